@@ -237,19 +237,26 @@ bool GloamwardHitPlayer(const char* amount) {
 // The physical attack power of the harness's hit on a character.
 constexpr tl_float32 kCharacterBlow = 100.0f;
 
+namespace {
+// The character of the map part of that name in the world's blocks (null when none).
+ChrIns* FindChrByPartName(const WorldChrManImp& chrs, const char* name) {
+  for (tl_int32 b = 0; b < chrs.blockCount; ++b) {
+    const WorldChrEntryTable& table = chrs.blocks[b].chrs;
+    for (tl_int32 i = 0; i < table.count; ++i) {
+      ChrIns* chr = table.entries[i].chr;
+      const char* part = ChrName(chr);
+      if (part && std::strcmp(part, name) == 0) return chr;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
 bool GloamwardHitCharacter(const char* name) {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   ChrIns* player = chrs ? chrs->localPlayer : nullptr;
   if (!player || !name) return false;
-  ChrIns* target = nullptr;
-  for (tl_int32 b = 0; b < chrs->blockCount && !target; ++b) {
-    const WorldChrEntryTable& table = chrs->blocks[b].chrs;
-    for (tl_int32 i = 0; i < table.count && !target; ++i) {
-      ChrIns* chr = table.entries[i].chr;
-      const char* part = ChrName(chr);
-      if (part && std::strcmp(part, name) == 0) target = chr;
-    }
-  }
+  ChrIns* target = FindChrByPartName(*chrs, name);
   if (!target) return false;
   AttackHitInfo hit;
   hit.Init();
@@ -258,6 +265,23 @@ bool GloamwardHitCharacter(const char* name) {
   hit.info.attackValues[0] = kCharacterBlow;
   tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   target->GetPhysicsPosition(p);
+  hit.position = Vec4{p[0], p[1], p[2], 1.0f};
+  return DmgHitDispatch(hit);
+}
+
+bool GloamwardHitPlayerBy(const char* name, int effectId) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* player = chrs ? chrs->localPlayer : nullptr;
+  ChrIns* attacker = player && name ? FindChrByPartName(*chrs, name) : nullptr;
+  if (!attacker || attacker == player) return false;
+  AttackHitInfo hit;
+  hit.Init();
+  hit.attacker = attacker;
+  hit.target = player;
+  hit.info.attackValues[0] = kCharacterBlow;
+  if (effectId > 0) hit.info.carriedIds[0] = effectId;
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  player->GetPhysicsPosition(p);
   hit.position = Vec4{p[0], p[1], p[2], 1.0f};
   return DmgHitDispatch(hit);
 }

@@ -173,6 +173,22 @@ bool GloamwardAddHit(long frame, const char* name, bool onPlayer) {
   return true;
 }
 
+namespace {
+struct BlowRequest {
+  long frame;
+  std::string name;
+  int effectId;
+};
+BlowRequest g_blows[kMaxHits];
+int g_blowCount = 0;
+}  // namespace
+
+bool GloamwardAddBlowOnPlayer(long frame, const char* name, int effectId) {
+  if (frame < 1 || !name || !name[0] || g_blowCount >= kMaxHits) return false;
+  g_blows[g_blowCount++] = {frame, name, effectId};
+  return true;
+}
+
 bool GloamwardAddMenuState(long frame, int state, int value) {
   if (frame < 1 || state < 0 || state > 499 || g_menuStateCount >= kMaxMenuStates) return false;
   g_menuStates[g_menuStateCount++] = {frame, state, value};
@@ -216,6 +232,12 @@ void GloamwardHarnessFrameEnd(long frame) {
                                           : GloamwardHitCharacter(name) || GloamwardHitObject(name, kObjectBlow);
     if (!taken)
       std::fprintf(stderr, "gloamward: the hit on \"%s\" after frame %ld was not taken\n", g_hits[i].name.c_str(), frame);
+  }
+  for (int i = 0; i < g_blowCount; ++i) {
+    if (g_blows[i].frame != frame) continue;
+    if (!GloamwardHitPlayerBy(g_blows[i].name.c_str(), g_blows[i].effectId))
+      std::fprintf(stderr, "gloamward: the blow of \"%s\" on the player after frame %ld was not taken\n",
+                   g_blows[i].name.c_str(), frame);
   }
   for (int i = 0; i < g_frameReportCount; ++i) {
     FrameReport& report = g_frameReports[i];

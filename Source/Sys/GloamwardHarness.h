@@ -48,6 +48,15 @@ bool GloamwardHitObject(const char* name, float power);
 // The local player loses the hit points through its own HP rule (ChrIns::SetHp). False
 // without a player or for an amount below 1.
 bool GloamwardHitPlayer(const char* amount);
+// After frame `frame` (from 1) the character of the map part `name` strikes the local
+// player (GloamwardHitPlayerBy). False when the frame is below 1, there is no name or too
+// many are asked for.
+bool GloamwardAddBlowOnPlayer(long frame, const char* name, int effectId);
+// The blow of the character of the part on the local player: an attack contact of
+// physical power 100 at the player's position, carrying the special effect `effectId`
+// (none when 0 or below), handed to the damage dispatch. False without the player, the
+// character or an accepted hit.
+bool GloamwardHitPlayerBy(const char* name, int effectId);
 // Hangs the screenshot on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

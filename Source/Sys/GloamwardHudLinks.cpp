@@ -3,9 +3,11 @@
 // data; and the report's "hud" object: the root's bars with the player's HP they show,
 // the shortcut boxes, the enemy and boss gauges, and the frames in which the weapon
 // switch requests (menu states 151 and 152) were raised.
+#include <array>
 #include <string>
 #include <vector>
 
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
@@ -34,6 +36,7 @@
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/PlayerCameraHooks.h"
 #include "Source/Task/Task.h"
@@ -113,22 +116,22 @@ class WorldHudLinks : public HudLinks {
     }
     return out;
   }
-  // An event's gift: the item notice's two words (menu states 507 and 508) while it runs.
+  // An event's gift: the item notice's two words (menu state words 507 and 508, beyond
+  // the menu manager's own 500 and kept by the event links' table) while it runs.
   GiftRecord GetGiftRecord() override {
     GiftRecord out;
-    const MenuMan* menu = MenuMan::GetInstance();
-    if (menu && GetItemNotice::IsActive()) {
-      out.itemId = menu->GetState(GetItemNotice::kValue1State);
-      out.category = menu->GetState(GetItemNotice::kValue2State);
+    if (GetItemNotice::IsActive()) {
+      EventConditionLinks& words = EventConditionLinks::Get();
+      out.itemId = words.GetMenuStateValue(GetItemNotice::kValue1State);
+      out.category = words.GetMenuStateValue(GetItemNotice::kValue2State);
     }
     return out;
   }
   void EndGiftDisplay() override {
     GetItemNotice::Release();
-    if (MenuMan* menu = MenuMan::GetInstance()) {
-      menu->SetState(GetItemNotice::kValue1State, -1);
-      menu->SetState(GetItemNotice::kValue2State, 0);
-    }
+    EventConditionLinks& words = EventConditionLinks::Get();
+    words.SetMenuStateValue(GetItemNotice::kValue1State, -1);
+    words.SetMenuStateValue(GetItemNotice::kValue2State, 0);
   }
   void ResetPromptTalkSlots() override {
     if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
@@ -250,11 +253,27 @@ void FeedHud(ChrCam* camera) {
 // The damage ring about the camera's forward axis (the third row of its world matrix),
 // drawn on the graphics manager's screen drawer (its second EzDraw drawer, on the
 // 1280 x 720 layer). The character code's damage-direction cue adds its hits.
+// The report's count of the ring's dots drawn in the current frame and of its hits.
+tl_int32 g_ringDotsThisFrame = 0;
+tl_float32 g_ringLargestDot = 0.0f;
+std::vector<std::array<tl_float32, 2>> g_ringHitsThisFrame;
+
+// The screen drawer, counting for the report what it draws.
+class CountedDamageDirDrawer : public EzDrawDamageDirDrawer {
+ public:
+  using EzDrawDamageDirDrawer::EzDrawDamageDirDrawer;
+  void Dot(tl_float32 x, tl_float32 y, tl_float32 radius) override {
+    ++g_ringDotsThisFrame;
+    if (radius > g_ringLargestDot) g_ringLargestDot = radius;
+    EzDrawDamageDirDrawer::Dot(x, y, radius);
+  }
+};
+
 void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
   DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
   if (!ring) return;
   HgManImp* graphics = HgManImp::GetInstance();
-  EzDrawDamageDirDrawer drawer(graphics ? graphics->GetEzDraw(1) : nullptr);
+  CountedDamageDirDrawer drawer(graphics ? graphics->GetEzDraw(1) : nullptr);
   Mtx44 world;
   tl_float32 forward[3] = {0.0f, 0.0f, 1.0f};
   if (camera && GetLockTgtCamLinks().GetCamWorldMatrix(camera, &world)) {
@@ -266,7 +285,10 @@ void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
 }
 
 void AddDamageDirHit(const tl_float32 (&toward)[3], tl_float32 strength) {
-  if (DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance()) ring->AddHit(toward, strength);
+  DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
+  if (!ring) return;
+  ring->AddHit(toward, strength);
+  if (g_ringHitsThisFrame.size() < 8) g_ringHitsThisFrame.push_back({toward[0], toward[2]});
 }
 [[maybe_unused]] const bool g_damageDirSunk = (SetDamageDirectionSink(&AddDamageDirHit), true);
 
@@ -298,24 +320,27 @@ const MenuCompanionHooks g_menuCompanionHooks = {nullptr, &UpdateHudManagers, &D
 [[maybe_unused]] const bool g_menuCompanionsHooked = (SetMenuCompanionHooks(&g_menuCompanionHooks), true);
 
 // The running in-game menu step, when there is one.
-const InGameMenuStep* FindInGameMenuStep() {
+template <class Step>
+const Step* FindRunningStep() {
   const TaskManImp* tasks = TaskManImp::GetInstance();
   for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
     const TaskLine* l = tasks->GetLine(line);
     for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
       const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == Step::GetRuntimeClassStatic()) {
+        return static_cast<const Step*>(task);
       }
     }
   }
   return nullptr;
 }
 
-// A dialog registered under the name in any of the in-game menu systems.
+// A dialog registered under the name in any of the menu systems of the running step of
+// that class (the in-game menus by default).
+template <class Step = InGameMenuStep>
 EzMenu::EzMenuDialog* FindHudDialog(const tl_wchar* name) {
-  const InGameMenuStep* step = FindInGameMenuStep();
-  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+  const Step* step = FindRunningStep<Step>();
+  for (tl_int32 i = 0; step && i < Step::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     if (EzMenu::EzMenuDialog* d = system ? system->FindDialog(name) : nullptr) return d;
   }
@@ -552,15 +577,172 @@ void TrackLockOn(long frame) {
   g_lockShown = on;
 }
 
+// ---- the notices the report follows frame by frame: the damage ring's hits and dots,
+// the resistance bars, the map-action prompt, an event's gift and the autosave icon
+
+// A course of frames: the first, the last and how many.
+struct FrameSpan {
+  long first = -1;
+  long last = -1;
+  long count = 0;
+  void Add(long frame) {
+    if (first < 0) first = frame;
+    last = frame;
+    ++count;
+  }
+  void Write(ReportWriter& out, const char* key) const {
+    out.BeginObject(key);
+    out.Integer("first", first);
+    out.Integer("last", last);
+    out.Integer("count", count);
+    out.EndObject();
+  }
+};
+
+struct RingHit {
+  long frame;
+  tl_float32 x, z;
+};
+std::vector<RingHit> g_ringHits;
+FrameSpan g_ringDotFrames;
+tl_int32 g_ringMostDots = 0;
+
+FrameSpan g_resistBarFrames[4];
+tl_float32 g_resistBarLowestFill[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+FrameSpan g_mapActionFrames;
+tl_int32 g_mapActionEvent = -1;
+std::string g_mapActionMessage;
+std::string g_mapActionKeyGuide;
+
+FrameSpan g_giftFrames;
+std::string g_giftName;
+std::string g_giftWeight;
+
+FrameSpan g_savingFrames;
+FrameSpan g_saveIconFrames;
+std::vector<std::array<long, 2>> g_saveIconRuns;
+
+const tl_wchar kGiftDialogName[] = u"DIALOG_\u30A2\u30A4\u30C6\u30E0\u5165\u624B";
+
+ZarnMenuDlgResistGauge* ResistBar(tl_int32 i) {
+  tl_wchar name[] = u"Ins_F20_abnormal_bar_0";
+  name[21] = static_cast<tl_wchar>(u'0' + i);
+  return dynamic_cast<ZarnMenuDlgResistGauge*>(FindHudDialog(name));
+}
+
+void TrackNotices(long frame) {
+  for (const auto& hit : g_ringHitsThisFrame) {
+    if (g_ringHits.size() < 16) g_ringHits.push_back({frame, hit[0], hit[1]});
+  }
+  g_ringHitsThisFrame.clear();
+  if (g_ringDotsThisFrame > 0) g_ringDotFrames.Add(frame);
+  if (g_ringDotsThisFrame > g_ringMostDots) g_ringMostDots = g_ringDotsThisFrame;
+  g_ringDotsThisFrame = 0;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    const ZarnMenuDlgResistGauge* bar = ResistBar(i);
+    if (!bar || !bar->IsVisible()) continue;
+    g_resistBarFrames[i].Add(frame);
+    if (bar->m_fill < g_resistBarLowestFill[i]) g_resistBarLowestFill[i] = bar->m_fill;
+  }
+  const MenuMan* menu = MenuMan::GetInstance();
+  const auto* prompt = dynamic_cast<ZarnMenuDlgMapAction*>(FindHudDialog(u"Ins_F03_action"));
+  if (prompt && menu && menu->GetState(15) == 1) {
+    g_mapActionFrames.Add(frame);
+    if (g_mapActionFrames.count == 1) g_mapActionEvent = GetHudLinks().GetPromptState().eventId;
+    if (g_mapActionMessage.empty()) g_mapActionMessage = HudObjectText(prompt->m_message);
+    if (g_mapActionKeyGuide.empty()) g_mapActionKeyGuide = HudObjectText(prompt->m_keyGuide);
+  }
+  auto* gift = dynamic_cast<ZarnMenuDlgGetItem*>(FindHudDialog(kGiftDialogName));
+  if (gift && gift->m_lastName[0] && GetHudLinks().GetGiftRecord().itemId != -1) {
+    g_giftFrames.Add(frame);
+    if (g_giftName.empty()) g_giftName = HudObjectText(gift->FindDlgObj(u"text_name"));
+    if (g_giftWeight.empty()) g_giftWeight = HudObjectText(gift->FindDlgObj(u"text_weight"));
+  }
+  EzMenu::EzMenuDialog* saveIcon = FindHudDialog<CommonMenuStep>(u"SaveIcon");
+  const EzMenu::EzMenuDlgObj* icon = saveIcon ? saveIcon->FindDlgObj(u"F20_autosave_icon") : nullptr;
+  const bool shown = icon && icon->IsVisible();
+  if (shown) {
+    g_saveIconFrames.Add(frame);
+    if (!g_saveIconRuns.empty() && g_saveIconRuns.back()[1] == frame - 1) {
+      g_saveIconRuns.back()[1] = frame;
+    } else if (g_saveIconRuns.size() < 32) {
+      g_saveIconRuns.push_back({frame, frame});
+    }
+  }
+  if (menu && menu->GetState(139) == 1) g_savingFrames.Add(frame);
+}
+
+void WriteHudNotices(ReportWriter& out) {
+  out.BeginObject("hud_notices");
+  out.BeginObject("damage_ring");
+  out.BeginArray("hits");
+  for (const RingHit& hit : g_ringHits) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, hit.frame);
+    out.Number(nullptr, hit.x);
+    out.Number(nullptr, hit.z);
+    out.EndArray();
+  }
+  out.EndArray();
+  g_ringDotFrames.Write(out, "dot_frames");
+  out.Integer("most_dots", g_ringMostDots);
+  out.Number("largest_dot", g_ringLargestDot);
+  out.EndObject();
+  out.BeginArray("resist_bars");
+  for (tl_int32 i = 0; i < 4; ++i) {
+    const ZarnMenuDlgResistGauge* bar = ResistBar(i);
+    out.BeginObject(nullptr);
+    out.Boolean("dialog", bar != nullptr);
+    out.Boolean("visible", bar && bar->IsVisible());
+    out.Integer("icon", bar ? bar->m_iconId : -1);
+    out.Number("length", bar ? bar->m_length : 0.0f);
+    out.Number("fill", bar ? bar->m_fill : 0.0f);
+    out.Number("lowest_fill", g_resistBarLowestFill[i]);
+    g_resistBarFrames[i].Write(out, "shown_frames");
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginObject("map_action");
+  out.Boolean("dialog", dynamic_cast<ZarnMenuDlgMapAction*>(FindHudDialog(u"Ins_F03_action")) != nullptr);
+  g_mapActionFrames.Write(out, "shown_frames");
+  out.Integer("first_event", g_mapActionEvent);
+  out.Text("message", g_mapActionMessage);
+  out.Text("key_guide", g_mapActionKeyGuide);
+  out.EndObject();
+  out.BeginObject("gift");
+  out.Boolean("dialog", dynamic_cast<ZarnMenuDlgGetItem*>(FindHudDialog(kGiftDialogName)) != nullptr);
+  g_giftFrames.Write(out, "shown_frames");
+  out.Text("name", g_giftName);
+  out.Text("weight", g_giftWeight);
+  out.EndObject();
+  out.BeginObject("save_icon");
+  out.Boolean("dialog", dynamic_cast<ZarnMenuDlgSaveIcon*>(FindHudDialog<CommonMenuStep>(u"SaveIcon")) != nullptr);
+  g_savingFrames.Write(out, "saving_frames");
+  g_saveIconFrames.Write(out, "shown_frames");
+  out.BeginArray("shown_runs");
+  for (const auto& run : g_saveIconRuns) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, run[0]);
+    out.Integer(nullptr, run[1]);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.EndObject();
+  out.EndObject();
+}
+
 void TrackHudFrame(long frame) {
   TrackLockOn(frame);
   TrackSwitches(frame);
   TrackItemGet(frame);
+  TrackNotices(frame);
 }
 
 const bool g_hudReportRegistered = [] {
   AddReportContributor(82, &WriteHud);
   AddReportContributor(83, &WriteItemGet);
+  AddReportContributor(84, &WriteHudNotices);
   AddReportFrameObserver(&TrackHudFrame);
   return true;
 }();

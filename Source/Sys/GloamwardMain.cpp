@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::HitRequest& hit : options.hits) {
     NS_ZARN::GloamwardAddHit(hit.frame, hit.name.c_str(), hit.onPlayer);
   }
+  for (const NS_ZARN::ProgramOptions::BlowRequest& blow : options.blows) {
+    NS_ZARN::GloamwardAddBlowOnPlayer(blow.frame, blow.name.c_str(), blow.effectId);
+  }
   g_loadSlot = options.loadSlot;
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());

@@ -230,6 +230,31 @@ const ProgramOption kOptions[] = {
        o.hits.push_back({frame, v[1], true});
        return true;
      }},
+    {"--hit-player-at", nullptr, "N NAME EFFECT",
+     "after frame N the character of the map part NAME strikes the local player (a hit of\n"
+     "physical power 100 at the player's place) through the damage dispatch, carrying the\n"
+     "special effect EFFECT (0: none); up to 8 of them (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0, effect = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--hit-player-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!v[1][0]) {
+         *error = "--hit-player-at needs a part name, not an empty one";
+         return false;
+       }
+       if (!ParseCount(v[2], &effect)) {
+         *error = std::string("--hit-player-at needs a special effect id from 0 to 2147483647, not \"") + v[2] + "\"";
+         return false;
+       }
+       if (o.blows.size() >= 8) {
+         *error = "--hit-player-at is given more than 8 times";
+         return false;
+       }
+       o.blows.push_back({frame, v[1], static_cast<int>(effect)});
+       return true;
+     }},
     {"--load-slot", nullptr, "N",
      "whenever the title stands at its menu (after the --map visit, if any), choose\n"
      "\"load game\" and the saved character of slot N (0 to 9) in the profile list, as\n"

@@ -77,6 +77,14 @@ struct ProgramOptions {
     bool onPlayer = false;
   };
   std::vector<HitRequest> hits;
+  // "--hit-player-at N NAME EFFECT", in the order given: after frame N the character of
+  // the part NAME strikes the local player, carrying special effect EFFECT (0 none).
+  struct BlowRequest {
+    long frame;
+    std::string name;
+    int effectId = 0;
+  };
+  std::vector<BlowRequest> blows;
   // "--load-slot N": the character slot the title loads whenever it stands at its menu
   // (-1: none).
   int loadSlot = -1;

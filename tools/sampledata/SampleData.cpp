@@ -755,6 +755,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             .Set("inventorySortId", kSampleGoodsSortId)
                             .Set("maxCount", 99)
                             .Set("iconId", 2201)
+                            .Set("weight", kSampleGoodsWeight)
                             .Set("useFlags", 0x80)  // used up by a use
                             .Set("achievementId", kSampleGoodsAchievement)},
        // The inventory screen's goods: discard bit (bit 3) and storable bit (bit 4).
@@ -879,6 +880,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   spEffects.version = 3;
   spEffects.rows.push_back(
       {static_cast<std::uint32_t>(kSampleEventSpEffectId), "event", paramgen::SpEffectRow().Duration(30.0f).Get().Get()});
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHitPoisonSpEffectId), "poison blow",
+                            paramgen::SpEffectRow().Kind(2).Duration(10.0f).S32(204, kSampleHitPoisonBuildup).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
@@ -1065,6 +1068,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
+  // The map-action prompt's line and, with more than one offer, its key-guide line.
+  keyGuides.entries.push_back({17300, true, "Take action"});
+  keyGuides.entries.push_back({17301, true, "Switch between actions"});
   lineHelps.entries.push_back({41000, true, "Answer the question"});
   // The start menu's four tabs: line help and key guide 10001 to 10004.
   const char* const tabHelps[4][2] = {{"Your items", "Items"},
@@ -1977,7 +1983,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "object cursor_button0_0 gc0 st\nobject cursor_button0_1 gc1 st\n"
       "dialog general n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
   for (int type = 1; type <= 10; ++type) menuLayout += "object type" + std::to_string(type) + " gnest st\n";
-  // The heads-up display (dialogs 5 to 19): the root "f20" with the HP bars (red) and
+  // The heads-up display (dialogs 5 to 20): the root "f20" with the HP bars (red) and
   // stamina bars (green) over their plates, the item and spell names, nineteen state
   // icons with their durability overlays, the two boss and eight enemy gauge slots and the
   // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
@@ -2029,6 +2035,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int i = 0; i < 6; ++i) menuLayout += std::string("object ") + cuts[i] + " hcut" + std::to_string(i) + " st\n";
     menuLayout += "object F20_LockCursor hsight st\nobject F20_state_abnormal hcond st\nobject F20-02 hstate st\n"
                   "object soul_param hsoul st\n";
+    // The four resistance-gauge bars down the left under the stamina bar, each holding
+    // the bar dialog (20) that the "f20" script makes in it.
+    for (int i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i);
+      menuLayout += nest("habar" + n, 60, 70 + 24 * i, 300, 90 + 24 * i, 20) + "object F20_state_abnormal_bar_" + n +
+                    " habar" + n + " st\n";
+    }
     menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text +
                   "dialog F20_boss_HP n st 0 0 600 30 65535 65535 65535 65535 65535\n"
                   "object text_boss_name hbtext st\nobject text_param_damage hbtext st\n"
@@ -2064,11 +2077,29 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "dialog F20-02 n st 0 0 160 32 65535 65535 65535 65535 65535\nobject icon_stone hstone st\n"
                   "dialog soul_param n st 0 0 240 30 65535 65535 65535 65535 65535\n"
                   "object text_param_soul hsoultext st\nobject text_param_getsoul hgaintext st\n";
+    // One resistance-gauge bar (20): its icon, the gauge (purple over its dark trail), the
+    // scale, the plate and the end cap.
+    menuLayout += rect("habfill", 24, 6, 224, 14, "FFA040C0") + rect("habtrail", 24, 6, 224, 14, "FF402050") +
+                  "shape habicon Null i16:0 i16:0 i16:20 i16:20\nshape habplate Null i16:22 i16:4 i16:226 i16:16\n"
+                  "shape habcap Null i16:224 i16:4 i16:228 i16:16\n"
+                  "dialog F20_abnormal_bar n st 0 0 240 20 65535 65535 65535 65535 65535\n"
+                  "object plate_ab habplate st\nobject bar_memori habplate st\nobject bar_0_ab habtrail st\n"
+                  "object bar_1_ab habfill st\nobject ab_endbar habcap st\nobject icon habicon st\n";
+    // The autosave icon's dialog "r08" (21) of the common "SaveIcon" system, whose object
+    // holds the icon (22, a small gold square) that turns while a save runs.
+    menuLayout += nest("r08nest", 1200, 600, 1240, 640, 22) + rect("r08box", 8, 8, 32, 32, "FFE0B040") +
+                  "dialog r08 n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject F20_autosave_icon r08nest st\n"
+                  "dialog F20_autosave_icon n st 0 0 40 40 65535 65535 65535 65535 65535\nobject icon r08box st\n"
+                  "scene F20_autosave 60\n";
     for (const char* scene : {"F20_open_eneny_HP", "F20_close_eneny_HP", "F20_arms_r_change", "F20_arms_l_change",
                               "F20_item_change", "F20_magic_change", "F20_arms_r_off", "F20_arms_l_off",
                               "F20_arrow_r_change", "F20_arrow_l_change", "F20_state_abnormal", "F20_LockCursor_open",
                               "F20_LockCursor_close", "F20_open_soul_param"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
+    }
+    for (int i = 0; i < 4; ++i) {
+      menuLayout += "scene F20_open_abnormal_bar_" + std::to_string(i) + " 10\nscene F20_move_abnormal_bar_1" +
+                    std::to_string(i) + " 10\n";
     }
   }
   // The messages on screen. The talk window "f04_talk" (a dark box low on the screen with
@@ -2279,6 +2310,31 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   text + "shape igicon Null i16:0 i16:4 i16:32 i16:36\n" +
                   "dialog F25_item n st 0 0 360 40 65535 65535 65535 65535 65535\n"
                   "object text_name igname st\nobject text_num ignum st\nobject icon igicon st\n";
+  }
+  // An event's gift "f25_gift" (the line of the item, its weight and message above the
+  // plates) and the map-action prompt: the host "f03_action" over the lower middle of the
+  // screen with its prompt "F03_action_prompt" (the grey-out, the message and the
+  // key-guide line).
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    menuLayout += "shape gfname Text i16:920 i16:100 i16:1140 i16:130" + text + "shape gfweight Text i16:1140 i16:100 "
+                  "i16:1240 i16:130" + text + "shape gfmsg Text i16:920 i16:130 i16:1240 i16:150" + text +
+                  "shape gficon Null i16:880 i16:100 i16:912 i16:132\n"
+                  "dialog f25_gift n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object text_name gfname st\nobject text_weight gfweight st\nobject text_message gfmsg st\n"
+                  "object icon gficon st\n" +
+                  "shape manest Dialog i16:340 i16:560 i16:940 i16:620 u16:" + std::to_string(dialogs + 2) +
+                  " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                  "dialog f03_action n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject F03_action manest st\n"
+                  "shape magray MonoRect i16:0 i16:0 i16:600 i16:60 u8:1 pad:2 u8:1 i32:0 col:80000000\n"
+                  "shape mamsg Text i16:20 i16:5 i16:580 i16:35" + text + "shape makey Text i16:20 i16:35 i16:580 i16:60" +
+                  text +
+                  "dialog F03_action_prompt n st 0 0 600 60 65535 65535 65535 65535 65535\n"
+                  "object F03_grayout magray st\nobject text_message mamsg st\nobject text_key-guide makey st\n";
   }
   // The profile selection (the load game's list): the scene "profile" (nothing of its
   // own on screen), the list "plist" with four rows ("T01_profile", each a dark plate with
@@ -2647,6 +2703,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     common.push_back({u"r01-00", slider});
   }
+  // "r08-00": the autosave icon, open from the start; its icon dialog is named for the
+  // save icon's animation.
+  common.push_back({u"r08-00", "project \"r08-00\"\nmap 0\nstate open 0\n" + std::string(
+                                   "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+                                   "entry External 17 : \"menu\"\n"
+                                   "entry External 1 : \"SaveIcon\" , \"r08\" , -1 , \"ZarnMenuDlgSaveIcon\"\n"
+                                   "go opened\n"
+                                   "state shown 1\n"
+                                   "entry External 29 : \"SaveIcon\" , \"F20_autosave_icon\" , \"F20_autosave_icon\" , "
+                                   "\"Ins_F20_autosave_icon\" , \"\"\n"
+                                   "transition opened shown\nwhen 5 \"SaveIcon\" env1 !=0\n")});
   // The in-game HUD: "f20" opens the root (which makes the other HUD dialogs inside it)
   // and activates the six shortcut boxes, which read their switch buttons; "f21-00" opens
   // the floating gauges' host and gives each of its seven gauges its player index.
@@ -2659,6 +2726,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state shown 1\n";
   for (const char* cut : {"magic", "item", "arms_l", "arms_r", "arrow_l", "arrow_r"}) {
     hudScript += std::string("entry External 20 : \"Ins_F20-00_") + cut + "\" , 1\n";
+  }
+  // The four resistance-gauge bars, made in their objects of the root and set up.
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    hudScript += "entry External 29 : \"PCGauge\" , \"F20_state_abnormal_bar_" + n +
+                 "\" , \"F20_abnormal_bar\" , \"Ins_F20_abnormal_bar_" + n + "\" , \"ZarnMenuDlgResistGauge\"\n" +
+                 "entry External 7 : \"Ins_F20_abnormal_bar_" + n + "\" , 1004 , 0\n";
   }
   hudScript += "transition opened shown\nwhen 5 \"PCGauge\" env1 !=0\n";
   std::string floatingScript =
@@ -2675,14 +2749,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       n + "\n";
   }
   floatingScript += "transition opened shown\nwhen 5 \"floating\" env1 !=0\n";
-  // The item-get display: "f25-00" opens the dialog and makes its eight plates.
+  // The item-get display: "f25-00" opens the dialog and makes its eight plates, and
+  // opens the line of an event's gift (its icon object set up).
   std::string itemGetScript =
       "project \"f25-00\"\nmap 0\nstate open 0\n"
       "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
       "entry External 17 : \"menu\"\n"
       "entry External 1 : \"ItemGet\" , \"f25-00\" , -1 , \"ZarnMenuDlgItemGet\"\n"
+      "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30C6\\u30E0\\u5165\\u624B\" , \"f25_gift\" , -1 , "
+      "\"ZarnMenuDlgGetItem\"\n"
       "go opened\n"
-      "state shown 1\n";
+      "state shown 1\n"
+      "entry External 7 : \"DIALOG_\\u30A2\\u30A4\\u30C6\\u30E0\\u5165\\u624B\" , 1004 , 0\n";
   for (int i = 0; i < 8; ++i) {
     const std::string n = std::to_string(i);
     itemGetScript += "entry External 29 : \"ItemGet\" , \"F25_item" + n + "\" , \"F25_plate\" , \"Ins_F25_item" + n +
@@ -2770,7 +2848,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dismissed closing\nwhen 1004 56 env1 3 ==\n"
       "transition closed gone\nwhen 1004 56 env1 ==0\n"
       "transition back idle\nwhen 1\n";
-  // "f03-00": the information box. Its title line and body are made with it; once the
+  // "f03-00": the information box and the map-action prompt (its key-guide line
+  // allowed). The box's title line and body are made with it; once the
   // menu has chosen an info request with lines or text (menu state 35 at 1) it shows and
   // reads the pad; the player's answer (35 at 5 or 6) hides it, releases the request and
   // clears the mode for the next.
@@ -2778,8 +2857,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "project \"f03-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu +
       "entry External 1 : \"info\" , \"f10_info\" , -1 , \"ZarnMenuDlgInfo\"\n"
+      "entry External 1 : \"mapaction\" , \"f03_action\" , -1 , \"\"\n"
       "go loaded\n"
       "state setup 1\n"
+      "entry External 29 : \"mapaction\" , \"F03_action\" , \"F03_action_prompt\" , \"Ins_F03_action\" , "
+      "\"ZarnMenuDlgMapAction\"\n"
+      "entry External 7 : \"Ins_F03_action\" , 1004 , 1\n"
       "entry External 29 : \"info\" , \"title\" , \"F10_LineSet\" , \"Ins_Title_LineSet\" , \"ZarnMenuDlgInfoLineSet\"\n"
       "entry External 7 : \"Ins_Title_LineSet\" , 1004 , 0\n"
       "entry External 29 : \"info\" , \"body\" , \"F10_MultiLine\" , \"Ins_F10_MultiLine\" , \"ZarnMenuDlgInfoMultiLine\"\n"

@@ -42,6 +42,7 @@ constexpr int kSampleItemLotId = 1000;
 constexpr int kSampleGoodsId = 200;
 constexpr int kSampleGoodsCount = 3;
 constexpr int kSampleGoodsSortId = 15;
+constexpr float kSampleGoodsWeight = 0.5f;  // the item-get line's "0.5kg"
 constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 constexpr int kSampleWeaponSortId = 7;
@@ -87,6 +88,11 @@ constexpr int kSampleBonfireBulletId = 9500;
 constexpr float kSampleBonfireReach = 2.5f;
 constexpr float kSampleBonfireAt[3] = {1.5f, 0.0f, 9.5f};
 constexpr int kSampleEventSpEffectId = 223200;
+// A poisonous blow's special effect (state kind 2, a poison build-up of
+// kSampleHitPoisonBuildup): what the harness's blow of the sample enemy on the player
+// carries, so that the HUD's poison gauge rises.
+constexpr int kSampleHitPoisonSpEffectId = 223300;
+constexpr int kSampleHitPoisonBuildup = 30;
 
 struct SampleFile {
   int archive;          // 0 to 3

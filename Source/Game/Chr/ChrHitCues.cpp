@@ -10,7 +10,6 @@
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Rule/DamageRules.h"
 
 namespace NS_ZARN {
@@ -75,15 +74,16 @@ void ChrIns::PlayHitCues(ChrIns* attacker, ChrIns* target, ChrHitRecord& hit, bo
                        MakeHitSoundId(hit.hitEffectKind, hit.flagByte & 1, level, hit.bigHit, hit.armorSoundId));
     links.PlaySound(name, hit.hitPosition);
     // 7-8
+    // The damage-direction ring shows every hit on the local player, in play as the HUD
+    // has it; the world character manager's damage-direction switch stays on its debug
+    // page and no longer holds it back.
     if (h.IsLocalPlayer()) {
       if (!hit.noRumble) links.PadRumble(1);
-      if (GetWorldChrManDbg().damageDirTest) {
-        tl_float32 from[4] = {hit.hitPosition[0], hit.hitPosition[1], hit.hitPosition[2], 1.0f};
-        if (attacker) attacker->GetPosition(from);
-        tl_float32 to[4] = {0, 0, 0, 1};
-        h.GetPosition(to);
-        links.ShowDamageDirection(from, to);
-      }
+      tl_float32 from[4] = {hit.hitPosition[0], hit.hitPosition[1], hit.hitPosition[2], 1.0f};
+      if (attacker) attacker->GetPosition(from);
+      tl_float32 to[4] = {0, 0, 0, 1};
+      h.GetPosition(to);
+      links.ShowDamageDirection(from, to);
     }
   }
   // 3-4: burns

@@ -82,6 +82,12 @@ TEST(ProgramOptionsTest, MenuStatesAreKeptInTheirOrderAndTheLoadSlotIsKept) {
   EXPECT_EQ("c2230_0000", hits.options.hits[0].name);
   EXPECT_EQ(1, hits.options.hits[1].frame);
   EXPECT_EQ("c2230_0010", hits.options.hits[1].name);
+  const Parsed blows = Parse({"--hit-player-at", "700", "c2230_0000", "223300"});
+  ASSERT_EQ(ProgramParse::kRun, blows.result) << blows.error;
+  ASSERT_EQ(1u, blows.options.blows.size());
+  EXPECT_EQ(700, blows.options.blows[0].frame);
+  EXPECT_EQ("c2230_0000", blows.options.blows[0].name);
+  EXPECT_EQ(223300, blows.options.blows[0].effectId);
 }
 
 TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
@@ -122,6 +128,9 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--menu-state-at", "5", "135", "-"}, "--menu-state-at needs a value from -2147483647 to 2147483647, not \"-\""},
       {{"--hit-at", "0", "c2230_0000"}, "--hit-at needs a frame number from 1 to 2147483647, not \"0\""},
       {{"--hit-at", "5", ""}, "--hit-at needs a part name, not an empty one"},
+      {{"--hit-player-at", "5", "", "0"}, "--hit-player-at needs a part name, not an empty one"},
+      {{"--hit-player-at", "5", "c2230_0000", "-3"},
+       "--hit-player-at needs a special effect id from 0 to 2147483647, not \"-3\""},
       {{"--load-slot", "10"}, "--load-slot needs a slot from 0 to 9, not \"10\""},
       {{"--load-slot", "-1"}, "--load-slot needs a slot from 0 to 9, not \"-1\""},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},

@@ -63,10 +63,9 @@ EVENT_REPEAT = false
 
 -- The map item the player picks up (the item condition's event, pick-up value 1) and the
 -- item notice that its handler and the region's show through "GetItem": the sample goods
--- and their count.
+-- with the category word of goods (the HUD's gift line reads the pair).
 SAMPLE_PICK_UP_EVENT_ID = 4010
 SAMPLE_NOTICE_ITEM = 200
-SAMPLE_NOTICE_COUNT = 3
 -- The inventory's category word of goods.
 SAMPLE_GOODS_CATEGORY = 0x40000000
 

@@ -59,7 +59,7 @@ function OnSampleWarpRegionIn(proxy, param)
 end
 
 function OnSampleItemPickUp(proxy, param)
-  proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_NOTICE_COUNT)
+  proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY)
 end
 
 function OnSampleEnemySight(proxy, param)
@@ -82,7 +82,7 @@ function OnSampleRegionIn(proxy, param)
   proxy:SendEventRequest(SAMPLE_ENEMY_ID, SAMPLE_ENEMY_EVENT_SLOT, SAMPLE_ENEMY_EVENT_REQUEST)
   proxy:CreateSfx(SAMPLE_REGION_ID, SAMPLE_REGION_EFFECT)
   proxy:SetObjSfx(SAMPLE_BONFIRE_ID, SAMPLE_OBJ_SFX_DUMMY, SAMPLE_OBJ_SFX_EFFECT, false)
-  proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_NOTICE_COUNT)
+  proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY)
   proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
                            SAMPLE_TALK_SUBTITLES, EVENT_ONCE)
 end

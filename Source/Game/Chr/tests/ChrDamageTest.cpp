@@ -354,4 +354,31 @@ TEST_F(ChrDamage, CueIdsAndBurns) {
   EXPECT_EQ(CountSlots(third, 4, 0), 0);
 }
 
+// Every live hit on the local player shows where it came from, with the world character
+// manager's damage-direction switch left off: from the attacker's position, or from the
+// hit position without an attacker, towards the player's. Hits on anybody else show
+// nothing.
+TEST_F(ChrDamage, HitsOnTheLocalPlayerShowTheirDirection) {
+  ASSERT_EQ(GetWorldChrManDbg().damageDirTest, 0);
+  HitChr& victim = *chrs[0];
+  HitChr& attacker = *chrs[1];
+  victim.initialPosition[0] = 1.0f, victim.initialPosition[2] = 2.0f;
+  attacker.initialPosition[0] = -4.0f, attacker.initialPosition[2] = 6.0f;
+  ChrHitRecord hit = Hit(5.0f);
+  hit.hitPosition[0] = 3.0f, hit.hitPosition[1] = 1.0f, hit.hitPosition[2] = 4.0f;
+  ChrIns::PlayHitCues(&attacker, &victim, hit, false);
+  EXPECT_TRUE(links.directions.empty());
+  victim.local = true;
+  ChrIns::PlayHitCues(&attacker, &victim, hit, false);
+  ChrIns::PlayHitCues(nullptr, &victim, hit, false);
+  const std::vector<std::vector<tl_float32>> expected = {{-4.0f, 0.0f, 6.0f, 1.0f, 0.0f, 2.0f},
+                                                         {3.0f, 1.0f, 4.0f, 1.0f, 0.0f, 2.0f}};
+  EXPECT_EQ(links.directions, expected);
+  // A dead player and a hit without attack values show nothing more.
+  ChrIns::PlayHitCues(&attacker, &victim, hit, true);
+  ChrHitRecord empty;
+  ChrIns::PlayHitCues(&attacker, &victim, empty, false);
+  EXPECT_EQ(links.directions.size(), 2u);
+}
+
 }  // namespace chrtest

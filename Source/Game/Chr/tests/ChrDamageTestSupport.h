@@ -82,6 +82,11 @@ class DamageLinks : public ChrDamageLinks {
   tl_int32 behaviorKind = 0;
   std::vector<tl_int32> guardAnims;
   void WearEquipment(ChrIns&, tl_uint8) override { ++wears; }
+  // The damage-direction cues: (from, to) as given.
+  void ShowDamageDirection(const tl_float32 from[4], const tl_float32 to[4]) override {
+    directions.push_back({from[0], from[1], from[2], to[0], to[1], to[2]});
+  }
+  std::vector<std::vector<tl_float32>> directions;
   tl_int32 patrolResets = 0, lotsDropped = 0, wears = 0, hitStopByte = 0, level = 1;
   bool guarding = false;
   tl_float32 raw = 0.0f, fallFactor = 0.0f, hitStopTime = 0.0f, resistance = 0.0f, recoil = 0.0f;

@@ -567,6 +567,81 @@ def case_hud_lock_on_sight_and_shortcuts():
     check(not sight["visible"] and 0 <= sight["x"] < 1280 and not sight["shown"], "the released sight: %s" % sight, p)
 
 
+def case_hud_notices_in_play():
+    # The sample enemy's blow on the standing player after frame 650 (the harness's hit
+    # through the damage dispatch) carries the sample's poisonous special effect (223300, a
+    # poison build-up of 30). The hit cue hands the ring one hit from the player towards
+    # the enemy, and the ring draws its dots on the screen from its next update on for one
+    # second (a fresh hit's five dots, the largest of radius 40), then nothing. The build-up
+    # lowers the player's poison resistance; the write-back gives the gauges the value and
+    # the first resistance bar (icon 6002) opens partly filled.
+    hit = 650
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "720",
+                            "--hit-player-at", str(hit), "c2230_0000", "223300"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow: %s" % p.stderr[-2000:], p)
+    notices = r.get("hud_notices")
+    check(notices is not None, "no HUD notices in the report", p)
+    ring = notices["damage_ring"]
+    hits = ring["hits"]
+    check(len(hits) == 1 and hit <= hits[0][0] <= hit + 1 and math.hypot(hits[0][1], hits[0][2]) > 0.1,
+          "the ring's hits: %s" % ring, p)
+    dots = ring["dot_frames"]
+    check(hits[0][0] <= dots["first"] <= hits[0][0] + 1 and 28 <= dots["count"] <= 31 and dots["last"] - dots["first"] + 1 == dots["count"],
+          "the ring's dots: %s" % ring, p)
+    check(ring["most_dots"] == 5 and abs(ring["largest_dot"] - 40.0) < 1e-3, "the ring's dots: %s" % ring, p)
+    resist = r["hud"]["resistances"]
+    check(resist[0][0] < resist[0][1] and all(c == m for c, m in resist[1:]), "the resistances: %s" % resist, p)
+    bars = notices["resist_bars"]
+    check(all(b["dialog"] for b in bars), "the resistance bars' dialogs: %s" % bars, p)
+    poison = bars[0]
+    check(poison["visible"] and poison["icon"] == 6002 and poison["shown_frames"]["first"] > hit,
+          "the poison bar: %s" % poison, p)
+    used = 1.0 - resist[0][0] / resist[0][1]
+    check(abs(poison["fill"] - used) < 0.02 and 0 < poison["lowest_fill"] <= poison["fill"] and poison["length"] > 0,
+          "the poison bar's fill: %s for %s" % (poison, resist[0]), p)
+    check(not any(b["visible"] for b in bars[1:]), "other resistance bars: %s" % bars, p)
+    # The in-world step saves whenever it is idle; the save icon shows while menu state 139
+    # says a save runs (here every save ends in the frame it is polled, so the state may
+    # never stay up at a frame's end).
+    save = notices["save_icon"]
+    check(save["dialog"] and r["game"]["completed_saves"] >= 1, "no save ran: %s %s" % (save, r["game"]), p)
+    saving = save["saving_frames"]
+    check(saving["count"] == 0 or save["shown_frames"]["first"] <= saving["first"] + 2, "the save icon: %s" % save, p)
+    check(notices["gift"]["shown_frames"]["count"] == 0, "a gift while standing: %s" % notices["gift"], p)
+    # The prompt manager's offer that stands at the start (event 100000) shows the
+    # "ObjAction" system's map-action prompt with its text; with a single offer there is
+    # no key-guide line.
+    action = notices["map_action"]
+    check(action["dialog"] and action["shown_frames"]["count"] > 0 and action["first_event"] >= 1 and
+          action["message"] == "Take action" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
+    # On the way to the sample box a second offer stands: the prompt's key-guide line
+    # shows text 17301. Menu state 139 raised after frames
+    # 720 and 721 (the harness's menu state, as a save running at those frames' ends sets
+    # it) starts the save icon's turn: the icon shows once an update follows a
+    # saving frame (within two frames) and stays for its animation's second (30 frames)
+    # before it hides.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800", "--menu-state-at", "720", "139",
+                            "1", "--menu-state-at", "721", "139", "1"], script=PICK_UP_STICK)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    save = r["hud_notices"]["save_icon"]
+    check(any(start <= 723 <= end for start, end in save["shown_runs"]), "the save icon: %s" % save, p)
+    check(all(end - start >= 28 or end == 800 for start, end in save["shown_runs"]), "the save icon's turns: %s" % save, p)
+    action = r["hud_notices"]["map_action"]
+    check(action["key_guide"] == "Switch between actions", "the map-action prompt's key guide: %s" % action, p)
+    ring = r["hud_notices"]["damage_ring"]
+    check(ring["hits"] == [] and ring["dot_frames"]["count"] == 0, "a damage ring without a hit: %s" % ring, p)
+    # Through the sample region the event's gift (goods 200) shows its line: the goods'
+    # name and weight, while the item notice runs.
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    gift = r["hud_notices"]["gift"]
+    check(gift["dialog"] and gift["shown_frames"]["first"] > 600 and gift["name"] == "Sample moss"
+          and gift["weight"] == "0.5kg", "the gift's line: %s" % gift, p)
+    check(55 <= gift["shown_frames"]["count"] <= 60, "the gift's line shows %s" % gift, p)
+
+
 def case_start_menu_opens_and_closes():
     # The start menu in the world: the start-menu button (the pad bit the world reads for
     # it, lit by pad.a in the default profile) asks for the menu (state 8 at 7); the
@@ -3032,7 +3107,8 @@ def notice_at(changes, frame):
 
 def case_sample_item_notice():
     # The stick takes the player through the sample region (a sphere of 1 m at (-1.5, 0, 2));
-    # its handler hands over the sample goods with "GetItem" (goods 200, count 3): the item
+    # its handler hands over the sample goods with "GetItem" (goods 200 and the goods'
+    # category word): the item
     # notice carries them in the menu states 507 and 508 from the next frame on for 2 s (60
     # frames), then -1 and 0. Standing still, no notice shows.
     stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
@@ -3042,8 +3118,9 @@ def case_sample_item_notice():
     check(info is not None and info["item_notice"], "no item notice: %s" % info, p)
     changes = info["item_notice"]
     first = changes[0][0]
-    check(first > 600 and notice_at(changes, first) == (200, 3), "the notice's values: %s" % changes, p)
-    check(notice_at(changes, first + 59) == (200, 3), "the notice went before 2 s: %s" % changes, p)
+    goods = (200, 0x40000000)
+    check(first > 600 and notice_at(changes, first) == goods, "the notice's values: %s" % changes, p)
+    check(notice_at(changes, first + 59) == goods, "the notice went before 2 s: %s" % changes, p)
     check(notice_at(changes, first + 60) == (-1, 0), "the notice did not end after 2 s: %s" % changes, p)
     check(not info["notice_running"] and len(changes) == 2, "the notice's course: %s" % info, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
@@ -3317,17 +3394,18 @@ def case_sample_region_sets_object_effects():
 def case_sample_pick_up_shows_the_item_notice():
     # Picking up the sample box's treasure (the second press of RB beside it, as in
     # treasure_picked_up_in_play) runs the pick-up handler of event 4010, whose "GetItem"
-    # (goods 200, count 3) starts the item notice: the menu states 507 and 508 carry 200 and
-    # 3 from the frame after the press for 2 s (60 frames), then -1 and 0.
+    # (goods 200 with the goods category word) starts the item notice: the menu states 507
+    # and 508 carry 200 and 0x40000000 from the frame after the press for 2 s (60 frames),
+    # then -1 and 0.
     press = 1100
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
                            script=PICK_UP_STICK + "727 tap pad.rb\n%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     changes = [c for c in r["event_info"]["item_notice"] if c[0] > press]
-    check(changes and changes[0][1:] == [200, 3], "no notice after the pick-up: %s" % r["event_info"], p)
+    check(changes and changes[0][1:] == [200, 0x40000000], "no notice after the pick-up: %s" % r["event_info"], p)
     first = changes[0][0]
     check(first <= press + 3, "the notice came late (press at %d): %s" % (press, changes), p)
-    check(notice_at(changes, first + 59) == (200, 3), "the notice went before 2 s: %s" % changes, p)
+    check(notice_at(changes, first + 59) == (200, 0x40000000), "the notice went before 2 s: %s" % changes, p)
     check(notice_at(changes, first + 60) == (-1, 0), "the notice did not end after 2 s: %s" % changes, p)
 
 
