@@ -11,6 +11,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 

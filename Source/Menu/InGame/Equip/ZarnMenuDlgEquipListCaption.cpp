@@ -9,6 +9,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Param/Solo/SoloParamUpgrade.h"
