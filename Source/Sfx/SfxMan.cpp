@@ -257,8 +257,10 @@ void SfxMan::ReleaseEffectResource(const void* resource) {
   const SfxMan* s = g_instance;
   zarnFxManagerBase* m = s ? s->Selected() : nullptr;
   QFX::FXManager* fx = m ? m->GetFxManager() : nullptr;
-  if (!fx || !resource || !fx->IsResourceRegistered(resource)) return;
-  fx->UnregisterResource(resource);
+  if (fx && resource && fx->IsResourceRegistered(resource)) fx->UnregisterResource(resource);
+  // The adapter keeps the definitions it handed out by their keys: the freed one must not
+  // be found again when a later visit's binder registers the same key.
+  if (ZarnFxAdapterBase* adapter = m ? m->GetGameAdapter() : nullptr) adapter->ForgetEffectResource(resource);
 }
 
 // ---- the frame

@@ -407,6 +407,17 @@ const void* ZarnFxAdapterBase::FindEffectResource(tl_int32 effectId) {
   return definition->resourceKey;
 }
 
+void ZarnFxAdapterBase::ForgetEffectResource(const void* resource) {
+  if (!resource) return;
+  tl_int32 kept = 0;
+  for (tl_int32 i = 0; i < knownCount_; ++i) {
+    if (known_[i] && known_[i]->resourceKey == resource) continue;
+    known_[kept++] = known_[i];
+  }
+  for (tl_int32 i = kept; i < knownCount_; ++i) known_[i] = nullptr;
+  knownCount_ = kept;
+}
+
 bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw, QFX::FXObjectType*,
                                          QFX::FXInstance** instance, void** host) {
   *instance = nullptr;

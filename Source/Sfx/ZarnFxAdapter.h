@@ -262,6 +262,9 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   // The HG layer's side.
   const Mtx44& GetViewMatrix() const override { return view_; }
   const void* FindEffectResource(tl_int32 effectId) override;
+  // Drops the handed-out definition of the resource, which is about to be freed (its
+  // capsule announces it), so that a later registration of the same key loads afresh.
+  void ForgetEffectResource(const void* resource);
   tl_uint32 GetParentScene(const QFX::FXInstance* instance) const override;
 
   // The game's operations.

@@ -1703,10 +1703,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // number 2, entity 10003) is in the world as a white phantom (group 1, all of: host or no
 // session, 10003 of character type 1), which a guest never sees itself, and so goes on
 // there only when its host's wait message arrives, and event 11000180, which acts once the
-// region event's flag is on: it sets flags 11000181 to 11000183, moves the block's enemy to
-// the block's event point (1000520), registers a recovery spring through the scripts' hook
-// (whose sample handler sets flag 11000184) and waits for that flag before it ends (the
-// door's flag 11000160 stays clear of it); an empty area script, the names of each and the
+// region event's flag is on: it sets flags 11000181 to 11000183, registers a recovery spring
+// through the scripts' hook (whose sample handler sets flag 11000184) and waits for that
+// flag before it ends (the door's flag 11000160 stays clear of it; it moves no character:
+// the region lies on the way to the enemy, whose battle checks need it where it stands); an empty area script, the names of each and the
 // instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
@@ -1753,7 +1753,6 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 11000180 name=\"The region event's actions\"\n"
        "1003[0] mode=1 r=0 flag=11000110\n"
        "2003[22] first=11000181 last=11000183 on=1\n"
-       "2004[3] chr=1000200 kind=1 target=1000520 dmypoly=-1\n"
        "2009[5] first=11000184 second=1\n"
        "1003[0] mode=1 r=0 flag=11000184\n"
        "1000[3] n=0\n"

@@ -314,6 +314,12 @@ TEST_F(SfxManTest, ADefinitionGoingAwayTakesItsEffectsFirst) {
   effect_ = nullptr;
   EXPECT_FALSE(fx->IsResourceRegistered(key));
   EXPECT_TRUE(h.IsEmpty());
+  // The adapter no longer holds the freed definition: registering the same key again (a
+  // later visit's binder) finds nothing to load rather than reading freed memory.
+  QFX::FXCreatableEffect* entry = nullptr;
+  bool retry = true;
+  EXPECT_FALSE(SfxMan::GetManager()->GetGameAdapter()->LoadResource(nullptr, key, &entry, &retry));
+  EXPECT_EQ(nullptr, entry);
   SfxMan::Update(1.0f / 30);
 }
 

@@ -3512,8 +3512,7 @@ def event_action_rows(events, event):
 
 def case_sample_event_file_actions():
     # The sample block's event 11000180 acts once the region event's flag (11000110) is on:
-    # 2003[22] sets flags 11000181-11000183, 2004[3] moves the block's enemy (1000200) to
-    # the block's event point 1000520 at (3, 0, -3), and 2009[5] calls the scripts'
+    # 2003[22] sets flags 11000181-11000183 and 2009[5] calls the scripts'
     # "Regist_RecoverSpring" hook, whose sample handler sets flag 11000184, which the event
     # waits for before it ends. Standing at the start none of it runs; walked into the
     # region, all of it runs within a few frames of the region flag, in one frame.
@@ -3530,15 +3529,11 @@ def case_sample_event_file_actions():
     region = event_completion(events, 11000110)
     check(region is not None and region["flag_frame"] >= 600, "the region flag: %s" % region, p)
     rows = event_action_rows(events, 11000180)
-    check(set(rows) == {(2003, 22), (2004, 3), (2009, 5)}, "the action rows that ran: %s" % events["action_rows"], p)
+    check(set(rows) == {(2003, 22), (2009, 5)}, "the action rows that ran: %s" % events["action_rows"], p)
     at = region["flag_frame"]
     check(all(at <= a["frame"] <= at + 30 and a["count"] == 1 for a in rows.values())
           and len({a["frame"] for a in rows.values()}) == 1, "the rows' frames (region at %d): %s" % (at, rows), p)
     check(rows[(2003, 22)]["flags"] == [True, True, True], "the flag range: %s" % rows[(2003, 22)], p)
-    moved = rows[(2004, 3)]
-    at_end = moved["next_frame_position"]
-    check(moved["chr"] == 1000200 and abs(at_end[0] - 3.0) < 0.05 and abs(at_end[2] + 3.0) < 0.05,
-          "the enemy's move: %s" % moved, p)
     done = event_completion(events, 11000180)
     check(done is not None and done["flag_frame"] == rows[(2009, 5)]["frame"] and not done["flag_before_seen"],
           "the hook's flag did not end the event in the hook's frame: %s" % done, p)
