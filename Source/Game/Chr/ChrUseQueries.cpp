@@ -3,6 +3,7 @@
 // special-effect list, CHR_TYPE and weapons. The rules see the character through a small
 // view of what they ask of it.
 #include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrEffectOwner.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrUsability.h"
 #include "Source/Game/Rule/RuleLinks.h"
@@ -14,29 +15,17 @@ namespace NS_ZARN {
 namespace {
 
 // A character as the usability rules see it; it applies no effects of its own.
-class ChrUsabilityView : public SpecialEffectOwner {
+class ChrUsabilityView : public ChrEffectView {
  public:
-  explicit ChrUsabilityView(const ChrIns& chr) : chr_(chr) {}
-  tl_int32 GetHandle() const override { return chr_.GetHandle(); }
-  tl_int32 GetEffectTargetIndex() const override { return chr_.GetVowType(); }
-  tl_int32 GetChrType() const override { return chr_.chrType; }
-  tl_int32 GetRawTeamType() const override { return chr_.teamType; }
-  bool IsPlayer() const override { return chr_.IsPlayerIns(); }
-  bool IsPlayerIdInReservedRange() const override { return false; }
-  SpecialEffect* GetSpecialEffect() const override { return chr_.GetSpecialEffect(); }
+  explicit ChrUsabilityView(const ChrIns& chr) : ChrEffectView(chr) {}
   bool ApplySpecialEffect(tl_int32, SpecialEffectOwner*, tl_int32, tl_float32, tl_float32, tl_float32,
                           bool) override {
     return false;
   }
-  tl_int32 GetBehaviorKind() const override { return chr_.GetBehaviorParamKind(); }
-  tl_int32 GetAttackTableKind() const override { return chr_.GetBehaviorParamKind(); }
-  tl_int32 GetWeaponIdInSlot(tl_int32 slot) const override { return chr_.GetEquipId(slot); }
-  tl_int32 GetHoldingState() const override { return chr_.animTable ? chr_.animTable->holdMode : 0; }
-  PlayerGameData* GetPlayerGameData() const override { return chr_.GetPlayerGameData(); }
-  tl_int32 GetVariant() const override { return chr_.GetVowType(); }
-
- private:
-  const ChrIns& chr_;
+  tl_int32 GetAttackTableKind() const override { return view_.GetBehaviorParamKind(); }
+  tl_int32 GetWeaponIdInSlot(tl_int32 slot) const override { return view_.GetEquipId(slot); }
+  tl_int32 GetHoldingState() const override { return view_.animTable ? view_.animTable->holdMode : 0; }
+  tl_int32 GetVariant() const override { return view_.GetVowType(); }
 };
 
 bool SelectedGoodsUsable(const ChrIns& chr) {
