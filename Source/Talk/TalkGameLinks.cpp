@@ -13,6 +13,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Talk/TalkServices.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Input/PadQuery.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -109,6 +111,7 @@ class TalkChr : public TalkCharacter {
 
 class FieldTalkLinks : public WorldTalkManImpl::Services,
                        public TalkWorldLink,
+                       public TalkPlayerDataLink,
                        public TalkInsLink,
                        public TalkEnvWorld,
                        public TalkFlagLink,
@@ -297,6 +300,67 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   bool IsGoalBusy(TalkCharacter*) override { return false; }
   bool IsStackable(tl_int32 category, tl_int32) override { return category == 0x40000000; }
 
+  // ---- TalkPlayerDataLink (the local player's game data, inventory and gestures)
+  tl_int32 GetSoulLevel() const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->param.SoulLv : 0;
+  }
+  tl_int32 GetParamByIndex(tl_int32 kind) const override {
+    return GetPlayerGameDataValue(FindLocalPlayerGameData(), kind);
+  }
+  void SetParamByIndex(tl_int32 kind, tl_int32 value) override {
+    SetPlayerGameDataValue(value, kind, FindLocalPlayerGameData());
+  }
+  tl_int32 GetCounterByte(tl_int32 index) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && index >= 0 && index < 7 ? data->param.VowPoint[index] : 0;
+  }
+  void SetCounterByte(tl_int32 index, tl_int32 value) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (data && index >= 0 && index < 7) data->SetVowPoint(index, value);
+  }
+  void AddSoul(tl_int32 amount) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->AddSoul(amount);
+  }
+  tl_int32 FindItemIndex(tl_int32 id, tl_int32 category) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.FindInventoryIndex(id, category) : -1;
+  }
+  tl_int32 GetItemCount(tl_int32 index) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.GetEntryQuantity(index) : 0;
+  }
+  // The goods rows carry no stack limit here: a stack takes what it is given, and the
+  // inventory's own rules cap it, so a give never overflows into a drop.
+  tl_int32 GetStackLimit(tl_int32) const override { return 0x7FFFFFFF; }
+  void ConsumeItem(tl_int32 index, tl_int32 delta, bool noForce, bool changed, bool notify) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.ConsumeItem(index, delta, !noForce, changed, notify);
+  }
+  void AddItem(tl_int32 category, tl_int32 id, tl_int32 count, tl_int32 report, tl_int32 noAutoEquip) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) {
+      data->equipGameData.AddItem(category, id, count, report != 0, noAutoEquip != 0);
+    }
+  }
+  bool RemoveInventoryItem(tl_int32 index, tl_int32) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    return data && data->equipGameData.RemoveInventoryItem(index, true);
+  }
+  tl_int32 FindEquipSlotOf(tl_int32 index) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.FindSlotOfInventoryIndex(index) : -1;
+  }
+  void UnequipSlot(tl_int32 slot) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.UnequipSlot(slot);
+  }
+  void ReplaceGoods(tl_int32 oldId, tl_int32 newId, bool keepCount) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.ReplaceGoods(oldId, newId, keepCount);
+  }
+  bool SetGestureLearned(tl_int32 gestureId) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    GestureGameData* gestures = data ? data->GetGestures() : nullptr;
+    return gestures && gestureId != -1 && gestures->LearnById(gestureId);
+  }
+
   // ---- TalkFlagLink
   bool GetEventFlag(tl_int32 flag) const override { return ZarnEventFlagManImp::GetEventFlagOfStore(flag); }
   void SetEventFlag(tl_int32 flag, bool on) override { ZarnEventFlagManImp::SetEventFlagOfStore(flag, on); }
@@ -370,6 +434,7 @@ void CreateFieldTalk(WorldRes* world) {
   TalkLinks::SetTalkIns(g_links);
   TalkLinks::SetFlags(g_links);
   TalkLinks::SetWorld(g_links);
+  TalkLinks::SetPlayerData(g_links);
   TalkEnvLinks::SetWorld(g_links);
   PadQuery::SetTalkLink(g_links);
 }
@@ -380,6 +445,7 @@ void DestroyFieldTalk() {
   if (TalkLinks::GetTalkIns() == g_links) TalkLinks::SetTalkIns(nullptr);
   if (TalkLinks::GetFlags() == g_links) TalkLinks::SetFlags(nullptr);
   if (TalkLinks::GetWorld() == g_links) TalkLinks::SetWorld(nullptr);
+  if (TalkLinks::GetPlayerData() == g_links) TalkLinks::SetPlayerData(nullptr);
   if (TalkEnvLinks::GetWorld() == g_links) TalkEnvLinks::SetWorld(nullptr);
   PadQuery::SetTalkLink(nullptr);
   delete g_links;
