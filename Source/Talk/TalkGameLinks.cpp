@@ -5,6 +5,7 @@
 #include <list>
 #include <string>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -13,14 +14,18 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
-#include "Source/Talk/TalkServices.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/User/ZarnTrophyMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Input/PadQuery.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Talk/TalkServices.h"
 #include "Source/Talk/VaRerezTalkEnv.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
@@ -112,6 +117,7 @@ class TalkChr : public TalkCharacter {
 class FieldTalkLinks : public WorldTalkManImpl::Services,
                        public TalkWorldLink,
                        public TalkPlayerDataLink,
+                       public TalkGameLink,
                        public TalkInsLink,
                        public TalkEnvWorld,
                        public TalkFlagLink,
@@ -361,6 +367,48 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
     return gestures && gestureId != -1 && gestures->LearnById(gestureId);
   }
 
+  // ---- TalkGameLink
+  void SetLastBonfireId(tl_int32 id) override {
+    if (GameMan* game = GameMan::GetInstance()) game->lastBonfireId = id;
+  }
+  void SetLevelUpMode(tl_int32 mode) override { LevelUpMode = mode; }
+  void SetSellShopOwnerId(tl_int32 id) override { sellShopOwnerId = id; }
+  void SetSoulCostTag(tl_int32 value) override {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetSoulCost(value);
+  }
+  // The online bonfire records (0 without the database or the record).
+  tl_int32 GetBonfireLevel(tl_int32 bonfire) override {
+    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+    return db ? db->GetLevel(bonfire) : 0;
+  }
+  tl_int32 LookupBonfireLevelValue(tl_int32 bonfire) override {
+    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+    return db ? db->LookupLevelValue(bonfire) : 0;
+  }
+  // The rests a bonfire still has to give: its record's additional spot points.
+  tl_int32 GetBonfireRestValue(tl_int32 bonfire) override {
+    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+    const ZarnNetBonfireDbItem* item = db ? db->FindItem(bonfire) : nullptr;
+    return item ? item->additionalPoints : 0;
+  }
+  // Nothing in the game defines what the signs' refresh does after the player's counter
+  // moves; the request is traced once.
+  void OnlineSignRefresh() override {
+    if (!signRefreshTraced_) TLTrace("Talk: the online signs' refresh has no service; the request is dropped");
+    signRefreshTraced_ = true;
+  }
+  bool RequestTrophyUnlock(tl_int32 index) override {
+    ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance();
+    if (!trophies || !trophies->GetPlatform()) return false;
+    trophies->RequestUnlock(index);
+    return true;
+  }
+  // The item the give could not stack goes to the ground at the player (the menu
+  // manager's drop record).
+  void SpawnItemFromGameDataSlot() override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->DropGameDataItem();
+  }
+
   // ---- TalkFlagLink
   bool GetEventFlag(tl_int32 flag) const override { return ZarnEventFlagManImp::GetEventFlagOfStore(flag); }
   void SetEventFlag(tl_int32 flag, bool on) override { ZarnEventFlagManImp::SetEventFlagOfStore(flag, on); }
@@ -376,6 +424,7 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   }
 
  private:
+  bool signRefreshTraced_ = false;
   TalkCharacter* Wrap(ChrIns* chr) {
     if (!chr) return nullptr;
     for (TalkChr& known : wrapped_) {
@@ -435,6 +484,7 @@ void CreateFieldTalk(WorldRes* world) {
   TalkLinks::SetFlags(g_links);
   TalkLinks::SetWorld(g_links);
   TalkLinks::SetPlayerData(g_links);
+  TalkLinks::SetGame(g_links);
   TalkEnvLinks::SetWorld(g_links);
   PadQuery::SetTalkLink(g_links);
 }
@@ -446,6 +496,7 @@ void DestroyFieldTalk() {
   if (TalkLinks::GetFlags() == g_links) TalkLinks::SetFlags(nullptr);
   if (TalkLinks::GetWorld() == g_links) TalkLinks::SetWorld(nullptr);
   if (TalkLinks::GetPlayerData() == g_links) TalkLinks::SetPlayerData(nullptr);
+  if (TalkLinks::GetGame() == g_links) TalkLinks::SetGame(nullptr);
   if (TalkEnvLinks::GetWorld() == g_links) TalkEnvLinks::SetWorld(nullptr);
   PadQuery::SetTalkLink(nullptr);
   delete g_links;
