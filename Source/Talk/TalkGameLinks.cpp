@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -299,11 +301,23 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   }
   tl_int32 GetPlayerRested() const override { return rested_; }
   void SetPlayerRested(tl_int32 value) override { rested_ = value; }
-  // The characters' thinks take no targets or goals from talk yet: nothing changes and
-  // no goal is busy.
-  void SetAiTarget(TalkCharacter*, TalkCharacter*) override {}
-  bool ReplaceGoals(TalkCharacter*, tl_int32, float, const float (&)[9]) override { return false; }
-  bool IsGoalBusy(TalkCharacter*) override { return false; }
+  // The think of the character's AI manipulator: its targeting system takes the target
+  // (none clears its targets) and its goal list the talk's goals.
+  void SetAiTarget(TalkCharacter* character, TalkCharacter* target) override {
+    ChrIns* chr = character ? static_cast<TalkChr*>(character)->Get() : nullptr;
+    if (!chr) return;
+    if (target) {
+      AiThink::EvForceChangeTarget(chr, static_cast<TalkChr*>(target)->Get());
+    } else {
+      AiThink::EvClearTarget(chr);
+    }
+  }
+  bool ReplaceGoals(TalkCharacter* character, tl_int32 goalId, float life, const float (&parameters)[9]) override {
+    return character && AiThink::ReplaceGoals(static_cast<TalkChr*>(character)->Get(), goalId, life, parameters);
+  }
+  bool IsGoalBusy(TalkCharacter* character) override {
+    return character && AiThink::IsGoalBusy(GetAiThinkOfChrIns(static_cast<TalkChr*>(character)->Get()));
+  }
   bool IsStackable(tl_int32 category, tl_int32) override { return category == 0x40000000; }
 
   // ---- TalkPlayerDataLink (the local player's game data, inventory and gestures)
