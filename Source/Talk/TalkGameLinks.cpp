@@ -391,10 +391,7 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
     if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetSoulCost(value);
   }
   // The online bonfire records (0 without the database or the record).
-  tl_int32 GetBonfireLevel(tl_int32 bonfire) override {
-    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
-    return db ? db->GetLevel(bonfire) : 0;
-  }
+  tl_int32 GetBonfireLevel(tl_int32 bonfire) override { return ::NS_ZARN::GetBonfireLevel(bonfire); }
   tl_int32 LookupBonfireLevelValue(tl_int32 bonfire) override {
     ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
     return db ? db->LookupLevelValue(bonfire) : 0;

@@ -2989,6 +2989,10 @@ def case_sample_talk_choice():
     check(after["soul"] == player["soul"] + 50, "souls: %d before, %d after" % (player["soul"], after["soul"]), p)
     check(r["talk"]["soul_cost_tag"] == int(after["soul_lv"] * 2 * 1.5),
           "the soul-cost tag %d at soul level %d" % (r["talk"]["soul_cost_tag"], after["soul_lv"]), p)
+    # Its command reaches the event scripts as a script call (kind 12) of event 11000270.
+    command = script_message(r["event_info"], 12, 11000270)
+    check(command is not None and command["count"] == 1 and command["first_frame"] > m["chosen_frame"],
+          "the talk's command to the event scripts: %s" % command, p)
     states = m["talk_states"]
     chosen = [i for i, (frame, value) in enumerate(states) if frame >= m["chosen_frame"] and value == 0]
     check(chosen, "state 9 after the answer: %s" % states, p)
