@@ -281,6 +281,11 @@ class AiThink {
   static bool EvAddEventGoal(ChrIns* chr, tl_int32 goalId, const tl_float32 params[10]);
   static bool EvIsProcessEventGoal(ChrIns* chr);
   static tl_int32 EvGetTargetChrID(ChrIns* chr);
+  // The talk's goal services: the think's goal list cleared, then the goal (id 0 or
+  // more) added with its life and nine parameters; false without a think or its top
+  // goal. A think is busy while its top goal still runs a sub-goal.
+  static bool ReplaceGoals(ChrIns* chr, tl_int32 goalId, tl_float32 life, const tl_float32 (&params)[9]);
+  static bool IsGoalBusy(const AiThink* think);
   // Talk queries: the top target's position (zero without one) and whether there is one.
   static void GetTopTargetPosition(ChrIns* chr, tl_float32 out[4]);
   static bool HasTopTarget(ChrIns* chr);

@@ -5,6 +5,7 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
 
 namespace NS_ZARN {
 
@@ -23,11 +24,18 @@ constexpr ActionKindEntry kActionKinds[20] = {
 };
 
 // The talk side's event link while the prompt manager exists: the talk prompt goes to its
-// talk slots, the bonfire's talk events go to the event scripts' hooks; the rest of the
-// family answers as while it is absent.
+// talk slots, the talk's command and the bonfire's talk events go to the event scripts;
+// the rest of the family answers as while it is absent.
 class PromptTalkEventLink : public TalkEventLink {
  public:
-  bool SendTalkCommand(tl_int32) override { return false; }
+  // The talk's command is a script call (kind 12) with the value as its event id, which
+  // the proxy also sends to the other players while it synchronises; false without one.
+  bool SendTalkCommand(tl_int32 value) override {
+    ZarnEventMan* events = ZarnEventMan::GetInstance();
+    if (!events || !events->proxy) return false;
+    events->proxy->LuaCallStart(value, 0);
+    return true;
+  }
   void RefreshNetworkEntries() override {}
   void ClearTalkPrompt() override {
     if (g_actMan) g_actMan->ClearTalkSlots();

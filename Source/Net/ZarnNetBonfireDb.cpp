@@ -7,6 +7,7 @@
 #include "Source/Net/NetHeap.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetDataChunk.h"
+#include "Source/Net/ZarnNetManImp.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -163,6 +164,11 @@ void ZarnNetBonfireDb::Update(tl_float32 dt) {
     request[0] = -1;
   }
   ProcessAllReceived();
+}
+
+ZarnNetBonfireDb* ZarnNetBonfireDb::Find() {
+  ZarnNetManImp* net = ZarnNetManImp::GetInstance();
+  return net ? dynamic_cast<ZarnNetBonfireDb*>(net->GetDbAt(kTableIndex)) : nullptr;
 }
 
 tl_int32 ZarnNetBonfireDb::LevelSlot(tl_int32 entityId, tl_float32* value) {

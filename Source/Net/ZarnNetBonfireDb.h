@@ -30,6 +30,8 @@ class ZarnNetBonfireDb : public ZarnNetDb {
   static constexpr tl_int32 kMaxReportedPoints = 9999;
   // The parameter row of the level thresholds and values.
   static constexpr tl_int32 kLevelRow = 150;
+  // Its index in the online manager's table.
+  static constexpr tl_int32 kTableIndex = 6;
 
   // The three limits shared by the process (0..9999, 40 at start).
   struct Limits {
@@ -43,6 +45,8 @@ class ZarnNetBonfireDb : public ZarnNetDb {
   enum Request : tl_int32 { kLevelUpFirst = 0, kLevelUp = 1, kRegene = 2, kRespawn = 3, kRequestCount = 4 };
 
   ZarnNetBonfireDb() {}
+  // The running online manager's bonfire database, null without one.
+  static ZarnNetBonfireDb* Find();
   ~ZarnNetBonfireDb() override { Clear(); }
   ZarnNetDbPacket* ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) override { return HandlePacket(from, packet); }
   ZarnNetDbPacket* HandlePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet);

@@ -10,6 +10,8 @@
 #include "Source/Event/NpcTalkIns.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
@@ -127,6 +129,13 @@ void WriteTalk(ReportWriter& out) {
   WriteIntegers(out, "talkers", g_talkRun.talkers);
   WriteIntegers(out, "flags_set", g_talkRun.flagsSet);
   WriteIntegers(out, "pass_flags_set", g_talkRun.passFlagsSet);
+  // What the talks' events left in the game's words.
+  const MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  out.Integer("soul_cost_tag", tags ? tags->GetSoulCost() : 0);
+  out.Integer("level_up_mode", LevelUpMode);
+  out.Integer("sell_shop_owner", sellShopOwnerId);
+  const GameMan* game = GameMan::GetInstance();
+  out.Integer("last_bonfire", game ? game->lastBonfireId : -1);
   out.EndObject();
 }
 

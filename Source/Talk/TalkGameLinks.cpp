@@ -5,6 +5,9 @@
 #include <list>
 #include <string>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -13,12 +16,18 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
+#include "Source/Game/Field/MapItemMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/User/ZarnTrophyMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Input/PadQuery.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Talk/TalkServices.h"
 #include "Source/Talk/VaRerezTalkEnv.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
@@ -109,6 +118,8 @@ class TalkChr : public TalkCharacter {
 
 class FieldTalkLinks : public WorldTalkManImpl::Services,
                        public TalkWorldLink,
+                       public TalkPlayerDataLink,
+                       public TalkGameLink,
                        public TalkInsLink,
                        public TalkEnvWorld,
                        public TalkFlagLink,
@@ -290,12 +301,124 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   }
   tl_int32 GetPlayerRested() const override { return rested_; }
   void SetPlayerRested(tl_int32 value) override { rested_ = value; }
-  // The characters' thinks take no targets or goals from talk yet: nothing changes and
-  // no goal is busy.
-  void SetAiTarget(TalkCharacter*, TalkCharacter*) override {}
-  bool ReplaceGoals(TalkCharacter*, tl_int32, float, const float (&)[9]) override { return false; }
-  bool IsGoalBusy(TalkCharacter*) override { return false; }
+  // The think of the character's AI manipulator: its targeting system takes the target
+  // (none clears its targets) and its goal list the talk's goals.
+  void SetAiTarget(TalkCharacter* character, TalkCharacter* target) override {
+    ChrIns* chr = character ? static_cast<TalkChr*>(character)->Get() : nullptr;
+    if (!chr) return;
+    if (target) {
+      AiThink::EvForceChangeTarget(chr, static_cast<TalkChr*>(target)->Get());
+    } else {
+      AiThink::EvClearTarget(chr);
+    }
+  }
+  bool ReplaceGoals(TalkCharacter* character, tl_int32 goalId, float life, const float (&parameters)[9]) override {
+    return character && AiThink::ReplaceGoals(static_cast<TalkChr*>(character)->Get(), goalId, life, parameters);
+  }
+  bool IsGoalBusy(TalkCharacter* character) override {
+    return character && AiThink::IsGoalBusy(GetAiThinkOfChrIns(static_cast<TalkChr*>(character)->Get()));
+  }
   bool IsStackable(tl_int32 category, tl_int32) override { return category == 0x40000000; }
+
+  // ---- TalkPlayerDataLink (the local player's game data, inventory and gestures)
+  tl_int32 GetSoulLevel() const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->param.SoulLv : 0;
+  }
+  tl_int32 GetParamByIndex(tl_int32 kind) const override {
+    return GetPlayerGameDataValue(FindLocalPlayerGameData(), kind);
+  }
+  void SetParamByIndex(tl_int32 kind, tl_int32 value) override {
+    SetPlayerGameDataValue(value, kind, FindLocalPlayerGameData());
+  }
+  tl_int32 GetCounterByte(tl_int32 index) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && index >= 0 && index < 7 ? data->param.VowPoint[index] : 0;
+  }
+  void SetCounterByte(tl_int32 index, tl_int32 value) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (data && index >= 0 && index < 7) data->SetVowPoint(index, value);
+  }
+  void AddSoul(tl_int32 amount) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->AddSoul(amount);
+  }
+  tl_int32 FindItemIndex(tl_int32 id, tl_int32 category) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.FindInventoryIndex(id, category) : -1;
+  }
+  tl_int32 GetItemCount(tl_int32 index) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.GetEntryQuantity(index) : 0;
+  }
+  // The goods rows carry no stack limit here: a stack takes what it is given, and the
+  // inventory's own rules cap it, so a give never overflows into a drop.
+  tl_int32 GetStackLimit(tl_int32) const override { return 0x7FFFFFFF; }
+  void ConsumeItem(tl_int32 index, tl_int32 delta, bool noForce, bool changed, bool notify) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.ConsumeItem(index, delta, !noForce, changed, notify);
+  }
+  void AddItem(tl_int32 category, tl_int32 id, tl_int32 count, tl_int32 report, tl_int32 noAutoEquip) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) {
+      data->equipGameData.AddItem(category, id, count, report != 0, noAutoEquip != 0);
+    }
+  }
+  bool RemoveInventoryItem(tl_int32 index, tl_int32) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    return data && data->equipGameData.RemoveInventoryItem(index, true);
+  }
+  tl_int32 FindEquipSlotOf(tl_int32 index) const override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.FindSlotOfInventoryIndex(index) : -1;
+  }
+  void UnequipSlot(tl_int32 slot) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.UnequipSlot(slot);
+  }
+  void ReplaceGoods(tl_int32 oldId, tl_int32 newId, bool keepCount) override {
+    if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.ReplaceGoods(oldId, newId, keepCount);
+  }
+  bool SetGestureLearned(tl_int32 gestureId) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    GestureGameData* gestures = data ? data->GetGestures() : nullptr;
+    return gestures && gestureId != -1 && gestures->LearnById(gestureId);
+  }
+
+  // ---- TalkGameLink
+  void SetLastBonfireId(tl_int32 id) override {
+    if (GameMan* game = GameMan::GetInstance()) game->lastBonfireId = id;
+  }
+  void SetLevelUpMode(tl_int32 mode) override { LevelUpMode = mode; }
+  void SetSellShopOwnerId(tl_int32 id) override { sellShopOwnerId = id; }
+  void SetSoulCostTag(tl_int32 value) override {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetSoulCost(value);
+  }
+  // The online bonfire records (0 without the database or the record).
+  tl_int32 GetBonfireLevel(tl_int32 bonfire) override { return ::NS_ZARN::GetBonfireLevel(bonfire); }
+  tl_int32 LookupBonfireLevelValue(tl_int32 bonfire) override {
+    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+    return db ? db->LookupLevelValue(bonfire) : 0;
+  }
+  // The rests a bonfire still has to give: its record's additional spot points.
+  tl_int32 GetBonfireRestValue(tl_int32 bonfire) override {
+    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+    const ZarnNetBonfireDbItem* item = db ? db->FindItem(bonfire) : nullptr;
+    return item ? item->additionalPoints : 0;
+  }
+  // Nothing in the game defines what the signs' refresh does after the player's counter
+  // moves; the request is traced once.
+  void OnlineSignRefresh() override {
+    if (!signRefreshTraced_) TLTrace("Talk: the online signs' refresh has no service; the request is dropped");
+    signRefreshTraced_ = true;
+  }
+  bool RequestTrophyUnlock(tl_int32 index) override {
+    ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance();
+    if (!trophies || !trophies->GetPlatform()) return false;
+    trophies->RequestUnlock(index);
+    return true;
+  }
+  // The item the give could not stack goes to the ground at the player (the menu
+  // manager's drop record).
+  void SpawnItemFromGameDataSlot() override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->DropGameDataItem();
+  }
 
   // ---- TalkFlagLink
   bool GetEventFlag(tl_int32 flag) const override { return ZarnEventFlagManImp::GetEventFlagOfStore(flag); }
@@ -312,6 +435,7 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   }
 
  private:
+  bool signRefreshTraced_ = false;
   TalkCharacter* Wrap(ChrIns* chr) {
     if (!chr) return nullptr;
     for (TalkChr& known : wrapped_) {
@@ -370,6 +494,8 @@ void CreateFieldTalk(WorldRes* world) {
   TalkLinks::SetTalkIns(g_links);
   TalkLinks::SetFlags(g_links);
   TalkLinks::SetWorld(g_links);
+  TalkLinks::SetPlayerData(g_links);
+  TalkLinks::SetGame(g_links);
   TalkEnvLinks::SetWorld(g_links);
   PadQuery::SetTalkLink(g_links);
 }
@@ -380,6 +506,8 @@ void DestroyFieldTalk() {
   if (TalkLinks::GetTalkIns() == g_links) TalkLinks::SetTalkIns(nullptr);
   if (TalkLinks::GetFlags() == g_links) TalkLinks::SetFlags(nullptr);
   if (TalkLinks::GetWorld() == g_links) TalkLinks::SetWorld(nullptr);
+  if (TalkLinks::GetPlayerData() == g_links) TalkLinks::SetPlayerData(nullptr);
+  if (TalkLinks::GetGame() == g_links) TalkLinks::SetGame(nullptr);
   if (TalkEnvLinks::GetWorld() == g_links) TalkEnvLinks::SetWorld(nullptr);
   PadQuery::SetTalkLink(nullptr);
   delete g_links;

@@ -3,6 +3,7 @@
 #include "Source/Event/NpcTalkIns.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
 
 namespace NS_ZARN {
 
@@ -111,9 +112,18 @@ tl_int32 GetGestureIdByKind(tl_int32 kind) { return kind >= 0 && kind <= 19 ? ki
 
 tl_int32 GetNpcBonfireId(const NpcTalkIns* talk) { return talk ? talk->GetBonfireEntityId() : -1; }
 
-tl_uint8 GetBonfireParentFlag(tl_int32) { return 0; }
-tl_uint8 GetBonfireValidFlag(tl_int32) { return 0; }
-tl_int32 GetBonfireLevel(tl_int32) { return 0; }
+tl_uint8 GetBonfireParentFlag(tl_int32 bonfireId) {
+  ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+  return db ? static_cast<tl_uint8>(db->GetParentFlag(bonfireId)) : 0;
+}
+tl_uint8 GetBonfireValidFlag(tl_int32 bonfireId) {
+  ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+  return db ? static_cast<tl_uint8>(db->GetEnabledFlag(bonfireId)) : 0;
+}
+tl_int32 GetBonfireLevel(tl_int32 bonfireId) {
+  ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
+  return db ? db->GetLevel(bonfireId) : 0;
+}
 
 bool RestorePlayer() {
   TalkEventLink* events = TalkLinks::GetEvent();

@@ -30,7 +30,7 @@ tl_int32 GetCovenantRank(tl_int32 points);
 // The bonfire of the instance's character (its event entity id + 1000 under the bonfire
 // rule), -1 without the character or outside the rule.
 tl_int32 GetNpcBonfireId(const NpcTalkIns* talk);
-// The online bonfire data: absent until the online bonfire database exists (0).
+// The online bonfire records (0 without the online manager or the record).
 tl_uint8 GetBonfireParentFlag(tl_int32 bonfireId);
 tl_uint8 GetBonfireValidFlag(tl_int32 bonfireId);
 tl_int32 GetBonfireLevel(tl_int32 bonfireId);

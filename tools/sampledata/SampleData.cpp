@@ -1663,7 +1663,12 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): three choices and the choice
       // menu; the second choice is answered with a page, any other ends the talk.
       "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo other\n"
-      "state reply 4\nentry External 1 : " + reply + " , 3 , -1\ngo done\n"
+      // The reply comes with a gift: one of the sample goods (used up by a use, so a stack
+      // grows) and 50 souls, the price of the next favour (twice the soul level, by 1.5)
+      // named in the soul-cost tag, and a command to the event scripts.
+      "state reply 4\nentry External 1 : " + reply + " , 3 , -1\nentry External 52 : 3 , " +
+      std::to_string(kSampleGoodsId) + " , 1\nentry External 47 : 8 , 0 , " + std::to_string(kSampleTalkGiftSouls) +
+      "\nentry External 55 : 2 , 1.5\nentry External 2 : " + std::to_string(kSampleTalkCommandEventId) + "\ngo done\n"
       "transition offer offered\nwhen 1 env0 3.0 < 10 env0 90.0 < && 0 5.0 env1 0 == &&\n"
       "transition leave idle\nwhen 1 env0 3.0 >= 10 env0 90.0 >= ||\npass External 6 : -1\n"
       "transition begin talking\nwhen 4 env0 1 ==\n"

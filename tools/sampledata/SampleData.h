@@ -34,6 +34,10 @@ constexpr int kSampleTalkFlag = 11000120;
 constexpr int kSampleTalkChoiceMessage = 10110;
 constexpr int kSampleTalkReplyValue = 2;
 constexpr int kSampleTalkReplyRow = 1010;
+// The souls the talk's reply gives (with one of the sample goods).
+constexpr int kSampleTalkGiftSouls = 50;
+// The event id of the script call the talk's reply sends.
+constexpr int kSampleTalkCommandEventId = 11000270;
 // Its NpcParam row: NPC team byte 2, a team no one is hostile to (and hostile to none).
 constexpr int kSampleTalkerNpcParamId = 223001;
 // The treasure on each block's breakable object: item lot 1000 (three of goods 200,

@@ -24,6 +24,25 @@ AiThink* GetAiThinkOfChrIns(ChrIns* chr) {
   return com ? dynamic_cast<ChrAiThink*>(com->think) : nullptr;
 }
 
+bool AiThink::ReplaceGoals(ChrIns* chr, tl_int32 goalId, tl_float32 life, const tl_float32 (&params)[9]) {
+  AiThink* think = GetAiThinkOfChrIns(chr);
+  GoalNode* top = think ? think->GetTopGoal() : nullptr;
+  if (!top) return false;
+  top->ClearSubGoals();
+  if (goalId >= 0) {
+    // A goal reads up to its full parameter count: the nine come first, the rest are 0.
+    tl_float32 values[GoalNode::kMaxParams] = {};
+    for (tl_int32 k = 0; k < 9; ++k) values[k] = params[k];
+    top->AddSubGoal(goalId, life, values);
+  }
+  return true;
+}
+
+bool AiThink::IsGoalBusy(const AiThink* think) {
+  const GoalNode* top = think ? think->GetTopGoal() : nullptr;
+  return top && top->FrontSubGoal() != nullptr;
+}
+
 bool AiThink::EvResetThink(ChrIns* chr) {
   AiThink* think = GetAiThinkOfChrIns(chr);
   if (think) think->SetReplanRequest(true);

@@ -21,9 +21,6 @@ namespace NS_ZARN {
 
 namespace {
 
-// The online databases' slot of the bonfire database.
-constexpr tl_int32 kEventBonfireDbSlot = 6;
-
 // The online databases' slot of the bloodstain database.
 constexpr tl_int32 kEventBloodStainDbSlot = 5;
 BloodStainMan* g_stains = nullptr;
@@ -59,10 +56,7 @@ PartyMemberInfo* Party() {
   return game ? game->partyMemberInfo : nullptr;
 }
 
-ZarnNetBonfireDb* BonfireDb() {
-  ZarnNetManImp* net = ZarnNetManImp::GetInstance();
-  return net ? dynamic_cast<ZarnNetBonfireDb*>(net->GetDbAt(kEventBonfireDbSlot)) : nullptr;
-}
+ZarnNetBonfireDb* BonfireDb() { return ZarnNetBonfireDb::Find(); }
 
 class OnlineWorldLinks : public EventOnlineLinks {
  public:

@@ -34,8 +34,6 @@ namespace {
 
 // A character's drawn bit of its flag byte.
 constexpr tl_uint8 kChrDrawn = 0x80;
-// The online databases' slot of the bonfire database.
-constexpr tl_int32 kBonfireDbSlot = 6;
 // The multiplay bonus curve's row of the correction graphs.
 constexpr tl_int32 kMultiBonusGraph = 200;
 // The shine-treasure glow's scale when an event switches it on.
@@ -326,8 +324,7 @@ class WorldMethodLinks : public EventWorldLinks {
   }
 
   void SetBonfireRequest(tl_int32 which, tl_int32 value) override {
-    ZarnNetManImp* net = ZarnNetManImp::GetInstance();
-    auto* db = net ? dynamic_cast<ZarnNetBonfireDb*>(net->GetDbAt(kBonfireDbSlot)) : nullptr;
+    ZarnNetBonfireDb* db = ZarnNetBonfireDb::Find();
     if (!db) return;
     switch (which) {
       case 0: db->RequestLevelUpFirst(value); break;

@@ -102,8 +102,7 @@ class CombatPlayerLinks : public PlayerInsLinks {
                                   static_cast<tl_int16>(templateId), static_cast<tl_int16>(second));
   }
   tl_int32 LookupBonfireLevelValue(tl_int32 key) override {
-    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-    auto* bonfires = man ? dynamic_cast<ZarnNetBonfireDb*>(man->GetDbAt(6)) : nullptr;
+    ZarnNetBonfireDb* bonfires = ZarnNetBonfireDb::Find();
     return bonfires ? bonfires->LookupLevelValue(key) : 0;
   }
 

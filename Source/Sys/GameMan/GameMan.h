@@ -35,6 +35,12 @@ struct SimpleRandom {
 
 typedef MersenneTwister MtRandom;
 
+// The level-up screen's mode, chosen by whoever opens it (0 level up, 1 heroic; any other
+// value makes the screen refuse every change).
+inline tl_int32 LevelUpMode = 0;
+// The event entity id of the character whose sell shop the talk opened last, -1 none.
+inline tl_int32 sellShopOwnerId = -1;
+
 class GameMan {
  public:
   static constexpr tl_uint32 kSlotImageSize = 0x60000;
@@ -237,6 +243,8 @@ class GameMan {
   // The party record belongs to the session code, which makes and advances it through
   // the links; null while that code is absent.
   PartyMemberInfo* partyMemberInfo = nullptr;
+  // The bonfire the player last rested at through its talk (entity id + 1000), -1 none.
+  tl_int32 lastBonfireId = -1;
   // How the player enters another world (the answered summon or an NPC invasion writes
   // them; the party record turns the code into the player's character type), and the
   // multiplay-visit and join-started flags that rule sets.

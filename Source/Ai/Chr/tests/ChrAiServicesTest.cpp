@@ -194,6 +194,28 @@ TEST_F(ChrThinkTest, AnEventGoalIsMarkedOnTheThinkAndTheCharacter) {
   EXPECT_EQ(nullptr, think->GetTopGoal()->FrontSubGoal());
 }
 
+// The talk's turn command: its goals replaced (nine parameters, the rest of a goal's
+// parameters 0), busy while a sub-goal runs; -1 only clears the goals.
+TEST_F(ChrThinkTest, TheTalksGoalsReplaceTheThinksGoalList) {
+  think->Update(1.0f / 30.0f);
+  const tl_float32 nine[9] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
+  ASSERT_TRUE(AiThink::ReplaceGoals(&own, 3001, 2.5f, nine));
+  const GoalNode* front = think->GetTopGoal()->FrontSubGoal();
+  ASSERT_NE(nullptr, front);
+  EXPECT_EQ(3001, front->GetGoalId());
+  EXPECT_EQ(1, think->GetTopGoal()->GetSubGoalCount());
+  EXPECT_FLOAT_EQ(1.0f, front->GetParam(0));
+  EXPECT_FLOAT_EQ(9.0f, front->GetParam(8));
+  EXPECT_FLOAT_EQ(0.0f, front->GetParam(9));
+  EXPECT_TRUE(AiThink::IsGoalBusy(think));
+  const tl_float32 zeros[9] = {};
+  EXPECT_TRUE(AiThink::ReplaceGoals(&own, -1, 2001.0f, zeros));
+  EXPECT_EQ(nullptr, think->GetTopGoal()->FrontSubGoal());
+  EXPECT_FALSE(AiThink::IsGoalBusy(think));
+  EXPECT_FALSE(AiThink::ReplaceGoals(nullptr, 3001, 1.0f, nine));
+  EXPECT_FALSE(AiThink::IsGoalBusy(nullptr));
+}
+
 TEST_F(ChrThinkTest, ANullCharacterOrOneWithoutThinkAnswersNeutrallyAndWritesNothing) {
   const tl_float32 at[4] = {1.0f, 2.0f, 3.0f, 1.0f}, dir[3] = {0.0f, 0.0f, 1.0f}, params[10] = {};
   EXPECT_EQ(nullptr, GetAiThinkOfChrIns(nullptr));

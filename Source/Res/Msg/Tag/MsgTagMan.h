@@ -91,6 +91,9 @@ class MsgTagManImp : public MsgBankReleaseListener {
   void SetTagZeroPadded(tl_int32 slot, tl_int32 value, tl_int32 width);
   // dataSize (slot 365): the value with one decimal.
   void SetDataSizeTag(float value);
+  // The soul cost a talk names (its texts show it through their tag).
+  void SetSoulCost(tl_int32 value) { soulCost_ = value; }
+  tl_int32 GetSoulCost() const { return soulCost_; }
   // The value the computed kinds read (slots outside 0..501 ignored).
   void SetTagValue(tl_int32 slot, tl_int32 value);
   void SetTagFloatValue(tl_int32 slot, float value);
@@ -147,6 +150,7 @@ class MsgTagManImp : public MsgBankReleaseListener {
   TLKR::TLAllocator* heap_ = nullptr;  // the manager and its buffers came from it
   Slot slots_[kSlotCount] = {};
   static MsgTagManImp* instance_;
+  tl_int32 soulCost_ = 0;
   static const MsgTagPadLink* padLink_;
 };
 

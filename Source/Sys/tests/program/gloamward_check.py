@@ -2970,6 +2970,8 @@ def case_sample_talk_choice():
           "the map-name announcement (text effect 8): %s" % effects, p)
     check(m["map_names"] == ["mapname_10_00_0"] and m["place_name"] == "The Gloaming Vale",
           "the announced map name: %s, %r" % (m["map_names"], m["place_name"]), p)
+    player = r["game_data"]["player"]
+    check(talk["soul_cost_tag"] == 0, "a soul cost named without the reply: %s" % talk, p)
     # Once the menu is open: down, then decide.
     open_frame = asked[1][0]
     script = "%d tap pad.rb\n%d tap pad.down\n%d tap pad.a\n" % (press, open_frame + 10, open_frame + 20)
@@ -2978,6 +2980,19 @@ def case_sample_talk_choice():
     m = r["messages"]
     check(m["chosen_value"] == 2 and m["talk_list_result"] == 2 and m["chosen_frame"] > open_frame + 10,
           "the answer: %s" % m, p)
+    # The reply's gift reaches the local player's game data: one more of goods 200, 50
+    # souls, and the soul-cost tag names twice the soul level by 1.5.
+    after = r["game_data"]["player"]
+    def goods(data):
+        return sum(e["count"] for e in data["inventory"] if (e["item_id"], e["category"]) == (200, 0x40000000))
+    check(goods(after) == goods(player) + 1, "goods 200: %d before, %d after" % (goods(player), goods(after)), p)
+    check(after["soul"] == player["soul"] + 50, "souls: %d before, %d after" % (player["soul"], after["soul"]), p)
+    check(r["talk"]["soul_cost_tag"] == int(after["soul_lv"] * 2 * 1.5),
+          "the soul-cost tag %d at soul level %d" % (r["talk"]["soul_cost_tag"], after["soul_lv"]), p)
+    # Its command reaches the event scripts as a script call (kind 12) of event 11000270.
+    command = script_message(r["event_info"], 12, 11000270)
+    check(command is not None and command["count"] == 1 and command["first_frame"] > m["chosen_frame"],
+          "the talk's command to the event scripts: %s" % command, p)
     states = m["talk_states"]
     chosen = [i for i, (frame, value) in enumerate(states) if frame >= m["chosen_frame"] and value == 0]
     check(chosen, "state 9 after the answer: %s" % states, p)
