@@ -172,7 +172,8 @@ tl_int32 InfomationBuffer::AddItem(tl_int32 category, tl_int32 itemId, tl_int32 
     case 0x40000000: lineKind = 10, inventory = 0x40000000; break;
     default: return 0;
   }
-  tl_int32 icon = -1, unitValue = 0;
+  tl_int32 icon = -1;
+  tl_float32 unitValue = 0.0f;
   if (!g_infoLinks->GetItemRow(inventory, itemId, &icon, &unitValue)) return 0;
   const tl_int32 code = g_infoLinks->AddInventoryItem(inventory, itemId, count);
   if (code != InfomationLinks::kAddItemOk) {
@@ -184,7 +185,7 @@ tl_int32 InfomationBuffer::AddItem(tl_int32 category, tl_int32 itemId, tl_int32 
   line.id = itemId;
   line.value = lineKind;
   line.count = count;
-  line.total = count * unitValue;
+  line.total = static_cast<tl_float32>(count) * unitValue;
   line.icon = icon;
   AppendInfoLine(line);
   g_infoPendingKind = kKindItemLines;

@@ -20,13 +20,14 @@ namespace NS_ZARN {
 
 // One line of a message: a message line (form = its line kind, id = the message id) or
 // an item line (form 2, id = the item id, value = the item's line kind, its count, the
-// total value and the icon id).
+// total value (count times the row's unit value, the item's weight, which the menu shows
+// with its decimals) and the icon id).
 struct InfomationLine {
   tl_int32 form = 0;
   tl_int32 id = -1;
   tl_int32 value = 0;
   tl_int32 count = 0;
-  tl_int32 total = 0;
+  tl_float32 total = 0.0f;
   tl_int32 icon = -1;
   std::u16string text;
 };
@@ -75,8 +76,9 @@ class InfomationLinks {
   // Expands the text's tags in place (the base leaves it).
   virtual void ExpandTags(std::u16string* text) { (void)text; }
   // The item's parameter row for the category (0 weapon, 0x10000000 armour, 0x20000000
-  // accessory, 0x40000000 goods): its icon id and unit value; false without the row.
-  virtual bool GetItemRow(tl_uint32 category, tl_int32 itemId, tl_int32* icon, tl_int32* unitValue) {
+  // accessory, 0x40000000 goods): its icon id and unit value (its weight); false without
+  // the row.
+  virtual bool GetItemRow(tl_uint32 category, tl_int32 itemId, tl_int32* icon, tl_float32* unitValue) {
     return (void)category, (void)itemId, (void)icon, (void)unitValue, false;
   }
   // Stores count items in the player's inventory: kAddItemOk, or the inventory's error

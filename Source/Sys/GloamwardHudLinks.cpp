@@ -9,6 +9,7 @@
 
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/World/InfomationWorldLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
@@ -209,6 +210,8 @@ class WorldHudLinks : public HudLinks {
 
 WorldHudLinks g_hudLinks;
 [[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
+// The event scripts' information item lines show the icon the item-get plate shows.
+[[maybe_unused]] const bool g_infoIconsLinked = (SetInfomationItemIconLookup(&ItemGetIconId), true);
 
 // The locked target's point: the first listed node carrying the current flag, while the
 // manager is locked on (it also marks its best candidate so when it is not).

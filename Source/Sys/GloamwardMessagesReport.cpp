@@ -9,6 +9,7 @@
 // run with the title and body lines it showed. Null without an in-game
 // menu step over the run. Beside it, "captions": the texts the common caption dialog
 // showed over the whole run. Only the program links it.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,16 @@ struct MessagesRunRecord {
   std::vector<std::pair<long, tl_int32>> infoStates;
   std::string infoTitle;
   std::vector<std::string> infoLines;
+  // The item lines of the shown box: the frame first seen, the name shown, the line's
+  // item, bank, icon, count and weight, and the weight's text.
+  struct InfoItem {
+    long frame;
+    std::string name;
+    tl_int32 item, bank, icon, count;
+    float weight;
+    std::string weightText;
+  };
+  std::vector<InfoItem> infoItems;
 };
 MessagesRunRecord g_messagesRun;
 
@@ -218,6 +229,23 @@ void TrackMessages(long frame) {
         lines.push_back(line ? MessagesObjectText(line->FindDlgObj(u"text")) : std::string());
       }
       if (!lines[0].empty()) g_messagesRun.infoLines = lines;
+      for (int i = 0; i < 3; ++i) {
+        const std::u16string name = u"Ins_Ins_Ins_F10_MultiLine_line0" + std::u16string(1, static_cast<char16_t>(u'0' + i)) +
+                                    u"_text_line_02";
+        auto* item = dynamic_cast<ZarnMenuDlgInfoTextLineItem*>(info->FindDialog(name.c_str()));
+        if (!item || !item->IsVisible() || item->msgId < 0) continue;
+        EzMenu::EzMenuDialog* shown = item;
+        const std::string itemName = MessagesObjectText(shown->FindDlgObj(u"text_name"));
+        const bool known = std::any_of(g_messagesRun.infoItems.begin(), g_messagesRun.infoItems.end(),
+                                       [&](const MessagesRunRecord::InfoItem& seen) {
+                                         return seen.item == item->msgId && seen.count == item->count &&
+                                                seen.name == itemName;
+                                       });
+        if (!known) {
+          g_messagesRun.infoItems.push_back({frame, itemName, item->msgId, item->msgCategory, item->iconId, item->count,
+                                             item->weight, MessagesObjectText(shown->FindDlgObj(u"text_weight"))});
+        }
+      }
     }
   }
   g_messagesRun.caption = g_messagesRun.caption || menu->GetCaption(0).msgId != -1 || menu->GetCaption(1).msgId != -1;
@@ -284,6 +312,20 @@ void WriteMessages(ReportWriter& out) {
   out.Text("info_title", g_messagesRun.infoTitle);
   out.BeginArray("info_lines");
   for (const std::string& line : g_messagesRun.infoLines) out.Text(nullptr, line);
+  out.EndArray();
+  out.BeginArray("info_items");
+  for (const MessagesRunRecord::InfoItem& item : g_messagesRun.infoItems) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", item.frame);
+    out.Text("name", item.name);
+    out.Integer("item", item.item);
+    out.Integer("bank", item.bank);
+    out.Integer("icon", item.icon);
+    out.Integer("count", item.count);
+    out.Number("weight", item.weight);
+    out.Text("weight_text", item.weightText);
+    out.EndObject();
+  }
   out.EndArray();
   out.EndObject();
 }

@@ -4,6 +4,10 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/Event/InfomationBuffer.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/ItemRows.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -12,6 +16,11 @@
 namespace NS_ZARN {
 
 namespace {
+
+InfomationItemIconLookup g_itemIconLookup = nullptr;
+
+// The inventory's answer when there is no local player to take the item.
+constexpr tl_int32 kNoPlayerToTake = EquipGameData::kErrorCannotTake;
 
 std::u16string InfoTextOf(const MsgText& text, const char16_t* fallback) {
   if (!text) return fallback;
@@ -34,7 +43,7 @@ MenuInfoData::tag_LINE_DATA MenuLineOf(const InfomationLinks::Slot::Entry& entry
     out.iconId = line.icon;
     if (entry.values >= 4) {
       out.count = line.count;
-      out.weight = static_cast<tl_float32>(line.total);
+      out.weight = line.total;
     }
   } else {
     out.kind = 0;
@@ -73,6 +82,53 @@ class WorldInfomationLinks : public InfomationLinks {
     TLString expanded;
     const tl_wchar* result = tags->ExpandTags(text->c_str(), expanded);
     *text = result ? result : u"";
+  }
+
+  // The item's row by its category: the weight is the unit value; the icon is the
+  // installed lookup's.
+  bool GetItemRow(tl_uint32 category, tl_int32 itemId, tl_int32* icon, tl_float32* unitValue) override {
+    tl_float32 weight = 0.0f;
+    switch (static_cast<tl_int32>(category)) {
+      case kItemWeapon: {
+        const WeaponParamRef w = itemrows::WeaponRow(itemId);
+        if (!w.row) return false;
+        weight = w.row.F32(itemrows::kWeaponWeight, 0.0f);
+        break;
+      }
+      case kItemProtector: {
+        const ProtectorParamRef p = itemrows::ProtectorRow(itemId);
+        if (!p.row) return false;
+        weight = p.row.F32(itemrows::kProtectorWeight, 0.0f);
+        break;
+      }
+      case kItemAccessory: {
+        const EquipParamAccessoryRef a(itemId);
+        if (!a.row) return false;
+        weight = a.row.F32(itemrows::kAccessoryWeight, 0.0f);
+        break;
+      }
+      case kItemGoods: {
+        const GoodsParamRef g = itemrows::GoodsRow(itemId);
+        if (!g.row) return false;
+        weight = g.row.F32(itemrows::kGoodsWeight, 0.0f);
+        break;
+      }
+      default:
+        return false;
+    }
+    if (icon) *icon = g_itemIconLookup ? g_itemIconLookup(static_cast<tl_int32>(category | static_cast<tl_uint32>(itemId))) : -1;
+    if (unitValue) *unitValue = weight;
+    return true;
+  }
+  // The local player's inventory takes the items (with their achievements, goods to a
+  // free quick slot as a pick-up does); its error code, or "cannot take" without a player.
+  tl_int32 AddInventoryItem(tl_uint32 category, tl_int32 itemId, tl_int32 count) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+    if (!player) return kNoPlayerToTake;
+    EquipGameData& equip = player->equipGameData;
+    if (equip.AddItem(static_cast<tl_int32>(category), itemId, count, true, false) >= 0) return kAddItemOk;
+    return equip.m_lastError != kAddItemOk ? equip.m_lastError : kNoPlayerToTake;
   }
 
   // The five slots are the menu manager's info requests. The hand-over fills a slot of
@@ -172,5 +228,7 @@ InfomationLinks& GetInfomationWorldLinks() {
   static WorldInfomationLinks links;
   return links;
 }
+
+void SetInfomationItemIconLookup(InfomationItemIconLookup lookup) { g_itemIconLookup = lookup; }
 
 }  // namespace NS_ZARN

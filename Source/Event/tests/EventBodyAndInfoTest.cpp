@@ -61,9 +61,9 @@ class InfoFakes : public InfomationLinks {
   }
   std::u16string GetActionEventInfoText(tl_int32 id) override { return u"info " + Num(id); }
   std::u16string GetDialogText(tl_int32 id) override { return u"dialog " + Num(id); }
-  bool GetItemRow(tl_uint32, tl_int32 itemId, tl_int32* icon, tl_int32* unitValue) override {
+  bool GetItemRow(tl_uint32, tl_int32 itemId, tl_int32* icon, tl_float32* unitValue) override {
     *icon = 40 + itemId;
-    *unitValue = 10;
+    *unitValue = 10.0f;
     return true;
   }
   tl_int32 AddInventoryItem(tl_uint32, tl_int32, tl_int32) override { return inventoryCode; }
@@ -113,7 +113,7 @@ TEST_F(InfomationTest, BeginForItemsTwiceKeepsOneMessageWithBothItemLines) {
   EXPECT_EQ(7, lines[0].id);
   EXPECT_EQ(10, lines[0].value);  // goods
   EXPECT_EQ(3, lines[0].count);
-  EXPECT_EQ(30, lines[0].total);
+  EXPECT_FLOAT_EQ(30.0f, lines[0].total);
   EXPECT_EQ(47, lines[0].icon);
   EXPECT_EQ(11, lines[1].value);  // weapon
   EXPECT_EQ(InfomationBuffer::kKindItemLines, InfomationBuffer::GetPendingKind());

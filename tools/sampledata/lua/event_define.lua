@@ -91,3 +91,17 @@ SAMPLE_JOIN_EVENT_ID = 1118
 
 -- The first block's placed point light (its lamp), which the bonfire rest puts out.
 SAMPLE_LAMP_ID = 1001770
+
+-- The second block's region (entity id 1010500, a sphere of 1 m ahead of the block's
+-- start, on which nothing else waits) and the event whose handler shows an information
+-- box of item lines: three of the sample goods, two of the inventory screen's goods and
+-- the sample ring go into the inventory and the box lists them (the sample's box shows a
+-- list of three lines or more).
+SAMPLE_ITEM_LIST_REGION_ID = 1010500
+SAMPLE_ITEM_LIST_EVENT_ID = 11000220
+SAMPLE_ITEM_LIST_COUNT = 3
+SAMPLE_ITEM_LIST_HERB = 270
+SAMPLE_ITEM_LIST_HERB_COUNT = 2
+SAMPLE_ITEM_LIST_RING = 1357
+-- The inventory's category word of rings.
+SAMPLE_RING_CATEGORY = 0x20000000

@@ -9,7 +9,8 @@
 -- sample goods, and so does picking up a map item: both show the item notice ("GetItem");
 -- it also sets an effect on the dummy polygons of the first block's bonfire ("SetObjSfx").
 -- Entering the first block's second region warps the player to the second block's warp
--- point ("WarpNextStage": a map change that the game flow carries out).
+-- point ("WarpNextStage": a map change that the game flow carries out). Entering the
+-- second block's region shows an information box listing the goods it gives.
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
 -- within reach, lets the player sit down by it (an event animation), asks for the respawn
 -- that sets the player's return point to it, tells the player so in an information box,
@@ -28,6 +29,8 @@ function g_Initialize(proxy)
   proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
   proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
   proxy:OnRegionJustIn(SAMPLE_WARP_EVENT_ID, 10000, SAMPLE_WARP_REGION_ID, "OnSampleWarpRegionIn", EVENT_ONCE)
+  proxy:OnRegionJustIn(SAMPLE_ITEM_LIST_EVENT_ID, 10000, SAMPLE_ITEM_LIST_REGION_ID, "OnSampleItemListRegionIn",
+                       EVENT_ONCE)
   proxy:OnBonfireEvent(SAMPLE_BONFIRE_EVENT_ID, SAMPLE_BONFIRE_ID, SAMPLE_BONFIRE_REACH, 180.0, 0)
   proxy:OnDistanceAction(SAMPLE_BONFIRE_REST_EVENT_ID, 10000, SAMPLE_BONFIRE_ID, "OnSampleBonfireRest",
                          SAMPLE_BONFIRE_REST_DISTANCE, SAMPLE_BONFIRE_REST_HELP, 0, 180.0, EVENT_REPEAT)
@@ -56,6 +59,15 @@ end
 
 function OnSampleWarpRegionIn(proxy, param)
   proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
+end
+
+-- An information box of item lines (the header of an item list: no title, the single
+-- button): the goods go into the inventory and become the box's line.
+function OnSampleItemListRegionIn(proxy, param)
+  proxy:InfomationMenu(0, 0, 30, 0, 1)
+  proxy:AddInfomationListItem(SAMPLE_NOTICE_ITEM, SAMPLE_ITEM_LIST_COUNT, SAMPLE_GOODS_CATEGORY)
+  proxy:AddInfomationListItem(SAMPLE_ITEM_LIST_HERB, SAMPLE_ITEM_LIST_HERB_COUNT, SAMPLE_GOODS_CATEGORY)
+  proxy:AddInfomationListItem(SAMPLE_ITEM_LIST_RING, 1, SAMPLE_RING_CATEGORY)
 end
 
 function OnSampleItemPickUp(proxy, param)

@@ -4,6 +4,7 @@
 // menu-event operation into the menu's recall channels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Source/Event/EventConditionLinks.h"
@@ -12,6 +13,13 @@
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuRecallTexts.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
 
 namespace {
 
@@ -66,6 +74,55 @@ TEST_F(InfomationWorldLinksTest, ATextBecomesARequestWithItsTitleAndLines) {
   menu_->SelectMapAction();
   EXPECT_EQ(0, menu_->GetInfoData().GetCurrentIndex());
   EXPECT_EQ(1, menu_->GetState(35));
+}
+
+// The item lines of "AddInfomationListItem": the goods row's weight is the line's unit
+// value (three of 0.5 weigh 1.5), the icon is the installed lookup's for category |
+// number, the items go into the local player's inventory; an item without a row adds
+// nothing, and without a player to take it the inventory's "cannot take" (-2) comes back.
+TEST_F(InfomationWorldLinksTest, ItemLinesTakeTheRowsWeightTheIconAndTheInventory) {
+  ASSERT_TRUE(CreateParamManagers());
+  const paramgen::RuleParamType& goods = paramgen::EquipParamGoodsType();
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(
+      paramgen::RuleParamTable(goods, {{200, paramgen::RuleRow(goods).Set("weight", 0.5).Set("iconId", 77)}}));
+  const std::u16string table(goods.tableName, goods.tableName + std::strlen(goods.tableName));
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(table.c_str(), bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  SetInfomationItemIconLookup([](tl_int32 itemId) { return itemId == (kItemGoods | 200) ? 77 : -1; });
+  ASSERT_NE(nullptr, GameDataMan::CreateGameDataMan());
+  PlayerGameData* player = GameDataMan::GetInstance()->GetLocalPlayerGameData();
+  ASSERT_NE(nullptr, player);
+
+  InfomationBuffer::BeginForItems();
+  EXPECT_EQ(0, InfomationBuffer::AddItem(kItemGoods, 200, 3));
+  EXPECT_EQ(0, InfomationBuffer::AddItem(kItemGoods, 201, 1));  // no row: no line, nothing stored
+  EXPECT_EQ(3, player->equipGameData.GetItemCount(kItemGoods, 200));
+  EXPECT_EQ(0, player->equipGameData.GetItemCount(kItemGoods, 201));
+  InfomationBuffer::Update();
+  const MenuInfoData::Slot& slot = menu_->GetInfoData().GetSlot(0);
+  EXPECT_EQ(1, slot.isUsing);
+  ASSERT_NE(nullptr, slot.lineRecords);
+  ASSERT_EQ(1u, slot.lineRecords->size());
+  const MenuInfoData::tag_LINE_DATA& line = (*slot.lineRecords)[0];
+  EXPECT_EQ(2, line.kind);
+  EXPECT_EQ(10, line.msgCategory);  // the goods names' bank
+  EXPECT_EQ(200, line.msgId);
+  EXPECT_EQ(77, line.iconId);
+  EXPECT_EQ(3, line.count);
+  EXPECT_FLOAT_EQ(1.5f, line.weight);
+
+  GameDataMan::DeleteGameDataMan();
+  InfomationBuffer::BeginForItems();
+  EXPECT_EQ(-2, InfomationBuffer::AddItem(kItemGoods, 200, 1));
+  ASSERT_NE(nullptr, InfomationBuffer::GetPending());
+  EXPECT_TRUE(InfomationBuffer::GetPending()->lines.empty());
+
+  SetInfomationItemIconLookup(nullptr);
+  ResNameHashTable& tables = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  tables.ForEach([&tables](ResCap* c) {
+    tables.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 TEST_F(InfomationWorldLinksTest, ListLinesBecomeLineRecords) {

@@ -3424,6 +3424,43 @@ def case_sample_pick_up_shows_the_item_notice():
     check(notice_at(changes, first + 60) == (-1, 0), "the notice did not end after 2 s: %s" % changes, p)
 
 
+def case_sample_item_list_box_in_play():
+    # The second block's region (1010500, 1 m ahead of the block's start) runs the handler
+    # of event 11000220: "InfomationMenu" and three "AddInfomationListItem" calls put three
+    # of the sample goods (200), two of the inventory screen's goods (270) and the sample
+    # ring (1357) into the inventory, and the information box lists them, one line each:
+    # the name from the item's bank, the count, the icon of the item's row (2201 for both
+    # goods, none set for the ring) and the total weight (0.5 each). The pad's decide
+    # answers the box (5) and it closes (0). Standing at the start, nothing of it.
+    p, r = run_with_report(["--headless", "--map", "m10_01_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(script_message(r["event_info"], 4, 11000220) is None, "the handler ran without the region", p)
+    check(r["messages"]["info_items"] == [] and r["messages"]["info_states"] == [],
+          "an item box without the region: %s" % r["messages"], p)
+    held = {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
+    herbs = held.get((270, 0x40000000), 0)
+    check((200, 0x40000000) not in held, "the sample goods without the region: %s" % held, p)
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    answer = 720
+    p, r = run_with_report(["--headless", "--map", "m10_01_00_00", "--frames", "760"],
+                           script=stick + "%d tap pad.a\n" % answer)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    handler = script_message(r["event_info"], 4, 11000220)
+    check(handler is not None and 600 < handler["first_frame"] < answer, "the region's handler: %s" % handler, p)
+    m = r["messages"]
+    lines = [(i["name"], i["item"], i["bank"], i["icon"], i["count"], i["weight_text"]) for i in m["info_items"]]
+    check(lines == [("Sample moss", 200, 10, 2201, 3, "1.5"), ("Sample herb", 270, 10, 2201, 2, "1.0"),
+                    ("Sample ring", 1357, 13, 0, 1, "0.0")], "the box's item lines: %s" % m["info_items"], p)
+    shown = m["info_items"][0]["frame"]
+    check(handler["first_frame"] <= shown <= handler["first_frame"] + 3, "the box came late: %s" % m["info_items"], p)
+    states = m["info_states"]
+    check([v for _, v in states] == [1, 5, 0] and answer <= states[1][0] <= answer + 2 and states[2][0] - states[1][0] <= 2,
+          "the box's answer: %s (decide at %d)" % (states, answer), p)
+    held = {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
+    check(held.get((200, 0x40000000)) == 3 and held.get((270, 0x40000000)) == herbs + 2,
+          "the listed goods are not carried: %s (herbs before %d)" % (held, herbs), p)
+
+
 def case_sample_region_warps_to_the_second_block():
     # The first block's second region (a sphere of 1 m at (-3.6, 0, 8), where the stick
     # pushed right takes the player from the start): the sample event script's handler
