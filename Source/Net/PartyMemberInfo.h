@@ -149,6 +149,13 @@ class PartyMemberInfo {
                  tl_int32 npcJoin, tl_int32 memberLimit, bool onlineMode);
   bool RemoveMember(tl_int32 handle);
   void ResetMembers();
+  // The end of a visit: the per-map state (members, NPC handles, an invasion not waiting
+  // for its reload) dropped, as ResetMembers does.
+  void ResetForMap() { ResetMembers(); }
+  // The player leaves the world: its record goes (false when the party holds none).
+  bool LeavePlayer(tl_int32 handle) { return RemoveMember(handle); }
+  // A guest role: an NPC's world is being invaded.
+  bool HoldsGuestRole() const { return invadedNpc_ != -1; }
   // Every AI member announced, taken out of play and emptied; with `leaveSession` the
   // session is left first.
   void RemoveAllAiMembers(bool leaveSession = false);

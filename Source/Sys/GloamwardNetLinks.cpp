@@ -49,6 +49,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
+#include "Source/Sys/GloamwardPartyLinks.h"
 #include "Source/Sys/GloamwardSignLinks.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Net/SosSignMan.h"
@@ -264,6 +265,25 @@ class ProgramSessionGate : public GameSessionGate {
   void EndMap() override {
     if (S()) S()->EndSessionMap();
   }
+  void NotifyArrival() override {
+    if (S()) S()->NotifyArrival();
+  }
+  void RegisterLocalPlayer() override {
+    if (S()) S()->RegisterLocalPlayer();
+  }
+  void DropMemberRecords() override {
+    if (S()) S()->DropMemberRecords();
+  }
+  void ClearPendingEvents() override {
+    if (S()) S()->ClearPendingEvents();
+  }
+  void PartyResetForMap() override {
+    if (Party()) Party()->ResetForMap();
+  }
+  void PartyPlayerDeparts(const void* player) override {
+    if (Party() && player) Party()->LeavePlayer(static_cast<const ChrIns*>(player)->GetHandle());
+  }
+  bool PartyHoldsGuestRole() override { return Party() && Party()->HoldsGuestRole(); }
 
  private:
   static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
@@ -357,6 +377,24 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
                 now[5]);
     std::fflush(stdout);
   }
+  // The game manager's multiplayer byte (the in-world step's network watch copies the
+  // session's answer into it) and the world's remote-players flag that follows it.
+  static int multiplayerSaid = 0;
+  const GameMan* game = GameMan::GetInstance();
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const int multiplayer = (game && game->multiplayer ? 2 : 0) + (chrs && chrs->remotePlayersActive ? 1 : 0);
+  if (multiplayer != multiplayerSaid) {
+    multiplayerSaid = multiplayer;
+    std::printf("gloamward: session multiplayer byte %d remote players %d\n", multiplayer >> 1, multiplayer & 1);
+    std::fflush(stdout);
+  }
+  // The members' chr-type announcements (kind 9) taken.
+  static tl_int32 chrTypePacketsSaid = 0;
+  if (s.GetReceivedKindCount(9) != chrTypePacketsSaid) {
+    chrTypePacketsSaid = s.GetReceivedKindCount(9);
+    std::printf("gloamward: session chr type packets %d\n", chrTypePacketsSaid);
+    std::fflush(stdout);
+  }
 }
 
 ZarnSessionManagerImp* Session() { return ZarnSessionManagerImp::GetInstance(); }
@@ -387,7 +425,7 @@ PartyMemberInfo* Party() {
 constexpr tl_int32 kRetiredChrType = 9;
 
 // The party counts phantoms by the characters' types.
-class ProgramPartyLinks : public PartyLinks {
+class ProgramPartyLinks : public WorldPartyLinks {
  public:
   tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
   bool IsLocalPlayer(tl_int32 handle) override {
@@ -763,6 +801,8 @@ void ReportSession(ReportWriter& out) {
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
   out.Integer("local_chr_type", LocalChrType());
   out.Integer("slot0_chr_type", Slot0ChrType());
+  // The chr-type packets (kind 9) taken from the members.
+  out.Integer("chr_type_packets", s ? s->GetReceivedKindCount(9) : 0);
   const BloodStainMan* stains = g_netStepLinks.GetBloodStains();
   const WanderGhostMan* wander = g_netStepLinks.GetWanderGhosts();
   out.BeginObject("ghosts");

@@ -47,6 +47,20 @@ class GameSessionGate {
   virtual void SetInPlay(bool on) { (void)on; }
   virtual void OnPlayStart() {}
   virtual void EndMap() {}
+  // A guest's arrival in the host's world told to every member (its player data), the
+  // local player character registered with the session (chr type and member handle), and
+  // the member records dropped when a saved game is loaded.
+  virtual void NotifyArrival() {}
+  virtual void RegisterLocalPlayer() {}
+  virtual void DropMemberRecords() {}
+  // The middleware events still queued for the session dropped (the title's menus start).
+  virtual void ClearPendingEvents() {}
+  // The party record: its per-map state dropped when a visit ends, the player's
+  // departure (its record; the player is the world's character as the in-world step
+  // holds it), and whether it holds a guest role (an NPC invasion under way).
+  virtual void PartyResetForMap() {}
+  virtual void PartyPlayerDeparts(const void* player) { (void)player; }
+  virtual bool PartyHoldsGuestRole() { return false; }
 };
 
 // Null: no session.

@@ -6,7 +6,8 @@ usage: gloamward_session_check.py GLOAMWARD BROKER
 Starts the broker on a free port, then instance A (GLOAMWARD_SESSION=host) and, once A
 hosts, instance B (GLOAMWARD_SESSION=join), both visiting the sample area. A hosts, B joins,
 receives A's join snapshot and reaches JoinStart, and both report multiplay; B's player
-summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready. A's process is then killed: B leaves with
+summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready; both set the
+game manager's multiplayer byte, and B announces its phantom chr type (kind 9) to A. A's process is then killed: B leaves with
 "OnIrregularLeaveSession" within the time-out and is back in single play, which its
 end-of-run report shows. The sample block's event that waits for a host with a guest goes
 on at B through A's wait message.
@@ -128,6 +129,14 @@ def main():
         # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
         # type): ready for its character.
         a.expect("summaries 1 multiplay 1 slot0 31")
+        # The in-world step's network watch copies the multiplay answer into the game
+        # manager's multiplayer byte, and with the other player in the world the remote
+        # players count as active, on both.
+        a.expect("session multiplayer byte 1 remote players 1")
+        b.expect("session multiplayer byte 1 remote players 1")
+        # A hears B's chr type twice: with B's player data, and from B's online step when
+        # B's own character turned white phantom (packet kind 9).
+        a.expect("session chr type packets 2")
         # The summary arrives once: no second one in the next seconds.
         a.pump(8)
         if a.session_lines("summaries 2"):
