@@ -277,8 +277,12 @@ class ProgramSessionGate : public GameSessionGate {
   void ClearPendingEvents() override {
     if (S()) S()->ClearPendingEvents();
   }
-  void PartyResetForMap() override {
-    if (Party()) Party()->ResetForMap();
+  void PartyPlayerEnters(const void* player) override {
+    const ChrIns* chr = static_cast<const ChrIns*>(player);
+    if (Party() && chr) Party()->EnterPlayer(chr->GetHandle(), chr->chrType, S() ? S()->GetMemberLimit() : 4);
+  }
+  void PartyResetForNextMap() override {
+    if (Party()) Party()->ResetForNextMap();
   }
   void PartyPlayerDeparts(const void* player) override {
     if (Party() && player) Party()->LeavePlayer(static_cast<const ChrIns*>(player)->GetHandle());
@@ -318,7 +322,7 @@ int Slot0ChrType() {
 // Drives the wished-for session and prints its changes.
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   static tl_float32 retry = 0.0f;
-  static int reported[6] = {-1, -1, -1, -1, -1, -1};
+  static int reported[7] = {-1, -1, -1, -1, -1, -1, -1};
   // One multiplay per run: once in a session, the wish is spent.
   static bool spent = false;
   if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
@@ -366,15 +370,15 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
   GameDataMan* gd = GameDataMan::GetInstance();
   const int ready = gd ? gd->GetRemoteState(0) : 0;
-  const int now[6] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType()};
+  const int now[7] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType(),
+                      Party() ? Party()->GetCount() : 0};
   // Printed for a test session, whenever a session exists, and once when a session that
   // was told of has gone (back to no session).
   const bool told = reported[0] != -1 && reported[0] != kSessionNone;
   if ((wish != 0 || now[0] != kSessionNone || told) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
     std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
-                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0,
-                now[5]);
+                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], now[6], now[5]);
     std::fflush(stdout);
   }
   // The game manager's multiplayer byte (the in-world step's network watch copies the

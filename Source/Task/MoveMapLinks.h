@@ -428,10 +428,10 @@ class MoveMapLinks {
     if (GameSessionGate* g = GetGameSessionGate()) g->EndMap();
   }
   virtual void PartyOnBlockChange() {}
-  virtual void PartyResetForMap() {
-    if (GameSessionGate* g = GetGameSessionGate()) g->PartyResetForMap();
+  virtual void PartyResetForMap() {}
+  virtual void PartyResetForNextMap() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->PartyResetForNextMap();
   }
-  virtual void PartyResetForNextMap() {}
   // The player's block map id, position, level and chr type to the online gate.
   virtual void PublishOnlineStatus(ChrIns* player, FieldArea* area);
   virtual void SetEffect4613Present() {}

@@ -55,11 +55,13 @@ class GameSessionGate {
   virtual void DropMemberRecords() {}
   // The middleware events still queued for the session dropped (the title's menus start).
   virtual void ClearPendingEvents() {}
-  // The party record: its per-map state dropped when a visit ends, the player's
-  // departure (its record; the player is the world's character as the in-world step
-  // holds it), and whether it holds a guest role (an NPC invasion under way).
-  virtual void PartyResetForMap() {}
+  // The party record: the local player's entry when the in-world step makes it and its
+  // departure when the visit ends (the player is the world's character as the step holds
+  // it), the reset for the next map, and whether it holds a guest role (an NPC invasion
+  // under way).
+  virtual void PartyPlayerEnters(const void* player) { (void)player; }
   virtual void PartyPlayerDeparts(const void* player) { (void)player; }
+  virtual void PartyResetForNextMap() {}
   virtual bool PartyHoldsGuestRole() { return false; }
 };
 

@@ -126,6 +126,10 @@ def main():
         # ready: B as A's player 2, a white phantom, and A as B's player 1.
         a.expect("session player 2 made (chr 1)")
         b.expect("session player 1 made")
+        # Each party record holds the local player (entered with the player's character)
+        # and the other player's character.
+        a.expect("party 2 chr 0")
+        b.expect("party 2 chr 1")
         # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
         # type): ready for its character.
         a.expect("summaries 1 multiplay 1 slot0 31")
@@ -158,6 +162,9 @@ def main():
         started = [m for m in report["event_info"]["script_messages"] if m["kind"] == 12 and m["event"] == 1118]
         if not started or started[0]["param2"] != 1:
             raise SystemExit(f"B's scripts did not hear the join: {report['event_info']['script_messages']!r}")
+        # A's character left B's party with A; B's own record stays.
+        if s["party"] != 1:
+            raise SystemExit(f"B's party does not hold B alone: {s!r}")
         if s["state"] != 0 or s["multiplay"] or s["members"] != 0:
             raise SystemExit(f"B is not back in single play: {s!r}")
         # Its own character type again once the session is over.
