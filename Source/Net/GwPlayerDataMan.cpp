@@ -10,6 +10,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/NetCodes.h"
 #include "Source/Net/NetHeap.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -257,6 +258,26 @@ void GwPlayerDataMan::SendAllPlayerData(const TLWL::WLRefHandle& member) {
     SendPlayerSummary(&member);
     SendPlayerLook(&member);
   }
+  if (session_.GetState() == kSessionHost) SendPartyMemberRecords(member);
+}
+
+tl_int32 GwPlayerDataMan::SendPartyMemberRecords(const TLWL::WLRefHandle& member) {
+  GameMan* game = GameMan::GetInstance();
+  const PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+  if (!party) return 0;
+  tl_int32 sent = 0;
+  for (tl_int32 i = 0; i < PartyMemberInfo::kMembers; ++i) {
+    const PartyMemberInfo::Member& m = party->GetRecord(i);
+    if (m.state == 0 || m.type != PartyMemberInfo::kAi) continue;
+    tl_uint8 payload[20];
+    PdPutI32(payload + 0, m.handle);
+    PdPutI32(payload + 4, m.initFlag);
+    PdPutI32(payload + 8, m.endFlag);
+    PdPutI32(payload + 12, GetPartyLinks().GetChrType(m.handle));
+    PdPutI32(payload + 16, 0);
+    if (PdSend(session_, &member, 48, payload, sizeof payload)) ++sent;
+  }
+  return sent;
 }
 
 void GwPlayerDataMan::SendAllPlayerDataToAll() {

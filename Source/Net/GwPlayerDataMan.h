@@ -50,7 +50,11 @@ class GwPlayerDataMan {
   bool SendAppearance(const TLWL::WLRefHandle* member);
   bool SendPlayerSummary(const TLWL::WLRefHandle* member);
   bool SendPlayerLook(const TLWL::WLRefHandle* member);
+  // To a member, and as host also the party's AI member records (kind 48).
   void SendAllPlayerData(const TLWL::WLRefHandle& member);
+  // Kind 48 {handle, init flag, end flag, character type, 0} for each AI member of the
+  // game manager's party record, to the member; the number of records sent.
+  tl_int32 SendPartyMemberRecords(const TLWL::WLRefHandle& member);
   void SendAllPlayerDataToAll();
   bool SendSyncRequest(const TLWL::WLRefHandle& member);
   bool SendJoinRequest();

@@ -149,6 +149,17 @@ class PartyMemberInfo {
                  tl_int32 npcJoin, tl_int32 memberLimit, bool onlineMode);
   bool RemoveMember(tl_int32 handle);
   void ResetMembers();
+  // The next map starts from an empty record (an invasion waiting for its reload
+  // survives), as ResetMembers does.
+  void ResetForNextMap() { ResetMembers(); }
+  // The player enters the world as the local member, or leaves it (false when refused or
+  // when the party holds no record of it).
+  bool EnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 memberLimit) {
+    return AddMember(handle, chrType, kLocal, -1, -1, 0, memberLimit, false);
+  }
+  bool LeavePlayer(tl_int32 handle) { return RemoveMember(handle); }
+  // A guest role: an NPC's world is being invaded.
+  bool HoldsGuestRole() const { return invadedNpc_ != -1; }
   // Every AI member announced, taken out of play and emptied; with `leaveSession` the
   // session is left first.
   void RemoveAllAiMembers(bool leaveSession = false);

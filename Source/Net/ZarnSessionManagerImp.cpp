@@ -155,6 +155,11 @@ tl_int32 ZarnSessionManagerImp::GetPendingEventCount() {
   return static_cast<tl_int32>(pending_.size());
 }
 
+void ZarnSessionManagerImp::ClearPendingEvents() {
+  TLScopedLock lock(eventLock_);
+  pending_.clear();
+}
+
 // ---- the listener ----
 
 bool ZarnSessionManagerImp::OnMiddlewareEvent(const TLWL::WLEvent* event, void* context) {
@@ -442,6 +447,17 @@ void ZarnSessionManagerImp::RefreshLocalPlayer() {
   TLWL::WLRefHandle member;
   GetSessionMiddleware().GetLocalMember(member);
   if (member.IsValid()) World().SetLocalPeerHandle(member);
+}
+
+void ZarnSessionManagerImp::NotifyArrival() {
+  if (playerData_) playerData_->SendAllPlayerDataToAll();
+  GameMan* game = GameMan::GetInstance();
+  if (game && game->partyMemberInfo) game->partyMemberInfo->UpdateConnectedCount(GetMemberCount());
+}
+
+void ZarnSessionManagerImp::DropMemberRecords() {
+  notEvaluated_.clear();
+  assess_ = PlayerAssessRecord();
 }
 
 TLWL::WLRefHandle ZarnSessionManagerImp::RemovalTarget(const void* player, tl_int32 variant) {

@@ -160,6 +160,16 @@ class ZarnSessionManagerImp {
   // The local player character takes the local game data's chr type and the local member
   // handle (only while the session has members).
   void RefreshLocalPlayer();
+  // The in-world step registers its new local player character: the refresh above.
+  void RegisterLocalPlayer() { RefreshLocalPlayer(); }
+  // A guest has arrived in the host's world: the local player's data (chr type,
+  // appearance, values, summary and look) goes to every member and the party record's
+  // connected count follows the session's members.
+  void NotifyArrival();
+  // A saved game was loaded: the records kept of earlier members (the not-evaluated
+  // players and the assessment record with its names, values and count) belong to the
+  // character that played before and are dropped.
+  void DropMemberRecords();
   // The host sends a guest away (kind 37, the guest leaves) or has the middleware remove
   // it; `player` is the guest's player character as the world links know it. Both tell
   // the event system of the removal first; false when not hosting or without the player.
@@ -178,6 +188,8 @@ class ZarnSessionManagerImp {
   // ---- the listener (event thread); public for the tests' direct delivery
   static bool OnMiddlewareEvent(const TLWL::WLEvent* event, void* context);
   tl_int32 GetPendingEventCount();
+  // The title's menu set-up empties the queue of middleware events not handled yet.
+  void ClearPendingEvents();
 
   // The lobby index of a map id's area and block (AA*100+BB).
   static tl_int32 LobbyIndexForMap(tl_int32 mapId);

@@ -49,6 +49,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
+#include "Source/Sys/GloamwardPartyLinks.h"
 #include "Source/Sys/GloamwardSignLinks.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Net/SosSignMan.h"
@@ -264,6 +265,29 @@ class ProgramSessionGate : public GameSessionGate {
   void EndMap() override {
     if (S()) S()->EndSessionMap();
   }
+  void NotifyArrival() override {
+    if (S()) S()->NotifyArrival();
+  }
+  void RegisterLocalPlayer() override {
+    if (S()) S()->RegisterLocalPlayer();
+  }
+  void DropMemberRecords() override {
+    if (S()) S()->DropMemberRecords();
+  }
+  void ClearPendingEvents() override {
+    if (S()) S()->ClearPendingEvents();
+  }
+  void PartyPlayerEnters(const void* player) override {
+    const ChrIns* chr = static_cast<const ChrIns*>(player);
+    if (Party() && chr) Party()->EnterPlayer(chr->GetHandle(), chr->chrType, S() ? S()->GetMemberLimit() : 4);
+  }
+  void PartyResetForNextMap() override {
+    if (Party()) Party()->ResetForNextMap();
+  }
+  void PartyPlayerDeparts(const void* player) override {
+    if (Party() && player) Party()->LeavePlayer(static_cast<const ChrIns*>(player)->GetHandle());
+  }
+  bool PartyHoldsGuestRole() override { return Party() && Party()->HoldsGuestRole(); }
 
  private:
   static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
@@ -298,7 +322,7 @@ int Slot0ChrType() {
 // Drives the wished-for session and prints its changes.
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   static tl_float32 retry = 0.0f;
-  static int reported[6] = {-1, -1, -1, -1, -1, -1};
+  static int reported[7] = {-1, -1, -1, -1, -1, -1, -1};
   // One multiplay per run: once in a session, the wish is spent.
   static bool spent = false;
   if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
@@ -346,15 +370,33 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
   GameDataMan* gd = GameDataMan::GetInstance();
   const int ready = gd ? gd->GetRemoteState(0) : 0;
-  const int now[6] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType()};
+  const int now[7] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType(),
+                      Party() ? Party()->GetCount() : 0};
   // Printed for a test session, whenever a session exists, and once when a session that
   // was told of has gone (back to no session).
   const bool told = reported[0] != -1 && reported[0] != kSessionNone;
   if ((wish != 0 || now[0] != kSessionNone || told) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
     std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
-                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0,
-                now[5]);
+                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], now[6], now[5]);
+    std::fflush(stdout);
+  }
+  // The game manager's multiplayer byte (the in-world step's network watch copies the
+  // session's answer into it) and the world's remote-players flag that follows it.
+  static int multiplayerSaid = 0;
+  const GameMan* game = GameMan::GetInstance();
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const int multiplayer = (game && game->multiplayer ? 2 : 0) + (chrs && chrs->remotePlayersActive ? 1 : 0);
+  if (multiplayer != multiplayerSaid) {
+    multiplayerSaid = multiplayer;
+    std::printf("gloamward: session multiplayer byte %d remote players %d\n", multiplayer >> 1, multiplayer & 1);
+    std::fflush(stdout);
+  }
+  // The members' chr-type announcements (kind 9) taken.
+  static tl_int32 chrTypePacketsSaid = 0;
+  if (s.GetReceivedKindCount(9) != chrTypePacketsSaid) {
+    chrTypePacketsSaid = s.GetReceivedKindCount(9);
+    std::printf("gloamward: session chr type packets %d\n", chrTypePacketsSaid);
     std::fflush(stdout);
   }
 }
@@ -387,7 +429,7 @@ PartyMemberInfo* Party() {
 constexpr tl_int32 kRetiredChrType = 9;
 
 // The party counts phantoms by the characters' types.
-class ProgramPartyLinks : public PartyLinks {
+class ProgramPartyLinks : public WorldPartyLinks {
  public:
   tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
   bool IsLocalPlayer(tl_int32 handle) override {
@@ -763,6 +805,8 @@ void ReportSession(ReportWriter& out) {
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
   out.Integer("local_chr_type", LocalChrType());
   out.Integer("slot0_chr_type", Slot0ChrType());
+  // The chr-type packets (kind 9) taken from the members.
+  out.Integer("chr_type_packets", s ? s->GetReceivedKindCount(9) : 0);
   const BloodStainMan* stains = g_netStepLinks.GetBloodStains();
   const WanderGhostMan* wander = g_netStepLinks.GetWanderGhosts();
   out.BeginObject("ghosts");

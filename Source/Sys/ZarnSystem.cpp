@@ -126,6 +126,9 @@ const MapItemHooks kMapItemHooks = {
     [] {
       if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->DestroyAll();
     },
+    [] {
+      if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->RequestItemList();
+    },
 };
 TLHG::HGSystemWindow* g_window = nullptr;  // the graphics system's window
 tl_uint8 g_steamAvailable = 0;

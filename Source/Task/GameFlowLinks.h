@@ -300,7 +300,9 @@ class GameFlowLinks {
   virtual void SetOnlineTitleByte(tl_uint8 value) {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->SetTitleByte(value);
   }
-  virtual void ClearSessionPending() {}
+  virtual void ClearSessionPending() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->ClearPendingEvents();
+  }
   virtual void ClearSessionByte() {}
   virtual void ResetOnlineDatabasesForTitle() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForTitle();

@@ -11,6 +11,7 @@ struct MapItemHooks {
   void (*destroy)();       // deletes it and clears the singleton
   void (*update)();        // the frame step
   void (*releaseLists)();  // every item goes (the map is left)
+  void (*requestItemList)();  // a guest asks the host for the shared items (entering a map)
 };
 
 // Not owned; null removes them.

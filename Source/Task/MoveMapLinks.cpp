@@ -16,6 +16,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Navi/PathSearch.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/DamageManHooks.h"
@@ -467,6 +468,15 @@ void MoveMapLinks::UpdateBackgroundReading(FieldArea* area, ChrIns* player) {
 }
 
 MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;
+
+void MoveMapLinks::SendClientArrival() {
+  const MapItemHooks* items = GetMapItemHooks();
+  if (items && items->requestItemList) items->requestItemList();
+}
+
+void MoveMapLinks::SetMultiplayerByte(bool on) {
+  if (GameMan* game = GameMan::GetInstance()) game->multiplayer = on ? 1 : 0;
+}
 
 void SetMoveMapLinks(MoveMapLinks* links) { movemap_detail::g_linksInUse = links ? links : &g_absentWorldLinks; }
 

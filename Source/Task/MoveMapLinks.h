@@ -225,7 +225,9 @@ class MoveMapLinks {
   virtual bool IsPlayerCollisionReady() { return true; }
   virtual void RunPlayerInputHook(ChrIns*) {}
   virtual bool GetReplayKeptPoints(ChrIns*, Vec4*, Vec4*) { return false; }
-  virtual void PartyPlayerDeparts(ChrIns*) {}
+  virtual void PartyPlayerDeparts(ChrIns* player) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->PartyPlayerDeparts(player);
+  }
 
   // ---- characters, cameras and the renderer per frame
   virtual void UpdateCharactersMain(tl_float32 dt, ChrCam* camera);
@@ -397,12 +399,17 @@ class MoveMapLinks {
   virtual tl_int32 GetSessionMemberCount() {
     return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
   }
-  virtual void NotifyArrival() {}
-  virtual void RegisterLocalPlayer(ChrIns*) {}
+  virtual void NotifyArrival() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->NotifyArrival();
+  }
+  virtual void RegisterLocalPlayer(ChrIns*) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->RegisterLocalPlayer();
+  }
   virtual void BeginLeaveSession() {
     if (GameSessionGate* g = GetGameSessionGate()) g->BeginLeave();
   }
-  virtual void SendClientArrival() {}
+  // A guest entering the map asks the host for its shared map items (map-item packet 0).
+  virtual void SendClientArrival();
   virtual void NotifyPlayStart() {}
   virtual void SendGameDataSummary() {
     if (GameSessionGate* g = GetGameSessionGate()) g->SendPlayerData();
@@ -411,16 +418,20 @@ class MoveMapLinks {
     if (GameSessionGate* g = GetGameSessionGate()) g->OnPlayStart();
   }
   virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
-  virtual bool PartyHoldsGuestRole() { return false; }
+  virtual bool PartyHoldsGuestRole() { return GetGameSessionGate() && GetGameSessionGate()->PartyHoldsGuestRole(); }
   virtual tl_int32 GetFailedBlockCount() { return 0; }
-  virtual void DropMemberRecords() {}
+  virtual void DropMemberRecords() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->DropMemberRecords();
+  }
   // The two bytes cleared and the post-map timer set to 55 s.
   virtual void EndSessionMap() {
     if (GameSessionGate* g = GetGameSessionGate()) g->EndMap();
   }
   virtual void PartyOnBlockChange() {}
   virtual void PartyResetForMap() {}
-  virtual void PartyResetForNextMap() {}
+  virtual void PartyResetForNextMap() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->PartyResetForNextMap();
+  }
   // The player's block map id, position, level and chr type to the online gate.
   virtual void PublishOnlineStatus(ChrIns* player, FieldArea* area);
   virtual void SetEffect4613Present() {}
@@ -429,7 +440,8 @@ class MoveMapLinks {
     *lanCut = *signOut = *partyChat = false;
     if (GameOnlineGate* g = GetGameOnlineGate()) g->GetErrors(lanCut, signOut, partyChat);
   }
-  virtual void SetMultiplayerByte(bool) {}
+  // The game manager's multiplayer byte.
+  virtual void SetMultiplayerByte(bool on);
 
   // ---- game data
   // Ending kind (1 or 2) and the pending character-assembly index 8.

@@ -15,7 +15,12 @@ const WorldChrFlowHooks* GetWorldChrFlowHooks() { return g_chrHooks; }
 
 ChrIns* MoveMapLinks::GetPlayer() { return g_chrHooks ? g_chrHooks->getPlayer() : nullptr; }
 ChrIns* MoveMapLinks::GetFocusCharacter() { return g_chrHooks ? g_chrHooks->getFocus() : nullptr; }
-ChrIns* MoveMapLinks::CreatePlayer() { return g_chrHooks ? g_chrHooks->createPlayer() : nullptr; }
+ChrIns* MoveMapLinks::CreatePlayer() {
+  ChrIns* player = g_chrHooks ? g_chrHooks->createPlayer() : nullptr;
+  // The party record takes the player as its local member.
+  if (GameSessionGate* g = player ? GetGameSessionGate() : nullptr) g->PartyPlayerEnters(player);
+  return player;
+}
 
 void MoveMapLinks::PlaceCharacter(ChrIns* chr, const Vec4& position, const Vec4& angles) {
   if (g_chrHooks && chr) g_chrHooks->place(chr, position, angles);

@@ -10,6 +10,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Talk/WorldTalkManImpl.h"
@@ -141,6 +142,25 @@ tl_int32 RemoFieldWorld::GetCharacterModelNumber(const void* character) const {
 tl_int32 FieldStepLinks::GetLocalPlayerHandle() {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   return chrs && chrs->localPlayer ? chrs->localPlayer->GetHandle() : -1;
+}
+
+bool FieldStepLinks::GetLocalPlayerChrType(tl_int32* type) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!chrs || !chrs->localPlayer || !type) return false;
+  *type = chrs->localPlayer->chrType;
+  return true;
+}
+
+bool FieldStepLinks::SetLocalGameDataChrType(tl_int32 type) {
+  PlayerGameData* data = FindLocalPlayerGameData();
+  if (!data) return false;
+  data->param.ChrType = type;
+  return true;
+}
+
+bool FieldStepLinks::ChangeChrType(tl_int32 handle, tl_int32 type, tl_int32 teamValue) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs && chrs->ChangeChrType(handle, type, teamValue) != nullptr;
 }
 
 void FieldStepLinks::WarpPlayer(FieldArea* area, const void* hit, const Vec4& position, const Vec4& rotation) {

@@ -269,6 +269,12 @@ class FieldStepLinks : public WorldStepLinks {
  public:
   const RemoScnOwner* GetRemoOwner(GameRend* renderer) override { return GetRemoRendOwner(renderer); }
   tl_int32 GetLocalPlayerHandle() override;
+  // The local player character's type, and its game data's (the online step keeps the
+  // two alike and announces a change to the session).
+  bool GetLocalPlayerChrType(tl_int32* type) override;
+  bool SetLocalGameDataChrType(tl_int32 type) override;
+  // A party packet's character takes its type through the world character manager.
+  bool ChangeChrType(tl_int32 handle, tl_int32 type, tl_int32 teamValue) override;
   void HandRemoCamera(GameRend* renderer, const Mtx44& camera, tl_float32 fov, const RemoPlayIns& play) override {
     HandRemoCameraToRenderer(renderer, camera, fov, play);
   }

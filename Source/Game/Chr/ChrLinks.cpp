@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -49,6 +50,11 @@ ChrCtrlLinks& GetChrCtrlLinks() { return g_ctrl ? *g_ctrl : g_ctrlBase; }
 void SetChrCtrlLinks(ChrCtrlLinks* links) { g_ctrl = links; }
 ChrInsFactoryLinks& GetChrInsFactoryLinks() { return g_factory ? *g_factory : g_factoryBase; }
 void SetChrInsFactoryLinks(ChrInsFactoryLinks* links) { g_factory = links; }
+bool ChrOnlineLinks::IsGameManMultiplay() {
+  const GameMan* game = GameMan::GetInstance();
+  return game && game->multiplayer != 0;
+}
+
 ChrOnlineLinks& GetChrOnlineLinks() { return g_online ? *g_online : g_onlineBase; }
 void SetChrOnlineLinks(ChrOnlineLinks* links) { g_online = links; }
 ChrGameDataLinks& GetChrGameDataLinks() { return g_gameData ? *g_gameData : g_gameDataBase; }

@@ -63,8 +63,8 @@ class ChrOnlineLinks {
   virtual ~ChrOnlineLinks() {}
   // The session manager's state (0 none).
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
-  // The game manager's multiplayer byte.
-  virtual bool IsGameManMultiplay() { return false; }
+  // The game manager's multiplayer byte (false without a game manager).
+  virtual bool IsGameManMultiplay();
   // The session slot number of a player (-1 without one).
   virtual tl_int32 GetSessionSlot(const PlayerIns& player) {
     (void)player;

@@ -575,6 +575,15 @@ ChrIns* WorldChrManImp::SetPlayerChrType(tl_int32 handle, tl_int32 type, tl_int8
   return chr;
 }
 
+ChrIns* WorldChrManImp::ChangeChrType(tl_int32 handle, tl_int32 type, tl_int32 teamValue) {
+  ChrIns* chr = handle == -1 ? nullptr : GetChrInsByHandle(handle);
+  if (!chr || !chr->IsResourceReady()) return nullptr;
+  chr->chrType = type;
+  chr->ComputeTeamType();
+  if (chr->teamType != 5) chr->teamType = PlayerTeamType(type, static_cast<tl_int8>(teamValue));
+  return chr;
+}
+
 // ---- the character order
 
 bool ChrDistanceOrderLess(const ChrIns* a, const ChrIns* b, const tl_float32 reference[4]) {

@@ -167,6 +167,10 @@ class WorldChrManImp {
   // The player of the handle becomes the type; its team follows (see the cpp). Null
   // unless the handle names a player.
   ChrIns* SetPlayerChrType(tl_int32 handle, tl_int32 chrType, tl_int8 code);
+  // A character the session names takes a character type: nothing (null) when it is absent
+  // or not fully loaded; the type written and applied (its team recomputed), then, unless
+  // its team type is 5, the team type of the type with the given team value.
+  ChrIns* ChangeChrType(tl_int32 handle, tl_int32 chrType, tl_int32 teamValue);
   // The team type a player of the character type and code gets (code modulo 32).
   static tl_int32 PlayerTeamType(tl_int32 chrType, tl_int8 code);
 

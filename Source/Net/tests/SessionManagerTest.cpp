@@ -17,6 +17,7 @@
 #include "Source/Net/ZarnBlockPlayerList.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Net/tests/SessionFakes.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 using namespace NS_ZARN;
 using nettest::NetFrame;
@@ -377,6 +378,87 @@ TEST_F(SessionManagerTest, AssessmentsAreCountedReceivedAndCleared) {
   middleware.local = TLWL::WLRefHandle();
   manager->GetLocalOnlineIdText(text);
   EXPECT_TRUE(text.empty());
+}
+
+// The character type every AI member of the test's party reports.
+class BlackPhantomPartyLinks : public PartyLinks {
+ public:
+  tl_int32 GetChrType(tl_int32) override { return 2; }
+};
+
+// The frames of one kind in a stream's bytes, payload only.
+std::vector<std::vector<tl_uint8>> PayloadsOf(const std::vector<tl_uint8>& bytes, tl_int32 kind) {
+  std::vector<std::vector<tl_uint8>> found;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    const size_t size = static_cast<size_t>(Word(bytes, at + 4));
+    if (Word(bytes, at) == kind) found.emplace_back(bytes.begin() + at + 8, bytes.begin() + at + 8 + size);
+    at += 8 + size;
+  }
+  return found;
+}
+
+// The host hands a member that asks for its data the party's AI members (kind 48, one per
+// AI member, none for a networked one); a guest does not. A guest's arrival in the host's
+// world sends its data to everyone and counts the session's members into the party; a
+// loaded game drops what was kept of earlier members.
+TEST_F(SessionManagerTest, TheHostSendsItsAiMembersWithItsDataAndALoadDropsMemberRecords) {
+  GameMan::Create();
+  BlackPhantomPartyLinks links;
+  SetPartyLinks(&links);
+  PartyMemberInfo party;
+  ASSERT_TRUE(party.AddMember(700, 2, PartyMemberInfo::kAi, 11000240, 11000241, 0, 4, true));
+  ASSERT_TRUE(party.AddMember(800, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  GameMan::GetInstance()->partyMemberInfo = &party;
+
+  HostWithGuest();
+  session.out[{2, 1}].bytes.clear();
+  manager->GetPlayerDataMan()->SendAllPlayerData(guest);
+  const std::vector<std::vector<tl_uint8>> records = PayloadsOf(GuestStream(), 48);
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records[0].size(), 20u);
+  const std::vector<tl_int32> fields = {Word(records[0], 0), Word(records[0], 4), Word(records[0], 8),
+                                        Word(records[0], 12), Word(records[0], 16)};
+  EXPECT_EQ(fields, (std::vector<tl_int32>{700, 11000240, 11000241, 2, 0}));
+
+  // What an earlier member left behind goes with a loaded game.
+  manager->SendAssessment(5, 0);
+  manager->GetAssessRecord().received[0] = 3;
+  manager->DropMemberRecords();
+  EXPECT_EQ(manager->TakeSentAssessmentCount(), 0);
+  EXPECT_EQ(manager->GetAssessRecord().received[0], 0);
+  EXPECT_EQ(manager->GetNotEvaluatedCount(), 0);
+  // The title's menus drop middleware events not handled yet.
+  const TLWL::WLEvent linkDown(2, true, 0u);
+  ZarnSessionManagerImp::OnMiddlewareEvent(&linkDown, manager.get());
+  EXPECT_EQ(manager->GetPendingEventCount(), 1);
+  manager->ClearPendingEvents();
+  EXPECT_EQ(manager->GetPendingEventCount(), 0);
+
+  GameMan::GetInstance()->partyMemberInfo = nullptr;
+  SetPartyLinks(nullptr);
+  GameMan::Destroy();
+}
+
+TEST_F(SessionManagerTest, AGuestSendsNoPartyRecordsAndTellsItsArrivalToEveryone) {
+  GameMan::Create();
+  BlackPhantomPartyLinks links;
+  SetPartyLinks(&links);
+  PartyMemberInfo party;
+  ASSERT_TRUE(party.AddMember(700, 2, PartyMemberInfo::kAi, 11000240, 11000241, 0, 4, true));
+  GameMan::GetInstance()->partyMemberInfo = &party;
+  JoinAsGuest();
+  session.out[{2, 1}].bytes.clear();
+  manager->GetPlayerDataMan()->SendAllPlayerData(guest);
+  EXPECT_TRUE(PayloadsOf(GuestStream(), 48).empty());
+  session.all[1].bytes.clear();
+  manager->NotifyArrival();
+  EXPECT_EQ(PayloadsOf(session.all[1].bytes, 9).size(), 1u);
+  // Two session members and the party's AI member.
+  EXPECT_EQ(party.GetConnectedCount(), 3);
+
+  GameMan::GetInstance()->partyMemberInfo = nullptr;
+  SetPartyLinks(nullptr);
+  GameMan::Destroy();
 }
 
 // The page's lines of one item.

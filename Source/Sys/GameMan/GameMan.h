@@ -254,6 +254,9 @@ class GameMan {
   tl_uint8 joinStarted = 0;
   // Set when this player joined another player's world (the join hook raises it).
   tl_uint8 joinedSession = 0;
+  // The multiplayer byte: the in-world step's network watch copies the session's
+  // multiplay answer into it while no network error stands; the world's characters read it.
+  tl_uint8 multiplayer = 0;
   // Where an NPC invasion set out from: the map and the two return positions.
   tl_int32 invasionMapUid = -1;
   Vec4 invasionPos = {0.0f, 0.0f, 0.0f, 0.0f};

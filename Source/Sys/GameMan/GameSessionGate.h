@@ -47,6 +47,22 @@ class GameSessionGate {
   virtual void SetInPlay(bool on) { (void)on; }
   virtual void OnPlayStart() {}
   virtual void EndMap() {}
+  // A guest's arrival in the host's world told to every member (its player data), the
+  // local player character registered with the session (chr type and member handle), and
+  // the member records dropped when a saved game is loaded.
+  virtual void NotifyArrival() {}
+  virtual void RegisterLocalPlayer() {}
+  virtual void DropMemberRecords() {}
+  // The middleware events still queued for the session dropped (the title's menus start).
+  virtual void ClearPendingEvents() {}
+  // The party record: the local player's entry when the in-world step makes it and its
+  // departure when the visit ends (the player is the world's character as the step holds
+  // it), the reset for the next map, and whether it holds a guest role (an NPC invasion
+  // under way).
+  virtual void PartyPlayerEnters(const void* player) { (void)player; }
+  virtual void PartyPlayerDeparts(const void* player) { (void)player; }
+  virtual void PartyResetForNextMap() {}
+  virtual bool PartyHoldsGuestRole() { return false; }
 };
 
 // Null: no session.

@@ -20,7 +20,8 @@ using namespace NS_ZARN;
 std::vector<std::string> g_calls;
 
 const MapItemHooks kItems = {[] { g_calls.push_back("items+"); }, [] { g_calls.push_back("items-"); },
-                             [] { g_calls.push_back("items update"); }, [] { g_calls.push_back("items release"); }};
+                             [] { g_calls.push_back("items update"); }, [] { g_calls.push_back("items release"); },
+                             nullptr};
 const DamageManHooks kDamage = {[] { g_calls.push_back("damage+"); }, [] { g_calls.push_back("damage-"); },
                                 [](tl_float32) { g_calls.push_back("damage update"); }};
 

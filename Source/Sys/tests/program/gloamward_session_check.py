@@ -6,7 +6,8 @@ usage: gloamward_session_check.py GLOAMWARD BROKER
 Starts the broker on a free port, then instance A (GLOAMWARD_SESSION=host) and, once A
 hosts, instance B (GLOAMWARD_SESSION=join), both visiting the sample area. A hosts, B joins,
 receives A's join snapshot and reaches JoinStart, and both report multiplay; B's player
-summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready. A's process is then killed: B leaves with
+summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready; both set the
+game manager's multiplayer byte, and B announces its phantom chr type (kind 9) to A. A's process is then killed: B leaves with
 "OnIrregularLeaveSession" within the time-out and is back in single play, which its
 end-of-run report shows. The sample block's event that waits for a host with a guest goes
 on at B through A's wait message.
@@ -125,9 +126,21 @@ def main():
         # ready: B as A's player 2, a white phantom, and A as B's player 1.
         a.expect("session player 2 made (chr 1)")
         b.expect("session player 1 made")
+        # Each party record holds the local player (entered with the player's character)
+        # and the other player's character.
+        a.expect("party 2 chr 0")
+        b.expect("party 2 chr 1")
         # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
         # type): ready for its character.
         a.expect("summaries 1 multiplay 1 slot0 31")
+        # The in-world step's network watch copies the multiplay answer into the game
+        # manager's multiplayer byte, and with the other player in the world the remote
+        # players count as active, on both.
+        a.expect("session multiplayer byte 1 remote players 1")
+        b.expect("session multiplayer byte 1 remote players 1")
+        # A hears B's chr type twice: with B's player data, and from B's online step when
+        # B's own character turned white phantom (packet kind 9).
+        a.expect("session chr type packets 2")
         # The summary arrives once: no second one in the next seconds.
         a.pump(8)
         if a.session_lines("summaries 2"):
@@ -149,6 +162,9 @@ def main():
         started = [m for m in report["event_info"]["script_messages"] if m["kind"] == 12 and m["event"] == 1118]
         if not started or started[0]["param2"] != 1:
             raise SystemExit(f"B's scripts did not hear the join: {report['event_info']['script_messages']!r}")
+        # A's character left B's party with A; B's own record stays.
+        if s["party"] != 1:
+            raise SystemExit(f"B's party does not hold B alone: {s!r}")
         if s["state"] != 0 or s["multiplay"] or s["members"] != 0:
             raise SystemExit(f"B is not back in single play: {s!r}")
         # Its own character type again once the session is over.
