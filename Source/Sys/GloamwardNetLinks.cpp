@@ -25,6 +25,7 @@
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -389,6 +390,9 @@ constexpr tl_int32 kRetiredChrType = 9;
 // The party counts phantoms by the characters' types.
 class ProgramPartyLinks : public PartyLinks {
  public:
+  // A networked member's leaving reaches the event system (the party record gives no
+  // reason: the general leave).
+  void NotifyMemberLeft(tl_int32 handle) override { PartyMemberLeft(handle, kUnknownLeaveReason); }
   tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
   bool IsLocalPlayer(tl_int32 handle) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();

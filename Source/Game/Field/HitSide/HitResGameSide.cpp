@@ -7,6 +7,7 @@
 #include "Math/Matrix.h"
 #include "Math/MathTypes.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
@@ -69,6 +70,19 @@ class ObjDmgFieldLinks : public DmgFieldLinks {
     return obj && ObjTakeHit(*obj, hit, attackerIsNpc);
   }
   void MapPartSpark(FieldInsBase* part, AttackHitInfo& hit) override { PlayMapPartSpark(part, hit); }
+  // The event system's hit records: the attacker's entity id with the part's event entity
+  // id, or with the object's entity id and the attack row.
+  void AddEventMapHit(FieldInsBase* part, ChrIns* attacker) override {
+    const DmgEventHitSink* sink = GetDmgEventHitSink();
+    if (!sink || !sink->mapHit || !attacker || !part || part->GetKind() != FieldInsBase::kKindHit) return;
+    sink->mapHit(attacker->GetEventEntityId(), static_cast<HitIns*>(part)->GetInfo().GetEventEntityId());
+  }
+  void AddEventObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit) override {
+    const DmgEventHitSink* sink = GetDmgEventHitSink();
+    ObjIns* obj = AsObject(object);
+    if (!sink || !sink->objectHit || !attacker || !obj) return;
+    sink->objectHit(attacker->GetEventEntityId(), obj->GetEntityId(), hit.info.attackId);
+  }
 };
 ObjDmgFieldLinks g_dmgLinks;
 
