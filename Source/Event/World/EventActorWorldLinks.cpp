@@ -658,7 +658,7 @@ class EventChrUpdateLinks : public ChrUpdateLinks {
   // A special effect's HP change of the player or of a character in state 9: the event
   // manager's damage report.
   void ReportHpChange(ChrIns& chr, tl_int32 delta) override {
-    ReportSpecialEffectDamage(chr.GetHandle(), chr.GetEventEntityId(), delta);
+    ReportSpecialEffectDamage(chr.GetHandle(), EntityIdOfChr(chr), delta);
   }
   void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) override {
     (void)dt;
@@ -698,12 +698,12 @@ EventChrFrameLinks g_chrFrameLinks;
 void ReportHitDamage(ChrIns& victim, ChrIns* attacker, const ChrHitRecord& hit, bool immune) {
   const tl_float32 fire = hit.attackValues[2];
   const tl_int32 extra = std::isfinite(fire) && fire > 0.0f ? (fire < 2.0e9f ? static_cast<tl_int32>(fire) : 0x7FFFFFFF) : 0;
-  ReportDamage(victim.GetHandle(), victim.GetEventEntityId(), attacker ? attacker->GetHandle() : -1,
-               attacker ? attacker->GetEventEntityId() : -1, hit.hpDamage, extra, immune);
+  ReportDamage(victim.GetHandle(), EntityIdOfChr(victim), attacker ? attacker->GetHandle() : -1,
+               attacker ? EntityIdOfChr(*attacker) : -1, hit.hpDamage, extra, immune);
 }
-void ReportMapHit(tl_int32 chrEntityId, tl_int32 partEntityId) { ReportCharacterHit(chrEntityId, partEntityId); }
-void ReportObjectHit(tl_int32 chrEntityId, tl_int32 objEntityId, tl_int32 attackId) {
-  ReportCharacterHitEx(chrEntityId, objEntityId, attackId);
+void ReportMapHit(ChrIns& attacker, tl_int32 partEntityId) { ReportCharacterHit(EntityIdOfChr(attacker), partEntityId); }
+void ReportObjectHit(ChrIns& attacker, tl_int32 objEntityId, tl_int32 attackId) {
+  ReportCharacterHitEx(EntityIdOfChr(attacker), objEntityId, attackId);
 }
 const DmgEventHitSink g_eventHitSink = {&ReportMapHit, &ReportObjectHit};
 

@@ -151,8 +151,8 @@ class DmgDebugDraw {
 // collision part (the part's event entity id) and on an object (the object's entity id,
 // with the attack row's id). Installed by the program; null leaves them unheard.
 struct DmgEventHitSink {
-  void (*mapHit)(tl_int32 chrEntityId, tl_int32 partEntityId);
-  void (*objectHit)(tl_int32 chrEntityId, tl_int32 objEntityId, tl_int32 attackId);
+  void (*mapHit)(ChrIns& attacker, tl_int32 partEntityId);
+  void (*objectHit)(ChrIns& attacker, tl_int32 objEntityId, tl_int32 attackId);
 };
 const DmgEventHitSink* GetDmgEventHitSink();
 void SetDmgEventHitSink(const DmgEventHitSink* sink);

@@ -7,7 +7,6 @@
 #include "Math/Matrix.h"
 #include "Math/MathTypes.h"
 #include "Platform/Physics/hkpPhysicsSystem.h"
-#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
@@ -75,13 +74,13 @@ class ObjDmgFieldLinks : public DmgFieldLinks {
   void AddEventMapHit(FieldInsBase* part, ChrIns* attacker) override {
     const DmgEventHitSink* sink = GetDmgEventHitSink();
     if (!sink || !sink->mapHit || !attacker || !part || part->GetKind() != FieldInsBase::kKindHit) return;
-    sink->mapHit(attacker->GetEventEntityId(), static_cast<HitIns*>(part)->GetInfo().GetEventEntityId());
+    sink->mapHit(*attacker, static_cast<HitIns*>(part)->GetInfo().GetEventEntityId());
   }
   void AddEventObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit) override {
     const DmgEventHitSink* sink = GetDmgEventHitSink();
     ObjIns* obj = AsObject(object);
     if (!sink || !sink->objectHit || !attacker || !obj) return;
-    sink->objectHit(attacker->GetEventEntityId(), obj->GetEntityId(), hit.info.attackId);
+    sink->objectHit(*attacker, obj->GetEntityId(), hit.info.attackId);
   }
 };
 ObjDmgFieldLinks g_dmgLinks;
