@@ -143,10 +143,13 @@ class ProgramSessionWorld : public SessionWorldLinks {
     std::snprintf(line, sizeof line, "PlayerRemoval %d %d", playerNumber, variant);
     SayHook(line);
   }
+  // A force join of any of its three kinds that timed out is also the event manager's
+  // lost-host report (message 140055, the summon signs cleared).
   void OnForceJoinTimeOut(tl_int32 kind) override {
     char line[32];
     std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
     SayHook(line);
+    if (kind >= 1 && kind <= 3) SessionHostLost(ZarnEventMan::GetInstance());
   }
   // A leaving member's character leaves the party and the world.
   void RemovePlayerCharacter(const TLWL::WLRefHandle& member) override;
