@@ -9,6 +9,7 @@
 #include "Source/Event/EventCondition.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/EventConditionLinks.h"
@@ -223,6 +224,13 @@ void ClearEventValue(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
 void LeaveMagicHook(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
   if (Proxy()) EventLuaHookCall("OnLeaveMagic");
 }
+// The event-meddle id to the other worlds.
+void SendEventMeddle(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) { EventOnlineLinks::Get().SendEventMeddle(I32(a, 0)); }
+// The arena's ranking uploads of the three categories (rows 37, 38 and 39).
+template <tl_int32 kCategory>
+void UploadArenaRecord(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
+  EventOnlineLinks::Get().UploadArenaRecord(kCategory);
+}
 
 const EmevdInstructionRow kBank2000[] = {{2, &SetNetworkSync, 1}, {3, &ClearLatchedGroups, 0}, {5, &RequestGameSave, 0}};
 const EmevdInstructionRow kBank2002[] = {{1, &PlayCutscene, 8}, {3, &PlayCutsceneWithChr, 12}};
@@ -235,7 +243,8 @@ const EmevdInstructionRow kBank2003[] = {
     {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},
     {27, &ReturnMapSelect, 0},      {28, &UnlockAchievement, 4},    {29, &AddTendency, 2},
     {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {36, &GetRateItemIgnoreMultiplay, 4},
-    {40, &LeaveMagicHook, 0},
+    {40, &LeaveMagicHook, 0},       {16, &SendEventMeddle, 4},      {37, &UploadArenaRecord<0>, 0},
+    {38, &UploadArenaRecord<1>, 0}, {39, &UploadArenaRecord<2>, 0},
 };
 
 }  // namespace

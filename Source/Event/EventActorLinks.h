@@ -188,6 +188,12 @@ class EventActorLinks {
   virtual void SpawnObjEffect(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) {
     (void)entityId, (void)dummyPoly, (void)effectId;
   }
+  // An effect kept by handle at a place (turned by nothing): its handle, 0 when none was
+  // made; and its deletion.
+  virtual tl_uint32 CreatePlacedEffect(tl_int32 effectId, const Vec4& position) {
+    return (void)effectId, (void)position, 0u;
+  }
+  virtual void DeletePlacedEffect(tl_uint32 handle) { (void)handle; }
   // An effect on the camera (identity placement): its handle, 0 when none was made; and
   // its deletion.
   virtual tl_uint32 CreateCameraEffect(tl_int32 effectId) { return (void)effectId, 0u; }

@@ -5,6 +5,7 @@
 
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -100,7 +101,7 @@ void EventLuaHook_JoinSession() {
     ClearAllSummonSigns();
   }
   EventManLinks::Get().ClearSessionBytes();
-  if (GameMan* game = GameMan::GetInstance()) game->SaveRequest(1);
+  RequestSaveIfEnabled();
 }
 
 void EventLuaHook_BeJoinStart() { CallJoinHook("OnBeJoinStart_"); }

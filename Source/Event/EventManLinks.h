@@ -52,6 +52,9 @@ class EventManLinks {
   virtual void ResetMenuEventRequests() {}
   // The menu-event operation: shows the message with the value.
   virtual void ShowMenuEventMessage(tl_int32 messageId, tl_int32 value) { (void)messageId, (void)value; }
+  // The event text display with a message and a session member's name in its tag (the
+  // program has no such display yet: nothing shows).
+  virtual void ShowEventText(tl_int32 messageId, tl_int32 member) { (void)messageId, (void)member; }
 
   // ---- the game data and the game manager
   // The local player's play id (0 without game data).

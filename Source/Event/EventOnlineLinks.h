@@ -126,6 +126,10 @@ class EventOnlineLinks {
   }
   // The online sign database: the own signs leave it (every kind still posted with
   // allKinds); whether an own sign of the kind is posted (the sign-kind table).
+  // The event files' online requests: an event-meddle id sent to the other worlds, and the
+  // local player's arena upload of a category (0 one on one, 1 two on two, 2 battle royale).
+  virtual void SendEventMeddle(tl_int32 id) { (void)id; }
+  virtual void UploadArenaRecord(tl_int32 category) { (void)category; }
   virtual void WithdrawOwnSign() {}
   virtual void WithdrawAllOwnSigns() { WithdrawOwnSign(); }
   virtual bool IsOwnSignPosted(tl_int32 kind) { return (void)kind, false; }

@@ -11,6 +11,7 @@
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -165,15 +166,12 @@ void ZarnEventMan::NoteHandlerCalls(tl_int32 count) {
 }
 
 void ZarnEventMan::DropOwnSignMarker() {
-  if (ownSignEffect) EventConditionLinks::Get().StopEffect(ownSignEffect);
+  if (ownSignEffect) EventActorLinks::Get().DeletePlacedEffect(ownSignEffect);
   ownSignEffect = 0;
   ownSignActive = 0;
 }
 
-void ZarnEventMan::CreateOwnSignMarker() {
-  DropOwnSignMarker();
-  ownSignActive = 1;
-}
+void ZarnEventMan::CreateOwnSignMarker() { CreateSignEffect(this); }
 
 void ZarnEventMan::WithdrawOwnSign(bool allKinds) {
   DropOwnSignMarker();

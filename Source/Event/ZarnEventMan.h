@@ -120,6 +120,7 @@ class ZarnEventMan {
   // out (active), whether it is posted to the online database (valid), the marker's
   // effect (0 none) and the sign-wait byte the summon-sign condition writes.
   tl_int32 ownSignKind = -1;
+  tl_int32 ownSignSubKind = 0;
   tl_float32 ownSignPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   tl_float32 ownSignRotation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   tl_uint8 ownSignActive = 0;
@@ -131,7 +132,8 @@ class ZarnEventMan {
   void WithdrawOwnSign(bool allKinds = false);
   // The player's sign went out through the sign menu: it is posted.
   void OnSignAccepted();
-  // The marker stands at the kept position, or goes without touching the database.
+  // The marker (the sign effect) stands at the kept position, or goes without touching the
+  // database.
   void CreateOwnSignMarker();
   void DropOwnSignMarker();
   tl_int32 summonMiniBlockIndex = -1;

@@ -6,6 +6,7 @@
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -49,21 +50,6 @@ QwcTendency SharedPair(const QwcData& qwc) {
 tl_int32 CurrentAreaNumber() {
   const tl_int32 mapId = EventConditionLinks::Get().GetCurrentMapId();
   return static_cast<tl_int32>((static_cast<tl_uint32>(mapId) >> 24) & 0xFF);
-}
-
-// A player of type 0, 1 or 8 stands against type 2, and type 2 against those.
-bool StandsAgainst(tl_int32 asker, tl_int32 other) {
-  const bool askerLiving = asker == 0 || asker == 1 || asker == 8;
-  if (askerLiving) return other == 2;
-  if (asker == 2) return other == 0 || other == 1 || other == 8;
-  return false;
-}
-
-// The start index of a random pick over n entries (n > 0).
-tl_int32 RandomStart(tl_int32 n) {
-  GameMan* game = GameMan::GetInstance();
-  const tl_uint32 draw = game ? game->RandomUInt32() : 0u;
-  return static_cast<tl_int32>(draw % static_cast<tl_uint32>(n));
 }
 
 }  // namespace
@@ -117,25 +103,9 @@ void ZarnEventProxy::AddCurrentVowRankPoint() {
   player->SetVowPoint(vow, player->GetVowPoint(vow) + 1);
 }
 
-int ZarnEventProxy::GetPlayerId_Random() {
-  if (!ZarnEventMan::GetInstance()) return -1;
-  EventConditionLinks& world = EventConditionLinks::Get();
-  const tl_int32 n = world.GetPlayerCount();
-  if (n <= 0) return -1;
-  return world.GetPlayerEntityId(RandomStart(n));
-}
+int ZarnEventProxy::GetPlayerId_Random() { return PickRandomCharacterId(); }
 
-int ZarnEventProxy::GetEnemyPlayerId_Random(int askerType) {
-  EventConditionLinks& world = EventConditionLinks::Get();
-  const tl_int32 n = world.GetPlayerCount();
-  if (n <= 0) return -1;
-  const tl_int32 start = RandomStart(n);
-  for (tl_int32 k = 0; k < n; ++k) {
-    const tl_int32 i = (start + k) % n;
-    if (StandsAgainst(askerType, world.GetPlayerChrType(i))) return world.GetPlayerEntityId(i);
-  }
-  return -1;
-}
+int ZarnEventProxy::GetEnemyPlayerId_Random(int askerType) { return PickRandomCharacterIdOfKind(askerType); }
 
 int ZarnEventProxy::GetQWC(int index) {
   const QwcData* qwc = OnlineQwc();

@@ -283,7 +283,12 @@ bool ZarnSessionManagerImp::JoinSession(const TLWL::WLSessionInfo& target) {
     if (holder_.IsActive()) {
       ConfigureChannels();
       state_ = kSessionTryToJoin;
-      if (holder_.Join(target)) return true;
+      if (holder_.Join(target)) {
+        // The join hook runs at the next update: its sign clean-up must not reach the sign
+        // database while a sign answer that asked for this join still holds its request.
+        joinHookPending_ = 1;
+        return true;
+      }
       holder_.Close();
       state_ = kSessionFailedToJoin;
     }
@@ -995,6 +1000,10 @@ void ZarnSessionManagerImp::ProcessEvents() {
 }
 
 void ZarnSessionManagerImp::Update(tl_float32 dt) {
+  if (joinHookPending_) {
+    joinHookPending_ = 0;
+    CallHook("JoinSession");
+  }
   SessionMiddleware& mw = GetSessionMiddleware();
   mw.GetLocalMember(local_);
   if (mw.IsSignedIn()) {

@@ -269,6 +269,8 @@ class ZarnSessionManagerImp {
   TLWL::WLVector<TLWL::WLLobbyEntry> lobbies_;
   tl_int32 networkStatus_ = kNetworkStatusUnread;
   tl_uint8 signInRequested_ = 0;
+  // A join request was accepted: the join hook is due at the next update.
+  tl_uint8 joinHookPending_ = 0;
   tl_int32 phase_ = kPhaseNone;
   tl_int32 bytesSent_ = 0;
   tl_int32 bytesReceived_ = 0;

@@ -25,6 +25,7 @@
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -143,10 +144,13 @@ class ProgramSessionWorld : public SessionWorldLinks {
     std::snprintf(line, sizeof line, "PlayerRemoval %d %d", playerNumber, variant);
     SayHook(line);
   }
+  // A force join of any of its three kinds that timed out is also the event manager's
+  // lost-host report (message 140055, the summon signs cleared).
   void OnForceJoinTimeOut(tl_int32 kind) override {
     char line[32];
     std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
     SayHook(line);
+    if (kind >= 1 && kind <= 3) SessionHostLost(ZarnEventMan::GetInstance());
   }
   // A leaving member's character leaves the party and the world.
   void RemovePlayerCharacter(const TLWL::WLRefHandle& member) override;
@@ -431,6 +435,9 @@ constexpr tl_int32 kRetiredChrType = 9;
 // The party counts phantoms by the characters' types.
 class ProgramPartyLinks : public WorldPartyLinks {
  public:
+  // A networked member's leaving reaches the event system (the party record gives no
+  // reason: the general leave).
+  void NotifyMemberLeft(tl_int32 handle) override { PartyMemberLeft(handle, kUnknownLeaveReason); }
   tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
   bool IsLocalPlayer(tl_int32 handle) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();

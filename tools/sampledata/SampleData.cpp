@@ -1711,8 +1711,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // region event's flag is on: it sets flags 11000181 to 11000183, registers a recovery spring
 // through the scripts' hook (whose sample handler sets flag 11000184) and waits for that
 // flag before it ends (the door's flag 11000160 stays clear of it; it moves no character:
-// the region lies on the way to the enemy, whose battle checks need it where it stands); an empty area script, the names of each and the
-// instruction definitions.
+// the region lies on the way to the enemy, whose battle checks need it where it stands),
+// and events 11000190 and 11000191, which wait until the player's blow hurts the block's
+// enemy (1000200) and reaches its breakable box (1000100) and so end in the frame of the
+// blow; an empty area script, the names of each and the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -1734,6 +1736,8 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000150\n"
        "2000[0] slot=0 event=11000170\n"
        "2000[0] slot=0 event=11000180\n"
+       "2000[0] slot=0 event=11000190\n"
+       "2000[0] slot=0 event=11000191\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
@@ -1760,6 +1764,12 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2003[22] first=11000181 last=11000183 on=1\n"
        "2009[5] first=11000184 second=1\n"
        "1003[0] mode=1 r=0 flag=11000184\n"
+       "1000[3] n=0\n"
+       "event 11000190 name=\"The player hurt the block's enemy\"\n"
+       "4[1] g=0 chr=1000200 attacker=10000\n"
+       "1000[3] n=0\n"
+       "event 11000191 name=\"The player's blow reached the block's box\"\n"
+       "5[1] g=0 obj=1000100 attacker=10000\n"
        "1000[3] n=0\n"
        "event 1000000000 name=\"The world was reloaded\"\n"
        "1001[0] seconds=1000\n"

@@ -22,6 +22,8 @@
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
@@ -32,6 +34,7 @@
 #include "Source/Game/Chr/SpStayCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/ZarnRegion.h"
@@ -567,6 +570,13 @@ class WorldActorLinks : public EventActorLinks {
     if (FinitePosition(position)) SpawnLoose(effectId, YawPlacement(position, yaw));
   }
   // The camera effect's handle is the backend's handle plus one (0: none made).
+  tl_uint32 CreatePlacedEffect(tl_int32 effectId, const Vec4& position) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (!fx || effectId < 0 || !FinitePosition(position)) return 0u;
+    const tl_int32 handle = fx->SpawnEffect(effectId, YawPlacement(position, 0.0f));
+    return handle >= 0 ? static_cast<tl_uint32>(handle) + 1u : 0u;
+  }
+  void DeletePlacedEffect(tl_uint32 handle) override { DeleteCameraEffect(handle); }
   tl_uint32 CreateCameraEffect(tl_int32 effectId) override {
     AttachFxBackend* fx = GetAttachFxBackend();
     const tl_int32 handle = fx && effectId >= 0 ? fx->SpawnEffect(effectId, AttachMatrix()) : -1;
@@ -648,7 +658,7 @@ class EventChrUpdateLinks : public ChrUpdateLinks {
   // A special effect's HP change of the player or of a character in state 9: the event
   // manager's damage report.
   void ReportHpChange(ChrIns& chr, tl_int32 delta) override {
-    ReportSpecialEffectDamage(chr.GetHandle(), chr.GetEventEntityId(), delta);
+    ReportSpecialEffectDamage(chr.GetHandle(), EntityIdOfChr(chr), delta);
   }
   void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) override {
     (void)dt;
@@ -683,6 +693,20 @@ EventChrUpdateLinks g_chrUpdateLinks;
 EventActionCtrlLinks g_actionCtrlLinks;
 EventChrFrameLinks g_chrFrameLinks;
 
+// A hit's damage as the event manager's damage report: the victim and the attacker by
+// handle and entity id, the final HP damage and the hit's fire share as its extra word.
+void ReportHitDamage(ChrIns& victim, ChrIns* attacker, const ChrHitRecord& hit, bool immune) {
+  const tl_float32 fire = hit.attackValues[2];
+  const tl_int32 extra = std::isfinite(fire) && fire > 0.0f ? (fire < 2.0e9f ? static_cast<tl_int32>(fire) : 0x7FFFFFFF) : 0;
+  ReportDamage(victim.GetHandle(), EntityIdOfChr(victim), attacker ? attacker->GetHandle() : -1,
+               attacker ? EntityIdOfChr(*attacker) : -1, hit.hpDamage, extra, immune);
+}
+void ReportMapHit(ChrIns& attacker, tl_int32 partEntityId) { ReportCharacterHit(EntityIdOfChr(attacker), partEntityId); }
+void ReportObjectHit(ChrIns& attacker, tl_int32 objEntityId, tl_int32 attackId) {
+  ReportCharacterHitEx(EntityIdOfChr(attacker), objEntityId, attackId);
+}
+const DmgEventHitSink g_eventHitSink = {&ReportMapHit, &ReportObjectHit};
+
 }  // namespace
 
 EventActorLinks& GetEventActorWorldLinks() { return g_worldActorLinks; }
@@ -691,6 +715,8 @@ void InstallEventChrLinks() {
   SetChrUpdateLinks(&g_chrUpdateLinks);
   SetActionCtrlLinks(&g_actionCtrlLinks);
   SetChrFrameLinks(&g_chrFrameLinks);
+  SetHitReportSink(&ReportHitDamage);
+  SetDmgEventHitSink(&g_eventHitSink);
 }
 
 }  // namespace NS_ZARN

@@ -38,6 +38,20 @@ ChrIns* FindChrInsByEntityId(tl_int32 entityId) {
   return man->FindPlayerInsBySlot(slot);
 }
 
+tl_int32 EntityIdOfChr(const ChrIns& chr) {
+  const tl_int32 own = chr.GetEventEntityId();
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (own != -1 || !man) return own;
+  const tl_int32 handle = chr.GetHandle();
+  for (tl_int32 i = 0; i < man->activeBlockCount; ++i) {
+    const WorldBlockChr* block = man->activeBlocks[i];
+    for (tl_int32 k = 0; block && block->entityIds && k < block->entityIdCount; ++k) {
+      if (block->entityIds[k].handle == handle) return block->entityIds[k].id;
+    }
+  }
+  return -1;
+}
+
 ObjIns* FindObjInsByEntityId(tl_int32 entityId) {
   WorldObjManImp* man = WorldObjManImp::GetInstance();
   if (!man || entityId < 0) return nullptr;

@@ -19,6 +19,9 @@ void SetEventWorld(const WorldRes* world);
 const WorldRes* GetEventWorld();
 
 ChrIns* FindChrInsByEntityId(tl_int32 entityId);
+// The other way: the entity id the lookups find the character by (a block character's
+// is its map part's id, kept in its block's entity table); -1 for none.
+tl_int32 EntityIdOfChr(const ChrIns& chr);
 ObjIns* FindObjInsByEntityId(tl_int32 entityId);
 // Sets the enabled bit of every map collision part with the id; answers how many.
 tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on);

@@ -6,12 +6,15 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/ZarnNetInvitationDbs.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetRankingDb.h"
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
@@ -57,6 +60,9 @@ PartyMemberInfo* Party() {
 }
 
 ZarnNetBonfireDb* BonfireDb() { return ZarnNetBonfireDb::Find(); }
+
+// The network manager's ranking database's place.
+constexpr tl_int32 kRankingDbIndex = 11;
 
 class OnlineWorldLinks : public EventOnlineLinks {
  public:
@@ -183,6 +189,20 @@ class OnlineWorldLinks : public EventOnlineLinks {
     }
   }
   bool IsOwnSignPosted(tl_int32 kind) override { return OwnSignPosted(kind); }
+  void SendEventMeddle(tl_int32 id) override { BroadcastEventMeddle(id); }
+  // The local player's game data (its name and soul level) as the arena's ranking source;
+  // nothing without game data or the ranking database.
+  void UploadArenaRecord(tl_int32 category) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    const PlayerGameData* local = data ? data->GetLocalPlayerGameData() : nullptr;
+    ZarnNetManImp* net = ZarnNetManImp::GetInstance();
+    ZarnNetRankingDb* db = net ? dynamic_cast<ZarnNetRankingDb*>(net->GetDbAt(kRankingDbIndex)) : nullptr;
+    if (!local || !db) return;
+    RankingPlayerSource player;
+    for (int i = 0; i < 16 && local->param.Name[i]; ++i) player.name[i] = static_cast<tl_wchar>(local->param.Name[i]);
+    player.soulLevel = local->param.SoulLv;
+    db->UploadArenaScore(category, player);
+  }
   void ResetSignRange() override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->ResetSignRange();
   }

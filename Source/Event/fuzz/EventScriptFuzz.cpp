@@ -39,6 +39,7 @@ extern "C" {
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ObjSfxSet.h"
@@ -369,6 +370,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EventLuaHook_OnPartyChatError(nullptr);
   EventLuaHook_OnLanCutError();
   EventLuaHook_ReturnTitleWait();
+  // The session's and party's reports with a reason and an end kind from the input.
+  JoinAccepted(word(17));
+  PartyMemberLeft(word(17), word(18));
+  SessionEnded(man, word(19));
+  SessionHostLost(man);
+  SessionFailedAtSign(man);
+  PlayerForceJoinBlack(man);
+  if (EventPlayState* record = proxy.GetStateRecord()) record->flagInitState = 0;
+  proxy.SetActionButtonLock(0);
   game->onlineMode = 1;
   game->networkWatch = 0;
   game->returnToTitleRequested = 0;

@@ -12,6 +12,7 @@
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
@@ -367,6 +368,22 @@ TEST_F(EventActionRowsTest, GameWordsAndTheSaveRequest) {
   Start("event 11000001\n2000[5]\n", 11000001);
   list.Update(0.033f);
   EXPECT_EQ(0, game.optionSaveRequested);
+}
+
+// The online requests: the event-meddle id goes to the other worlds, rows 37-39 upload the
+// arena's three categories; a meddle row without its id sends nothing.
+TEST_F(EventActionRowsTest, TheOnlineRowsSendTheMeddleIdAndTheArenaUploads) {
+  struct Online : EventOnlineLinks {
+    Online() { EventOnlineLinks::Set(this); }
+    ~Online() override { EventOnlineLinks::Set(nullptr); }
+    void SendEventMeddle(tl_int32 id) override { sent.push_back(id); }
+    void UploadArenaRecord(tl_int32 category) override { uploads.push_back(category); }
+    std::vector<tl_int32> sent, uploads;
+  } online;
+  Start("event 11000000\n2003[16] id=11000190\n2003[37]\n2003[38]\n2003[39]\n");
+  list.Update(0.033f);
+  EXPECT_EQ(std::vector<tl_int32>{11000190}, online.sent);
+  EXPECT_EQ((std::vector<tl_int32>{0, 1, 2}), online.uploads);
 }
 
 TEST_F(EventActionRowsTest, ThePointSpellRowCastsWithItsOwnMagicId) {

@@ -15,6 +15,7 @@
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/ZarnEventConditionRegion.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -1562,6 +1563,21 @@ TEST_F(GameConditionsTest, TimersFireAtOrUntilTheirKeyTime) {
   ASSERT_TRUE(observer->AddTimedHandler(&proxy, 4062, 0.5f, 20, "rec", true));
   Frames(2, 0.5f);
   EXPECT_EQ("0:20;", Seen());
+}
+
+// A party member's leaving with reason 0 calls "OnLeave_Limit" once, 5 s later (the time
+// condition's timed handler), and not before.
+TEST_F(GameConditionsTest, ALeaveWithReasonZeroCallsTheLeaveLimitAfterFiveSeconds) {
+  RunLua(proxy, "limits = 0\nfunction OnLeave_Limit(p, q) limits = limits + 1 end");
+  man->proxy = &proxy;
+  PartyMemberLeft(3, 0);
+  Frames(10, 0.5f);  // up to 4.5 s
+  EXPECT_EQ("0", LuaGlobal(proxy, "limits"));
+  Frames(4, 0.5f);
+  EXPECT_EQ("1", LuaGlobal(proxy, "limits"));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(4047));
+  ZarnEventFlagManImp::SetEventFlagOfStore(4047, false);
+  man->proxy = nullptr;
 }
 
 TEST_F(GameConditionsTest, ScriptTestsDialogsAndMenus) {

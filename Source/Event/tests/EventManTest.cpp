@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -223,6 +225,87 @@ TEST_F(EventManTest, TheReturnToTitleRegistersItsTimedHandlerOutsideTheNetworkOn
   NS_ZARN::EventLuaHook_ReturnTitleWait();
   EXPECT_EQ(1u, observer.calls.size());
   EXPECT_EQ(1, game.returnToTitleRequested);
+  NS_ZARN::GameMan::Destroy();
+}
+
+// The messages the session's reports fire, as "kind id param1 param2".
+std::vector<std::string> g_reportsFired;
+void NoteReportFired(tl_int32 kind, tl_int32 a, tl_int32 b, tl_int32 c, tl_int32) {
+  g_reportsFired.push_back(std::to_string(kind) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+}
+
+// A member's leaving: the leave message for its reason, and for reason 0 the save request,
+// the leave limit's timed handler (outside the network), flag 4047, the action-button lock
+// and the flag-initialisation state; once leaving is under way only the messages go.
+TEST_F(EventManTest, APartyMemberLeavingWithReasonZeroRegistersTheLeaveLimit) {
+  NS_ZARN::GameMan::Create();
+  NS_ZARN::GameMan& game = *NS_ZARN::GameMan::GetInstance();
+  NS_ZARN::PartyMemberLeft(5, 0);  // without a proxy: nothing
+  EXPECT_TRUE(observer.calls.empty());
+  SetUpMan();
+  NS_ZARN::ZarnEventProxy::SetFiredMessageListener(&NoteReportFired);
+  g_reportsFired.clear();
+  links.calls.clear();
+  EXPECT_EQ(20001025, NS_ZARN::LeaveMessageId(0));
+  EXPECT_EQ(150013, NS_ZARN::LeaveMessageId(12));
+  EXPECT_EQ(150013, NS_ZARN::LeaveMessageId(18));
+  EXPECT_EQ(20001020, NS_ZARN::LeaveMessageId(19));
+  EXPECT_EQ(20001020, NS_ZARN::LeaveMessageId(NS_ZARN::kUnknownLeaveReason));
+  // Another reason: the message only.
+  NS_ZARN::PartyMemberLeft(5, 13);
+  EXPECT_EQ((std::vector<std::string>{"12 4043 5 5"}), g_reportsFired);
+  EXPECT_EQ((std::vector<std::string>{"Text 150013 5"}), links.calls);
+  EXPECT_TRUE(observer.calls.empty());
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(4047));
+  // Reason 0 while a join is pending.
+  g_reportsFired.clear();
+  links.calls.clear();
+  man->joinKind = 1;
+  game.profileSaveRequested = 0;
+  NS_ZARN::PartyMemberLeft(6, 0);
+  EXPECT_EQ((std::vector<std::string>{"12 4043 4 6"}), g_reportsFired);
+  EXPECT_EQ((std::vector<std::string>{"Text 20001025 6"}), links.calls);
+  EXPECT_EQ(std::vector<std::string>{"Timed 4046 5.000000 1 OnLeave_Limit once net 0 repeat 0"}, observer.calls);
+  EXPECT_EQ(1, man->proxy->GetNetRegistrationMode());
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(4047));
+  EXPECT_EQ(1, man->proxy->GetActionButtonLock());
+  EXPECT_EQ(2, man->proxy->GetStateRecord()->flagInitState);
+  EXPECT_EQ(1, game.profileSaveRequested);
+  // Leaving is under way: the message kinds still go, nothing else.
+  g_reportsFired.clear();
+  links.calls.clear();
+  NS_ZARN::PartyMemberLeft(7, 0);
+  EXPECT_EQ((std::vector<std::string>{"12 4043 4 7"}), g_reportsFired);
+  EXPECT_TRUE(links.calls.empty());
+  EXPECT_EQ(1u, observer.calls.size());
+  NS_ZARN::ZarnEventProxy::SetFiredMessageListener(nullptr);
+  NS_ZARN::GameMan::Destroy();
+}
+
+// The join reports' two messages, the session's end by kind (the warp bonfires; other kinds
+// only clear the join kinds), the lost host's message and the force-join request's guard.
+TEST_F(EventManTest, SessionReportsFireTheirMessagesAndClearTheJoinKinds) {
+  NS_ZARN::GameMan::Create();
+  NS_ZARN::GameMan& game = *NS_ZARN::GameMan::GetInstance();
+  SetUpMan();
+  NS_ZARN::ZarnEventProxy::SetFiredMessageListener(&NoteReportFired);
+  g_reportsFired.clear();
+  NS_ZARN::JoinAccepted(3);
+  NS_ZARN::JoinAcceptedB(4);
+  EXPECT_EQ((std::vector<std::string>{"54 4063 3 0", "12 4044 2 3", "54 4063 4 0", "12 4044 1 4"}), g_reportsFired);
+  const tl_int32 bonfires[] = {-1, -1, 1020980, 1510980, 1400980, 1600980, 1320980, -1};
+  for (tl_int32 kind = 0; kind < 8; ++kind) EXPECT_EQ(bonfires[kind], NS_ZARN::SessionEndBonfire(kind)) << kind;
+  man->joinKind = -2;
+  game.joinCode = -2;
+  NS_ZARN::SessionEnded(man, 9);
+  EXPECT_EQ(0, man->joinKind);
+  EXPECT_EQ(0, game.joinCode);
+  links.calls.clear();
+  NS_ZARN::SessionHostLost(man);
+  EXPECT_EQ(std::vector<std::string>{"Show 140055 0"}, links.calls);
+  NS_ZARN::SessionHostLost(nullptr);
+  EXPECT_EQ(1u, links.calls.size());
+  NS_ZARN::ZarnEventProxy::SetFiredMessageListener(nullptr);
   NS_ZARN::GameMan::Destroy();
 }
 

@@ -122,6 +122,9 @@ class RecordingManLinks : public NS_ZARN::EventManLinks {
   void ShowMenuEventMessage(tl_int32 id, tl_int32 value) override {
     calls.push_back("Show " + std::to_string(id) + " " + std::to_string(value));
   }
+  void ShowEventText(tl_int32 id, tl_int32 member) override {
+    calls.push_back("Text " + std::to_string(id) + " " + std::to_string(member));
+  }
   tl_int32 GetLocalPlayId() override { return playId; }
   void RestoreSavedPlayRecord() override { calls.push_back("RestoreSavedPlayRecord"); }
   void SaveMapStartPlayRecord() override { calls.push_back("SaveMapStartPlayRecord"); }

@@ -2,6 +2,7 @@
 // events filter out, and the damage reports of special effects.
 #include <gtest/gtest.h>
 
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -9,6 +10,7 @@
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventFlagFakes.h"
 #include "Source/Event/tests/EventScriptFakes.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace eventtest {
 namespace {
@@ -84,6 +86,129 @@ TEST(EventServicesTest, ASpecialEffectsHpChangeIsADamageReportByThePlayer) {
   EXPECT_EQ(2147483647, man.damageReports[2].amount);
   man.proxy = nullptr;
   NS_ZARN::DestroyEventMan();
+  NS_ZARN::EventConditionLinks::Set(nullptr);
+}
+
+// A manager with its proxy for the report services.
+class ServiceScope {
+ public:
+  ServiceScope() {
+    NS_ZARN::CreateEventMan();
+    BindProxy(proxy, scope.record);
+    man().proxy = &proxy;
+  }
+  ~ServiceScope() {
+    man().proxy = nullptr;
+    NS_ZARN::DestroyEventMan();
+  }
+  NS_ZARN::ZarnEventMan& man() { return *NS_ZARN::ZarnEventMan::GetInstance(); }
+  ScriptScope scope;
+  NS_ZARN::ZarnEventProxy proxy{TLGetDefaultHeap()};
+};
+
+// A hit's damage is reported unless the victim is immune, nobody attacked or nothing was
+// lost; the hit records keep what they are given and refuse a missing id.
+TEST(EventServicesTest, HitsFileDamageReportsPairsAndTriples) {
+  EXPECT_FALSE(NS_ZARN::ReportDamage(1, 1000200, 7, 10000, 30, 0, false)) << "no manager";
+  ServiceScope s;
+  struct Case {
+    tl_int32 attackerHandle, damage;
+    bool immune, filed;
+  };
+  const Case cases[] = {{7, 30, false, true}, {7, 30, true, false}, {-1, 30, false, false},
+                        {7, 0, false, false}, {7, -4, false, false}, {7, 1, false, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.filed, NS_ZARN::ReportDamage(1, 1000200, c.attackerHandle, 10000, c.damage, 12, c.immune))
+        << c.attackerHandle << " " << c.damage << " " << c.immune;
+  }
+  ASSERT_EQ(2u, s.man().damageReports.size());
+  const auto& r = s.man().damageReports[0];
+  EXPECT_EQ((std::vector<tl_int32>{1, 1000200, 7, 10000, 30, 12}),
+            (std::vector<tl_int32>{r.victimHandle, r.victimEntityId, r.attackerHandle, r.attackerEntityId, r.amount,
+                                   r.extra}));
+  EXPECT_TRUE(NS_ZARN::ReportCharacterHit(10000, 1000300));
+  EXPECT_FALSE(NS_ZARN::ReportCharacterHit(-1, 1000300));
+  EXPECT_TRUE(NS_ZARN::ReportCharacterHitEx(10000, 1000400, 55));
+  EXPECT_FALSE(NS_ZARN::ReportCharacterHitEx(10000, -1, 55));
+  EXPECT_TRUE(NS_ZARN::ReportHitPairA(1000200, 1000300));
+  EXPECT_TRUE(NS_ZARN::ReportHitPairB(1000201, 1000301));
+  EXPECT_FALSE(NS_ZARN::ReportHitPairB(1000201, -1));
+  ASSERT_EQ(1u, s.man().hitPairs.size());
+  EXPECT_EQ(1000300, s.man().hitPairs[0].partId);
+  ASSERT_EQ(1u, s.man().hitTriples.size());
+  EXPECT_EQ(55, s.man().hitTriples[0].recordId);
+  EXPECT_EQ(1u, s.man().hitPairsA.size());
+  ASSERT_EQ(1u, s.man().hitPairsB.size());
+  EXPECT_EQ(1000201, s.man().hitPairsB[0].entityId);
+  // The frame's end empties them.
+  s.man().ClearReports();
+  EXPECT_TRUE(s.man().damageReports.empty() && s.man().hitPairs.empty() && s.man().hitTriples.empty());
+}
+
+// The sign effect by kind and sub-kind, raised 0.1 above the placement; a second effect
+// replaces the first, and dropping the marker deletes it.
+TEST(EventServicesTest, TheSignEffectStandsOnceAboveThePlacement) {
+  struct Effects : NS_ZARN::EventActorLinks {
+    std::vector<std::pair<tl_int32, Vec4>> made;
+    std::vector<tl_uint32> deleted;
+    tl_uint32 CreatePlacedEffect(tl_int32 id, const Vec4& at) override {
+      made.push_back({id, at});
+      return static_cast<tl_uint32>(made.size());
+    }
+    void DeletePlacedEffect(tl_uint32 handle) override { deleted.push_back(handle); }
+  } effects;
+  NS_ZARN::EventActorLinks::Set(&effects);
+  struct Case {
+    tl_int32 kind, subKind, effect;
+  };
+  const Case cases[] = {{1, 3, 91}, {2, 0, 91}, {10, 3, 105}, {0, 3, 117}, {0, 0, 90}, {5, 1, 90}};
+  for (const Case& c : cases) EXPECT_EQ(c.effect, NS_ZARN::SignEffectId(c.kind, c.subKind)) << c.kind;
+  ServiceScope s;
+  const tl_float32 at[3] = {1.0f, 2.0f, 3.0f};
+  NS_ZARN::RecordSignPlacement(at, 10, 0);
+  NS_ZARN::CreateSignEffect(&s.man());
+  NS_ZARN::CreateSignEffect(&s.man());
+  ASSERT_EQ(2u, effects.made.size());
+  EXPECT_EQ(105, effects.made[0].first);
+  EXPECT_FLOAT_EQ(2.1f, effects.made[0].second.y);
+  EXPECT_FLOAT_EQ(3.0f, effects.made[0].second.z);
+  EXPECT_EQ(std::vector<tl_uint32>{1u}, effects.deleted);
+  EXPECT_EQ(2u, s.man().ownSignEffect);
+  EXPECT_EQ(1, s.man().ownSignActive);
+  s.man().DropOwnSignMarker();
+  EXPECT_EQ((std::vector<tl_uint32>{1u, 2u}), effects.deleted);
+  EXPECT_EQ(0u, s.man().ownSignEffect);
+  EXPECT_EQ(0, s.man().ownSignActive);
+  NS_ZARN::EventActorLinks::Set(nullptr);
+}
+
+// The random picks over the player list: an empty list answers -1 before any modulo; a
+// list of one answers its player every time; the kind's pick finds only an opponent.
+TEST(EventServicesTest, RandomPicksTestForAnEmptyList) {
+  struct Players : NS_ZARN::EventConditionLinks {
+    std::vector<std::pair<tl_int32, tl_int32>> list;  // (entity id, character type)
+    tl_int32 GetPlayerCount() override { return static_cast<tl_int32>(list.size()); }
+    tl_int32 GetPlayerChrType(tl_int32 i) override { return list[static_cast<size_t>(i)].second; }
+    tl_int32 GetPlayerEntityId(tl_int32 i) override { return list[static_cast<size_t>(i)].first; }
+  } world;
+  NS_ZARN::EventConditionLinks::Set(&world);
+  NS_ZARN::GameMan::Create();
+  ServiceScope s;
+  EXPECT_EQ(-1, NS_ZARN::PickRandomCharacterId());
+  EXPECT_EQ(-1, NS_ZARN::PickRandomCharacterIdOfKind(0));
+  world.list = {{10000, 0}};
+  EXPECT_EQ(10000, NS_ZARN::PickRandomCharacterId());
+  EXPECT_EQ(10000, NS_ZARN::PickRandomCharacterId());
+  EXPECT_EQ(-1, NS_ZARN::PickRandomCharacterIdOfKind(0));
+  EXPECT_EQ(10000, NS_ZARN::PickRandomCharacterIdOfKind(2));
+  world.list = {{10000, 0}, {10001, 1}, {10002, 2}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(10002, NS_ZARN::PickRandomCharacterIdOfKind(8));
+    const tl_int32 other = NS_ZARN::PickRandomCharacterIdOfKind(2);
+    EXPECT_TRUE(other == 10000 || other == 10001) << other;
+  }
+  EXPECT_EQ(-1, NS_ZARN::PickRandomCharacterIdOfKind(5));
+  NS_ZARN::GameMan::Destroy();
   NS_ZARN::EventConditionLinks::Set(nullptr);
 }
 

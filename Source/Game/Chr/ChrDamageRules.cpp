@@ -179,9 +179,15 @@ bool ChrRuleDamageLinks::AddBossBarDamage(ChrIns& chr, tl_int32 damage, bool add
 
 namespace {
 DamageDirectionSink g_damageDirectionSink = nullptr;
+HitReportSink g_hitReportSink = nullptr;
 }  // namespace
 
 void SetDamageDirectionSink(DamageDirectionSink sink) { g_damageDirectionSink = sink; }
+void SetHitReportSink(HitReportSink sink) { g_hitReportSink = sink; }
+
+void ChrRuleDamageLinks::ReportHit(ChrIns& chr, ChrIns* attacker, const ChrHitRecord& hit) {
+  if (g_hitReportSink) g_hitReportSink(chr, attacker, hit, RefusesHits(chr));
+}
 
 void ChrRuleDamageLinks::ShowDamageDirection(const tl_float32 from[4], const tl_float32 to[4]) {
   if (!g_damageDirectionSink) return;

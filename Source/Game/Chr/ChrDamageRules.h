@@ -66,11 +66,19 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   // The damage-direction cue: the vector from the hit character toward where the blow
   // came from, at strength 1.0, to the installed sink (none: nothing shows).
   void ShowDamageDirection(const tl_float32 from[4], const tl_float32 to[4]) override;
+  // A hit the character took is told to the installed sink (the event system's damage
+  // report) with the character's hit-immunity answer.
+  void ReportHit(ChrIns& chr, ChrIns* attacker, const ChrHitRecord& hit) override;
 };
 
 // Where the damage-direction cue goes (the HUD's ring; installed by the program, null
 // removes it).
 typedef void (*DamageDirectionSink)(const tl_float32 (&toward)[3], tl_float32 strength);
 void SetDamageDirectionSink(DamageDirectionSink sink);
+
+// Where a character's hit goes for the event system's damage report (installed by the
+// program, null removes it); immune: the victim refuses hits.
+typedef void (*HitReportSink)(ChrIns& victim, ChrIns* attacker, const ChrHitRecord& hit, bool immune);
+void SetHitReportSink(HitReportSink sink);
 
 }  // namespace NS_ZARN

@@ -307,9 +307,9 @@ class PlayerInsLinks {
   // The event manager's current target entity id (-1 without one).
   virtual tl_int32 GetEventTargetEntityId() { return -1; }
   virtual void CreateSign(const SummonSignRecord& sign) { (void)sign; }
-  // Own-sign marker: dropped, or created at the observer's stored position.
+  // Own-sign marker: dropped, or (the sign effect) created at the placed sign of the kind.
   virtual void DropOwnSignMarker() {}
-  virtual void CreateOwnSignMarker() {}
+  virtual void CreateOwnSignMarker(tl_int32 kind, const tl_float32 position[3]) { (void)kind, (void)position; }
   // A global function of the event script with the proxy (nothing without one).
   virtual void CallEventFunction(const char* name);
   // The session's force-join state (0 cleared).

@@ -445,7 +445,7 @@ bool PlayerIns::SendSummonSignAt(tl_int32 kind, tl_uint32 signMapId, const tl_fl
     if (kSignGroups[k] == group) links.RemoveSignsOfKind(k);
   }
   if (group == 0) links.DropOwnSignMarker();
-  if (kind == 0 || kind == 2 || kind == 10) links.CreateOwnSignMarker();
+  if (kind == 0 || kind == 2 || kind == 10) links.CreateOwnSignMarker(kind, position);
   links.CallEventFunction(SignScriptFunction(kind));
   if (group == 0) links.SetOwnSignKind(kind);
   if (kind == 1 || kind == 6 || kind == 11) {

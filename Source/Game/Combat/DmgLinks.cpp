@@ -16,7 +16,11 @@ DmgFieldLinks g_fieldBase;
 DmgFieldLinks* g_field = nullptr;
 DmgDebugDraw g_drawBase;
 DmgDebugDraw* g_draw = nullptr;
+const DmgEventHitSink* g_eventHits = nullptr;
 }  // namespace
+
+const DmgEventHitSink* GetDmgEventHitSink() { return g_eventHits; }
+void SetDmgEventHitSink(const DmgEventHitSink* sink) { g_eventHits = sink; }
 
 DmgChrLinks& GetDmgChrLinks() { return g_chr ? *g_chr : g_chrBase; }
 void SetDmgChrLinks(DmgChrLinks* links) { g_chr = links; }

@@ -147,6 +147,16 @@ class DmgDebugDraw {
   }
 };
 
+// Where the event system takes the frame's hit records: a character's hit on a map
+// collision part (the part's event entity id) and on an object (the object's entity id,
+// with the attack row's id). Installed by the program; null leaves them unheard.
+struct DmgEventHitSink {
+  void (*mapHit)(ChrIns& attacker, tl_int32 partEntityId);
+  void (*objectHit)(ChrIns& attacker, tl_int32 objEntityId, tl_int32 attackId);
+};
+const DmgEventHitSink* GetDmgEventHitSink();
+void SetDmgEventHitSink(const DmgEventHitSink* sink);
+
 DmgChrLinks& GetDmgChrLinks();
 void SetDmgChrLinks(DmgChrLinks* links);
 DmgFieldLinks& GetDmgFieldLinks();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Source/Event/ZarnEventConditionSos.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ActionCtrl.h"
@@ -327,7 +328,8 @@ class CombatPlayerLinks : public PlayerInsLinks {
     if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->ownSignKind = kind;
   }
   // The event manager's own-sign marker stands at the position the sign menu kept.
-  void CreateOwnSignMarker() override {
+  void CreateOwnSignMarker(tl_int32 kind, const tl_float32 position[3]) override {
+    RecordSignPlacement(position, kind, 0);
     if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->CreateOwnSignMarker();
   }
   void DropOwnSignMarker() override {

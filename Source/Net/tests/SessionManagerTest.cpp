@@ -77,6 +77,8 @@ class SessionManagerTest : public ::testing::Test {
     tl_uint8 data[60] = {1};
     TLWL::WLSessionInfo target(values, TLString(u"host"), TLWL::WLOnlineIdDataRef(), data, sizeof data);
     ASSERT_TRUE(manager->JoinSession(target));
+    // Not within the join: the sign answer that asked for it still holds its request.
+    ASSERT_TRUE(world.hooks.empty());
     Deliver(TLWL::WLEvent(8, true, 0u));
     ASSERT_EQ(manager->GetState(), kSessionClient);
     Deliver(TLWL::WLEvent(14, 0, guest));
@@ -244,7 +246,8 @@ TEST_F(SessionManagerTest, RetriesGoOutOnceTheStreamHasRoom) {
 TEST_F(SessionManagerTest, GuestReachesJoinStartFromTheHostsSnapshot) {
   JoinAsGuest();
   EXPECT_EQ(manager->GetPhase(), kPhaseJoined);
-  EXPECT_EQ(world.hooks, std::vector<std::string>{"OnJoinMutiplay"});
+  // The accepted join's hook runs at the update after the join, before the joined world's.
+  EXPECT_EQ(world.hooks, (std::vector<std::string>{"JoinSession", "OnJoinMutiplay"}));
   // The host's snapshot on the host's stream: 5, 23, 51, 14, 15.
   std::vector<tl_uint8> stream;
   auto add = [&](tl_int32 kind, const std::vector<tl_uint8>& p) {

@@ -69,6 +69,19 @@ class ObjDmgFieldLinks : public DmgFieldLinks {
     return obj && ObjTakeHit(*obj, hit, attackerIsNpc);
   }
   void MapPartSpark(FieldInsBase* part, AttackHitInfo& hit) override { PlayMapPartSpark(part, hit); }
+  // The event system's hit records: the attacker's entity id with the part's event entity
+  // id, or with the object's entity id and the attack row.
+  void AddEventMapHit(FieldInsBase* part, ChrIns* attacker) override {
+    const DmgEventHitSink* sink = GetDmgEventHitSink();
+    if (!sink || !sink->mapHit || !attacker || !part || part->GetKind() != FieldInsBase::kKindHit) return;
+    sink->mapHit(*attacker, static_cast<HitIns*>(part)->GetInfo().GetEventEntityId());
+  }
+  void AddEventObjectHit(ChrIns* attacker, FieldInsBase* object, AttackHitInfo& hit) override {
+    const DmgEventHitSink* sink = GetDmgEventHitSink();
+    ObjIns* obj = AsObject(object);
+    if (!sink || !sink->objectHit || !attacker || !obj) return;
+    sink->objectHit(*attacker, obj->GetEntityId(), hit.info.attackId);
+  }
 };
 ObjDmgFieldLinks g_dmgLinks;
 

@@ -3592,6 +3592,32 @@ def case_sample_event_file_actions():
     check(not [i for i in events["running"] if i["event"] == 11000180], "the actions' event still runs", p)
 
 
+def case_sample_hits_reach_the_event_files():
+    # The sample block's events 11000190 and 11000191 wait until the player (10000) hurts
+    # the block's enemy (1000200, part c2230_0000) and hits its box (1000100, o1000_0000):
+    # the blow's damage report and the object hit's triple of the event manager are read in
+    # the frame of the blow, so each event ends and sets its flag within a few frames of
+    # its blow. Without the blows both keep waiting.
+    enemy_event, box_event, enemy_hit, box_hit = 11000190, 11000191, 650, 670
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r["event_files"]
+    for event in (enemy_event, box_event):
+        done = event_completion(events, event)
+        check(done is not None and done["flag_frame"] == -1, "event %d ended without a blow: %s" % (event, done), p)
+        check([i for i in events["running"] if i["event"] == event], "event %d is not waiting" % event, p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700", "--hit-at", str(enemy_hit),
+                            "c2230_0000", "--hit-at", str(box_hit), "o1000_0000"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the hits: %s" % p.stderr[-2000:], p)
+    events = r["event_files"]
+    for event, hit in ((enemy_event, enemy_hit), (box_event, box_hit)):
+        done = event_completion(events, event)
+        check(done is not None and hit <= done["flag_frame"] <= hit + 3 and not done["flag_before_seen"],
+              "event %d after the blow at frame %d: %s" % (event, hit, done), p)
+        check(not [i for i in events["running"] if i["event"] == event], "event %d still runs" % event, p)
+
+
 # The title road with its logos: the logo screen shows the three logos one after the
 # other (a second's delay, then 2 s each and their animations), then the title dialog
 # opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are

@@ -171,11 +171,12 @@ def main():
         if s["local_chr_type"] != 0:
             raise SystemExit(f"B is still a phantom after the session: {s!r}")
         # A join tried before A's session is listed fails and is tried again: those
-        # failures come first and only first.
+        # failures come first and only first; the accepted join's hook comes before the
+        # others.
         hooks = list(s["hooks"])
         while hooks and hooks[0] == "OnFailedJoinSession":
             hooks.pop(0)
-        if hooks[:3] != ["OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
+        if hooks[:4] != ["JoinSession", "OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
             raise SystemExit(f"B's hooks: {s['hooks']!r}")
         # The sample block's event 11000170 waits for the player hosting a session with a
         # guest, which B as a guest never sees itself: it goes on when A's wait message
