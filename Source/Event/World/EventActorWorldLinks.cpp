@@ -26,6 +26,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRumble.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -67,6 +68,9 @@ tl_uint8* FlagByte(ChrIns& chr, EventChrFlag flag, tl_uint8* mask) {
     case EventChrFlag::kHpGaugeOff: return *mask = 0x08, &chr.stateFlags3;
     case EventChrFlag::kResetRequest: return *mask = 0x80, &chr.stateFlags3;
     case EventChrFlag::kIsHide: return chr.GetEntry() ? (*mask = WorldChrEntry::kHide, &chr.GetEntry()->flags) : nullptr;
+    // "Disable" is the placement entry's first flag bit (the one the character's dead
+    // setter and its debug page's "Disable" switch keep).
+    case EventChrFlag::kDisable: return chr.GetEntry() ? (*mask = WorldChrEntry::kDead, &chr.GetEntry()->flags) : nullptr;
     case EventChrFlag::kDisableBackread: return *mask = 0x01, &chr.disableEventBackread;
     default: return nullptr;
   }
@@ -403,8 +407,34 @@ class WorldActorLinks : public EventActorLinks {
   void ApplyDisable(tl_int32 entityId, bool on) override {
     ChrIns* chr = FindChrInsByEntityId(entityId);
     if (!chr) return;
-    if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(on);
-    if (on) chr->SweepAttachSlots();
+    GetChrUpdateLinks().SetDeadCollision(*chr, on);
+    if (on) {
+      chr->SweepAttachSlots();
+      GetChrUpdateLinks().ClearContacts(*chr);
+    }
+  }
+  // The update level the world character manager keeps for the character (its omission
+  // lock keeps the manager from setting another).
+  void SetOmissionLevel(tl_int32 entityId, tl_int32 level) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->skipLevel = level;
+  }
+  // The map collision part of the id becomes the character's floor binding and its draw
+  // part, as a placement on a collision part binds it. The draw-group byte is not kept
+  // (the character holds no such byte).
+  void AttachToMapHit(tl_int32 entityId, tl_int32 hitId, bool drawGroups) override {
+    (void)drawGroups;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    HitIns* hit = chr ? FindMapHitByEntityId(hitId) : nullptr;
+    if (!hit) return;
+    chr->SetAttachedObject(hit);
+    chr->drawPartRef = hit;
+  }
+  // The event entity id of the collision part the character stands on (its floor).
+  tl_int32 GetChrStandingHit(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrFloorPart part;
+    if (!chr || !chr->floorHit || !GetChrWorldLinks().ReadFloorPart(chr->floorHit, part)) return -1;
+    return part.eventEntityId;
   }
 
   // ---- the AI think: the think of the character's AI manipulator, through its event
@@ -544,6 +574,18 @@ class WorldActorLinks : public EventActorLinks {
     *yaw = std::atan2(m.m[2][0], m.m[2][2]);
     return true;
   }
+  // The caster shoots the behaviour at the point with the rotation's angles (its use
+  // request: the homing target's handle as the shot's value, the magic id); a spell it
+  // cannot pay for is refused there.
+  void CastBehavior(tl_int32 casterId, tl_int32 behaviorId, const Vec4& position, const Vec4& rotation,
+                    tl_int32 targetHandle, tl_int32 magicId) override {
+    ChrIns* caster = FindChrInsByEntityId(casterId);
+    if (!caster || !FinitePosition(position) || !FinitePosition(rotation)) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    const tl_float32 angles[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    caster->ShootBehaviorAt(behaviorId, at, angles, targetHandle, magicId);
+  }
+
   // ---- effects through the attach slots' effect backend (none without a backend)
   void SpawnEffect(tl_int32 effectId, const Vec4& position, const Vec4& rotation) override {
     if (!FinitePosition(position)) return;

@@ -17,6 +17,8 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/AttachFx.h"
@@ -24,6 +26,9 @@
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
 
 namespace {
 
@@ -105,6 +110,86 @@ TEST_F(EventActorWorldLinksTest, EventFlagsLiveInTheirBytes) {
   // The action points' mask.
   links.SetActPntMask(10000, 0x80);
   EXPECT_EQ(0x80, player_->actPntInvalidateMask);
+}
+
+// "Disable" is the placement entry's first bit: disabling raises the controller's
+// collision bit with its filter and clears the contacts; the omission level is the
+// character's update level; the standing hit is the event entity id of the floor part.
+TEST_F(EventActorWorldLinksTest, DisableOmissionLevelAndTheStandingHit) {
+  struct Update : ChrUpdateLinks {
+    int contactsCleared = 0;
+    int deadCollision = -1;
+    void ClearContacts(ChrIns&) override { ++contactsCleared; }
+    void SetDeadCollision(ChrIns&, bool dead) override { deadCollision = dead ? 1 : 0; }
+  } update;
+  SetChrUpdateLinks(&update);
+  EXPECT_FALSE(links.GetChrFlag(10000, EventChrFlag::kDisable));  // no entry: no flag
+  WorldChrEntry entry;
+  entry.flags = WorldChrEntry::kHide;
+  player_->entry = &entry;
+  links.SetChrFlag(10000, EventChrFlag::kDisable, true);
+  EXPECT_EQ(WorldChrEntry::kHide | WorldChrEntry::kDead, entry.flags);
+  EXPECT_TRUE(links.GetChrFlag(10000, EventChrFlag::kDisable));
+  links.ApplyDisable(10000, true);
+  EXPECT_EQ(1, update.deadCollision);
+  EXPECT_EQ(1, update.contactsCleared);
+  links.SetChrFlag(10000, EventChrFlag::kDisable, false);
+  links.ApplyDisable(10000, false);
+  EXPECT_EQ(WorldChrEntry::kHide, entry.flags);
+  EXPECT_EQ(0, update.deadCollision);
+  EXPECT_EQ(1, update.contactsCleared);  // enabling keeps the contacts
+  player_->entry = nullptr;
+
+  player_->skipLevel = 0;
+  links.SetOmissionLevel(10000, 2);
+  EXPECT_EQ(2, player_->skipLevel);
+  links.SetOmissionLevel(4444, 5);  // nobody
+  EXPECT_EQ(2, player_->skipLevel);
+
+  struct World : ChrWorldLinks {
+    bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+      if (!part) return false;
+      out.eventEntityId = 1000300;
+      return true;
+    }
+  } world;
+  SetChrWorldLinks(&world);
+  EXPECT_EQ(-1, links.GetChrStandingHit(10000));  // no floor
+  int floor = 0;
+  player_->floorHit = &floor;
+  EXPECT_EQ(1000300, links.GetChrStandingHit(10000));
+  EXPECT_EQ(-1, links.GetChrStandingHit(4444));
+  // Without the hit manager no part is found: the binding stays.
+  links.AttachToMapHit(10000, 1000300, true);
+  EXPECT_EQ(&floor, player_->floorHit);
+  player_->floorHit = nullptr;
+  SetChrWorldLinks(nullptr);
+}
+
+// A cast is the caster's shot of the behaviour at the point: its use request pays the
+// row's stamina cost; an unknown behaviour, a missing caster or a point that is not a
+// number shoots nothing.
+TEST_F(EventActorWorldLinksTest, ACastIsTheCastersShotAtThePoint) {
+  ASSERT_TRUE(CreateParamManagers());
+  const paramgen::RuleParamType& beh = paramgen::BehaviorParamType(true);
+  const paramgen::Bytes bytes =
+      paramgen::WriteParamTable(paramgen::RuleParamTable(beh, {{200000010, paramgen::RuleRow(beh).Set("flatCost", 10)}}));
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"BehaviorParam_PC", bytes.data(),
+                                                         static_cast<tl_uint32>(bytes.size())));
+  player_->maxStamina = player_->stamina = 100;
+  const Vec4 at{1.0f, 0.0f, 2.0f, 1.0f}, angles{0.0f, 0.5f, 0.0f, 1.0f};
+  links.CastBehavior(10000, 200000010, at, angles, -1, -1);
+  EXPECT_EQ(90, player_->stamina);
+  links.CastBehavior(10000, 200000011, at, angles, -1, -1);  // no row
+  links.CastBehavior(4444, 200000010, at, angles, -1, -1);   // nobody
+  links.CastBehavior(10000, 200000010, Vec4{NAN, 0.0f, 0.0f, 1.0f}, angles, -1, -1);
+  EXPECT_EQ(90, player_->stamina);
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 TEST_F(EventActorWorldLinksTest, FadesAndTheEventActionRecord) {
