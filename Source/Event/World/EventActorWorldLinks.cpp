@@ -40,6 +40,8 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/EquipInventoryData.h"
+#include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -666,6 +668,32 @@ class WorldActorLinks : public EventActorLinks {
     equip.ConsumeItem(index, -1, true, true, true);
     return equip.FindInventoryIndex(itemId, static_cast<tl_int32>(category)) != index ||
            equip.GetEntryQuantity(index) < before;
+  }
+  // The local player's inventory walked from its event part to its last entry.
+  bool GetGoodsEntry(tl_int32 index, tl_int32* goodsId, tl_int32* count) override {
+    ChrIns* player = FindChrInsByEntityId(10000);
+    PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+    if (!data || index < 0) return false;
+    const EquipInventoryData& inventory = data->equipGameData.GetInventory();
+    const tl_int64 at = static_cast<tl_int64>(inventory.GetEventPartSize()) + index;
+    if (at > inventory.GetTailIndex() || at >= inventory.GetCapacity()) return false;
+    const InventoryEntry* e = inventory.GetEntry(static_cast<tl_int32>(at));
+    const bool goods = e && e->enabled && e->category == kItemGoods;
+    *goodsId = goods ? e->itemId : -1;
+    *count = goods ? e->quantity : 0;
+    return true;
+  }
+  // The goods row's flags: byte 69's convertible (travel) and used-up bits, byte 70's
+  // refillable bit in bit 0; its maximum count as the row gives it.
+  bool GetGoodsRow(tl_int32 goodsId, tl_uint8* flags, tl_int32* maxCount) override {
+    if (goodsId < 0) return false;
+    const GoodsParamRef g = itemrows::GoodsRow(goodsId);
+    if (!g.row) return false;
+    const tl_uint8 used = static_cast<tl_uint8>(g.row.U8(itemrows::kGoodsFlags69, 0) & 0xC0);
+    const tl_uint8 refill = static_cast<tl_uint8>(g.row.U8(itemrows::kGoodsFlags70, 0) & 0x01);
+    *flags = static_cast<tl_uint8>(used | refill);
+    *maxCount = g.row.S16(itemrows::kGoodsMaxCount, 0);
+    return true;
   }
   tl_int32 GetRightWeaponId() override {
     ChrAsm* assembly = LocalAssembly();

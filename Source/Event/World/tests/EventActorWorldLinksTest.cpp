@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -42,6 +45,24 @@ class EventActorWorldLinksTest : public eventworldtest::LocalPlayerFixture {
     SetChrUpdateLinks(nullptr);
     SetChrFrameLinks(nullptr);
     SetAttachFxBackend(nullptr);
+    if (ParamMan* params = ParamMan::GetInstance()) {
+      ResNameHashTable& t = const_cast<ResNameHashTable&>(params->GetTable());
+      t.ForEach([&t](ResCap* c) {
+        t.Remove(c);
+        TLDelete(c);
+      });
+      DestroyParamManagers();
+    }
+  }
+  // Rows of a rule table under its name (the parameter managers made on first use).
+  void LoadRows(const paramgen::RuleParamType& type, const std::map<std::uint32_t, paramgen::RuleRow>& rows) {
+    if (!ParamMan::GetInstance()) {
+      ASSERT_TRUE(CreateParamManagers());
+    }
+    const paramgen::Bytes bytes = paramgen::WriteParamTable(paramgen::RuleParamTable(type, rows));
+    const std::u16string name(type.tableName, type.tableName + std::strlen(type.tableName));
+    ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(),
+                                                           static_cast<tl_uint32>(bytes.size())));
   }
 
   EventActorLinks& links = GetEventActorWorldLinks();
@@ -170,12 +191,8 @@ TEST_F(EventActorWorldLinksTest, DisableOmissionLevelAndTheStandingHit) {
 // row's stamina cost; an unknown behaviour, a missing caster or a point that is not a
 // number shoots nothing.
 TEST_F(EventActorWorldLinksTest, ACastIsTheCastersShotAtThePoint) {
-  ASSERT_TRUE(CreateParamManagers());
   const paramgen::RuleParamType& beh = paramgen::BehaviorParamType(true);
-  const paramgen::Bytes bytes =
-      paramgen::WriteParamTable(paramgen::RuleParamTable(beh, {{200000010, paramgen::RuleRow(beh).Set("flatCost", 10)}}));
-  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"BehaviorParam_PC", bytes.data(),
-                                                         static_cast<tl_uint32>(bytes.size())));
+  LoadRows(beh, {{200000010, paramgen::RuleRow(beh).Set("flatCost", 10)}});
   player_->maxStamina = player_->stamina = 100;
   const Vec4 at{1.0f, 0.0f, 2.0f, 1.0f}, angles{0.0f, 0.5f, 0.0f, 1.0f};
   links.CastBehavior(10000, 200000010, at, angles, -1, -1);
@@ -184,12 +201,40 @@ TEST_F(EventActorWorldLinksTest, ACastIsTheCastersShotAtThePoint) {
   links.CastBehavior(4444, 200000010, at, angles, -1, -1);   // nobody
   links.CastBehavior(10000, 200000010, Vec4{NAN, 0.0f, 0.0f, 1.0f}, angles, -1, -1);
   EXPECT_EQ(90, player_->stamina);
-  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
-  t.ForEach([&t](ResCap* c) {
-    t.Remove(c);
-    TLDelete(c);
-  });
-  DestroyParamManagers();
+}
+
+// The supply and travel tests read the player's goods through their rows: the used-up
+// form (byte 69 bit 7), the refillable item below its maximum (byte 70 bit 0; 99 for a
+// row maximum of 0) and the travel item (byte 69 bit 6).
+TEST_F(EventActorWorldLinksTest, TheGoodsRowsOfTheSupplyAndTravelTests) {
+  const paramgen::RuleParamType& goods = paramgen::EquipParamGoodsType();
+  LoadRows(goods, {{300, paramgen::RuleRow(goods).Set("flags", 0x80).Set("maxCount", 5)},
+                   {301, paramgen::RuleRow(goods).Set("flags70", 0x01).Set("flags", 0x01)},
+                   {302, paramgen::RuleRow(goods).Set("flags", 0x40).Set("maxCount", 3)}});
+  tl_uint8 flags = 0;
+  tl_int32 maxCount = -1;
+  ASSERT_TRUE(links.GetGoodsRow(300, &flags, &maxCount));
+  EXPECT_EQ(0x80, flags);
+  EXPECT_EQ(5, maxCount);
+  ASSERT_TRUE(links.GetGoodsRow(301, &flags, &maxCount));
+  EXPECT_EQ(0x01, flags);  // byte 69's quick-slot bit is not the refillable bit
+  EXPECT_EQ(0, maxCount);
+  ASSERT_TRUE(links.GetGoodsRow(302, &flags, &maxCount));
+  EXPECT_EQ(0x40, flags);
+  EXPECT_FALSE(links.GetGoodsRow(303, &flags, &maxCount));
+  EXPECT_FALSE(links.GetGoodsRow(-1, &flags, &maxCount));
+
+  EquipGameData& equip = data_->equipGameData;
+  tl_int32 id = 0, count = 0;
+  EXPECT_FALSE(links.GetGoodsEntry(0, &id, &count));  // an empty inventory
+  equip.AddItem(kItemGoods, 301, 4, false, true);
+  equip.AddItem(kItemGoods, 302, 1, false, true);
+  std::vector<std::pair<tl_int32, tl_int32>> held;
+  for (tl_int32 i = 0; links.GetGoodsEntry(i, &id, &count); ++i) {
+    if (id != -1) held.push_back({id, count});
+  }
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{301, 4}, {302, 1}}), held);
+  EXPECT_FALSE(links.GetGoodsEntry(-1, &id, &count));
 }
 
 TEST_F(EventActorWorldLinksTest, FadesAndTheEventActionRecord) {
