@@ -78,6 +78,9 @@ tl_uint8* FlagByte(ChrIns& chr, EventChrFlag flag, tl_uint8* mask) {
   }
 }
 
+// The stay-cancel bit of the character's second state byte.
+constexpr tl_uint8 kStayCancel = 0x04;
+
 ChrAsm* LocalAssembly() {
   ChrIns* player = FindChrInsByEntityId(10000);
   PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
@@ -122,10 +125,13 @@ void SpawnLoose(tl_int32 effectId, const AttachMatrix& at) {
 
 class WorldActorLinks : public EventActorLinks {
  public:
+  // The stay-cancel bit (bit 2 of the second state byte) keeps the event animation from
+  // being stopped by the character's event-animation update; plain plays clear it.
   bool PlayChrEventAnim(tl_int32 entityId, tl_int32 animId, bool loop, bool stayCancel) override {
-    (void)stayCancel;
     ChrIns* chr = FindChrInsByEntityId(entityId);
     if (!chr) return false;
+    chr->stateFlags2 = stayCancel ? static_cast<tl_uint8>(chr->stateFlags2 | kStayCancel)
+                                  : static_cast<tl_uint8>(chr->stateFlags2 & ~kStayCancel);
     chr->PlayEventAnimation(animId, loop ? 1 : 0);
     return true;
   }

@@ -134,7 +134,8 @@ TEST_F(EventActorWorldLinksTest, EventFlagsLiveInTheirBytes) {
 }
 
 // "Disable" is the placement entry's first bit: disabling raises the controller's
-// collision bit with its filter and clears the contacts; the omission level is the
+// collision bit with its filter and clears the contacts; the stay-cancel bit is the second
+// state byte's bit 2; the omission level is the
 // character's update level; the standing hit is the event entity id of the floor part.
 TEST_F(EventActorWorldLinksTest, DisableOmissionLevelAndTheStandingHit) {
   struct Update : ChrUpdateLinks {
@@ -160,6 +161,14 @@ TEST_F(EventActorWorldLinksTest, DisableOmissionLevelAndTheStandingHit) {
   EXPECT_EQ(0, update.deadCollision);
   EXPECT_EQ(1, update.contactsCleared);  // enabling keeps the contacts
   player_->entry = nullptr;
+
+  // The stay-cancel plays raise the bit that keeps the event animation; plain ones clear it.
+  player_->stateFlags2 = 0x80;
+  ASSERT_TRUE(links.PlayChrEventAnim(10000, 7000, false, true));
+  EXPECT_EQ(0x84, player_->stateFlags2);
+  ASSERT_TRUE(links.PlayChrEventAnim(10000, 7000, true, false));
+  EXPECT_EQ(0x80, player_->stateFlags2);
+  EXPECT_FALSE(links.PlayChrEventAnim(4444, 7000, false, true));
 
   player_->skipLevel = 0;
   links.SetOmissionLevel(10000, 2);
