@@ -255,11 +255,14 @@ class EventActorLinks {
   // Unequips the inventory entry of the item from whichever slot holds it, then removes
   // one unit; false when it was not held.
   virtual bool RemoveInventoryUnit(tl_uint32 category, tl_int32 itemId) { return (void)category, (void)itemId, false; }
-  // The active goods entries in inventory order: id and held count; false past the end.
+  // The inventory's entries past its event part, in order: a held goods entry's id and
+  // count (id -1 for a free entry or another category); false past the last entry.
   virtual bool GetGoodsEntry(tl_int32 index, tl_int32* goodsId, tl_int32* count) {
     return (void)index, (void)goodsId, (void)count, false;
   }
-  // The goods row's flag byte and maximum count; false without the row.
+  // The goods row's flags as the supply and travel tests read them (bit 6 the travel
+  // item, bit 7 the used-up form of a refillable item, bit 0 the refillable item) and its
+  // maximum count; false without the row.
   virtual bool GetGoodsRow(tl_int32 goodsId, tl_uint8* flags, tl_int32* maxCount) {
     return (void)goodsId, (void)flags, (void)maxCount, false;
   }

@@ -3,7 +3,8 @@
 // animation and that animation's id, whether it still holds one at the end, and every
 // special effect it took during the run with the first frame it was seen (effects already
 // held when the character was first seen are left out), and the four event requests of
-// its AI think at the end (null without a think). Registered before the program entry;
+// its AI think at the end (null without a think), and its update level, omission lock and
+// event-generate bit at the end. Registered before the program entry;
 // only the program links it.
 #include <map>
 #include <vector>
@@ -25,6 +26,9 @@ struct ActorRun {
   tl_int32 eventAnimId = -1;
   bool eventAnimAtEnd = false;
   bool hasThink = false;
+  tl_int32 skipLevel = 0;
+  bool omissionLock = false;
+  bool eventGenerate = false;
   tl_float32 requests[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
   std::vector<tl_int32> initialEffects;
   std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
@@ -48,6 +52,9 @@ void TrackActor(tl_int32 id, ChrIns& chr, long frame) {
     run.eventAnimId = chr.GetEventAnimHandleId();
   }
   run.eventAnimAtEnd = held;
+  run.skipLevel = chr.skipLevel;
+  run.omissionLock = (chr.stateFlags & 0x01) != 0;
+  run.eventGenerate = (chr.stateFlags3 & 0x10) != 0;
   const AiThink* think = GetAiThinkOfChrIns(&chr);
   run.hasThink = think != nullptr;
   for (int i = 0; think && i < 4; ++i) run.requests[i] = think->eventRequest[i];
@@ -85,6 +92,9 @@ void WriteActors(ReportWriter& out) {
     out.Integer("event_animation_frame", run.eventAnimFrame);
     out.Integer("event_animation", run.eventAnimId);
     out.Boolean("event_animation_at_end", run.eventAnimAtEnd);
+    out.Integer("skip_level", run.skipLevel);
+    out.Boolean("omission_lock", run.omissionLock);
+    out.Boolean("event_generate", run.eventGenerate);
     if (run.hasThink) {
       out.BeginArray("event_requests");
       for (tl_float32 v : run.requests) out.Number(nullptr, v);

@@ -28,6 +28,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRumble.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -42,6 +43,8 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/EquipInventoryData.h"
+#include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -70,10 +73,16 @@ tl_uint8* FlagByte(ChrIns& chr, EventChrFlag flag, tl_uint8* mask) {
     case EventChrFlag::kHpGaugeOff: return *mask = 0x08, &chr.stateFlags3;
     case EventChrFlag::kResetRequest: return *mask = 0x80, &chr.stateFlags3;
     case EventChrFlag::kIsHide: return chr.GetEntry() ? (*mask = WorldChrEntry::kHide, &chr.GetEntry()->flags) : nullptr;
+    // "Disable" is the placement entry's first flag bit (the one the character's dead
+    // setter and its debug page's "Disable" switch keep).
+    case EventChrFlag::kDisable: return chr.GetEntry() ? (*mask = WorldChrEntry::kDead, &chr.GetEntry()->flags) : nullptr;
     case EventChrFlag::kDisableBackread: return *mask = 0x01, &chr.disableEventBackread;
     default: return nullptr;
   }
 }
+
+// The stay-cancel bit of the character's second state byte.
+constexpr tl_uint8 kStayCancel = 0x04;
 
 ChrAsm* LocalAssembly() {
   ChrIns* player = FindChrInsByEntityId(10000);
@@ -119,10 +128,13 @@ void SpawnLoose(tl_int32 effectId, const AttachMatrix& at) {
 
 class WorldActorLinks : public EventActorLinks {
  public:
+  // The stay-cancel bit (bit 2 of the second state byte) keeps the event animation from
+  // being stopped by the character's event-animation update; plain plays clear it.
   bool PlayChrEventAnim(tl_int32 entityId, tl_int32 animId, bool loop, bool stayCancel) override {
-    (void)stayCancel;
     ChrIns* chr = FindChrInsByEntityId(entityId);
     if (!chr) return false;
+    chr->stateFlags2 = stayCancel ? static_cast<tl_uint8>(chr->stateFlags2 | kStayCancel)
+                                  : static_cast<tl_uint8>(chr->stateFlags2 & ~kStayCancel);
     chr->PlayEventAnimation(animId, loop ? 1 : 0);
     return true;
   }
@@ -406,8 +418,34 @@ class WorldActorLinks : public EventActorLinks {
   void ApplyDisable(tl_int32 entityId, bool on) override {
     ChrIns* chr = FindChrInsByEntityId(entityId);
     if (!chr) return;
-    if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(on);
-    if (on) chr->SweepAttachSlots();
+    GetChrUpdateLinks().SetDeadCollision(*chr, on);
+    if (on) {
+      chr->SweepAttachSlots();
+      GetChrUpdateLinks().ClearContacts(*chr);
+    }
+  }
+  // The update level the world character manager keeps for the character (its omission
+  // lock keeps the manager from setting another).
+  void SetOmissionLevel(tl_int32 entityId, tl_int32 level) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->skipLevel = level;
+  }
+  // The map collision part of the id becomes the character's floor binding and its draw
+  // part, as a placement on a collision part binds it. The draw-group byte is not kept
+  // (the character holds no such byte).
+  void AttachToMapHit(tl_int32 entityId, tl_int32 hitId, bool drawGroups) override {
+    (void)drawGroups;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    HitIns* hit = chr ? FindMapHitByEntityId(hitId) : nullptr;
+    if (!hit) return;
+    chr->SetAttachedObject(hit);
+    chr->drawPartRef = hit;
+  }
+  // The event entity id of the collision part the character stands on (its floor).
+  tl_int32 GetChrStandingHit(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrFloorPart part;
+    if (!chr || !chr->floorHit || !GetChrWorldLinks().ReadFloorPart(chr->floorHit, part)) return -1;
+    return part.eventEntityId;
   }
 
   // ---- the AI think: the think of the character's AI manipulator, through its event
@@ -547,6 +585,18 @@ class WorldActorLinks : public EventActorLinks {
     *yaw = std::atan2(m.m[2][0], m.m[2][2]);
     return true;
   }
+  // The caster shoots the behaviour at the point with the rotation's angles (its use
+  // request: the homing target's handle as the shot's value, the magic id); a spell it
+  // cannot pay for is refused there.
+  void CastBehavior(tl_int32 casterId, tl_int32 behaviorId, const Vec4& position, const Vec4& rotation,
+                    tl_int32 targetHandle, tl_int32 magicId) override {
+    ChrIns* caster = FindChrInsByEntityId(casterId);
+    if (!caster || !FinitePosition(position) || !FinitePosition(rotation)) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    const tl_float32 angles[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    caster->ShootBehaviorAt(behaviorId, at, angles, targetHandle, magicId);
+  }
+
   // ---- effects through the attach slots' effect backend (none without a backend)
   void SpawnEffect(tl_int32 effectId, const Vec4& position, const Vec4& rotation) override {
     if (!FinitePosition(position)) return;
@@ -634,6 +684,32 @@ class WorldActorLinks : public EventActorLinks {
     equip.ConsumeItem(index, -1, true, true, true);
     return equip.FindInventoryIndex(itemId, static_cast<tl_int32>(category)) != index ||
            equip.GetEntryQuantity(index) < before;
+  }
+  // The local player's inventory walked from its event part to its last entry.
+  bool GetGoodsEntry(tl_int32 index, tl_int32* goodsId, tl_int32* count) override {
+    ChrIns* player = FindChrInsByEntityId(10000);
+    PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+    if (!data || index < 0) return false;
+    const EquipInventoryData& inventory = data->equipGameData.GetInventory();
+    const tl_int64 at = static_cast<tl_int64>(inventory.GetEventPartSize()) + index;
+    if (at > inventory.GetTailIndex() || at >= inventory.GetCapacity()) return false;
+    const InventoryEntry* e = inventory.GetEntry(static_cast<tl_int32>(at));
+    const bool goods = e && e->enabled && e->category == kItemGoods;
+    *goodsId = goods ? e->itemId : -1;
+    *count = goods ? e->quantity : 0;
+    return true;
+  }
+  // The goods row's flags: byte 69's convertible (travel) and used-up bits, byte 70's
+  // refillable bit in bit 0; its maximum count as the row gives it.
+  bool GetGoodsRow(tl_int32 goodsId, tl_uint8* flags, tl_int32* maxCount) override {
+    if (goodsId < 0) return false;
+    const GoodsParamRef g = itemrows::GoodsRow(goodsId);
+    if (!g.row) return false;
+    const tl_uint8 used = static_cast<tl_uint8>(g.row.U8(itemrows::kGoodsFlags69, 0) & 0xC0);
+    const tl_uint8 refill = static_cast<tl_uint8>(g.row.U8(itemrows::kGoodsFlags70, 0) & 0x01);
+    *flags = static_cast<tl_uint8>(used | refill);
+    *maxCount = g.row.S16(itemrows::kGoodsMaxCount, 0);
+    return true;
   }
   tl_int32 GetRightWeaponId() override {
     ChrAsm* assembly = LocalAssembly();

@@ -74,6 +74,17 @@ tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) {
   return n;
 }
 
+HitIns* FindMapHitByEntityId(tl_int32 entityId) {
+  WorldHitManImp* man = WorldHitManImp::GetInstance();
+  if (!man || entityId < 0) return nullptr;
+  std::vector<tl_int32> handles;
+  man->CollectHandlesByEntityId(entityId, handles);
+  for (tl_int32 handle : handles) {
+    if (HitIns* hit = man->GetInsByHandle(handle)) return hit;
+  }
+  return nullptr;
+}
+
 bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation) {
   WorldPointManImp* points = WorldPointManImp::GetInstance();
   if (!points || entityId == -1) return false;

@@ -11,6 +11,7 @@ struct Vec4;
 namespace NS_ZARN {
 
 class ChrIns;
+class HitIns;
 class ObjIns;
 class WorldRes;
 
@@ -25,6 +26,9 @@ tl_int32 EntityIdOfChr(const ChrIns& chr);
 ObjIns* FindObjInsByEntityId(tl_int32 entityId);
 // Sets the enabled bit of every map collision part with the id; answers how many.
 tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on);
+// A map collision part with the id (the first of the hit manager's handles for it); null
+// without the manager or such a part.
+HitIns* FindMapHitByEntityId(tl_int32 entityId);
 // The map point's position (w 1) and rotation (w 0); false without the point manager or
 // such a point.
 bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation);

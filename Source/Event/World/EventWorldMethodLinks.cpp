@@ -34,6 +34,12 @@ namespace {
 
 // A character's drawn bit of its flag byte.
 constexpr tl_uint8 kChrDrawn = 0x80;
+// The event-generate bit of a character's third flag byte.
+constexpr tl_uint8 kChrEventGenerate = 0x10;
+// The menu manager's movie words (the ones its movie start writes): playing, index, no-skip.
+constexpr tl_int32 kMenuMoviePlaying = 41;
+constexpr tl_int32 kMenuMovieIndex = 218;
+constexpr tl_int32 kMenuMovieNoSkip = 217;
 // The multiplay bonus curve's row of the correction graphs.
 constexpr tl_int32 kMultiBonusGraph = 200;
 // The shine-treasure glow's scale when an event switches it on.
@@ -266,6 +272,13 @@ class WorldMethodLinks : public EventWorldLinks {
   }
 
   // ---- generators, the session and the bonus rows
+  // The event-generate bit of the character's third flag byte.
+  void SetChrEventGenerate(tl_int32 entityId, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->stateFlags3 = on ? static_cast<tl_uint8>(chr->stateFlags3 | kChrEventGenerate)
+                          : static_cast<tl_uint8>(chr->stateFlags3 & ~kChrEventGenerate);
+  }
   void EnableGenerators(tl_int32 entityId, bool on) override {
     if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->SetGeneratorsEnabled(entityId, on);
   }
@@ -314,6 +327,15 @@ class WorldMethodLinks : public EventWorldLinks {
     if (!movies || !movies->play) return false;
     movies->play(movieId, width, height, true, 1);
     return true;
+  }
+  // The menu manager's movie words: playing, the table index and the no-skip flag (its
+  // blocking test clears the playing flag once the movie has ended).
+  void SetMovieRequest(tl_int32 index, bool noSkip) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return;
+    menu->SetState(kMenuMoviePlaying, 1);
+    menu->SetState(kMenuMovieIndex, index);
+    menu->SetState(kMenuMovieNoSkip, noSkip ? 1 : 0);
   }
   bool IsMenuBlockingPlay() override {
     MenuMan* menu = MenuMan::GetInstance();

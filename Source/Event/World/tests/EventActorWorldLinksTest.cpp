@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -17,6 +20,8 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/AttachFx.h"
@@ -24,6 +29,9 @@
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
 
 namespace {
 
@@ -37,6 +45,24 @@ class EventActorWorldLinksTest : public eventworldtest::LocalPlayerFixture {
     SetChrUpdateLinks(nullptr);
     SetChrFrameLinks(nullptr);
     SetAttachFxBackend(nullptr);
+    if (ParamMan* params = ParamMan::GetInstance()) {
+      ResNameHashTable& t = const_cast<ResNameHashTable&>(params->GetTable());
+      t.ForEach([&t](ResCap* c) {
+        t.Remove(c);
+        TLDelete(c);
+      });
+      DestroyParamManagers();
+    }
+  }
+  // Rows of a rule table under its name (the parameter managers made on first use).
+  void LoadRows(const paramgen::RuleParamType& type, const std::map<std::uint32_t, paramgen::RuleRow>& rows) {
+    if (!ParamMan::GetInstance()) {
+      ASSERT_TRUE(CreateParamManagers());
+    }
+    const paramgen::Bytes bytes = paramgen::WriteParamTable(paramgen::RuleParamTable(type, rows));
+    const std::u16string name(type.tableName, type.tableName + std::strlen(type.tableName));
+    ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(),
+                                                           static_cast<tl_uint32>(bytes.size())));
   }
 
   EventActorLinks& links = GetEventActorWorldLinks();
@@ -105,6 +131,119 @@ TEST_F(EventActorWorldLinksTest, EventFlagsLiveInTheirBytes) {
   // The action points' mask.
   links.SetActPntMask(10000, 0x80);
   EXPECT_EQ(0x80, player_->actPntInvalidateMask);
+}
+
+// "Disable" is the placement entry's first bit: disabling raises the controller's
+// collision bit with its filter and clears the contacts; the stay-cancel bit is the second
+// state byte's bit 2; the omission level is the
+// character's update level; the standing hit is the event entity id of the floor part.
+TEST_F(EventActorWorldLinksTest, DisableOmissionLevelAndTheStandingHit) {
+  struct Update : ChrUpdateLinks {
+    int contactsCleared = 0;
+    int deadCollision = -1;
+    void ClearContacts(ChrIns&) override { ++contactsCleared; }
+    void SetDeadCollision(ChrIns&, bool dead) override { deadCollision = dead ? 1 : 0; }
+  } update;
+  SetChrUpdateLinks(&update);
+  EXPECT_FALSE(links.GetChrFlag(10000, EventChrFlag::kDisable));  // no entry: no flag
+  WorldChrEntry entry;
+  entry.flags = WorldChrEntry::kHide;
+  player_->entry = &entry;
+  links.SetChrFlag(10000, EventChrFlag::kDisable, true);
+  EXPECT_EQ(WorldChrEntry::kHide | WorldChrEntry::kDead, entry.flags);
+  EXPECT_TRUE(links.GetChrFlag(10000, EventChrFlag::kDisable));
+  links.ApplyDisable(10000, true);
+  EXPECT_EQ(1, update.deadCollision);
+  EXPECT_EQ(1, update.contactsCleared);
+  links.SetChrFlag(10000, EventChrFlag::kDisable, false);
+  links.ApplyDisable(10000, false);
+  EXPECT_EQ(WorldChrEntry::kHide, entry.flags);
+  EXPECT_EQ(0, update.deadCollision);
+  EXPECT_EQ(1, update.contactsCleared);  // enabling keeps the contacts
+  player_->entry = nullptr;
+
+  // The stay-cancel plays raise the bit that keeps the event animation; plain ones clear it.
+  player_->stateFlags2 = 0x80;
+  ASSERT_TRUE(links.PlayChrEventAnim(10000, 7000, false, true));
+  EXPECT_EQ(0x84, player_->stateFlags2);
+  ASSERT_TRUE(links.PlayChrEventAnim(10000, 7000, true, false));
+  EXPECT_EQ(0x80, player_->stateFlags2);
+  EXPECT_FALSE(links.PlayChrEventAnim(4444, 7000, false, true));
+
+  player_->skipLevel = 0;
+  links.SetOmissionLevel(10000, 2);
+  EXPECT_EQ(2, player_->skipLevel);
+  links.SetOmissionLevel(4444, 5);  // nobody
+  EXPECT_EQ(2, player_->skipLevel);
+
+  struct World : ChrWorldLinks {
+    bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+      if (!part) return false;
+      out.eventEntityId = 1000300;
+      return true;
+    }
+  } world;
+  SetChrWorldLinks(&world);
+  EXPECT_EQ(-1, links.GetChrStandingHit(10000));  // no floor
+  int floor = 0;
+  player_->floorHit = &floor;
+  EXPECT_EQ(1000300, links.GetChrStandingHit(10000));
+  EXPECT_EQ(-1, links.GetChrStandingHit(4444));
+  // Without the hit manager no part is found: the binding stays.
+  links.AttachToMapHit(10000, 1000300, true);
+  EXPECT_EQ(&floor, player_->floorHit);
+  player_->floorHit = nullptr;
+  SetChrWorldLinks(nullptr);
+}
+
+// A cast is the caster's shot of the behaviour at the point: its use request pays the
+// row's stamina cost; an unknown behaviour, a missing caster or a point that is not a
+// number shoots nothing.
+TEST_F(EventActorWorldLinksTest, ACastIsTheCastersShotAtThePoint) {
+  const paramgen::RuleParamType& beh = paramgen::BehaviorParamType(true);
+  LoadRows(beh, {{200000010, paramgen::RuleRow(beh).Set("flatCost", 10)}});
+  player_->maxStamina = player_->stamina = 100;
+  const Vec4 at{1.0f, 0.0f, 2.0f, 1.0f}, angles{0.0f, 0.5f, 0.0f, 1.0f};
+  links.CastBehavior(10000, 200000010, at, angles, -1, -1);
+  EXPECT_EQ(90, player_->stamina);
+  links.CastBehavior(10000, 200000011, at, angles, -1, -1);  // no row
+  links.CastBehavior(4444, 200000010, at, angles, -1, -1);   // nobody
+  links.CastBehavior(10000, 200000010, Vec4{NAN, 0.0f, 0.0f, 1.0f}, angles, -1, -1);
+  EXPECT_EQ(90, player_->stamina);
+}
+
+// The supply and travel tests read the player's goods through their rows: the used-up
+// form (byte 69 bit 7), the refillable item below its maximum (byte 70 bit 0; 99 for a
+// row maximum of 0) and the travel item (byte 69 bit 6).
+TEST_F(EventActorWorldLinksTest, TheGoodsRowsOfTheSupplyAndTravelTests) {
+  const paramgen::RuleParamType& goods = paramgen::EquipParamGoodsType();
+  LoadRows(goods, {{300, paramgen::RuleRow(goods).Set("flags", 0x80).Set("maxCount", 5)},
+                   {301, paramgen::RuleRow(goods).Set("flags70", 0x01).Set("flags", 0x01)},
+                   {302, paramgen::RuleRow(goods).Set("flags", 0x40).Set("maxCount", 3)}});
+  tl_uint8 flags = 0;
+  tl_int32 maxCount = -1;
+  ASSERT_TRUE(links.GetGoodsRow(300, &flags, &maxCount));
+  EXPECT_EQ(0x80, flags);
+  EXPECT_EQ(5, maxCount);
+  ASSERT_TRUE(links.GetGoodsRow(301, &flags, &maxCount));
+  EXPECT_EQ(0x01, flags);  // byte 69's quick-slot bit is not the refillable bit
+  EXPECT_EQ(0, maxCount);
+  ASSERT_TRUE(links.GetGoodsRow(302, &flags, &maxCount));
+  EXPECT_EQ(0x40, flags);
+  EXPECT_FALSE(links.GetGoodsRow(303, &flags, &maxCount));
+  EXPECT_FALSE(links.GetGoodsRow(-1, &flags, &maxCount));
+
+  EquipGameData& equip = data_->equipGameData;
+  tl_int32 id = 0, count = 0;
+  EXPECT_FALSE(links.GetGoodsEntry(0, &id, &count));  // an empty inventory
+  equip.AddItem(kItemGoods, 301, 4, false, true);
+  equip.AddItem(kItemGoods, 302, 1, false, true);
+  std::vector<std::pair<tl_int32, tl_int32>> held;
+  for (tl_int32 i = 0; links.GetGoodsEntry(i, &id, &count); ++i) {
+    if (id != -1) held.push_back({id, count});
+  }
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{301, 4}, {302, 1}}), held);
+  EXPECT_FALSE(links.GetGoodsEntry(-1, &id, &count));
 }
 
 TEST_F(EventActorWorldLinksTest, FadesAndTheEventActionRecord) {

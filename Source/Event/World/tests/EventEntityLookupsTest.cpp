@@ -132,7 +132,14 @@ TEST(EventEntityLookupsTest, AnIdNamingTwoMapHitsSwitchesBoth) {
     EXPECT_TRUE(hits->GetIns(0, 0)->IsEnabled());
     EXPECT_EQ(0, SetMapHitsEnabled(700, true));
     EXPECT_EQ(0, SetMapHitsEnabled(-1, true));
+    // One part of the id is the one a character is bound to.
+    HitIns* of500 = FindMapHitByEntityId(500);
+    EXPECT_TRUE(of500 == hits->GetIns(0, 0) || of500 == hits->GetIns(0, 2));
+    EXPECT_EQ(hits->GetIns(0, 1), FindMapHitByEntityId(600));
+    EXPECT_EQ(nullptr, FindMapHitByEntityId(700));
+    EXPECT_EQ(nullptr, FindMapHitByEntityId(-1));
     WorldHitManImp::Destroy();
+    EXPECT_EQ(nullptr, FindMapHitByEntityId(500));
   }
   SetHitLayoutSource(nullptr);
   SetHitResSide(nullptr);

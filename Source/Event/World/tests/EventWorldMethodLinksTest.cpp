@@ -25,6 +25,7 @@
 #include "Source/Game/Field/ObjAttachSys.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 #include "Source/Game/Field/tests/ObjRecordsTestSupport.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -57,6 +58,34 @@ TEST_F(EventWorldMethodLinksTest, PlacementRestartAndTheDrawnBit) {
   EXPECT_FALSE(links.GetObjState(4444).exists);
   EXPECT_FALSE(links.GetChrRotation(4444, &rotation));
   EXPECT_EQ(200, player_->hp);
+}
+
+// The movie request's words are the menu manager's (playing, index, no-skip), which its
+// blocking test clears once no movie plays; the event-generate bit is the third flag
+// byte's bit 4, which a death reads to leave the character waiting to generate.
+TEST_F(EventWorldMethodLinksTest, MovieWordsAndTheEventGenerateBit) {
+  links.SetMovieRequest(6, true);  // without a menu manager: nothing
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  links.SetMovieRequest(6, true);
+  EXPECT_EQ(1, menu->GetState(41));
+  EXPECT_EQ(6, menu->GetState(218));
+  EXPECT_EQ(1, menu->GetState(217));
+  links.SetMovieRequest(2, false);
+  EXPECT_EQ(2, menu->GetState(218));
+  EXPECT_EQ(0, menu->GetState(217));
+  EXPECT_FALSE(links.IsMenuBlockingPlay());  // no movie plays here: the playing flag drops
+  EXPECT_EQ(0, menu->GetState(41));
+  DestroyMenuManagers();
+
+  player_->stateFlags3 = 0x04;
+  links.SetChrEventGenerate(10000, true);
+  EXPECT_EQ(0x14, player_->stateFlags3);
+  links.SetChrEventGenerate(4444, false);  // nobody: nothing
+  EXPECT_EQ(0x14, player_->stateFlags3);
+  links.SetChrEventGenerate(10000, false);
+  EXPECT_EQ(0x04, player_->stateFlags3);
 }
 
 TEST_F(EventWorldMethodLinksTest, ThePlainFormOfTheLocalPlayer) {

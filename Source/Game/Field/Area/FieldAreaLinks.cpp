@@ -102,6 +102,7 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     out.playRegionId = r.playRegionId;
     out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
     out.mapNameId = r.mapNameId;
+    out.eventEntityId = r.eventEntityId;
     // The map id of the part's block (0: the layout has none).
     const tl_uint32 mapId = hit.GetInfo().GetMapId();
     out.blockMapId = mapId == 0xFFFFFFFFu ? 0 : mapId;

@@ -3345,9 +3345,10 @@ def case_sample_region_moves_the_enemy():
     # The sample region's handler also makes the sample enemy (1000200) play its event
     # animation 7000 (a still pose of 3 s) and take the special effect of behaviour 223100
     # (SpEffectParam 223200, 30 s), and sends 2.5 to event request slot 1 of the enemy's
-    # AI think, and spawns effect 110 at the region. The frame after the handler ran the enemy holds the animation and the
-    # effect; 3 s later the animation has ended and the effect stays; the think keeps the
-    # request. Standing at the start, none of it happens.
+    # AI think, forces its update level to 2, raises its event-generate bit, and spawns
+    # effect 110 at the region. The frame after the handler ran the enemy holds the
+    # animation and the effect; 3 s later the animation has ended and the effect stays; the
+    # think keeps the request. Standing at the start, none of it happens.
     region_event, enemy_id, anim_id, effect_id = 1110, 1000200, 7000, 223200
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -3357,6 +3358,8 @@ def case_sample_region_moves_the_enemy():
           "the enemy was moved without the region: %s" % enemy, p)
     check(enemy["event_requests"] == [-1.0, -1.0, -1.0, -1.0],
           "the enemy's think without the region: %s" % enemy, p)
+    check(enemy["skip_level"] == 0 and not enemy["omission_lock"] and not enemy["event_generate"],
+          "the enemy's update level and generate bit without the region: %s" % enemy, p)
     ids = [l for l in p.stdout.splitlines() if l.startswith("gloamward: attach effect ids asked: ")]
     check(not ids or "110" not in ids[0].split(), "the region's effect without the region: %s" % ids, p)
     stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
@@ -3376,6 +3379,11 @@ def case_sample_region_moves_the_enemy():
     check(enemy is not None and not enemy["event_animation_at_end"] and effect_id in [e for e, f in enemy["effects"]],
           "3 s on: %s" % enemy, p)
     check(enemy["event_requests"] == [-1.0, 2.5, -1.0, -1.0], "the think's event requests: %s" % enemy, p)
+    # "ForceSetOmissionLevel(1000200, true, 2)": the enemy keeps update level 2 under its
+    # omission lock (the manager would give it 0 beside the player).
+    check(enemy["skip_level"] == 2 and enemy["omission_lock"], "the enemy's forced update level: %s" % enemy, p)
+    # "SetEventGenerate(1000200, true)": the bit a death reads to leave it waiting to generate.
+    check(enemy["event_generate"], "the enemy's event-generate bit: %s" % enemy, p)
     # The handler also spawns effect 110 at the region through the effects manager.
     ids = [l for l in p.stdout.splitlines() if l.startswith("gloamward: attach effect ids asked: ")]
     check(len(ids) == 1 and "110" in ids[0].split(), "the region's effect was not asked for: %s" % ids, p)
