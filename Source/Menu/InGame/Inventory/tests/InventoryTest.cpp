@@ -6,10 +6,13 @@
 // (the mixed sort, the box entry access, the mode list box).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
@@ -20,6 +23,7 @@
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgRepository.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
@@ -176,7 +180,8 @@ class InventoryTest : public solotest::SoloTest {
     return false;
   }
 
-  menudriver::MenuScriptDriver d;
+  DbgMenuStaticLabelNode debugRoot{u"root"};
+  menudriver::MenuScriptDriver d{&debugRoot};
   PlayerGameData player{true};
   Links links;
   ZarnMenuDlgInventory* inv = nullptr;
@@ -613,6 +618,70 @@ TEST_F(InventoryTest, TheModeListBoxStartsOnTheModesRow) {
   EXPECT_EQ(NewInvenModeDbgListBox(nullptr), nullptr);
 }
 
+// ---- pointer input and the debug page
+
+TEST_F(InventoryTest, PointerRowsBarsAndTheSecondaryClickDriveTheList) {
+  Add(kItemGoods, kGoods, 3);
+  Add(kItemGoods, kStuckGoods, 1);
+  Add(kItemGoods, kSmallGoods, 2);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(inv->GetOrder().size(), 3u);
+  MenuPointerInfo info;
+  // Hovering a data row (200 + r) moves the cursor there without deciding it.
+  inv->OnInput(ZarnMenuDialog::kEntered, 201, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  EXPECT_EQ(d.State(2), 2);
+  // A row past the list's end does nothing.
+  inv->OnInput(ZarnMenuDialog::kEntered, 103, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  // The wheel up over a button row (100 + r) moves up.
+  info.wheel = 1.0f;
+  inv->OnInput(ZarnMenuDialog::kWheel, 100, info);
+  EXPECT_EQ(inv->m_cursorRow, 0);
+  // The scroll bar (key 5) held in its lower zone steps down, in its middle not at all.
+  info.relative[1] = 0.95f;
+  inv->OnInput(ZarnMenuDialog::kLeftRepeat, 5, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  info.relative[1] = 0.5f;
+  inv->OnInput(ZarnMenuDialog::kLeftRepeat, 5, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  // A click on the third button row decides its entry: the command menu opens on it.
+  inv->OnInput(ZarnMenuDialog::kLeftClick, 102, info);
+  EXPECT_EQ(d.State(2), 4);
+  EXPECT_EQ(inv->m_selectedInvenId, 2);
+  d.Frame();
+  EXPECT_EQ(d.State(114), inv->EntryAtPosition(2));
+  // Outside the list state pointer input does nothing; back in it the secondary click
+  // on the whole dialog closes the list.
+  inv->OnInput(ZarnMenuDialog::kRightClick, 99999999, info);
+  EXPECT_EQ(d.State(2), 4);
+  d.SetState(2, 2);
+  inv->OnInput(ZarnMenuDialog::kRightClick, 99999999, info);
+  EXPECT_EQ(d.State(2), 3);
+}
+
+TEST_F(InventoryTest, TheDebugPageShowsTheModeAndThePickedPositionsWhileTheScreenLives) {
+  DbgMenuItemNode* root = d.menu->GetDebugNode();
+  ASSERT_NE(root, nullptr);
+  const tl_size before = root->GetChildCount();
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(root->GetChildCount(), before + 1);
+  ASSERT_NE(inv->debugNode, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*inv->debugNode), u"ZarnMenuDlgInventory");
+  ASSERT_EQ(inv->debugNode->GetChildCount(), 4u);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*inv->debugNode->GetChild(0)).substr(0, 17), u"m_curInvenMode : ");
+  // The source position's tweaker writes the screen's field.
+  inv->m_srcSelectedInvenId = 3;
+  const std::u16string shown = dbgmenutest::DrawnLine(*inv->debugNode->GetChild(2));
+  EXPECT_NE(shown.find(u"3"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+  inv->debugNode->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(inv->m_srcSelectedInvenId, 4);
+  d.Close(kInventory);
+  d.Close(kCommands);
+  d.Frame();
+  EXPECT_EQ(root->GetChildCount(), before);
+}
+
 // ---- the storage box
 
 class StorageBoxTest : public InventoryTest {
@@ -792,6 +861,56 @@ TEST_F(StorageBoxTest, FuzzedCommandsNeverMakeItems) {
   tl_int32 dropped = 0;
   for (const MenuMan::DropData& drop : links.drops) dropped += drop.quantity;
   EXPECT_EQ(after + dropped, before);
+}
+
+}  // namespace inventorytest
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace inventorytest {
+
+TEST_F(StorageBoxTest, TheRowCountsReachTheirMessageTagsAndTheDebugPageShowsThem) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  Add(kItemGoods, kGoods, 3);
+  ASSERT_GE(Boxed(kItemGoods, kGoods, 10), 0);
+  ASSERT_GE(Boxed(kItemGoods, kStuckGoods, 4), 0);
+  ASSERT_NE(OpenBox(), nullptr);
+  d.Frame();
+  auto tag = [](tl_int32 slot) {
+    tl_wchar buffer[32] = {};
+    MsgTagManImp::GetInstance()->GetTagText(slot).CopyTo(buffer, 32);
+    return std::u16string(buffer);
+  };
+  auto text = [](tl_int32 n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  // Two rows: the carried goods with its boxed stack, and the boxed goods alone.
+  ASSERT_EQ(box->GetOrder().size(), 2u);
+  std::vector<std::pair<tl_int32, tl_int32>> rows;
+  for (tl_int32 r = 0; r < 2; ++r) {
+    rows.push_back({box->rowInventoryCount[r], box->rowBoxCount[r]});
+    EXPECT_EQ(tag(466 + r), text(box->rowInventoryCount[r])) << r;
+    EXPECT_EQ(tag(470 + r), text(box->rowBoxCount[r])) << r;
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::pair<tl_int32, tl_int32>>{{0, 4}, {3, 10}}));
+  // The debug page: the quantity mode, the rows' display indices and the move block.
+  ASSERT_NE(box->debugNode, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*box->debugNode), u"ZarnMenuDlgRepository");
+  ASSERT_EQ(box->debugNode->GetChildCount(), 6u);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(0)), u"m_isChangeQuantityMode:0");
+  d.Frame({150});
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(0)), u"m_isChangeQuantityMode:1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(1)),
+            u"\u9805\u76EE0\u306EDisplayIdx:" + text(box->DisplayIndexOfRow(0)));
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(4)), u"\u9805\u76EE3\u306EDisplayIdx:-1");
+  // Its entries change nothing.
+  box->debugNode->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_TRUE(box->m_isChangeQuantityMode);
+  d.Close(u"Ins_C07");
+  d.Frame();
+  MsgTagManImp::Destroy();
 }
 
 }  // namespace inventorytest
