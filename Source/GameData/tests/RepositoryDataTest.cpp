@@ -83,6 +83,40 @@ TEST_F(RepositoryTest, WithdrawingAndDepositing) {
   EXPECT_FALSE(box.Deposit(4000, e, 1));
 }
 
+// A move the receiving stack cannot hold whole changes neither side (the stack would clamp
+// the rest away, or the carried one keep the clamped gain with the box unchanged).
+TEST_F(RepositoryTest, AMoveThatWouldOverfillAStackChangesNeitherSide) {
+  PlayerGameData player;
+  EquipGameData& e = player.equipGameData;
+  RepositoryData box;
+  const tl_int32 boxed = box.AddEntry(Entry(kItemGoods | kHerb), 95);
+  const tl_int32 herbs = e.AddItem(kItemGoods, kHerb, 10, false, true);
+  EXPECT_FALSE(box.Deposit(herbs, e, 5));  // 95 + 5 > 99
+  EXPECT_EQ(10, e.GetEntryQuantity(herbs));
+  EXPECT_EQ(95, box.GetEntry(boxed)->quantity);
+  ASSERT_TRUE(box.Deposit(herbs, e, 4));  // exactly to the limit
+  EXPECT_EQ(99, box.GetEntry(boxed)->quantity);
+  EXPECT_FALSE(box.Deposit(herbs, e, 7));  // more than is carried
+  EXPECT_FALSE(box.Deposit(herbs, e, 0));
+  // Taking out onto a carried stack of 6: 94 do not fit, 93 do.
+  EXPECT_FALSE(box.Withdraw(e, boxed, 94));
+  EXPECT_EQ(6, e.GetEntryQuantity(herbs));
+  EXPECT_EQ(99, box.GetEntry(boxed)->quantity);
+  ASSERT_TRUE(box.Withdraw(e, boxed, 93));
+  EXPECT_EQ(99, e.GetEntryQuantity(herbs));
+  EXPECT_EQ(6, box.GetEntry(boxed)->quantity);
+  EXPECT_FALSE(box.Withdraw(e, boxed, 0));
+  // An entry above its limit (a bad save) loses only what is taken out.
+  RepositoryData bad;
+  const tl_int32 many = bad.AddEntry(Entry(kItemGoods | kHerb), 5000);
+  ASSERT_EQ(5000, bad.GetEntry(many)->quantity);
+  EXPECT_EQ(4999, bad.AddQuantity(-1, many));
+  const tl_int32 carried = e.FindInventoryIndex(kHerb, kItemGoods);
+  ASSERT_GE(carried, 0);
+  e.GetInventory().GetEntry(carried)->quantity = 5000;
+  EXPECT_EQ(4990, e.GetInventory().AddQuantity(carried, -10));
+}
+
 TEST_F(RepositoryTest, RoomTailAndKeyItems) {
   RepositoryData box;
   for (tl_int32 i = 0; i < 2048; ++i) ASSERT_EQ(i, box.AddEntry(Entry(kItemWeapon | kSword), 1));
