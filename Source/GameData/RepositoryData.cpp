@@ -164,16 +164,27 @@ bool RepositoryData::Deposit(tl_int32 inventoryIndex, EquipGameData& equipment, 
   if (count < 1 || count > before) return false;
   // A stack never takes more than its limit: the whole count or nothing (a box stack
   // holding its limit, or more from a bad save, takes none).
-  if (IsStackable(item->category, item->itemId)) {
-    const tl_int32 held = FindItemIndex(item->category, item->itemId);
-    if (held >= 0 && static_cast<tl_int64>(m_entries[held].quantity) + count > GetStackLimit(held)) return false;
-  }
+  const tl_int32 stacked = IsStackable(item->category, item->itemId) ? FindItemIndex(item->category, item->itemId) : -1;
+  if (stacked >= 0 && static_cast<tl_int64>(m_entries[stacked].quantity) + count > GetStackLimit(stacked)) return false;
   if (count > 0xFFFF) return false;
-  if (AddEntry(image, count) < 0) return false;
+  const tl_int32 tail = m_tailIndex;
+  const tl_int32 index = AddEntry(image, count);
+  if (index < 0) return false;
   equipment.ConsumeItem(inventoryIndex, -count, true, true, true);
   const InventoryEntry* after = equipment.GetInventory().GetEntry(inventoryIndex);
   const tl_int32 left = after && after->enabled ? after->quantity : 0;
-  return before - left == count;
+  if (before - left == count) return true;
+  // The inventory kept the item (goods that are never used up): the box gives the count
+  // back, so that nothing is made.
+  if (left == before) {
+    if (index == stacked) {
+      m_entries[index].quantity = static_cast<tl_uint16>(m_entries[index].quantity - count);
+    } else {
+      m_entries[index] = RepositoryEntry();
+    }
+    m_tailIndex = tail;
+  }
+  return false;
 }
 
 bool RepositoryData::Withdraw(EquipGameData& equipment, tl_int32 index, tl_int32 count) {

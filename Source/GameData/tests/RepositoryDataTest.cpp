@@ -16,6 +16,7 @@ namespace repositorydatatest {
 constexpr tl_int32 kArrow = 2000000;
 constexpr tl_int32 kSword = 100000;
 constexpr tl_int32 kHerb = 50;
+constexpr tl_int32 kEndlessGoods = 1033;  // never used up
 
 class RepositoryTest : public gamedatatest::ParamTest {
  protected:
@@ -24,7 +25,8 @@ class RepositoryTest : public gamedatatest::ParamTest {
     const auto& w = paramgen::EquipParamWeaponType();
     LoadTable(w, {{kArrow, RuleRow(w).Set("category", 13)}, {kSword, RuleRow(w).Set("baseDurability", 60)}});
     const auto& g = paramgen::EquipParamGoodsType();
-    LoadTable(g, {{kHerb, RuleRow(g).Set("maxCount", 0).Set("useFlags", 0x80)}});
+    LoadTable(g, {{kHerb, RuleRow(g).Set("maxCount", 0).Set("useFlags", 0x80)},
+                  {kEndlessGoods, RuleRow(g).Set("maxCount", 0)}});
   }
   static RepositoryEntry Entry(tl_int32 key) {
     RepositoryEntry e;
@@ -115,6 +117,14 @@ TEST_F(RepositoryTest, AMoveThatWouldOverfillAStackChangesNeitherSide) {
   ASSERT_GE(carried, 0);
   e.GetInventory().GetEntry(carried)->quantity = 5000;
   EXPECT_EQ(4990, e.GetInventory().AddQuantity(carried, -10));
+  // Goods that are never used up stay carried: the box gives the deposit back.
+  const tl_int32 endless = e.AddItem(kItemGoods, kEndlessGoods, 1, false, true);
+  ASSERT_GE(endless, 0);
+  const tl_int32 tail = bad.GetTailIndex();
+  EXPECT_FALSE(bad.Deposit(endless, e, 1));
+  EXPECT_EQ(0, bad.CountItem(kEndlessGoods, kItemGoods));
+  EXPECT_EQ(tail, bad.GetTailIndex());
+  EXPECT_EQ(1, e.GetEntryQuantity(endless));
 }
 
 TEST_F(RepositoryTest, RoomTailAndKeyItems) {

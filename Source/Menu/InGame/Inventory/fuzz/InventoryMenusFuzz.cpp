@@ -115,13 +115,18 @@ struct Links : NS_ZARN::InventoryLinks {
 
 NS_ZARN::menudriver::MenuScriptDriver::FuzzReport* gReport = nullptr;
 
-// Over the items with rows (a discarded item without a row drops nothing).
+// Over the items with rows (a discarded item without a row drops nothing), the box's
+// entries past its highest index included (a new entry that raises the index shows them
+// again: they were there all along).
 tl_int64 Total(NS_ZARN::PlayerGameData& player) {
   tl_int64 n = 0;
-  for (int k = 0; k < kItemCount - 1; ++k) {
-    const Item& item = kItems[k];
-    n += player.equipGameData.GetItemCount(item.category, item.id);
-    n += player.GetItemBox()->CountItem(item.id, item.category);
+  for (int k = 0; k < kItemCount - 1; ++k) n += player.equipGameData.GetItemCount(kItems[k].category, kItems[k].id);
+  const NS_ZARN::RepositoryData& box = *player.GetItemBox();
+  for (tl_int32 i = 0; i < NS_ZARN::RepositoryData::kEntries; ++i) {
+    const NS_ZARN::RepositoryEntry& e = *box.GetEntry(i);
+    for (int k = 0; k < kItemCount - 1; ++k) {
+      if (e.InUse() && e.key == (kItems[k].category | kItems[k].id)) n += e.quantity;
+    }
   }
   return n;
 }
