@@ -84,6 +84,23 @@ const char kLayout[] =
     "object tab_select n st\nobject repository_tab_select n st\nobject repair_tab_select n st\n"
     "object cursor0_0 r0 st\nobject cursor1_0 r1 st\nobject cursor2_0 r2 st\nobject cursor3_0 r3 st\n";
 
+// A box layout holding nested records (dialogs 3 to 8 of the layout): the tab strip, the
+// data list with a data row and its weapon row, and the goods detail page.
+const char kNestedBoxLayout[] =
+    "shape tabs Dialog i16:0 i16:0 i16:400 i16:40 u16:4 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape data Dialog i16:0 i16:0 i16:400 i16:40 u16:5 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape set Dialog i16:0 i16:0 i16:400 i16:40 u16:6 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape arms Dialog i16:0 i16:0 i16:400 i16:40 u16:7 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape item Dialog i16:0 i16:0 i16:400 i16:40 u16:8 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "dialog c07n n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object cursor n st\nobject list_cursor n st\nobject tab_strip tabs st\nobject data_list data st\n"
+    "object simple_item item st\n"
+    "dialog I01_tab_select n st 0 0 400 40 65535 65535 65535 65535 65535\nobject tab_cursor n st\n"
+    "dialog I01_data_list n st 0 0 400 40 65535 65535 65535 65535 65535\nobject list0 set st\n"
+    "dialog list_set n st 0 0 400 40 65535 65535 65535 65535 65535\nobject arms_row arms st\n"
+    "dialog list_arms n st 0 0 400 40 65535 65535 65535 65535 65535\nobject text_name n st\n"
+    "dialog I01_data_simple_item n st 0 0 400 40 65535 65535 65535 65535 65535\nobject text_param_name n st\n";
+
 constexpr const char16_t* kInventory = u"Ins_I01-00";
 constexpr const char16_t* kCommands = u"Ins_I01-01";
 
@@ -111,7 +128,7 @@ class InventoryTest : public solotest::SoloTest {
     RowBuilder ring;
     ring.Size(64).At(8).F32(0.5f).At(60).U8(1);
     ASSERT_NE(nullptr, Load(u"EquipParamAccessory", solotest::Table({{kRing, ring}}, 3, "EQUIP_PARAM_ACCESSORY_ST")));
-    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kLayout);
+    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(std::string(kLayout) + kNestedBoxLayout);
     ASSERT_TRUE(layout.ok) << layout.error;
     ASSERT_TRUE(d.AddLayout(u"i01-00", layout.bytes));
     RegisterLocalPlayerGameData(&player);
@@ -911,6 +928,37 @@ TEST_F(StorageBoxTest, TheRowCountsReachTheirMessageTagsAndTheDebugPageShowsThem
   d.Close(u"Ins_C07");
   d.Frame();
   MsgTagManImp::Destroy();
+}
+
+}  // namespace inventorytest
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace inventorytest {
+
+// Set-up makes the nested dialogs the layout holds, each of its class under its instance
+// name; the ones the layout lacks are skipped.
+TEST_F(StorageBoxTest, TheSetUpMakesTheNestedDialogsTheLayoutHolds) {
+  box = dynamic_cast<ZarnMenuDlgRepository*>(d.Open(u"Ins_C07", u"c07n", u"ZarnMenuDlgRepository"));
+  ASSERT_NE(box, nullptr);
+  d.SendProperty(u"Ins_C07", 1004, 0);
+  EXPECT_NE(d.Find(u"Ins_tab_select"), nullptr);
+  EXPECT_NE(d.Find(u"Ins_data_list"), nullptr);
+  EXPECT_NE(d.Find(u"Ins_list_set0"), nullptr) << "the data row";
+  EXPECT_NE(d.Find(u"Ins_list_arms0"), nullptr);
+  EXPECT_NE(d.Find(u"Ins_data_simple_item"), nullptr);
+  const auto* strip = d.Find(u"Ins_tab_select");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(std::u16string(strip->GetRuntimeClass()->GetWideName()), u"ZarnMenuDlgEquipListTab");
+  EXPECT_EQ(std::u16string(d.Find(u"Ins_list_set0")->GetRuntimeClass()->GetWideName()), u"ZarnMenuDlgEquipDataList");
+  EXPECT_EQ(std::u16string(d.Find(u"Ins_list_arms0")->GetRuntimeClass()->GetWideName()), u"ZarnMenuDlgEquipWepList");
+  EXPECT_EQ(std::u16string(d.Find(u"Ins_data_simple_item")->GetRuntimeClass()->GetWideName()),
+            u"ZarnMenuDlgEquipListSimItem");
+  // Absent from the layout: no armour row, no quantity dialog.
+  EXPECT_EQ(d.Find(u"Ins_list_armor0"), nullptr);
+  EXPECT_EQ(d.Find(u"Ins_C07-00"), nullptr);
+  d.Close(u"Ins_C07");
+  d.Frame();
 }
 
 }  // namespace inventorytest
