@@ -244,7 +244,9 @@ tl_int32 EquipInventoryData::AddQuantity(tl_int32 index, tl_int32 delta, bool* o
   if (!e) return 0;
   const tl_int32 max = GetMaxCount(index);
   tl_int64 q = static_cast<tl_int64>(e->quantity) + delta;
-  if (q > max) {
+  // Only an addition stops at the maximum: a decrease of an entry above it (from a bad
+  // save) keeps the rest.
+  if (q > max && delta > 0) {
     if (overflow) *overflow = true;
     q = max;
   }

@@ -99,7 +99,9 @@ tl_int32 RepositoryData::AddQuantity(tl_int32 delta, tl_int32 index) {
   RepositoryEntry& e = m_entries[index];
   tl_uint16 q = static_cast<tl_uint16>(e.quantity + delta);
   const tl_uint16 limit = static_cast<tl_uint16>(GetStackLimit(index));
-  if (q > limit) q = limit;
+  // Only an addition stops at the limit: taking some out of an entry above its limit
+  // (from a bad save) leaves the rest where it was.
+  if (q > limit && delta > 0) q = limit;
   e.quantity = q;
   if (q == 0) ClearEntry(index);
   return q;
@@ -159,11 +161,30 @@ bool RepositoryData::Deposit(tl_int32 inventoryIndex, EquipGameData& equipment, 
   image.durability = item->durability;
   image.accumulatedDurability = item->accumulatedDurability;
   const tl_int32 before = item->quantity;
-  if (AddEntry(image, count) < 0) return false;
+  if (count < 1 || count > before) return false;
+  // A stack never takes more than its limit: the whole count or nothing (a box stack
+  // holding its limit, or more from a bad save, takes none).
+  const tl_int32 stacked = IsStackable(item->category, item->itemId) ? FindItemIndex(item->category, item->itemId) : -1;
+  if (stacked >= 0 && static_cast<tl_int64>(m_entries[stacked].quantity) + count > GetStackLimit(stacked)) return false;
+  if (count > 0xFFFF) return false;
+  const tl_int32 tail = m_tailIndex;
+  const tl_int32 index = AddEntry(image, count);
+  if (index < 0) return false;
   equipment.ConsumeItem(inventoryIndex, -count, true, true, true);
   const InventoryEntry* after = equipment.GetInventory().GetEntry(inventoryIndex);
   const tl_int32 left = after && after->enabled ? after->quantity : 0;
-  return before - left == count;
+  if (before - left == count) return true;
+  // The inventory kept the item (goods that are never used up): the box gives the count
+  // back, so that nothing is made.
+  if (left == before) {
+    if (index == stacked) {
+      m_entries[index].quantity = static_cast<tl_uint16>(m_entries[index].quantity - count);
+    } else {
+      m_entries[index] = RepositoryEntry();
+    }
+    m_tailIndex = tail;
+  }
+  return false;
 }
 
 bool RepositoryData::Withdraw(EquipGameData& equipment, tl_int32 index, tl_int32 count) {
@@ -171,7 +192,14 @@ bool RepositoryData::Withdraw(EquipGameData& equipment, tl_int32 index, tl_int32
   const RepositoryEntry e = m_entries[index];
   const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(e.key) & 0xF0000000u);
   const tl_int32 id = e.key & 0x0FFFFFFF;
-  const bool held = IsStackable(category, id) && equipment.GetInventory().FindItemIndex(id, category) >= 0;
+  if (count < 1) return false;
+  const tl_int32 carried = IsStackable(category, id) ? equipment.GetInventory().FindItemIndex(id, category) : -1;
+  const bool held = carried >= 0;
+  // The carried stack takes the whole count or nothing (it would clamp the rest away).
+  if (held) {
+    const InventoryEntry* stack = equipment.GetInventory().GetEntry(carried);
+    if (stack && static_cast<tl_int64>(stack->quantity) + count > equipment.GetInventory().GetMaxCount(carried)) return false;
+  }
   const tl_int32 added = equipment.AddItem(category, id, count, true, false);
   if (added == -1) return false;
   if (!equipment.GetInventory().SetDurability(added, e.durability)) return false;

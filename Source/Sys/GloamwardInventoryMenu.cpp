@@ -4,7 +4,8 @@
 // inventory state (menu state 2), the items the list showed when it first had entries,
 // the drop records spawned and the pick-up lying at the player after a discard; and the
 // storage box's state (menu state 26) with the sample goods' place (carried and boxed
-// counts with their display indices) each time it changed.
+// counts with their display indices) each time it changed, and the first row's count
+// tags ("inventoryNum0", "repositoryNum0") each time they changed while the box is open.
 #include <vector>
 
 #include "Source/Game/Chr/ChrUsability.h"
@@ -17,6 +18,7 @@
 #include "Source/Menu/InGame/Inventory/InventoryLinks.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
 
 namespace NS_ZARN {
@@ -90,6 +92,24 @@ struct Lying {
   tl_int32 packedId = -1, count = 0, durability = 0;
 } g_lying;
 
+// The first visible row's counts as the box's tags print them (-1 for an empty tag).
+struct RowTags {
+  long frame;
+  tl_int32 carried, boxed;
+};
+std::vector<RowTags> g_rowTags;
+
+tl_int32 TagNumber(tl_int32 slot) {
+  const MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return -1;
+  tl_wchar text[16] = {};
+  tags->GetTagText(slot).CopyTo(text, 16);
+  if (text[0] == 0) return -1;
+  tl_int32 n = 0;
+  for (const tl_wchar* c = text; *c >= u'0' && *c <= u'9' && n < 100000000; ++c) n = n * 10 + (*c - u'0');
+  return n;
+}
+
 void Observe(long frame) {
   g_frame = frame;
   const MenuMan* menu = MenuMan::GetInstance();
@@ -99,6 +119,13 @@ void Observe(long frame) {
   const tl_int32 boxState = menu ? menu->GetState(26) : 0;
   if (boxState != g_lastBoxState && g_boxStates.size() < 256) g_boxStates.push_back({frame, boxState});
   g_lastBoxState = boxState;
+  if (boxState != 0) {
+    const RowTags now{frame, TagNumber(466), TagNumber(470)};
+    if ((g_rowTags.empty() || g_rowTags.back().carried != now.carried || g_rowTags.back().boxed != now.boxed) &&
+        g_rowTags.size() < 256) {
+      g_rowTags.push_back(now);
+    }
+  }
   if (PlayerGameData* owner = FindLocalPlayerGameData()) {
     constexpr tl_int32 kGoods = 270;
     Place now{frame, 0, -1, 0, -1};
@@ -174,6 +201,15 @@ void Write(ReportWriter& out) {
     out.Integer(nullptr, c.carriedIndex);
     out.Integer(nullptr, c.boxed);
     out.Integer(nullptr, c.boxedIndex);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("box_row_tags");
+  for (const RowTags& t : g_rowTags) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, t.frame);
+    out.Integer(nullptr, t.carried);
+    out.Integer(nullptr, t.boxed);
     out.EndArray();
   }
   out.EndArray();

@@ -24,6 +24,7 @@
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
@@ -105,6 +106,27 @@ class CombatPlayerLinks : public PlayerInsLinks {
   tl_int32 LookupBonfireLevelValue(tl_int32 key) override {
     ZarnNetBonfireDb* bonfires = ZarnNetBonfireDb::Find();
     return bonfires ? bonfires->LookupLevelValue(key) : 0;
+  }
+
+  // ---- the confirmation of a goods or spell use from the menu (use kinds 1 and 4): the
+  // general dialog of type 8 over the use's message with buttons 3 and 4.
+  bool IsGeneralDialogOpen() override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->IsMenuOrDialogOpen();
+  }
+  void RequestGeneralDialog(tl_int32 value) override {
+    if (!MenuMan::GetInstance()) return;
+    GenDlgCtrl& dialog = GenDlgCtrl::Get();
+    dialog.SetMessage(value, 3, 4);
+    dialog.RequestDialog(8);
+  }
+  tl_int32 GetDialogAnswer() override {
+    if (!MenuMan::GetInstance()) return -1;
+    const tl_int32 answer = GenDlgCtrl::Get().Result_ButtonID;
+    return answer >= 0 && answer <= 2 ? answer : -1;
+  }
+  void CloseGeneralDialog() override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
   }
 
   // The menus' copy of the local player's arm style (menu state 150), which the HUD's

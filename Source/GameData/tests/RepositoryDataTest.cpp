@@ -16,6 +16,7 @@ namespace repositorydatatest {
 constexpr tl_int32 kArrow = 2000000;
 constexpr tl_int32 kSword = 100000;
 constexpr tl_int32 kHerb = 50;
+constexpr tl_int32 kEndlessGoods = 1033;  // never used up
 
 class RepositoryTest : public gamedatatest::ParamTest {
  protected:
@@ -24,7 +25,8 @@ class RepositoryTest : public gamedatatest::ParamTest {
     const auto& w = paramgen::EquipParamWeaponType();
     LoadTable(w, {{kArrow, RuleRow(w).Set("category", 13)}, {kSword, RuleRow(w).Set("baseDurability", 60)}});
     const auto& g = paramgen::EquipParamGoodsType();
-    LoadTable(g, {{kHerb, RuleRow(g).Set("maxCount", 0).Set("useFlags", 0x80)}});
+    LoadTable(g, {{kHerb, RuleRow(g).Set("maxCount", 0).Set("useFlags", 0x80)},
+                  {kEndlessGoods, RuleRow(g).Set("maxCount", 0)}});
   }
   static RepositoryEntry Entry(tl_int32 key) {
     RepositoryEntry e;
@@ -81,6 +83,48 @@ TEST_F(RepositoryTest, WithdrawingAndDepositing) {
   ASSERT_TRUE(box.Deposit(sword, e, 1));
   EXPECT_EQ(nullptr, e.GetInventory().GetEnabledEntry(sword));
   EXPECT_FALSE(box.Deposit(4000, e, 1));
+}
+
+// A move the receiving stack cannot hold whole changes neither side (the stack would clamp
+// the rest away, or the carried one keep the clamped gain with the box unchanged).
+TEST_F(RepositoryTest, AMoveThatWouldOverfillAStackChangesNeitherSide) {
+  PlayerGameData player;
+  EquipGameData& e = player.equipGameData;
+  RepositoryData box;
+  const tl_int32 boxed = box.AddEntry(Entry(kItemGoods | kHerb), 95);
+  const tl_int32 herbs = e.AddItem(kItemGoods, kHerb, 10, false, true);
+  EXPECT_FALSE(box.Deposit(herbs, e, 5));  // 95 + 5 > 99
+  EXPECT_EQ(10, e.GetEntryQuantity(herbs));
+  EXPECT_EQ(95, box.GetEntry(boxed)->quantity);
+  ASSERT_TRUE(box.Deposit(herbs, e, 4));  // exactly to the limit
+  EXPECT_EQ(99, box.GetEntry(boxed)->quantity);
+  EXPECT_FALSE(box.Deposit(herbs, e, 7));  // more than is carried
+  EXPECT_FALSE(box.Deposit(herbs, e, 0));
+  // Taking out onto a carried stack of 6: 94 do not fit, 93 do.
+  EXPECT_FALSE(box.Withdraw(e, boxed, 94));
+  EXPECT_EQ(6, e.GetEntryQuantity(herbs));
+  EXPECT_EQ(99, box.GetEntry(boxed)->quantity);
+  ASSERT_TRUE(box.Withdraw(e, boxed, 93));
+  EXPECT_EQ(99, e.GetEntryQuantity(herbs));
+  EXPECT_EQ(6, box.GetEntry(boxed)->quantity);
+  EXPECT_FALSE(box.Withdraw(e, boxed, 0));
+  // An entry above its limit (a bad save) loses only what is taken out.
+  RepositoryData bad;
+  const tl_int32 many = bad.AddEntry(Entry(kItemGoods | kHerb), 5000);
+  ASSERT_EQ(5000, bad.GetEntry(many)->quantity);
+  EXPECT_EQ(4999, bad.AddQuantity(-1, many));
+  const tl_int32 carried = e.FindInventoryIndex(kHerb, kItemGoods);
+  ASSERT_GE(carried, 0);
+  e.GetInventory().GetEntry(carried)->quantity = 5000;
+  EXPECT_EQ(4990, e.GetInventory().AddQuantity(carried, -10));
+  // Goods that are never used up stay carried: the box gives the deposit back.
+  const tl_int32 endless = e.AddItem(kItemGoods, kEndlessGoods, 1, false, true);
+  ASSERT_GE(endless, 0);
+  const tl_int32 tail = bad.GetTailIndex();
+  EXPECT_FALSE(bad.Deposit(endless, e, 1));
+  EXPECT_EQ(0, bad.CountItem(kEndlessGoods, kItemGoods));
+  EXPECT_EQ(tail, bad.GetTailIndex());
+  EXPECT_EQ(1, e.GetEntryQuantity(endless));
 }
 
 TEST_F(RepositoryTest, RoomTailAndKeyItems) {

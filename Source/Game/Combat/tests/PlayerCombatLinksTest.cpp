@@ -15,6 +15,8 @@
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 
@@ -55,6 +57,31 @@ TEST(PlayerCombatLinks, TheHoldRequestCancelsTheLock) {
   GetPlayerInsLinks().RaiseLockOnHoldRequest();
   EXPECT_EQ(lock->cancelRequest, 1);
   LockTgtManImp::Destroy();
+}
+
+// A goods use that asks first: the question is the general dialog of type 8 with the
+// use's message and buttons 3 and 4; its answer reaches the player, and closing it drops
+// the request. Without the menus there is no dialog and no answer.
+TEST(PlayerCombatLinks, AUseThatAsksFirstPutsUpTheGeneralDialogAndReadsItsAnswer) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  links.RequestGeneralDialog(10010);
+  EXPECT_FALSE(links.IsGeneralDialogOpen());
+  EXPECT_EQ(links.GetDialogAnswer(), -1);
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  GenDlgCtrl& dialog = GenDlgCtrl::Get();
+  links.RequestGeneralDialog(10010);
+  EXPECT_EQ(dialog.UI_MainID, 10010);
+  EXPECT_EQ(dialog.UI_DlgType, 8);
+  EXPECT_EQ(menu->GetState(17), 8);
+  EXPECT_TRUE(links.IsGeneralDialogOpen());
+  EXPECT_EQ(links.GetDialogAnswer(), -1);
+  dialog.Result_ButtonID = 1;
+  EXPECT_EQ(links.GetDialogAnswer(), 1);
+  links.CloseGeneralDialog();
+  EXPECT_FALSE(links.IsGeneralDialogOpen());
+  DestroyMenuManagers();
 }
 
 }  // namespace

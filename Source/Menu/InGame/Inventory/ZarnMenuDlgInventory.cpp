@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/ItemRows.h"
@@ -16,10 +17,16 @@
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Inventory/InventoryLinks.h"
+#include "Source/Menu/InGame/Inventory/InventoryListHelpers.h"
 #include "Source/Menu/InGame/Inventory/InventoryRules.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
+#include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
+#include "Source/Menu/MenuContentsHelp.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 
 namespace NS_ZARN {
@@ -47,6 +54,10 @@ constexpr tl_int32 kItemsState = 2;
 constexpr tl_int32 kDetailHelpState = 67;
 constexpr tl_int32 kPlacementKey = 99999999;
 constexpr tl_int32 kTabRightKey = 10000000, kTabLeftKey = 10000001;
+constexpr tl_int32 kScrollBarKey = 5, kArrowBarKey = 4;
+// The detail help objects of the placement dialog; their children's keys start at
+// 1000, 2000, ... 6000 (help kinds 0 to 5).
+const tl_wchar* const kHelpObjects[6] = {u"I01-04", u"I01-05", u"I01-06", u"I01-07", u"I01-08", u"I01-09"};
 const tl_wchar* const kStatusPages[3] = {u"Ins_R02-00", u"Ins_R02-03", u"Ins_R02-04"};
 
 PlayerGameData* Player() { return FindLocalPlayerGameData(); }
@@ -86,10 +97,30 @@ void OpenInventory() {
   }
 }
 
-ZarnMenuDlgInventory::ZarnMenuDlgInventory() { tabStateIndex = kTabState; }
+ZarnMenuDlgInventory::ZarnMenuDlgInventory() {
+  tabStateIndex = kTabState;
+  BuildDebugPage();
+}
 
 ZarnMenuDlgInventory::~ZarnMenuDlgInventory() {
+  ReleaseDebugPage();
   if (InventoryDialog == this) InventoryDialog = nullptr;
+}
+
+void ZarnMenuDlgInventory::BuildDebugPage() {
+  MenuMan* menu = ingame::Menu();
+  if (debugNode || !menu || !menu->GetDebugNode()) return;
+  debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), u"ZarnMenuDlgInventory");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewInvenModeDbgListBox(&m_curInvenMode));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<4>(u"s_isPrevUsingItem : %s", &s_isPrevUsingItem, 1));
+  AddDbgMenuTweaker<tl_int32>(debugNode, &m_srcSelectedInvenId, u"m_srcSelectedInvenId : %d", -100, 100, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(debugNode, &m_dstSelectedInvenId, u"m_dstSelectedInvenId : %d", -100, 100, 1, 0, 1.0f);
+}
+
+void ZarnMenuDlgInventory::ReleaseDebugPage() {
+  DbgMenuRemoveOwned(debugNode);
+  debugNode = nullptr;
 }
 
 bool ZarnMenuDlgInventory::IsStorageView() const { return State(kStorageViewState) != 0; }
@@ -107,12 +138,7 @@ bool ZarnMenuDlgInventory::SetActive(bool active) {
 }
 
 tl_int32 ZarnMenuDlgInventory::EntryAtPosition(tl_int32 position) const {
-  auto& self = const_cast<ZarnMenuDlgInventory&>(*this);
-  const std::vector<tl_int32>& entries = self.GetEntries();
-  const std::vector<tl_int32>& order = self.GetOrder();
-  if (position < 0 || position >= static_cast<tl_int32>(order.size())) return -1;
-  const tl_int32 o = order[static_cast<size_t>(position)];
-  return o >= 0 && o < static_cast<tl_int32>(entries.size()) ? entries[static_cast<size_t>(o)] : -1;
+  return inventorylist::EntryAt(const_cast<ZarnMenuDlgInventory&>(*this), position);
 }
 
 // ---- properties
@@ -195,22 +221,39 @@ void ZarnMenuDlgInventory::OnCreate() {
   ShowObjectOf(this, u"sort_cursor", false);
   ShowObjectOf(this, u"sort_list_cursor", false);
   PlaceCursor();
+  AddPointerRegions();
   SetState(137, 1);
   m_needCollectData = true;
   m_needUpdateList = true;
 }
 
+void ZarnMenuDlgInventory::AddPointerRegions() {
+  inventorylist::AddListPointerRegions(*this, kScrollBarKey, kArrowBarKey);
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  EzMenu::EzMenuDialog* placement = zarn ? zarn->FindDialog(ZarnMenuDlgStartTab::kPlacementDialog) : nullptr;
+  if (!placement) return;
+  if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(u"category_right")) zarn->AddLayoutCheckEntry(o, this, kTabRightKey, 0.0f, 0.0f);
+  if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(u"category_left")) zarn->AddLayoutCheckEntry(o, this, kTabLeftKey, 0.0f, 0.0f);
+  for (tl_int32 k = 0; k < 6; ++k) {
+    EzMenu::EzMenuDlgObj* help = placement->FindDlgObj(kHelpObjects[k]);
+    if (!help) continue;
+    // The objects of the help object's own dialog, or the object itself without one.
+    if (EzMenu::EzMenuDialog* children = help->GetNestedDialog()) {
+      AddMenuObjectEntries(this, children, 1000 * (k + 1));
+    } else {
+      zarn->AddLayoutCheckEntry(help, this, 1000 * (k + 1), 0.0f, 0.0f);
+    }
+  }
+}
+
 void ZarnMenuDlgInventory::OnDestroy() {
+  inventorylist::ClearPointerRegions(*this);
   ZarnMenuDlgEquipListCommon::OnDestroy();
   SetState(kTabState, 0);
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
     ShowObjectOf(system->FindDialog(ZarnMenuDlgStartTab::kPlacementDialog), u"I01-00", false);
   }
-  MenuManLinks& links = GetMenuManLinks();
-  if (links.HasGameData() && State(20) == 0 && !links.IsTutorialRunning()) {
-    SetState(138, 1);
-    links.SaveRequestProfile();
-  }
+  inventorylist::RequestProfileSaveAtClose();
   GetInventoryLinks().SetTalkingTime(0.5f);
   SetState(137, 0);
   SetState(kStorageViewState, 0);
@@ -242,8 +285,7 @@ void ZarnMenuDlgInventory::CollectEntries(tl_int32, tl_int32, tl_int32 tab, std:
     for (tl_int32 i = 0; i <= box->GetTailIndex() && i < RepositoryData::kEntries; ++i) {
       const RepositoryEntry* e = box->GetEntry(i);
       if (!e || e->quantity == 0 || !e->InUse()) continue;
-      const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(e->key) & 0xF0000000u);
-      const tl_int32 id = e->key & 0x0FFFFFFF;
+      const tl_int32 category = inventorylist::CategoryOfKey(e->key), id = inventorylist::IdOfKey(e->key);
       if (inventory::IsDefaultEquipItem(id, category)) continue;
       if (inventory::StorageTabOfItem(category, id) == tab) take(i);
     }
@@ -275,27 +317,8 @@ void ZarnMenuDlgInventory::SortEntries() {
 bool ZarnMenuDlgInventory::FillRecord(tl_int32, tl_int32 entry, EquipListRecord& record) {
   PlayerGameData* player = Player();
   if (!player) return false;
-  if (!IsStorageView()) {
-    const InventoryEntry* e = player->equipGameData.GetInventoryEntry(entry);
-    if (!e || !e->enabled) return false;
-    record.category = e->category;
-    record.itemId = e->itemId;
-    record.quantity = e->quantity;
-    record.durability = e->durability;
-    record.thirdValue = 1;
-    record.byInventoryIndex = true;
-    record.equippedMark = player->equipGameData.FindEquipSlot(e->category, e->itemId, entry) >= 0;
-    return true;
-  }
-  const RepositoryEntry* e = GetIndexedEntry32(entry, player->GetItemBox());
-  if (!e || !e->InUse()) return false;
-  record.category = static_cast<tl_int32>(static_cast<tl_uint32>(e->key) & 0xF0000000u);
-  record.itemId = e->key & 0x0FFFFFFF;
-  record.quantity = e->quantity;
-  record.durability = e->durability;
-  record.thirdValue = 2;
-  record.byInventoryIndex = false;
-  return true;
+  if (!IsStorageView()) return inventorylist::FillInventoryRecord(*player, entry, true, record);
+  return inventorylist::FillBoxRecord(*player, entry, record);
 }
 
 bool ZarnMenuDlgInventory::IsEntryDisabled(bool cursorRow, tl_int32 inventoryIndex) const {
@@ -397,8 +420,8 @@ void ZarnMenuDlgInventory::OnInput() {
       tl_int32 category = -1, itemId = -1;
       if (IsStorageView()) {
         if (const RepositoryEntry* e = GetIndexedEntry32(entry, player ? player->GetItemBox() : nullptr)) {
-          category = static_cast<tl_int32>(static_cast<tl_uint32>(e->key) & 0xF0000000u);
-          itemId = e->key & 0x0FFFFFFF;
+          category = inventorylist::CategoryOfKey(e->key);
+          itemId = inventorylist::IdOfKey(e->key);
         }
       } else if (const InventoryEntry* e = player ? player->equipGameData.GetInventoryEntry(entry) : nullptr) {
         category = e->category;
@@ -425,11 +448,6 @@ void ZarnMenuDlgInventory::OnInput() {
 
 void ZarnMenuDlgInventory::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
   if (State(kItemsState) != 2) return;
-  auto rowOf = [&](tl_int32 k) {
-    if (k >= 100 && k < 100 + m_visibleRows) return k - 100;
-    if (k >= 200 && k < 200 + m_visibleRows) return k - 200;
-    return -1;
-  };
   switch (event) {
     case kLeftClick: {
       if (key == kTabRightKey) {
@@ -440,60 +458,47 @@ void ZarnMenuDlgInventory::OnInput(tl_int32 event, tl_int32 key, const MenuPoint
         tabLeftClicked = true;
         return;
       }
-      const tl_int32 r = m_pageState == 0 ? rowOf(key) : -1;
-      if (r >= 0 && r + m_scrollTop < static_cast<tl_int32>(GetOrder().size())) {
-        m_cursorRow = r;
-        m_cursorMoved = true;
-        OnCursorMoved(false, true);
+      const tl_int32 r = m_pageState == 0 ? inventorylist::PointerListRow(*this, key) : -1;
+      if (r >= 0) {
+        inventorylist::PutCursorOnRow(*this, r);
         m_selectedInvenId = m_scrollTop + r;
         InventoryDecide();
       }
       return;
     }
     case kLeftRepeat:
-      if (key == 5 && (info.relative[1] <= 0.1f || info.relative[1] >= 0.9f)) {
-        MoveCursor(info.relative[1] <= 0.1f, info.repeatAtPress != 0);
-      } else if (key == 4 && (info.relative[0] <= 0.05f || info.relative[0] >= 0.935f)) {
-        MoveTab(info.relative[0] >= 0.935f, info.repeatAtPress != 0);
-      }
+      inventorylist::PointerBarRepeat(*this, key, info, kScrollBarKey, kArrowBarKey);
       return;
     case kRightClick:
       if (key == kPlacementKey) Cancel();
       return;
     case kEntered: {
-      const tl_int32 r = m_pageState == 0 ? rowOf(key) : -1;
-      if (r >= 0 && r + m_scrollTop < static_cast<tl_int32>(GetOrder().size())) {
-        m_cursorRow = r;
-        m_cursorMoved = true;
-        OnCursorMoved(false, true);
+      if (m_pageState == 0) {
+        const tl_int32 r = inventorylist::PointerListRow(*this, key);
+        if (r >= 0) inventorylist::PutCursorOnRow(*this, r);
+      } else if (State(kDetailHelpState) != 0) {
+        // A child of the open help kind's object hands the pointer to the help overlay.
+        const tl_int32 pending = ContentsHelpRequest::Get().group;
+        const tl_int32 base = 1000 * (pending + 1);
+        if (pending >= 0 && pending <= 5 && key >= base && key <= base + 998) {
+          SelectContentsHelpLayoutAt(static_cast<tl_uint8>(pending), info.absolute[0], info.absolute[1]);
+        }
       }
       return;
     }
     case kWheel:
-      if (m_pageState == 0 && rowOf(key) >= 0) MoveCursor(info.wheel > 0.0f, false);
+      if (m_pageState == 0 && inventorylist::PointerListRow(*this, key) >= 0) MoveCursor(info.wheel > 0.0f, false);
       return;
     default:
       return;
   }
 }
 
-void ZarnMenuDlgInventory::OnScrolled(bool) {
-  m_needUpdateList = true;
-  Sound(0);
-}
+void ZarnMenuDlgInventory::OnScrolled(bool) { inventorylist::ListScrolled(*this); }
 
-void ZarnMenuDlgInventory::OnCursorMoved(bool, bool changed) {
-  m_needUpdateList = true;
-  if (!changed) return;
-  SendToCursors(8060);
-  Sound(0);
-}
+void ZarnMenuDlgInventory::OnCursorMoved(bool, bool changed) { inventorylist::ListCursorMoved(*this, changed); }
 
-void ZarnMenuDlgInventory::SendToCursors(tl_int32 event) {
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
-  SendEventToNestedDialog(FindDlgObj(u"cursor"), system, event);
-  SendEventToNestedDialog(FindDlgObj(u"list_cursor"), system, event);
-}
+void ZarnMenuDlgInventory::SendToCursors(tl_int32 event) { inventorylist::SendToCursors(*this, event); }
 
 // ---- the screen's steps
 
@@ -567,22 +572,27 @@ void ZarnMenuDlgInventory::AdvanceStatusPage() {
   }
 }
 
+void ZarnMenuDlgInventory::UpdateStatusPages() {
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  PlayerGameData* player = Player();
+  if (system && player) {
+    ShowMagicSlotIcons(system->FindDialog(kStatusPages[0]), kIconAtlasDialogName, player->equipGameData.GetMagicData(), -1);
+    GetEquipScreenLinks().RefreshWeightLimits();
+    ZarnMenuPcParam& record = GetMenuPcParam();
+    record.FillPrev(player, -1.0f);
+    FillStatusTextTags(record);
+  }
+  // Pages 0 and 1 refresh the page that is not shown (as the screen always did).
+  static const tl_int32 kRefreshed[3] = {1, 0, 2};
+  if (system) system->SendDialogEvent(kStatusPages[kRefreshed[statusPage % 3]], 1007, VaRerez::VaRerezValue(0));
+}
+
 void ZarnMenuDlgInventory::UpdatePlacementAnimation() {
+  const tl_int32 finished = inventorylist::StepPlacementAnimation(*this, placementAnimShown, placementAnimRequest,
+                                                                  u"I01_open_menu", u"I01_close_menu");
+  if (finished != 0) SetState(kItemsState, finished == 1 ? 2 : 0);
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   const tl_wchar* placement = ZarnMenuDlgStartTab::kPlacementDialog;
-  const bool playing0 = (system && MenuPropertyInt(system->QueryDialogAnimationPlaying(placement, 0)) != 0);
-  if (placementAnimShown != placementAnimRequest) {
-    if (playing0) {
-      SetAnimationSpeed(-1.0f, 0);
-    } else if (system && (placementAnimRequest == 1 || placementAnimRequest == 2)) {
-      system->PlayDialogAnimation(placement, placementAnimRequest == 1 ? u"I01_open_menu" : u"I01_close_menu", 1.0f, 0);
-    }
-    placementAnimShown = placementAnimRequest;
-  } else if (!playing0 && placementAnimShown != 0) {
-    if (placementAnimShown == 1) SetState(kItemsState, 2);
-    if (placementAnimShown == 2) SetState(kItemsState, 0);
-    placementAnimShown = placementAnimRequest = 0;
-  }
   const bool playing1 = (system && MenuPropertyInt(system->QueryDialogAnimationPlaying(placement, 1)) != 0);
   if (secondAnimShown != secondAnimRequest) {
     if (playing1) SetAnimationSpeed(-1.0f, 1);
@@ -628,9 +638,8 @@ void ZarnMenuDlgInventory::Update(float dt) {
   PlaceListCursor();
   const tl_int32 selected = m_scrollTop + m_cursorRow;
   SetState(114, GetOrder().empty() || m_scrollTop < 0 || m_cursorRow < 0 ? -1 : EntryAtPosition(selected));
+  UpdateStatusPages();
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
-    static const tl_int32 kRefreshed[3] = {1, 0, 2};
-    system->SendDialogEvent(kStatusPages[kRefreshed[statusPage]], 1007, VaRerez::VaRerezValue(0));
     system->SendDialogEvent(u"help_key-guide", 6001, VaRerez::VaRerezValue(12001));
   }
   const tl_int32 items = State(kItemsState);
@@ -899,8 +908,7 @@ void ZarnMenuDlgInventory::WithdrawFromStorage(tl_int32 s) {
   RepositoryData* box = player ? player->GetItemBox() : nullptr;
   const RepositoryEntry* e = GetIndexedEntry32(s, box);
   if (!e || !e->InUse()) return;
-  const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(e->key) & 0xF0000000u);
-  const tl_int32 id = e->key & 0x0FFFFFFF;
+  const tl_int32 category = inventorylist::CategoryOfKey(e->key), id = inventorylist::IdOfKey(e->key);
   EquipGameData& equipment = player->equipGameData;
   const EquipInventoryData& inventoryData = equipment.GetInventory();
   // The room is asked of the goods row of the id, whatever the category.
@@ -948,9 +956,7 @@ bool ZarnMenuDlgInventory::TransferItem(tl_int32 index, tl_int32 count) {
   if (IsStorageView()) {
     const RepositoryEntry* e = GetIndexedEntry32(index, box);
     if (!e || !e->InUse() || e->quantity < count) return false;
-    const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(e->key) & 0xF0000000u);
-    const tl_int32 id = e->key & 0x0FFFFFFF;
-    if (!inventory::HasItemRow(category, id)) return false;
+    if (!inventory::HasItemRow(inventorylist::CategoryOfKey(e->key), inventorylist::IdOfKey(e->key))) return false;
     done = box->Withdraw(equipment, index, count);
   } else {
     const InventoryEntry* e = equipment.GetInventory().GetEnabledEntry(index);

@@ -66,6 +66,9 @@ class ZarnMenuDlgInventory : public ZarnMenuDlgEquipListCommon {
   void UpdateHelpTexts();
   void AdvanceStatusPage();
   void UpdatePlacementAnimation();
+  // The status pages each frame: the attuned spells of "Ins_R02-00", the player's values
+  // into the status tags and the refresh (1007) of the page after the shown one.
+  void UpdateStatusPages();
   void EnterManageMode();
 
   // ---- the item actions
@@ -102,8 +105,13 @@ class ZarnMenuDlgInventory : public ZarnMenuDlgEquipListCommon {
   tl_int32 dialogRequest[6] = {};
   bool tabRightClicked = false;
   bool tabLeftClicked = false;
+  // The page "ZarnMenuDlgInventory" under the menu manager's debug root (none without one).
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 
  private:
+  void BuildDebugPage();
+  void ReleaseDebugPage();
+  void AddPointerRegions();
   void SwapViewTab();
   void SendToCursors(tl_int32 event);
   void SendCommandMenu(tl_int32 id, tl_int32 value);

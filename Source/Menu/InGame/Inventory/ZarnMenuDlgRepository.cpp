@@ -6,6 +6,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
@@ -14,9 +16,13 @@
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Inventory/InventoryLinks.h"
+#include "Source/Menu/InGame/Inventory/InventoryListHelpers.h"
 #include "Source/Menu/InGame/Inventory/InventoryRules.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/MenuMsgTagMan.h"
+#include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 
 namespace NS_ZARN {
@@ -34,12 +40,16 @@ using ingame::SetState;
 using ingame::Sound;
 using ingame::State;
 
+using inventorylist::CategoryOfKey;
+using inventorylist::IdOfKey;
+
 constexpr tl_int32 kWholeKey = 99999999;
+constexpr tl_int32 kBoxScrollBarKey = 1, kBoxArrowBarKey = 0, kQuantityArrowKeys = 300;
+constexpr const tl_wchar* kQuantityDialog = u"Ins_C07-00";
+// The message tags of the four rows' counts.
+constexpr tl_int32 kInventoryNumTag = 466, kRepositoryNumTag = 470;
 
 PlayerGameData* BoxOwner() { return FindLocalPlayerGameData(); }
-
-tl_int32 CategoryOfKey(tl_int32 key) { return static_cast<tl_int32>(static_cast<tl_uint32>(key) & 0xF0000000u); }
-tl_int32 IdOfKey(tl_int32 key) { return key & 0x0FFFFFFF; }
 
 }  // namespace
 
@@ -48,15 +58,53 @@ ZarnMenuDlgRepository::ZarnMenuDlgRepository() {
   curBoxState = prevBoxState = State(kBoxState);
 }
 
-ZarnMenuDlgRepository::~ZarnMenuDlgRepository() {}
+ZarnMenuDlgRepository::~ZarnMenuDlgRepository() { ReleaseDebugPage(); }
 
 tl_int32 ZarnMenuDlgRepository::CodeAtPosition(tl_int32 position) const {
-  auto& self = const_cast<ZarnMenuDlgRepository&>(*this);
-  const std::vector<tl_int32>& entries = self.GetEntries();
-  const std::vector<tl_int32>& order = self.GetOrder();
-  if (position < 0 || position >= static_cast<tl_int32>(order.size())) return -1;
-  const tl_int32 o = order[static_cast<size_t>(position)];
-  return o >= 0 && o < static_cast<tl_int32>(entries.size()) ? entries[static_cast<size_t>(o)] : -1;
+  return inventorylist::EntryAt(const_cast<ZarnMenuDlgRepository&>(*this), position);
+}
+
+// ---- the debug page: what the box shows, changed by none of its entries
+
+void ZarnMenuDlgRepository::DrawDebugLine(ZarnMenuDlgRepository* box, DbgMenuDraw& draw, tl_int32 line) {
+  if (line == 0) {
+    draw.PrintLineF(u"m_isChangeQuantityMode:%d", box->m_isChangeQuantityMode ? 1 : 0);
+  } else if (line >= 100 && line <= 103) {
+    const tl_int32 row = line - 100;
+    draw.PrintLineF(u"\u9805\u76EE%d\u306EDisplayIdx:%d", row, box->DisplayIndexOfRow(row));
+  } else if (line == 104) {
+    draw.PrintLineF(u"\u79FB\u52D5\u7981\u6B62\u6642\u9593:%.1f", static_cast<double>(box->moveBlockTime));
+  }
+}
+
+void ZarnMenuDlgRepository::IgnoreDebugInput(ZarnMenuDlgRepository*, const DbgMenuInput&, tl_int32) {}
+
+void ZarnMenuDlgRepository::BuildDebugPage() {
+  MenuMan* menu = ingame::Menu();
+  if (debugNode || !menu || !menu->GetDebugNode()) return;
+  debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), u"ZarnMenuDlgRepository");
+  if (!debugNode) return;
+  for (tl_int32 line : {0, 100, 101, 102, 103, 104}) {
+    DbgMenuAddOwned(debugNode, new DbgMenuEzCbItem<ZarnMenuDlgRepository, tl_int32>(this, &IgnoreDebugInput,
+                                                                                     &DrawDebugLine, line));
+  }
+}
+
+void ZarnMenuDlgRepository::ReleaseDebugPage() {
+  DbgMenuRemoveOwned(debugNode);
+  debugNode = nullptr;
+}
+
+tl_int32 ZarnMenuDlgRepository::DisplayIndexOfRow(tl_int32 row) const {
+  const tl_int32 code = CodeAtPosition(m_scrollTop + row);
+  PlayerGameData* player = BoxOwner();
+  if (code < 0 || !player) return -1;
+  if (code & 1) {
+    const InventoryEntry* e = player->equipGameData.GetInventoryEntry(code >> 1);
+    return e ? e->displayIndex : -1;
+  }
+  const RepositoryEntry* e = GetIndexedEntry32(code >> 1, player->GetItemBox());
+  return e ? e->displayIndex : -1;
 }
 
 void ZarnMenuDlgRepository::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
@@ -126,8 +174,100 @@ void ZarnMenuDlgRepository::SetProperty(tl_int32 id, VaRerez::VaRerezValue value
   }
 }
 
+void ZarnMenuDlgRepository::CreateNestedDialogs() {
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  const tl_wchar* self = GetName();
+  if (!system || !self) return;
+  system->CreateNestedDialogInDialog(self, u"I01_tab_select", u"Ins_tab_select", u"ZarnMenuDlgEquipListTab");
+  if (EzMenu::EzMenuDialog* strip = system->FindDialog(u"Ins_tab_select")) {
+    strip->SetProperty(3017, VaRerez::VaRerezValue(0));
+    strip->SetProperty(3018, VaRerez::VaRerezValue(8));
+  }
+  for (tl_int32 n = 0; n < 4; ++n) {
+    tl_wchar button[32], icon[48];
+    TLFormatW(button, 32, u"button%d_0", n);
+    TLFormatW(icon, 48, u"Ins_button%d_item_select", n);
+    system->CreateNestedDialog(self, button, u"button_item_select", icon, u"ZarnMenuDlgEquipListIcon");
+    if (system->FindDialog(icon)) system->SetDlgObjClass(icon, u"icon", u"ZarnMenuDlgObjEquipListItem");
+  }
+  system->CreateNestedDialogInDialog(self, u"I01_data_list", u"Ins_data_list", u"");
+  static const struct {
+    const tl_wchar* data;
+    const tl_wchar* className;
+  } kKindRows[5] = {{u"list_arms", u"ZarnMenuDlgEquipWepList"},
+                    {u"list_armor", u"ZarnMenuDlgEquipProList"},
+                    {u"list_item", u"ZarnMenuDlgEquipItemList"},
+                    {u"list_arrow", u"ZarnMenuDlgEquipArrowList"},
+                    {u"list_magic", u"ZarnMenuDlgEquipMagicList"}};
+  if (system->FindDialog(u"Ins_data_list")) {
+    for (tl_int32 n = 0; n < 4; ++n) {
+      tl_wchar row[32], set[32];
+      TLFormatW(row, 32, u"list%d", n);
+      TLFormatW(set, 32, u"Ins_list_set%d", n);
+      system->CreateNestedDialog(u"Ins_data_list", row, u"list_set", set, u"ZarnMenuDlgEquipDataList");
+      EzMenu::EzMenuDialog* dataRow = system->FindDialog(set);
+      if (!dataRow) continue;
+      for (tl_int32 k = 0; k < 5; ++k) {
+        tl_wchar name[32];
+        switch (k) {
+          case 0: TLFormatW(name, 32, u"Ins_list_arms%d", n); break;
+          case 1: TLFormatW(name, 32, u"Ins_list_armor%d", n); break;
+          case 2: TLFormatW(name, 32, u"Ins_list_item%d", n); break;
+          case 3: TLFormatW(name, 32, u"Ins_list_arrow%d", n); break;
+          default: TLFormatW(name, 32, u"Ins_list_magic%d", n); break;
+        }
+        system->CreateNestedDialogInDialog(set, kKindRows[k].data, name, kKindRows[k].className);
+      }
+      dataRow->SetProperty(5002, VaRerez::VaRerezValue(n));
+    }
+  }
+  static const struct {
+    const tl_wchar* name;
+    const tl_wchar* data;
+    const tl_wchar* className;
+  } kPages[6] = {{u"Ins_data_simple_arms", u"I01_data_simple_arms", u"ZarnMenuDlgEquipListSimWep"},
+                 {u"Ins_data_simple_armor", u"I01_data_simple_armor", u"ZarnMenuDlgEquipListSimPro"},
+                 {u"Ins_data_simple_arrow", u"I01_data_simple_arrow", u"ZarnMenuDlgEquipListSimArrow"},
+                 {u"Ins_data_simple_item", u"I01_data_simple_item", u"ZarnMenuDlgEquipListSimItem"},
+                 {u"Ins_data_simple_magic", u"I01_data_simple_magic", u"ZarnMenuDlgEquipListSimMagic"},
+                 {u"Ins_data_add_effect", u"I01_data_add_effect", u"ZarnMenuDlgEquipListAddEffect"}};
+  for (const auto& page : kPages) {
+    system->CreateNestedDialogInDialog(self, page.data, page.name, page.className);
+    if (EzMenu::EzMenuDialog* made = system->FindDialog(page.name)) made->SetProperty(1004, VaRerez::VaRerezValue(0));
+  }
+  // The quantity dialog is the one the placement dialog's "C07-00" holds.
+  if (!system->FindDialog(kQuantityDialog)) {
+    system->RegisterDlgObjNestedDialog(ZarnMenuDlgStartTab::kPlacementDialog, u"C07-00", kQuantityDialog);
+  }
+}
+
+void ZarnMenuDlgRepository::AddPointerRegions() {
+  inventorylist::AddListPointerRegions(*this, kBoxScrollBarKey, kBoxArrowBarKey);
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  EzMenu::EzMenuDialog* quantity = zarn ? zarn->FindDialog(kQuantityDialog) : nullptr;
+  if (!quantity) return;
+  // The quantity arrows of each row: withdraw at the left, deposit at the right.
+  LayoutCheckSettings arrows;
+  arrows.kind = 0;
+  arrows.options = 1;
+  arrows.values[0] = 0.0f;
+  arrows.values[1] = 1.0f;
+  arrows.values[2] = 0.15f;
+  arrows.values[3] = 0.85f;
+  arrows.repeatInterval = 0.1f;
+  arrows.repeatDelay = 0.3f;
+  arrows.repeatState = 1;
+  for (tl_int32 r = 0; r < m_visibleRows && r < kMaxRefreshRows; ++r) {
+    tl_wchar name[32];
+    TLFormatW(name, 32, u"cursor%d_0", r);
+    if (EzMenu::EzMenuDlgObj* o = quantity->FindDlgObj(name)) zarn->AddLayoutCheckEntryFrom(this, kQuantityArrowKeys + r, &arrows, o);
+  }
+}
+
 void ZarnMenuDlgRepository::OnCreate() {
+  CreateNestedDialogs();
   ZarnMenuDlgEquipListCommon::OnCreate();
+  BuildDebugPage();
   tabStateIndex = kTabState;
   listMode = 2;
   GetEntries().reserve(4096);
@@ -143,16 +283,14 @@ void ZarnMenuDlgRepository::OnCreate() {
   for (tl_int32 s = 300; s <= 329; ++s) SetState(s, 0);
   SetState(kTabState, 0);
   SelectTab(0);
+  AddPointerRegions();
   m_needCollectData = m_needUpdateList = true;
 }
 
 void ZarnMenuDlgRepository::OnDestroy() {
+  inventorylist::ClearPointerRegions(*this);
   ZarnMenuDlgEquipListCommon::OnDestroy();
-  MenuManLinks& links = GetMenuManLinks();
-  if (links.HasGameData() && State(20) == 0 && !links.IsTutorialRunning()) {
-    SetState(138, 1);
-    links.SaveRequestProfile();
-  }
+  inventorylist::RequestProfileSaveAtClose();
   GetInventoryLinks().SetTalkingTime(0.5f);
 }
 
@@ -195,29 +333,8 @@ void ZarnMenuDlgRepository::CollectEntries(tl_int32, tl_int32, tl_int32 tab, std
 bool ZarnMenuDlgRepository::FillRecord(tl_int32, tl_int32 code, EquipListRecord& record) {
   PlayerGameData* player = BoxOwner();
   if (!player || code < 0) return false;
-  if (code & 1) {
-    const tl_int32 i = code >> 1;
-    const InventoryEntry* e = player->equipGameData.GetInventoryEntry(i);
-    if (!e || !e->enabled) return false;
-    record.category = e->category;
-    record.itemId = e->itemId;
-    record.durability = e->durability;
-    record.quantity = e->quantity;
-    record.thirdValue = 1;
-    record.byInventoryIndex = false;
-    record.equippedMark = player->equipGameData.FindEquipSlot(e->category, e->itemId, i) >= 0;
-    return true;
-  }
-  if (code >= 4096) return false;
-  const RepositoryEntry* e = GetIndexedEntry32(code >> 1, player->GetItemBox());
-  if (!e || !e->InUse()) return false;
-  record.category = CategoryOfKey(e->key);
-  record.itemId = IdOfKey(e->key);
-  record.durability = e->durability;
-  record.quantity = e->quantity;
-  record.thirdValue = 2;
-  record.byInventoryIndex = false;
-  return true;
+  if (code & 1) return inventorylist::FillInventoryRecord(*player, code >> 1, false, record);
+  return code < 4096 && inventorylist::FillBoxRecord(*player, code >> 1, record);
 }
 
 void ZarnMenuDlgRepository::RefreshList() {
@@ -372,15 +489,10 @@ void ZarnMenuDlgRepository::OnInput() {
 }
 
 void ZarnMenuDlgRepository::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
-  const tl_int32 items = static_cast<tl_int32>(GetOrder().size());
-  auto rowOf = [&](tl_int32 k, tl_int32 base) {
-    const tl_int32 r = k - base;
-    return r >= 0 && r < m_visibleRows && m_scrollTop + r < items ? r : -1;
-  };
+  auto rowOf = [&](tl_int32 k, tl_int32 base) { return inventorylist::PointerRow(*this, k, base); };
   switch (event) {
     case kLeftClick: {
-      tl_int32 r = m_pageState == 0 ? rowOf(key, 100) : -1;
-      if (r < 0 && m_pageState == 0) r = rowOf(key, 200);
+      const tl_int32 r = m_pageState == 0 ? inventorylist::PointerListRow(*this, key) : -1;
       if (r >= 0) {
         m_cursorRow = r;
         m_cursorMoved = true;
@@ -389,11 +501,8 @@ void ZarnMenuDlgRepository::OnInput(tl_int32 event, tl_int32 key, const MenuPoin
       return;
     }
     case kLeftRepeat: {
-      if (key == 1 && (info.relative[1] <= 0.1f || info.relative[1] >= 0.9f)) {
-        MoveCursor(info.relative[1] <= 0.1f, info.repeatAtPress != 0);
-      } else if (key == 0 && (info.relative[0] <= 0.05f || info.relative[0] >= 0.935f)) {
-        MoveTab(info.relative[0] >= 0.935f, info.repeatAtPress != 0);
-      } else if (rowOf(key, 300) >= 0) {
+      if (inventorylist::PointerBarRepeat(*this, key, info, kBoxScrollBarKey, kBoxArrowBarKey)) return;
+      if (rowOf(key, kQuantityArrowKeys) >= 0) {
         const tl_int32 code = CodeAtCursor();
         if (info.relative[0] <= 0.15f) {
           TransferResult(WithdrawToRow(code, false));
@@ -416,41 +525,24 @@ void ZarnMenuDlgRepository::OnInput(tl_int32 event, tl_int32 key, const MenuPoin
       return;
     case kEntered: {
       if (m_pageState != 0) return;
-      tl_int32 r = -1;
-      if (m_isChangeQuantityMode) {
-        r = rowOf(key, 300);
-      } else {
-        r = rowOf(key, 100);
-        if (r < 0) r = rowOf(key, 200);
-      }
-      if (r >= 0) {
-        m_cursorRow = r;
-        m_cursorMoved = true;
-        OnCursorMoved(false, true);
-      }
+      const tl_int32 r =
+          m_isChangeQuantityMode ? rowOf(key, kQuantityArrowKeys) : inventorylist::PointerListRow(*this, key);
+      if (r >= 0) inventorylist::PutCursorOnRow(*this, r);
       return;
     }
     case kWheel:
-      if (rowOf(key, 100) >= 0 || rowOf(key, 200) >= 0 || rowOf(key, 300) >= 0) MoveCursor(info.wheel > 0.0f, false);
+      if (inventorylist::PointerListRow(*this, key) >= 0 || rowOf(key, kQuantityArrowKeys) >= 0) {
+        MoveCursor(info.wheel > 0.0f, false);
+      }
       return;
     default:
       return;
   }
 }
 
-void ZarnMenuDlgRepository::OnScrolled(bool) {
-  m_needUpdateList = true;
-  Sound(0);
-}
+void ZarnMenuDlgRepository::OnScrolled(bool) { inventorylist::ListScrolled(*this); }
 
-void ZarnMenuDlgRepository::OnCursorMoved(bool, bool changed) {
-  m_needUpdateList = true;
-  if (!changed) return;
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
-  SendEventToNestedDialog(FindDlgObj(u"cursor"), system, 8060);
-  SendEventToNestedDialog(FindDlgObj(u"list_cursor"), system, 8060);
-  Sound(0);
-}
+void ZarnMenuDlgRepository::OnCursorMoved(bool, bool changed) { inventorylist::ListCursorMoved(*this, changed); }
 
 // ---- each frame
 
@@ -480,8 +572,15 @@ void ZarnMenuDlgRepository::UpdateRowCounts() {
       rowInventoryCount[r] = carried ? carried->quantity : 0;
     }
   }
+  if (MenuMsgTagMan* tags = MenuMsgTagMan::GetInstance()) {
+    for (tl_int32 r = 0; r < 4; ++r) {
+      tags->SetTagInt(kInventoryNumTag + r, rowInventoryCount[r], -1);
+      tags->SetTagInt(kRepositoryNumTag + r, rowBoxCount[r], -1);
+    }
+  }
+  SetKeyGuideMsgTags(m_isChangeQuantityMode ? 45001 : 45000);
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
-    if (EzMenu::EzMenuDialog* quantity = system->FindDialog(u"Ins_C07-00")) {
+    if (EzMenu::EzMenuDialog* quantity = system->FindDialog(kQuantityDialog)) {
       for (tl_int32 r = 0; r < 4; ++r) {
         for (tl_int32 side = 0; side < 2; ++side) {
           tl_wchar name[32];
@@ -494,20 +593,9 @@ void ZarnMenuDlgRepository::UpdateRowCounts() {
 }
 
 void ZarnMenuDlgRepository::UpdateAnimation() {
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
-  const tl_wchar* placement = ZarnMenuDlgStartTab::kPlacementDialog;
-  const bool playing = (system && MenuPropertyInt(system->QueryDialogAnimationPlaying(placement, 0)) != 0);
-  if (boxAnimShown != boxAnimRequest) {
-    if (playing) {
-      SetAnimationSpeed(-1.0f, 0);
-    } else if (system && (boxAnimRequest == 1 || boxAnimRequest == 2)) {
-      system->PlayDialogAnimation(placement, boxAnimRequest == 1 ? u"C08_open" : u"C08_close", 1.0f, 0);
-    }
-    boxAnimShown = boxAnimRequest;
-  } else if (!playing && boxAnimShown != 0) {
-    SetState(kBoxState, boxAnimShown == 1 ? 2 : 0);
-    boxAnimShown = boxAnimRequest = 0;
-  }
+  const tl_int32 finished =
+      inventorylist::StepPlacementAnimation(*this, boxAnimShown, boxAnimRequest, u"C08_open", u"C08_close");
+  if (finished != 0) SetState(kBoxState, finished == 1 ? 2 : 0);
 }
 
 void ZarnMenuDlgRepository::Update(float dt) {
@@ -532,7 +620,7 @@ void ZarnMenuDlgRepository::Update(float dt) {
     }
   }
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
-    if (EzMenu::EzMenuDialog* quantity = system->FindDialog(u"Ins_C07-00")) {
+    if (EzMenu::EzMenuDialog* quantity = system->FindDialog(kQuantityDialog)) {
       tl_wchar name[32];
       TLFormatW(name, 32, u"cursor%d_0", m_cursorRow);
       EzMenu::EzMenuDlgObj* cursor = quantity->FindDlgObj(u"cursor");

@@ -11,6 +11,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+struct DbgMenuInput;
+
 class ZarnMenuDlgRepository : public ZarnMenuDlgEquipListCommon {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -63,8 +66,19 @@ class ZarnMenuDlgRepository : public ZarnMenuDlgEquipListCommon {
   tl_float32 moveBlockTime = 0.0f;
   tl_int32 curBoxState = 0;
   tl_int32 prevBoxState = 0;
+  // The page "ZarnMenuDlgRepository" under the menu manager's debug root (none without one).
+  DbgMenuStaticLabelNode* debugNode = nullptr;
+
+  // The display index of the entry on a visible row; -1 without one.
+  tl_int32 DisplayIndexOfRow(tl_int32 row) const;
 
  private:
+  void CreateNestedDialogs();
+  void AddPointerRegions();
+  void BuildDebugPage();
+  void ReleaseDebugPage();
+  static void DrawDebugLine(ZarnMenuDlgRepository* box, DbgMenuDraw& draw, tl_int32 line);
+  static void IgnoreDebugInput(ZarnMenuDlgRepository* box, const DbgMenuInput& input, tl_int32 line);
   void EnterQuantityMode();
   void TransferResult(bool ok);
   void UpdateAnimation();

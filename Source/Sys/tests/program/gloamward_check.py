@@ -892,6 +892,10 @@ def case_storage_box_deposit_and_withdraw():
           "the deposit: %s (display index %d)" % (stored, index), p)
     check(withdraw < back[0] <= withdraw + 4 and back[1:] == [3, index, 0, -1],
           "the withdrawal: %s (display index %d)" % (back, index), p)
+    # The first row's count tags ("inventoryNum0", "repositoryNum0") follow: three carried
+    # and none boxed, then none carried and three boxed, then back.
+    tags = [t[1:] for t in m["box_row_tags"] if t[1:] != [-1, -1]]
+    check(tags == [[3, 0], [0, 3], [3, 0]], "the row count tags went %s" % m["box_row_tags"], p)
 
 
 def case_equipment_list_ring_panel():

@@ -6,10 +6,13 @@
 // (the mixed sort, the box entry access, the mode list box).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
@@ -20,6 +23,7 @@
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgRepository.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
@@ -80,6 +84,23 @@ const char kLayout[] =
     "object tab_select n st\nobject repository_tab_select n st\nobject repair_tab_select n st\n"
     "object cursor0_0 r0 st\nobject cursor1_0 r1 st\nobject cursor2_0 r2 st\nobject cursor3_0 r3 st\n";
 
+// A box layout holding nested records (dialogs 3 to 8 of the layout): the tab strip, the
+// data list with a data row and its weapon row, and the goods detail page.
+const char kNestedBoxLayout[] =
+    "shape tabs Dialog i16:0 i16:0 i16:400 i16:40 u16:4 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape data Dialog i16:0 i16:0 i16:400 i16:40 u16:5 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape set Dialog i16:0 i16:0 i16:400 i16:40 u16:6 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape arms Dialog i16:0 i16:0 i16:400 i16:40 u16:7 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "shape item Dialog i16:0 i16:0 i16:400 i16:40 u16:8 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "dialog c07n n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object cursor n st\nobject list_cursor n st\nobject tab_strip tabs st\nobject data_list data st\n"
+    "object simple_item item st\n"
+    "dialog I01_tab_select n st 0 0 400 40 65535 65535 65535 65535 65535\nobject tab_cursor n st\n"
+    "dialog I01_data_list n st 0 0 400 40 65535 65535 65535 65535 65535\nobject list0 set st\n"
+    "dialog list_set n st 0 0 400 40 65535 65535 65535 65535 65535\nobject arms_row arms st\n"
+    "dialog list_arms n st 0 0 400 40 65535 65535 65535 65535 65535\nobject text_name n st\n"
+    "dialog I01_data_simple_item n st 0 0 400 40 65535 65535 65535 65535 65535\nobject text_param_name n st\n";
+
 constexpr const char16_t* kInventory = u"Ins_I01-00";
 constexpr const char16_t* kCommands = u"Ins_I01-01";
 
@@ -107,7 +128,7 @@ class InventoryTest : public solotest::SoloTest {
     RowBuilder ring;
     ring.Size(64).At(8).F32(0.5f).At(60).U8(1);
     ASSERT_NE(nullptr, Load(u"EquipParamAccessory", solotest::Table({{kRing, ring}}, 3, "EQUIP_PARAM_ACCESSORY_ST")));
-    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kLayout);
+    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(std::string(kLayout) + kNestedBoxLayout);
     ASSERT_TRUE(layout.ok) << layout.error;
     ASSERT_TRUE(d.AddLayout(u"i01-00", layout.bytes));
     RegisterLocalPlayerGameData(&player);
@@ -176,7 +197,8 @@ class InventoryTest : public solotest::SoloTest {
     return false;
   }
 
-  menudriver::MenuScriptDriver d;
+  DbgMenuStaticLabelNode debugRoot{u"root"};
+  menudriver::MenuScriptDriver d{&debugRoot};
   PlayerGameData player{true};
   Links links;
   ZarnMenuDlgInventory* inv = nullptr;
@@ -613,6 +635,70 @@ TEST_F(InventoryTest, TheModeListBoxStartsOnTheModesRow) {
   EXPECT_EQ(NewInvenModeDbgListBox(nullptr), nullptr);
 }
 
+// ---- pointer input and the debug page
+
+TEST_F(InventoryTest, PointerRowsBarsAndTheSecondaryClickDriveTheList) {
+  Add(kItemGoods, kGoods, 3);
+  Add(kItemGoods, kStuckGoods, 1);
+  Add(kItemGoods, kSmallGoods, 2);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(inv->GetOrder().size(), 3u);
+  MenuPointerInfo info;
+  // Hovering a data row (200 + r) moves the cursor there without deciding it.
+  inv->OnInput(ZarnMenuDialog::kEntered, 201, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  EXPECT_EQ(d.State(2), 2);
+  // A row past the list's end does nothing.
+  inv->OnInput(ZarnMenuDialog::kEntered, 103, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  // The wheel up over a button row (100 + r) moves up.
+  info.wheel = 1.0f;
+  inv->OnInput(ZarnMenuDialog::kWheel, 100, info);
+  EXPECT_EQ(inv->m_cursorRow, 0);
+  // The scroll bar (key 5) held in its lower zone steps down, in its middle not at all.
+  info.relative[1] = 0.95f;
+  inv->OnInput(ZarnMenuDialog::kLeftRepeat, 5, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  info.relative[1] = 0.5f;
+  inv->OnInput(ZarnMenuDialog::kLeftRepeat, 5, info);
+  EXPECT_EQ(inv->m_cursorRow, 1);
+  // A click on the third button row decides its entry: the command menu opens on it.
+  inv->OnInput(ZarnMenuDialog::kLeftClick, 102, info);
+  EXPECT_EQ(d.State(2), 4);
+  EXPECT_EQ(inv->m_selectedInvenId, 2);
+  d.Frame();
+  EXPECT_EQ(d.State(114), inv->EntryAtPosition(2));
+  // Outside the list state pointer input does nothing; back in it the secondary click
+  // on the whole dialog closes the list.
+  inv->OnInput(ZarnMenuDialog::kRightClick, 99999999, info);
+  EXPECT_EQ(d.State(2), 4);
+  d.SetState(2, 2);
+  inv->OnInput(ZarnMenuDialog::kRightClick, 99999999, info);
+  EXPECT_EQ(d.State(2), 3);
+}
+
+TEST_F(InventoryTest, TheDebugPageShowsTheModeAndThePickedPositionsWhileTheScreenLives) {
+  DbgMenuItemNode* root = d.menu->GetDebugNode();
+  ASSERT_NE(root, nullptr);
+  const tl_size before = root->GetChildCount();
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(root->GetChildCount(), before + 1);
+  ASSERT_NE(inv->debugNode, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*inv->debugNode), u"ZarnMenuDlgInventory");
+  ASSERT_EQ(inv->debugNode->GetChildCount(), 4u);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*inv->debugNode->GetChild(0)).substr(0, 17), u"m_curInvenMode : ");
+  // The source position's tweaker writes the screen's field.
+  inv->m_srcSelectedInvenId = 3;
+  const std::u16string shown = dbgmenutest::DrawnLine(*inv->debugNode->GetChild(2));
+  EXPECT_NE(shown.find(u"3"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+  inv->debugNode->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(inv->m_srcSelectedInvenId, 4);
+  d.Close(kInventory);
+  d.Close(kCommands);
+  d.Frame();
+  EXPECT_EQ(root->GetChildCount(), before);
+}
+
 // ---- the storage box
 
 class StorageBoxTest : public InventoryTest {
@@ -792,6 +878,87 @@ TEST_F(StorageBoxTest, FuzzedCommandsNeverMakeItems) {
   tl_int32 dropped = 0;
   for (const MenuMan::DropData& drop : links.drops) dropped += drop.quantity;
   EXPECT_EQ(after + dropped, before);
+}
+
+}  // namespace inventorytest
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace inventorytest {
+
+TEST_F(StorageBoxTest, TheRowCountsReachTheirMessageTagsAndTheDebugPageShowsThem) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  Add(kItemGoods, kGoods, 3);
+  ASSERT_GE(Boxed(kItemGoods, kGoods, 10), 0);
+  ASSERT_GE(Boxed(kItemGoods, kStuckGoods, 4), 0);
+  ASSERT_NE(OpenBox(), nullptr);
+  d.Frame();
+  auto tag = [](tl_int32 slot) {
+    tl_wchar buffer[32] = {};
+    MsgTagManImp::GetInstance()->GetTagText(slot).CopyTo(buffer, 32);
+    return std::u16string(buffer);
+  };
+  auto text = [](tl_int32 n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  // Two rows: the carried goods with its boxed stack, and the boxed goods alone.
+  ASSERT_EQ(box->GetOrder().size(), 2u);
+  std::vector<std::pair<tl_int32, tl_int32>> rows;
+  for (tl_int32 r = 0; r < 2; ++r) {
+    rows.push_back({box->rowInventoryCount[r], box->rowBoxCount[r]});
+    EXPECT_EQ(tag(466 + r), text(box->rowInventoryCount[r])) << r;
+    EXPECT_EQ(tag(470 + r), text(box->rowBoxCount[r])) << r;
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::pair<tl_int32, tl_int32>>{{0, 4}, {3, 10}}));
+  // The debug page: the quantity mode, the rows' display indices and the move block.
+  ASSERT_NE(box->debugNode, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*box->debugNode), u"ZarnMenuDlgRepository");
+  ASSERT_EQ(box->debugNode->GetChildCount(), 6u);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(0)), u"m_isChangeQuantityMode:0");
+  d.Frame({150});
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(0)), u"m_isChangeQuantityMode:1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(1)),
+            u"\u9805\u76EE0\u306EDisplayIdx:" + text(box->DisplayIndexOfRow(0)));
+  EXPECT_EQ(dbgmenutest::DrawnLine(*box->debugNode->GetChild(4)), u"\u9805\u76EE3\u306EDisplayIdx:-1");
+  // Its entries change nothing.
+  box->debugNode->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_TRUE(box->m_isChangeQuantityMode);
+  d.Close(u"Ins_C07");
+  d.Frame();
+  MsgTagManImp::Destroy();
+}
+
+}  // namespace inventorytest
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace inventorytest {
+
+// Set-up makes the nested dialogs the layout holds, each of its class under its instance
+// name; the ones the layout lacks are skipped.
+TEST_F(StorageBoxTest, TheSetUpMakesTheNestedDialogsTheLayoutHolds) {
+  box = dynamic_cast<ZarnMenuDlgRepository*>(d.Open(u"Ins_C07", u"c07n", u"ZarnMenuDlgRepository"));
+  ASSERT_NE(box, nullptr);
+  d.SendProperty(u"Ins_C07", 1004, 0);
+  EXPECT_NE(d.Find(u"Ins_tab_select"), nullptr);
+  EXPECT_NE(d.Find(u"Ins_data_list"), nullptr);
+  EXPECT_NE(d.Find(u"Ins_list_set0"), nullptr) << "the data row";
+  EXPECT_NE(d.Find(u"Ins_list_arms0"), nullptr);
+  EXPECT_NE(d.Find(u"Ins_data_simple_item"), nullptr);
+  const auto* strip = d.Find(u"Ins_tab_select");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(std::u16string(strip->GetRuntimeClass()->GetWideName()), u"ZarnMenuDlgEquipListTab");
+  EXPECT_EQ(std::u16string(d.Find(u"Ins_list_set0")->GetRuntimeClass()->GetWideName()), u"ZarnMenuDlgEquipDataList");
+  EXPECT_EQ(std::u16string(d.Find(u"Ins_list_arms0")->GetRuntimeClass()->GetWideName()), u"ZarnMenuDlgEquipWepList");
+  EXPECT_EQ(std::u16string(d.Find(u"Ins_data_simple_item")->GetRuntimeClass()->GetWideName()),
+            u"ZarnMenuDlgEquipListSimItem");
+  // Absent from the layout: no armour row, no quantity dialog.
+  EXPECT_EQ(d.Find(u"Ins_list_armor0"), nullptr);
+  EXPECT_EQ(d.Find(u"Ins_C07-00"), nullptr);
+  d.Close(u"Ins_C07");
+  d.Frame();
 }
 
 }  // namespace inventorytest
