@@ -1,7 +1,7 @@
 // The shops in the program: their links over the event flags that count a lineup row's
 // purchases, and the report's "shop_menu" object: every change of the buy shop's state
-// (menu state 11), of the repair shop's (12), of the confirmation kind (206), of the
-// buy shop's completion (221), of the general dialog's type and answer (17, 102) and of
+// (menu state 11), of the repair shop's (12), of the sell shop's phase (64), of the
+// confirmation kind (206), of the buy and sell shops' completions (221, 226), of the general dialog's type and answer (17, 102) and of
 // the list position chosen (200), and the player's soul and the sample salve (goods 280) held
 // each time either changed.
 #include <vector>
@@ -34,7 +34,7 @@ ProgramShopLinks g_links;
 [[maybe_unused]] const bool g_linksInstalled = (SetShopLinks(&g_links), true);
 
 constexpr tl_int32 kSalve = 280;
-constexpr tl_int32 kWatched[] = {11, 12, 206, 221, 17, 102, 200};
+constexpr tl_int32 kWatched[] = {11, 12, 64, 206, 221, 226, 17, 102, 200};
 constexpr tl_size kWatchedCount = sizeof(kWatched) / sizeof(kWatched[0]);
 
 struct Change {

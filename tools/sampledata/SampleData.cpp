@@ -2577,9 +2577,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                     " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
     }
-    // The shops "s00" (buy, and the repair shop's list): four rows with their cursor cells
+    // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
     // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
-    for (const char* shop : {"s00", "s01"}) {
+    for (const char* shop : {"s00", "s01", "s06"}) {
       menuLayout += std::string("dialog ") + shop + whole +
                     "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
                     "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
@@ -3243,6 +3243,51 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   const std::string buyShopScript =
       shopScript("s00-00", 11, 5, "Ins_S00-00", "s00", "ZarnMenuDlgBasicShop", "Ins_S00-01");
   const std::string repairShopScript = shopScript("s00-01", 12, 0, "Ins_S01-00", "s01", "ZarnMenuDlgFixShop", "");
+  // The sell shop "s06-00": once asked for (menu state 64 at 1) the list is made, set up,
+  // its opening asked for (1016 0) and it reads the input. Each phase that wants a dialog
+  // (5 a number, 6 yes or no, 7 the refusal, 8 nothing to sell) is answered with 1017 and
+  // its value; leaving (4) asks for the closing (1016 1); back at 0 the list goes.
+  std::string sellShopScript =
+      "project \"s06-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_S06-00\" , \"s06\" , -1 , \"ZarnMenuDlgSellShop\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_S06-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_S06-00\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_S06-00\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_S06-00\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_S06-00\" , 1\n"
+      "go ready\n"
+      "state list 4\ngo phase5\ngo phase6\ngo phase7\ngo phase8\ngo leaving\ngo dropped\n";
+  for (int phase = 5; phase <= 8; ++phase) {
+    const std::string v = std::to_string(phase);
+    sellShopScript += "state asking" + v + " " + std::to_string(phase + 1) + "\n"
+                      "entry External 7 : \"Ins_S06-00\" , 1017 , " + std::to_string(phase - 5) + "\n"
+                      "go answered" + v + "\n";
+  }
+  sellShopScript +=
+      "state closing 10\nentry External 7 : \"Ins_S06-00\" , 1016 , 1\ngo closed\n"
+      "state gone 11\n"
+      "entry External 7 : \"Ins_S06-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_S06-00\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 64 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_S06-00\" env1 !=0\n"
+      "transition ready list\nwhen 1\n";
+  for (int phase = 5; phase <= 8; ++phase) {
+    const std::string v = std::to_string(phase);
+    sellShopScript += "transition phase" + v + " asking" + v + "\nwhen 1004 64 env1 " + v + " ==\n"
+                      "transition answered" + v + " list\nwhen 1004 64 env1 " + v + " !=\n";
+  }
+  sellShopScript +=
+      "transition leaving closing\nwhen 1004 64 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 64 env1 ==0\n"
+      "transition closed gone\nwhen 1004 64 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -3443,7 +3488,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},
         {u"s00-00", buyShopScript},
-        {u"s00-01", repairShopScript}}}};
+        {u"s00-01", repairShopScript},
+        {u"s06-00", sellShopScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;
