@@ -583,5 +583,31 @@ TEST_F(ShopTest, RepairCostsAndTheRepairList) {
   EXPECT_EQ(fix->m_msgId, 31001);
 }
 
+TEST_F(ShopTest, FuzzedRepairEventsChargeEachRepairOnce) {
+  EquipInventoryData& inventory = player.equipGameData.GetInventory();
+  struct Worn {
+    tl_int32 index, id, durability;
+  };
+  std::vector<Worn> worn;
+  for (tl_int32 k = 0; k < 4; ++k) {
+    const tl_int32 id = 5000 + 100 * k;
+    const tl_int32 index = Add(kItemWeapon, id);
+    inventory.SetDurability(index, 10 * k);
+    worn.push_back({index, id, 10 * k});
+  }
+  player.SetSoul(600);
+  ASSERT_NE(OpenShop<ZarnMenuDlgFixShop>(kFix, u"ZarnMenuDlgFixShop"), nullptr);
+  d.Fuzz(5, 3000, {kFix}, {2500, 2501, 2502, 2503, 2504, 2515, 1001, 1006, 5000, 200},
+         [&](menudriver::MenuScriptDriver&) { OpenShop<ZarnMenuDlgFixShop>(kFix, u"ZarnMenuDlgFixShop"); });
+  tl_int64 charged = 0;
+  for (const Worn& w : worn) {
+    const tl_int32 now = inventory.GetEntry(w.index)->durability;
+    EXPECT_TRUE(now == w.durability || now == shop::GetMaxDurability(kItemWeapon, w.id)) << w.id;
+    if (now != w.durability) charged += shop::GetRepairCost(w.id, kItemWeapon, w.durability);
+  }
+  EXPECT_EQ(600 - player.GetSoul(), charged);
+  EXPECT_GE(player.GetSoul(), 0);
+}
+
 }  // namespace shoptest
 }  // namespace NS_ZARN
