@@ -99,7 +99,11 @@ class MenuManTalkLink : public TalkMenuLink {
     menu_.PushMenuRequest(code);
   }
   void CloseMenusForMode(tl_int32 mode) override { menu_.CloseMenusForMode(mode); }
-  void OpenBasicShop() override { Absent("the basic shop"); }
+  // The buy shop (its lineup range is set first): menu state 11 at 1 and its common tab.
+  void OpenBasicShop() override {
+    menu_.SetState(11, 1);
+    menu_.RequestCommonTab(11);
+  }
   void OpenCustomShop(tl_int32, tl_int32) override { Absent("the custom shop"); }
   void OpenMagicEquip() override { Absent("the spell-slot menu"); }
   void OpenWarpMenu(tl_int32) override { Absent("the warp menu"); }

@@ -183,6 +183,21 @@ inline const RuleParamType& EquipParamGoodsType() {
   return t;
 }
 
+// A merchant's lineup row: the item and its price in soul, the material set, the first of
+// the eight event flags that count the purchases (-1: unlimited), the stock, the shop type
+// (0 for the buy shop) and the item type (0 weapon, 1 protector, 2 ring, 3 goods).
+inline const RuleParamType& ShopLineupParamType() {
+  static const RuleParamType t = {"ShopLineupParam", "SHOP_LINEUP_PARAM", 1, 24,
+                                  {{0, "s32", "itemId", -1},
+                                   {4, "s32", "price", 0},
+                                   {8, "s32", "materialSetId", -1},
+                                   {12, "s32", "flagId", -1},
+                                   {20, "s16", "stock", 0},
+                                   {22, "u8", "shopType", 0},
+                                   {23, "u8", "itemType", 0}}};
+  return t;
+}
+
 inline const RuleParamType& MagicType() {
   static const RuleParamType t = {
       "Magic", "MAGIC_PARAM_ST", 1, 48,

@@ -764,7 +764,30 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Set("maxCount", kSampleInventoryGoodsMax)
                                      .Set("weight", kSampleInventoryGoodsWeight)
                                      .Set("iconId", 2201)
-                                     .Set("flags", 0x18)}});
+                                     .Set("flags", 0x18)},
+       // The merchant's salve: sellable (bit 4 of byte 69), it leaves the inventory when
+       // sold (bit 7 of byte 68); byte 16 is its sell value.
+       {kSampleShopGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                                .Set("inventorySortId", kSampleInventoryGoodsSortId + 1)
+                                .Set("maxCount", 99)
+                                .Set("weight", 0.5f)
+                                .Set("iconId", 2201)
+                                .Set("sortId", kSampleShopGoodsSellValue)
+                                .Set("useFlags", 0x80)
+                                .Set("flags", 0x10)}});
+  // The merchant's lineup: the salve without a stock limit, the ring once.
+  const paramgen::RuleParamType& lineupType = paramgen::ShopLineupParamType();
+  const paramgen::ParamTable lineup = paramgen::RuleParamTable(
+      lineupType, {{kSampleShopFirstRow, RuleRow(lineupType)
+                                             .Set("itemId", kSampleShopGoodsId)
+                                             .Set("price", kSampleShopGoodsPrice)
+                                             .Set("itemType", 3)},
+                   {kSampleShopFirstRow + 1, RuleRow(lineupType)
+                                                 .Set("itemId", kSampleRingId)
+                                                 .Set("price", kSampleShopRingPrice)
+                                                 .Set("flagId", kSampleShopRingFlag)
+                                                 .Set("stock", 1)
+                                                 .Set("itemType", 2)}});
   // The debug start's ring, worn in its first ring slot: no effect, nothing to break.
   const paramgen::ParamTable rings = paramgen::RuleParamTable(
       paramgen::EquipParamAccessoryType(),
@@ -900,6 +923,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
   debugStart.Set("ring0", kSampleRingId);
+  debugStart.Set("soul", kSampleStartSoul);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -987,7 +1011,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\SpEffectParam.param", Bytes(paramgen::WriteParamTable(spEffects)), 13},
                           {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14},
                           {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15},
-                          {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16}},
+                          {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16},
+                          {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17}},
                          dcx, error)) {
     return false;
   }
@@ -1044,6 +1069,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   paramgen::MsgBankFile goodsNames, weaponNames, ringNames, ringCaptions;
   goodsNames.entries.push_back({200, true, "Sample moss"});
   goodsNames.entries.push_back({kSampleInventoryGoodsId, true, "Sample herb"});
+  goodsNames.entries.push_back({kSampleShopGoodsId, true, "Sample salve"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
   // shows.
@@ -1061,6 +1087,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   actionTexts.entries = {{kSampleTalkChoiceMessage, true, "Tell me of the bell"},
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
+                         {kSampleTalkShopMessage, true, "Show me your wares"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -1653,6 +1680,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
     choices += "entry External 19 : " + std::to_string(1 + i) + " , " + std::to_string(kSampleTalkChoiceMessage + i) +
                " , -1\n";
   }
+  // The fourth choice opens the merchant's buy shop over its lineup.
+  choices += "entry External 19 : " + std::to_string(kSampleTalkShopValue) + " , " +
+             std::to_string(kSampleTalkShopMessage) + " , -1\n";
+  const std::string shopValue = std::to_string(kSampleTalkShopValue);
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -1662,7 +1693,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): three choices and the choice
       // menu; the second choice is answered with a page, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo other\n"
+      "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
+      std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       // The reply comes with a gift: one of the sample goods (used up by a use, so a stack
       // grows) and 50 souls, the price of the next favour (twice the soul level, by 1.5)
       // named in the soul-cost tag, and a command to the event scripts.
@@ -1674,6 +1707,8 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition begin talking\nwhen 4 env0 1 ==\n"
       "transition over choose\nwhen 36 env0 1 == 13 env0 0 == &&\n"
       "transition chose reply\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) + " == &&\n"
+      "transition shop shop\nwhen 13 env0 0 == 23 env0 " + shopValue + " == &&\n"
+      "transition shopped idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n";
@@ -2557,6 +2592,20 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                     " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
     }
+    // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
+    // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
+    for (const char* shop : {"s00", "s01", "s06"}) {
+      menuLayout += std::string("dialog ") + shop + whole +
+                    "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
+                    "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
+                    "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+      for (int r = 0; r < 4; ++r) {
+        const std::string n = std::to_string(r);
+        menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
+                      " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+      }
+    }
+    menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -3143,6 +3192,117 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition noticedropped gone\nwhen 1004 26 env1 ==0\n"
       "transition boxclosed gone\nwhen 1004 26 env1 ==0\n"
       "transition boxback idle\nwhen 1\n";
+  // The buy shop "s00-00" and the repair shop "s00-01": once the talk asks for one (menu
+  // state 11 or 12 at 1) the list (and the buy shop's header) is made, set up and reads
+  // the input. A confirmation kind (state 206) is answered as the shop asks: 3 a number,
+  // 2 yes or no, 1 a message; the dialog is set up (2502) and shown; its yes (menu state
+  // 102 at 1) carries the purchase or repair out (2500), and a dialog closed without one
+  // cancels (2501).
+  // Leaving (state 11 at 5 or 6, state 12 at 0 or 6) takes the shop away.
+  auto shopScript = [&](const std::string& project, int state, int leave, const std::string& instance,
+                        const std::string& layout, const std::string& className, const std::string& header) {
+    const std::string st = std::to_string(state);
+    const std::string self = "\"" + instance + "\"";
+    std::string script = "project \"" + project + "\"\nmap 0\ninitial load\n"
+                         "state load 0\n" + loadMenu + "go loaded\n"
+                         "state idle 1\ngo asked\n"
+                         "state open 2\n"
+                         "entry External 1 : " + self + " , \"" + layout + "\" , -1 , \"" + className + "\"\n";
+    if (!header.empty()) script += "entry External 1 : \"" + header + "\" , \"s00hdr\" , -1 , \"ZarnMenuDialog\"\n";
+    script += "go opened\n"
+              "state shown 3\n"
+              "entry External 7 : " + self + " , 3001 , 1\n"
+              "entry External 7 : " + self + " , 3000 , 4\n"
+              "entry External 7 : " + self + " , 1004 , 0\n"
+              "entry External 20 : " + self + " , 1\n"
+              "go ready\n"
+              "state list 4\ngo asknumber\ngo askyes\ngo askmessage\ngo leaving\n";
+    const int kinds[][2] = {{3, 5}, {2, 6}, {1, 7}};
+    const char* const names[] = {"number", "yes", "message"};
+    for (int k = 0; k < 3; ++k) {
+      script += "state " + std::string(names[k]) + " " + std::to_string(kinds[k][1]) + "\n"
+                "entry External 7 : " + self + " , 2502 , 0\n"
+                "entry External 1011\n"
+                "entry External 1004 : 102 , -1\n"
+                "entry External 1004 : 17 , " + std::to_string(kinds[k][0]) + "\n" +
+                (k < 2 ? "go " + std::string(names[k]) + "answered\n" : std::string()) +
+                "go " + names[k] + "closed\n";
+    }
+    script += "state carried 9\nentry External 7 : " + self + " , 2500 , 0\ngo back\n"
+              "state cancelled 10\nentry External 7 : " + self + " , 2501 , 0\ngo back2\n"
+              "state gone 11\n"
+              "entry External 7 : " + self + " , 1005 , 0\n";
+    if (!header.empty()) script += "entry External 4 : \"" + header + "\" , 0 , 1\n";
+    script += "entry External 4 : " + self + " , 0 , 1\n"
+              "entry External 1004 : " + st + " , 0\n"
+              "go gone\n"
+              "transition loaded idle\nwhen 1\n"
+              "transition asked open\nwhen 1004 " + st + " env1 1 ==\n"
+              "transition opened shown\nwhen 5 " + self + " env1 !=0\n"
+              "transition ready list\nwhen 1\n"
+              "transition asknumber number\nwhen 1004 206 env1 3 ==\n"
+              "transition askyes yes\nwhen 1004 206 env1 2 ==\n"
+              "transition askmessage message\nwhen 1004 206 env1 1 ==\n"
+              "transition leaving gone\nwhen 1004 " + st + " env1 " + std::to_string(leave) + " == 1004 " + st +
+              " env1 6 == ||\n"
+              "transition numberanswered carried\nwhen 1004 102 env1 1 ==\n"
+              "transition yesanswered carried\nwhen 1004 102 env1 1 ==\n"
+              "transition numberclosed cancelled\nwhen 1004 17 env1 ==0\n"
+              "transition yesclosed cancelled\nwhen 1004 17 env1 ==0\n"
+              "transition messageclosed cancelled\nwhen 1004 17 env1 ==0\n"
+              "transition back list\nwhen 1\n"
+              "transition back2 list\nwhen 1\n"
+              "transition gone idle\nwhen 1\n";
+    return script;
+  };
+  const std::string buyShopScript =
+      shopScript("s00-00", 11, 5, "Ins_S00-00", "s00", "ZarnMenuDlgBasicShop", "Ins_S00-01");
+  const std::string repairShopScript = shopScript("s00-01", 12, 0, "Ins_S01-00", "s01", "ZarnMenuDlgFixShop", "");
+  // The sell shop "s06-00": once asked for (menu state 64 at 1) the list is made, set up,
+  // its opening asked for (1016 0) and it reads the input. Each phase that wants a dialog
+  // (5 a number, 6 yes or no, 7 the refusal, 8 nothing to sell) is answered with 1017 and
+  // its value; leaving (4) asks for the closing (1016 1); back at 0 the list goes.
+  std::string sellShopScript =
+      "project \"s06-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_S06-00\" , \"s06\" , -1 , \"ZarnMenuDlgSellShop\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_S06-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_S06-00\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_S06-00\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_S06-00\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_S06-00\" , 1\n"
+      "go ready\n"
+      "state list 4\ngo phase5\ngo phase6\ngo phase7\ngo phase8\ngo leaving\ngo dropped\n";
+  for (int phase = 5; phase <= 8; ++phase) {
+    const std::string v = std::to_string(phase);
+    sellShopScript += "state asking" + v + " " + std::to_string(phase + 1) + "\n"
+                      "entry External 7 : \"Ins_S06-00\" , 1017 , " + std::to_string(phase - 5) + "\n"
+                      "go answered" + v + "\n";
+  }
+  sellShopScript +=
+      "state closing 10\nentry External 7 : \"Ins_S06-00\" , 1016 , 1\ngo closed\n"
+      "state gone 11\n"
+      "entry External 7 : \"Ins_S06-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_S06-00\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 64 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_S06-00\" env1 !=0\n"
+      "transition ready list\nwhen 1\n";
+  for (int phase = 5; phase <= 8; ++phase) {
+    const std::string v = std::to_string(phase);
+    sellShopScript += "transition phase" + v + " asking" + v + "\nwhen 1004 64 env1 " + v + " ==\n"
+                      "transition answered" + v + " list\nwhen 1004 64 env1 " + v + " !=\n";
+  }
+  sellShopScript +=
+      "transition leaving closing\nwhen 1004 64 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 64 env1 ==0\n"
+      "transition closed gone\nwhen 1004 64 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -3341,7 +3501,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"i06-00", systemMenuScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
-        {u"c07-00", repositoryScript}}}};
+        {u"c07-00", repositoryScript},
+        {u"s00-00", buyShopScript},
+        {u"s00-01", repairShopScript},
+        {u"s06-00", sellShopScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -54,6 +54,20 @@ constexpr float kSampleWeaponWeight = 4.0f;
 // The inventory screen's sample: the debug start carries three of goods 270 (goods kind
 // 0, so on the inventory's first tab; may be discarded and stored; weight 0.5, at most 20
 // to a stack, sort id 16).
+// The merchant's lineup (ShopLineupParam 1000..1015, the talk's fourth choice opens it):
+// row 1000 sells the sample salve (goods 280) for 100 souls without a stock limit, row
+// 1001 the sample ring for 700 souls, one only (counted in flags 11000235..11000242). The
+// salve sells back for 40. The debug start carries 250 souls.
+constexpr int kSampleShopFirstRow = 1000;
+constexpr int kSampleShopLastRow = 1015;
+constexpr int kSampleShopGoodsId = 280;
+constexpr int kSampleShopGoodsPrice = 100;
+constexpr int kSampleShopGoodsSellValue = 40;
+constexpr int kSampleShopRingPrice = 700;
+constexpr int kSampleShopRingFlag = 11000235;
+constexpr int kSampleStartSoul = 250;
+constexpr int kSampleTalkShopValue = 4;
+constexpr int kSampleTalkShopMessage = 10113;
 constexpr int kSampleInventoryGoodsId = 270;
 constexpr int kSampleInventoryGoodsCount = 3;
 constexpr int kSampleInventoryGoodsMax = 20;

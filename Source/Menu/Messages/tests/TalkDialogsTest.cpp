@@ -266,6 +266,11 @@ TEST_F(TalkTest, TheLinkWritesTheMenuManager) {
   EXPECT_EQ(menu->GetDropData().quantity, 3);
   link->CloseMenusForMode(4);
   EXPECT_EQ(menu->GetState(12), 6);
+  // The buy shop: its menu state asks for it, with the shop's common tab.
+  link->OpenBasicShop();
+  EXPECT_EQ(menu->GetState(11), 1);
+  EXPECT_EQ(menu->GetCommonTabIcon(), 5006);
+  EXPECT_EQ(menu->GetCommonTabMsg(), 20001);
 }
 
 // Calls with ids outside their tables change nothing (a table of cases).
@@ -285,7 +290,6 @@ TEST_F(TalkTest, OutOfTableCallsChangeNothing) {
       {"text effect 18", [](TalkMenuLink* l) { l->PushMenuRequest(18); }},
       {"text effect 0", [](TalkMenuLink* l) { l->PushMenuRequest(0); }},
       {"shops and menus not there", [](TalkMenuLink* l) {
-         l->OpenBasicShop();
          l->OpenCustomShop(0, 1);
          l->OpenMagicEquip();
          l->OpenWarpMenu(3);

@@ -931,6 +931,61 @@ def case_equipment_list_ring_panel():
     check(last[13]["item"] & 0x0FFFFFFF == 1357, "the first ring slot after the list: %s" % last.get(13), p)
 
 
+def case_merchant_shop_buy_and_sell():
+    # The sample character's fourth choice, "Show me your wares", opens the buy shop over
+    # the merchant's lineup (1000..1015): the talk's shop command sets the range and asks
+    # for the shop (menu state 11 at 1), the "s00-00" script makes the list, which reads the
+    # input. Decide on the first row (the salve, 100 souls) asks for a number (state 206 at
+    # 3); the dialog is answered with its first button and the number 1 it starts at, and
+    # the purchase takes 100 of the debug start's 250 souls for one salve. Cancel leaves
+    # the shop (5), whose script takes it away (0). Then a menu request opens the sell
+    # shop (menu state 64 at 1, the "s06-00" script): its first tab lists the start's herbs
+    # (goods 270) and the salve; down and decide on the salve ask for a number (phase 5),
+    # the dialog is answered with the one held, and the sale pays its 40 souls; cancel
+    # leaves (4) and the closing takes the shop away (0).
+    press = 350
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = r["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    check(r["messages"]["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell",
+                                           "Show me your wares"], "the choice rows: %s" % r["messages"]["choices"], p)
+    open_frame = asked[1][0]
+    down = [open_frame + 10 + 8 * k for k in range(3)]
+    chosen = open_frame + 40
+    buy, leave = chosen + 60, chosen + 200
+    sell_asked = leave + 60
+    sell_down, sell, sell_leave = sell_asked + 40, sell_asked + 60, sell_asked + 200
+    frames = sell_leave + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+        "%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, buy, leave) + \
+        "%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n" % (sell_down, sell, sell_leave)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(sell_leave), "--menu-state-at", str(sell_asked), "64", "1"],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("shop_menu")
+    check(m is not None, "no shop report", p)
+    check(m["lineup_start"] == 1000 and m["lineup_end"] == 1015, "the lineup range: %s" % m, p)
+    shop = [v for _, state, v in m["states"] if state == 11]
+    check(shop[:1] == [1] and 5 in shop and shop[-1] == 0, "the buy shop's state went %s" % m["states"], p)
+    kinds = [(f, v) for f, state, v in m["states"] if state == 206]
+    check(kinds and kinds[0][1] == 3 and buy <= kinds[0][0] <= buy + 4, "the confirmation kind: %s" % m["states"], p)
+    done = [f for f, state, v in m["states"] if state == 221 and v == 1]
+    check(len(done) == 1 and done[0] > buy, "the purchase: %s" % m["states"], p)
+    before = [h for h in m["holdings"] if h[0] <= buy]
+    after = [h for h in m["holdings"] if buy < h[0] <= sell]
+    check(before and before[-1][1:] == [250, 0], "the start's soul and salve: %s" % m["holdings"], p)
+    check(len(after) == 1 and after[0][1:] == [150, 1], "after the purchase: %s" % m["holdings"], p)
+    sold = [h for h in m["holdings"] if h[0] > sell]
+    check(len(sold) == 1 and sold[0][1:] == [190, 0], "after the sale: %s" % m["holdings"], p)
+    phases = [v for f, state, v in m["states"] if state == 64]
+    check(phases[:2] == [1, 3] and 5 in phases and 4 in phases and phases[-1] == 0,
+          "the sell shop's phase went %s" % m["states"], p)
+    check([f for f, state, v in m["states"] if state == 226 and v == 1], "no sale completed: %s" % m["states"], p)
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands
@@ -2964,7 +3019,7 @@ def case_sample_talk_choice():
     check(talk["messages"] == [10100, 10101], "the talk's pages: %s" % talk, p)
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
     check(len(asked) >= 2 and asked[0][1] == 1 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
-    check(m["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell", ""],
+    check(m["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell", "Show me your wares"],
           "the choice rows: %s" % m["choices"], p)
     check(m["chosen_value"] == -1, "a choice without a press: %s" % m, p)
     # Entering the area announced its name once: the part under the player names no map name,
