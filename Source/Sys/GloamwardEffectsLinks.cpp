@@ -127,15 +127,14 @@ class ProgramAttachFx : public AttachFxBackend {
 
   tl_int32 SpawnEffect(tl_int32 effectId, const AttachMatrix& placement) override {
     ++spawnsAsked;
-    bool seen = false;
-    for (tl_int32 i = 0; i < idCount && !seen; ++i) seen = ids[i] == effectId;
-    if (!seen && idCount < kIds) ids[idCount++] = effectId;
+    Note(ids, idCount, effectId);
     if (!g_manager) return -1;
     for (tl_int32 i = 0; i < kEffects; ++i) {
       if (!effects_[i].IsEmpty()) continue;
       SfxMan::SpawnEffectScaled(&effects_[i], effectId, ToMtx34(placement));
       if (effects_[i].IsEmpty()) return -1;
       ++spawnsMade;
+      Note(madeIds, madeCount, effectId);
       return i;
     }
     return -1;
@@ -206,12 +205,20 @@ class ProgramAttachFx : public AttachFxBackend {
 
   tl_int32 spawnsAsked = 0;
   tl_int32 spawnsMade = 0;
-  // The first different effect ids asked for.
-  static constexpr tl_int32 kIds = 4;
+  // The first different effect ids asked for, and of those made.
+  static constexpr tl_int32 kIds = 16;
   tl_int32 ids[kIds] = {};
   tl_int32 idCount = 0;
+  tl_int32 madeIds[kIds] = {};
+  tl_int32 madeCount = 0;
 
  private:
+  static void Note(tl_int32 (&list)[kIds], tl_int32& count, tl_int32 id) {
+    for (tl_int32 i = 0; i < count; ++i) {
+      if (list[i] == id) return;
+    }
+    if (count < kIds) list[count++] = id;
+  }
   static Mtx34 ToMtx34(const AttachMatrix& a) {
     Mtx34 m;
     for (int r = 0; r < 3; ++r) {
@@ -492,6 +499,11 @@ void StopManager() {
     if (g_attach && g_attach->idCount) {
       std::printf("gloamward: attach effect ids asked:");
       for (tl_int32 i = 0; i < g_attach->idCount; ++i) std::printf(" %d", static_cast<int>(g_attach->ids[i]));
+      std::printf("\n");
+    }
+    if (g_attach && g_attach->madeCount) {
+      std::printf("gloamward: attach effect ids made:");
+      for (tl_int32 i = 0; i < g_attach->madeCount; ++i) std::printf(" %d", static_cast<int>(g_attach->madeIds[i]));
       std::printf("\n");
     }
     g_probe->handle.Bind(nullptr, nullptr);

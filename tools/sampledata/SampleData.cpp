@@ -109,6 +109,8 @@ const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
 // The first block's placed effect (in the area's effect binder "ZARN_SfxBnd_m10") and
 // where it stands: ahead of the start view, above the floor.
 constexpr std::int32_t kSamplePlacedEffectId = 211000;
+// The breakable box's break effect (a common effect).
+constexpr std::int32_t kSampleBreakEffectId = 211001;
 const float kSamplePlacedEffectAt[3] = {-5.5f, 2.5f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
@@ -796,10 +798,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
   // The breakable box's row (ObjectParam 1000): 10 hit points, no damage threshold and no
-  // break animation, so a hit of more than 10 breaks it into its loose pieces.
+  // break animation, so a hit of more than 10 breaks it into its loose pieces, with the
+  // common effects' break burst 211001.
   const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
-  const paramgen::ParamTable objectRows =
-      paramgen::RuleParamTable(objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10)}});
+  const paramgen::ParamTable objectRows = paramgen::RuleParamTable(
+      objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10).Set("breakSfxId", kSampleBreakEffectId)}});
   // The talking character's two pages: the first names the flag that is set once the
   // second (its return row) is read, so a later talk starts at the second.
   const paramgen::RuleParamType& talkType = paramgen::TalkParamType();
@@ -1301,6 +1304,27 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample treasure glow: " + effectError;
     return false;
   }
+  // The breakable box's break burst (effect 211001): a 0.4 m billboard that deletes itself
+  // after 1 s.
+  GWTools::FxrImage burst;
+  if (!GWTools::WriteFxr("type f0211001 group=0 params=params\n"
+                         "real end FXTickParamReal 1.0\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 0 0\n"
+                         "set params end\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.4\n"
+                         "real height FXFloatParamReal 0.4\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.2 0.15 0.1 1\n"
+                         "appearance burst billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "state bursting f0211001 when=ending:ended action=59:burst\n"
+                         "state ended f0211001 action=5\n",
+                         &burst, &effectError)) {
+    if (error) *error = "the sample break burst: " + effectError;
+    return false;
+  }
   // The cluster effect (id 104): a box emitter (2 x 1 x 2, a 30-degree cone about +Y at 2
   // m/s) with the acceleration movement (gravity 2) and a cluster billboard living 0.5 to
   // 1 s. Its first state sizes the cluster (action 54 with the billboard, capped at 40
@@ -1561,7 +1585,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10},
            {u"f0000110.qfx", std::string(sounding.bytes.begin(), sounding.bytes.end()), 11},
            {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12},
-           {u"s00005.tpf", texture5, 13}},
+           {u"s00005.tpf", texture5, 13},
+           {u"f0211001.qfx", std::string(burst.bytes.begin(), burst.bytes.end()), 14}},
           dcx, error)) {
     return false;
   }

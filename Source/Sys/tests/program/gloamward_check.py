@@ -862,6 +862,9 @@ def case_inventory_discard_drops_a_pick_up():
     check(goods is not None and goods["count"] == 2, "the goods after the discard: %s" % goods, p)
     phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
     check(phases[-1] == 0 and 1 in phases, "the start menu's phase went %s" % r["ingame_menu"]["changes"]["8"], p)
+    # The pick-up's glow (goods of no glow kind: effect 99044) was asked of the effects
+    # manager through the attach effect backend (the sample effects have no such effect).
+    check(99044 in attach_effect_ids(p, "asked"), "the pick-up's glow was not asked for: %s" % p.stdout[-3000:], p)
 
 
 def case_storage_box_deposit_and_withdraw():
@@ -1890,6 +1893,28 @@ def case_placed_map_effect_drawn():
     check(width // 3 < cx < 2 * width // 3 and cy < height // 2,
           "the placed effect is not ahead above the horizon: %s..%s" % ((x0, y0), (x1, y1)), p)
     check(near(rows[cy][cx], expected, 2), "the placed effect's centre %s: %s" % ((cx, cy), rows[cy][cx]), p)
+
+
+def attach_effect_ids(p, which):
+    """The effect ids the attach effect backend was asked for ("asked") or made ("made")."""
+    prefix = "gloamward: attach effect ids %s:" % which
+    found = [l for l in p.stdout.splitlines() if l.startswith(prefix)]
+    return [int(w) for w in found[0][len(prefix):].split()] if found else []
+
+
+def case_object_break_effect_spawns():
+    # The breakable box's row names the common effects' break burst 211001: the blow after
+    # frame 650 breaks the box, and the object's effect call reaches the effects manager
+    # through the attach effect backend, which makes it (a billboard that deletes itself
+    # after a second). Without the blow it is never asked for.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    check(211001 in attach_effect_ids(p, "asked"), "the break effect was not asked for: %s" % p.stdout[-3000:], p)
+    check(211001 in attach_effect_ids(p, "made"), "the break effect was not made: %s" % p.stdout[-3000:], p)
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
 
 
 def case_spread_children_fall():
