@@ -17,6 +17,8 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
@@ -34,6 +36,7 @@
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/SfxMan.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
+#include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -77,6 +80,10 @@ void ReadRendererEntriesOnceMade() {
   if (!shaders || !shaders->GetShaderSet(kFirstEffectShaderSet)) return;
   g_manager->RefreshRendererEntries();
   ZarnFxSetResourceLookup([](tl_int32 typeId) -> ZE4VA::FXHGResourceFunc {
+    // The model kinds' records name the effect model, the draw environment and the blend.
+    if (typeId == QFX::FXParticleAppearance_Model::kTypeCode || typeId == QFX::FXParticleAppearance_Model::kLegacyTypeCode)
+      return &QueryParticleModelResources;
+    if (typeId == QFX::FXClusterAppearance_Model::kTypeCode) return &QueryClusterModelResources;
     const ZarnFxAppearanceRow* row = ZarnFxFindAppearanceRow(typeId);
     return row ? row->draw.getResources : nullptr;
   });
