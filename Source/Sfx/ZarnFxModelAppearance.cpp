@@ -31,6 +31,16 @@ ZarnFxModelFacts FlverManFacts(const tl_wchar* name) {
 }
 
 ZarnFxModelFactsSource g_factsSource = &FlverManFacts;
+ZarnFxModelQueryStats g_stats;
+
+void Count(const ZarnFxModelFacts& facts, tl_int32 model, tl_uint32 stageMask, tl_uint32 groupMask) {
+  ++g_stats.queries;
+  g_stats.withModel += facts.exists ? 1 : 0;
+  g_stats.loaded += facts.exists && facts.loaded ? 1 : 0;
+  g_stats.lastModel = model;
+  g_stats.lastStageMask = stageMask;
+  g_stats.lastGroupMask = groupMask;
+}
 
 // The part of a query both kinds share: the record's words and the model's facts.
 ZarnFxModelFacts FillRecord(tl_int32 modelNumber, tl_int32 blendMode, ZE4VA::FXHGGraphicsResourceManager* resources,
@@ -55,6 +65,9 @@ void ZarnFxFormatModelName(tl_int32 number, tl_wchar (&out)[16]) {
   out[i] = 0;
 }
 
+const ZarnFxModelQueryStats& ZarnFxGetModelQueryStats() { return g_stats; }
+void ZarnFxResetModelQueryStats() { g_stats = ZarnFxModelQueryStats(); }
+
 void ZarnFxSetModelFactsSource(ZarnFxModelFactsSource source) { g_factsSource = source ? source : &FlverManFacts; }
 
 // The model layer keeps no material flag 0x20 (its material entries hold the texture
@@ -74,16 +87,16 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
   if (!record || !block || !stageMask || !groupMask) return sizeof(ModelAppearanceResources);
   using PM = QFX::FXParticleModelBlock;
   const QFX::FXParamBlockView view(block);
-  const ZarnFxModelFacts facts = FillRecord(view.Int(PM::kModelId), view.Int(PM::kResourceId), resources,
-                                            static_cast<ModelAppearanceResources*>(record));
-  if (!facts.exists) return sizeof(ModelAppearanceResources);
-  if (!facts.loaded) {
+  auto* out = static_cast<ModelAppearanceResources*>(record);
+  const ZarnFxModelFacts facts = FillRecord(view.Int(PM::kModelId), view.Int(PM::kResourceId), resources, out);
+  if (facts.exists && !facts.loaded) {
     *groupMask = 8;
-    return sizeof(ModelAppearanceResources);
+  } else if (facts.exists) {
+    *stageMask = facts.stageMaskKind0 | facts.stageMaskKind1;
+    const tl_uint32 base = resources ? resources->GetGroupMask(0) : 0;
+    *groupMask = base | (facts.anyFlag20 ? 136u : 8u);
   }
-  *stageMask = facts.stageMaskKind0 | facts.stageMaskKind1;
-  const tl_uint32 base = resources ? resources->GetGroupMask(0) : 0;
-  *groupMask = base | (facts.anyFlag20 ? 136u : 8u);
+  Count(facts, out->model, *stageMask, *groupMask);
   return sizeof(ModelAppearanceResources);
 }
 
@@ -92,9 +105,10 @@ tl_uint32 QueryClusterModelResources(const void* block, ZE4VA::FXHGGraphicsResou
   if (!record || !block || !stageMask || !groupMask) return sizeof(ModelAppearanceResources);
   using CM = QFX::FXClusterModelBlock;
   const QFX::FXParamBlockView view(block);
-  const ZarnFxModelFacts facts = FillRecord(view.Int(CM::kModelId), view.Int(CM::kResourceId), resources,
-                                            static_cast<ModelAppearanceResources*>(record));
+  auto* out = static_cast<ModelAppearanceResources*>(record);
+  const ZarnFxModelFacts facts = FillRecord(view.Int(CM::kModelId), view.Int(CM::kResourceId), resources, out);
   if (facts.exists && facts.loaded) *stageMask = facts.stageMaskKind0;
+  Count(facts, out->model, *stageMask, *groupMask);
   return sizeof(ModelAppearanceResources);
 }
 

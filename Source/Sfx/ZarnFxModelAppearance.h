@@ -61,6 +61,19 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
 tl_uint32 QueryClusterModelResources(const void* block, ZE4VA::FXHGGraphicsResourceManager* resources, void* record,
                                      tl_uint32* stageMask, tl_uint32* groupMask);
 
+// What the particle and cluster queries with a record have seen (the game thread's; the
+// program's report).
+struct ZarnFxModelQueryStats {
+  tl_int32 queries = 0;
+  tl_int32 withModel = 0;
+  tl_int32 loaded = 0;
+  tl_int32 lastModel = -1;
+  tl_uint32 lastStageMask = 0;
+  tl_uint32 lastGroupMask = 0;
+};
+const ZarnFxModelQueryStats& ZarnFxGetModelQueryStats();
+void ZarnFxResetModelQueryStats();
+
 // The texture offset of a sprite sheet of `frames` frames in `columns` columns at the
 // frame value (rounded half away from zero, taken modulo the frame count): (column /
 // columns, row / rows). Fewer than two frames: the fixed offset.

@@ -526,6 +526,15 @@ void StopManager() {
         SfxMan::UsesDebugger() ? "debugger" : "normal", SfxMan::GetDefaultScene() ? "made" : "none");
     g_mapSfx->ClearAll();
   }
+  {
+    const ZarnFxModelQueryStats& m = ZarnFxGetModelQueryStats();
+    std::printf(
+        "gloamward: model appearances: queried %d, model found %d, loaded %d, last model %d, stage mask 0x%x, group "
+        "mask %u\n",
+        static_cast<int>(m.queries), static_cast<int>(m.withModel), static_cast<int>(m.loaded),
+        static_cast<int>(m.lastModel), static_cast<unsigned>(m.lastStageMask), static_cast<unsigned>(m.lastGroupMask));
+    ZarnFxResetModelQueryStats();
+  }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
   if (g_drawnOn) ZE4VA::FXHGServeDrawGroupSystem(g_drawnOn, false);

@@ -1304,22 +1304,20 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample treasure glow: " + effectError;
     return false;
   }
-  // The breakable box's break burst (effect 211001): a 0.4 m billboard that deletes itself
-  // after 1 s.
+  // The breakable box's break burst (effect 211001): a piece drawn as the effect model
+  // s211001 (the common binder's), deleting itself after 1 s.
   GWTools::FxrImage burst;
   if (!GWTools::WriteFxr("type f0211001 group=0 params=params\n"
                          "real end FXTickParamReal 1.0\n"
                          "node ending FXEvaluatableEndSystemEffect 2 0 0\n"
                          "set params end\n"
-                         "real texture FXIntParamReal 5\n"
-                         "real width FXFloatParamReal 0.4\n"
-                         "real height FXFloatParamReal 0.4\n"
-                         "real rangeX FXFloatParamReal 1.0\n"
-                         "real rangeY FXFloatParamReal 1.0\n"
-                         "real colour FXRGBAParamReal 0.2 0.15 0.1 1\n"
-                         "appearance burst billboard texture=texture width=width height=height rangeX=rangeX "
-                         "rangeY=rangeY colour=colour\n"
-                         "state bursting f0211001 when=ending:ended action=59:burst\n"
+                         "real pieceModel FXIntParamReal 211001\n"
+                         "real pieceSize FXFloatParamReal 0.3\n"
+                         "real pieceColour FXRGBAParamReal 0.5 0.4 0.3 1\n"
+                         "real pieceTurn FXIntParamReal 0\n"
+                         "appearance piece model model=pieceModel sizeX=pieceSize colour=pieceColour "
+                         "orientation=pieceTurn\n"
+                         "state bursting f0211001 when=ending:ended action=61:piece\n"
                          "state ended f0211001 action=5\n",
                          &burst, &effectError)) {
     if (error) *error = "the sample break burst: " + effectError;
@@ -1567,6 +1565,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample serialized cluster effect: " + effectError;
     return false;
   }
+  // The break burst's effect model: a model of two bones.
+  const std::vector<std::uint8_t> burstModelBytes = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
+  const std::string burstModel(burstModelBytes.begin(), burstModelBytes.end());
   // The billboards' texture 5: the pack the effects name "s00005", one white texture.
   std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
@@ -1586,7 +1587,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f0000110.qfx", std::string(sounding.bytes.begin(), sounding.bytes.end()), 11},
            {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12},
            {u"s00005.tpf", texture5, 13},
-           {u"f0211001.qfx", std::string(burst.bytes.begin(), burst.bytes.end()), 14}},
+           {u"f0211001.qfx", std::string(burst.bytes.begin(), burst.bytes.end()), 14},
+           {u"s211001.flver", burstModel, 15}},
           dcx, error)) {
     return false;
   }

@@ -1902,19 +1902,35 @@ def attach_effect_ids(p, which):
     return [int(w) for w in found[0][len(prefix):].split()] if found else []
 
 
+def model_appearances(p):
+    """The model appearances' line: (queried, found, loaded, last model, stage mask, group mask)."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: model appearances: ")]
+    check(len(found) == 1, "no model appearances line", p)
+    w = found[0].replace(",", " ").split()
+    return (int(w[4]), int(w[7]), int(w[9]), int(w[12]), int(w[15], 16), int(w[18]))
+
+
 def case_object_break_effect_spawns():
     # The breakable box's row names the common effects' break burst 211001: the blow after
     # frame 650 breaks the box, and the object's effect call reaches the effects manager
-    # through the attach effect backend, which makes it (a billboard that deletes itself
-    # after a second). Without the blow it is never asked for.
+    # through the attach effect backend, which makes it. The burst is a particle drawn as
+    # the effect model s211001 of the common binder: its draw entity's appearance record
+    # names the loaded model, with the stage masks of the model's opaque and translucent
+    # materials and group mask 8. Without the blow it is never asked for and no model
+    # appearance is made.
     p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
     check(211001 in attach_effect_ids(p, "asked"), "the break effect was not asked for: %s" % p.stdout[-3000:], p)
     check(211001 in attach_effect_ids(p, "made"), "the break effect was not made: %s" % p.stdout[-3000:], p)
+    queried, found, loaded, model, stage, group = model_appearances(p)
+    check(queried == 1 and found == 1 and loaded == 1 and model == 211001,
+          "the burst's model appearance: %s" % p.stdout[-3000:], p)
+    check(stage != 0 and group == 8, "the model appearance's masks: %#x %d" % (stage, group), p)
     p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
+    check(model_appearances(p)[0] == 0, "a model appearance without a blow: %s" % p.stdout[-3000:], p)
 
 
 def case_spread_children_fall():
