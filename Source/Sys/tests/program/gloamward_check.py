@@ -1933,6 +1933,22 @@ def case_object_break_effect_spawns():
     check(model_appearances(p)[0] == 0, "a model appearance without a blow: %s" % p.stdout[-3000:], p)
 
 
+def case_character_action_effect_spawns():
+    # The sample enemy's event animation 7000 (which the sample region's handler plays on
+    # it) has a time-act: a single effect (event 96) of effect 211002 at the enemy's
+    # dummy polygon 990. The time-act reaches the enemy's single-effect slot, whose effect
+    # the attach effect backend asks of the effects manager, which makes it. Standing at the
+    # start (no region, no event animation) it is never asked for.
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(211002 in attach_effect_ids(p, "asked"), "the time-act's effect was not asked for: %s" % p.stdout[-3000:], p)
+    check(211002 in attach_effect_ids(p, "made"), "the time-act's effect was not made: %s" % p.stdout[-3000:], p)
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(211002 not in attach_effect_ids(p, "asked"), "the time-act's effect without the region: %s" % p.stdout[-3000:], p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30
