@@ -24,6 +24,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Game/Field/Area/FieldArea.h"
@@ -54,6 +55,8 @@ zarnFxManagerBase* g_manager = nullptr;
 // The HG system whose effect draw entities get draw groups (null: none yet).
 TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
+// The camera views the effects took from the renderer.
+tl_int32 g_cameraViews = 0;
 TLKR::TLAllocator* g_heap = nullptr;
 
 // ---- the effects' shader sets
@@ -357,6 +360,14 @@ EffectsLayerHooks MakeEffectsLayerHooks() {
     if (zarnFxManagerBase* m = SfxMan::GetManager()) m->DeleteAllEffects();
   };
   h.holdCommonBinder = [] { SfxMan::LoadCommonBinder(nullptr); };
+  h.setCamera = [](GameRend* renderer) {
+    const ZarnStereoPersCam* camera = renderer->GetCameras().main;
+    if (!camera) return;
+    Mtx44 view;
+    camera->GetInverseMatrix(&view);
+    SfxMan::SetViewMatrix(view);
+    ++g_cameraViews;
+  };
   return h;
 }
 const EffectsLayerHooks kEffectsLayer = MakeEffectsLayerHooks();
@@ -526,6 +537,8 @@ void StopManager() {
         SfxMan::UsesDebugger() ? "debugger" : "normal", SfxMan::GetDefaultScene() ? "made" : "none");
     g_mapSfx->ClearAll();
   }
+  std::printf("gloamward: effects camera: views taken %d\n", static_cast<int>(g_cameraViews));
+  g_cameraViews = 0;
   {
     const ZarnFxModelQueryStats& m = ZarnFxGetModelQueryStats();
     std::printf(

@@ -1927,6 +1927,9 @@ def case_object_break_effect_spawns():
     check(queried == 1 and found == 1 and loaded == 1 and model == 211001,
           "the burst's model appearance: %s" % p.stdout[-3000:], p)
     check(stage != 0 and group == 8, "the model appearance's masks: %#x %d" % (stage, group), p)
+    # The effects take the renderer's main camera view every frame of the visit.
+    views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
+    check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
     p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
