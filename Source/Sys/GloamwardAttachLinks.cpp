@@ -4,13 +4,20 @@
 // a corpse holding a shining item glows through its character's shine slot; the objects'
 // treasures are laid out for the world's objects and the local player's character type;
 // items are looked for around the local player, picked-up items go to its inventory,
-// and the item rules read its equipment.
+// and the item rules read its equipment. The items' glows and the bullets' stage and hit
+// effects go through the attach slots' effect backend (the program's is the effects
+// manager).
+#include <cmath>
+
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Combat/BulletIns.h"
+#include "Source/Game/Combat/BulletLinks.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -23,6 +30,17 @@
 namespace NS_ZARN {
 
 namespace {
+
+// A placement at a position turned by an angle about the vertical axis.
+AttachMatrix TurnedAbout(const tl_float32 (&position)[4]) {
+  AttachMatrix m = AttachMatrix::Translation(position[0], position[1], position[2]);
+  const tl_float32 c = std::cos(position[3]), s = std::sin(position[3]);
+  m.m[0] = c;
+  m.m[2] = s;
+  m.m[8] = -s;
+  m.m[10] = c;
+  return m;
+}
 
 class ProgramAttachLinks : public ChrAttachLinks {
   template <typename T>
@@ -115,6 +133,22 @@ class ProgramMapItemLinks : public MapItemLinks {
     return SwitchChrShineTreasure(owner, effectId, on);
   }
 
+  // ---- the items' glows: placed at the item (turned by its angle); a glow follows its
+  // item when it moves and stops emitting when it is released, ending once its
+  // particles have.
+  tl_int32 SpawnEffect(tl_int32 effectId, const tl_float32 (&position)[4], tl_int32) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    return fx && effectId >= 0 ? fx->SpawnEffect(effectId, TurnedAbout(position)) : -1;
+  }
+  void MoveEffect(tl_int32 handle, const tl_float32 (&position)[4]) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (fx && handle >= 0 && fx->ResolveEffect(handle) >= 0) fx->SetEffectTransform(handle, TurnedAbout(position));
+  }
+  void ReleaseEffect(tl_int32 handle) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (fx && handle >= 0 && fx->ResolveEffect(handle) >= 0) fx->StopEmission(handle);
+  }
+
   // ---- the local player of the world's characters: where it stands is where the
   // items near it are looked for (the observer's pick-up offers the nearest).
   bool GetLocalPlayerPosition(tl_float32 (&position)[4]) override {
@@ -205,13 +239,45 @@ class ProgramMapItemLinks : public MapItemLinks {
   }
 };
 
+// The bullets' stage effects follow the bullet's frame (axes in the columns, as the
+// backend's placements hold them); a one-shot hit effect runs until it ends.
+class ProgramBulletLinks : public BulletLinks {
+  static AttachMatrix FromFrame(const Mtx34& frame) { return AttachMatrix::FromRows34(&frame.m[0][0]); }
+
+ public:
+  tl_int32 SpawnStageEffect(BulletIns& bullet, tl_int32 effectId, FieldInsBase*) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (!fx || effectId < 0) return kNoEffect;
+    Mtx34 frame;
+    bullet.GetTransform(&frame);
+    const tl_int32 handle = fx->SpawnEffect(effectId, FromFrame(frame));
+    return handle < 0 ? kNoEffect : handle;
+  }
+  bool IsEffectLive(tl_int32 effect) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    return fx && effect >= 0 && fx->ResolveEffect(effect) >= 0;
+  }
+  void DeleteEffect(tl_int32 effect) override {
+    if (IsEffectLive(effect)) GetAttachFxBackend()->DeleteInstance(effect);
+  }
+  void MoveEffect(tl_int32 effect, const Mtx34& frame) override {
+    if (IsEffectLive(effect)) GetAttachFxBackend()->SetEffectTransform(effect, FromFrame(frame));
+  }
+  void SpawnHitEffect(tl_int32 effectId, const Vec4& position) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (fx && effectId >= 0) fx->SpawnEffect(effectId, AttachMatrix::Translation(position.x, position.y, position.z));
+  }
+};
+
 ProgramAttachLinks g_programAttachLinks;
+ProgramBulletLinks g_programBulletLinks;
 ProgramMapItemLinks g_programMapItemLinks;
 
 struct AttachLinksInstaller {
   AttachLinksInstaller() {
     SetChrAttachLinks(&g_programAttachLinks);
     SetMapItemLinks(&g_programMapItemLinks);
+    SetBulletLinks(&g_programBulletLinks);
   }
 } g_attachLinksInstaller;
 

@@ -17,11 +17,14 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Game/Field/Area/FieldArea.h"
@@ -34,6 +37,7 @@
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/SfxMan.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
+#include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -51,6 +55,8 @@ zarnFxManagerBase* g_manager = nullptr;
 // The HG system whose effect draw entities get draw groups (null: none yet).
 TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
+// The camera views the effects took from the renderer.
+tl_int32 g_cameraViews = 0;
 TLKR::TLAllocator* g_heap = nullptr;
 
 // ---- the effects' shader sets
@@ -77,6 +83,10 @@ void ReadRendererEntriesOnceMade() {
   if (!shaders || !shaders->GetShaderSet(kFirstEffectShaderSet)) return;
   g_manager->RefreshRendererEntries();
   ZarnFxSetResourceLookup([](tl_int32 typeId) -> ZE4VA::FXHGResourceFunc {
+    // The model kinds' records name the effect model, the draw environment and the blend.
+    if (typeId == QFX::FXParticleAppearance_Model::kTypeCode || typeId == QFX::FXParticleAppearance_Model::kLegacyTypeCode)
+      return &QueryParticleModelResources;
+    if (typeId == QFX::FXClusterAppearance_Model::kTypeCode) return &QueryClusterModelResources;
     const ZarnFxAppearanceRow* row = ZarnFxFindAppearanceRow(typeId);
     return row ? row->draw.getResources : nullptr;
   });
@@ -127,15 +137,14 @@ class ProgramAttachFx : public AttachFxBackend {
 
   tl_int32 SpawnEffect(tl_int32 effectId, const AttachMatrix& placement) override {
     ++spawnsAsked;
-    bool seen = false;
-    for (tl_int32 i = 0; i < idCount && !seen; ++i) seen = ids[i] == effectId;
-    if (!seen && idCount < kIds) ids[idCount++] = effectId;
+    Note(ids, idCount, effectId);
     if (!g_manager) return -1;
     for (tl_int32 i = 0; i < kEffects; ++i) {
       if (!effects_[i].IsEmpty()) continue;
       SfxMan::SpawnEffectScaled(&effects_[i], effectId, ToMtx34(placement));
       if (effects_[i].IsEmpty()) return -1;
       ++spawnsMade;
+      Note(madeIds, madeCount, effectId);
       return i;
     }
     return -1;
@@ -206,12 +215,20 @@ class ProgramAttachFx : public AttachFxBackend {
 
   tl_int32 spawnsAsked = 0;
   tl_int32 spawnsMade = 0;
-  // The first different effect ids asked for.
-  static constexpr tl_int32 kIds = 4;
+  // The first different effect ids asked for, and of those made.
+  static constexpr tl_int32 kIds = 16;
   tl_int32 ids[kIds] = {};
   tl_int32 idCount = 0;
+  tl_int32 madeIds[kIds] = {};
+  tl_int32 madeCount = 0;
 
  private:
+  static void Note(tl_int32 (&list)[kIds], tl_int32& count, tl_int32 id) {
+    for (tl_int32 i = 0; i < count; ++i) {
+      if (list[i] == id) return;
+    }
+    if (count < kIds) list[count++] = id;
+  }
   static Mtx34 ToMtx34(const AttachMatrix& a) {
     Mtx34 m;
     for (int r = 0; r < 3; ++r) {
@@ -343,6 +360,14 @@ EffectsLayerHooks MakeEffectsLayerHooks() {
     if (zarnFxManagerBase* m = SfxMan::GetManager()) m->DeleteAllEffects();
   };
   h.holdCommonBinder = [] { SfxMan::LoadCommonBinder(nullptr); };
+  h.setCamera = [](GameRend* renderer) {
+    const ZarnStereoPersCam* camera = renderer->GetCameras().main;
+    if (!camera) return;
+    Mtx44 view;
+    camera->GetInverseMatrix(&view);
+    SfxMan::SetViewMatrix(view);
+    ++g_cameraViews;
+  };
   return h;
 }
 const EffectsLayerHooks kEffectsLayer = MakeEffectsLayerHooks();
@@ -494,6 +519,11 @@ void StopManager() {
       for (tl_int32 i = 0; i < g_attach->idCount; ++i) std::printf(" %d", static_cast<int>(g_attach->ids[i]));
       std::printf("\n");
     }
+    if (g_attach && g_attach->madeCount) {
+      std::printf("gloamward: attach effect ids made:");
+      for (tl_int32 i = 0; i < g_attach->madeCount; ++i) std::printf(" %d", static_cast<int>(g_attach->madeIds[i]));
+      std::printf("\n");
+    }
     g_probe->handle.Bind(nullptr, nullptr);
   }
   if (g_mapSfx) {
@@ -506,6 +536,17 @@ void StopManager() {
         static_cast<int>(g_mapSfx->CountLive()), static_cast<int>(g_mapSfx->lastId),
         SfxMan::UsesDebugger() ? "debugger" : "normal", SfxMan::GetDefaultScene() ? "made" : "none");
     g_mapSfx->ClearAll();
+  }
+  std::printf("gloamward: effects camera: views taken %d\n", static_cast<int>(g_cameraViews));
+  g_cameraViews = 0;
+  {
+    const ZarnFxModelQueryStats& m = ZarnFxGetModelQueryStats();
+    std::printf(
+        "gloamward: model appearances: queried %d, model found %d, loaded %d, last model %d, stage mask 0x%x, group "
+        "mask %u\n",
+        static_cast<int>(m.queries), static_cast<int>(m.withModel), static_cast<int>(m.loaded),
+        static_cast<int>(m.lastModel), static_cast<unsigned>(m.lastStageMask), static_cast<unsigned>(m.lastGroupMask));
+    ZarnFxResetModelQueryStats();
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);

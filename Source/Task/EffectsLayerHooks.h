@@ -1,13 +1,15 @@
 // What the game steps and the field ask of the effect spawning layer: the world's block
 // effect scenes and their masks, the flush after them, the area and block effect binders,
-// the display mask of the coming update, deleting every effect and holding the common
-// binder. The program installs the spawning layer's operations; while none are installed
+// the display mask of the coming update, deleting every effect, holding the common
+// binder and the effects' camera (the renderer's main camera's view). The program installs the spawning layer's operations; while none are installed
 // (or a slot is null) nothing happens and scenes come back 0.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
+
+class GameRend;
 
 struct EffectsLayerHooks {
   tl_uint32 (*createBlockScene)() = nullptr;
@@ -21,6 +23,7 @@ struct EffectsLayerHooks {
   void (*requestDisplayMask)(tl_int32 mask) = nullptr;
   void (*deleteAllEffects)() = nullptr;
   void (*holdCommonBinder)() = nullptr;
+  void (*setCamera)(GameRend* renderer) = nullptr;
 };
 
 // The installed operations (null: none).

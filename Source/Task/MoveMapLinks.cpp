@@ -377,6 +377,10 @@ void MoveMapLinks::SetEffectMode(tl_int32 mask) {
   if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->requestDisplayMask) fx->requestDisplayMask(mask);
 }
 
+void MoveMapLinks::SetEffectsCamera(GameRend* renderer) {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->setCamera && renderer) fx->setCamera(renderer);
+}
+
 void MoveMapLinks::ClearAllEffects() {
   if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->deleteAllEffects) fx->deleteAllEffects();
 }

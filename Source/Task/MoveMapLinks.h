@@ -261,7 +261,8 @@ class MoveMapLinks {
   virtual void SetRendererHeight(GameRend* renderer, tl_float32 height);
   virtual void SetRendererWorldDrawn(GameRend* renderer, bool drawn);
   virtual void UpdateRenderer(GameRend* renderer, tl_float32 dt);
-  virtual void SetEffectsCamera(GameRend*) {}
+  // The effects take the renderer's camera view for the coming update.
+  virtual void SetEffectsCamera(GameRend* renderer);
   // The effects' display mask for the coming update (6 hides the game's spawns).
   virtual void SetEffectMode(tl_int32 mask);
   // Every running effect deleted.

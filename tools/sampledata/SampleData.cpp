@@ -109,6 +109,10 @@ const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
 // The first block's placed effect (in the area's effect binder "ZARN_SfxBnd_m10") and
 // where it stands: ahead of the start view, above the floor.
 constexpr std::int32_t kSamplePlacedEffectId = 211000;
+// The breakable box's break effect (a common effect).
+constexpr std::int32_t kSampleBreakEffectId = 211001;
+// The effect the enemy's event animation shows through its time-act (a common effect).
+constexpr std::int32_t kSampleEventAnimEffectId = 211002;
 const float kSamplePlacedEffectAt[3] = {-5.5f, 2.5f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
@@ -348,7 +352,8 @@ std::string SampleBlockLayout(int block) {
 // quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
 // 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides),
 // the event animation and the menu previews' pose 9990.
-bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false) {
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false,
+                   bool eventEffect = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
@@ -371,6 +376,17 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     anim.animations.push_back({kSampleEventAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 3.0f)))});
     // The pose the menus' character previews play (a slow eighth turn in two seconds).
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
+  }
+  // With `eventEffect`, the event animation's time-act: a single effect (event 96) of the
+  // sample's effect 211002 at dummy polygon 990 from 0.1 s to 2.5 s.
+  if (eventEffect) {
+    TaeFileDesc tae;
+    if (!ParseTaeText("anim " + std::to_string(kSampleEventAnimId) + "\n event 0.1 2.5 96 " +
+                          std::to_string(kSampleEventAnimEffectId) + " 990 0\n",
+                      tae, error)) {
+      return false;
+    }
+    anim.timeActs.push_back({0, WriteTae(tae)});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);
@@ -458,7 +474,9 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   }
   std::string bytes;
   // The player and the patrolling enemy walk on their walk cycles.
-  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230") && InContainer(bytes, anibnd, error);
+  // The enemy's event animation shows an effect at its marker.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230") &&
+         InContainer(bytes, anibnd, error);
 }
 
 }  // namespace
@@ -819,10 +837,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
   // The breakable box's row (ObjectParam 1000): 10 hit points, no damage threshold and no
-  // break animation, so a hit of more than 10 breaks it into its loose pieces.
+  // break animation, so a hit of more than 10 breaks it into its loose pieces, with the
+  // common effects' break burst 211001.
   const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
-  const paramgen::ParamTable objectRows =
-      paramgen::RuleParamTable(objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10)}});
+  const paramgen::ParamTable objectRows = paramgen::RuleParamTable(
+      objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10).Set("breakSfxId", kSampleBreakEffectId)}});
   // The talking character's two pages: the first names the flag that is set once the
   // second (its return row) is read, so a later talk starts at the second.
   const paramgen::RuleParamType& talkType = paramgen::TalkParamType();
@@ -1328,6 +1347,46 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample treasure glow: " + effectError;
     return false;
   }
+  // The enemy's event-animation effect (211002): a 0.5 m billboard that deletes itself
+  // after 2 s.
+  GWTools::FxrImage eventGlow;
+  if (!GWTools::WriteFxr("type f0211002 group=0 params=params\n"
+                         "real end FXTickParamReal 2.0\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 0 0\n"
+                         "set params end\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.5\n"
+                         "real height FXFloatParamReal 0.5\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.1 0.1 0.2 1\n"
+                         "appearance glow billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "state glowing f0211002 when=ending:ended action=59:glow\n"
+                         "state ended f0211002 action=5\n",
+                         &eventGlow, &effectError)) {
+    if (error) *error = "the sample event-animation effect: " + effectError;
+    return false;
+  }
+  // The breakable box's break burst (effect 211001): a piece drawn as the effect model
+  // s211001 (the common binder's), deleting itself after 1 s.
+  GWTools::FxrImage burst;
+  if (!GWTools::WriteFxr("type f0211001 group=0 params=params\n"
+                         "real end FXTickParamReal 1.0\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 0 0\n"
+                         "set params end\n"
+                         "real pieceModel FXIntParamReal 211001\n"
+                         "real pieceSize FXFloatParamReal 0.3\n"
+                         "real pieceColour FXRGBAParamReal 0.5 0.4 0.3 1\n"
+                         "real pieceTurn FXIntParamReal 0\n"
+                         "appearance piece model model=pieceModel sizeX=pieceSize colour=pieceColour "
+                         "orientation=pieceTurn\n"
+                         "state bursting f0211001 when=ending:ended action=61:piece\n"
+                         "state ended f0211001 action=5\n",
+                         &burst, &effectError)) {
+    if (error) *error = "the sample break burst: " + effectError;
+    return false;
+  }
   // The cluster effect (id 104): a box emitter (2 x 1 x 2, a 30-degree cone about +Y at 2
   // m/s) with the acceleration movement (gravity 2) and a cluster billboard living 0.5 to
   // 1 s. Its first state sizes the cluster (action 54 with the billboard, capped at 40
@@ -1570,6 +1629,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample serialized cluster effect: " + effectError;
     return false;
   }
+  // The break burst's effect model: a model of two bones.
+  const std::vector<std::uint8_t> burstModelBytes = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
+  const std::string burstModel(burstModelBytes.begin(), burstModelBytes.end());
   // The billboards' texture 5: the pack the effects name "s00005", one white texture.
   std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
@@ -1588,7 +1650,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10},
            {u"f0000110.qfx", std::string(sounding.bytes.begin(), sounding.bytes.end()), 11},
            {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12},
-           {u"s00005.tpf", texture5, 13}},
+           {u"s00005.tpf", texture5, 13},
+           {u"f0211001.qfx", std::string(burst.bytes.begin(), burst.bytes.end()), 14},
+           {u"s211001.flver", burstModel, 15},
+           {u"f0211002.qfx", std::string(eventGlow.bytes.begin(), eventGlow.bytes.end()), 16}},
           dcx, error)) {
     return false;
   }

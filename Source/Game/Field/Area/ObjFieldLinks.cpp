@@ -94,6 +94,12 @@ void ObjFieldLinks::PlaySound(const Vec4& position, tl_int32 type, tl_int32 numb
   PlaySoundById(type, number, position, nullptr);
 }
 
+void ObjFieldLinks::SpawnEffect(ObjIns&, tl_int32 effectId, const Mtx34& at) {
+  AttachFxBackend* fx = GetAttachFxBackend();
+  if (!fx || effectId < 0) return;
+  fx->SpawnEffect(effectId, AttachMatrix::FromRows34(&at.m[0][0]));
+}
+
 void ObjFieldLinks::SpawnHitSpark(ObjIns& obj, const ObjHitRecord& hit) {
   // The map parts' spark and hit sound with the object's hit material as both variations,
   // at the object's place, facing along its z axis.

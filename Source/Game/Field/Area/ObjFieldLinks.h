@@ -78,6 +78,9 @@ class ObjFieldLinks : public ObjLinks {
   bool IsAnimLooping(void* anim, tl_int32 slot) override;
 
   void PlaySound(const Vec4& position, tl_int32 type, tl_int32 number) override;
+  // A one-shot effect at the placement through the attach slots' effect backend (the
+  // program's is the effects manager); it runs until it ends by itself.
+  void SpawnEffect(ObjIns& obj, tl_int32 effectId, const Mtx34& at) override;
   // The map parts' reaction (PlayMapHitReaction) with the hit's selectors and the
   // object's hit material, at the object.
   void SpawnHitSpark(ObjIns& obj, const ObjHitRecord& hit) override;

@@ -862,6 +862,9 @@ def case_inventory_discard_drops_a_pick_up():
     check(goods is not None and goods["count"] == 2, "the goods after the discard: %s" % goods, p)
     phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
     check(phases[-1] == 0 and 1 in phases, "the start menu's phase went %s" % r["ingame_menu"]["changes"]["8"], p)
+    # The pick-up's glow (goods of no glow kind: effect 99044) was asked of the effects
+    # manager through the attach effect backend (the sample effects have no such effect).
+    check(99044 in attach_effect_ids(p, "asked"), "the pick-up's glow was not asked for: %s" % p.stdout[-3000:], p)
 
 
 def case_storage_box_deposit_and_withdraw():
@@ -1949,6 +1952,63 @@ def case_placed_map_effect_drawn():
     check(width // 3 < cx < 2 * width // 3 and cy < height // 2,
           "the placed effect is not ahead above the horizon: %s..%s" % ((x0, y0), (x1, y1)), p)
     check(near(rows[cy][cx], expected, 2), "the placed effect's centre %s: %s" % ((cx, cy), rows[cy][cx]), p)
+
+
+def attach_effect_ids(p, which):
+    """The effect ids the attach effect backend was asked for ("asked") or made ("made")."""
+    prefix = "gloamward: attach effect ids %s:" % which
+    found = [l for l in p.stdout.splitlines() if l.startswith(prefix)]
+    return [int(w) for w in found[0][len(prefix):].split()] if found else []
+
+
+def model_appearances(p):
+    """The model appearances' line: (queried, found, loaded, last model, stage mask, group mask)."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: model appearances: ")]
+    check(len(found) == 1, "no model appearances line", p)
+    w = found[0].replace(",", " ").split()
+    return (int(w[4]), int(w[7]), int(w[9]), int(w[12]), int(w[15], 16), int(w[18]))
+
+
+def case_object_break_effect_spawns():
+    # The breakable box's row names the common effects' break burst 211001: the blow after
+    # frame 650 breaks the box, and the object's effect call reaches the effects manager
+    # through the attach effect backend, which makes it. The burst is a particle drawn as
+    # the effect model s211001 of the common binder: its draw entity's appearance record
+    # names the loaded model, with the stage masks of the model's opaque and translucent
+    # materials and group mask 8. Without the blow it is never asked for and no model
+    # appearance is made.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    check(211001 in attach_effect_ids(p, "asked"), "the break effect was not asked for: %s" % p.stdout[-3000:], p)
+    check(211001 in attach_effect_ids(p, "made"), "the break effect was not made: %s" % p.stdout[-3000:], p)
+    queried, found, loaded, model, stage, group = model_appearances(p)
+    check(queried == 1 and found == 1 and loaded == 1 and model == 211001,
+          "the burst's model appearance: %s" % p.stdout[-3000:], p)
+    check(stage != 0 and group == 8, "the model appearance's masks: %#x %d" % (stage, group), p)
+    # The effects take the renderer's main camera view every frame of the visit.
+    views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
+    check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
+    check(model_appearances(p)[0] == 0, "a model appearance without a blow: %s" % p.stdout[-3000:], p)
+
+
+def case_character_action_effect_spawns():
+    # The sample enemy's event animation 7000 (which the sample region's handler plays on
+    # it) has a time-act: a single effect (event 96) of effect 211002 at the enemy's
+    # dummy polygon 990. The time-act reaches the enemy's single-effect slot, whose effect
+    # the attach effect backend asks of the effects manager, which makes it. Standing at the
+    # start (no region, no event animation) it is never asked for.
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(211002 in attach_effect_ids(p, "asked"), "the time-act's effect was not asked for: %s" % p.stdout[-3000:], p)
+    check(211002 in attach_effect_ids(p, "made"), "the time-act's effect was not made: %s" % p.stdout[-3000:], p)
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(211002 not in attach_effect_ids(p, "asked"), "the time-act's effect without the region: %s" % p.stdout[-3000:], p)
 
 
 def case_spread_children_fall():
