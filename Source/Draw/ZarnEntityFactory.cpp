@@ -117,16 +117,16 @@ tl_uint32 RecordLensFlareSeed(TLHG::HGSystem* system, tl_uint32 handle, tl_uint3
 }
 }  // namespace
 
-tl_uint32 ZarnEntityFactory::CreateLensFlareQueryEntity() {
+tl_uint32 ZarnEntityFactory::CreateLensFlareDrawWithoutFlare() {
   if (!g_lensFlareSeedMaker || !g_lensFlareSeedMaker->construct) return 0;
   const tl_uint32 handle = NewHandle();
   return handle ? RecordLensFlareSeed(system_, handle, EnvHandle(), 0, 1) : 0;
 }
 
-tl_uint32 ZarnEntityFactory::CreateLensFlareDrawEntity(tl_uint32 partner) {
+tl_uint32 ZarnEntityFactory::CreateLensFlareDraw(tl_uint32 flareQueryEntity) {
   if (!g_lensFlareSeedMaker || !g_lensFlareSeedMaker->construct) return 0;
   const tl_uint32 handle = NewHandle();
-  return handle ? RecordLensFlareSeed(system_, handle, EnvHandle(), partner, 0) : 0;
+  return handle ? RecordLensFlareSeed(system_, handle, EnvHandle(), flareQueryEntity, 0) : 0;
 }
 
 tl_uint32 ZarnEntityFactory::CreateEzDrawEntity() {

@@ -98,10 +98,12 @@ class ZarnEntityFactory {
   // The movie texture entity over the fallback texture entity; 0 while no seed maker is
   // installed.
   tl_uint32 CreateMovieTextureEntity(tl_uint32 fallback);
-  // The lens flare's query entity (owns the occlusion query, no partner) and its drawing
-  // entity (reads the partner's query); 0 while no seed maker is installed.
-  tl_uint32 CreateLensFlareQueryEntity();
-  tl_uint32 CreateLensFlareDrawEntity(tl_uint32 partner);
+  // The lens flare's two draw entities: without a flare, the query entity (no partner,
+  // byte 1: it owns the occlusion query); with one, the drawing entity, whose seed names
+  // the flare by its query entity's handle (the graphics thread never reads the game-side
+  // object) with byte 0. 0 while no seed maker is installed.
+  tl_uint32 CreateLensFlareDrawWithoutFlare();
+  tl_uint32 CreateLensFlareDraw(tl_uint32 flareQueryEntity);
 
   TLHG::HGSystem* GetSystem() const { return system_; }
 

@@ -1,9 +1,11 @@
-// The program's links of the character models: the player characters' body and
-// assembled models over the file manager and the parameter rows, and the characters'
-// debug drawing over them. Installed before the program entry; only the program links
-// the models with the characters.
+// The program's links of the models: the player characters' body and assembled models
+// over the file manager and the parameter rows, the characters' debug drawing over them,
+// and the texture residency of the map parts' and objects' models over the file manager.
+// Installed before the program entry; only the program links the models with the
+// characters.
 #include "Source/Game/ChrModel/ChrModelDebugDraw.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/Game/Field/WorldMapPartFileBackend.h"
 
 namespace NS_ZARN {
 
@@ -13,6 +15,7 @@ struct ModelLinksInstaller {
   ModelLinksInstaller() {
     InstallPlayerModelLinks();
     InstallChrModelDebugDraw();
+    SetPartTextureLinks(&GetPartTextureFileLinks());
   }
 } g_modelLinksInstaller;
 

@@ -24,6 +24,7 @@
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Havok/ChrPhysicsLink.h"
@@ -215,6 +216,21 @@ void WriteWorld(ReportWriter& out) {
     }
   }
   out.EndArray();
+  // The model texture residency of the map parts and objects: the texture packs it opened
+  // and released through the program's links.
+  out.BeginObject("part_textures");
+  out.Integer("opened", GetPartTextureFileLinks().GetOpened());
+  out.Integer("released", GetPartTextureFileLinks().GetReleased());
+  out.Boolean("installed", &GetPartTextureLinks() == &GetPartTextureFileLinks());
+  out.BeginArray("held");
+  for (const auto& [path, references] : GetPartTextureFileLinks().GetHeld()) {
+    out.BeginObject(nullptr);
+    out.Text("path", path.c_str());
+    out.Integer("references", references);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
   out.BeginArray("characters");
   for (tl_int32 b = 0; b < chrs->blockCount; ++b) {
     const WorldChrEntryTable& table = chrs->blocks[b].chrs;

@@ -114,6 +114,14 @@ constexpr std::int32_t kSampleBreakEffectId = 211001;
 // The effect the enemy's event animation shows through its time-act (a common effect).
 constexpr std::int32_t kSampleEventAnimEffectId = 211002;
 const float kSamplePlacedEffectAt[3] = {-5.5f, 2.5f, -1.0f};
+// The effects-black variant: a black square (half side 2.5) standing upright behind the
+// first block's two placed effects, a billboard (effect 209001) above a cluster of
+// billboards (effect 209002), both ahead of the start view and nearer than the square.
+const float kEffectsWallAt[3] = {-6.5f, 2.5f, -2.5f};
+constexpr std::int32_t kEffectsBillboardId = 209001;
+constexpr std::int32_t kEffectsClusterId = 209002;
+const float kEffectsBillboardAt[3] = {-5.5f, 3.1f, -1.0f};
+const float kEffectsClusterAt[3] = {-5.5f, 1.9f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -123,15 +131,17 @@ bool HasSecondFloor() {
   return g_variant == SampleVariant::kSecondFloor || g_variant == SampleVariant::kSecondFog;
 }
 
+bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
+
 bool HasBrightQuad() {
   return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
 }
 
 // A square of half side `half` standing upright (in the x-y plane), in the bright
-// material.
-GWTools::FlverDescription UprightQuadFlver(float half) {
+// material (or the black one).
+GWTools::FlverDescription UprightQuadFlver(float half, bool black = false) {
   GWTools::FlverDescription d = GWTools::FlatQuadFlver(half, u"N:\\Texture\\m10_bright.tga");
-  d.materials[0].mtdPath = u"N:\\Material\\ZARN_Phn_ColDif_Bright.mtd";
+  d.materials[0].mtdPath = black ? u"N:\\Material\\ZARN_Phn_ColDif_Black.mtd" : u"N:\\Material\\ZARN_Phn_ColDif_Bright.mtd";
   for (int k = 0; k < 3; ++k) {
     d.bones[0].boxMin[k] = k == 2 ? 0.0f : -half;
     d.bones[0].boxMax[k] = k == 2 ? 0.0f : half;
@@ -261,6 +271,14 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
+  if (HasEffectsWall() && block == 0) {
+    d.models.push_back(reswrite::MsbModel("m0002B0", 0));
+    MsbEntryDesc wall = piece;
+    wall.name = "m0002B0";
+    wall.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    for (int k = 0; k < 3; ++k) wall.position[k] = kEffectsWallAt[k];
+    d.parts.insert(d.parts.begin() + 1, wall);  // with the other map piece
+  }
   if (HasSecondFloor() && block == 0) {
     // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
     // second part of the same collision, whose depth-of-field id names row 1: walking
@@ -339,11 +357,21 @@ std::string SampleBlockLayout(int block) {
   // The first block's placed effect: the area binder's effect 211000 at its own point (the
   // last region), in the map piece's draw groups, spawned under the block's effect scene
   // when the block becomes active.
-  if (block == 0) {
+  // The effects-black variant places its billboard and cluster there instead.
+  if (block == 0 && !HasEffectsWall()) {
     const std::int32_t point = static_cast<std::int32_t>(d.regions.size());
     d.regions.push_back(reswrite::MsbPoint("sfx_pt_0000", 0, {}, -1, kSamplePlacedEffectAt));
     d.events.push_back(reswrite::MsbPlacedEvent("sfx_0000", 2, 0, point, -1,
                                                 reswrite::MsbSfxEventData(kSamplePlacedEffectId)));
+  }
+  if (block == 0 && HasEffectsWall()) {
+    const std::int32_t point = static_cast<std::int32_t>(d.regions.size());
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0001", 0, {}, -1, kEffectsBillboardAt));
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0002", 0, {}, -1, kEffectsClusterAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0001", 2, 0, point, -1,
+                                                reswrite::MsbSfxEventData(kEffectsBillboardId)));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0002", 2, 0, point + 1, -1,
+                                                reswrite::MsbSfxEventData(kEffectsClusterId)));
   }
   return reswrite::WriteMsb(d);
 }
@@ -515,6 +543,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     if (HasBrightQuad() && block == 0) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
       files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
+    }
+    if (HasEffectsWall() && block == 0) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(2.5f, true));
+      files.push_back({0, u"/map/" + name + u"/m0002B0A10.flver", std::string(model.begin(), model.end())});
     }
     // The block's collision archives: the high- and low-detail files of its floor part
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
@@ -1197,6 +1229,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   if (bright.empty()) return Fail(error, "the bright material did not write");
   materials.push_back({u"ZARN_Phn_ColDif_Bright.mtd", std::string(bright.begin(), bright.end()),
                        static_cast<std::uint32_t>(materials.size())});
+  // The effects-black variant's square: black.
+  const std::vector<std::uint8_t> black = GWTools::MtdFromText(
+      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_DiffuseMapColor float3 f32 0 0 0\nparam g_DiffuseMapColorPower float f32 1\n"
+      "texmap g_Diffuse 0 0\n");
+  if (black.empty()) return Fail(error, "the black material did not write");
+  materials.push_back({u"ZARN_Phn_ColDif_Black.mtd", std::string(black.begin(), black.end()),
+                       static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 
@@ -1676,9 +1716,79 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample placed map effect: " + effectError;
     return false;
   }
+  // The effects-black variant's placed effects: a 0.5 m square billboard of colour
+  // (0.2, 0.4, 0.6) (209001), and a cluster (209002) of 40 billboards 0.2 m square of
+  // colour (0.6, 0.3, 0.1), spread once through a box 1.2 m wide, 0.6 m high and flat,
+  // still (no speed, no gravity) and living 100 s (its draw routine runs over 40 particles,
+  // but no pixel of it shows yet).
+  GWTools::FxrImage wallBoard;
+  if (!GWTools::WriteFxr("type f0209001 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.5\n"
+                         "real height FXFloatParamReal 0.5\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.2 0.4 0.6 1\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "state placed f0209001 action=59:board\n",
+                         &wallBoard, &effectError)) {
+    if (error) *error = "the sample placed billboard over black: " + effectError;
+    return false;
+  }
+  GWTools::FxrImage wallCluster;
+  if (!GWTools::WriteFxr("type f0209002 group=0 params=params\n"
+                         "real sizeX FXFloatParamReal 1.2\n"
+                         "real sizeY FXFloatParamReal 0.6\n"
+                         "real sizeZ FXFloatParamReal 0.0\n"
+                         "real halfAngle FXFloatParamReal 0.0\n"
+                         "real speed FXFloatParamReal 0.0\n"
+                         "real upward FXIntParamReal 4\n"
+                         "real volume FXIntParamReal 1\n"
+                         "real width FXFloatParamReal 0.2\n"
+                         "real height FXFloatParamReal 0.2\n"
+                         "real white FXRGBAParamReal 1 1 1 1\n"
+                         "emitter spread box sizeX=sizeX sizeY=sizeY sizeZ=sizeZ halfAngle=halfAngle speed=speed "
+                         "scaleX=width scaleY=height volume=volume emitType=upward colour=white\n"
+                         "real gravity FXFloatParamReal 0.0\n"
+                         "movement still acceleration gravity=gravity\n"
+                         "real texture FXIntParamReal 5\n"
+                         "array life FXFloatArrayParamReal 100.0 100.0\n"
+                         "real columns FXIntParamReal 1\n"
+                         "real frames FXIntParamReal 1\n"
+                         "real one FXFloatParamReal 1\n"
+                         "real one2 FXFloatParamReal 1\n"
+                         "real tint FXRGBAParamReal 0.6 0.3 0.1 1\n"
+                         "appearance dots cluster-billboard texture=texture lifeSpan=life columns=columns "
+                         "frames=frames scaleX=one scaleY=one2 colour=tint\n"
+                         "definition emit FXActionParamReal 32 overrides=spread\n"
+                         "definition move FXActionParamReal 55 overrides=still\n"
+                         "definition draw FXActionParamReal 71 overrides=dots\n"
+                         "set params emit move draw\n"
+                         "ref drawRef FXActionParamRef 2 2\n"
+                         "ref emitRef FXActionParamRef 2 0\n"
+                         "ref moveRef FXActionParamRef 2 1\n"
+                         "real none FXIntParamReal 0\n"
+                         "real noTime FXFloatParamReal 0\n"
+                         "real rate FXIntParamReal 2\n"
+                         "real unused FXFloatParamReal 0\n"
+                         "real noEnd FXFloatParamReal 0\n"
+                         "real cap FXIntParamReal 40\n"
+                         "real forty FXIntParamReal 40\n"
+                         "real zero FXIntParamReal 0\n"
+                         "set paced drawRef none noTime rate unused noEnd cap\n"
+                         "set moving moveRef zero\n"
+                         "set counted emitRef forty\n"
+                         "state scattered f0209002 action=54:paced action=56:moving action=56:counted\n",
+                         &wallCluster, &effectError)) {
+    if (error) *error = "the sample placed cluster over black: " + effectError;
+    return false;
+  }
   std::string areaDcx;
-  if (!BinderInContainer({{u"f0211000.qfx", std::string(placed.bytes.begin(), placed.bytes.end()), 0}}, areaDcx,
-                         error)) {
+  if (!BinderInContainer({{u"f0211000.qfx", std::string(placed.bytes.begin(), placed.bytes.end()), 0},
+                          {u"f0209001.qfx", std::string(wallBoard.bytes.begin(), wallBoard.bytes.end()), 1},
+                          {u"f0209002.qfx", std::string(wallCluster.bytes.begin(), wallCluster.bytes.end()), 2}},
+                         areaDcx, error)) {
     return false;
   }
   files.push_back({0, u"/sfx/zarn_sfxbnd_m10.qfxbnd.dcx", areaDcx});

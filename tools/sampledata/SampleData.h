@@ -150,7 +150,10 @@ enum class SampleVariant {
   kSecondFloor,
   // The second floor part naming fog row 1 as well, with the area's fog bank: row 0 (the
   // first floor's) a red fog, row 1 a blue one.
-  kSecondFog
+  kSecondFog,
+  // A black square standing ahead of the start with a placed billboard and a placed
+  // cluster of billboards in front of it (instead of the first block's placed effect).
+  kEffectsBlack
 };
 void SetSampleVariant(SampleVariant variant);
 

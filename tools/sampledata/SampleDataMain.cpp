@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
                                        variant != "menu-rectangle" && variant != "two-blocks" &&
                                        variant != "bright-quad" && variant != "team" &&
                                        variant != "flare-occluded" && variant != "no-dof" &&
-                                       variant != "second-floor" && variant != "second-fog")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog]\n");
+                                       variant != "second-floor" && variant != "second-fog" &&
+                                       variant != "effects-black")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   if (variant == "no-dof") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoDof);
   if (variant == "second-floor") gwtools::SetSampleVariant(gwtools::SampleVariant::kSecondFloor);
   if (variant == "second-fog") gwtools::SetSampleVariant(gwtools::SampleVariant::kSecondFog);
+  if (variant == "effects-black") gwtools::SetSampleVariant(gwtools::SampleVariant::kEffectsBlack);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

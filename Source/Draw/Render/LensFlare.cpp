@@ -475,8 +475,8 @@ LensFlare::LensFlare(TLHG::HGSystem* system, bool sceneTarget) : system_(system)
     HGCommandWriter::SetCameraWorldMatrix(w, camera, world);
   }
   ZarnEntityFactory factory(system_);
-  queryEntity_ = factory.CreateLensFlareQueryEntity();
-  drawEntity_ = factory.CreateLensFlareDrawEntity(queryEntity_);
+  queryEntity_ = factory.CreateLensFlareDrawWithoutFlare();
+  drawEntity_ = factory.CreateLensFlareDraw(queryEntity_);
   occlusionPlan_ = RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system_);
   flarePlan_ = RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system_);
   const RenderTargetManImp* targets = RenderTargetManImp::GetInstance();

@@ -1,10 +1,5 @@
 #include "Source/Game/Chr/FieldInsOps.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "ClassLibrary/Core/System/TLTrace.h"
-
 namespace NS_ZARN {
 
 namespace {
@@ -37,21 +32,6 @@ bool DeliverHitToMapHit(FieldInsBase* hitPart, const FieldHitView& hit) {
   FieldOpsLinks& links = GetFieldOpsLinks();
   links.MarkAttackHit(hit);
   if (hitPart) links.PlayMapHitReaction(hitPart, hit);
-  return true;
-}
-
-bool BuildPartTexturePath(const char* name, bool mapFlag, tl_int32 area, std::string* out) {
-  const size_t length = name ? std::strlen(name) : 0;
-  if (length == 0) return false;  // an empty name has no texture
-  const bool bad = length > 31 || std::strpbrk(name, "/\\:") != nullptr || std::strstr(name, "..");
-  if (bad) {
-    TLTrace("texture residency: the model's texture name \"%s\" is refused", name ? name : "");
-    return false;
-  }
-  char prefix[32];
-  if (mapFlag) std::snprintf(prefix, sizeof prefix, "maptpf:/work/m%02d/", area);
-  else std::snprintf(prefix, sizeof prefix, "tpfbnd:/");
-  *out = std::string(prefix) + name + ".tpf";
   return true;
 }
 

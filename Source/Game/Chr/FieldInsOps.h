@@ -1,6 +1,5 @@
 // What the character controller and its neighbours share about field instances beyond
-// the handle lookup: handing a hit record to the instance it hit and the texture paths
-// of map-part and object models. The neighbours (the character's hit slot and ragdoll,
+// the handle lookup: handing a hit record to the instance it hit. The neighbours (the character's hit slot and ragdoll,
 // the damage manager, the object and collision-part handlers) are reached through
 // FieldOpsLinks.
 #pragma once
@@ -8,6 +7,9 @@
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+// The texture paths of map-part and object models (BuildPartTexturePath) live with their
+// residency.
+#include "Source/Game/Field/PartTextures.h"
 
 namespace NS_ZARN {
 
@@ -46,11 +48,5 @@ void SetFieldOpsLinks(FieldOpsLinks* links);
 bool DeliverHitToChr(ChrIns* chr, const FieldHitView& hit);
 bool DeliverHitToObj(FieldInsBase* obj, const FieldHitView& hit);
 bool DeliverHitToMapHit(FieldInsBase* hitPart, const FieldHitView& hit);
-
-// The texture path of a model's texture name: "maptpf:/work/m%02d/" with the area for map
-// parts, "tpfbnd:/" otherwise, then the name and ".tpf". An empty name has no path (false);
-// a name longer than 31 characters or holding "/", "\", ":" or ".." is refused with a
-// trace (false).
-bool BuildPartTexturePath(const char* name, bool mapFlag, tl_int32 area, std::string* out);
 
 }  // namespace NS_ZARN

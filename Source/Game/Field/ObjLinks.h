@@ -52,10 +52,6 @@ class ObjLinks {
   // The capsule's load state (4 loaded).
   virtual tl_int32 GetLoadState(void* capsule) { return (void)capsule, 0; }
   virtual void ReleaseCapsule(void* capsule) { (void)capsule; }
-  // The further files the loaded binder names, requested; null when it names none.
-  virtual void* RequestBinderFiles(void* binder) { return (void)binder, nullptr; }
-  virtual bool AreBinderFilesLoaded(void* files) { return (void)files, true; }
-  virtual void ReleaseBinderFiles(void* files) { (void)files; }
   // True while the file manager still holds the object's binder or textures.
   virtual bool IsBinderKnown(const ObjRes& res) { return (void)res, false; }
   // Whether the loaded binder carries a texture of the name (case-insensitive): an entry

@@ -10,27 +10,20 @@ namespace NS_ZARN {
 // ---- the holder
 
 void ObjModelResHolder::Create(void* binderCap, void* textureCap) {
-  binder = binderCap;
-  texture = textureCap;
-  files = GetObjLinks().RequestBinderFiles(binderCap);
+  RequestPartTextures(textureCap, binderCap, &textures);
 }
 
-bool ObjModelResHolder::IsReady() const { return !files || GetObjLinks().AreBinderFilesLoaded(files); }
+bool ObjModelResHolder::IsReady() { return ArePartTexturesLoaded(&textures); }
 
-void ObjModelResHolder::Release() {
-  if (files) GetObjLinks().ReleaseBinderFiles(files);
-  files = nullptr;
-  binder = nullptr;
-  texture = nullptr;
-}
+void ObjModelResHolder::Release() { ReleasePartTextures(&textures); }
 
 // ---- ObjRes
 
 ObjRes::ObjRes(ObjResChangeList* owner, const char* modelName, const char* fileName, tl_int32 modelNumber,
                tl_uint8 areaNo, bool mapTexDebug)
     : owner_(owner), modelName_(modelName), modelNumber_(modelNumber) {
-  holder_.areaNo = areaNo;
-  holder_.mapTexDebug = mapTexDebug ? 1 : 0;
+  holder_.textures.area = areaNo;
+  holder_.textures.mapFlag = mapTexDebug;
   alternative_ = modelNumber > kAlternativeAbove ? 1 : 0;
   char narrow[64];
   // The name is read no further than the path can hold.
@@ -114,7 +107,7 @@ void ObjRes::RunState(tl_float32 dt) {
     case 3:
       if (count == 0) {
         nextState_ = 4;
-      } else if (!(holder_.binder && holder_.files && !holder_.IsReady())) {
+      } else if (!(holder_.GetBinder() && holder_.textures.hasCapsules && !holder_.IsReady())) {
         nextState_ = 5;
       }
       break;

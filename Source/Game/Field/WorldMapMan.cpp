@@ -52,46 +52,6 @@ std::string LayoutMapName(const MsbView* layout) {
 WorldMapPartBackend* GetWorldMapPartBackend() { return g_backend; }
 void SetWorldMapPartBackend(WorldMapPartBackend* backend) { g_backend = backend; }
 
-// ---- MapTextureSet
-std::string MapTextureSet::PathOf(const std::string& name) const {
-  if (debug_) {
-    char prefix[32];
-    std::snprintf(prefix, sizeof(prefix), "maptpf:/work/m%02d/", areaNo_);
-    return prefix + name + ".tpf";
-  }
-  return "tpfbnd:/" + name + ".tpf";
-}
-
-void MapTextureSet::Load(const std::vector<std::string>& names) {
-  Release();
-  names_ = names;
-  WorldMapPartBackend* be = g_backend;
-  for (const std::string& n : names_) caps_.push_back(be ? be->LoadTextureFile(PathOf(n).c_str()) : nullptr);
-}
-
-bool MapTextureSet::IsLoaded() {
-  if (caps_.empty()) return true;
-  WorldMapPartBackend* be = g_backend;
-  for (void* c : caps_) {
-    // A texture that could not be registered is not waited for.
-    if (c && (!be || be->GetFileState(c) != 4)) return false;
-  }
-  for (void* c : caps_) {
-    if (c && be) be->ReleaseFile(c);
-  }
-  caps_.clear();
-  return true;
-}
-
-void MapTextureSet::Release() {
-  WorldMapPartBackend* be = g_backend;
-  for (void* c : caps_) {
-    if (c && be) be->ReleaseFile(c);
-  }
-  caps_.clear();
-  names_.clear();
-}
-
 // ---- layout reads
 MsbEntry MapIns::GetPart() const { return layout ? layout->GetEntry(kMsbParts, partIndex) : MsbEntry(); }
 
@@ -311,7 +271,7 @@ void WorldMapManImp::StepLoader(MapIns& ins, tl_float32 dt) {
       if (!l.IsWanted()) {
         l.Request(MapModelLoader::kRelease);
       } else if (l.file && be && be->GetFileState(l.file) == 4) {
-        if (const void* model = be->GetModelResource(l.file)) l.textures.Load(be->GetModelTextureNames(model));
+        if (const void* model = be->GetModelResource(l.file)) l.textures.Load(model);
         l.Request(MapModelLoader::kWaitTextures);
       }
       break;
@@ -564,8 +524,10 @@ void WorldMapManImp::RequestTextureReload(const std::string& textureName) {
       const void* res = ins.loader.file && be->GetFileState(ins.loader.file) == 4 ? be->GetModelResource(ins.loader.file)
                                                                                    : nullptr;
       if (!res) continue;
+      std::vector<std::string> names;
+      GetPartTextureLinks().GetResourceTextureNames(res, &names);
       bool uses = false;
-      for (const std::string& t : be->GetModelTextureNames(res)) uses = uses || SameNoCase(t, textureName);
+      for (const std::string& t : names) uses = uses || SameNoCase(t, textureName);
       if (!uses) continue;
       const std::string model = ins.GetModelName();
       if (std::find(models.begin(), models.end(), model) == models.end()) models.push_back(model);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Game/Field/PartTextures.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldInfo.h"
 
@@ -28,18 +29,15 @@ class MapModel;  // the model layer's map-part model (Source/Model/Draw/ZarnMode
 class WorldMapPartBackend {
  public:
   virtual ~WorldMapPartBackend() {}
-  // A file capsule registered with the file manager for the path (a model file or a
-  // texture file), held until ReleaseFile; null when it cannot be registered.
+  // A file capsule registered with the file manager for the model file's path, held
+  // until ReleaseFile; null when it cannot be registered.
   virtual void* LoadModelFile(const char* path) = 0;
-  virtual void* LoadTextureFile(const char* path) = 0;
   // The capsule's load state (4 = loaded).
   virtual tl_int32 GetFileState(void* file) = 0;
   // The model resource of a loaded model capsule, or null.
   virtual const void* GetModelResource(void* file) = 0;
   // The model data of a model resource (what its instance draws), or null.
   virtual const FlverModel* GetModelData(const void* model) = 0;
-  // The texture names the model lists.
-  virtual std::vector<std::string> GetModelTextureNames(const void* model) = 0;
   virtual void ReleaseFile(void* file) = 0;
   // Whether the file manager's name table still holds a file of the path.
   virtual bool IsFileHeld(const char* path) = 0;
@@ -58,7 +56,9 @@ class WorldMapPartBackend {
 WorldMapPartBackend* GetWorldMapPartBackend();
 void SetWorldMapPartBackend(WorldMapPartBackend* backend);
 
-// The textures a loaded model lists, one file capsule each.
+// The texture packs a loaded model's resource lists, held through the model texture
+// residency (one capsule per listed texture: "tpfbnd:/" name ".tpf", or
+// "maptpf:/work/mAA/" name ".tpf" while the debug byte is set).
 class MapTextureSet {
  public:
   MapTextureSet() {}
@@ -66,25 +66,20 @@ class MapTextureSet {
   MapTextureSet& operator=(const MapTextureSet&) = delete;
   ~MapTextureSet() { Release(); }
   void SetArea(tl_uint8 areaNo, tl_uint8 debug) {
-    areaNo_ = areaNo;
-    debug_ = debug;
+    record_.area = areaNo;
+    record_.mapFlag = debug != 0;
   }
-  // Releases what the set held, then registers every named texture ("tpfbnd:/" name
-  // ".tpf", or "maptpf:/work/mAA/" name ".tpf" while the debug byte is set).
-  void Load(const std::vector<std::string>& names);
-  // True when empty or every capsule is loaded; the capsules are then dropped.
-  bool IsLoaded();
-  // Drops the capsules and releases, for every name, the file of that path while the
-  // file manager still holds it.
-  void Release();
-  std::string PathOf(const std::string& name) const;
-  const std::vector<std::string>& GetNames() const { return names_; }
+  // Releases what the set held, then opens the pack of every texture the model resource
+  // lists.
+  void Load(const void* model) { RequestModelTextures(model, &record_); }
+  // True when nothing was opened or every pack has loaded (the capsules stay held).
+  bool IsLoaded() { return AreModelTexturesLoaded(&record_); }
+  // Lets go of the pack filed under every listed texture's path.
+  void Release() { ReleaseModelTextures(&record_); }
+  const PartTextureRecord& GetRecord() const { return record_; }
 
  private:
-  tl_uint8 areaNo_ = 0;
-  tl_uint8 debug_ = 0;
-  std::vector<std::string> names_;
-  std::vector<void*> caps_;
+  PartTextureRecord record_;
 };
 
 class MapIns;

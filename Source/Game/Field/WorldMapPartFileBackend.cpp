@@ -13,6 +13,8 @@
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Model/MdlbndResCap.h"
+#include "Source/Res/Tex/TexMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -50,11 +52,6 @@ void* WorldMapPartFileBackend::LoadModelFile(const char* path) {
   return files ? files->LoadFlverFile(Wide(path).c_str(), nullptr) : nullptr;
 }
 
-void* WorldMapPartFileBackend::LoadTextureFile(const char* path) {
-  FileMan* files = FileMan::GetInstance();
-  return files ? files->LoadTpfFile(Wide(path).c_str(), 3, nullptr) : nullptr;
-}
-
 tl_int32 WorldMapPartFileBackend::GetFileState(void* file) {
   return file ? static_cast<tl_int32>(static_cast<FileCap*>(file)->GetState()) : 0;
 }
@@ -66,18 +63,6 @@ const void* WorldMapPartFileBackend::GetModelResource(void* file) {
 
 const FlverModel* WorldMapPartFileBackend::GetModelData(const void* model) {
   return model ? static_cast<const FlverResCap*>(model)->GetModel() : nullptr;
-}
-
-std::vector<std::string> WorldMapPartFileBackend::GetModelTextureNames(const void* model) {
-  std::vector<std::string> names;
-  const FlverResCap* capsule = static_cast<const FlverResCap*>(model);
-  if (!capsule) return names;
-  for (tl_uint32 i = 0;; ++i) {
-    const tl_wchar* name = capsule->GetTextureName(i);
-    if (!name) break;
-    names.push_back(Narrow(name));
-  }
-  return names;
 }
 
 void WorldMapPartFileBackend::ReleaseFile(void* file) {
@@ -136,6 +121,82 @@ bool WriteWholeTextFile(const char* path, const std::string& text) {
   }
   if (!ok && file.IsAvailable()) file.Delete();
   return ok;
+}
+
+// ---- the texture residency
+
+namespace {
+
+// The names a model resource lists, in its order.
+void ListTextureNames(const FlverResCap* model, std::vector<std::string>* out) {
+  for (tl_uint32 i = 0; model; ++i) {
+    const tl_wchar* name = model->GetTextureName(i);
+    if (!name) break;
+    out->push_back(Narrow(name));
+  }
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+PartTextureFileLinks& GetPartTextureFileLinks() {
+  static PartTextureFileLinks links;
+  return links;
+}
+
+void PartTextureFileLinks::GetLodTextureNames(const void* model, std::vector<std::string>* out) {
+  out->clear();
+  const auto* binder = dynamic_cast<const ObjbndFileCap*>(static_cast<const FileCap*>(model));
+  const ObjbndResCap* content = binder ? binder->GetResource() : nullptr;
+  if (!content) return;
+  std::vector<std::string> own;
+  std::vector<std::string> used;
+  for (tl_int32 v = 0; v < ObjbndResCap::kSlots; ++v) {
+    if (const TpfResCap* pack = dynamic_cast<const TpfResCap*>(content->GetTexturePack(v))) {
+      for (tl_uint32 i = 0; i < pack->GetTextureCount(); ++i)
+        if (const ResCap* texture = pack->GetTexture(i)) own.push_back(Lower(Narrow(texture->GetName())));
+    }
+    ListTextureNames(content->GetModel(v), &used);
+  }
+  for (const std::string& name : used) {
+    bool held = false;
+    for (const std::string& o : own) held = held || o == Lower(name);
+    if (!held) out->push_back(name);
+  }
+}
+
+void PartTextureFileLinks::GetResourceTextureNames(const void* model, std::vector<std::string>* out) {
+  out->clear();
+  ListTextureNames(static_cast<const FlverResCap*>(model), out);
+}
+
+void* PartTextureFileLinks::OpenFileCapsule(const std::string& path) {
+  FileMan* files = FileMan::GetInstance();
+  FileCap* capsule = files ? files->LoadTpfFile(Wide(path.c_str()).c_str(), 3, nullptr) : nullptr;
+  if (capsule) {
+    ++opened_;
+    ++held_[path];
+  }
+  return capsule;
+}
+
+bool PartTextureFileLinks::IsCapsuleLoaded(void* capsule) {
+  return !capsule || static_cast<FileCap*>(capsule)->GetState() == FileCap::kComplete;
+}
+
+void PartTextureFileLinks::ReleaseFileCapsule(const std::string& path) {
+  FileMan* files = FileMan::GetInstance();
+  FileCap* capsule = files ? files->FindFileCap(Wide(path.c_str()).c_str()) : nullptr;
+  if (!capsule) return;
+  files->ReleaseFileCap(capsule);
+  ++released_;
+  auto it = held_.find(path);
+  if (it != held_.end() && --it->second <= 0) held_.erase(it);
 }
 
 }  // namespace NS_ZARN

@@ -1,12 +1,18 @@
 // What the map parts ask of the engine, answered by the engine's own services: model
-// and texture files through the file manager (a FlverFileCap per model, a TpfFileCap per
-// texture on load queue 3), the model resource the model capsule completed with, the
+// files through the file manager (a FlverFileCap per model), the model resource the model capsule completed with, the
 // block scene's commands 56 and 57 through the graphics system's command writer, the
 // boolean system properties, the game manager's map-part switches, and the export text
 // written as a file through the file devices. The game installs it with SetWorldMapPartBackend once the file manager and the
 // graphics system run. Main thread.
+//
+// PartTextureFileLinks is the model texture residency over the same file manager, for the
+// map parts' and the objects' texture packs.
 #pragma once
 
+#include <map>
+#include <string>
+
+#include "Source/Game/Field/PartTextures.h"
 #include "Source/Game/Field/WorldMapMan.h"
 
 namespace TLHG {
@@ -25,15 +31,11 @@ class WorldMapPartFileBackend : public WorldMapPartBackend {
   explicit WorldMapPartFileBackend(TLHG::HGSystem* system) : system_(system) {}
 
   void* LoadModelFile(const char* path) override;
-  void* LoadTextureFile(const char* path) override;
   tl_int32 GetFileState(void* file) override;
   // The FlverResCap a model capsule completed with, or null.
   const void* GetModelResource(void* file) override;
   // The capsule resource's model data.
   const FlverModel* GetModelData(const void* model) override;
-  // The texture names the model's file lists (base names), from the model capsule that
-  // GetModelResource answered; none for a capsule without a model.
-  std::vector<std::string> GetModelTextureNames(const void* model) override;
   void ReleaseFile(void* file) override;
   bool IsFileHeld(const char* path) override;
   void PushCmd56(tl_uint32 target, tl_uint32 payload) override;
@@ -49,5 +51,35 @@ class WorldMapPartFileBackend : public WorldMapPartBackend {
  private:
   TLHG::HGSystem* system_;
 };
+
+// The texture residency over the file manager: a texture pack is a TpfFileCap on load
+// queue 3 filed under its path, loaded once complete (a missing pack completes without
+// bytes and is not waited for); released by finding the capsule filed under the path. The
+// single-model form reads the names a map part's model resource (FlverResCap) lists; the
+// two-model form is given an object binder's capsule (ObjbndFileCap) and reads the names
+// its models list that none of its own texture packs holds. Without a file manager nothing
+// is opened. Counts what it opened and released, and the references it holds per path.
+// Main thread.
+class PartTextureFileLinks : public PartTextureLinks {
+ public:
+  void GetLodTextureNames(const void* model, std::vector<std::string>* out) override;
+  void GetResourceTextureNames(const void* model, std::vector<std::string>* out) override;
+  void* OpenFileCapsule(const std::string& path) override;
+  bool IsCapsuleLoaded(void* capsule) override;
+  void ReleaseFileCapsule(const std::string& path) override;
+
+  tl_int32 GetOpened() const { return opened_; }
+  tl_int32 GetReleased() const { return released_; }
+  // The paths it holds references on, with their counts.
+  const std::map<std::string, tl_int32>& GetHeld() const { return held_; }
+
+ private:
+  tl_int32 opened_ = 0;
+  tl_int32 released_ = 0;
+  std::map<std::string, tl_int32> held_;
+};
+
+// The program's residency links (installed before the program entry).
+PartTextureFileLinks& GetPartTextureFileLinks();
 
 }  // namespace NS_ZARN

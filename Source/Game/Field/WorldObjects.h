@@ -17,6 +17,7 @@
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ObjAttachSys.h"
 #include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/PartTextures.h"
 #include "Source/Res/Param/ParamRow.h"
 #include "Math/MathTypes.h"
 
@@ -36,18 +37,19 @@ struct ObjResChangeList {
   ObjRes* head = nullptr;
 };
 
-// The file holder of an object resource: the binder and texture capsules and the further
-// files the loaded binder names.
+// The file holder of an object resource: the binder and texture capsules and the texture
+// packs the loaded binder's models name beyond its own, held through the texture
+// residency (the binder is its model, the texture capsule its second model; the area
+// number and the map-texture debug switch choose the packs' folder).
 struct ObjModelResHolder {
-  void* binder = nullptr;
-  void* texture = nullptr;
-  void* files = nullptr;
-  tl_uint8 areaNo = 0;
-  tl_uint8 mapTexDebug = 0;
+  PartTextureRecord textures;
 
   void Create(void* binderCap, void* textureCap);
-  bool IsReady() const;
+  // True when every texture pack has loaded or none was opened (the packs' array is then
+  // let go of).
+  bool IsReady();
   void Release();
+  void* GetBinder() const { return const_cast<void*>(textures.model); }
 };
 
 // The shared loaded binder of one object model of a block. States: 0 idle, 1 request,

@@ -100,11 +100,17 @@ tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManag
   if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGBillboardRecord);
   const QFX::FXParamBlockView view(block);
   typedef QFX::FXBillboardBlock B;
-  const tl_int32 texture = view.Int(offsetof(B, texture));
-  const tl_int32 second = view.Int(offsetof(B, secondTexture));
-  const tl_int32 blendMode = view.Int(offsetof(B, blendMode));
+  typedef QFX::FXClusterBillboardBlock C;
+  // The cluster billboard's block (its type id first) keeps the same values at places of
+  // its own.
+  tl_int32 typeId = 0;
+  std::memcpy(&typeId, block, sizeof typeId);
+  const bool cluster = typeId == QFX::FXClusterAppearance_Billboard::kTypeCode;
+  const tl_int32 texture = view.Int(cluster ? C::kTexture : offsetof(B, texture));
+  const tl_int32 second = view.Int(cluster ? C::kSecondTexture : offsetof(B, secondTexture));
+  const tl_int32 blendMode = view.Int(cluster ? C::kBlendMode : offsetof(B, blendMode));
   // The draw setting's non-zero value asks for the soft (depth-faded) form.
-  const bool soft = view.Int(offsetof(B, drawSetting)) != 0;
+  const bool soft = view.Int(cluster ? C::kDrawSetting : offsetof(B, drawSetting)) != 0;
   record->texture = resources->GetTexture(static_cast<tl_uint32>(texture));
   record->secondTexture = second != 0 ? resources->GetTexture(static_cast<tl_uint32>(second)) : 0;
   const tl_int32 kind = (second != 0 ? 3 : 2) + (soft ? 2 : 0);

@@ -252,6 +252,41 @@ TEST_F(DrawRoutineTest, RecordsAreRefusedWithoutTheirRequiredHandles) {
   EXPECT_FALSE(FXHGCheckRadialBlurRecord({0, 3, 4, 2, 8, 0}));
 }
 
+// A cluster billboard's block (type 71, the same callback) is read at its own places; read
+// at the particle billboard's, its blend mode came from another value and gave the
+// cluster no stage, so that it was never drawn.
+TEST_F(DrawRoutineTest, ClusterBillboardResourcesComeFromTheClusterBlock) {
+  typedef QFX::FXClusterBillboardBlock C;
+  tl_uint32 words[kFXHGResourceRecordWords] = {};
+  for (tl_uint32 i = 0; i < kFXHGResourceRecordWords; ++i) words[i] = 100 + i;
+  words[25] = 3;
+  words[26] = 5;
+  NumberedResources resources;
+  ASSERT_TRUE(resources.Initialize(nullptr, words));
+  Put(0, QFX::FXClusterAppearance_Billboard::kTypeCode);
+  Put(C::kTexture, 7);
+  Put(C::kSecondTexture, 0);
+  Put(C::kBlendMode, 2);
+  Put(C::kDrawSetting, 0);
+  FXHGBillboardRecord r = {};
+  tl_uint32 stage = 0, group = 0;
+  ASSERT_EQ(20u, FXHGGetBillboardResources(block_, &resources, &r, &stage, &group));
+  EXPECT_EQ(1007u, r.texture);
+  EXPECT_EQ(0u, r.secondTexture);
+  EXPECT_EQ(resources.GetShaderSet(2), r.shaderSet);
+  EXPECT_EQ(0u, r.softTexture);
+  EXPECT_EQ(static_cast<tl_uint32>(resources.GetBlendKind(2, 2)), r.blendKind);
+  EXPECT_EQ(resources.GetStageMask(2, 2), stage);
+  EXPECT_NE(0u, stage);
+  EXPECT_EQ(resources.GetGroupMask(0), group);
+  Put(C::kSecondTexture, 8);
+  Put(C::kDrawSetting, 1);
+  ASSERT_EQ(20u, FXHGGetBillboardResources(block_, &resources, &r, &stage, &group));
+  EXPECT_EQ(1008u, r.secondTexture);
+  EXPECT_EQ(resources.GetShaderSet(5), r.shaderSet);
+  EXPECT_EQ(resources.GetDepthTexture(), r.softTexture);
+}
+
 TEST_F(DrawRoutineTest, ResourceCallbacksFillTheirRecords) {
   typedef QFX::FXBillboardBlock B;
   tl_uint32 words[kFXHGResourceRecordWords] = {};

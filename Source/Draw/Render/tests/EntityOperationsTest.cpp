@@ -11,11 +11,13 @@
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Source/Camera/ZarnCameraEntity.h"
 #include "Source/Draw/Render/GIMapMakerEntity.h"
+#include "Source/Draw/Render/LensFlare.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/ZarnScreenShotEntity.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/DrawParam/DrawParamManEntity.h"
 #include "Source/DrawParam/PointLightManEntity.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
 #include "Source/Res/Tex/TexManEntity.h"
 #include "Source/Shader/ShaderConstantGhost.h"
@@ -53,6 +55,8 @@ const std::vector<Operation>& Operations() {
       GW_OP(CreateDrawContextFactory(s, 0), ZarnDrawContextFactoryEntity),
       GW_OP(CreateShaderContext_Menu(s), ShaderContext_MenuEntity),
       GW_OP(CreateShaderContext_Flver(s, 0), ShaderContext_FlverEntity),
+      GW_OP(ZarnEntityFactory(s).CreateLensFlareDrawWithoutFlare(), LensFlareDrawEntity),
+      GW_OP(ZarnEntityFactory(s).CreateLensFlareDraw(7), LensFlareDrawEntity),
       GW_CONSTANT_OP(Sfx),
       GW_CONSTANT_OP(DofParam),
       GW_CONSTANT_OP(Normal2AlphaParam),
@@ -151,6 +155,30 @@ TEST_F(EntityOperationsTest, TheMapMakerSeedCarriesTheAreaName) {
   Replay();
   ASSERT_NE(Get<GIMapMakerEntity>(maker), nullptr);
   EXPECT_EQ(Get<GIMapMakerEntity>(maker)->GetAreaName(), std::u16string(u"m12"));
+}
+
+// The lens flare's two draw seeds: the scene prefix (stage 0, every group, the draw
+// environment's scene), then the flare and the byte: without a flare no partner and byte 1
+// (the entity owns the occlusion query), with one the flare's query entity and byte 0.
+TEST_F(EntityOperationsTest, TheLensFlareDrawSeedsCarryTheScenePrefixTheFlareAndTheByte) {
+  ZarnEntityFactory factory(&system_);
+  const tl_uint32 query = factory.CreateLensFlareDrawWithoutFlare();
+  const tl_uint32 drawing = factory.CreateLensFlareDraw(query);
+  made_.push_back(query);
+  made_.push_back(drawing);
+  Replay();
+  LensFlareDrawEntity* q = Get<LensFlareDrawEntity>(query);
+  LensFlareDrawEntity* d = Get<LensFlareDrawEntity>(drawing);
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(q->OwnsQuery());
+  EXPECT_EQ(q->GetPartner(), 0u);
+  EXPECT_FALSE(d->OwnsQuery());
+  EXPECT_EQ(d->GetPartner(), query);
+  for (LensFlareDrawEntity* e : {q, d}) {
+    EXPECT_EQ(e->GetGroupMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(e->GetOwningScene(), Env());
+  }
 }
 
 }  // namespace entity_operations_test

@@ -13,7 +13,7 @@
 #include "Source/Game/Chr/ChrMatrixOps.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/EnemyIns.h"
-#include "Source/Game/Chr/PartTextures.h"
+#include "Source/Game/Field/PartTextures.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace chrtest {

@@ -21,28 +21,35 @@ struct FakeModelRes {
   FlverModel data;  // empty
 };
 
-class FakeBackend : public WorldMapPartBackend {
+// The file manager's side of both the map parts' backend and the texture residency.
+class FakeBackend : public WorldMapPartBackend, public PartTextureLinks {
  public:
   struct File {
     std::string path;
     tl_int32 state = 1;
   };
   void* LoadModelFile(const char* path) override { return Open(path, true); }
-  void* LoadTextureFile(const char* path) override { return Open(path, false); }
   tl_int32 GetFileState(void* f) override { return static_cast<File*>(f)->state; }
   const void* GetModelResource(void* f) override {
     auto it = models.find(static_cast<File*>(f)->path);
     return it == models.end() ? nullptr : &it->second;
   }
   const FlverModel* GetModelData(const void* m) override { return &static_cast<const FakeModelRes*>(m)->data; }
-  std::vector<std::string> GetModelTextureNames(const void* m) override {
-    return static_cast<const FakeModelRes*>(m)->textures;
-  }
   void ReleaseFile(void* f) override {
     File* file = static_cast<File*>(f);
     log.push_back("release " + file->path);
     if (--held[file->path] == 0) held.erase(file->path);
-    delete file;
+  }
+  // ---- the texture residency
+  void GetResourceTextureNames(const void* m, std::vector<std::string>* out) override {
+    *out = static_cast<const FakeModelRes*>(m)->textures;
+  }
+  void* OpenFileCapsule(const std::string& path) override { return Open(path.c_str(), false); }
+  bool IsCapsuleLoaded(void* f) override { return static_cast<File*>(f)->state == 4; }
+  void ReleaseFileCapsule(const std::string& path) override {
+    for (const std::unique_ptr<File>& f : files) {
+      if (f->path == path && held.count(path)) return ReleaseFile(f.get());
+    }
   }
   bool IsFileHeld(const char* path) override { return held.count(path) != 0; }
   void PushCmd56(tl_uint32 t, tl_uint32 p) override { log.push_back("56 " + std::to_string(t) + " " + std::to_string(p)); }
@@ -58,7 +65,8 @@ class FakeBackend : public WorldMapPartBackend {
   void* Open(const char* path, bool model) {
     log.push_back(std::string(model ? "model " : "tex ") + path);
     ++held[path];
-    File* f = new File;
+    files.push_back(std::make_unique<File>());
+    File* f = files.back().get();
     f->path = path;
     // Files named in `neverLoads` stay loading.
     f->state = neverLoads.count(path) ? 1 : 4;
@@ -71,6 +79,7 @@ class FakeBackend : public WorldMapPartBackend {
   }
 
   std::map<std::string, FakeModelRes> models;
+  std::vector<std::unique_ptr<File>> files;
   std::map<std::string, int> held;
   std::map<std::string, bool> neverLoads;
   std::map<std::string, bool> properties;
@@ -96,9 +105,11 @@ class MapPartTest : public FeatureFixture {
   void SetUp() override {
     FeatureFixture::SetUp();
     SetWorldMapPartBackend(&backend_);
+    SetPartTextureLinks(&backend_);
   }
   void TearDown() override {
     man_.reset();
+    SetPartTextureLinks(nullptr);
     SetWorldMapPartBackend(nullptr);
     FeatureFixture::TearDown();
   }
@@ -176,6 +187,10 @@ TEST_F(MapPartTest, MachinesInAndOutOfView) {
   EXPECT_EQ(backend_.Count("56 "), 1);
   ASSERT_NE(ins.GetModel(), nullptr);
   EXPECT_TRUE(ins.GetModel()->IsVisible());
+  // The model's texture pack, opened through the texture residency, stays held while the
+  // model is there.
+  EXPECT_EQ(backend_.Count("tex tpfbnd:/m10_wall.tpf"), 1);
+  EXPECT_EQ(backend_.held.count("tpfbnd:/m10_wall.tpf"), 1u);
   Mtx34 world;
   ins.GetModel()->CopyWorldMatrix(&world);
   EXPECT_EQ(world.m[0][3], 3.0f);

@@ -25,10 +25,16 @@ TEST_F(MapPartFileBackendTest, FilesAreRegisteredByPathHeldAndReleased) {
   EXPECT_NE(backend.GetFileState(file), FileCap::kComplete);
   EXPECT_EQ(backend.GetModelResource(file), nullptr);  // not loaded yet
 
-  void* texture = backend.LoadTextureFile("tpfbnd:/m10_wall.tpf");
+  // The texture residency's packs: texture-pack capsules on queue 3, filed under their
+  // paths; the same path twice is the same capsule with two references.
+  PartTextureFileLinks textures;
+  void* texture = textures.OpenFileCapsule("tpfbnd:/m10_wall.tpf");
   ASSERT_NE(texture, nullptr);
   EXPECT_NE(dynamic_cast<TpfFileCap*>(static_cast<FileCap*>(texture)), nullptr);
   EXPECT_EQ(static_cast<FileCap*>(texture)->GetQueueIndex(), 3);
+  EXPECT_EQ(textures.OpenFileCapsule("tpfbnd:/m10_wall.tpf"), texture);
+  EXPECT_FALSE(textures.IsCapsuleLoaded(texture));
+  EXPECT_EQ(textures.GetHeld(), (std::map<std::string, tl_int32>{{"tpfbnd:/m10_wall.tpf", 2}}));
 
   man_->Update();  // the request goes out, its path lower-cased
   bool asked = false;
@@ -41,8 +47,16 @@ TEST_F(MapPartFileBackendTest, FilesAreRegisteredByPathHeldAndReleased) {
 
   for (FileCap* loading : LoadingCapsules()) port_.Post(loading, -256);
   man_->Update();
+  // A pack that is missing completes without bytes and is not waited for.
+  EXPECT_TRUE(textures.IsCapsuleLoaded(texture));
   backend.ReleaseFile(file);
-  backend.ReleaseFile(texture);
+  textures.ReleaseFileCapsule("tpfbnd:/m10_wall.tpf");
+  EXPECT_TRUE(backend.IsFileHeld("tpfbnd:/m10_wall.tpf"));  // one reference left
+  textures.ReleaseFileCapsule("tpfbnd:/m10_wall.tpf");
+  textures.ReleaseFileCapsule("tpfbnd:/m10_wall.tpf");  // none filed: nothing more
+  EXPECT_EQ(textures.GetOpened(), 2);
+  EXPECT_EQ(textures.GetReleased(), 2);
+  EXPECT_TRUE(textures.GetHeld().empty());
   EXPECT_FALSE(backend.IsFileHeld(model));
   EXPECT_FALSE(backend.IsFileHeld("tpfbnd:/m10_wall.tpf"));
   EXPECT_FALSE(backend.WriteTextFile("", "x"));
@@ -87,9 +101,16 @@ TEST(MapPartFileBackend, AModelListsTheTexturesItsFileNamesAndGivesItsData) {
   ASSERT_NE(good, nullptr);
   ASSERT_NE(refused, nullptr);
   WorldMapPartFileBackend backend(nullptr);
-  EXPECT_EQ(backend.GetModelTextureNames(good), (std::vector<std::string>{"m10_wall", "m10_floor_01"}));
-  EXPECT_TRUE(backend.GetModelTextureNames(refused).empty());
-  EXPECT_TRUE(backend.GetModelTextureNames(nullptr).empty());
+  PartTextureFileLinks textures;
+  std::vector<std::string> names = {"stale"};
+  textures.GetResourceTextureNames(good, &names);
+  EXPECT_EQ(names, (std::vector<std::string>{"m10_wall", "m10_floor_01"}));
+  textures.GetResourceTextureNames(refused, &names);
+  EXPECT_TRUE(names.empty());
+  textures.GetResourceTextureNames(nullptr, &names);
+  EXPECT_TRUE(names.empty());
+  // Nothing is opened without a file manager.
+  EXPECT_EQ(textures.OpenFileCapsule("tpfbnd:/m10_wall.tpf"), nullptr);
   // The model data the part's instance draws.
   EXPECT_EQ(backend.GetModelData(good), reinterpret_cast<const FlverModel*>(&standIn));
   EXPECT_EQ(backend.GetModelData(refused), nullptr);

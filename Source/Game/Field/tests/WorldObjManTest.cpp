@@ -51,11 +51,6 @@ class FakeObjLinks : public ObjLinks {
     return &capsule;
   }
   tl_int32 GetLoadState(void* c) override { return c == &capsule && loaded ? 4 : 1; }
-  void* RequestBinderFiles(void* binder) override {
-    ++holderCreates;
-    return binder;
-  }
-  bool AreBinderFilesLoaded(void*) override { return true; }
   bool BinderUsesTexture(void* binder, const tl_wchar* name) override {
     std::string n;
     for (const tl_wchar* c = name; *c; ++c) n += static_cast<char>(std::tolower(static_cast<int>(*c)));
@@ -125,7 +120,7 @@ class FakeObjLinks : public ObjLinks {
 
   char capsule = 0;
   bool loaded = true;
-  tl_int32 requests = 0, holderCreates = 0, builds = 0, lastVariant = -1, sparks = 0, navNotices = 0, sparkMaterial = -1;
+  tl_int32 requests = 0, builds = 0, lastVariant = -1, sparks = 0, navNotices = 0, sparkMaterial = -1;
   bool lastAlternative = false;
   std::u16string lastPath;
   bool withModel = true, withPhysics = false, withAnim = false, playable = true, playing = true, oneHit = false;
@@ -158,15 +153,42 @@ struct PartSpec {
   tl_uint8 damageRule = 0;
 };
 
+// The texture residency of the object binders: the binder's models name `names` beyond
+// its own packs; the packs named in `slow` stay loading until `slow` is cleared.
+class FakeObjTextures : public PartTextureLinks {
+ public:
+  void GetLodTextureNames(const void*, std::vector<std::string>* out) override {
+    ++holderCreates;
+    *out = names;
+  }
+  void* OpenFileCapsule(const std::string& path) override {
+    log.push_back("open " + path);
+    return &held[path];
+  }
+  bool IsCapsuleLoaded(void* capsule) override {
+    for (const auto& [path, c] : held)
+      if (&c == capsule) return slow.count(path) == 0;
+    return true;
+  }
+  void ReleaseFileCapsule(const std::string& path) override { log.push_back("release " + path); }
+  std::vector<std::string> names;
+  std::set<std::string> slow;
+  std::map<std::string, int> held;
+  std::vector<std::string> log;
+  tl_int32 holderCreates = 0;
+};
+
 class WorldObjManTest : public FeatureFixture {
  protected:
   void SetUp() override {
     FeatureFixture::SetUp();
     ASSERT_TRUE(CreateParamManagers());
     SetObjLinks(&links_);
+    SetPartTextureLinks(&textures_);
   }
   void TearDown() override {
     man_.reset();
+    SetPartTextureLinks(nullptr);
     SetObjLinks(nullptr);
     ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
     t.ForEach([&t](ResCap* c) {
@@ -229,6 +251,7 @@ class WorldObjManTest : public FeatureFixture {
   void Want(tl_int32 slot, tl_uint32 group0) { man_->GetBlock(slot)->BackReadMask() = {{group0, 0, 0, 0}}; }
 
   FakeObjLinks links_;
+  FakeObjTextures textures_;
   std::unique_ptr<WorldObjManImp> man_;
 };
 
@@ -418,6 +441,47 @@ TEST_F(WorldObjManTest, ActivationFollowsTheBackReadMaskAndStepsTheResource) {
   EXPECT_TRUE(block->IsResListEmpty());
 }
 
+// The texture packs the binder's models name beyond its own keep the resource building
+// until each has loaded; they stay held while it is ready and are let go of by their paths
+// when it is released. With the area's map-texture debug switch they come from the area's
+// work folder.
+TEST_F(WorldObjManTest, TheResourceHoldsTheTexturePacksItsBinderNames) {
+  for (const bool debugFolder : {false, true}) {
+    SCOPED_TRACE(debugFolder);
+    const std::string folder = debugFolder ? "maptpf:/work/m10/" : "tpfbnd:/";
+    textures_.names = {"o0001_nrm", "o0001_dif", "o0001_dif"};
+    textures_.slow = {folder + "o0001_nrm.tpf"};
+    textures_.log.clear();
+    ObjResChangeList list;
+    ObjRes res(&list, "o0001", "o0001", 1, 10, debugFolder);
+    links_.loaded = true;
+    res.AddRef();
+    std::vector<tl_int32> states;
+    auto step = [&] {
+      ObjRes* r = list.head;
+      list.head = nullptr;
+      if (r && r->Step(0.0f)) list.head = r;
+      states.push_back(res.GetState());
+    };
+    for (int i = 0; i < 6; ++i) step();
+    EXPECT_EQ(states, (std::vector<tl_int32>{0, 1, 2, 3, 3, 3}));
+    EXPECT_EQ(textures_.log, (std::vector<std::string>{"open " + folder + "o0001_dif.tpf",
+                                                       "open " + folder + "o0001_nrm.tpf"}));
+    textures_.slow.clear();
+    states.clear();
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(states, (std::vector<tl_int32>{3, 5, 6}));
+    EXPECT_EQ(textures_.log.size(), 2u);  // held while ready
+    res.Release();
+    for (int i = 0; i < 4; ++i) step();
+    EXPECT_EQ(res.GetState(), 0);
+    EXPECT_EQ(textures_.log, (std::vector<std::string>{"open " + folder + "o0001_dif.tpf",
+                                                       "open " + folder + "o0001_nrm.tpf",
+                                                       "release " + folder + "o0001_dif.tpf",
+                                                       "release " + folder + "o0001_nrm.tpf"}));
+  }
+}
+
 TEST_F(WorldObjManTest, ResourceStatesWhenDroppedWhileLoadingAndTheFlaggedLoader) {
   ObjResChangeList list;
   ObjRes res(&list, "o0001", "o0001", 1, 10, false);
@@ -438,7 +502,7 @@ TEST_F(WorldObjManTest, ResourceStatesWhenDroppedWhileLoadingAndTheFlaggedLoader
   step();
   step();
   EXPECT_EQ(states, (std::vector<tl_int32>{0, 1, 2, 2, 4, 0}));
-  EXPECT_EQ(links_.holderCreates, 0);  // nothing was built
+  EXPECT_EQ(textures_.holderCreates, 0);  // nothing was built
   EXPECT_EQ(list.head, nullptr);
 
   // A reference taken and dropped in one frame lists the resource once; it stays at 0.

@@ -3885,6 +3885,56 @@ def case_online_step_drives_the_session():
     check(s["storages"] == 0 and s["queued_packets"] == 0, "packets queued without a session: %s" % s, p)
 
 
+def case_map_and_object_textures_held_through_the_residency():
+    # The map parts' and objects' texture packs go through the program's model texture
+    # residency: in a visit the shown map piece holds the pack of the texture its model
+    # names (the sample piece's "m10_floor", one reference for each shown piece), and both
+    # objects of the block hold the pack their binder's model names beyond its own packs
+    # ("texa", one reference each), for as long as they are there; what was opened and not
+    # released is what is held. Without map pieces no floor pack is asked for.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    t = r["world"]["part_textures"]
+    check(t["installed"], "the residency's links are not the program's: %s" % t, p)
+    held = {h["path"]: h["references"] for h in t["held"]}
+    shown = [m for m in r["world"]["map_pieces"] if m["loader_state"] == 6]
+    check(len(shown) >= 1 and held.get("tpfbnd:/m10_floor.tpf") == len(shown),
+          "the shown map pieces %s do not hold the floor's pack: %s" % (shown, t), p)
+    check(held.get("tpfbnd:/texa.tpf") == 2, "the two objects do not hold their model's pack: %s" % t, p)
+    check(t["opened"] - t["released"] == sum(held.values()), "opened, released and held disagree: %s" % t, p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"],
+                           program=program_with_variant("no-map-pieces"))
+    check(p.returncode == 0, "exit code %d, not 0 (no map pieces)" % p.returncode, p)
+    t = r["world"]["part_textures"]
+    check(all(h["path"] != "tpfbnd:/m10_floor.tpf" for h in t["held"]) and
+          any(h["path"] == "tpfbnd:/texa.tpf" for h in t["held"]),
+          "without map pieces: %s" % t, p)
+
+
+def case_effects_drawn_over_a_black_target():
+    # A billboard of the sample set drawn over a black target: in the effects-black variant
+    # a black square stands behind the first block's placed effects ahead of the start view.
+    # The billboard (209001: 0.5 m square, colour (0.2, 0.4, 0.6), additive) shows its
+    # colour over the black within 2 per channel, its centre among those pixels, and the
+    # black beside it stays black. (The variant's cluster of billboards, 209002, is drawn
+    # by its draw routine but shows no pixels yet.)
+    p, r, shot = visit_screenshot(400, "effects-black.png", program_with_variant("effects-black"))
+    check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
+    width, height, rows = shot
+    board = tuple(int(round(255 * k)) for k in (0.2, 0.4, 0.6))
+    covered = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], board, 2)]
+    check(len(covered) > 200, "the billboard covers %d pixels of its colour %s" % (len(covered), board), p)
+    x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
+    y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    check(near(rows[cy][cx], board, 2), "the billboard's centre %s: %s (expected %s)" % ((cx, cy), rows[cy][cx], board), p)
+    check(x1 - x0 < width // 8 and y1 - y0 < height // 8, "the billboard's colour spreads over %s..%s" % ((x0, y0), (x1, y1)), p)
+    metre = (x1 - x0 + 1) / 0.5  # pixels a metre at the billboard's distance
+    # The black square beside the billboard, left, right and below.
+    for x, y in ((int(cx - 1.2 * metre), cy), (int(cx + 1.2 * metre), cy), (cx, int(cy + 0.8 * metre))):
+        check(rows[y][x] == (0, 0, 0), "the black beside the billboard at %s is %s" % ((x, y), rows[y][x]), p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

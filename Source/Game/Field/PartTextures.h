@@ -1,10 +1,14 @@
 // The texture residency of map-part and object models: the texture packs a model's
 // materials name are opened as file capsules when the model is asked for, watched until
-// every one is loaded, and released again with the model.
+// every one is loaded, and held until the model is released, when the capsule filed
+// under each path is let go of again. The map parts' loader (MapTextureSet) takes the
+// single-model form over the model's resource; the objects' resource holder the
+// two-model form over the object binder.
 //
 // The model's material texture names and the file capsules are reached through
-// PartTextureLinks (the base opens nothing). Names are checked before any path is built
-// (BuildPartTexturePath): a refused name opens nothing.
+// PartTextureLinks (the base opens nothing; the program installs PartTextureFileLinks).
+// Names are checked before any path is built (BuildPartTexturePath): a refused name
+// opens nothing.
 #pragma once
 
 #include <string>
@@ -14,6 +18,15 @@
 
 namespace NS_ZARN {
 
+// The texture path of a model's texture name: "maptpf:/work/m%02d/" with the area for map
+// parts, "tpfbnd:/" otherwise, then the name and ".tpf". An empty name has no path (false);
+// a name longer than 31 characters or holding "/", "\", ":" or ".." is refused with a
+// trace (false).
+bool BuildPartTexturePath(const char* name, bool mapFlag, tl_int32 area, std::string* out);
+
+// What the residency reads and opens. The model of the two-model form (HasMaterialOverride,
+// GetLodTextureNames) is what the objects' holder names (the object binder's capsule);
+// that of the single-model form (GetResourceTextureNames) the map part's model resource.
 class PartTextureLinks {
  public:
   virtual ~PartTextureLinks() {}

@@ -1,8 +1,10 @@
-#include "Source/Game/Chr/PartTextures.h"
+#include "Source/Game/Field/PartTextures.h"
 
+#include <cstdio>
+#include <cstring>
 #include <set>
 
-#include "Source/Game/Chr/FieldInsOps.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 namespace NS_ZARN {
 
@@ -52,6 +54,21 @@ bool AllLoaded(PartTextureRecord* record) {
 }
 
 }  // namespace
+
+bool BuildPartTexturePath(const char* name, bool mapFlag, tl_int32 area, std::string* out) {
+  const size_t length = name ? std::strlen(name) : 0;
+  if (length == 0) return false;  // an empty name has no texture
+  const bool bad = length > 31 || std::strpbrk(name, "/\\:") != nullptr || std::strstr(name, "..");
+  if (bad) {
+    TLTrace("texture residency: the model's texture name \"%s\" is refused", name ? name : "");
+    return false;
+  }
+  char prefix[32];
+  if (mapFlag) std::snprintf(prefix, sizeof prefix, "maptpf:/work/m%02d/", area);
+  else std::snprintf(prefix, sizeof prefix, "tpfbnd:/");
+  *out = std::string(prefix) + name + ".tpf";
+  return true;
+}
 
 PartTextureLinks& GetPartTextureLinks() { return g_textureLinks ? *g_textureLinks : g_textureLinksBase; }
 void SetPartTextureLinks(PartTextureLinks* links) { g_textureLinks = links; }
