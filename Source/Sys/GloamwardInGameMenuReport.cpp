@@ -19,7 +19,7 @@
 namespace NS_ZARN {
 namespace {
 
-constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62};
+constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228};
 constexpr std::size_t kMaxChanges = 256;
 
 struct Change {

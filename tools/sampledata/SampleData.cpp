@@ -960,7 +960,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
   // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
-  // in every attribute, its own weapon in the right hand; and the HP and MP curves (graphs 100 and 101) its
+  // in every attribute and its souls (enough for a salve or a level), its own weapon in the right hand; and the HP and MP curves (graphs 100 and 101) its
   // maxima come from.
   const paramgen::RuleParamType& initType = paramgen::CharaInitParamType();
   paramgen::RuleRow debugStart(initType);
@@ -981,6 +981,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // a ring, 2402..2405 goods). The set-up rows are a male's (the new game applies them
   // after the sheet).
   std::map<std::uint32_t, RuleRow> initRows = {{9000, debugStart}};
+  // The class of the debug start (character class 0, row 2000) the level-up screen counts
+  // levels from: level 1 at its base attributes (durability 0, as the start's).
+  RuleRow classZero(initType);
+  classZero.Set("baseLevel", 1);
+  for (const char* stat : {"baseVitality", "baseWillpower", "baseEndurance", "baseStrength", "baseDexterity",
+                           "baseMagic", "baseFaith"}) {
+    classZero.Set(stat, 10);
+  }
+  initRows.emplace(2000, classZero);
   for (int a = 0; a < 4; ++a) {
     RuleRow row(initType);
     row.Set("baseLevel", 1).Set("isMale", 1);
@@ -1024,7 +1033,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // humanity), which the HUD's resistance gauges measure.
   const paramgen::ParamTable graphs = paramgen::RuleParamTable(
       graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}, {110, curve(40, 400)}, {111, curve(40, 400)},
-                  {112, curve(60, 500)}, {113, curve(30, 300)}});
+                  {112, curve(60, 500)}, {113, curve(30, 300)},
+                  // Row 200: the level-up cost, 0.02 x^2 + 10 up to x = 90 (x the level + 80),
+                  // steeper beyond.
+                  {200, paramgen::RuleRow(graphType)
+                            .Set("costSquare", 0.02)
+                            .Set("costBase", 10)
+                            .Set("costSlope", 0.001)
+                            .Set("costKnee", 90)}});
   // The menu colours the widgets name by row: 60 the colour plate of the HUD notices, 65
   // and 66 the two comparison colours.
   const paramgen::RuleParamType& colourType = paramgen::MenuColorTableParamType();
@@ -2781,6 +2797,16 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
+    // The level-up screen: the frame "c01" and its list "c01list", eight statistic rows
+    // down the left with their cursor cells, the confirm row below them and the two
+    // cursors.
+    menuLayout += "dialog c01" + whole + "dialog c01list" + whole + "object cursor0 i01cur st\nobject cursor1 i01cur st\n";
+    for (int r = 0; r < 8; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += rect("c01row" + n, 100, 120 + 40 * r, 500, 156 + 40 * r, "FF283040") + "object cursor0_" + n +
+                    " c01row" + n + " st\n";
+    }
+    menuLayout += rect("c01ok", 100, 460, 500, 496, "FF304050") + "object cursor1_0 c01ok st\n";
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -3478,6 +3504,52 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dropped gone\nwhen 1004 64 env1 ==0\n"
       "transition closed gone\nwhen 1004 64 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "c01-00": the level-up screen, opened once a bonfire's talk sets the level-up step
+  // (menu state 23) to 1: the frame and its list are made (the list under the name the
+  // frame sends its commit to), the open animation asked (its end gives 2) and the list
+  // reads the input. A decide with a change (3) asks the commit question, a cancel with
+  // one (6) the discard question, the alternate request (5) the leave question; their
+  // answers give 2 again (or 4, leave accepted, which closes). Back at 0 both go.
+  const std::string listName = "\"DIALOG_\\u9078\\u629E\\u30D1\\u30E9\\u30E1\\u30FC\\u30BF\"";
+  const std::string soulScript =
+      "project \"c01-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_C01\" , \"c01\" , -1 , \"ZarnMenuDlgSoulStatus\"\n"
+      "entry External 1 : " + listName + " , \"c01list\" , -1 , \"ZarnMenuDlgSoulStatusList\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_C01\" , 1016 , 0\n"
+      "entry External 20 : " + listName + " , 1\n"
+      "go lvready\n"
+      "state edit 4\ngo lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
+      "state askcommit 5\nentry External 7 : \"Ins_C01\" , 1017 , 0\ngo lvanswered0\ngo lvgone0\n"
+      "state askdiscard 6\nentry External 7 : \"Ins_C01\" , 1017 , 1\ngo lvanswered1\ngo lvgone1\n"
+      "state askleave 7\nentry External 7 : \"Ins_C01\" , 1017 , 2\ngo lvanswered2\ngo lvleft2\ngo lvgone2\n"
+      "state closing 8\nentry External 7 : \"Ins_C01\" , 1016 , 1\ngo lvclosed\n"
+      "state gone 9\n"
+      "entry External 4 : " + listName + " , 0 , 1\n"
+      "entry External 4 : \"Ins_C01\" , 0 , 1\n"
+      "go lvback\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 23 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_C01\" env1 !=0\n"
+      "transition lvready edit\nwhen 1\n"
+      "transition lvcommit askcommit\nwhen 1004 23 env1 3 ==\n"
+      "transition lvdiscard askdiscard\nwhen 1004 23 env1 6 ==\n"
+      "transition lvleave askleave\nwhen 1004 23 env1 5 ==\n"
+      "transition lvclosing closing\nwhen 1004 23 env1 4 ==\n"
+      "transition lvdropped gone\nwhen 1004 23 env1 ==0\n"
+      "transition lvanswered0 edit\nwhen 1004 23 env1 2 ==\n"
+      "transition lvgone0 gone\nwhen 1004 23 env1 ==0\n"
+      "transition lvanswered1 edit\nwhen 1004 23 env1 2 ==\n"
+      "transition lvgone1 gone\nwhen 1004 23 env1 ==0\n"
+      "transition lvanswered2 edit\nwhen 1004 23 env1 2 ==\n"
+      "transition lvleft2 closing\nwhen 1004 23 env1 4 ==\n"
+      "transition lvgone2 gone\nwhen 1004 23 env1 ==0\n"
+      "transition lvclosed gone\nwhen 1004 23 env1 ==0\n"
+      "transition lvback idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -3680,6 +3752,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"s00-00", buyShopScript},
         {u"s00-01", repairShopScript},
         {u"s06-00", sellShopScript}}}};
+        {u"c01-00", soulScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -261,6 +261,20 @@ tl_int32 CalcLevelUpCost(tl_int32 soulLevel) {
   return rule::TruncToInt(std::floor(base + t * t * (square + slope * d) + 0.5));
 }
 
+tl_int32 CalcSoulCostForLevel(tl_int32 level) {
+  ParamRowRef ref;
+  SoloSetRowRef(ref, kSoloCalcCorrectGraph, 200);
+  const tl_float32 a = ref.row.F32(60, 0.0f);
+  const tl_float32 b = ref.row.F32(64, 0.0f);
+  const tl_float32 c = ref.row.F32(68, 0.0f);
+  const tl_float32 knee = ref.row.F32(72, 0.0f);
+  const tl_float32 x = static_cast<tl_float32>(level) + 80.0f;
+  const tl_float32 d = x - knee > 0.0f ? x - knee : 0.0f;
+  const tl_float32 k = c * d + a;
+  const tl_float32 cost = b + k * (x * x) + 0.5f;
+  return rule::TruncToInt(cost);
+}
+
 // ---- special-effect rate products
 
 tl_float32 ScaleByRateProduct(const SpecialEffect* list, tl_int32 value, RateProduct which) {

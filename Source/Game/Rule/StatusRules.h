@@ -70,6 +70,10 @@ tl_int32 GetMagicSlotCount(const PlayerParamRecord* record, const SpecialEffect*
 tl_int32 CalcSoulLevel(tl_int32 classIndex, tl_int32 statSum);
 // The souls a level-up from level L costs (correction graph 200's cost values).
 tl_int32 CalcLevelUpCost(tl_int32 soulLevel);
+// The souls needed to reach level L, as the level-up screen charges them, in single
+// precision: with graph 200's A, B, C, D (bytes 60, 64, 68, 72; 0 without the row),
+// x = L + 80, d = max(0, x - D), k = C d + A, trunc(B + k x^2 + 0.5).
+tl_int32 CalcSoulCostForLevel(tl_int32 level);
 
 // ---- special-effect rate products
 

@@ -901,6 +901,46 @@ def case_storage_box_deposit_and_withdraw():
     check(tags == [[3, 0], [0, 3], [3, 0]], "the row count tags went %s" % m["box_row_tags"], p)
 
 
+def level_up_cost(level):
+    # The soul cost of a level in single precision, with the sample's level-cost graph
+    # (row 200: 0.02, 10, 0.001, 90).
+    f = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
+    a, b, c, knee = f(0.02), f(10.0), f(0.001), f(90.0)
+    x = f(level + 80)
+    d = max(0.0, f(x - knee))
+    k = f(f(c * d) + a)
+    return int(f(f(b + f(k * f(x * x))) + 0.5))
+
+
+def case_level_up_screen_buys_a_level():
+    # The level-up screen in the world: the level-up step (menu state 23) at 1, as a
+    # bonfire's talk sets it, has the "Soul" system's script make the frame and the list
+    # and open them (2). Raising Vitality once (the pad's right, menu input 145) and
+    # deciding (3) asks the commit question, which the harness answers yes: the souls of
+    # the next level are paid, the level and Vitality go up by one, the maximum HP is
+    # recomputed from the new Vitality, and the step is back at 2 (228 at 1). Cancel
+    # with nothing pending closes the screen (0).
+    asked, raise_at, decide, cancel, frames = 600, 640, 670, 720, 780
+    script = "%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (raise_at, decide, cancel)
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "23", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    steps_seen = [v for _, v in r["ingame_menu"]["changes"]["23"]]
+    check(steps_seen == [1, 2, 3, 2, 0], "the level-up step went %s" % r["ingame_menu"]["changes"]["23"], p)
+    committed = r["ingame_menu"]["changes"]["228"]
+    check(committed and committed[-1][1] == 1 and decide < committed[-1][0] < cancel,
+          "the commit flag went %s" % committed, p)
+    start, after = before["game_data"]["player"], r["game_data"]["player"]
+    check(after["soul_lv"] == start["soul_lv"] + 1, "the level: %d, then %d" % (start["soul_lv"], after["soul_lv"]), p)
+    check(after["vitality"] == start["vitality"] + 1, "Vitality: %d, then %d" % (start["vitality"], after["vitality"]), p)
+    cost = level_up_cost(start["soul_lv"] + 1)
+    check(cost > 0 and after["soul"] == start["soul"] - cost,
+          "souls: %d, then %d (the level costs %d)" % (start["soul"], after["soul"], cost), p)
+    check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
+
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot

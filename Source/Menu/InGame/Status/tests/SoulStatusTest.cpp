@@ -1,0 +1,330 @@
+// The level-up screen driven in a real menu system through the menu-script driver: the
+// level cost of the soul-cost graph, the raise and lower rules of both modes with their
+// refusals, the pending-change steps, the commit into the game data with the
+// character's maxima, and the frame's questions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Menu/TestSupport/MenuScriptDriver.h"
+#include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "tools/menulayout/MenuLayoutWriter.h"
+
+namespace NS_ZARN {
+namespace soulstatustest {
+
+using paramgen::RowBuilder;
+
+const char kLayout[] =
+    "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+    "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+    "control st Static\n"
+    "dialog c01 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object cursor0 r0 st\nobject cursor1 r0 st\nobject cursor1_0 r0 st\n"
+    "object cursor0_0 r0 st\nobject cursor0_1 r0 st\nobject cursor0_2 r0 st\nobject cursor0_3 r0 st\n"
+    "object cursor0_4 r0 st\nobject cursor0_5 r0 st\nobject cursor0_6 r0 st\nobject cursor0_7 r0 st\n";
+
+constexpr const char16_t* kFrame = u"Ins_C01";
+const std::u16string kList = ZarnMenuDlgSoulStatusList::kName;
+
+struct Chr : SoulStatusLinks {
+  bool HasPlayerChr() override { return present; }
+  tl_int32 RecomputeMax(tl_int32 which) override { return maxima[which]; }
+  tl_int32 GetCurrent(tl_int32 which) override { return current[which]; }
+  void SetCurrent(tl_int32 which, tl_int32 value, bool) override { current[which] = value; }
+  void RefreshParams() override { ++refreshes; }
+  bool present = true;
+  tl_int32 maxima[3] = {500, 100, 120};
+  tl_int32 current[3] = {500, 100, 120};
+  int refreshes = 0;
+};
+
+// Soul-cost graph: A 0.25, B 10, C 0.125, D 90 (exact in single precision). The class
+// starts at level 5 with eight base statistics of 10 (sum 80).
+RowBuilder CostGraph() {
+  RowBuilder r;
+  r.Size(80).At(60).F32(0.25f).At(64).F32(10.0f).At(68).F32(0.125f).At(72).F32(90.0f);
+  return r;
+}
+RowBuilder ClassRow() {
+  RowBuilder r;
+  r.Size(208).At(192).S16(5);
+  for (int at : {194, 195, 196, 197, 198, 199, 200, 203}) r.At(at).U8(10);
+  return r;
+}
+
+class SoulStatusTest : public solotest::SoloTest {
+ protected:
+  void SetUp() override {
+    SoloTest::SetUp();
+    ASSERT_NE(nullptr, Load(u"CalcCorrectGraph", solotest::Table({{200, CostGraph()}}, 3, "CACL_CORRECT_GRAPH_ST")));
+    ASSERT_NE(nullptr, Load(u"CharaInitParam", solotest::Table({{2000, ClassRow()}}, 3, "CHARACTER_INIT_PARAM")));
+    const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kLayout);
+    ASSERT_TRUE(layout.ok) << layout.error;
+    ASSERT_TRUE(d.AddLayout(u"c01-00", layout.bytes));
+    PlayerParam& p = player.param;
+    p.ChrType = 0;
+    p.vitality = p.willpower = p.endurance = p.strength = p.dexterity = p.durability = p.magic = p.faith = 10;
+    p.SoulLv = 5;
+    p.Soul = 10000;
+    p.humanity = p.InitialHeroPoint = 0;
+    p.Hp = p.MaxHp = 500;
+    RegisterLocalPlayerGameData(&player);
+    SetSoulStatusLinks(&chr);
+    GenDlgCtrl::Get().Init(nullptr);
+    LevelUpMode = 0;
+  }
+  void TearDown() override {
+    SetSoulStatusLinks(nullptr);
+    RegisterLocalPlayerGameData(nullptr);
+    LevelUpMode = 0;
+    SoloTest::TearDown();
+  }
+  // The script's part: the frame and the list made, the list read, the step at 2.
+  ZarnMenuDlgSoulStatusList* Open(tl_int32 mode) {
+    LevelUpMode = mode;
+    frame = dynamic_cast<ZarnMenuDlgSoulStatus*>(d.Open(kFrame, u"c01", u"ZarnMenuDlgSoulStatus"));
+    list = dynamic_cast<ZarnMenuDlgSoulStatusList*>(d.Open(kList, u"c01list", u"ZarnMenuDlgSoulStatusList"));
+    if (!frame || !list) return nullptr;
+    d.SetState(soulstatus::kStepState, 2);
+    d.system.ActivateDialog(kList.c_str(), true);
+    d.Frame();
+    return list;
+  }
+  void OnRow(tl_int32 row) {
+    while (d.State(soulstatus::kRowState) < row) d.Frame({143});
+  }
+  tl_int32 LastSound() const { return d.Sounds().empty() ? -1 : d.Sounds().back() - 2000; }
+
+  menudriver::MenuScriptDriver d;
+  PlayerGameData player{true};
+  Chr chr;
+  ZarnMenuDlgSoulStatus* frame = nullptr;
+  ZarnMenuDlgSoulStatusList* list = nullptr;
+};
+
+TEST_F(SoulStatusTest, TheSoulCostOfALevelFollowsTheGraphInSinglePrecision) {
+  // x = L + 80; d = max(0, x - 90); k = 0.125 d + 0.25; trunc(10 + k x^2 + 0.5).
+  const struct {
+    tl_int32 level, cost;
+  } cases[] = {{5, 1816}, {10, 2035}, {12, 4242}, {20, 15010}};
+  for (const auto& c : cases) EXPECT_EQ(CalcSoulCostForLevel(c.level), c.cost) << "level " << c.level;
+  // The level from the sum: base 5 + sum - 80, between 5 and 792.
+  const struct {
+    tl_int32 sum, level;
+  } levels[] = {{80, 5}, {85, 10}, {60, 5}, {80 + 2000, 792}};
+  for (const auto& c : levels) EXPECT_EQ(CalcSoulLevel(0, c.sum), c.level) << "sum " << c.sum;
+}
+
+TEST_F(SoulStatusTest, RaisingPaysEachLevelAndLoweringRefundsTheLevelGivenBack) {
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({145});
+  EXPECT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(list->newLevel, 6);
+  EXPECT_EQ(list->accumulatedCost, CalcSoulCostForLevel(6));
+  d.Frame({145});
+  EXPECT_EQ(list->newLevel, 7);
+  EXPECT_EQ(list->accumulatedCost, CalcSoulCostForLevel(6) + CalcSoulCostForLevel(7));
+  d.Frame({144});
+  EXPECT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(list->newLevel, 6);
+  EXPECT_EQ(list->accumulatedCost, CalcSoulCostForLevel(6));
+  EXPECT_EQ(LastSound(), 0);
+  d.Frame({144});
+  d.Frame({144});  // below the starting value
+  EXPECT_EQ(list->newValue[0], 10);
+  EXPECT_EQ(list->accumulatedCost, 0);
+  EXPECT_EQ(LastSound(), 200);
+}
+
+TEST_F(SoulStatusTest, RaisesAreRefusedAtTheCapAndWhenTheSoulsFallShort) {
+  struct Case {
+    const char* name;
+    tl_int32 vitality, soul;
+  } cases[] = {{"a statistic at 99", 99, 1000000}, {"souls short of the next level", 10, 1858}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.param.vitality = c.vitality;
+    player.param.Soul = c.soul;
+    ASSERT_NE(nullptr, Open(0));
+    bool lower = true, raise = true;
+    list->GetArrowStates(lower, raise);
+    EXPECT_FALSE(raise);
+    d.Frame({145});
+    EXPECT_EQ(list->newValue[0], c.vitality);
+    EXPECT_EQ(list->accumulatedCost, 0);
+    EXPECT_EQ(LastSound(), 200);
+    d.Close(kList);
+    d.Close(kFrame);
+  }
+}
+
+TEST_F(SoulStatusTest, ARaiseBelowTheNextLevelsSumCostsNothingAndKeepsTheLevel) {
+  player.param.SoulLv = 20;  // above what the statistics give
+  player.param.Soul = 0;
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({145});
+  EXPECT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(list->newLevel, 20);
+  EXPECT_EQ(list->accumulatedCost, 0);
+}
+
+TEST_F(SoulStatusTest, HeroicModeMovesHeroicByFourBetweenTheFloorAndTheStart) {
+  player.param.vitality = 11;
+  player.param.willpower = 12;
+  player.param.humanity = player.param.InitialHeroPoint = 88;
+  ASSERT_NE(nullptr, Open(1));
+  d.Frame({145});  // above the starting value
+  EXPECT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(LastSound(), 200);
+  d.Frame({144});
+  EXPECT_EQ(list->newValue[0], 10);
+  EXPECT_EQ(list->newHeroic, 92);
+  d.Frame({144});  // below 10
+  EXPECT_EQ(list->newValue[0], 10);
+  EXPECT_EQ(list->newHeroic, 92);
+  OnRow(1);
+  d.Frame({144});
+  EXPECT_EQ(list->newValue[1], 11);
+  EXPECT_EQ(list->newHeroic, 96);
+  d.Frame({144});  // Heroic at 96: refused
+  EXPECT_EQ(list->newValue[1], 11);
+  EXPECT_EQ(list->newHeroic, 96);
+  EXPECT_EQ(LastSound(), 200);
+  d.Frame({145});
+  EXPECT_EQ(list->newValue[1], 12);
+  EXPECT_EQ(list->newHeroic, 92);
+}
+
+TEST_F(SoulStatusTest, DecideAndCancelAskOnlyWithAChangePending) {
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({150});
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  EXPECT_EQ(LastSound(), 200);
+  d.Frame({145});
+  d.Frame({150});
+  EXPECT_EQ(d.State(soulstatus::kStepState), 3);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({151});
+  EXPECT_EQ(d.State(soulstatus::kStepState), 6);
+  d.SendProperty(kList, 8025, 0);  // discard
+  EXPECT_EQ(list->newValue[0], 10);
+  EXPECT_EQ(list->accumulatedCost, 0);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({151});
+  EXPECT_EQ(d.State(soulstatus::kStepState), 0);
+}
+
+TEST_F(SoulStatusTest, TheCommitQuestionAnsweredYesWritesTheGameDataAndRefreshesTheCharacter) {
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({145});
+  const tl_int32 cost = list->accumulatedCost;
+  chr.maxima[0] = 540;
+  d.SendProperty(kFrame, 1017, 0);
+  d.AnswerGeneralDialog(1);
+  d.Frame();
+  d.Frame();
+  EXPECT_EQ(player.param.vitality, 11);
+  EXPECT_EQ(player.param.SoulLv, 6);
+  EXPECT_EQ(player.param.Soul, 10000 - cost);
+  EXPECT_EQ(player.param.MaxHp, 540);
+  EXPECT_EQ(player.param.Hp, 540);
+  EXPECT_EQ(chr.current[0], 540);
+  EXPECT_EQ(chr.refreshes, 1);
+  EXPECT_EQ(d.State(soulstatus::kCommittedState), 1);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  EXPECT_EQ(list->startValue[0], 11);
+  EXPECT_EQ(list->accumulatedCost, 0);
+}
+
+TEST_F(SoulStatusTest, AHeroicCommitClampsHpToTheLoweredMaximumAndWritesBothHeroicFields) {
+  player.param.humanity = player.param.InitialHeroPoint = 20;
+  player.param.vitality = 12;
+  player.param.Hp = 480;
+  ASSERT_NE(nullptr, Open(1));
+  d.Frame({144});
+  chr.maxima[0] = 450;
+  d.SendProperty(kList, 8024, 0);
+  EXPECT_EQ(player.param.humanity, 24);
+  EXPECT_EQ(player.param.InitialHeroPoint, 24);
+  EXPECT_EQ(player.param.MaxHp, 450);
+  EXPECT_EQ(player.param.Hp, 430);
+  EXPECT_LE(player.param.Hp, player.param.MaxHp);
+}
+
+TEST_F(SoulStatusTest, TheQuestionAnsweredNoChangesNothingAndWithoutACharacterOnlyTheGameDataMoves) {
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({145});
+  d.SendProperty(kFrame, 1017, 0);
+  d.AnswerGeneralDialog(2);
+  d.Frame();
+  EXPECT_EQ(player.param.vitality, 10);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  chr.present = false;
+  d.SendProperty(kList, 8024, 0);
+  EXPECT_EQ(player.param.vitality, 11);
+  EXPECT_EQ(player.param.MaxHp, 500);
+  EXPECT_EQ(chr.refreshes, 0);
+}
+
+TEST_F(SoulStatusTest, TheSoulStaysWithinItsRangeAtTheCommit) {
+  player.param.Soul = 0;
+  ASSERT_NE(nullptr, Open(0));
+  list->accumulatedCost = 5;  // owed more than held
+  d.SendProperty(kList, 8024, 0);
+  EXPECT_EQ(player.param.Soul, 0);
+  list->soul = 2000000000;
+  list->accumulatedCost = 0;
+  d.SendProperty(kList, 8024, 0);
+  EXPECT_EQ(player.param.Soul, soulstatus::kSoulLimit);
+}
+
+TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
+  // Both modes, with commits and discards among the fuzzed properties: the statistics
+  // stay within 10..99 (heroic mode lowers, level-up mode raises), Heroic within 0..99,
+  // the soul within 0..999999999.
+  for (tl_int32 mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    PlayerParam& p = player.param;
+    p.vitality = p.willpower = p.endurance = p.strength = p.dexterity = p.durability = p.magic = p.faith = 40;
+    p.SoulLv = 245;
+    p.Soul = soulstatus::kSoulLimit;
+    p.humanity = p.InitialHeroPoint = 0;
+    ASSERT_NE(nullptr, Open(mode));
+    // The script's part: whatever step the screen asks for, editing goes on; a help
+    // pop-up asked for (state 67) closes at once.
+    d.WhenStateNot(67, 0, {menudriver::MenuScriptAction::SetState(67, 0)});
+    for (tl_int32 step : {0, 3, 4, 5, 6}) {
+      d.WhenState(soulstatus::kStepState, step, {menudriver::MenuScriptAction::SetState(soulstatus::kStepState, 2)});
+    }
+    auto reopen = [this, mode](menudriver::MenuScriptDriver&) {
+      d.Close(kList);
+      d.Close(kFrame);
+      Open(mode);
+    };
+    d.Fuzz(0x5eed0 + static_cast<std::uint64_t>(mode), 10000, {kFrame, kList}, {1016, 1017, 8024, 8025}, reopen);
+    for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) {
+      EXPECT_GE(soulstatus::ReadStat(player, r), 10) << r;
+      EXPECT_LE(soulstatus::ReadStat(player, r), 99) << r;
+    }
+    EXPECT_GE(p.humanity, 0);
+    EXPECT_LE(p.humanity, 99);
+    EXPECT_GE(p.Soul, 0);
+    EXPECT_LE(p.Soul, soulstatus::kSoulLimit);
+    // The fuzzing reached the commit: a level bought, or Heroic gained.
+    EXPECT_TRUE(mode == 0 ? p.SoulLv > 245 : p.humanity > 0) << p.SoulLv << " " << p.humanity;
+    d.Close(kList);
+    d.Close(kFrame);
+  }
+}
+
+}  // namespace soulstatustest
+}  // namespace NS_ZARN

@@ -1,0 +1,53 @@
+// The level-up screen in the program: its commit's answers over the local player's
+// character (the maxima recomputed from the game data's base maxima, the values moved
+// by the difference, the limits refreshed).
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+
+namespace NS_ZARN {
+namespace soulstatusmenu {
+namespace {
+
+PlayerIns* LocalPlayer() {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
+class ProgramSoulStatusLinks : public SoulStatusLinks {
+ public:
+  bool HasPlayerChr() override { return LocalPlayer() != nullptr; }
+  tl_int32 RecomputeMax(tl_int32 which) override {
+    PlayerIns* p = LocalPlayer();
+    if (!p) return 0;
+    switch (which) {
+      case 0: p->RecalcMaxHp(); return p->maxHp;
+      case 1: p->RecalcMaxMp(); return p->maxMp;
+      default: p->RecalcMaxStamina(); return p->maxStamina;
+    }
+  }
+  tl_int32 GetCurrent(tl_int32 which) override {
+    const PlayerIns* p = LocalPlayer();
+    if (!p) return 0;
+    return which == 0 ? p->hp : which == 1 ? p->mp : p->stamina;
+  }
+  void SetCurrent(tl_int32 which, tl_int32 value, bool) override {
+    PlayerIns* p = LocalPlayer();
+    if (!p) return;
+    if (which == 0) p->SetHp(value);
+    if (which == 1) p->SetMp(value);
+    if (which == 2) p->SetStamina(value);
+  }
+  void RefreshParams() override {
+    PlayerIns* p = LocalPlayer();
+    if (!p) return;
+    p->RefreshWeightLimits();
+    p->RefreshResistLimits();
+  }
+};
+ProgramSoulStatusLinks g_links;
+[[maybe_unused]] const bool g_linksInstalled = (SetSoulStatusLinks(&g_links), true);
+
+}  // namespace
+}  // namespace soulstatusmenu
+}  // namespace NS_ZARN
