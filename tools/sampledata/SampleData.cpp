@@ -3751,7 +3751,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"c07-00", repositoryScript},
         {u"s00-00", buyShopScript},
         {u"s00-01", repairShopScript},
-        {u"s06-00", sellShopScript}}}};
+        {u"s06-00", sellShopScript},
         {u"c01-00", soulScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
