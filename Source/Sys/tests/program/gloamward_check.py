@@ -2881,9 +2881,15 @@ def case_world_services_wired():
     # and its two pieces in the physics world, with its ObjectParam row's 10 hit points; the
     # door o1001_0000 its model, its leaf and its animation control. The rumble manager the
     # game renderer made found the common rumble binder of the in-game step's resident list:
-    # rumbles 1 and 10, each with its vibration curve. Nothing hit the player, so the pad
-    # never vibrated. Without a visit there is neither.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    # rumbles 1 and 10, each with its vibration curve. The virtual pad is plugged in from
+    # the start (a pad that is not connected takes no vibration, so without one the pad's
+    # speeds stay 0 whatever runs); the sample enemy's blow on the player after frame 300
+    # (the harness's hit through the damage dispatch) starts the pad rumble 1, whose curve
+    # drives the large motor from full and the small one from half: the pad vibrates from
+    # the hit on, never before it. Without a visit there is neither.
+    hit = 300
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400",
+                            "--hit-player-at", str(hit), "c2230_0000", "223300"], script="1 axis pad.lt 0\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     objects = {o["name"]: o for o in (r.get("objects") or [])}
     box = objects.get("o1000_0000")
@@ -2897,8 +2903,12 @@ def case_world_services_wired():
     rumble = r.get("rumble")
     check(rumble is not None and rumble["bank"] and rumble["entries"] == [1, 10] and rumble["curves"] == 2,
           "the rumble manager has not the sample bank: %s" % rumble, p)
-    check(rumble["running"] == 0 and rumble["peak_large_motor"] == 0 and rumble["first_vibration_frame"] == -1,
-          "a rumble ran without a hit: %s" % rumble, p)
+    check("was not taken" not in p.stderr, "the blow: %s" % p.stderr[-2000:], p)
+    check(hit < rumble["first_vibration_frame"] <= hit + 5 and rumble["running"] == 1,
+          "the hit's rumble did not reach the pad, or something vibrated before it: %s" % rumble, p)
+    # Speeds as the pad device sends them: large 257 a step of 255, small 128.5.
+    check(200 * 257 <= rumble["peak_large_motor"] <= 65535 and 100 * 128 <= rumble["peak_small_motor"] < 129 * 128,
+          "the pad's speeds are not the curve's: %s" % rumble, p)
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("objects") is None and r.get("rumble") is None,
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
