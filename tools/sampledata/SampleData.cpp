@@ -33,6 +33,7 @@
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/reswrite/ResWriter.h"
 #include "tools/breakobj/BreakObjWriter.h"
+#include "tools/taewrite/ChrTaeParams.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 #include "tools/tpfwrite/TpfWriter.h"
@@ -348,7 +349,20 @@ std::string SampleBlockLayout(int block) {
 // quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
 // 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides),
 // the event animation and the menu previews' pose 9990.
-bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false) {
+// The sample enemy's time-act: its event animation sounds the cue of area 10
+// ("s100000001": type 5, number 100000001) 0.1 s in (a type-128 event).
+std::string EnemyTimeAct() {
+  TaeFileDesc tae;
+  for (const std::int32_t id : {kSampleEventAnimId}) {
+    tae.anims.emplace_back();
+    tae.anims.back().id = id;
+    tae.anims.back().events = {gwtools::ChrTaeEvent(0.1f, 0.2f, 128, {5, kSampleEventCueNumber})};
+  }
+  return WriteTae(tae);
+}
+
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false,
+                   bool enemy = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
@@ -373,6 +387,7 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+  if (enemy) anim.timeActs = {{0, EnemyTimeAct()}};
   return WriteAnibnd(anim, out, error);
 }
 
@@ -458,7 +473,9 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   }
   std::string bytes;
   // The player and the patrolling enemy walk on their walk cycles.
-  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230") && InContainer(bytes, anibnd, error);
+  // The enemy's event animation sounds a cue through its time-act.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230") &&
+         InContainer(bytes, anibnd, error);
 }
 
 }  // namespace

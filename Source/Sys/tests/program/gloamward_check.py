@@ -3367,6 +3367,8 @@ def case_sample_region_moves_the_enemy():
           "the enemy was moved without the region: %s" % enemy, p)
     check(enemy["event_requests"] == [-1.0, -1.0, -1.0, -1.0],
           "the enemy's think without the region: %s" % enemy, p)
+    check(not [c for c in r["cues_played"] if c["cue"] == "s100000001"],
+          "the event animation's cue without the region: %s" % r["cues_played"], p)
     ids = [l for l in p.stdout.splitlines() if l.startswith("gloamward: attach effect ids asked: ")]
     check(not ids or "110" not in ids[0].split(), "the region's effect without the region: %s" % ids, p)
     stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
@@ -3380,6 +3382,14 @@ def case_sample_region_moves_the_enemy():
           and enemy["event_animation"] == anim_id, "the enemy's event animation: %s (handler at %d)" % (enemy, handled), p)
     taken = [f for e, f in enemy["effects"] if e == effect_id]
     check(taken and handled <= taken[0] <= handled + 1, "the effect's frame: %s (handler at %d)" % (enemy, handled), p)
+    # The enemy's time-act of the event animation sounds its cue 0.1 s in (a type-128
+    # event: type 5, number 100000001, "s100000001" of the area bank): once, through the
+    # game sound system, which gives it a handle.
+    cue = [c for c in r["cues_played"] if c["cue"] == "s100000001"]
+    started = enemy["event_animation_frame"]
+    check(len(cue) == 1 and cue[0]["count"] == 1 and cue[0]["handled"] == 1 and
+          started <= cue[0]["first_frame"] <= started + 6,
+          "the event animation's time-act cue: %s (animation from %d)" % (r["cues_played"], started), p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=stick)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     enemy = event_actor(r, enemy_id)
