@@ -22,6 +22,7 @@ namespace {
 
 ZarnSoundSystem* g_instance = nullptr;
 bool g_soundOff = false;
+ZarnSoundSystem::PlayObserver g_playObserver = nullptr;
 ZarnSoundLinks g_defaultLinks;
 
 constexpr tl_float32 kFadeTime = 0.5f;
@@ -552,17 +553,26 @@ VCSoundHandle ZarnSoundSystem::CreateSoundCueAtPosition(const TLVC::VCSoundID& i
 VCSoundHandle ZarnSoundSystem::CreateSoundCueWithEmitter(const TLVC::VCSoundID& id, TLVC::IVCEmitter* emitter) {
   return g_soundOff ? Off() : CreateSoundAtEmitter(id, emitter, -1, kGroupCreated, true);
 }
+void ZarnSoundSystem::SetPlayObserver(PlayObserver observer) { g_playObserver = observer; }
+
+namespace {
+VCSoundHandle Played(const TLVC::VCSoundID& id, const VCSoundHandle& handle) {
+  if (g_playObserver) g_playObserver(id, !handle.GetCue().IsInvalid());
+  return handle;
+}
+}  // namespace
+
 VCSoundHandle ZarnSoundSystem::PlaySoundCue(const TLVC::VCSoundID& id) {
-  return g_soundOff ? Off() : PlaySound(id, -1, kGroupPlayed, true);
+  return g_soundOff ? Off() : Played(id, PlaySound(id, -1, kGroupPlayed, true));
 }
 VCSoundHandle ZarnSoundSystem::PlaySoundCueAtPosition(const TLVC::VCSoundID& id, const Point3& position) {
-  return g_soundOff ? Off() : PlaySoundWithEmitter(id, position, -1, kGroupPlayed, true);
+  return g_soundOff ? Off() : Played(id, PlaySoundWithEmitter(id, position, -1, kGroupPlayed, true));
 }
 VCSoundHandle ZarnSoundSystem::PlaySoundCueAtBox(const TLVC::VCSoundID& id, const Obb& box) {
-  return g_soundOff ? Off() : PlaySoundInBox(id, box, -1, kGroupPlayed, true);
+  return g_soundOff ? Off() : Played(id, PlaySoundInBox(id, box, -1, kGroupPlayed, true));
 }
 VCSoundHandle ZarnSoundSystem::PlaySoundCueAtSphere(const TLVC::VCSoundID& id, const Vec4& sphere) {
-  return g_soundOff ? Off() : PlaySoundInSphere(id, sphere, -1, kGroupPlayed, true);
+  return g_soundOff ? Off() : Played(id, PlaySoundInSphere(id, sphere, -1, kGroupPlayed, true));
 }
 
 VCSoundHandle ZarnSoundSystem::CreateCutsceneSound(tl_int32 cutsceneId) {

@@ -116,6 +116,10 @@ class ZarnSoundSystem {
   void ReleaseCharacterSoundBank(tl_int32 id);
 
   // ---- play functions (the invalid handle while sound is off) ----
+  // Told of each cue the play functions below start while sound is on: its name and
+  // whether the library gave it a handle (null: no one is told). For the program's report.
+  using PlayObserver = void (*)(const TLVC::VCSoundID& id, bool handled);
+  static void SetPlayObserver(PlayObserver observer);
   static VCSoundHandle CreateSoundCue(const TLVC::VCSoundID& id);
   static VCSoundHandle CreateSoundCueAtPosition(const TLVC::VCSoundID& id, const Point3& position);
   static VCSoundHandle CreateSoundCueWithEmitter(const TLVC::VCSoundID& id, TLVC::IVCEmitter* emitter);

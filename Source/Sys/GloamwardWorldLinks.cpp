@@ -4,6 +4,7 @@
 // strongest vibration over the run and the world's objects with their instances.
 // Registered before the program entry; only the program links these families.
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Model/RumblebndResCap.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
 
 namespace NS_ZARN {
@@ -130,6 +132,56 @@ void WriteRumble(ReportWriter& out) {
   out.Integer("peak_small_motor", g_vibration.small);
   out.Integer("first_vibration_frame", g_vibration.firstFrame);
   out.EndObject();
+}
+
+// ---- the cues played
+
+// Every cue the game sound system's play functions started, by name in the order first
+// played (the first 32 names): how often, how often the library gave it a handle, and
+// the frame of the first play.
+struct CuePlayed {
+  std::string name;
+  long count = 0;
+  long handled = 0;
+  long firstFrame = -1;
+};
+// The play functions may be called off the main thread (effects): the record has a lock.
+std::mutex g_cuesLock;
+std::vector<CuePlayed> g_cuesPlayed;
+long g_frame = 0;
+constexpr std::size_t kCueNamesKept = 32;
+
+void NoteCuePlayed(const TLVC::VCSoundID& id, bool handled) {
+  const std::string name = id.GetName() ? id.GetName() : "";
+  std::lock_guard<std::mutex> hold(g_cuesLock);
+  auto at = std::find_if(g_cuesPlayed.begin(), g_cuesPlayed.end(), [&](const CuePlayed& c) { return c.name == name; });
+  if (at == g_cuesPlayed.end()) {
+    if (g_cuesPlayed.size() == kCueNamesKept) return;
+    g_cuesPlayed.push_back({name, 0, 0, g_frame});
+    at = g_cuesPlayed.end() - 1;
+  }
+  ++at->count;
+  if (handled) ++at->handled;
+}
+
+void TrackFrame(long frame) {
+  std::lock_guard<std::mutex> hold(g_cuesLock);
+  g_frame = frame;
+}
+
+// "cues_played": [{cue, count, handled, first_frame}] (empty while sound is off).
+void WriteCuesPlayed(ReportWriter& out) {
+  std::lock_guard<std::mutex> hold(g_cuesLock);
+  out.BeginArray("cues_played");
+  for (const CuePlayed& c : g_cuesPlayed) {
+    out.BeginObject(nullptr);
+    out.Text("cue", c.name);
+    out.Integer("count", c.count);
+    out.Integer("handled", c.handled);
+    out.Integer("first_frame", c.firstFrame);
+    out.EndObject();
+  }
+  out.EndArray();
 }
 
 // "objects": every object of the world's object manager by block: its part name, its
@@ -258,6 +310,9 @@ const bool g_worldLinksRegistered = [] {
   AddReportFrameObserver(&TrackObjActs);
   AddReportContributor(65, &WriteRumble);
   AddReportFrameObserver(&TrackVibration);
+  ZarnSoundSystem::SetPlayObserver(&NoteCuePlayed);
+  AddReportFrameObserver(&TrackFrame);
+  AddReportContributor(66, &WriteCuesPlayed);
   return true;
 }();
 

@@ -33,6 +33,7 @@
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/reswrite/ResWriter.h"
 #include "tools/breakobj/BreakObjWriter.h"
+#include "tools/taewrite/ChrTaeParams.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 #include "tools/tpfwrite/TpfWriter.h"
@@ -380,8 +381,23 @@ std::string SampleBlockLayout(int block) {
 // quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
 // 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides),
 // the event animation and the menu previews' pose 9990.
+// The sample enemy's time-act: its event animation shows the sample's effect 211002 at
+// dummy polygon 990 from 0.1 s to 2.5 s (a single effect, event 96) and sounds the cue of
+// area 10 ("s100000001": type 5, number 100000001) 0.1 s in (a type-128 event).
+bool EnemyTimeAct(std::string& out, std::string* error) {
+  TaeFileDesc tae;
+  if (!ParseTaeText("anim " + std::to_string(kSampleEventAnimId) + "\n event 0.1 2.5 96 " +
+                        std::to_string(kSampleEventAnimEffectId) + " 990 0\n",
+                    tae, error)) {
+    return false;
+  }
+  tae.anims.back().events.push_back(gwtools::ChrTaeEvent(0.1f, 0.2f, 128, {5, kSampleEventCueNumber}));
+  out = WriteTae(tae);
+  return true;
+}
+
 bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false,
-                   bool eventEffect = false) {
+                   bool enemy = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
@@ -405,16 +421,11 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     // The pose the menus' character previews play (a slow eighth turn in two seconds).
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
   }
-  // With `eventEffect`, the event animation's time-act: a single effect (event 96) of the
-  // sample's effect 211002 at dummy polygon 990 from 0.1 s to 2.5 s.
-  if (eventEffect) {
-    TaeFileDesc tae;
-    if (!ParseTaeText("anim " + std::to_string(kSampleEventAnimId) + "\n event 0.1 2.5 96 " +
-                          std::to_string(kSampleEventAnimEffectId) + " 990 0\n",
-                      tae, error)) {
-      return false;
-    }
-    anim.timeActs.push_back({0, WriteTae(tae)});
+  // With `enemy`, the enemy's event animation carries its time-act.
+  if (enemy) {
+    std::string tae;
+    if (!EnemyTimeAct(tae, error)) return false;
+    anim.timeActs.push_back({0, tae});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);
@@ -502,7 +513,7 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   }
   std::string bytes;
   // The player and the patrolling enemy walk on their walk cycles.
-  // The enemy's event animation shows an effect at its marker.
+  // The enemy's event animation shows an effect at its marker and sounds a cue.
   return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230") &&
          InContainer(bytes, anibnd, error);
 }

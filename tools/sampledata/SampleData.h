@@ -97,6 +97,9 @@ constexpr int kSampleTalkVoiceId = 101000;
 // binders) and the behaviour the region's handler gives it as an event special effect:
 // BehaviorParam row 223100 refers (kind 2) to SpEffectParam row 223200, which lasts 30 s.
 constexpr int kSampleEventAnimId = 7000;
+// The cue the sample enemy's event animation sounds through its time-act (type 5,
+// "s100000001", in bank zarn_sm10).
+constexpr int kSampleEventCueNumber = 100000001;
 constexpr int kSampleEventBehaviorId = 223100;
 // The bonfires' reach: BehaviorParam row 50 names Bullet row kSampleBonfireBulletId, whose
 // start radius is the reach (m); the first block's bonfire object stands at

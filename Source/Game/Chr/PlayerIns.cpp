@@ -13,6 +13,7 @@
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Chr/ChrEffectOwner.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -247,17 +248,19 @@ void PlayerIns::Init() {
     }
     if (local) links.RunInitStep(gameData);
   }
-  // The equipment effect controllers over the character's list.
+  // The equipment effect controllers over the character's list, the character their
+  // owner (what they attach is applied to the character itself).
   asmView.Bind(chrAsm);
   if (specialEffect && !ringEffectCtrl) {
-    ringEffectCtrl = new (4, TLGetDefaultHeap()) RingEquipCtrl(nullptr, specialEffect, &asmView);
-    weaponEffectCtrl = new (4, TLGetDefaultHeap()) WepEquipCtrl(nullptr, specialEffect, &asmView);
-    protectorEffectCtrl = new (4, TLGetDefaultHeap()) ProEquipCtrl(nullptr, specialEffect, &asmView);
+    SpecialEffectOwner* owner = effectOwner;
+    ringEffectCtrl = new (4, TLGetDefaultHeap()) RingEquipCtrl(owner, specialEffect, &asmView);
+    weaponEffectCtrl = new (4, TLGetDefaultHeap()) WepEquipCtrl(owner, specialEffect, &asmView);
+    protectorEffectCtrl = new (4, TLGetDefaultHeap()) ProEquipCtrl(owner, specialEffect, &asmView);
     if (ringEffectCtrl) ringEffectCtrl->Init(2);
     if (weaponEffectCtrl) weaponEffectCtrl->Init(2);
     if (protectorEffectCtrl) protectorEffectCtrl->Init(5);
     if (npcParamRef) {
-      npcEffectCtrl = new (4, TLGetDefaultHeap()) NPCSpEffectEquipCtrl(nullptr, specialEffect, npcParamRef);
+      npcEffectCtrl = new (4, TLGetDefaultHeap()) NPCSpEffectEquipCtrl(owner, specialEffect, npcParamRef);
       if (npcEffectCtrl && npcParamRef->row) npcEffectCtrl->InitEight();
     }
   }

@@ -23,6 +23,8 @@
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
+#include "tools/paramgen/RuleParamRows.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 #include "tools/rcdwrite/RcdWriter.h"
 
 namespace {
@@ -423,6 +425,36 @@ TEST_F(PlayerTest, EquipmentValuesThroughTheRules) {
   for (const auto& [weight, rate] : {std::pair{0.0f, 0.9f}, {35.0f, 0.75f}, {40.0f, 0.85f}, {71.0f, 0.6f}}) {
     links.weight = weight;  // against the capacity 30 + 40
     EXPECT_FLOAT_EQ(p->Query178(), rate) << weight;
+  }
+}
+
+// The player's equipment effect controllers belong to the player: a ring's effect (row
+// 800, lasting) is applied to the player's own special-effect list when the ring is put
+// on, and leaves the list when it comes off; a ring in the second slot counts as well.
+TEST_F(PlayerTest, RingEffectsLandOnThePlayersOwnList) {
+  paramgen::ParamTable effects;
+  effects.typeName = "SP_EFFECT_PARAM_ST";
+  effects.version = 3;
+  effects.rows.push_back({800, "e800", paramgen::SpEffectRow().Duration(-1.0f).Get().Get()});
+  const paramgen::Bytes effectBytes = paramgen::WriteParamTable(effects);
+  ASSERT_NE(ParamMan::GetInstance()->LoadParam(u"SpEffectParam", effectBytes.data(),
+                                               static_cast<tl_uint32>(effectBytes.size())),
+            nullptr);
+  const paramgen::RuleParamType& rings = paramgen::EquipParamAccessoryType();
+  LoadParams(rings, {{1000, paramgen::RuleRow(rings).Set("refType", 2).Set("effectId", 800)}});
+  PlayerIns* p = MakeLocal();
+  p->Init();
+  ASSERT_NE(p->ringEffectCtrl, nullptr);
+  ASSERT_NE(p->GetSpecialEffect(), nullptr);
+  EXPECT_FALSE(p->GetSpecialEffect()->HasEntryWithId(800));
+  for (const tl_int32 slot : {static_cast<tl_int32>(ChrAsm::kSlotRing1), ChrAsm::kSlotRing1 + 1}) {
+    p->chrAsm->equipIds[slot] = 1000;
+    p->ringEffectCtrl->Sync();
+    EXPECT_TRUE(p->GetSpecialEffect()->HasEntryWithId(800)) << slot;
+    EXPECT_EQ(p->ringEffectCtrl->GetAppliedSourceId(slot - ChrAsm::kSlotRing1), 1000) << slot;
+    p->chrAsm->equipIds[slot] = -1;
+    p->ringEffectCtrl->Sync();
+    EXPECT_FALSE(p->GetSpecialEffect()->HasEntryWithId(800)) << slot;
   }
 }
 

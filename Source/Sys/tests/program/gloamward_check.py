@@ -3040,9 +3040,15 @@ def case_world_services_wired():
     # and its two pieces in the physics world, with its ObjectParam row's 10 hit points; the
     # door o1001_0000 its model, its leaf and its animation control. The rumble manager the
     # game renderer made found the common rumble binder of the in-game step's resident list:
-    # rumbles 1 and 10, each with its vibration curve. Nothing hit the player, so the pad
-    # never vibrated. Without a visit there is neither.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    # rumbles 1 and 10, each with its vibration curve. The virtual pad is plugged in from
+    # the start (a pad that is not connected takes no vibration, so without one the pad's
+    # speeds stay 0 whatever runs); the sample enemy's blow on the player after frame 300
+    # (the harness's hit through the damage dispatch) starts the pad rumble 1, whose curve
+    # drives the large motor from full and the small one from half: the pad vibrates from
+    # the hit on, never before it. Without a visit there is neither.
+    hit = 300
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400",
+                            "--hit-player-at", str(hit), "c2230_0000", "223300"], script="1 axis pad.lt 0\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     objects = {o["name"]: o for o in (r.get("objects") or [])}
     box = objects.get("o1000_0000")
@@ -3056,8 +3062,12 @@ def case_world_services_wired():
     rumble = r.get("rumble")
     check(rumble is not None and rumble["bank"] and rumble["entries"] == [1, 10] and rumble["curves"] == 2,
           "the rumble manager has not the sample bank: %s" % rumble, p)
-    check(rumble["running"] == 0 and rumble["peak_large_motor"] == 0 and rumble["first_vibration_frame"] == -1,
-          "a rumble ran without a hit: %s" % rumble, p)
+    check("was not taken" not in p.stderr, "the blow: %s" % p.stderr[-2000:], p)
+    check(hit < rumble["first_vibration_frame"] <= hit + 5 and rumble["running"] == 1,
+          "the hit's rumble did not reach the pad, or something vibrated before it: %s" % rumble, p)
+    # Speeds as the pad device sends them: large 257 a step of 255, small 128.5.
+    check(200 * 257 <= rumble["peak_large_motor"] <= 65535 and 100 * 128 <= rumble["peak_small_motor"] < 129 * 128,
+          "the pad's speeds are not the curve's: %s" % rumble, p)
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("objects") is None and r.get("rumble") is None,
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
@@ -3519,6 +3529,8 @@ def case_sample_region_moves_the_enemy():
           "the enemy's think without the region: %s" % enemy, p)
     check(enemy["skip_level"] == 0 and not enemy["omission_lock"] and not enemy["event_generate"],
           "the enemy's update level and generate bit without the region: %s" % enemy, p)
+    check(not [c for c in r["cues_played"] if c["cue"] == "s100000001"],
+          "the event animation's cue without the region: %s" % r["cues_played"], p)
     ids = [l for l in p.stdout.splitlines() if l.startswith("gloamward: attach effect ids asked: ")]
     check(not ids or "110" not in ids[0].split(), "the region's effect without the region: %s" % ids, p)
     stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
@@ -3532,6 +3544,14 @@ def case_sample_region_moves_the_enemy():
           and enemy["event_animation"] == anim_id, "the enemy's event animation: %s (handler at %d)" % (enemy, handled), p)
     taken = [f for e, f in enemy["effects"] if e == effect_id]
     check(taken and handled <= taken[0] <= handled + 1, "the effect's frame: %s (handler at %d)" % (enemy, handled), p)
+    # The enemy's time-act of the event animation sounds its cue 0.1 s in (a type-128
+    # event: type 5, number 100000001, "s100000001" of the area bank): once, through the
+    # game sound system, which gives it a handle.
+    cue = [c for c in r["cues_played"] if c["cue"] == "s100000001"]
+    started = enemy["event_animation_frame"]
+    check(len(cue) == 1 and cue[0]["count"] == 1 and cue[0]["handled"] == 1 and
+          started <= cue[0]["first_frame"] <= started + 6,
+          "the event animation's time-act cue: %s (animation from %d)" % (r["cues_played"], started), p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=stick)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     enemy = event_actor(r, enemy_id)
