@@ -223,13 +223,19 @@ tl_int32 CountListBlocks(QFX::FXCreatableEffect* definition, tl_int32 depth) {
   return n;
 }
 
+// The sample definition the effects manager's script plays.
+constexpr tl_int32 kScriptedEffectId = 100;
+
 QFX::FXCreatableEffect* FindEffectDefinition() {
   g_firstDefinition = nullptr;
   if (QfxMan* effects = QfxMan::GetInstance()) {
     effects->GetTable().ForEach([](ResCap* capsule) {
       QFX::FXCreatableEffect* definition = static_cast<QfxResCap*>(capsule)->GetEffectDefinition();
-      if (!g_firstDefinition) g_firstDefinition = definition;
-      if (definition) ZarnFxManagerRunKnow(EffectIdOfName(capsule->GetName()), definition);
+      const tl_int32 id = EffectIdOfName(capsule->GetName());
+      // The manager's script plays the sample's first definition, effect 100, whichever
+      // capsule the table visits first.
+      if (definition && (!g_firstDefinition || id == kScriptedEffectId)) g_firstDefinition = definition;
+      if (definition) ZarnFxManagerRunKnow(id, definition);
     });
   }
   return g_firstDefinition;
