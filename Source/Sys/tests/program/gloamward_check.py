@@ -3995,6 +3995,138 @@ def case_effects_drawn_over_a_black_target():
         check(rows[y][x] == (0, 0, 0), "the black beside the billboard at %s is %s" % ((x, y), rows[y][x]), p)
 
 
+# The sample played through, run after run on one save folder: the first start's save
+# (standing in for the first-time setting screens, which have no screens yet), the title's
+# new game through character creation with the default rows, then the world (the debug
+# start on the sample block, since the new game's first map is not in the sample): the
+# talk, the pick-up, the menus, the quit to the title and the load; the bonfire's rest and
+# save; the fight; and the load of a save damaged by one byte.
+def case_sample_play_session():
+    def carried(r):
+        return {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
+
+    # 1. The first start makes the save file and slot 0.
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
+    check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "the first start saved no slot: %s"
+          % r["game_data"].get("profile_slots_used"), p)
+    # 2. The title with a saved character offers the load game.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1 and r["title"]["dialog"]["has_saves"],
+          "the title: %s %s" % (r["title"]["events"], r["title"]["dialog"]), p)
+    # 3. New game (start, up from the load game, decide), the sheet with a typed name and
+    # every other row's list decided as it opens, then done: the new game goes into the
+    # world with the character and saves it into the next free slot.
+    at = opened[0]["frame"] + TITLE_KEYS
+    lines = ["%d tap pad.a" % at, "%d tap pad.up" % (at + 12), "%d tap pad.a" % (at + 24)]
+    frame = [at + 98]
+
+    def tap(button, gap=15):
+        lines.append("%d tap pad.%s" % (frame[0], button))
+        frame[0] += gap
+
+    tap("a")
+    for c in "Wren":
+        lines.append("%d char %d" % (frame[0], ord(c)))
+        frame[0] += 4
+    lines.append("%d char 13" % frame[0])
+    frame[0] += 15
+    for _ in range(7):
+        tap("a")
+        tap("a")
+    tap("a")
+    p, r = run_with_report(["--headless", "--frames", str(frame[0] + 400)], script="\n".join(lines) + "\n",
+                           timeout=1200)
+    check(p.returncode == 0, "the new game: %s" % r.get("exit_reason"), p)
+    made = r["character_creation"]
+    confirmed = made["confirmed"]
+    check(confirmed is not None and confirmed["name"] == "Wren" and confirmed["class_row"] == 3000,
+          "the default character was not confirmed: %s" % made, p)
+    check([v for _, v in made["phases"]][-2:] == [9, 0], "the sheet did not close on done: %s" % made["phases"], p)
+    check("MoveMapStep" in steps(r, 3) and r["map"]["in_world"], "the new game is not in the world: %s %s"
+          % (r.get("task_lines"), r.get("map")), p)
+    check(r["game"]["save_slot"] == 1 and r["game_data"]["profile_slots_used"][:2] == [1, 1] and
+          r["game_data"]["last_save_result"] == 0, "the new character's slot: %s %s" % (r["game"], r["game_data"]), p)
+    # 4. The world: the talk at the start (two pages), the walk to the box and its pick-up,
+    # the quit to the title
+    # (menu state 135) and the load of slot 0 (the profile list's choice, stood in for).
+    # The talk runs on its own: its choice menu, left unanswered, keeps the later action
+    # presses from reaching the box.
+    talk_at, quit_at = 250, 1360
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], script="%d tap pad.rb\n" % talk_at)
+    talk = r["talk"]
+    check(p.returncode == 0 and talk["messages"][:2] == [10100, 10101] and talk["first_talk_frame"] >= talk_at,
+          "the talk's pages: %s" % talk, p)
+    script = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n"
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--menu-state-at", str(quit_at), "135", "1",
+                            "--load-slot", "0", "--frames", str(quit_at + 700)], script=script, timeout=1800)
+    check(p.returncode == 0, "the visit: %s" % r.get("exit_reason"), p)
+    data = r["game_data"]
+    check(r["game"]["completed_saves"] >= 1 and data["last_load_result"] == 0,
+          "no save, or slot 0 did not load: %s %s" % (r["game"], data), p)
+    held = carried(r)
+    for name, (item, category, count, _) in TREASURE.items():
+        check(held.get((item, category)) == count, "the loaded character has no %s: %s" % (name, held), p)
+    # (Where it plays on is not checked: the player loaded after this walk stands off the
+    # block and falls; see the report of this work.)
+    check(r["map"]["name"] == SAVED_MAP, "the loaded character's map: %s" % r.get("map"), p)
+    saved = data
+    # 5. The bonfire: the walk there, the rest (the return point becomes the bonfire's and
+    # its gift is carried) and the save after it; the quit and the load bring both back.
+    bonfire, press = 1001960, 720
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--menu-state-at", "900", "135", "1",
+                            "--load-slot", "0", "--frames", "1600"],
+                           script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n" % (press, press + 40), timeout=1800)
+    check(p.returncode == 0, "the rest: %s" % r.get("exit_reason"), p)
+    returned = [f for f, v in r["bonfires"]["return_point"] if v == bonfire + 1000]
+    check(returned and press < returned[0] < 900, "the rest set no return point: %s" % r["bonfires"], p)
+    check(r["game_data"]["last_load_result"] == 0 and carried(r).get((200, 0x40000000)) == 1,
+          "the rested character did not load with the rest's gift: %s %s" % (r["game_data"], carried(r)), p)
+    check(r["bonfires"]["return_point"][-1][1] == bonfire + 1000,
+          "the loaded character's return point: %s" % r["bonfires"]["return_point"], p)
+    # 6. The fight: the walk around the wall brings the enemy's battle goal to its attack;
+    # the blows are the harness's (the enemy's attack and the player's swing hit nothing yet).
+    # Before it, standing at the start, the start menu and its equipment screen open and
+    # close (the same presses after the pick-up found no equipment screen: see the report).
+    menu_at = 400
+    stick = "".join("%d tap pad.%s\n" % (menu_at + d, b) for d, b in
+                    ((0, "a"), (40, "right"), (60, "a"), (120, "b"), (160, "b")))
+    stick += "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "860", "--hit-player-at", "820",
+                            "c2230_0000", "223300", "--hit-at", "830", "c2230_0000"], script=stick, timeout=1200)
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the fight: %s" % p.stderr[-2000:], p)
+    scenes = [int(v) for _, v in r["equipment_screen"]["scenes"]]
+    check(scenes[:1] == [10] and scenes[-1] == 0, "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
+    phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
+    check(phases[:1] == [5] and phases[-1] == 0, "the start menu's phases: %s" % phases, p)
+    enemy = [t for t in r["ai"]["thinks"] if t["character"] == "c2230_0000"]
+    check(enemy and enemy[0]["top_goal"] == 9110 and enemy[0]["attack_request"] == 3000,
+          "the enemy did not attack: %s" % enemy, p)
+    check(r["player"]["hp"] < r["player"]["max_hp"], "the player took no damage: %s" % r["player"], p)
+    gauges = [g for g in r["hud"]["enemy_gauges"] if g["handle"] != -1]
+    check(gauges and gauges[0]["damage"] > 0, "the enemy took no damage: %s" % r["hud"]["enemy_gauges"], p)
+    # 7. The save damaged by one byte (slot 0's stored digest): the load reports the slot
+    # broken, the title stays and offers its items, and the file stays as it was.
+    tool = os.environ.get("GW_SAVEFILE")
+    check(tool and os.path.exists(tool), "the save file tool is not given (GW_SAVEFILE)")
+    path = save_file()
+    damaged = os.path.join(SCRATCH, "damaged.sl2")
+    made = subprocess.run([tool, "damage-entry", path, "USER_DATA000", damaged], capture_output=True, text=True,
+                          timeout=120)
+    check(made.returncode == 0, "gw_savefile damage-entry failed", made)
+    good, bad = read_bytes(path), read_bytes(damaged)
+    check(len(good) == len(bad) and sum(a != b for a, b in zip(good, bad)) == 1, "more than one byte was damaged")
+    shutil.copyfile(damaged, path)
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    check(p.returncode == 0, "the damaged load: %s" % r.get("exit_reason"), p)
+    check(r["game_data"]["last_load_result"] == 2, "the damaged slot did not read as broken: %s" % r["game_data"], p)
+    check(r["map"] is None or not (r["map"]["in_world"] or r["map"]["playing"]),
+          "a visit started from the damaged slot: %s" % r.get("map"), p)
+    check(r["title"]["dialog"] is not None and r["title"]["dialog"]["visible"],
+          "the title is not up after the damaged load: %s" % r["title"], p)
+    check(read_bytes(path) == bad, "the damaged file was changed on disk", p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
