@@ -81,12 +81,13 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   EXPECT_EQ(1, man->debug.firstHandlerFrame);
   EXPECT_EQ(1, man->debug.handlerCalls);
   EXPECT_EQ("1", LuaNumber(man->proxy, "sample_calls"));
-  // What stays registered is the sample region's handler and the second region's (its
-  // warp to the second block), both waiting for the player, the breakable object's
-  // destroy handler, the enemy's sight call, the player's coming near the enemy (the
-  // player stands too far away), the map items' pick-up handler, the bonfire's handler
-  // (which its condition never calls) and its rest prompt's.
-  EXPECT_EQ(8u, man->proxy->GetMsgMap().GetHandlerCount());
+  // What stays registered is the sample region's handler, the second region's (its
+  // warp to the second block) and the second block's item-list region's, all waiting for
+  // the player, the breakable object's destroy handler, the enemy's sight call, the
+  // player's coming near the enemy (the player stands too far away), the map items'
+  // pick-up handler, the bonfire's handler (which its condition never calls) and its rest
+  // prompt's.
+  EXPECT_EQ(9u, man->proxy->GetMsgMap().GetHandlerCount());
   EXPECT_EQ(1u, man->proxy->GetMsgMap().GetCompletedCount());
   // The manager ran every frame of play.
   EXPECT_GE(man->debug.updates, 299);
