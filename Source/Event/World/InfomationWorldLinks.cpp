@@ -87,35 +87,16 @@ class WorldInfomationLinks : public InfomationLinks {
   // The item's row by its category: the weight is the unit value; the icon is the
   // installed lookup's.
   bool GetItemRow(tl_uint32 category, tl_int32 itemId, tl_int32* icon, tl_float32* unitValue) override {
-    tl_float32 weight = 0.0f;
+    bool hasRow = false;
     switch (static_cast<tl_int32>(category)) {
-      case kItemWeapon: {
-        const WeaponParamRef w = itemrows::WeaponRow(itemId);
-        if (!w.row) return false;
-        weight = w.row.F32(itemrows::kWeaponWeight, 0.0f);
-        break;
-      }
-      case kItemProtector: {
-        const ProtectorParamRef p = itemrows::ProtectorRow(itemId);
-        if (!p.row) return false;
-        weight = p.row.F32(itemrows::kProtectorWeight, 0.0f);
-        break;
-      }
-      case kItemAccessory: {
-        const EquipParamAccessoryRef a(itemId);
-        if (!a.row) return false;
-        weight = a.row.F32(itemrows::kAccessoryWeight, 0.0f);
-        break;
-      }
-      case kItemGoods: {
-        const GoodsParamRef g = itemrows::GoodsRow(itemId);
-        if (!g.row) return false;
-        weight = g.row.F32(itemrows::kGoodsWeight, 0.0f);
-        break;
-      }
-      default:
-        return false;
+      case kItemWeapon: hasRow = static_cast<bool>(itemrows::WeaponRow(itemId).row); break;
+      case kItemProtector: hasRow = static_cast<bool>(itemrows::ProtectorRow(itemId).row); break;
+      case kItemAccessory: hasRow = static_cast<bool>(EquipParamAccessoryRef(itemId).row); break;
+      case kItemGoods: hasRow = static_cast<bool>(itemrows::GoodsRow(itemId).row); break;
+      default: break;
     }
+    if (!hasRow) return false;
+    const tl_float32 weight = EquipGameData::GetItemWeight(static_cast<tl_int32>(category), itemId);
     if (icon) *icon = g_itemIconLookup ? g_itemIconLookup(static_cast<tl_int32>(category | static_cast<tl_uint32>(itemId))) : -1;
     if (unitValue) *unitValue = weight;
     return true;

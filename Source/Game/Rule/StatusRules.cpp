@@ -249,25 +249,39 @@ tl_int32 CalcSoulLevel(tl_int32 classIndex, tl_int32 statSum) {
   return static_cast<tl_int32>(level);
 }
 
-tl_int32 CalcLevelUpCost(tl_int32 soulLevel) {
+namespace {
+
+// The four soul-cost coefficients of correction graph 200 (bytes 60, 64, 68, 72), all 0
+// without the table or the row.
+struct LevelCostCoefficients {
+  tl_float32 square = 0.0f, base = 0.0f, slope = 0.0f, knee = 0.0f;
+};
+
+LevelCostCoefficients ReadLevelCostCoefficients() {
   ParamRowRef ref;
   SoloSetRowRef(ref, kSoloCalcCorrectGraph, 200);
-  const double square = ref.row.F32(60, 0.0f);
-  const double base = ref.row.F32(64, 0.0f);
-  const double slope = ref.row.F32(68, 0.0f);
-  const double knee = ref.row.F32(72, 0.0f);
+  return {ref.row.F32(60, 0.0f), ref.row.F32(64, 0.0f), ref.row.F32(68, 0.0f), ref.row.F32(72, 0.0f)};
+}
+
+}  // namespace
+
+tl_int32 CalcLevelUpCost(tl_int32 soulLevel) {
+  const LevelCostCoefficients k = ReadLevelCostCoefficients();
+  const double square = k.square;
+  const double base = k.base;
+  const double slope = k.slope;
+  const double knee = k.knee;
   const double t = static_cast<double>(soulLevel) + 80.0;
   const double d = t - knee > 0.0 ? t - knee : 0.0;
   return rule::TruncToInt(std::floor(base + t * t * (square + slope * d) + 0.5));
 }
 
 tl_int32 CalcSoulCostForLevel(tl_int32 level) {
-  ParamRowRef ref;
-  SoloSetRowRef(ref, kSoloCalcCorrectGraph, 200);
-  const tl_float32 a = ref.row.F32(60, 0.0f);
-  const tl_float32 b = ref.row.F32(64, 0.0f);
-  const tl_float32 c = ref.row.F32(68, 0.0f);
-  const tl_float32 knee = ref.row.F32(72, 0.0f);
+  const LevelCostCoefficients coefficients = ReadLevelCostCoefficients();
+  const tl_float32 a = coefficients.square;
+  const tl_float32 b = coefficients.base;
+  const tl_float32 c = coefficients.slope;
+  const tl_float32 knee = coefficients.knee;
   const tl_float32 x = static_cast<tl_float32>(level) + 80.0f;
   const tl_float32 d = x - knee > 0.0f ? x - knee : 0.0f;
   const tl_float32 k = c * d + a;
