@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Source/GameData/GameDataElem.h"
+#include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -14,27 +15,19 @@ namespace shop {
 
 namespace {
 
-WeaponParamRef Weapon(tl_int32 id) {
-  WeaponParamRef ref;
-  ref.Set(id);
-  return ref;
-}
-ProtectorParamRef Protector(tl_int32 id) {
-  ProtectorParamRef ref;
-  ref.Set(id);
-  return ref;
-}
+using itemrows::ProtectorRow;
+using itemrows::WeaponRow;
 
 }  // namespace
 
 bool IsItemSellable(tl_int32 itemId, tl_int32 category) {
   switch (category) {
     case kItemWeapon: {
-      const WeaponParamRef w = Weapon(itemId);
+      const WeaponParamRef w = WeaponRow(itemId);
       return w.row && w.row.Bit(259, 7, false);
     }
     case kItemProtector: {
-      const ProtectorParamRef p = Protector(itemId);
+      const ProtectorParamRef p = ProtectorRow(itemId);
       return p.row && p.row.Bit(216, 0, false);
     }
     case kItemAccessory: {
@@ -53,11 +46,11 @@ bool IsItemSellable(tl_int32 itemId, tl_int32 category) {
 tl_int32 GetItemSellValue(tl_int32 itemId, tl_int32 category) {
   switch (category) {
     case kItemWeapon: {
-      const WeaponParamRef w = Weapon(itemId);
+      const WeaponParamRef w = WeaponRow(itemId);
       return w.row ? w.row.S32(28, -1) : -1;
     }
     case kItemProtector: {
-      const ProtectorParamRef p = Protector(itemId);
+      const ProtectorParamRef p = ProtectorRow(itemId);
       return p.row ? p.row.S32(28, -1) : -1;
     }
     case kItemAccessory: {
@@ -85,9 +78,7 @@ tl_int32 GetLevelBracketPrice(const PlayerGameData* player) {
 }
 
 bool IsArrowOrBoltWeapon(tl_int32 itemId, tl_int32 category) {
-  if (category != kItemWeapon) return false;
-  const WeaponParamRef w = Weapon(itemId);
-  return w.IsKind13() || w.IsKind14();
+  return category == kItemWeapon && itemrows::IsArrowOrBolt(itemId);
 }
 
 bool Stacks(tl_int32 category, tl_int32 itemId) {
@@ -112,7 +103,7 @@ tl_int32 CategoryOfItemType(tl_int32 itemType) {
 tl_int32 GetTendencyChangeId(tl_int32 itemId, tl_int32 category) {
   switch (category) {
     case kItemProtector: {
-      const ProtectorParamRef p = Protector(itemId);
+      const ProtectorParamRef p = ProtectorRow(itemId);
       return p.row ? p.row.S32(156, -1) : -1;
     }
     case kItemAccessory: {
@@ -227,11 +218,11 @@ tl_int32 GetSellTab(tl_int32 category, tl_int32 itemId) {
 
 tl_int32 GetRepairBasePrice(tl_int32 itemId, tl_int32 category) {
   if (category == kItemWeapon) {
-    const WeaponParamRef w = Weapon(itemId);
+    const WeaponParamRef w = WeaponRow(itemId);
     return w.row ? w.row.S32(20, -1) : -1;
   }
   if (category == kItemProtector) {
-    const ProtectorParamRef p = Protector(itemId);
+    const ProtectorParamRef p = ProtectorRow(itemId);
     return p.row ? p.row.S32(20, -1) : -1;
   }
   return 0;
@@ -239,11 +230,11 @@ tl_int32 GetRepairBasePrice(tl_int32 itemId, tl_int32 category) {
 
 tl_int32 GetMaxDurability(tl_int32 category, tl_int32 itemId) {
   if (category == kItemWeapon) {
-    const WeaponParamRef w = Weapon(itemId);
+    const WeaponParamRef w = WeaponRow(itemId);
     return w.row ? w.row.U16(190, 0) : -1;
   }
   if (category == kItemProtector) {
-    const ProtectorParamRef p = Protector(itemId);
+    const ProtectorParamRef p = ProtectorRow(itemId);
     return p.row ? p.row.U16(172, 0) : -1;
   }
   return -1;
@@ -251,7 +242,7 @@ tl_int32 GetMaxDurability(tl_int32 category, tl_int32 itemId) {
 
 bool IsRepairable(tl_int32 itemId, tl_int32 category) {
   if (category == kItemWeapon) {
-    const WeaponParamRef w = Weapon(itemId);
+    const WeaponParamRef w = WeaponRow(itemId);
     return !w.row || !w.row.Bit(258, 3, false);
   }
   return category == kItemProtector;
