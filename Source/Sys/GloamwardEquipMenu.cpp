@@ -27,10 +27,7 @@ namespace NS_ZARN {
 namespace equipmenureport {
 namespace {
 
-PlayerIns* LocalPlayer() {
-  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  return chrs ? chrs->localPlayer : nullptr;
-}
+PlayerIns* LocalPlayer() { return WorldChrManImp::FindLocalPlayer(); }
 
 class ProgramEquipScreenLinks : public EquipScreenLinks {
  public:

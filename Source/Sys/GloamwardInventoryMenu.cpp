@@ -25,10 +25,7 @@ namespace NS_ZARN {
 namespace inventorymenureport {
 namespace {
 
-PlayerIns* LocalPlayer() {
-  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  return chrs ? chrs->localPlayer : nullptr;
-}
+PlayerIns* LocalPlayer() { return WorldChrManImp::FindLocalPlayer(); }
 
 struct Drop {
   long frame;

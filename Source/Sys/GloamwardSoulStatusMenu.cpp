@@ -9,10 +9,7 @@ namespace NS_ZARN {
 namespace soulstatusmenu {
 namespace {
 
-PlayerIns* LocalPlayer() {
-  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  return chrs ? chrs->localPlayer : nullptr;
-}
+PlayerIns* LocalPlayer() { return WorldChrManImp::FindLocalPlayer(); }
 
 class ProgramSoulStatusLinks : public SoulStatusLinks {
  public:

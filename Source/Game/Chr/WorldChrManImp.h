@@ -114,6 +114,11 @@ class WorldChrManImp {
   WorldChrManImp& operator=(const WorldChrManImp&) = delete;
 
   static WorldChrManImp* GetInstance();
+  // The running manager's local player, null without the manager or the player.
+  static PlayerIns* FindLocalPlayer() {
+    const WorldChrManImp* chrs = GetInstance();
+    return chrs ? chrs->localPlayer : nullptr;
+  }
 
   // ---- tables
   void CreatePlayerTables();
