@@ -4,7 +4,7 @@
 // special effect it took during the run with the first frame it was seen (effects already
 // held when the character was first seen are left out), and the four event requests of
 // its AI think at the end (null without a think), and its update level, omission lock and
-// event-generate bit at the end. Registered before the program entry;
+// event-generate bit and its position at the end. Registered before the program entry;
 // only the program links it.
 #include <map>
 #include <vector>
@@ -29,6 +29,7 @@ struct ActorRun {
   tl_int32 skipLevel = 0;
   bool omissionLock = false;
   bool eventGenerate = false;
+  tl_float32 position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   tl_float32 requests[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
   std::vector<tl_int32> initialEffects;
   std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
@@ -55,6 +56,7 @@ void TrackActor(tl_int32 id, ChrIns& chr, long frame) {
   run.skipLevel = chr.skipLevel;
   run.omissionLock = (chr.stateFlags & 0x01) != 0;
   run.eventGenerate = (chr.stateFlags3 & 0x10) != 0;
+  chr.GetPosition(run.position);
   const AiThink* think = GetAiThinkOfChrIns(&chr);
   run.hasThink = think != nullptr;
   for (int i = 0; think && i < 4; ++i) run.requests[i] = think->eventRequest[i];
@@ -95,6 +97,9 @@ void WriteActors(ReportWriter& out) {
     out.Integer("skip_level", run.skipLevel);
     out.Boolean("omission_lock", run.omissionLock);
     out.Boolean("event_generate", run.eventGenerate);
+    out.BeginArray("position");
+    for (int k = 0; k < 3; ++k) out.Number(nullptr, run.position[k]);
+    out.EndArray();
     if (run.hasThink) {
       out.BeginArray("event_requests");
       for (tl_float32 v : run.requests) out.Number(nullptr, v);

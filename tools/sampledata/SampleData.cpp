@@ -231,6 +231,17 @@ std::string SampleBlockLayout(int block) {
                                                          talkerTurn, talkerData);
   talker.groups[0] = 1;
   talker.displayGroups[0] = 1;
+  // A bystander of the first block, left of the start and out of the start's view (no
+  // think, no talk, the talker's NPC row): the block's event moves it to a point once the
+  // player entered the region (BuildSampleEvents); no other check depends on where it
+  // stands.
+  const float bystanderAt[3] = {-6.0f, 0.0f, 9.5f};
+  reswrite::MsbCharacterData bystanderData;
+  bystanderData.npcParamId = kSampleTalkerNpcParamId;
+  MsbEntryDesc bystander = reswrite::MsbCharacterPart("c2230_0030", 2, 3, base + 230, bystanderAt, talkerTurn,
+                                                      bystanderData);
+  bystander.groups[0] = 1;
+  bystander.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
@@ -263,7 +274,10 @@ std::string SampleBlockLayout(int block) {
   bonfire.id = base + 1960;
   for (int k = 0; k < 3; ++k) bonfire.position[k] = kSampleBonfireAt[k];
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
-  if (block == 0) d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
+  if (block == 0) {
+    d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
+    d.parts.insert(d.parts.begin() + 8, bystander);  // after the talker (parts go by type)
+  }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
     MsbEntryDesc bright = piece;
@@ -347,6 +361,10 @@ std::string SampleBlockLayout(int block) {
     // behind the enemy's own place, after the warp region.
     const float eventPointAt[3] = {3.0f, 0.0f, -3.0f};
     d.regions.push_back(reswrite::MsbPoint("event_pt_0000", 0, {}, base + 520, eventPointAt));
+    // The point the block's event moves the bystander to (entity id base + 530), 2 m
+    // further left of it.
+    const float bystanderPointAt[3] = {-8.0f, 0.0f, 9.5f};
+    d.regions.push_back(reswrite::MsbPoint("event_pt_0001", 0, {}, base + 530, bystanderPointAt));
   }
   d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
   if (twoBlocks && block == 1) {
@@ -1947,8 +1965,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // there only when its host's wait message arrives, and event 11000180, which acts once the
 // region event's flag is on: it sets flags 11000181 to 11000183, registers a recovery spring
 // through the scripts' hook (whose sample handler sets flag 11000184) and waits for that
-// flag before it ends (the door's flag 11000160 stays clear of it; it moves no character:
-// the region lies on the way to the enemy, whose battle checks need it where it stands),
+// flag before it ends (the door's flag 11000160 stays clear of it), and moves the block's
+// bystander (1000230) to its point (1000530), not the enemy: the region lies on the way to
+// the enemy, whose battle checks need it where it stands,
 // and events 11000190 and 11000191, which wait until the player's blow hurts the block's
 // enemy (1000200) and reaches its breakable box (1000100) and so end in the frame of the
 // blow; an empty area script, the names of each and the instruction definitions.
@@ -1999,6 +2018,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 11000180 name=\"The region event's actions\"\n"
        "1003[0] mode=1 r=0 flag=11000110\n"
        "2003[22] first=11000181 last=11000183 on=1\n"
+       "2004[3] chr=1000230 kind=1 target=1000530 dmypoly=-1\n"
        "2009[5] first=11000184 second=1\n"
        "1003[0] mode=1 r=0 flag=11000184\n"
        "1000[3] n=0\n"

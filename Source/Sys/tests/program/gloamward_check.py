@@ -1102,13 +1102,13 @@ def case_sample_enemy_thinks():
     check(think["activations"] == 3, "goal activations: %s" % think, p)
     # The target bank was made with the visit's AI and rebuilt at once; the characters were
     # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
-    # name), the start block's enemy and its talking character.
+    # name), the start block's enemy, its talking character and its bystander.
     bank = ai["target_bank"]
     check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     bank = (r.get("ai") or {}).get("target_bank")
     check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
-    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010"], "the bank's characters: %s" % bank, p)
+    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030"], "the bank's characters: %s" % bank, p)
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
@@ -3753,12 +3753,22 @@ def case_sample_event_file_actions():
     # The sample block's event 11000180 acts once the region event's flag (11000110) is on:
     # 2003[22] sets flags 11000181-11000183 and 2009[5] calls the scripts'
     # "Regist_RecoverSpring" hook, whose sample handler sets flag 11000184, which the event
-    # waits for before it ends. Standing at the start none of it runs; walked into the
-    # region, all of it runs within a few frames of the region flag, in one frame.
+    # waits for before it ends; between them 2004[3] moves the block's bystander (1000230,
+    # standing at (-6, 0, 9.5)) to point 1000530 (-8, 0, 9.5). Standing at the start none
+    # of it runs; walked into the region, all of it runs within a few frames of the region
+    # flag, in one frame.
+    bystander_id, placed, point = 1000230, (-6.0, 9.5), (-8.0, 9.5)
+
+    def stands_at(actor, where):
+        return (actor is not None and abs(actor["position"][0] - where[0]) <= 0.05
+                and abs(actor["position"][2] - where[1]) <= 0.05 and abs(actor["position"][1]) <= 0.3)
+
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     events = r["event_files"]
     check(not event_action_rows(events, 11000180), "the actions ran without the region: %s" % events["action_rows"], p)
+    check(stands_at(event_actor(r, bystander_id), placed),
+          "the bystander left its place without the region: %s" % event_actor(r, bystander_id), p)
     check([i for i in events["running"] if i["event"] == 11000180],
           "the actions' event is not waiting: %s" % events["running"], p)
     walk = "600 axis pad.ly 0.87\n600 axis pad.lx -0.4\n680 axis pad.ly 0\n680 axis pad.lx 0\n"
@@ -3768,7 +3778,7 @@ def case_sample_event_file_actions():
     region = event_completion(events, 11000110)
     check(region is not None and region["flag_frame"] >= 600, "the region flag: %s" % region, p)
     rows = event_action_rows(events, 11000180)
-    check(set(rows) == {(2003, 22), (2009, 5)}, "the action rows that ran: %s" % events["action_rows"], p)
+    check(set(rows) == {(2003, 22), (2004, 3), (2009, 5)}, "the action rows that ran: %s" % events["action_rows"], p)
     at = region["flag_frame"]
     check(all(at <= a["frame"] <= at + 30 and a["count"] == 1 for a in rows.values())
           and len({a["frame"] for a in rows.values()}) == 1, "the rows' frames (region at %d): %s" % (at, rows), p)
@@ -3777,6 +3787,8 @@ def case_sample_event_file_actions():
     check(done is not None and done["flag_frame"] == rows[(2009, 5)]["frame"] and not done["flag_before_seen"],
           "the hook's flag did not end the event in the hook's frame: %s" % done, p)
     check(not [i for i in events["running"] if i["event"] == 11000180], "the actions' event still runs", p)
+    check(stands_at(event_actor(r, bystander_id), point),
+          "the bystander was not moved to its point: %s" % event_actor(r, bystander_id), p)
 
 
 def case_sample_hits_reach_the_event_files():
