@@ -1898,8 +1898,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state idle 0\ngo offer\n"
       "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
-      // Once the line's window has closed (talk menu state 0): three choices and the choice
-      // menu; the second choice is answered with a page, any other ends the talk.
+      // Once the line's window has closed (talk menu state 0): the choices and the choice
+      // menu; the second choice is answered with a page, the shop and storage choices open
+      // their menus, any other ends the talk.
       "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo storage\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
