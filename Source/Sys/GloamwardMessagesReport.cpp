@@ -289,6 +289,13 @@ void WriteMessages(ReportWriter& out) {
   out.Integer("chosen_frame", g_messagesRun.chosenFrame);
   const MenuMan* menu = MenuMan::GetInstance();
   out.Integer("talk_list_result", menu ? menu->GetTalkChoiceList().GetResult() : -1);
+  // The choices offered at the end, in the list's order (the choice menu shows some rows).
+  out.BeginArray("talk_list_values");
+  if (menu) {
+    const TalkChoiceList& list = menu->GetTalkChoiceList();
+    for (tl_int32 i = 0; i < list.GetCount(); ++i) out.Integer(nullptr, list.GetAt(i)->value);
+  }
+  out.EndArray();
   WriteMessagePairs(out, "text_effects", g_messagesRun.textEffects);
   out.BeginArray("map_names");
   for (const std::string& m : g_messagesRun.mapNames) out.Text(nullptr, m);

@@ -1184,6 +1184,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
                          {kSampleTalkShopMessage, true, "Show me your wares"},
+                         {kSampleTalkStorageMessage, true, "Let me use the box"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -1904,6 +1905,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   choices += "entry External 19 : " + std::to_string(kSampleTalkShopValue) + " , " +
              std::to_string(kSampleTalkShopMessage) + " , -1\n";
   const std::string shopValue = std::to_string(kSampleTalkShopValue);
+  // The storage choice opens the storage box.
+  choices += "entry External 19 : " + std::to_string(kSampleTalkStorageValue) + " , " +
+             std::to_string(kSampleTalkStorageMessage) + " , -1\n";
+  const std::string storageValue = std::to_string(kSampleTalkStorageValue);
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -1911,11 +1916,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state idle 0\ngo offer\n"
       "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
-      // Once the line's window has closed (talk menu state 0): three choices and the choice
-      // menu; the second choice is answered with a page, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo other\n"
+      // Once the line's window has closed (talk menu state 0): the choices and the choice
+      // menu; the second choice is answered with a page, the shop and storage choices open
+      // their menus, any other ends the talk.
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo storage\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
+      "state storage 6\nentry External 30\ngo stored\n"
       // The reply comes with a gift: one of the sample goods (used up by a use, so a stack
       // grows) and 50 souls, the price of the next favour (twice the soul level, by 1.5)
       // named in the soul-cost tag, and a command to the event scripts.
@@ -1929,6 +1936,8 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition chose reply\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) + " == &&\n"
       "transition shop shop\nwhen 13 env0 0 == 23 env0 " + shopValue + " == &&\n"
       "transition shopped idle\nwhen 1\npass External 12\n"
+      "transition storage storage\nwhen 13 env0 0 == 23 env0 " + storageValue + " == &&\n"
+      "transition stored idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n";

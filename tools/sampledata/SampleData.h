@@ -68,6 +68,10 @@ constexpr int kSampleShopRingFlag = 11000235;
 constexpr int kSampleStartSoul = 250;
 constexpr int kSampleTalkShopValue = 4;
 constexpr int kSampleTalkShopMessage = 10113;
+// The talk's storage choice ("Let me use the box", its own entry id and action text):
+// the talk's storage command opens the storage box (menu state 26 at 1).
+constexpr int kSampleTalkStorageValue = 30;
+constexpr int kSampleTalkStorageMessage = 10230;
 constexpr int kSampleInventoryGoodsId = 270;
 constexpr int kSampleInventoryGoodsCount = 3;
 constexpr int kSampleInventoryGoodsMax = 20;

@@ -62,6 +62,9 @@ PlayerInsLinks*& ModelLinks() {
 
 class CombatPlayerLinks : public PlayerInsLinks {
   static constexpr tl_uint32 kRecordAt = 8;
+  static constexpr tl_int32 kUseMenuSubMenu = 6;
+  static constexpr tl_int32 kSubMenuState = 27;
+  static constexpr tl_int32 kSubMenuChoice = 270;
 
  public:
   bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
@@ -127,6 +130,31 @@ class CombatPlayerLinks : public PlayerInsLinks {
   }
   void CloseGeneralDialog() override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
+  }
+
+  // ---- the use menu of kind 6: the sub menu (menu state 27). The use raises it after
+  // clearing the choice word (state 270, -1 until the sub menu's first row is decided),
+  // waits while it stands and goes on only when that row was decided; a blocked use
+  // lowers it. The other kinds' menus are not answered here (their base answers: not
+  // running, no result, so such a use is dropped at once).
+  void OpenUseMenu(tl_int32 kind) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu || kind != kUseMenuSubMenu) return;
+    menu->SetState(kSubMenuChoice, -1);
+    menu->SetState(kSubMenuState, 1);
+  }
+  void CloseUseMenu(tl_int32 kind) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (menu && kind == kUseMenuSubMenu) menu->SetState(kSubMenuState, 0);
+  }
+  bool IsUseMenuRunning(tl_int32 kind) override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu && kind == kUseMenuSubMenu && menu->GetState(kSubMenuState) != 0;
+  }
+  tl_int32 GetUseMenuResult(tl_int32 kind) override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    if (!menu || kind != kUseMenuSubMenu) return 0;
+    return menu->GetState(kSubMenuChoice) == 0 ? 1 : -1;
   }
 
   // The menus' copy of the local player's arm style (menu state 150), which the HUD's

@@ -84,6 +84,55 @@ TEST(PlayerCombatLinks, AUseThatAsksFirstPutsUpTheGeneralDialogAndReadsItsAnswer
   DestroyMenuManagers();
 }
 
+// A goods use whose menu is the sub menu (use kind 6): the use raises menu state 27 after
+// clearing the choice word 270 (a stale choice of an earlier opening counts for nothing),
+// runs while 27 stands and counts as accepted only when the sub menu's first row was
+// decided (270 at 0); closing lowers 27. The other use kinds' menus leave both states
+// alone and never run, and without the menus nothing is open and nothing is accepted.
+TEST(PlayerCombatLinks, TheSubMenuIsTheUseMenuOfKindSix) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  links.OpenUseMenu(6);
+  EXPECT_FALSE(links.IsUseMenuRunning(6));
+  EXPECT_NE(links.GetUseMenuResult(6), 1);
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  for (tl_int32 kind : {2, 5, 7, 8}) {
+    menu->SetState(27, 0);
+    menu->SetState(270, 0);
+    links.OpenUseMenu(kind);
+    EXPECT_EQ(menu->GetState(27), 0) << kind;
+    EXPECT_EQ(menu->GetState(270), 0) << kind;
+    EXPECT_FALSE(links.IsUseMenuRunning(kind)) << kind;
+    EXPECT_NE(links.GetUseMenuResult(kind), 1) << kind;
+  }
+  struct Case {
+    tl_int32 choice;  // what the sub menu left in state 270 before it closed
+    tl_int32 result;
+  };
+  for (const Case c : {Case{0, 1}, Case{-1, -1}, Case{2, -1}}) {
+    menu->SetState(270, 0);
+    links.OpenUseMenu(6);
+    EXPECT_EQ(menu->GetState(27), 1);
+    EXPECT_EQ(menu->GetState(270), -1);
+    EXPECT_TRUE(links.IsUseMenuRunning(6));
+    menu->SetState(27, 2);  // open
+    EXPECT_TRUE(links.IsUseMenuRunning(6));
+    menu->SetState(270, c.choice);
+    menu->SetState(27, 0);  // closed
+    EXPECT_FALSE(links.IsUseMenuRunning(6)) << c.choice;
+    EXPECT_EQ(links.GetUseMenuResult(6), c.result) << c.choice;
+  }
+  // A blocked use lowers the sub menu's request.
+  links.OpenUseMenu(6);
+  links.CloseUseMenu(7);
+  EXPECT_EQ(menu->GetState(27), 1);
+  links.CloseUseMenu(6);
+  EXPECT_EQ(menu->GetState(27), 0);
+  EXPECT_FALSE(links.IsUseMenuRunning(6));
+  DestroyMenuManagers();
+}
+
 }  // namespace
 
 namespace playergamedatalinks {

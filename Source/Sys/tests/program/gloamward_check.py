@@ -901,6 +901,67 @@ def case_storage_box_deposit_and_withdraw():
     check(tags == [[3, 0], [0, 3], [3, 0]], "the row count tags went %s" % m["box_row_tags"], p)
 
 
+def case_storage_box_at_the_talk():
+    # The storage box reached in play: the sample character's choice "Let me use the box"
+    # runs the talk's storage command, which asks for the box (menu state 26 at 1); the
+    # "Repository" system's script makes the box list and opens it (2). Its first tab lists
+    # the debug start's three of goods 270. Decide enters the quantity mode, in which right
+    # puts one more in the box and left takes one out: two rights and a left leave two
+    # carried and one boxed, the boxed one under the carried stack's display index. Cancel
+    # leaves the quantity mode, cancel again closes the box (3, then 0), and the talk is
+    # idle again with no other menu opened.
+    press = 350
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = r["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    # The storage choice (value 30) among the offered ones, which the menu scrolls to.
+    values = r["messages"]["talk_list_values"]
+    check(30 in values, "no storage choice among %s" % values, p)
+    row = values.index(30)
+    open_frame = asked[1][0]
+    down = [open_frame + 10 + 8 * k for k in range(row)]
+    chosen = open_frame + 10 + 8 * row + 10
+    quantity = chosen + 60
+    rights, left = (quantity + 10, quantity + 18), quantity + 26
+    leave, close = quantity + 40, quantity + 60
+    frames = close + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+        "%d tap pad.a\n%d tap pad.a\n" % (chosen, quantity) + \
+        "%d tap pad.right\n%d tap pad.right\n%d tap pad.left\n" % (rights[0], rights[1], left) + \
+        "%d tap pad.b\n%d tap pad.b\n" % (leave, close)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("inventory_menu")
+    check(m is not None, "no inventory report", p)
+    box = m["box_states"]
+    check([v for _, v in box] == [1, 2, 3, 0], "the box state went %s" % box, p)
+    check(chosen < box[0][0] <= chosen + 10, "the box was not asked for by the choice: %s" % box, p)
+    check(box[1][0] < quantity, "the box was not open before the decide: %s" % box, p)
+    check(leave < box[2][0] and close < box[2][0] <= close + 4, "the box closed at %s" % box, p)
+    before = [c for c in m["sample_goods"] if c[0] <= chosen]
+    check(before and before[-1][1] == 3 and before[-1][3] == 0, "the goods before the box: %s" % before, p)
+    index = before[-1][2]
+    check(index >= 0, "the goods' display index: %s" % before, p)
+    moves = [c for c in m["sample_goods"] if c[0] > chosen]
+    check([c[1:] for c in moves] == [[2, index, 1, index], [1, index, 2, index], [2, index, 1, index]],
+          "the goods moved %s (display index %d)" % (moves, index), p)
+    check(len(moves) == 3 and rights[0] < moves[0][0] <= rights[0] + 4 and rights[1] < moves[1][0] <= rights[1] + 4
+          and left < moves[2][0] <= left + 4, "the moves' frames: %s" % moves, p)
+    # The first row's count tags follow the moves: carried and boxed.
+    tags = [t[1:] for t in m["box_row_tags"] if t[1:] != [-1, -1]]
+    check(tags == [[3, 0], [2, 1], [1, 2], [2, 1]], "the row count tags went %s" % m["box_row_tags"], p)
+    # The quantity mode's inputs went to the box only: the inventory never opened and the
+    # goods stayed out of the world.
+    check(m["states"] == [] and m["drops"] == [], "the inventory acted: %s %s" % (m["states"], m["drops"]), p)
+    carried = {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    goods = carried.get((270, 0x40000000))
+    check(goods is not None and goods["count"] == 2, "the goods carried at the end: %s" % goods, p)
+    talk = r["messages"]["talk_states"]
+    check(talk[-1][1] == 0 and talk[-1][0] < box[1][0], "the talk after the choice: %s" % talk, p)
+
+
 def level_up_cost(level):
     # The soul cost of a level in single precision, with the sample's level-cost graph
     # (row 200: 0.02, 10, 0.001, 90).
