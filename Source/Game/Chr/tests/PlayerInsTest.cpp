@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "ApplicationLibrary/VaRerez/VaRerezManager.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
