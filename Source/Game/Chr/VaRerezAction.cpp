@@ -465,6 +465,20 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
   };
   auto setNotifiedBit = [&](tl_int32 bit, bool on) {
     const bool was = (f.controlFlags & EnvBit(bit)) != 0;
+    // Bits 7 and 8 are the goods and magic use of the action: turning one on or off
+    // steps the character's use from the menu (only a player keeps one) before the
+    // bit takes its value.
+    if (was != on && chr && bit == 7) {
+      if (on)
+        chr->Hook102();  // activate the goods use
+      else
+        chr->Hook103();  // reset the goods use
+    } else if (was != on && chr && bit == 8) {
+      if (on)
+        chr->Hook109();  // activate the magic use
+      else
+        chr->Hook110();  // reset the magic use
+    }
     setControlBit(bit, on);
     if (was != on && chr) links.OnControlBitChanged(*chr, bit, on);
   };
@@ -524,6 +538,19 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
       break;
     case 125:
       if (n == 0) ctrl_->FaceDamageDirection();
+      break;
+    // The use requests read no argument, so they act whatever the script passes.
+    case 123:
+      if (chr) chr->Hook100();  // request the selected goods item's use
+      break;
+    case 124:
+      if (chr) chr->Hook107();  // request the selected spell's use
+      break;
+    case 127:
+      if (chr) chr->Hook101();  // end the goods use
+      break;
+    case 128:
+      if (chr) chr->Hook108();  // end the magic use
       break;
     case 147:
       if (n == 0 && chr && links.IsLocalPlayer(*chr)) setControlBit(20, true);

@@ -9,6 +9,8 @@
 #include <vector>
 #include <tuple>
 
+#include "ApplicationLibrary/VaRerez/VaRerezManager.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -17,6 +19,7 @@
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/DbgMenuChrAsm.h"
 #include "Source/Game/Chr/ReplayManipulator.h"
+#include "Source/Game/Chr/VaRerezAction.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -1191,6 +1194,65 @@ TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
   p->RunMenuUseFlow();
   EXPECT_EQ(p->menuUseState, 0);
   EXPECT_EQ(links.dialogsClosed, 1);
+}
+
+// The character's action script steps the menu use through its machine events: 123 and
+// 124 request the goods or spell use, 127 and 128 end it, and the goods and magic bits
+// of events 117 and 118 activate it when they rise and reset it when they fall.
+TEST_F(PlayerTest, ActionScriptEventsStepTheMenuUse) {
+  paramgen::RowBuilder goods, plain, spell;
+  goods.Size(80);
+  goods.At(36).S32(1234);
+  goods.At(63).U8(1);
+  plain.Size(80);  // use kind 0: never used from the menu
+  spell.Size(64);
+  spell.At(38).U8(1);
+  ParamTables::Load(u"EquipParamGoods", {{260, goods}, {261, plain}}, 80);
+  ParamTables::Load(u"Magic", {{3000, spell}}, 64);
+  PlayerIns* p = MakeLocal();
+  ChrCtrl* ctrl = p->GetCtrl();
+  ASSERT_TRUE(ctrl && ctrl->actionCtrl);
+  VaRerezActionEvent listener(ctrl->actionCtrl);
+  auto send = [&listener](tl_int32 id, std::vector<tl_int32> args) {
+    VaRerez::detail::VaRerezExternalEventTemp e(id);
+    for (size_t i = 0; i < args.size(); ++i)
+      e.SetArgument(static_cast<tl_int32>(i + 1), VaRerez::VaRerezValue(args[i]));
+    listener.OnEvent(e, nullptr);
+  };
+  struct Step {
+    tl_int32 id;
+    std::vector<tl_int32> args;
+    tl_int32 state, goods, magic;
+  };
+  p->selectedGoodsId = 261;
+  send(123, {});
+  EXPECT_EQ(p->menuUseState, 0) << "goods of use kind 0";
+  p->selectedGoodsId = 260;
+  p->selectedMagicId = 3000;
+  const Step steps[] = {
+      {123, {}, 1, 260, -1},     // request: the goods' use starts
+      {127, {}, 7, 260, -1},     // end while requested: closing
+      {117, {1}, 4, 260, -1},    // goods bit rises: activated
+      {117, {1}, 4, 260, -1},    // no change of the bit: nothing
+      {117, {0}, 0, -1, -1},     // goods bit falls: reset
+      {123, {5}, 1, 260, -1},    // an argument is not read
+      {103, {0}, 1, 260, -1},    // other events leave the use
+      {117, {0}, 1, 260, -1},    // the bit was already clear
+      {124, {}, 1, 260, 3000},   // the spell's request
+      {118, {1}, 6, 260, 3000},  // magic bit rises: aborted
+      {128, {}, 6, 260, 3000},   // end: only a requested or running use closes
+      {118, {0}, 0, 260, -1},    // magic bit falls: reset
+  };
+  for (const Step& s : steps) {
+    send(s.id, s.args);
+    EXPECT_EQ(p->menuUseState, s.state) << "event " << s.id;
+    EXPECT_EQ(p->menuGoodsId, s.goods) << "event " << s.id;
+    EXPECT_EQ(p->menuMagicId, s.magic) << "event " << s.id;
+  }
+  // The goods bit follows the events.
+  EXPECT_FALSE(ctrl->actionCtrl->flags.controlFlags & (1u << 7));
+  send(117, {1});
+  EXPECT_TRUE(ctrl->actionCtrl->flags.controlFlags & (1u << 7));
 }
 
 TEST_F(PlayerTest, RemoteEffectsAgeOnceByTheElapsedTime) {
