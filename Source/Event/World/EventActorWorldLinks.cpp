@@ -38,6 +38,7 @@
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/ObjLinks.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -754,6 +755,17 @@ class EventChrUpdateLinks : public ChrUpdateLinks {
 };
 class EventActionCtrlLinks : public ActionCtrlLinks {
  public:
+  // A character's action script is the VaRerez project of its model's name ("c2230")
+  // among the loaded scripts: the area's character script binder loads them when the
+  // area's resources load, before its characters enter, and keeps them until the area
+  // goes. None for a model without one, or with one that holds no project.
+  EsdResCap* GetActionScript(ChrIns& chr) override {
+    const EsdMan* scripts = EsdMan::GetInstance();
+    const tl_wchar* name = chr.modelName.c_str();
+    if (!scripts || !name || !*name) return nullptr;
+    EsdResCap* script = scripts->FindEsd(name);
+    return script && script->HasProject() ? script : nullptr;
+  }
   bool IsEventDriven(const ChrIns& chr) override {
     const ChrEventCommand* cmd = chr.GetEventCommand();
     return cmd && cmd->mode != 0;

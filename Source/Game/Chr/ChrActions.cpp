@@ -245,7 +245,7 @@ bool ChrIns::UseBehavior(tl_int32 behaviorId, tl_int32 value, tl_uint8 flag, tl_
   }
   BehaviorUseRequest request;
   request.behaviorId = behaviorId;
-  request.extra = value;
+  request.value = value;
   request.flagByte = flag;
   request.hand = hand;
   request.secondHand = secondHand;
