@@ -5,7 +5,6 @@
 // and every bullet emitter the bullet manager made during the run, with its shooter, its
 // behaviour and bullet rows, the frame it was first seen and the bullets it listed.
 // Registered before the program entry; only the program links it.
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -214,8 +214,8 @@ TEST_F(ChrActionsTest, ASecondBulletWaitsForTheRelease) {
 }
 
 // A behaviour use (a time-act behaviour event) launches its row's bullet from the dummy
-// polygon the event names; the value is no target. A dummy polygon the model lacks
-// launches nothing.
+// polygon the event names; the value is no target. A dummy polygon the model lacks, or a
+// behaviour without a row, launches nothing.
 TEST_F(ChrActionsTest, ABehaviourUseLaunchesFromItsDummyPolygon) {
   LoadTable(paramgen::BehaviorParamType(false),
             {{200000100, RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", 50)}});
@@ -230,6 +230,8 @@ TEST_F(ChrActionsTest, ABehaviourUseLaunchesFromItsDummyPolygon) {
   EXPECT_EQ(chr->useRecord.bulletEntry, 7);
   UseRecord::ReleaseBullet(chr->useRecord);
   EXPECT_FALSE(chr->UseBehavior(200000100, 991, 0, -1, -1, 1, 0));
+  // A behaviour without a row launches nothing either.
+  EXPECT_FALSE(chr->UseBehavior(200000999, 990, 0, -1, -1, 1, 0));
   EXPECT_EQ(links.bullets.size(), 1u);
 }
 
