@@ -1,5 +1,6 @@
 #include "tools/sampledata/SampleData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -410,6 +411,22 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
     return false;
   }
   tae.anims.back().events.push_back(gwtools::ChrTaeEvent(0.1f, 0.2f, 128, {5, kSampleEventCueNumber}));
+  // Each walk cycle (1 s) puts a foot down at its start and its middle.
+  for (int walk = 200; walk <= 203; ++walk) {
+    TaeAnimDesc cycle;
+    cycle.id = walk;
+    for (float at : {0.0f, 0.5f}) {
+      cycle.events.push_back(gwtools::ChrTaeEvent(at, at + 0.1f, 128, {5, kSampleEnemyFootstepCueNumber}));
+    }
+    tae.anims.push_back(cycle);
+  }
+  // The attack (1 s): its behaviour event from 0.4 s to 0.5 s (dummy polygon 990, judge id
+  // kSampleEnemyBulletJudgeId, fired once).
+  TaeAnimDesc attack;
+  attack.id = kSampleEnemyAttackAnimId;
+  attack.events.push_back(gwtools::ChrTaeEvent(0.4f, 0.5f, 2, {990, 0, kSampleEnemyBulletJudgeId, 0, 0}));
+  tae.anims.push_back(attack);
+  std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);
   return true;
 }
@@ -436,6 +453,11 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     }
     // The event animation the sample event script plays on the enemy.
     anim.animations.push_back({kSampleEventAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 3.0f)))});
+    // The enemy's attack: a still pose of 1 s.
+    if (enemy) {
+      anim.animations.push_back(
+          {kSampleEnemyAttackAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.0f)))});
+    }
     // The pose the menus' character previews play (a slow eighth turn in two seconds).
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
   }
@@ -974,10 +996,20 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       {{kSampleBonfireBehaviorId,
         RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", kSampleBonfireBulletId)},
        {kSampleEventBehaviorId,
-        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", kSampleEventSpEffectId)}});
+        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", kSampleEventSpEffectId)},
+       {kSampleEnemyBulletBehaviorId,
+        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", kSampleEnemyBulletId)}});
+  // The enemy's shot: one bullet a volley, 2 s of flight at 6 m/s over 12 m, no repeat.
   const paramgen::ParamTable bullets = paramgen::RuleParamTable(
       paramgen::BulletType(),
-      {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)}});
+      {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)},
+       {kSampleEnemyBulletId, RuleRow(paramgen::BulletType())
+                                  .Set("life", 2.0)
+                                  .Set("range", 12.0)
+                                  .Set("initialSpeed", 6.0)
+                                  .Set("maxSpeed", 6.0)
+                                  .Set("startRadius", 0.2)
+                                  .Set("volleySize", 1)}});
   paramgen::ParamTable spEffects;
   spEffects.typeName = "SP_EFFECT_PARAM_ST";
   spEffects.version = 3;
@@ -3817,6 +3849,32 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/chr/enemycommon.esd", std::string(esd.image.begin(), esd.image.end())});
   } catch (const std::exception& e) {
     return Fail(error, std::string("the common state machine: ") + e.what());
+  }
+
+  // The area's character script binder ("chresd:/m10.chresdbnd"): the sample enemy's action
+  // script "c2230". Its passive machine only waits; its active machine plays the attack
+  // (an upper play, event 1, of play index 5: the attack slots) when the manipulator asks
+  // for action 3000 (query 106) and is back in its neutral state, which clears the attack
+  // slots, once that animation has ended (query 1: the upper play is gone).
+  try {
+    const std::string attack = std::to_string(kSampleEnemyAttackAnimId);
+    const VaRerezAssembly esd = AssembleVaRerez(
+        "project \"c2230\"\n"
+        "map 0\nstate passive 0\n"
+        "map 1\ninitial neutral\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo attack\n"
+        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo recover\n"
+        "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
+        "transition recover neutral\nwhen 1 0 env1\n");
+    std::string binder, binderData, dcx;
+    if (!WriteBnd3({{u"chr\\c2230.esd", std::string(esd.image.begin(), esd.image.end()), 0}}, Bnd3Options(), binder,
+                   binderData, error) ||
+        !InContainer(binder, dcx, error)) {
+      return false;
+    }
+    files.push_back({0, u"/chr/m10.chresdbnd.dcx", dcx});
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the enemy's action script: ") + e.what());
   }
 
   // The face data set: the face generation's sample binder.

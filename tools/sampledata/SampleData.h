@@ -105,6 +105,17 @@ constexpr int kSampleEventAnimId = 7000;
 // "s100000001", in bank zarn_sm10).
 constexpr int kSampleEventCueNumber = 100000001;
 constexpr int kSampleEventBehaviorId = 223100;
+// The sample enemy's own action: its attack (the AI's action 3000) plays animation 3000,
+// whose time-act fires behaviour judge 100 (BehaviorParam row 200000100, reference kind 1)
+// at 0.4 s: one volley of Bullet row 223400 from the enemy's dummy polygon 990. Its walk
+// cycles (200 to 203) sound a footstep at each half cycle (type 5, "s100000002", the
+// area bank zarn_sm10's second cue). Its action script is "c2230" of the area's character
+// script binder (chr/m10.chresdbnd).
+constexpr int kSampleEnemyAttackAnimId = 3000;
+constexpr int kSampleEnemyBulletJudgeId = 100;
+constexpr int kSampleEnemyBulletBehaviorId = 200000000 + kSampleEnemyBulletJudgeId;
+constexpr int kSampleEnemyBulletId = 223400;
+constexpr int kSampleEnemyFootstepCueNumber = 100000002;
 // The bonfires' reach: BehaviorParam row 50 names Bullet row kSampleBonfireBulletId, whose
 // start radius is the reach (m); the first block's bonfire object stands at
 // kSampleBonfireAt, 4.6 m from the start behind its right (out of its reach there).

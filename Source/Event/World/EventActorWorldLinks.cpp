@@ -38,6 +38,7 @@
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/ObjLinks.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -754,6 +755,23 @@ class EventChrUpdateLinks : public ChrUpdateLinks {
 };
 class EventActionCtrlLinks : public ActionCtrlLinks {
  public:
+  // A character's action script is the VaRerez project of its model's name ("c2230")
+  // among the loaded scripts: the area's character script binder loads them when the
+  // area's resources load, before its characters enter. The action control holds a
+  // reference until it releases its machines, so a binder let go first does not free the
+  // project under them. None for a model without one, or with one that holds no project.
+  EsdResCap* GetActionScript(ChrIns& chr) override {
+    const EsdMan* scripts = EsdMan::GetInstance();
+    const tl_wchar* name = chr.modelName.c_str();
+    if (!scripts || !name || !*name) return nullptr;
+    EsdResCap* script = scripts->FindEsd(name);
+    if (!script || !script->HasProject()) return nullptr;
+    script->AddRef();
+    return script;
+  }
+  void ReleaseActionScript(EsdResCap* script) override {
+    if (EsdMan* scripts = EsdMan::GetInstance(); scripts && script) scripts->ReleaseEsd(script);
+  }
   bool IsEventDriven(const ChrIns& chr) override {
     const ChrEventCommand* cmd = chr.GetEventCommand();
     return cmd && cmd->mode != 0;

@@ -51,9 +51,14 @@ ActionCtrl::~ActionCtrl() {
 void ActionCtrl::Setup() {
   ChrIns* chr = chrCtrl ? chrCtrl->chrIns : nullptr;
   if (!chr) return;
-  EsdResCap* script = GetActionCtrlLinks().GetActionScript(*chr);
-  canThrow = GetActionCtrlLinks().IsThrower(*chr);
-  if (!script || !script->HasProject() || machines[0].machine || machines[1].machine) return;
+  ActionCtrlLinks& links = GetActionCtrlLinks();
+  EsdResCap* script = links.GetActionScript(*chr);
+  canThrow = links.IsThrower(*chr);
+  if (!script) return;
+  if (!script->HasProject() || machines[0].machine || machines[1].machine) {
+    links.ReleaseActionScript(script);
+    return;
+  }
   actionScript = script;
   if (!eventListener) eventListener = new VaRerezActionEvent(this);
   if (!environment) environment = new VaRerezActionEnv(this);
@@ -84,6 +89,7 @@ void ActionCtrl::Release() {
     slot.neutralStateId = -1;
     slot.stepCount = 0;
   }
+  if (actionScript) GetActionCtrlLinks().ReleaseActionScript(actionScript);
   actionScript = nullptr;
   delete static_cast<VaRerezActionEvent*>(eventListener);
   eventListener = nullptr;

@@ -77,8 +77,10 @@ class ActionCtrlLinks {
  public:
   virtual ~ActionCtrlLinks() {}
   // The character's action script: the capsule of its resource record, only while it
-  // holds a loaded project.
+  // holds a loaded project. The action control gives each script it was handed back
+  // through ReleaseActionScript (a source may hold the capsule for it until then).
   virtual EsdResCap* GetActionScript(ChrIns& chr) { return (void)chr, nullptr; }
+  virtual void ReleaseActionScript(EsdResCap* script) { (void)script; }
   // The character's event-control bit: map events drive it.
   virtual bool IsEventDriven(const ChrIns& chr) { return (void)chr, false; }
   virtual bool IsPlayingEventAnimation(const ChrIns& chr) { return (void)chr, false; }

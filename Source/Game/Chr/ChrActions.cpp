@@ -4,6 +4,7 @@
 #include "Source/Game/Chr/ChrActions.h"
 
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/ComManipulator.h"
@@ -238,14 +239,19 @@ bool ChrIns::ShootBehaviorAt(tl_int32 behaviorId, const tl_float32 position[4], 
 bool ChrIns::UseBehavior(tl_int32 behaviorId, tl_int32 value, tl_uint8 flag, tl_int32 hand, tl_int32 secondHand,
                          tl_uint8 begin, tl_uint8 fromItem) {
   BehaviorParamRef behavior(GetBehaviorParamKind(), behaviorId);
-  if (!behavior.row) return false;
+  if (!behavior.row) {
+    // A time-act naming a behaviour the tables lack launches nothing (said once, at the
+    // event's first frame).
+    if (begin) TLTrace("character: behaviour %d has no row; its use launches nothing", static_cast<int>(behaviorId));
+    return false;
+  }
   if (begin == 0) {
     useRecord.pending = 1;
     return true;
   }
   BehaviorUseRequest request;
   request.behaviorId = behaviorId;
-  request.extra = value;
+  request.value = value;
   request.flagByte = flag;
   request.hand = hand;
   request.secondHand = secondHand;

@@ -41,6 +41,8 @@ std::string Script() {
 class Links : public ActionCtrlLinks {
  public:
   EsdResCap* GetActionScript(ChrIns&) override { return script; }
+  void ReleaseActionScript(EsdResCap* s) override { released.push_back(s); }
+  std::vector<EsdResCap*> released;
   bool IsPlayer(const ChrIns&) override { return player; }
   bool IsReady(const ChrIns&) override { return true; }
   tl_int32 AskChr(const ChrIns& chr, ActionChrFact fact, tl_int32 arg) override {
@@ -198,6 +200,30 @@ TEST_F(ActionCtrlTest, SetupCreatesBothMachinesAndPendingStateZeroWaitsForSetup)
   c.ac->Setup();
   EXPECT_EQ(c.ac->GetStateId(0), 0);
   EXPECT_EQ(c.ac->pendingStateIds[0], -1);
+}
+
+// Every script the links hand over comes back once: at the release of the machines made
+// from it, or at once when no machines are made (no project, or machines already there).
+TEST_F(ActionCtrlTest, EveryScriptHandedOverIsGivenBack) {
+  Character c;
+  c.ac->Setup();
+  EXPECT_TRUE(links.released.empty());
+  c.ac->Setup();
+  EXPECT_EQ(links.released, std::vector<EsdResCap*>{links.script});
+  c.ac->Release();
+  EXPECT_EQ(links.released, (std::vector<EsdResCap*>{links.script, links.script}));
+  c.ac->Release();
+  EXPECT_EQ(links.released.size(), 2u);
+
+  EsdResCap* const scripted = links.script;
+  links.script = EsdMan::GetInstance()->LoadEsd(u"c9999", nullptr, 0);
+  ASSERT_TRUE(links.script && !links.script->HasProject());
+  c.ac->Setup();
+  EXPECT_EQ(c.ac->machines[0].machine, nullptr);
+  EXPECT_EQ(links.released.size(), 3u);
+  EXPECT_EQ(links.released.back(), links.script);
+  EsdMan::GetInstance()->ReleaseEsd(links.script);
+  links.script = scripted;
 }
 
 TEST_F(ActionCtrlTest, LocalStepRunsTheMachinesAndCountsEventSteps) {

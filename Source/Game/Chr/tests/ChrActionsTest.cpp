@@ -213,6 +213,28 @@ TEST_F(ChrActionsTest, ASecondBulletWaitsForTheRelease) {
   EXPECT_EQ(chr->useRecord.bulletEntry, -1);
 }
 
+// A behaviour use (a time-act behaviour event) launches its row's bullet from the dummy
+// polygon the event names; the value is no target. A dummy polygon the model lacks, or a
+// behaviour without a row, launches nothing.
+TEST_F(ChrActionsTest, ABehaviourUseLaunchesFromItsDummyPolygon) {
+  LoadTable(paramgen::BehaviorParamType(false),
+            {{200000100, RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", 50)}});
+  links.dummyPolys[{chr, 990}] = {1, 0, 0, 3, 0, 1, 0, 4, 0, 0, 1, 5};
+  ASSERT_TRUE(chr->UseBehavior(200000100, 990, 0, -1, -1, 1, 0));
+  ASSERT_EQ(links.bullets.size(), 1u);
+  const DmyPolyAttachRecord& shot = links.bullets[0];
+  EXPECT_EQ(shot.behaviorId, 200000100);
+  EXPECT_EQ(shot.dummyPoly, 990);
+  EXPECT_EQ(shot.extra, -1);
+  EXPECT_EQ(shot.ownerHandle, chr->GetHandle());
+  EXPECT_EQ(chr->useRecord.bulletEntry, 7);
+  UseRecord::ReleaseBullet(chr->useRecord);
+  EXPECT_FALSE(chr->UseBehavior(200000100, 991, 0, -1, -1, 1, 0));
+  // A behaviour without a row launches nothing either.
+  EXPECT_FALSE(chr->UseBehavior(200000999, 990, 0, -1, -1, 1, 0));
+  EXPECT_EQ(links.bullets.size(), 1u);
+}
+
 TEST_F(ChrActionsTest, LaunchRadiusFollowsTheWeapon) {
   LoadTable(paramgen::BulletType(), {{50, RuleRow(paramgen::BulletType()).Set("range", 10.0)}});
   LoadTable(paramgen::EquipParamWeaponType(), {{1000, RuleRow(paramgen::EquipParamWeaponType()).Set("rangeBonus", -20)}});

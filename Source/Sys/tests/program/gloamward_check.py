@@ -3134,6 +3134,42 @@ def case_world_services_wired():
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
 
 
+def case_sample_enemy_actions_fire_their_time_acts():
+    # The sample enemy plays its own animations through its animation mediator: its walk
+    # animator the walk cycles 200-203 while it patrols, its action script "c2230" (the
+    # area's character script binder) the attack 3000 when its AI asks for action 3000.
+    # The time-acts of those animations fire: each walk cycle puts a foot down twice a
+    # second (cue s100000002, the area bank's second, through the game sound system), and
+    # the attack's behaviour event 0.4 s in launches behaviour 200000100's bullet 223400
+    # through one bullet emitter, which fires one volley of one bullet. The talker of the
+    # same model has the same action machines but is never asked to attack: it walks and
+    # shoots nothing. See case_sample_enemy_patrols_and_attacks for the walk and attack.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1480"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    actions = {a["character"]: a for a in r.get("character_actions") or []}
+    enemy, talker = actions.get("c2230_0000"), actions.get("c2230_0010")
+    check(enemy is not None and enemy["action_machines"], "the enemy runs no action machines: %s" % actions, p)
+    check(talker is not None and talker["action_machines"] and talker["action_anims"] == [] and
+          talker["first_walk_frame"] == -1, "the talker acted: %s" % talker, p)
+    walked = enemy["first_walk_frame"]
+    check(walked > 0, "the enemy never walked: %s" % enemy, p)
+    steps = [c for c in r["cues_played"] if c["cue"] == "s100000002"]
+    check(len(steps) == 1 and steps[0]["handled"] == steps[0]["count"],
+          "the footsteps did not play through the sound system: %s" % r["cues_played"], p)
+    # The first foot comes with the first walk frame; then two a second while walking.
+    check(walked - 1 <= steps[0]["first_frame"] <= walked + 1 and steps[0]["count"] >= 10,
+          "the footsteps: %s (walking from %d)" % (steps[0], walked), p)
+    attacks = [frame for anim, frame in enemy["action_anims"] if anim == 3000]
+    check(len(attacks) == 1, "the enemy's action script played no attack: %s" % enemy, p)
+    emitters = r["bullet_emitters"]
+    check(emitters and all(e["shooter"] == "c2230_0000" and e["behavior"] == 200000100 and e["bullet"] == 223400
+                           and e["bullets"] == 1 for e in emitters),
+          "the attack's bullet emitters: %s" % emitters, p)
+    # 0.4 s (12 frames) into the attack; the report sees an emitter the frame after it is made.
+    check(attacks[0] + 11 <= emitters[0]["first_frame"] <= attacks[0] + 14,
+          "the first emitter came at frame %d, the attack at %d" % (emitters[0]["first_frame"], attacks[0]), p)
+
+
 def case_sample_npc_talks():
     # The sample block's talking character (talk id 100000, 2 m in front of the start and
     # facing it) offers its talk prompt once the player stands there; without a press it
