@@ -125,10 +125,6 @@ class MenuManLinks {
   virtual bool IsRankingOpen() { return false; }
   virtual bool IsPlayerAssessFlagSet() { return false; }
   virtual bool RunKickCheck() { return false; }
-  // The message composition opened: when the game is online and the event observer
-  // exists, the condition that writes the committed message is registered with it (false:
-  // not registered). The base registers nothing.
-  virtual bool RegisterBloodMessageWriter() { return false; }
 
   // ---- movies, fades, now-loading textures
   virtual bool IsMoviePlayingOrPreparing() { return false; }

@@ -8,6 +8,8 @@
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Online/BloodMsgGrammar.h"
+#include "Source/Menu/InGame/Online/OnlineMenuLink.h"
+#include "Source/Menu/InGame/Online/OnlineMenuObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuTextHelpers.h"
@@ -45,15 +47,8 @@ tl_int32& ComposeListCancelTarget() {
 namespace {
 
 using namespace ingame;
+using namespace onlinemenu;
 using namespace bloodmsg;
-
-void ShowObject(EzMenu::EzMenuDialog* dialog, const tl_wchar* name, bool visible) {
-  if (EzMenu::EzMenuDlgObj* o = dialog ? dialog->FindDlgObj(name) : nullptr) o->SetVisible(visible);
-}
-
-void SetObjectText(EzMenu::EzMenuDialog* dialog, const tl_wchar* name, const tl_wchar* text) {
-  if (EzMenu::EzMenuDlgObj* o = dialog ? dialog->FindDlgObj(name) : nullptr) o->SetText(text);
-}
 
 ZarnMenuDlgBloodMsg* FindComposeDialog(EzMenu::EzMenuDialog* from) {
   EzMenu::detail::EzMenuSystemImpl* system = from ? from->GetMenuSystem() : nullptr;
@@ -82,7 +77,7 @@ void SetWordTag(tl_int32 id) {
 void OpenBloodMsgCompose() {
   SetState(kSceneState, kSceneOpening);
   if (State(kMenuStateGeneralDialog) != 0 || GetMenuManLinks().IsGeneralOwnerOpen()) SetState(kMenuStateForceClose, 1);
-  GetMenuManLinks().RegisterBloodMessageWriter();
+  GetOnlineMenuLink().RegisterBloodMessageWriter();
 }
 
 void CloseBloodMsgCompose() {
