@@ -941,6 +941,41 @@ def case_level_up_screen_buys_a_level():
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
 
+def case_written_message_composed_from_the_sub_menu():
+    # The sub menu in the world: its state (27) at 1, as an item use asks for it, has the
+    # "SubMenu" system's script open it (2). Deciding its first row chooses writing (270
+    # at 0) and opens the composition (scene, state 18, at 1); the "BloodMsg" system's
+    # script makes the preview and the three lists and plays the opening (2: templates).
+    # Down highlights template 10050, whose "low" mark takes a word: deciding it goes to
+    # the categories (3), down and decide chooses "things" (31000, then 4: words), down
+    # highlights word 31005 and deciding it asks the confirmation (5). Left and decide say
+    # yes: the write request is (10050, 2, 31005), the commit states 169 and 268 are 1 and
+    # the composition ends (6, then 0 after the closing). The preview showed the template
+    # with the placeholder and then with the word. Offline no writing condition runs, so
+    # state 169 stays 1 and no own message exists.
+    asked, frames = 600, 900
+    taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
+            ("left", 800), ("a", 820)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "27", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    sub = [v for _, v in o["changes"]["27"]]
+    check(sub[:2] == [1, 2] and sub[-1] == 0, "the sub menu's state went %s" % o["changes"]["27"], p)
+    check([v for _, v in o["changes"]["270"]][:2] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
+    scenes = [v for _, v in o["changes"]["18"]]
+    check(scenes == [1, 2, 3, 4, 5, 6, 0], "the composition scene went %s" % o["changes"]["18"], p)
+    check(o["write_request"] == [10050, 2, 31005], "the write request: %s" % o["write_request"], p)
+    check([v for _, v in o["changes"]["169"]] == [1] and [v for _, v in o["changes"]["268"]] == [1],
+          "the commit states: %s %s" % (o["changes"]["169"], o["changes"]["268"]), p)
+    previews = o["previews"]
+    check("Beware of ****" in previews and previews[-1] == "Beware of a torch",
+          "the previews: %s" % previews, p)
+    check(not o["online"] and o["own_messages"] == [], "offline, own messages: %s" % o["own_messages"], p)
+
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
