@@ -58,6 +58,16 @@ void CollectBloodMsgWords(tl_int32 category, tl_int32 offset, std::vector<tl_int
   }
 }
 
+tl_int32 CheckedBloodMsgTemplate(tl_int32 templateId) {
+  return templateId >= kBloodMsgFirstTemplate && templateId <= kBloodMsgLastTemplate ? templateId : -1;
+}
+
+bool IsBloodMsgStoredWord(tl_int32 word) {
+  const tl_int32 last = kBloodMsgFirstCategory + (kBloodMsgCategoryCount - 1) * kBloodMsgCategoryStep +
+                        kBloodMsgWordsPerCategory;
+  return word > kBloodMsgFirstCategory && word <= last && word % kBloodMsgCategoryStep != 0;
+}
+
 TLString ExpandBloodMsgText(tl_int32 id) {
   TLString raw = CopyText(BloodMsgText(id));
   MsgTagManImp* tags = MsgTagManImp::GetInstance();

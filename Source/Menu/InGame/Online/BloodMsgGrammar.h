@@ -39,6 +39,12 @@ void CollectBloodMsgTemplates(std::vector<tl_int32>& out);
 // The word ids of a category for a template offset, ascending: first = category + offset
 // + 1 up to first + 998 that bank 2 holds; nothing for an offset of -1 or a first id of -1.
 void CollectBloodMsgWords(tl_int32 category, tl_int32 offset, std::vector<tl_int32>& out);
+// Checks of stored message ids that came from outside before they become texts: a
+// template id must lie in 10000..29999 (else -1, which shows "?BloodMsg?"); a stored
+// word (the word less its template's offset) must be a word of one of the nine
+// categories: 30001..30999, 31001..31999, ... 38001..38999.
+tl_int32 CheckedBloodMsgTemplate(tl_int32 templateId);
+bool IsBloodMsgStoredWord(tl_int32 word);
 // The template's text with its marks expanded (the word tag as it stands); "?BloodMsg?"
 // for a missing text. Texts are read at most 1023 units long.
 TLString ExpandBloodMsgText(tl_int32 id);

@@ -75,9 +75,10 @@ void SetMessageDetail(EzMenu::EzMenuDialog* plate, const MessageDetail& detail) 
 
 MessageDetail DetailOfDisplayedMessage(const DisplayedMessageRecord& record) {
   MessageDetail d;
-  d.templateId = record.templateId;
-  const tl_int32 offset = BloodMsgTemplateOffset(record.templateId);
-  d.wordTextId = record.wordId + offset;
+  // The record came from another player: its ids are checked before they become texts.
+  d.templateId = CheckedBloodMsgTemplate(record.templateId);
+  const tl_int32 offset = BloodMsgTemplateOffset(d.templateId);
+  d.wordTextId = offset != -1 && IsBloodMsgStoredWord(record.wordId) ? record.wordId + offset : -1;
   d.reserved = 0;
   d.plus = record.plusWord & 0x7FFF;
   d.minus = record.minusWord & 0x3FFF;
@@ -250,8 +251,8 @@ void ZarnMenuDlgBloodMsgAssess::ReadMessage() {
   link.GetMessagesInReach(records);
   const ReceivedMessageRecord* r = FindRateableMessage(records);
   if (!r) return;
-  detail.templateId = r->templateId;
-  detail.wordTextId = r->wordId;
+  detail.templateId = CheckedBloodMsgTemplate(r->templateId);
+  detail.wordTextId = IsBloodMsgStoredWord(r->wordId) ? r->wordId : -1;
   detail.reserved = 0;
   detail.plus = r->plus;
   detail.minus = r->minusAndRated & 0x3FFF;

@@ -126,6 +126,12 @@ TEST_F(MessageReadingTest, RankMedalsAndTheDisplayedRecordsWords) {
       {10050, 31005, 0x0001, 0x4003, false, {10050, 31005, 0, 1, 3, 4, 1, 1}},  // a tutorial message
       {10051, 31005, 0x0009, 0x0001, false, {10051, 1001005, 0, 9, 1, 10, 1, 0}},  // the offset is added
       {10050, 31005, 0x0009, 0x0001, true, {10050, 31005, 0, 9, 1, 10, 0, 0}},  // state 133 hides the total
+      // Ids from another player outside the grammar become no text.
+      {9999, 31005, 0x0001, 0x0000, false, {-1, -1, 0, 1, 0, 1, 1, 0}},
+      {30000, 31005, 0x0001, 0x0000, false, {-1, -1, 0, 1, 0, 1, 1, 0}},
+      {10050, 31000, 0x0001, 0x0000, false, {10050, -1, 0, 1, 0, 1, 1, 0}},
+      {10050, 39001, 0x0001, 0x0000, false, {10050, -1, 0, 1, 0, 1, 1, 0}},
+      {10050, 30000, 0x0001, 0x0000, false, {10050, -1, 0, 1, 0, 1, 1, 0}},
   };
   for (const Case& c : cases) {
     online.noTotal = c.noTotal;
