@@ -35,10 +35,16 @@ ZarnNetBloodMessageDb* MessageDb() {
 class ProgramOnlineMenuLink : public OnlineMenuLink {
  public:
   bool RegisterBloodMessageWriter() override {
+    ++openings;
     const GameMan* game = GameMan::GetInstance();
     if (!game || !game->onlineMode) return false;
-    return AddToObserver<ZarnEventConditionBloodMenu>(4000, true, 300.0f) != nullptr;
+    if (!AddToObserver<ZarnEventConditionBloodMenu>(4000, true, 300.0f)) return false;
+    ++registrations;
+    return true;
   }
+  // The compositions opened, and the writing conditions registered for them.
+  int openings = 0;
+  int registrations = 0;
   void GetMessagesInReach(std::vector<ReceivedMessageRecord>& out) override {
     out.clear();
     const ZarnNetBloodMessageDb* db = MessageDb();
@@ -83,7 +89,8 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
     std::vector<MyBloodMessageEntry> entries;
     db->CollectMyMessageEntries(entries);
     for (const MyBloodMessageEntry& e : entries) {
-      out.push_back({e.serialHigh, e.serialLow, e.mapBlockId, e.nameId, e.bodyId, e.insertId, e.good, e.bad});
+      out.push_back({e.serialHigh, e.serialLow, e.mapBlockId, e.nameId, static_cast<tl_uint16>(e.bodyId),
+                     static_cast<tl_uint16>(e.insertId), static_cast<tl_uint16>(e.good), static_cast<tl_uint16>(e.bad)});
     }
   }
   void EraseOwnMessage(tl_uint32 high, tl_uint32 low) override {
@@ -179,6 +186,8 @@ void Write(ReportWriter& out) {
   }
   const ZarnNetBloodMessageDb* db = MessageDb();
   out.Boolean("online", db && db->IsOnline());
+  out.Integer("compositions_opened", g_link.openings);
+  out.Integer("writers_registered", g_link.registrations);
   std::vector<OwnMessageRecord> own;
   g_link.GetOwnMessages(own);
   out.BeginArray("own_messages");
@@ -186,7 +195,7 @@ void Write(ReportWriter& out) {
     out.BeginArray(nullptr);
     out.Integer(nullptr, o.templateId);
     out.Integer(nullptr, 2);
-    out.Integer(nullptr, static_cast<tl_uint16>(o.wordId));
+    out.Integer(nullptr, o.wordId);
     out.EndArray();
   }
   out.EndArray();

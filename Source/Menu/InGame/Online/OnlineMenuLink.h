@@ -41,11 +41,12 @@ struct OwnMessageRecord {
   tl_uint32 serialHigh = 0;
   tl_uint32 serialLow = 0;
   tl_uint32 mapBlockId = 0;
+  // The place-name message id.
   tl_int32 nameId = -1;
-  tl_int16 templateId = 0;
-  tl_int16 wordId = 0;
-  tl_int16 plus = 0;
-  tl_int16 minus = 0;
+  tl_uint16 templateId = 0;
+  tl_uint16 wordId = 0;
+  tl_uint16 plus = 0;
+  tl_uint16 minus = 0;
 };
 
 class OnlineMenuLink {

@@ -973,7 +973,8 @@ def case_written_message_composed_from_the_sub_menu():
     previews = o["previews"]
     check("Beware of ****" in previews and previews[-1] == "Beware of a torch",
           "the previews: %s" % previews, p)
-    check(not o["online"] and o["own_messages"] == [], "offline, own messages: %s" % o["own_messages"], p)
+    check(o["compositions_opened"] == 1 and o["writers_registered"] == 0 and not o["online"] and o["own_messages"] == [],
+          "offline, the writer and own messages: %s" % o, p)
 
 
 def case_equipment_list_ring_panel():

@@ -1,6 +1,6 @@
 // Fuzz harness: the written-message dialogs fed received (36-byte), own (24-byte) and
 // read (8-byte) message records from the bytes through the online menus' link: the sub
-// menu, the message display with its plate, the rating dialog and the composition with
+// menu, the own-message list, the message display with its plate, the rating dialog and the composition with
 // its lists, in a real menu system, sent property events, menu states and pad bits from
 // the bytes for a number of frames. Names and ids from the records never crash a dialog,
 // no state outside 0..499 is written and nothing is left open.
@@ -104,17 +104,18 @@ void Run(const std::uint8_t* data, std::size_t size) {
     static const tl_wchar* const kClasses[] = {u"ZarnMenuDlgSubMenu", u"ZarnMenuDlgBloodMsgDisplay",
                                                u"ZarnMenuDlgBloodMsgCell", u"ZarnMenuDlgBloodMsgAssess",
                                                u"ZarnMenuDlgBloodMsg", u"ZarnMenuDlgBloodMsgList",
-                                               u"ZarnMenuDlgBloodMsgList", u"ZarnMenuDlgBloodMsgList"};
+                                               u"ZarnMenuDlgBloodMsgList", u"ZarnMenuDlgBloodMsgList",
+                                               u"ZarnMenuDlgBloodMsgManage"};
     const char16_t* const names[] = {u"SubMenu", u"Display", u"Ins_MsgDetail", u"Assess",
                                      NS_ZARN::bloodmsg::kComposeDialog, NS_ZARN::bloodmsg::kCategoryListDialog,
-                                     NS_ZARN::bloodmsg::kTemplateListDialog, NS_ZARN::bloodmsg::kWordListDialog};
+                                     NS_ZARN::bloodmsg::kTemplateListDialog, NS_ZARN::bloodmsg::kWordListDialog, u"Manage"};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);
       d.system.ShowDialog(names[c], true);
       d.system.ActivateDialog(names[c], true);
     }
-    static const tl_int32 kEvents[] = {1002, 1003, 1004, 1005, 1009, 1016, 1017, 2515, 3000, 3001, 3003,
+    static const tl_int32 kEvents[] = {1002, 1003, 1004, 3008, 1005, 1009, 1016, 1017, 2515, 3000, 3001, 3003,
                                        8050, 8051, 8053, 8054, 8055, 8056, 8057};
     static const tl_int32 kStates[] = {17, 18, 27, 31, 51, 65, 136, 166, 167, 168, 169, 172, 173, 175};
     NS_ZARN::MenuMan::SetStateWriteObserver([](tl_int32 index, tl_int32) {
