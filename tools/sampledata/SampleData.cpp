@@ -2786,6 +2786,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 t04row" + n + " st\nobject cursor" + n + "_0 t04row" + n + " st\n";
     }
+    // The own-message list "t10": five rows with their cursor cells, the cursor and the
+    // scroll bar (its open and close scenes are played on the list itself).
+    menuLayout += "dialog t10" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " t04row" + n + " st\nobject list_cursor" + n + "_0 t04row" + n + " st\n";
+    }
     menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
                   "dialog t04yesno" + whole + "object cursor t04cur st\nobject cursor_button0_0 t04yes st\n"
                   "object cursor_button0_1 t04no st\n" + "dialog " + t04placement + whole + "object frame t04box st\n";
@@ -2898,7 +2905,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
                               "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list",
                               "I01_open_menu", "I01_close_menu", "C08_open", "C08_close", "F07_open", "F07_close",
-                              "T04_open", "T04_close"}) {
+                              "T04_open", "T04_close", "T10_open", "T10_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -3410,6 +3417,45 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition backtemplates2 templates\nwhen 1004 18 env1 2 ==\n"
       "transition lost5 gone\nwhen 1004 18 env1 ==0\n"
       "transition closed gone\nwhen 1004 18 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "t10-00": the own-message list, opened by its state (menu state 65) at 1: made, set up
+  // (five rows), asked to open and activated; a deletion asked for (3) raises the question
+  // (1017), the close (4) plays the closing, and it goes once the state is back at 0.
+  const std::string ownMessagesScript =
+      "project \"t10-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_T10-00\" , \"t10\" , -1 , \"ZarnMenuDlgBloodMsgManage\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_T10-00\" , 3000 , 5\n"
+      "entry External 7 : \"Ins_T10-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_T10-00\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_T10-00\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_T10-00\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo deleting\ngo closing\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"Ins_T10-00\" , 1017 , 0\n"
+      "go answered\ngo dropped2\n"
+      "state closing 6\n"
+      "entry External 7 : \"Ins_T10-00\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_T10-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_T10-00\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 65 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_T10-00\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition deleting asking\nwhen 1004 65 env1 3 ==\n"
+      "transition closing closing\nwhen 1004 65 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 65 env1 ==0\n"
+      "transition answered waiting\nwhen 1004 65 env1 2 ==\n"
+      "transition dropped2 gone\nwhen 1004 65 env1 ==0\n"
+      "transition closed gone\nwhen 1004 65 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
@@ -3937,6 +3983,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"i06-00", systemMenuScript},
         {u"f07-00", subMenuScript},
         {u"t04-00", composeScript},
+        {u"t10-00", ownMessagesScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},

@@ -12,6 +12,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
+#include "Source/Res/Msg/MsgMan.h"
 
 namespace NS_ZARN {
 

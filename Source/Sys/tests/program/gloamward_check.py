@@ -952,18 +952,24 @@ def case_written_message_composed_from_the_sub_menu():
     # yes: the write request is (10050, 2, 31005), the commit states 169 and 268 are 1 and
     # the composition ends (6, then 0 after the closing). The preview showed the template
     # with the placeholder and then with the word. Offline no writing condition runs, so
-    # state 169 stays 1 and no own message exists.
-    asked, frames = 600, 900
+    # state 169 stays 1 and no own message exists. Asked for again, the sub menu's third
+    # row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
+    # deciding on the empty list asks nothing (no 3), cancel closes it (4, then 0).
+    asked, again, frames = 600, 900, 1080
     taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
-            ("left", 800), ("a", 820)]
+            ("left", 800), ("a", 820), ("down", 930), ("down", 945), ("a", 960), ("a", 1000), ("b", 1020)]
     script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "27", "1"], script=script)
+                            "--menu-state-at", str(asked), "27", "1", "--menu-state-at", str(again), "27", "1"],
+                           script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     o = r.get("online_menus")
     check(o is not None, "no online-menus report", p)
-    sub = [v for _, v in o["changes"]["27"]]
-    check(sub[:2] == [1, 2] and sub[-1] == 0, "the sub menu's state went %s" % o["changes"]["27"], p)
+    sub = o["changes"]["27"]
+    asks = [f for f, v in sub if v == 1]
+    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 3
+          and again < asks[1] <= again + 3,
+          "the sub menu's state went %s" % sub, p)
     check([v for _, v in o["changes"]["270"]][:2] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
     scenes = [v for _, v in o["changes"]["18"]]
     check(scenes == [1, 2, 3, 4, 5, 6, 0], "the composition scene went %s" % o["changes"]["18"], p)
@@ -975,6 +981,9 @@ def case_written_message_composed_from_the_sub_menu():
           "the previews: %s" % previews, p)
     check(o["compositions_opened"] == 1 and o["writers_registered"] == 0 and not o["online"] and o["own_messages"] == [],
           "offline, the writer and own messages: %s" % o, p)
+    own = o["changes"]["65"]
+    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= 1020,
+          "the own-message list's state went %s" % own, p)
 
 
 def case_equipment_list_ring_panel():
