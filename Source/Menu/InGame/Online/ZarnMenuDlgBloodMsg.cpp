@@ -328,10 +328,14 @@ void ZarnMenuDlgBloodMsgList::SetupPointerRegions() {
   auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
   if (!zarn) return;
   const tl_int32 base = kind * 101 + 101;
+  // The rows end with the layout's row objects (a visible-row count beyond them names
+  // nothing more).
   for (tl_int32 r = 0; r < m_visibleRows; ++r) {
     tl_wchar name[32];
     TLFormatW(name, 32, u"cursor%d_0", r);
-    if (EzMenu::EzMenuDlgObj* o = FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, this, base + r, 0.0f, 0.0f);
+    EzMenu::EzMenuDlgObj* o = FindDlgObj(name);
+    if (!o) break;
+    zarn->AddLayoutCheckEntry(o, this, base + r, 0.0f, 0.0f);
   }
   if (EzMenu::EzMenuDlgObj* bar = FindDlgObj(u"scrollbar")) {
     LayoutCheckSettings settings;
@@ -367,17 +371,19 @@ void ZarnMenuDlgBloodMsgList::Rebuild() {
   }
 }
 
-void ZarnMenuDlgBloodMsgList::UpdateRowText(tl_int32 row) {
-  const tl_int32 index = m_scrollTop + row;
+bool ZarnMenuDlgBloodMsgList::UpdateRowText(tl_int32 row) {
+  const tl_int64 index = static_cast<tl_int64>(m_scrollTop) + row;
   tl_wchar name[32];
   TLFormatW(name, 32, u"button%d_%d", row, 0);
-  if (index >= 0 && index < static_cast<tl_int32>(items.size()) && items[index] != -1) {
+  if (!FindDlgObj(name)) return false;
+  if (index >= 0 && index < static_cast<tl_int64>(items.size()) && items[static_cast<std::size_t>(index)] != -1) {
     SetWordTag(kBloodMsgPlaceholder);
-    const TLString text = ExpandBloodMsgText(items[index]);
+    const TLString text = ExpandBloodMsgText(items[static_cast<std::size_t>(index)]);
     SetObjectText(this, name, text.c_str());
   } else {
     SetObjectText(this, name, u"");
   }
+  return true;
 }
 
 tl_int32 ZarnMenuDlgBloodMsgList::ItemUnderCursor() const {
@@ -394,7 +400,9 @@ void ZarnMenuDlgBloodMsgList::Update(float dt) {
     Rebuild();
     rebuildPending = 0;
   }
-  for (tl_int32 r = 0; r < m_visibleRows; ++r) UpdateRowText(r);
+  // Rows beyond the layout's row objects have nothing to show.
+  for (tl_int32 r = 0; r < m_visibleRows && UpdateRowText(r); ++r) {
+  }
   m_cursorVisible = !items.empty();
   PlaceCursor();
   const tl_int32 item = ItemUnderCursor();

@@ -111,7 +111,8 @@ class ZarnMenuDlgBloodMsgList : public ZarnMenuDlgListbox {
   void OnCursorMoved(bool up, bool changed) override;
 
   void Rebuild();
-  void UpdateRowText(tl_int32 row);
+  // False when the layout has no object for the row.
+  bool UpdateRowText(tl_int32 row);
   void Decide();
   void Cancel();
   void RequestRebuildOfOthers();

@@ -100,10 +100,13 @@ void ZarnMenuDlgBloodMsgManage::Setup() {
   auto* zarn = dynamic_cast<ZarnMenuSys*>(system);
   EzMenu::EzMenuDialog* screen = system ? system->FindDialog(u"Ins_T10-00") : nullptr;
   if (zarn && screen) {
+    // The rows end with the layout's cursor cells.
     for (tl_int32 i = 0; i < m_visibleRows; ++i) {
       tl_wchar name[32];
       TLFormatW(name, 32, u"list_cursor%d_0", i);
-      if (EzMenu::EzMenuDlgObj* o = screen->FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, this, kFirstRowKey + i, 0.0f, 0.0f);
+      EzMenu::EzMenuDlgObj* o = screen->FindDlgObj(name);
+      if (!o) break;
+      zarn->AddLayoutCheckEntry(o, this, kFirstRowKey + i, 0.0f, 0.0f);
     }
     if (EzMenu::EzMenuDlgObj* bar = screen->FindDlgObj(u"scrollbar")) {
       LayoutCheckSettings settings;
