@@ -14,14 +14,11 @@
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/ProgramReport.h"
-#include "Source/Task/InGameMenuStep.h"
-#include "Source/Task/Task.h"
-#include "Source/Task/TaskManImp.h"
 
 namespace NS_ZARN {
 namespace onlinemenus {
@@ -117,28 +114,6 @@ struct Track {
 Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
 std::vector<std::u16string> g_previews;
 
-const InGameMenuStep* FindStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
-
-EzMenu::EzMenuDialog* FindInGameDialog(const InGameMenuStep* step, const tl_wchar* name) {
-  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
-    const ZarnMenuSys* system = step->GetSystem(i);
-    if (EzMenu::EzMenuDialog* d = system ? system->FindDialog(name) : nullptr) return d;
-  }
-  return nullptr;
-}
-
 void Observe(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) return;
@@ -147,7 +122,7 @@ void Observe(long frame) {
     if (value != g_tracks[i].last && g_tracks[i].changes.size() < kMaxChanges) g_tracks[i].changes.push_back({frame, value});
     g_tracks[i].last = value;
   }
-  if (EzMenu::EzMenuDialog* compose = FindInGameDialog(FindStep(), bloodmsg::kComposeDialog)) {
+  if (EzMenu::EzMenuDialog* compose = FindInGameMenuDialog(FindRunningInGameMenuStep(), bloodmsg::kComposeDialog)) {
     EzMenu::EzMenuDlgObj* text = compose->FindDlgObj(u"text_message");
     tl_wchar shown[512] = {};
     if (text && text->GetText(shown, 512) && shown[0] && (g_previews.empty() || g_previews.back() != shown) &&

@@ -282,22 +282,8 @@ void ZarnMenuDlgBloodMsg::OnInput(tl_int32 event, tl_int32 key, const MenuPointe
 }
 
 void ZarnMenuDlgBloodMsg::UpdateOpenCloseAnimation() {
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
-  const bool busy = IsMenuDialogAnimationPlaying(dynamic_cast<EzMenu::EzMenuSystem*>(system), kFrameDialog, 0);
-  if (animationShown == animationRequested) {
-    if (busy) return;
-    if (animationShown == 1) SetState(kSceneState, kSceneTemplate);
-    if (animationShown == 2) SetState(kSceneState, kSceneClosed);
-    animationShown = 0;
-    animationRequested = 0;
-    return;
-  }
-  if (busy) {
-    if (EzMenu::EzMenuDialog* frame = system ? system->FindDialog(kFrameDialog) : nullptr) frame->SetAnimationSpeed(-1.0f, 0);
-  } else if (system && (animationRequested == 1 || animationRequested == 2)) {
-    system->PlayDialogAnimation(kFrameDialog, animationRequested == 1 ? u"T04_open" : u"T04_close", 1.0f, 0);
-  }
-  animationShown = animationRequested;
+  RunOpenClose(this, kFrameDialog, u"T04_open", u"T04_close", 1.0f, kSceneState, kSceneTemplate, animationShown,
+               animationRequested);
 }
 
 // ---- the lists -------------------------------------------------------------------------

@@ -192,22 +192,7 @@ void ZarnMenuDlgBloodMsgManage::Update(float dt) {
 }
 
 void ZarnMenuDlgBloodMsgManage::UpdateOpenCloseAnimation() {
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
-  const bool busy = IsMenuDialogAnimationPlaying(dynamic_cast<EzMenu::EzMenuSystem*>(system), GetName(), 0);
-  if (animationShown == animationRequested) {
-    if (busy) return;
-    if (animationShown == 1) SetState(kState, 2);
-    if (animationShown == 2) SetState(kState, 0);
-    animationShown = 0;
-    animationRequested = 0;
-    return;
-  }
-  if (busy) {
-    SetAnimationSpeed(-1.0f, 0);
-  } else if (system && (animationRequested == 1 || animationRequested == 2)) {
-    system->PlayDialogAnimation(GetName(), animationRequested == 1 ? u"T10_open" : u"T10_close", 1.0f, 0);
-  }
-  animationShown = animationRequested;
+  RunOpenClose(this, GetName(), u"T10_open", u"T10_close", 1.0f, kState, 2, animationShown, animationRequested);
 }
 
 void ZarnMenuDlgBloodMsgManage::OnInput() {
