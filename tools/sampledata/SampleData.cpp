@@ -1254,9 +1254,29 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // weapons), which the HUD's weapon boxes show.
   paramgen::MsgBankFile menuCommon;
   menuCommon.entries.push_back({800100, true, "Straight Sword"});
+  // The written messages (bank 2): three templates, the nine word categories, the words
+  // of the "things" category and the placeholder shown while templates are listed. The
+  // "low" mark gives a template its word offset 0; the third template takes no word.
+  paramgen::MsgBankFile bloodMessages;
+  bloodMessages.entries = {{20, true, "****"},
+                           {10000, true, "<?low?>Ahead, <?bmsg?>"},
+                           {10050, true, "<?low?>Beware of <?bmsg?>"},
+                           {10100, true, "Try jumping"},
+                           {30000, true, "Creatures"},
+                           {31000, true, "Things"},
+                           {31001, true, "a ladder"},
+                           {31005, true, "a torch"},
+                           {32000, true, "People"},
+                           {33000, true, "Callings"},
+                           {34000, true, "Others"},
+                           {35000, true, "Tactics"},
+                           {36000, true, "Actions"},
+                           {37000, true, "Places"},
+                           {38000, true, "Feelings"}};
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
+                            {u"bloodmsg.fmg", Bytes(paramgen::WriteMsgBank(bloodMessages)), 2},
                             {u"moviesubtitle.fmg", Bytes(paramgen::WriteMsgBank(movieSubtitles)), 3},
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
@@ -2796,6 +2816,47 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    // The sub menu "f07" (three rows, their grey covers and the two texts) beside its
+    // placement dialog; the composition screen: the preview "t04" with its list holders,
+    // the list "t04list" (five rows) the three lists are made from, the confirmation
+    // "t04yesno" and the animated frame.
+    const std::string f07placement = "DIALOG_F07\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+    const std::string t04placement = "DIALOG_T04\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+    menuLayout += rect("f07cur", 900, 200, 904, 236, "FFFFFFFF") + "shape f07text Text i16:900 i16:160 i16:1200 i16:190" + text;
+    for (int r = 0; r < 3; ++r) {
+      menuLayout += rect("f07row" + std::to_string(r), 900, 200 + 40 * r, 1200, 236 + 40 * r, "FF283040");
+    }
+    menuLayout += "dialog f07" + whole + "object cursor f07cur st\nobject text_load f07text st\nobject text_end f07text st\n";
+    for (int r = 0; r < 3; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 f07row" + n + " st\nobject cursor" + n + "_0 f07row" + n +
+                    " st\nobject grayout" + n + "_0 f07row" + n + " st\n";
+    }
+    menuLayout += "dialog " + f07placement + whole + "object frame f07cur st\n";
+    menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 100, 140, 600, 600, "FF202830") +
+                  "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box st\n"
+                  "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
+    menuLayout += rect("t04cur", 100, 140, 104, 176, "FFFFFFFF") + rect("t04bar", 600, 140, 610, 600, "FF606060");
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "shape t04row" + n + " Text i16:110 i16:" + std::to_string(140 + 40 * r) + " i16:590 i16:" +
+                    std::to_string(176 + 40 * r) + text;
+    }
+    menuLayout += "dialog t04list" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 t04row" + n + " st\nobject cursor" + n + "_0 t04row" + n + " st\n";
+    }
+    // The own-message list "t10": five rows with their cursor cells, the cursor and the
+    // scroll bar (its open and close scenes are played on the list itself).
+    menuLayout += "dialog t10" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " t04row" + n + " st\nobject list_cursor" + n + "_0 t04row" + n + " st\n";
+    }
+    menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
+                  "dialog t04yesno" + whole + "object cursor t04cur st\nobject cursor_button0_0 t04yes st\n"
+                  "object cursor_button0_1 t04no st\n" + "dialog " + t04placement + whole + "object frame t04box st\n";
     // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
     // the two below), each with its cursor anchor, the cursor and the caption texts; the
     // controller "i02ctl" whose scenes open and close the menu and the list.
@@ -2904,7 +2965,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
                               "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list",
-                              "I01_open_menu", "I01_close_menu", "C08_open", "C08_close"}) {
+                              "I01_open_menu", "I01_close_menu", "C08_open", "C08_close", "F07_open", "F07_close",
+                              "T04_open", "T04_close", "T10_open", "T10_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -3293,6 +3355,168 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition listed waiting\nwhen 1004 42 env1 2 ==\n"
       "transition answered gone\nwhen 1004 42 env1 ==0\n"
       "transition closed gone\nwhen 1004 42 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "f07-00": the sub menu, asked for by menu state 27 at 1: its placement dialog and the
+  // list, set up, asked to open and activated; a choice or cancel (3) asks for the close,
+  // and it goes once state 27 is back at 0 (also when a message screen took over).
+  const std::string composeName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u8868\\u793A\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string categoryName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u30AB\\u30C6\\u30B4\\u30EA\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string templateName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u672C\\u6587\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string wordName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u633F\\u5165\\u6587\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string frameName = "\"DIALOG_T04\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string subPlacementName = "\"DIALOG_F07\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string subMenuScript =
+      "project \"f07-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + subPlacementName + " , " + subPlacementName + " , -1 , \"\"\n"
+      "entry External 1 : \"SubMenu\" , \"f07\" , -1 , \"ZarnMenuDlgSubMenu\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"SubMenu\" , 1004 , 0\n"
+      "entry External 7 : \"SubMenu\" , 1016 , 0\n"
+      "entry External 20 : \"SubMenu\" , 1\n"
+      "go chosen\ngo dropped\n"
+      "state closing 4\n"
+      "entry External 7 : \"SubMenu\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 5\n"
+      "entry External 7 : \"SubMenu\" , 1005 , 0\n"
+      "entry External 4 : \"SubMenu\" , 0 , 1\n"
+      "entry External 4 : " + subPlacementName + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 27 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"SubMenu\" env1 !=0\n"
+      "transition chosen closing\nwhen 1004 27 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 27 env1 ==0\n"
+      "transition closed gone\nwhen 1004 27 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "t04-00": composing a written message, opened by the composition scene (menu state
+  // 18) at 1: the frame, the confirmation, the preview and the three lists (five rows,
+  // kinds 0 category, 1 template, 2 word), set up, and the opening asked for. Each step
+  // shows and activates its list (2 templates, 3 categories, 4 words); the confirmation
+  // (5) asks the preview for its yes/no; the end (6) asks for the close, and everything
+  // goes once the scene is back at 0.
+  std::string composeLists;
+  {
+    const std::string lists[3] = {categoryName, templateName, wordName};
+    for (int k = 0; k < 3; ++k) {
+      composeLists += "entry External 1 : " + lists[k] + " , \"t04list\" , -1 , \"ZarnMenuDlgBloodMsgList\"\n";
+    }
+  }
+  std::string composeSetup;
+  {
+    const std::string lists[3] = {categoryName, templateName, wordName};
+    for (int k = 0; k < 3; ++k) {
+      composeSetup += "entry External 7 : " + lists[k] + " , 3000 , 5\n" + "entry External 7 : " + lists[k] +
+                      " , 3001 , 1\n" + "entry External 7 : " + lists[k] + " , 1009 , " + std::to_string(k) + "\n" +
+                      "entry External 7 : " + lists[k] + " , 1004 , 0\n" + "entry External 3 : " + lists[k] +
+                      " , " + (k == 1 ? "1" : "0") + "\n" + "entry External 20 : " + lists[k] + " , 0\n";
+    }
+  }
+  auto step = [&](bool category, bool templates, bool words) {
+    return "entry External 3 : " + categoryName + " , " + (category ? "1" : "0") + "\n" +
+           "entry External 20 : " + categoryName + " , " + (category ? "1" : "0") + "\n" +
+           "entry External 20 : " + templateName + " , " + (templates ? "1" : "0") + "\n" +
+           "entry External 3 : " + wordName + " , " + (words ? "1" : "0") + "\n" +
+           "entry External 20 : " + wordName + " , " + (words ? "1" : "0") + "\n";
+  };
+  const std::string composeScript =
+      "project \"t04-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + frameName + " , " + frameName + " , -1 , \"\"\n"
+      "entry External 1 : \"Ins_yesno\" , \"t04yesno\" , -1 , \"\"\n"
+      "entry External 1 : " + composeName + " , \"t04\" , -1 , \"ZarnMenuDlgBloodMsg\"\n" + composeLists +
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : " + composeName + " , 1004 , 0\n" + composeSetup +
+      "entry External 7 : " + composeName + " , 1016 , 0\n"
+      "entry External 20 : " + composeName + " , 1\n"
+      "go totemplates\ngo lost\n"
+      "state templates 4\n" + step(false, true, false) +
+      "go tocategories\ngo toconfirm\ngo finished\ngo lost2\n"
+      "state categories 5\n" + step(true, false, false) +
+      "go towords\ngo backtemplates\ngo lost3\n"
+      "state words 6\n" + step(true, false, true) +
+      "go toconfirm2\ngo backcategories\ngo lost4\n"
+      "state confirm 7\n" + step(false, false, false) +
+      "entry External 7 : " + composeName + " , 1017 , 0\n"
+      "go finished2\ngo backwords\ngo backtemplates2\ngo lost5\n"
+      "state finishing 8\n" + step(false, false, false) +
+      "entry External 7 : " + composeName + " , 1016 , 1\n"
+      "go closed\n"
+      "state gone 9\n"
+      "entry External 7 : " + composeName + " , 1005 , 0\n"
+      "entry External 4 : " + categoryName + " , 0 , 1\n"
+      "entry External 4 : " + templateName + " , 0 , 1\n"
+      "entry External 4 : " + wordName + " , 0 , 1\n"
+      "entry External 4 : " + composeName + " , 0 , 1\n"
+      "entry External 4 : \"Ins_yesno\" , 0 , 1\n"
+      "entry External 4 : " + frameName + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 18 env1 1 ==\n"
+      "transition opened shown\nwhen 5 " + composeName + " env1 !=0\n"
+      "transition totemplates templates\nwhen 1004 18 env1 2 ==\n"
+      "transition lost gone\nwhen 1004 18 env1 ==0\n"
+      "transition tocategories categories\nwhen 1004 18 env1 3 ==\n"
+      "transition toconfirm confirm\nwhen 1004 18 env1 5 ==\n"
+      "transition finished finishing\nwhen 1004 18 env1 6 ==\n"
+      "transition lost2 gone\nwhen 1004 18 env1 ==0\n"
+      "transition towords words\nwhen 1004 18 env1 4 ==\n"
+      "transition backtemplates templates\nwhen 1004 18 env1 2 ==\n"
+      "transition lost3 gone\nwhen 1004 18 env1 ==0\n"
+      "transition toconfirm2 confirm\nwhen 1004 18 env1 5 ==\n"
+      "transition backcategories categories\nwhen 1004 18 env1 3 ==\n"
+      "transition lost4 gone\nwhen 1004 18 env1 ==0\n"
+      "transition finished2 finishing\nwhen 1004 18 env1 6 ==\n"
+      "transition backwords words\nwhen 1004 18 env1 4 ==\n"
+      "transition backtemplates2 templates\nwhen 1004 18 env1 2 ==\n"
+      "transition lost5 gone\nwhen 1004 18 env1 ==0\n"
+      "transition closed gone\nwhen 1004 18 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "t10-00": the own-message list, opened by its state (menu state 65) at 1: made, set up
+  // (five rows), asked to open and activated; a deletion asked for (3) raises the question
+  // (1017), the close (4) plays the closing, and it goes once the state is back at 0.
+  const std::string ownMessagesScript =
+      "project \"t10-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_T10-00\" , \"t10\" , -1 , \"ZarnMenuDlgBloodMsgManage\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_T10-00\" , 3000 , 5\n"
+      "entry External 7 : \"Ins_T10-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_T10-00\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_T10-00\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_T10-00\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo deleting\ngo closing\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"Ins_T10-00\" , 1017 , 0\n"
+      "go answered\ngo dropped2\n"
+      "state closing 6\n"
+      "entry External 7 : \"Ins_T10-00\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_T10-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_T10-00\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 65 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_T10-00\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition deleting asking\nwhen 1004 65 env1 3 ==\n"
+      "transition closing closing\nwhen 1004 65 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 65 env1 ==0\n"
+      "transition answered waiting\nwhen 1004 65 env1 2 ==\n"
+      "transition dropped2 gone\nwhen 1004 65 env1 ==0\n"
+      "transition closed gone\nwhen 1004 65 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
@@ -3818,6 +4042,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f03-00", infoScript},
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript},
+        {u"f07-00", subMenuScript},
+        {u"t04-00", composeScript},
+        {u"t10-00", ownMessagesScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},

@@ -1002,6 +1002,51 @@ def case_level_up_screen_buys_a_level():
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
 
+def case_written_message_composed_from_the_sub_menu():
+    # The sub menu in the world: its state (27) at 1, as an item use asks for it, has the
+    # "SubMenu" system's script open it (2). Deciding its first row chooses writing (270
+    # at 0) and opens the composition (scene, state 18, at 1); the "BloodMsg" system's
+    # script makes the preview and the three lists and plays the opening (2: templates).
+    # Down highlights template 10050, whose "low" mark takes a word: deciding it goes to
+    # the categories (3), down and decide chooses "things" (31000, then 4: words), down
+    # highlights word 31005 and deciding it asks the confirmation (5). Left and decide say
+    # yes: the write request is (10050, 2, 31005), the commit states 169 and 268 are 1 and
+    # the composition ends (6, then 0 after the closing). The preview showed the template
+    # with the placeholder and then with the word. Offline no writing condition runs, so
+    # state 169 stays 1 and no own message exists. Asked for again, the sub menu's third
+    # row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
+    # deciding on the empty list asks nothing (no 3), cancel closes it (4, then 0).
+    asked, again, frames = 600, 900, 1080
+    taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
+            ("left", 800), ("a", 820), ("down", 930), ("down", 945), ("a", 960), ("a", 1000), ("b", 1020)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "27", "1", "--menu-state-at", str(again), "27", "1"],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    sub = o["changes"]["27"]
+    asks = [f for f, v in sub if v == 1]
+    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 3
+          and again < asks[1] <= again + 3,
+          "the sub menu's state went %s" % sub, p)
+    check([v for _, v in o["changes"]["270"]][:2] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
+    scenes = [v for _, v in o["changes"]["18"]]
+    check(scenes == [1, 2, 3, 4, 5, 6, 0], "the composition scene went %s" % o["changes"]["18"], p)
+    check(o["write_request"] == [10050, 2, 31005], "the write request: %s" % o["write_request"], p)
+    check([v for _, v in o["changes"]["169"]] == [1] and [v for _, v in o["changes"]["268"]] == [1],
+          "the commit states: %s %s" % (o["changes"]["169"], o["changes"]["268"]), p)
+    previews = o["previews"]
+    check("Beware of ****" in previews and previews[-1] == "Beware of a torch",
+          "the previews: %s" % previews, p)
+    check(o["compositions_opened"] == 1 and o["writers_registered"] == 0 and not o["online"] and o["own_messages"] == [],
+          "offline, the writer and own messages: %s" % o, p)
+    own = o["changes"]["65"]
+    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= 1020,
+          "the own-message list's state went %s" % own, p)
+
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
