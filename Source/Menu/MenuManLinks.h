@@ -107,6 +107,8 @@ class MenuManLinks {
   // Quitting from the system menu is offered: no other player in the play and the game
   // manager's play flag up. The base offers it.
   virtual bool IsQuitAvailable() { return true; }
+  // The game manager's current profile index (the save slot in use); 0 without one.
+  virtual tl_int32 GetCurrentProfileIndex() { return 0; }
   // The game manager's Mersenne twister; 0 without a game manager.
   virtual tl_uint32 NextMtRandom() { return 0; }
   // The HUD option byte of the option data and its talk switch.
