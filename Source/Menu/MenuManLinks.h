@@ -33,6 +33,10 @@ struct MenuCompanionHooks {
 };
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
 
+// Whether a PC display settings or key configuration instance is up: the option dialogs'
+// answers, installed by the program (null: none is up).
+void SetMenuOptionOpenQueries(bool (*pcOption)(), bool (*keyOption)());
+
 // The menus' record of the player's numbers, which a module above the menu core owns:
 // started empty at the end of every menu update. Installed by the program; null (the
 // default) leaves no record.
@@ -122,8 +126,10 @@ class MenuManLinks {
   // flag byte of the player's control record that the menus clear while they are up.
   virtual void BlockTalkInput(tl_float32) {}
   virtual void ClearPlayerMenuFlag() {}
-  virtual bool IsPcOptionOpen() { return false; }
-  virtual bool IsKeyOptionOpen() { return false; }
+  // The option dialogs' queries the program installs (SetMenuOptionOpenQueries); false
+  // without them.
+  virtual bool IsPcOptionOpen();
+  virtual bool IsKeyOptionOpen();
   virtual bool IsRankingOpen() { return false; }
   virtual bool IsPlayerAssessFlagSet() { return false; }
   virtual bool RunKickCheck() { return false; }

@@ -4127,6 +4127,130 @@ def case_sample_play_session():
     check(read_bytes(path) == bad, "the damaged file was changed on disk", p)
 
 
+# ---- the option dialogs from the system menu
+
+def option_changes(r, name):
+    return [(f, v) for f, v in r["options"]["changes"][name]]
+
+
+def open_system_row(down):
+    """Input that opens the start menu in the world, goes left to the system tab, decides
+    it and, after `down` downs, decides the system menu's row; the frame it decided on."""
+    script = "600 tap pad.a\n640 tap pad.left\n670 tap pad.a\n"
+    at = 700
+    for _ in range(down):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    script += "%d tap pad.a\n" % (at + 6)
+    return script, at + 6
+
+
+def case_environment_options_raise_the_music():
+    # The system menu's first row opens the environment options (state 19: 15, then 11
+    # once open, the "Env Option" system's script playing its part). Nine downs reach the
+    # music volume row; holding right raises the option block's volume by one per repeat
+    # from 7 to 10 and no further, and the game sound system's music target follows each
+    # step (0.7 to 1.0). Four downs reach OK; deciding leaves (14), the closing ends (0),
+    # the dialog is torn down and the start menu's tab row comes back (its phase 8 from 2
+    # to 1); the cancelled word is cleared.
+    script, decided = open_system_row(0)
+    at = decided + 40
+    for _ in range(9):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    hold, release = at + 10, at + 100
+    script += "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    at = release + 10
+    for _ in range(4):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    ok = at + 6
+    frames = ok + 60
+    script += "%d tap pad.a\n" % ok
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_19")
+    check([v for _, v in states] == [15, 11, 14, 0], "the environment options' state went %s" % states, p)
+    check(decided < states[0][0] <= decided + 3, "the system menu did not hand over: %s" % states, p)
+    music = option_changes(r, "music_volume")
+    held = [(f, v) for f, v in music if f > hold]
+    check([v for _, v in held] == [8, 9, 10] and held[-1][0] < release and music[0][1] == 7,
+          "the music volume went %s (held from %d to %d)" % (music, hold, release), p)
+    check(held[1][0] > held[0][0] and held[2][0] > held[1][0], "the steps came at once: %s" % held, p)
+    bgm = [(f, round(v, 3)) for f, v in option_changes(r, "sound_bgm")]
+    followed = [v for f, v in bgm if f > hold]
+    check(followed == [0.8, 0.9, 1.0] and any(v == 0.7 for f, v in bgm if f <= hold),
+          "the sound system's music target went %s" % bgm, p)
+    for (f, _), (g, _) in zip(held, [x for x in bgm if x[0] > hold]):
+        check(g - f <= 1, "the sound system followed the option late: %s against %s" % (held, bgm), p)
+    check(r["options"]["env_cancelled"] == 0, "OK left the cancelled word %s" % r["options"]["env_cancelled"], p)
+    phases = [v for f, v in r["ingame_menu"]["changes"]["8"] if f > decided]
+    check(phases[:1] == [1] or 1 in phases, "the tab row did not come back: %s" % r["ingame_menu"]["changes"]["8"], p)
+    others = option_changes(r, "se_volume") + option_changes(r, "voice_volume")
+    check(all(v == 7 for _, v in others), "other volumes changed: %s" % others, p)
+
+
+def settings_file(root):
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.lower() == "gloamward.ini":
+                return os.path.join(folder, name)
+    return None
+
+
+def ini_values(path):
+    values, section = {}, None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.strip().lstrip("\ufeff")
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line and section:
+                k, v = line.split("=", 1)
+                values[(section, k.strip())] = v.strip()
+    return values
+
+
+def case_key_options_restore_and_save():
+    # The settings file first holds bindings of its own (Forward on Z, Lockon on P). The
+    # system menu's fourth row opens the key configuration (state 176: 1, 2 once open);
+    # up goes to the exit row, right to the defaults row, deciding asks whether to restore
+    # the defaults (4), which the harness answers yes (back at 2); cancel then leaves with
+    # the keys saved (3, then 0), the exit type 1, and the settings file holds every
+    # default binding again: its 51 keys in their 10 sections and nothing else.
+    first, _ = run_with_report(["--headless", "--frames", "5"])
+    path = settings_file(SCRATCH)
+    check(path is not None, "no settings file after a start", first)
+    values = ini_values(path)
+    defaults = dict(values)
+    check(len(values) == 51 and len({s for s, _ in values}) == 10, "the first settings file: %s" % values, first)
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    text = text.replace("Forward=%s" % defaults[("KeyConfigMove", "Forward")], "Forward=90")
+    text = text.replace("Forward = %s" % defaults[("KeyConfigMove", "Forward")], "Forward = 90")
+    text = text.replace("Lockon=%s" % defaults[("KeyConfigCamera", "Lockon")], "Lockon=80")
+    text = text.replace("Lockon = %s" % defaults[("KeyConfigCamera", "Lockon")], "Lockon = 80")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    changed = ini_values(path)
+    check(changed[("KeyConfigMove", "Forward")] == "90" and changed[("KeyConfigCamera", "Lockon")] == "80",
+          "the settings file was not changed: %s" % changed)
+    script, decided = open_system_row(3)
+    at = decided + 40
+    script += "%d tap pad.up\n%d tap pad.right\n%d tap pad.a\n" % (at, at + 8, at + 16)
+    cancel = at + 70
+    frames = cancel + 60
+    script += "%d tap pad.b\n" % cancel
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = [v for _, v in option_changes(r, "state_176")]
+    check(states == [1, 2, 4, 2, 3, 0], "the key configuration's state went %s" % option_changes(r, "state_176"), p)
+    check(r["options"]["key_exit_type"] == 1, "the exit type: %s" % r["options"]["key_exit_type"], p)
+    after = ini_values(path)
+    check(after == defaults, "the settings file after saving: %s, the defaults %s" % (
+        {k: v for k, v in after.items() if defaults.get(k) != v}, len(defaults)), p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
