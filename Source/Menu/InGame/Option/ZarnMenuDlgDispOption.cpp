@@ -107,6 +107,7 @@ void ZarnMenuDlgDispOption::Setup() {
   option::AddRegion(this, this, u"category_right", option::kCategoryRightKey);
   option::AddRegion(this, this, u"category_left", option::kCategoryLeftKey);
   DispOptionCancelled = 1;
+  setUp = 1;
 }
 
 void ZarnMenuDlgDispOption::Update(float dt) {
@@ -117,7 +118,8 @@ void ZarnMenuDlgDispOption::Update(float dt) {
   if (defaultsWait || discardWait) UpdateWaits();
   HandleInput();
   UpdateObjects();
-  if (OptionData* options = option::GameOptions()) options->bytes[OptionData::kBrightness] = static_cast<tl_uint8>(value);
+  OptionData* options = option::GameOptions();
+  if (options && setUp) options->bytes[OptionData::kBrightness] = static_cast<tl_uint8>(value);
   UpdateKeyGuide();
   UpdatePresentation();
   if (InGame() && State(kMenuStateForceClose) != 0) {

@@ -52,6 +52,8 @@ class ZarnMenuDlgDispOption : public ZarnMenuDialog {
   tl_int32 stateBefore = 0;
   tl_uint8 categoryRightClicked = 0;
   tl_uint8 categoryLeftClicked = 0;
+  // Set by the set-up: before it the slider holds nothing the option block should take.
+  tl_uint8 setUp = 0;
   DbgMenuStaticLabelNode* debugNode = nullptr;
 };
 

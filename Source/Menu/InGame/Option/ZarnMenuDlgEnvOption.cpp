@@ -90,7 +90,7 @@ ZarnMenuDlgEnvOption::ZarnMenuDlgEnvOption() {
 ZarnMenuDlgEnvOption::~ZarnMenuDlgEnvOption() {
   DbgMenuRemoveOwned(debugNode);
   OptionData* options = option::GameOptions();
-  if (!options) return;
+  if (!options || !setUp) return;
   tl_uint8* b = options->bytes;
   if (current[kRankRow] == 0 && initial[kRankRow] == 1) {
     b[OptionData::kRankRegisterProfile] = 0;
@@ -136,7 +136,7 @@ void ZarnMenuDlgEnvOption::LoadFromOptionData(const OptionData& options) {
 
 void ZarnMenuDlgEnvOption::ApplyToOptionData() {
   OptionData* options = option::GameOptions();
-  if (!options) return;
+  if (!options || !setUp) return;
   tl_uint8* b = options->bytes;
   b[OptionData::kCameraAxisInverse] = current[1] == 0 ? 1 : 0;
   b[OptionData::kCameraAxisSide] = current[0] == 0 ? 1 : 0;
@@ -229,6 +229,7 @@ void ZarnMenuDlgEnvOption::Setup() {
   if (system) AttachCursorDialog(u"cursor", system, this);
   SetCursor(InGame() ? 0 : kOkRow);
   EnvOptionCancelled = 1;
+  setUp = 1;
   OptionData* options = option::GameOptions();
   if (options) LoadFromOptionData(*options);
   for (tl_int32 i = 0; i < kRows; ++i) initial[i] = current[i];

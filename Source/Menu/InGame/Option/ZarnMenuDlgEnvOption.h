@@ -80,6 +80,8 @@ class ZarnMenuDlgEnvOption : public ZarnMenuDialog {
   tl_int32 stateBefore = 0;
   tl_uint8 categoryRightClicked = 0;
   tl_uint8 categoryLeftClicked = 0;
+  // Set by the set-up: before it the rows hold nothing the option block should take.
+  tl_uint8 setUp = 0;
   DbgMenuStaticLabelNode* debugNode = nullptr;
 
  private:

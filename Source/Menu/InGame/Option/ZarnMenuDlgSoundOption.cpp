@@ -77,6 +77,7 @@ void ZarnMenuDlgSoundOption::SetProperty(tl_int32 id, VaRerez::VaRerezValue valu
         for (tl_int32 i = 0; i < 3; ++i) current[i] = options->bytes[kVolumeBytes[i]];
       }
       for (tl_int32 i = 0; i < 3; ++i) initial[i] = current[i];
+      setUp = 1;
       break;
     }
     case 1005:
@@ -91,7 +92,7 @@ void ZarnMenuDlgSoundOption::Update(float dt) {
   if (!IsVisible() || State(kSoundOptionState) == 0) return;
   ZarnMenuDlgListbox::Update(dt);
   OptionData* options = option::GameOptions();
-  if (options) {
+  if (options && setUp) {
     for (tl_int32 i = 0; i < 3; ++i) options->bytes[kVolumeBytes[i]] = static_cast<tl_uint8>(current[i]);
   }
   PlaceCursor();

@@ -36,6 +36,8 @@ class ZarnMenuDlgSoundOption : public ZarnMenuDlgListbox {
   tl_int32 initial[3] = {};
   tl_int32 current[3] = {};
   tl_int32 defaults[3] = {10, 10, 10};
+  // Set by the set-up: before it the volumes hold nothing the option block should take.
+  tl_uint8 setUp = 0;
   DbgMenuStaticLabelNode* debugNode = nullptr;
 };
 

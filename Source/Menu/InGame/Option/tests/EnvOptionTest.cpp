@@ -251,6 +251,25 @@ TEST_F(EnvOptionTest, TheSharedProtocol) {
   EXPECT_EQ(menu->GetState(19), 0);
 }
 
+TEST_F(EnvOptionTest, NothingIsWrittenBeforeTheSetUp) {
+  // A dialog the script has made and shown but not yet set up leaves the block alone,
+  // also when it goes.
+  d.Close(u"Env");
+  options.bytes[OptionData::kMusicVolume] = 7;
+  options.bytes[OptionData::kRankRegisterEnabled] = 1;
+  options.bytes[OptionData::kRankRegisterProfile] = 3;
+  const OptionData before = options;
+  env = Open<ZarnMenuDlgEnvOption>(u"Env", u"r01", u"ZarnMenuDlgEnvOption");
+  ASSERT_NE(env, nullptr);
+  env->SetVisible(true);
+  env->SetActive(true);
+  menu->SetState(19, 15);
+  for (int i = 0; i < 3; ++i) Frame({136});
+  d.Close(u"Env");
+  for (int b = 0; b < OptionData::kCount; ++b) EXPECT_EQ(options.bytes[b], before.bytes[b]) << b;
+  OpenEnv();
+}
+
 TEST(PadMapperTest, StepsTheStateWithinItsRange) {
   struct Case {
     tl_int32 value, step, minimum, maximum;
