@@ -2,12 +2,16 @@
 // answered by them (whether an instance is up, the contexts the title sets, the words it
 // reads once a screen closed), and the report's "options" object: every change of the
 // option block's camera speed, brightness and volumes, of the sound system's music,
-// effect and voice targets and of the option dialogs' states (19, 59, 176), each with the
-// frame it was first seen on, and the settings file's key bindings at the end.
+// effect and voice targets, of the option dialogs' states (19, 59, 176, 177), of the PC
+// options' window mode and of the PC display settings' result, each with the frame it was
+// first seen on, and the settings file's key bindings at the end.
 #include <string>
 #include <vector>
 
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/OptionData.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/InGame/Option/ZarnMenuDlgPcOption.h"
 #include "Source/Menu/InGame/OptionContexts.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -20,6 +24,11 @@ namespace NS_ZARN {
 namespace {
 
 bool PcOptionUp() { return IsPcOptionOpen(); }
+// The PC display settings take their mode lists from the graphics manager's window.
+const ZarnDisplayModeTarget* DisplayWindow() {
+  const HgManImp* manager = HgManImp::GetInstance();
+  return manager ? manager->GetDisplayWindow() : nullptr;
+}
 bool KeyOptionUp() { return IsKeyOptionOpen(); }
 
 void SetPcSettingContext(tl_int32 context) { PcOptionCallType = context; }
@@ -59,7 +68,8 @@ struct Track {
 Track g_tracks[] = {
     {"camera_speed", -1, {}}, {"brightness", -1, {}}, {"music_volume", -1, {}}, {"se_volume", -1, {}},
     {"voice_volume", -1, {}}, {"sound_bgm", -1, {}},  {"sound_se", -1, {}},     {"sound_voice", -1, {}},
-    {"state_19", 0, {}},      {"state_59", 0, {}},    {"state_176", 0, {}},
+    {"state_19", 0, {}},      {"state_59", 0, {}},    {"state_176", 0, {}},     {"state_177", 0, {}},
+    {"windowed", -1, {}},     {"pc_option_result", -1, {}},
 };
 
 void See(Track& t, long frame, double value) {
@@ -84,7 +94,12 @@ void Observe(long frame) {
     See(g_tracks[8], frame, menu->GetState(19));
     See(g_tracks[9], frame, menu->GetState(59));
     See(g_tracks[10], frame, menu->GetState(176));
+    See(g_tracks[11], frame, menu->GetState(177));
   }
+  if (GameDataMan* data = GameDataMan::GetInstance()) {
+    if (const PcOptionData* pc = data->GetPcOptionData()) See(g_tracks[12], frame, pc->windowed);
+  }
+  See(g_tracks[13], frame, PcOptionResult);
 }
 
 void WriteOptions(ReportWriter& out) {
@@ -115,6 +130,7 @@ void WriteOptions(ReportWriter& out) {
 
 const bool g_optionsHooked = [] {
   SetMenuOptionOpenQueries(&PcOptionUp, &KeyOptionUp);
+  SetPcOptionModeSource(&DisplayWindow);
   SetMenuOptionFlowHooks(&kOptionFlowHooks);
   AddReportFrameObserver(&Observe);
   AddReportContributor(82, &WriteOptions);

@@ -2850,7 +2850,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // The option screens, each a column of rows down the left: the environment options
   // "r01" (fifteen rows, the values as texts), the brightness "t07" (its slider's value,
   // OK and defaults, with its open and close scenes), the key configuration "r13" (ten
-  // binding rows, exit and defaults) and the sound options "r12" (three volume bars, OK
+  // binding rows, exit and defaults), the PC display settings "r14" (five rows, OK and
+  // defaults, the refresh row's cover) and the sound options "r12" (three volume bars, OK
   // and defaults); each with its cursor, a bar over the row it is on.
   {
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
@@ -2876,6 +2877,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object button0_0 t07val st\nscene T07_open 6\nscene T07_close 6\n";
     menuLayout += rows("r13", 12, false);
     for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
+    menuLayout += rows("r14", 7, false);
+    for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
+    menuLayout += "object blackout1_0 r14row1 st\n";
     menuLayout += rows("r12", 5, false);
     for (int r = 0; r < 3; ++r) menuLayout += "object bar" + std::to_string(r) + "_0 r12row" + std::to_string(r) + " st\n";
   }
@@ -3011,12 +3015,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     common.push_back({u"r01-00", slider});
   }
   // The option screens' scripts (the common step's "Env Option", "Disp Option", "Key
-  // Option" and the unnamed system). Each opens its dialog once its menu state shows it
-  // opened (the environment options 19 at 15, the brightness 59 at 1, the key
-  // configuration 176 at 1), shows and activates it, sets it up and asks for the opening;
-  // a leaving state asks for the closing (19 at 14, 59 at 3, 176 at 3), the questions'
-  // states ask for them (19 at 12 and 17, 59 at 5, 176 at 4 and 5) and wait for the
-  // active state again; back at 0 the dialog is torn down and goes. The sound options,
+  // Option", "PC Option" and the unnamed system). Each opens its dialog once its menu
+  // state shows it opened (the environment options 19 at 15, the brightness 59 at 1, the
+  // key configuration 176 at 1, the PC display settings 177 at 1), shows and activates
+  // it, sets it up and asks for the opening; a leaving state asks for the closing (19 at
+  // 14, 59 at 3, 176 at 3, 177 at 5), the questions' states ask for them (19 at 12 and
+  // 17, 59 at 5, 176 at 4 and 5, 177 at 4 and 6) and wait for the active state again;
+  // back at 0 the dialog is torn down and goes. The sound options,
   // which nothing in the game opens, open when a script sets 66 to 1 and go at 5 or 6.
   {
     const std::string load =
@@ -3060,6 +3065,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                                                {{5, 1}})});
     common.push_back({u"r13-00", optionScript("r13-00", "KeyOption", "r13", "ZarnMenuDlgKeyOption", 176, 1, 2, 3,
                                                {{4, 0}, {5, 1}})});
+    common.push_back({u"r14-00", optionScript("r14-00", "PcOption", "r14", "ZarnMenuDlgPcOption", 177, 1, 2, 5,
+                                               {{4, 1}, {6, 0}})});
     if (g_variant != SampleVariant::kMenuRectangle) {
       common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
                                                  {{12, 0}, {17, 2}})});

@@ -1,6 +1,7 @@
 #include "Source/Menu/InGame/Option/OptionDialogs.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/OptionData.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
@@ -9,6 +10,8 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
 
@@ -17,6 +20,21 @@ namespace option {
 using namespace ingame;
 
 OptionData* GameOptions() { return GetMenuManLinks().HasGameData() ? FindOptionData() : nullptr; }
+
+PcOptionData* GamePcOptions() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  return data ? data->GetPcOptionData() : nullptr;
+}
+
+void AppendPlatformText(TLString& out, tl_int32 id) {
+  const MsgMan* messages = MsgMan::GetInstance();
+  const MsgText text = messages ? messages->GetPlatMsg(id) : MsgText();
+  for (tl_size i = 0, n = text ? text.Length() : 0; i < n; ++i) out.push_back(text.At(i));
+}
+
+void SetTag(tl_int32 tag, const tl_wchar* text) {
+  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagText(tag, text);
+}
 
 tl_int32 TabRequestCode(tl_int32 tab, bool next) {
   static constexpr tl_int32 kPrevious[4] = {42, 2, 3, 21};

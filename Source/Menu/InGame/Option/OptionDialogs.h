@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/Menu/InGame/OptionContexts.h"
 
 namespace EzMenu {
@@ -12,6 +13,7 @@ class EzMenuDialog;
 namespace NS_ZARN {
 
 struct OptionData;
+class PcOptionData;
 
 class ZarnMenuDialog;
 
@@ -34,6 +36,12 @@ inline constexpr tl_int32 kDialogKey = 99999999;
 
 // The game data's option block; null while there is no game data.
 OptionData* GameOptions();
+// The game data's PC options; null while there is no game data.
+PcOptionData* GamePcOptions();
+// The platform message text of the id appended (nothing when it is missing).
+void AppendPlatformText(TLString& out, tl_int32 id);
+// The message tag's text (nothing without the tag manager).
+void SetTag(tl_int32 tag, const tl_wchar* text);
 // The start menu's request code for the previous or next tab seen from tab 0..3; -1 for
 // any other tab.
 tl_int32 TabRequestCode(tl_int32 tab, bool next);

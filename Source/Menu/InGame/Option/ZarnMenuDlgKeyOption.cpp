@@ -57,21 +57,6 @@ constexpr tl_uint8 kModifierMask = 0x3F;
 
 KeyCaptureSource* g_source = nullptr;
 
-PcOptionData* GamePcOptions() {
-  GameDataMan* data = GameDataMan::GetInstance();
-  return data ? data->GetPcOptionData() : nullptr;
-}
-
-void AppendPlatformText(TLString& out, tl_int32 id) {
-  const MsgMan* messages = MsgMan::GetInstance();
-  const MsgText text = messages ? messages->GetPlatMsg(id) : MsgText();
-  for (tl_size i = 0, n = text ? text.Length() : 0; i < n; ++i) out.push_back(text.At(i));
-}
-
-void SetTag(tl_int32 tag, const tl_wchar* text) {
-  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagText(tag, text);
-}
-
 }  // namespace
 
 bool KeyCaptureSource::IsInputEnabled() { return PadMan::IsInputActive(); }
@@ -84,7 +69,7 @@ KeyCaptureSource& GetKeyCaptureSource() {
 }
 
 ZarnMenuDlgKeyOption::ZarnMenuDlgKeyOption() {
-  if (const PcOptionData* game = GamePcOptions()) {
+  if (const PcOptionData* game = option::GamePcOptions()) {
     working = *game;
     working.LoadDefaults();
   }
@@ -177,7 +162,7 @@ void ZarnMenuDlgKeyOption::Setup() {
   }
   TakePage(State(kKeyPageState));
   cursor = 0;
-  if (const PcOptionData* game = GamePcOptions()) {
+  if (const PcOptionData* game = option::GamePcOptions()) {
     std::memcpy(working.bindings, game->bindings, sizeof working.bindings);
     std::memcpy(working.bindingTail, game->bindingTail, sizeof working.bindingTail);
     std::memcpy(working.reserved, game->reserved, sizeof working.reserved);
@@ -374,7 +359,7 @@ void ZarnMenuDlgKeyOption::Leave() {
 }
 
 void ZarnMenuDlgKeyOption::Commit() {
-  PcOptionData* game = GamePcOptions();
+  PcOptionData* game = option::GamePcOptions();
   if (!game) return;
   std::memcpy(game->bindings, working.bindings, sizeof game->bindings);
   std::memcpy(game->bindingTail, working.bindingTail, sizeof game->bindingTail);
@@ -426,30 +411,30 @@ void ZarnMenuDlgKeyOption::FormatBinding(const KeyBinding& binding, TLString& ou
                                          {0x04, 40001004, 40001016}, {0x08, 40001005, 40001016}};
   for (const Modifier& m : kOrder) {
     if ((binding.modifiers & m.bit) == 0) continue;
-    AppendPlatformText(out, m.side);
-    AppendPlatformText(out, m.name);
-    if (binding.virtualKey != 0) AppendPlatformText(out, 40001007);
+    option::AppendPlatformText(out, m.side);
+    option::AppendPlatformText(out, m.name);
+    if (binding.virtualKey != 0) option::AppendPlatformText(out, 40001007);
     break;
   }
   const tl_int32 code = binding.virtualKey;
   if (code == 0) return;
   if ((code >= 65 && code <= 90) || (code >= 48 && code <= 57) || (code >= 37 && code <= 40)) {
-    AppendPlatformText(out, 40001000 + code);
+    option::AppendPlatformText(out, 40001000 + code);
   } else if (code >= 96 && code <= 105) {
-    AppendPlatformText(out, 40000952 + code);
-    AppendPlatformText(out, 40001006);
+    option::AppendPlatformText(out, 40000952 + code);
+    option::AppendPlatformText(out, 40001006);
   } else if (code == 8 || code == 9 || code == 13 || code == 20 || code == 27 || (code >= 32 && code <= 36) ||
              code == 45 || code == 46) {
-    AppendPlatformText(out, 40001000 + code);
+    option::AppendPlatformText(out, 40001000 + code);
   } else if (code == 16 || code == 160 || code == 161) {
-    AppendPlatformText(out, 40001016);
+    option::AppendPlatformText(out, 40001016);
   } else if (code == 17 || code == 162 || code == 163) {
-    AppendPlatformText(out, 40001017);
+    option::AppendPlatformText(out, 40001017);
   } else if (code == 18 || code == 164 || code == 165) {
-    AppendPlatformText(out, 40001018);
+    option::AppendPlatformText(out, 40001018);
   } else if (code == 108) {
-    AppendPlatformText(out, 40001013);
-    AppendPlatformText(out, 40001006);
+    option::AppendPlatformText(out, 40001013);
+    option::AppendPlatformText(out, 40001006);
   }
 }
 
@@ -457,28 +442,28 @@ void ZarnMenuDlgKeyOption::UpdateTexts() {
   const tl_int32 page = State(kKeyPageState);
   if (page >= 0 && page < kPages) {
     TLString title;
-    AppendPlatformText(title, 30004200 + page);
-    SetTag(296, title.c_str());
+    option::AppendPlatformText(title, 30004200 + page);
+    option::SetTag(296, title.c_str());
   }
   tl_uint64 marks = 0;
   working.CheckConflicts(marks);
   for (tl_int32 r = 0; r < 10; ++r) {
     const tl_int32 slot = SlotOfRow(r);
     if (!rowTable || r >= rowCount || slot < 0) {
-      SetTag(307 + r, u"");
-      SetTag(297 + r, u"");
+      option::SetTag(307 + r, u"");
+      option::SetTag(297 + r, u"");
       continue;
     }
     TLString label;
-    AppendPlatformText(label, rowTable[r]);
-    SetTag(307 + r, label.c_str());
+    option::AppendPlatformText(label, rowTable[r]);
+    option::SetTag(307 + r, label.c_str());
     TLString text;
     FormatBinding(working.bindings[slot], text);
     if ((marks >> slot) & 1) {
       TLString coloured;
       if (FormatColourTaggedText(kMenuColourCode66, text.c_str(), coloured)) text = coloured;
     }
-    SetTag(297 + r, text.c_str());
+    option::SetTag(297 + r, text.c_str());
   }
   tl_int32 id = mode == 1 ? 16040 : cursor == kExitRow ? 16003 : cursor == kDefaultsRow ? 16005 : 16030;
   if (!InGame()) ++id;

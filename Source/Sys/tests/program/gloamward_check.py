@@ -4251,6 +4251,40 @@ def case_key_options_restore_and_save():
         {k: v for k, v in after.items() if defaults.get(k) != v}, len(defaults)), p)
 
 
+def case_pc_display_settings_revert_unless_kept():
+    # The system menu's third row opens the PC display settings (state 177: 1, 2 once
+    # open). Two downs reach full screen; right turns it on; three downs reach OK, and
+    # deciding asks whether to keep the new mode (6) with the game data's window mode
+    # already full screen (0). Nobody answers: after 15 s the previous mode comes back
+    # (windowed 1), the question closes and the dialog edits again (2). Cancel, with
+    # nothing changed now, leaves (5, result 1) and the closing ends (0).
+    script, decided = open_system_row(2)
+    at = decided + 40
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.right\n" % (at, at + 6, at + 12)
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.down\n" % (at + 18, at + 24, at + 30)
+    ok = at + 40
+    cancel = ok + 15 * 30 + 40
+    frames = cancel + 60
+    script += "%d tap pad.a\n%d tap pad.b\n" % (ok, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script,
+                           dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_177")
+    check([v for _, v in states] == [1, 2, 6, 2, 5, 0], "the PC display settings' state went %s" % states, p)
+    asked = states[2][0]
+    reverted = states[3][0]
+    check(ok < asked <= ok + 3 and 15 * 30 - 3 <= reverted - asked <= 15 * 30 + 3,
+          "the countdown: asked at %d, reverted at %d" % (asked, reverted), p)
+    modes = option_changes(r, "windowed")
+    check([v for f, v in modes if f > decided] == [0, 1] and modes[0][1] == 1,
+          "the window mode went %s" % modes, p)
+    switched = [f for f, v in modes if f > decided]
+    check(abs(switched[0] - asked) <= 1 and abs(switched[1] - reverted) <= 1,
+          "the mode changed on %s, the state on %s" % (modes, states), p)
+    results = option_changes(r, "pc_option_result")
+    check(results[-1][1] == 1 and results[-1][0] >= cancel, "the result went %s" % results, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

@@ -1,6 +1,6 @@
 // Fuzz harness: arbitrary bytes loaded as a menu layout; every dialog record (at most 16)
 // is opened as each option dialog class (environment, brightness, sound, key
-// configuration, pad mapper), sent the scripts' property events with values from the
+// configuration, pad mapper, PC display settings), sent the scripts' property events with values from the
 // bytes, given menu states, answers, keys held and pad bits from the bytes for a number of
 // frames, drawn, and closed again. Nothing is left registered, and the key bindings in the
 // game data stay in the settings file's form.
@@ -101,7 +101,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
         if (name.IsNone() || name.GetLength() >= 256) continue;
         name.CopyTo(text, 256);
         for (const tl_wchar* c : {u"ZarnMenuDlgEnvOption", u"ZarnMenuDlgDispOption", u"ZarnMenuDlgSoundOption",
-                                  u"ZarnMenuDlgKeyOption", u"ZarnMenuDlgPadMapper"}) {
+                                  u"ZarnMenuDlgKeyOption", u"ZarnMenuDlgPadMapper", u"ZarnMenuDlgPcOption"}) {
           Exercise(system, dc, text, c, bytes);
         }
       }
