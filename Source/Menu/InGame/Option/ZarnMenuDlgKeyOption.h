@@ -9,6 +9,7 @@
 // "ZarnMenuDlgKeyOption".
 #pragma once
 
+#include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/GameData/OptionData.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
 

@@ -4255,7 +4255,7 @@ def case_pc_display_settings_revert_unless_kept():
     # The system menu's third row opens the PC display settings (state 177: 1, 2 once
     # open). Two downs reach full screen; right turns it on; three downs reach OK, and
     # deciding asks whether to keep the new mode (6) with the game data's window mode
-    # already full screen (0). Nobody answers: after 15 s the previous mode comes back
+    # already full screen (0). Nobody answers it: after 15 s the previous mode comes back
     # (windowed 1), the question closes and the dialog edits again (2). Cancel, with
     # nothing changed now, leaves (5, result 1) and the closing ends (0).
     script, decided = open_system_row(2)
@@ -4266,8 +4266,9 @@ def case_pc_display_settings_revert_unless_kept():
     cancel = ok + 15 * 30 + 40
     frames = cancel + 60
     script += "%d tap pad.a\n%d tap pad.b\n" % (ok, cancel)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script,
-                           dialogs=True)
+    # The harness answers the dialogs of the way in; the keep question is left unanswered.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(ok - 10)], script=script, dialogs=True)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = option_changes(r, "state_177")
     check([v for _, v in states] == [1, 2, 6, 2, 5, 0], "the PC display settings' state went %s" % states, p)
