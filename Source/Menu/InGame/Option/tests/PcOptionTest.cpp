@@ -223,5 +223,25 @@ TEST_F(PcOptionTest, WindowedRefreshRowAndTheTitlesCancel) {
   EXPECT_FALSE(IsPcOptionOpen());
 }
 
+TEST_F(PcOptionTest, ASettingsFileOutOfRangeOpensOnValidValues) {
+  // Every key far out of its range (the block clamps what it reads): the dialog opens on
+  // list entries that exist, and its texts and the tear-down write only listed modes.
+  for (int k = 0; k < 51; ++k) settings.cur[k] = k % 2 ? 0x7FFFFFFF : -0x7FFFFFFF;
+  game->LoadFromSettings();
+  auto* pc = OpenPc();
+  ASSERT_NE(pc, nullptr);
+  using P = ZarnMenuDlgPcOption;
+  EXPECT_GE(pc->windowedRes[P::kCurrent], 0);
+  EXPECT_LT(pc->windowedRes[P::kCurrent], static_cast<tl_int32>(pc->windowedList.size()));
+  EXPECT_GE(pc->fullScreenRes[P::kCurrent], 0);
+  EXPECT_LT(pc->fullScreenRes[P::kCurrent], static_cast<tl_int32>(pc->fullScreenList.size()));
+  EXPECT_EQ(pc->rows[P::kRefresh][P::kCurrent], 0);
+  for (int i = 0; i < 3; ++i) Frame({145});
+  pc->SetProperty(1005, VaRerez::VaRerezValue(0));
+  bool listed = false;
+  for (const DisplayModeEntry& e : pc->windowedList) listed |= e.width == game->windowedWidth && e.height == game->windowedHeight;
+  EXPECT_TRUE(listed) << game->windowedWidth << "x" << game->windowedHeight;
+}
+
 }  // namespace
 }  // namespace NS_ZARN::menudriver
