@@ -78,6 +78,18 @@ bool IsOwnAnimationPlaying(const EzMenu::EzMenuDialog* dialog) {
   return system && system->QueryDialogAnimationPlaying(dialog->GetName(), 0).AsInt() != 0;
 }
 
+void WaitPresentation(const EzMenu::EzMenuDialog* dialog, bool inGame, tl_uint8& openingWait, tl_uint8& closingWait,
+                      tl_int32 state, tl_int32 active) {
+  if (inGame ? IsOwnAnimationPlaying(dialog) : IsFading()) return;
+  if (openingWait) {
+    openingWait = 0;
+    SetState(state, active);
+  } else if (closingWait) {
+    closingWait = 0;
+    SetState(state, 0);
+  }
+}
+
 void ShowObject(EzMenu::EzMenuDialog* dialog, const tl_wchar* name, bool visible) {
   if (EzMenu::EzMenuDlgObj* o = dialog ? dialog->FindDlgObj(name) : nullptr) o->SetVisible(visible);
 }

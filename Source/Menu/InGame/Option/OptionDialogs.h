@@ -62,6 +62,11 @@ void FadeLayer0(bool toBlack);
 bool IsFading();
 // Slot 0 of the dialog registered under the dialog's own name plays.
 bool IsOwnAnimationPlaying(const EzMenu::EzMenuDialog* dialog);
+// The presentation wait: once the dialog's own animation (in game) or the fade (at the
+// title) has ended, a set opening wait gives the state its active value, else a set
+// closing wait gives it 0; the wait goes with it. The opening is resolved first.
+void WaitPresentation(const EzMenu::EzMenuDialog* dialog, bool inGame, tl_uint8& openingWait, tl_uint8& closingWait,
+                      tl_int32 state, tl_int32 active);
 // Shows or hides the named object of the dialog (nothing when either is missing).
 void ShowObject(EzMenu::EzMenuDialog* dialog, const tl_wchar* name, bool visible);
 // The dialog that owns the object this dialog was made in; null when there is none.

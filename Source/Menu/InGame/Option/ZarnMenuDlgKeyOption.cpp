@@ -489,15 +489,7 @@ void ZarnMenuDlgKeyOption::UpdateWaits() {
 }
 
 void ZarnMenuDlgKeyOption::UpdatePresentation() {
-  const bool playing = InGame() ? option::IsOwnAnimationPlaying(this) : option::IsFading();
-  if (playing) return;
-  if (openingWait) {
-    openingWait = 0;
-    SetState(kKeyOptionState, 2);
-  } else if (closingWait) {
-    closingWait = 0;
-    SetState(kKeyOptionState, 0);
-  }
+  option::WaitPresentation(this, InGame(), openingWait, closingWait, kKeyOptionState, 2);
 }
 
 void ZarnMenuDlgKeyOption::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {

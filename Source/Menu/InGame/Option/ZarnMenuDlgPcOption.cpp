@@ -435,15 +435,7 @@ void ZarnMenuDlgPcOption::UpdateWaits() {
 }
 
 void ZarnMenuDlgPcOption::UpdatePresentation() {
-  const bool playing = InGame() ? option::IsOwnAnimationPlaying(this) : option::IsFading();
-  if (playing) return;
-  if (openingWait) {
-    openingWait = 0;
-    SetState(kPcOptionState, 2);
-  } else if (closingWait) {
-    closingWait = 0;
-    SetState(kPcOptionState, 0);
-  }
+  option::WaitPresentation(this, InGame(), openingWait, closingWait, kPcOptionState, 2);
 }
 
 void ZarnMenuDlgPcOption::UpdateCountdown(float dt) {

@@ -4286,6 +4286,34 @@ def case_pc_display_settings_revert_unless_kept():
     check(results[-1][1] == 1 and results[-1][0] >= cancel, "the result went %s" % results, p)
 
 
+def case_title_first_new_game_option_screens():
+    # A first new game (no character saved yet) goes through the first-time screens: the
+    # brightness (state 59), the options (19), the PC display settings (177) and the key
+    # configuration (176), each opened at the title, its fade played, left with its first
+    # row decided (OK, exit) and closed after its fade, one after the other in that order.
+    p, r = run_with_report(["--headless", "--frames", "500"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "%d tap pad.a\n%d tap pad.a\n" % (at, at + 30)
+    presses = [at + 80 + 40 * k for k in range(24)]
+    script += "".join("%d tap pad.a\n" % f for f in presses)
+    p, r = run_with_report(["--headless", "--frames", str(presses[-1] + 20)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = {n: option_changes(r, "state_%d" % n) for n in (59, 19, 177, 176)}
+    expected = {59: [1, 2, 3, 0], 19: [15, 11, 14, 0], 177: [1, 2, 5, 0], 176: [1, 2, 3, 0]}
+    for n, values in expected.items():
+        check([v for _, v in seen[n]][:4] == values, "state %d went %s" % (n, seen[n]), p)
+    order = [seen[n][0][0] for n in (59, 19, 177, 176)]
+    closed = [seen[n][3][0] for n in (59, 19, 177, 176)]
+    check(order == sorted(order) and all(closed[i] <= order[i + 1] for i in range(3)),
+          "the screens did not follow one another: opened %s, closed %s" % (order, closed), p)
+    results = option_changes(r, "pc_option_result")
+    check(results and results[-1][1] == 1, "the PC display settings' result went %s" % results, p)
+    check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0,
+          "the options' words: %s" % r["options"], p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
