@@ -111,11 +111,11 @@ void AddRegion(ZarnMenuDialog* dialog, EzMenu::EzMenuDialog* from, const tl_wcha
   }
 }
 
-void AskQuestion(tl_int32 body, tl_int32 button0, tl_int32 button1, bool owned, tl_int32 type) {
+void AskQuestion(tl_int32 body, tl_int32 button0, tl_int32 button1, tl_int32 owned, tl_int32 type) {
   GenDlgCtrl& request = GenDlgCtrl::Get();
   request.SetMessage(body, button0, button1);
   SetState(84, 1);
-  SetState(137, owned ? 1 : 0);
+  if (owned != kKeepOwner) SetState(137, owned != 0 ? 1 : 0);
   request.RequestDialog(type);
 }
 

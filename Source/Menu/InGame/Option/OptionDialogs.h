@@ -76,8 +76,10 @@ EzMenu::EzMenuDialog* OwnerDialog(const EzMenu::EzMenuDialog* dialog);
 void AddRegion(ZarnMenuDialog* dialog, EzMenu::EzMenuDialog* from, const tl_wchar* object, tl_int32 key,
                bool repeat = false);
 // The general-dialog request of a two-button question: body, button ids, cleared result
-// words, the second button focused (state 84), owned by the menu (state 137) when asked.
-void AskQuestion(tl_int32 body, tl_int32 button0, tl_int32 button1, bool owned, tl_int32 type = 2);
+// words, the second button focused (state 84); state 137 (owned by the menu) := 1 or 0 as
+// `owned` says, or left as it is for kKeepOwner.
+inline constexpr tl_int32 kKeepOwner = -1;
+void AskQuestion(tl_int32 body, tl_int32 button0, tl_int32 button1, tl_int32 owned, tl_int32 type = 2);
 
 }  // namespace option
 }  // namespace NS_ZARN

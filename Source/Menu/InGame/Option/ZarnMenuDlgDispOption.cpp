@@ -65,10 +65,10 @@ void ZarnMenuDlgDispOption::SetProperty(tl_int32 id, VaRerez::VaRerezValue v) {
     case 1017:
       if (n == 1) {
         defaultsWait = 1;
-        option::AskQuestion(16000, 1, 2, InGame());
+        option::AskQuestion(16000, 1, 2, InGame() ? 1 : 0);
       } else if (n == 0) {
         discardWait = 1;
-        option::AskQuestion(16001, 1, 2, InGame());
+        option::AskQuestion(16001, 1, 2, InGame() ? 1 : 0);
       }
       break;
     default:

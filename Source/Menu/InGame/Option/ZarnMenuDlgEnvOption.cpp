@@ -196,7 +196,7 @@ void ZarnMenuDlgEnvOption::SetProperty(tl_int32 id, VaRerez::VaRerezValue value)
       } else {
         break;
       }
-      option::AskQuestion(body, b0, b1, InGame());
+      option::AskQuestion(body, b0, b1, InGame() ? 1 : 0);
       break;
     }
     default:

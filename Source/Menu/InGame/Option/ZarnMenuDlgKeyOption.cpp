@@ -134,7 +134,7 @@ void ZarnMenuDlgKeyOption::SetProperty(tl_int32 id, VaRerez::VaRerezValue value)
         request.RequestDialog(1);
         noticeWait = 1;
       } else if (v == 0) {
-        option::AskQuestion(16000, 1, 2, InGame());
+        option::AskQuestion(16000, 1, 2, option::kKeepOwner);
         defaultsWait = 1;
       }
       break;

@@ -188,11 +188,11 @@ void ZarnMenuDlgPcOption::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) 
       break;
     case 1017:
       if (v == 1) {
-        option::AskQuestion(16000, 1, 2, false);
+        option::AskQuestion(16000, 1, 2, option::kKeepOwner);
         SetState(kPcOptionState, 4);
         defaultsWait = 1;
       } else if (v == 0) {
-        option::AskQuestion(30003000, 1, 2, false);
+        option::AskQuestion(30003000, 1, 2, option::kKeepOwner);
         SetState(kPcOptionState, 6);
         keepWait = 1;
       }

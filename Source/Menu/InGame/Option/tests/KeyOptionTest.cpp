@@ -223,8 +223,11 @@ TEST_F(KeyOptionTest, RestoringTheDefaultsResetsEveryPageAndCancelSaves) {
   EXPECT_EQ(key->cursor, ZarnMenuDlgKeyOption::kDefaultsRow);
   Frame({150});
   EXPECT_EQ(menu->GetState(176), 4);
+  menu->SetState(137, 5);
   key->SetProperty(1017, VaRerez::VaRerezValue(0));
   EXPECT_EQ(GenDlgCtrl::Get().UI_MainID, 16000);
+  EXPECT_EQ(menu->GetState(84), 1) << "the second button focused";
+  EXPECT_EQ(menu->GetState(137), 5) << "the owner flag is the request's own";
   GenDlgCtrl::Get().Result_ButtonID = 1;
   menu->SetState(17, 0);
   Frame();
