@@ -124,6 +124,8 @@ class MenuMan {
   bool IsBusy() const;
   bool IsMenuOrDialogOpen() const;
   bool IsBlockingDialogOpen() const;
+  // The general dialog has an answer: its answer word 0, 1 or 2, or state 136 set.
+  bool IsGeneralDialogAnswered() const;
   tl_uint32 GetMenuStateFlags() const;
   bool IsFullscreenMenu() const;
   void ResetTransientFlags();

@@ -2970,6 +2970,42 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
+  // The option screens, each a column of rows down the left: the environment options
+  // "r01" (fifteen rows, the values as texts), the brightness "t07" (its slider's value,
+  // OK and defaults, with its open and close scenes), the key configuration "r13" (ten
+  // binding rows, exit and defaults), the PC display settings "r14" (five rows, OK and
+  // defaults, the refresh row's cover) and the sound options "r12" (three volume bars, OK
+  // and defaults); each with its cursor, a bar over the row it is on.
+  {
+    const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto rows = [&](const std::string& dialog, int count, bool values) {
+      std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n";
+      for (int r = 0; r < count; ++r) {
+        const std::string n = std::to_string(r), top = std::to_string(100 + 36 * r), bottom = std::to_string(130 + 36 * r);
+        out += "shape " + dialog + "row" + n + " MonoRect i16:60 i16:" + top + " i16:460 i16:" + bottom +
+               " u8:1 pad:2 u8:1 i32:0 col:FF283040\n";
+        if (values) out += "shape " + dialog + "val" + n + " Text i16:480 i16:" + top + " i16:700 i16:" + bottom + text;
+      }
+      out += "dialog " + dialog + whole + "object cursor " + dialog + "cur st\n";
+      for (int r = 0; r < count; ++r) {
+        const std::string n = std::to_string(r);
+        out += "object cursor" + n + "_0 " + dialog + "row" + n + " st\n";
+        if (values) out += "object button" + n + "_0 " + dialog + "val" + n + " st\n";
+      }
+      return out;
+    };
+    menuLayout += rows("r01", 15, true);
+    menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
+                  "object button0_0 t07val st\nscene T07_open 6\nscene T07_close 6\n";
+    menuLayout += rows("r13", 12, false);
+    for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
+    menuLayout += rows("r14", 7, false);
+    for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
+    menuLayout += "object blackout1_0 r14row1 st\n";
+    menuLayout += rows("r12", 5, false);
+    for (int r = 0; r < 3; ++r) menuLayout += "object bar" + std::to_string(r) + "_0 r12row" + std::to_string(r) + " st\n";
+  }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"
@@ -3100,6 +3136,78 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                 " at" + std::to_string(i + 1) + "\nwhen 2 \"\" 145 env2 !=0\n";
     }
     common.push_back({u"r01-00", slider});
+  }
+  // The option screens' scripts (the common step's "Env Option", "Disp Option", "Key
+  // Option", "PC Option" and the unnamed system). Each opens its dialog once its menu
+  // state shows it opened (the environment options 19 at 15, the brightness 59 at 1, the
+  // key configuration 176 at 1, the PC display settings 177 at 1), shows and activates
+  // it, sets it up and asks for the opening; a leaving state asks for the closing (19 at
+  // 14, 59 at 3, 176 at 3, 177 at 5), the questions' states ask for them (19 at 12 and
+  // 17, 59 at 5, 176 at 4 and 5, 177 at 4 and 6) and wait for the active state again;
+  // back at 0 the dialog is torn down and goes. The sound options,
+  // which nothing in the game opens, open when a script sets 66 to 1 and go at 5 or 6.
+  {
+    const std::string load =
+        "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\nentry External 17 : \"menu\"\n";
+    struct Question {
+      int state, value;
+    };
+    auto optionScript = [&](const std::string& project, const std::string& name, const std::string& data,
+                            const std::string& className, int state, int opened, int active, int leaving,
+                            std::vector<Question> questions) {
+      const std::string st = std::to_string(state);
+      std::string out = "project \"" + project + "\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
+                        "state idle 1\ngo asked\nstate open 2\nentry External 1 : \"" + name + "\" , \"" + data +
+                        "\" , -1 , \"" + className + "\"\ngo opened\n" + "state shown 3\nentry External 3 : \"" + name +
+                        "\" , 1\nentry External 20 : \"" + name + "\" , 1\nentry External 7 : \"" + name +
+                        "\" , 1004 , 0\nentry External 7 : \"" + name + "\" , 1016 , 0\ngo ready\n" +
+                        "state waiting 4\ngo leaving\ngo dropped\n";
+      for (std::size_t q = 0; q < questions.size(); ++q) out += "go ask" + std::to_string(q) + "\n";
+      out += "state closing 5\nentry External 7 : \"" + name + "\" , 1016 , 1\ngo closed\n";
+      for (std::size_t q = 0; q < questions.size(); ++q) {
+        const std::string n = std::to_string(q);
+        out += "state asking" + n + " " + std::to_string(6 + q) + "\nentry External 7 : \"" + name + "\" , 1017 , " +
+               std::to_string(questions[q].value) + "\ngo answered" + n + "\ngo gone" + n + "\n";
+      }
+      out += "state gone " + std::to_string(6 + questions.size()) + "\nentry External 7 : \"" + name + "\" , 1005 , 0\nentry External 4 : \"" + name +
+             "\" , 0 , 1\ngo back\n" + "transition loaded idle\nwhen 1\n" + "transition asked open\nwhen 1004 " + st +
+             " env1 " + std::to_string(opened) + " ==\n" + "transition opened shown\nwhen 5 \"" + name +
+             "\" env1 !=0\n" + "transition ready waiting\nwhen 1\n" + "transition leaving closing\nwhen 1004 " + st +
+             " env1 " + std::to_string(leaving) + " ==\n" + "transition dropped gone\nwhen 1004 " + st + " env1 ==0\n" +
+             "transition closed gone\nwhen 1004 " + st + " env1 ==0\n";
+      for (std::size_t q = 0; q < questions.size(); ++q) {
+        const std::string n = std::to_string(q);
+        out += "transition ask" + n + " asking" + n + "\nwhen 1004 " + st + " env1 " + std::to_string(questions[q].state) +
+               " ==\n" + "transition answered" + n + " waiting\nwhen 1004 " + st + " env1 " + std::to_string(active) +
+               " ==\n" + "transition gone" + n + " closing\nwhen 1004 " + st + " env1 " + std::to_string(leaving) + " ==\n";
+      }
+      out += "transition back idle\nwhen 1\n";
+      return out;
+    };
+    common.push_back({u"t07-00", optionScript("t07-00", "DispOption", "t07", "ZarnMenuDlgDispOption", 59, 1, 2, 3,
+                                               {{5, 1}})});
+    common.push_back({u"r13-00", optionScript("r13-00", "KeyOption", "r13", "ZarnMenuDlgKeyOption", 176, 1, 2, 3,
+                                               {{4, 0}, {5, 1}})});
+    common.push_back({u"r14-00", optionScript("r14-00", "PcOption", "r14", "ZarnMenuDlgPcOption", 177, 1, 2, 5,
+                                               {{4, 1}, {6, 0}})});
+    if (g_variant != SampleVariant::kMenuRectangle) {
+      common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
+                                                 {{12, 0}, {17, 2}})});
+      common.push_back({u"r12-00",
+                        "project \"r12-00\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
+                            "state idle 1\ngo asked\nstate open 2\n"
+                            "entry External 1 : \"SoundOption\" , \"r12\" , -1 , \"ZarnMenuDlgSoundOption\"\n"
+                            "entry External 3 : \"SoundOption\" , 1\nentry External 20 : \"SoundOption\" , 1\n"
+                            "entry External 7 : \"SoundOption\" , 1004 , 0\nentry External 1004 : 66 , 2\n"
+                            "go left\ngo switched\n"
+                            "state gone 3\nentry External 7 : \"SoundOption\" , 1005 , 0\n"
+                            "entry External 4 : \"SoundOption\" , 0 , 1\nentry External 1004 : 66 , 0\ngo back\n"
+                            "transition loaded idle\nwhen 1\n"
+                            "transition asked open\nwhen 1004 66 env1 1 ==\n"
+                            "transition left gone\nwhen 1004 66 env1 5 ==\n"
+                            "transition switched gone\nwhen 1004 66 env1 6 ==\n"
+                            "transition back idle\nwhen 1\n"});
+    }
   }
   // "r08-00": the autosave icon, open from the start; its icon dialog is named for the
   // save icon's animation.

@@ -4281,6 +4281,193 @@ def case_sample_play_session():
     check(read_bytes(path) == bad, "the damaged file was changed on disk", p)
 
 
+# ---- the option dialogs from the system menu
+
+def option_changes(r, name):
+    return [(f, v) for f, v in r["options"]["changes"][name]]
+
+
+def open_system_row(down):
+    """Input that opens the start menu in the world, goes left to the system tab, decides
+    it and, after `down` downs, decides the system menu's row; the frame it decided on."""
+    script = "600 tap pad.a\n640 tap pad.left\n670 tap pad.a\n"
+    at = 700
+    for _ in range(down):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    script += "%d tap pad.a\n" % (at + 6)
+    return script, at + 6
+
+
+def case_environment_options_raise_the_music():
+    # The system menu's first row opens the environment options (state 19: 15, then 11
+    # once open, the "Env Option" system's script playing its part). Nine downs reach the
+    # music volume row; holding right raises the option block's volume by one per repeat
+    # from 7 to 10 and no further, and the game sound system's music target follows each
+    # step (0.7 to 1.0). Four downs reach OK; deciding leaves (14), the closing ends (0),
+    # the dialog is torn down and the start menu's tab row comes back (its phase 8 from 2
+    # to 1); the cancelled word is cleared.
+    script, decided = open_system_row(0)
+    at = decided + 40
+    for _ in range(9):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    hold, release = at + 10, at + 100
+    script += "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    at = release + 10
+    for _ in range(4):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    ok = at + 6
+    frames = ok + 60
+    script += "%d tap pad.a\n" % ok
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_19")
+    check([v for _, v in states] == [15, 11, 14, 0], "the environment options' state went %s" % states, p)
+    check(decided < states[0][0] <= decided + 3, "the system menu did not hand over: %s" % states, p)
+    music = option_changes(r, "music_volume")
+    held = [(f, v) for f, v in music if f > hold]
+    check([v for _, v in held] == [8, 9, 10] and held[-1][0] < release and music[0][1] == 7,
+          "the music volume went %s (held from %d to %d)" % (music, hold, release), p)
+    check(held[1][0] > held[0][0] and held[2][0] > held[1][0], "the steps came at once: %s" % held, p)
+    bgm = [(f, round(v, 3)) for f, v in option_changes(r, "sound_bgm")]
+    followed = [v for f, v in bgm if f > hold]
+    check(followed == [0.8, 0.9, 1.0] and any(v == 0.7 for f, v in bgm if f <= hold),
+          "the sound system's music target went %s" % bgm, p)
+    for (f, _), (g, _) in zip(held, [x for x in bgm if x[0] > hold]):
+        check(g - f <= 1, "the sound system followed the option late: %s against %s" % (held, bgm), p)
+    check(r["options"]["env_cancelled"] == 0, "OK left the cancelled word %s" % r["options"]["env_cancelled"], p)
+    phases = [v for f, v in r["ingame_menu"]["changes"]["8"] if f > decided]
+    check(phases[:1] == [1] or 1 in phases, "the tab row did not come back: %s" % r["ingame_menu"]["changes"]["8"], p)
+    others = option_changes(r, "se_volume") + option_changes(r, "voice_volume")
+    check(all(v == 7 for _, v in others), "other volumes changed: %s" % others, p)
+
+
+def settings_file(root):
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.lower() == "gloamward.ini":
+                return os.path.join(folder, name)
+    return None
+
+
+def ini_values(path):
+    values, section = {}, None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.strip().lstrip("\ufeff")
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line and section:
+                k, v = line.split("=", 1)
+                values[(section, k.strip())] = v.strip()
+    return values
+
+
+def case_key_options_restore_and_save():
+    # The settings file first holds bindings of its own (Forward on Z, Lockon on P). The
+    # system menu's fourth row opens the key configuration (state 176: 1, 2 once open);
+    # up goes to the exit row, right to the defaults row, deciding asks whether to restore
+    # the defaults (4), which the harness answers yes (back at 2); cancel then leaves with
+    # the keys saved (3, then 0), the exit type 1, and the settings file holds every
+    # default binding again: its 51 keys in their 10 sections and nothing else.
+    first, _ = run_with_report(["--headless", "--frames", "5"])
+    path = settings_file(SCRATCH)
+    check(path is not None, "no settings file after a start", first)
+    values = ini_values(path)
+    defaults = dict(values)
+    check(len(values) == 51 and len({s for s, _ in values}) == 10, "the first settings file: %s" % values, first)
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    text = text.replace("Forward=%s" % defaults[("KeyConfigMove", "Forward")], "Forward=90")
+    text = text.replace("Forward = %s" % defaults[("KeyConfigMove", "Forward")], "Forward = 90")
+    text = text.replace("Lockon=%s" % defaults[("KeyConfigCamera", "Lockon")], "Lockon=80")
+    text = text.replace("Lockon = %s" % defaults[("KeyConfigCamera", "Lockon")], "Lockon = 80")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    changed = ini_values(path)
+    check(changed[("KeyConfigMove", "Forward")] == "90" and changed[("KeyConfigCamera", "Lockon")] == "80",
+          "the settings file was not changed: %s" % changed)
+    script, decided = open_system_row(3)
+    at = decided + 40
+    script += "%d tap pad.up\n%d tap pad.right\n%d tap pad.a\n" % (at, at + 8, at + 16)
+    cancel = at + 70
+    frames = cancel + 60
+    script += "%d tap pad.b\n" % cancel
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = [v for _, v in option_changes(r, "state_176")]
+    check(states == [1, 2, 4, 2, 3, 0], "the key configuration's state went %s" % option_changes(r, "state_176"), p)
+    check(r["options"]["key_exit_type"] == 1, "the exit type: %s" % r["options"]["key_exit_type"], p)
+    after = ini_values(path)
+    check(after == defaults, "the settings file after saving: %s, the defaults %s" % (
+        {k: v for k, v in after.items() if defaults.get(k) != v}, len(defaults)), p)
+
+
+def case_pc_display_settings_revert_unless_kept():
+    # The system menu's third row opens the PC display settings (state 177: 1, 2 once
+    # open). Two downs reach full screen; right turns it on; three downs reach OK, and
+    # deciding asks whether to keep the new mode (6) with the game data's window mode
+    # already full screen (0). Nobody answers it: after 15 s the previous mode comes back
+    # (windowed 1), the question closes and the dialog edits again (2). Cancel, with
+    # nothing changed now, leaves (5, result 1) and the closing ends (0).
+    script, decided = open_system_row(2)
+    at = decided + 40
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.right\n" % (at, at + 6, at + 12)
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.down\n" % (at + 18, at + 24, at + 30)
+    ok = at + 40
+    cancel = ok + 15 * 30 + 40
+    frames = cancel + 60
+    script += "%d tap pad.a\n%d tap pad.b\n" % (ok, cancel)
+    # The harness answers the dialogs of the way in; the keep question is left unanswered.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(ok - 10)], script=script, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_177")
+    check([v for _, v in states] == [1, 2, 6, 2, 5, 0], "the PC display settings' state went %s" % states, p)
+    asked = states[2][0]
+    reverted = states[3][0]
+    check(ok < asked <= ok + 3 and 15 * 30 - 3 <= reverted - asked <= 15 * 30 + 3,
+          "the countdown: asked at %d, reverted at %d" % (asked, reverted), p)
+    modes = option_changes(r, "windowed")
+    check([v for f, v in modes if f > decided] == [0, 1] and modes[0][1] == 1,
+          "the window mode went %s" % modes, p)
+    switched = [f for f, v in modes if f > decided]
+    check(abs(switched[0] - asked) <= 1 and abs(switched[1] - reverted) <= 1,
+          "the mode changed on %s, the state on %s" % (modes, states), p)
+    results = option_changes(r, "pc_option_result")
+    check(results[-1][1] == 1 and results[-1][0] >= cancel, "the result went %s" % results, p)
+
+
+def case_title_first_new_game_option_screens():
+    # A first new game (no character saved yet) goes through the first-time screens: the
+    # brightness (state 59), the options (19), the PC display settings (177) and the key
+    # configuration (176), each opened at the title, its fade played, left with its first
+    # row decided (OK, exit) and closed after its fade, one after the other in that order.
+    p, r = run_with_report(["--headless", "--frames", "500"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "%d tap pad.a\n%d tap pad.a\n" % (at, at + 30)
+    presses = [at + 80 + 40 * k for k in range(24)]
+    script += "".join("%d tap pad.a\n" % f for f in presses)
+    p, r = run_with_report(["--headless", "--frames", str(presses[-1] + 20)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = {n: option_changes(r, "state_%d" % n) for n in (59, 19, 177, 176)}
+    expected = {59: [1, 2, 3, 0], 19: [15, 11, 14, 0], 177: [1, 2, 5, 0], 176: [1, 2, 3, 0]}
+    for n, values in expected.items():
+        check([v for _, v in seen[n]][:4] == values, "state %d went %s" % (n, seen[n]), p)
+    order = [seen[n][0][0] for n in (59, 19, 177, 176)]
+    closed = [seen[n][3][0] for n in (59, 19, 177, 176)]
+    check(order == sorted(order) and all(closed[i] <= order[i + 1] for i in range(3)),
+          "the screens did not follow one another: opened %s, closed %s" % (order, closed), p)
+    results = option_changes(r, "pc_option_result")
+    check(results and results[-1][1] == 1, "the PC display settings' result went %s" % results, p)
+    check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0,
+          "the options' words: %s" % r["options"], p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
