@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
@@ -28,6 +30,10 @@ class ProgramShopLinks : public ShopLinks {
     if (!flags) return false;
     flags->SetEventFlag(flag, false, on);
     return true;
+  }
+  // After an upgrade the local player tells its peers its new equipment.
+  void MarkPlayerEquipmentChanged() override {
+    if (PlayerIns* player = WorldChrManImp::FindLocalPlayer()) player->SendStatusPacketIfLocal();
   }
 };
 ProgramShopLinks g_links;
