@@ -410,6 +410,7 @@ void ZarnMenuDlgEquipCustomShop::OnInput() {
 
 void ZarnMenuDlgEquipCustomShop::Open() {
   ZarnMenuDlgEquipListCommon::OnCreate();
+  CreateShopDebugPage(u"ZarnMenuDlgEquipCustomShop", kShopState);
   SetState(kChosenState, -1);
   tabStateIndex = kTabState;
   SetState(kTabState, 0);

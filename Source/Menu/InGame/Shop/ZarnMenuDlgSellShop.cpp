@@ -298,6 +298,7 @@ bool ZarnMenuDlgSellShop::MayLeaveByPointer() const { return m_phaseNow == 3 && 
 
 void ZarnMenuDlgSellShop::Open() {
   OpenFrame(kDoneState, 8, u"repair_tab_select", u"S06-00");
+  CreateShopDebugPage(u"ZarnMenuDlgSellShop", kPhaseState);
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
     system->SendDialogEvent(GetTabSelectDialogName(), 5004,
                             VaRerez::VaRerezMakeStringValue(TLGetDefaultHeap(), GetName() ? GetName() : u""));

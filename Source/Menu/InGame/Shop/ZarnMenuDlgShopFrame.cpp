@@ -1,6 +1,7 @@
 #include "Source/Menu/InGame/Shop/ZarnMenuDlgShopFrame.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
@@ -47,7 +48,26 @@ tl_int32 ShopDialogFrame::TabPanelKind(tl_int32 tabCount, tl_int32 tab) {
 }
 
 ShopDialogFrame::ShopDialogFrame() { tabStateIndex = kTabState; }
-ShopDialogFrame::~ShopDialogFrame() {}
+ShopDialogFrame::~ShopDialogFrame() { DestroyDebugPage(); }
+
+namespace {
+
+void BootShop(ShopDialogFrame*, tl_int32 state) { SetState(state, 1); }
+
+}  // namespace
+
+DbgMenuStaticLabelNode* ShopDialogFrame::CreateShopDebugPage(const tl_wchar* name, tl_int32 bootState) {
+  MenuMan* menu = ingame::Menu();
+  if (m_debugNode || !menu || !menu->GetDebugNode()) return m_debugNode;
+  m_debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), name);
+  if (!m_debugNode) return nullptr;
+  bootState_ = bootState;
+  DbgMenuAddOwned(m_debugNode,
+                  new DbgMenuCbLabel<ShopDialogFrame>(u"Boot Shop[push enter]", this, &BootShop, bootState_));
+  return m_debugNode;
+}
+
+void ShopDialogFrame::DestroyDebugPage() { DbgMenuRemoveOwned(m_debugNode); }
 
 tl_int64 ShopDialogFrame::Soul() {
   const PlayerGameData* player = FindLocalPlayerGameData();

@@ -5,8 +5,10 @@
 // suffices at the yes; and a fuzz run of the dialog's events.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
@@ -114,7 +116,20 @@ class UpgradeShopTest : public solotest::SoloTest {
     d.Frame();
   }
 
-  menudriver::MenuScriptDriver d;
+  // The child of a debug node by its text; null without one.
+  static DbgMenuItem* ChildNamed(DbgMenuItem* item, const std::u16string& text) {
+    auto* node = dynamic_cast<DbgMenuItemNode*>(item);
+    for (tl_size i = 0; node && i < node->GetChildCount(); ++i) {
+      auto* child = dynamic_cast<DbgMenuNode*>(node->GetChild(i));
+      DbgMenuString t;
+      if (child) child->GetText(t);
+      if (child && std::u16string(t.data(), t.size()) == text) return child;
+    }
+    return nullptr;
+  }
+
+  DbgMenuStaticLabelNode debugRoot{u"root"};
+  menudriver::MenuScriptDriver d{&debugRoot};
   PlayerGameData player{true};
   Links links;
   ZarnMenuDlgEquipCustomShop* shop = nullptr;
@@ -327,6 +342,24 @@ TEST_F(UpgradeShopTest, ACustomiseShopWithoutPermissionHasNothingAndCloseClearsT
   RequestCustomizeShop();
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(shop->Tabs(), std::vector<tl_int32>{0});
+}
+
+TEST_F(UpgradeShopTest, TheDebugPageBootsTheShop) {
+  RequestWeaponUpgradeShop();
+  ASSERT_NE(Open(), nullptr);
+  DbgMenuItem* page = ChildNamed(ChildNamed(&debugRoot, u"MENU MAN"), u"ZarnMenuDlgEquipCustomShop");
+  ASSERT_NE(page, nullptr);
+  // The boot label ("Boot Shop[push enter]").
+  auto* boot = dynamic_cast<DbgMenuCbLabel<ShopDialogFrame>*>(dynamic_cast<DbgMenuItemNode*>(page)->GetChild(0));
+  ASSERT_NE(boot, nullptr);
+  // Opened again: still one page with one label.
+  d.SendProperty(kShop, 1004, 0);
+  EXPECT_EQ(dynamic_cast<DbgMenuItemNode*>(page)->GetChildCount(), 1u);
+  d.SetState(13, 0);
+  DbgMenuInput input;
+  input.flags = DbgMenuInput::kDecide;
+  boot->Update(input, 0);
+  EXPECT_EQ(d.State(13), 1);
 }
 
 TEST_F(UpgradeShopTest, FuzzedEventsNeverUpgradeUnpaid) {
