@@ -372,6 +372,7 @@ void ZarnMenuDlgBasicShop::Open() {
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (system) system->SendDialogEvent(u"Ins_S00-03", 1007, VaRerez::VaRerezValue(0));
   SelectTab(firstTab_);
+  AddShopPointerRegions();
 }
 
 void ZarnMenuDlgBasicShop::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

@@ -16,6 +16,7 @@
 #include "Source/Menu/InGame/Shop/ShopRules.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/UpgradeShopRequest.h"
 #include "Source/Menu/Widgets/MenuIconAtlas.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
@@ -441,6 +442,34 @@ void ZarnMenuDlgEquipCustomShop::Open() {
   ShowObj(this, u"repair_tab_select", false);
   listMode = 5;
   SetState(kShopState, SelectFirstFilledTab() ? 3 : 8);
+  AddPointerRegions();
+}
+
+void ZarnMenuDlgEquipCustomShop::AddPointerRegions() {
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  if (!zarn) return;
+  AddMenuDialogEntry(this, kWholeKey);
+  const tl_int32 rows = std::min(m_visibleRows, kMaxRefreshRows);
+  EzMenu::EzMenuDialog* data = zarn->FindDialog(u"Ins_data_list");
+  EzMenu::EzMenuDialog* anchors = zarn->FindDialog(kListView);
+  // Without the list view the row anchors are the dialog's own.
+  if (!anchors) anchors = this;
+  for (tl_int32 i = 0; i < rows; ++i) {
+    tl_wchar name[32];
+    TLFormatW(name, 32, u"list%d", i);
+    if (EzMenu::EzMenuDlgObj* o = data ? data->FindDlgObj(name) : nullptr) zarn->AddLayoutCheckEntry(o, this, 200 + i, 0, 0);
+    TLFormatW(name, 32, u"list_cursor%d_0", i);
+    if (EzMenu::EzMenuDlgObj* o = anchors->FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, this, 100 + i, 0, 0);
+  }
+  if (EzMenu::EzMenuDlgObj* bar = anchors->FindDlgObj(u"scrollbar")) {
+    const LayoutCheckSettings settings = InitLayoutCheckSettings('J');
+    zarn->AddLayoutCheckEntryFrom(this, 1, &settings, bar);
+  }
+  EzMenu::EzMenuDialog* placement = zarn->FindDialog(u"DIALOG_\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0");
+  if (EzMenu::EzMenuDlgObj* strip = placement ? placement->FindDlgObj(u"S02-05") : nullptr) {
+    const LayoutCheckSettings settings = InitLayoutCheckSettings('G');
+    zarn->AddLayoutCheckEntryFrom(this, 0, &settings, strip);
+  }
 }
 
 void ZarnMenuDlgEquipCustomShop::Close() {

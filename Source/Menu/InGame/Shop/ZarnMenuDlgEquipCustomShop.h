@@ -98,6 +98,7 @@ class ZarnMenuDlgEquipCustomShop : public ShopDialogFrame {
  private:
   void Open();
   void Close();
+  void AddPointerRegions();
   void HandleAnswers();
   void Refresh();
   void ShowRows();

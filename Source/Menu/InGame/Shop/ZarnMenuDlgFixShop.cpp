@@ -181,6 +181,7 @@ void ZarnMenuDlgFixShop::Open() {
     system->SendDialogEvent(u"Ins_S01-01", 1007, VaRerez::VaRerezValue(0));
   }
   SelectTab(State(kTabState));
+  AddShopPointerRegions();
 }
 
 void ZarnMenuDlgFixShop::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

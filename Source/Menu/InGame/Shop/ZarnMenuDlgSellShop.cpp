@@ -309,6 +309,7 @@ void ZarnMenuDlgSellShop::Open() {
   SelectTab(State(kTabState));
   SetProperty(5000, VaRerez::VaRerezValue(0));
   for (tl_int32 s = 300; s <= 329; ++s) SetState(s, 0);
+  AddShopPointerRegions();
 }
 
 void ZarnMenuDlgSellShop::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

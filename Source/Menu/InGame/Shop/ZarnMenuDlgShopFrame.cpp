@@ -5,9 +5,11 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
+#include "Source/Menu/InGame/Inventory/InventoryListHelpers.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 
 namespace NS_ZARN {
@@ -69,6 +71,10 @@ DbgMenuStaticLabelNode* ShopDialogFrame::CreateShopDebugPage(const tl_wchar* nam
 
 void ShopDialogFrame::DestroyDebugPage() { DbgMenuRemoveOwned(m_debugNode); }
 
+void ShopDialogFrame::AddShopPointerRegions() {
+  inventorylist::AddListPointerRegions(*this, 1, 0, ShopMode() != 1);
+}
+
 tl_int64 ShopDialogFrame::Soul() {
   const PlayerGameData* player = FindLocalPlayerGameData();
   return player ? player->GetSoul() : 0;
@@ -110,6 +116,7 @@ void ShopDialogFrame::OpenFrame(tl_int32 completionState, tl_int32 listKind, con
 }
 
 void ShopDialogFrame::CloseFrame() {
+  if (auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem())) zarn->RemoveLayoutCheckEntriesOf(this);
   ZarnMenuDlgEquipListCommon::OnDestroy();
   SetState(79, -1);
   SetState(78, -1);

@@ -85,6 +85,10 @@ class ShopDialogFrame : public ZarnMenuDlgEquipListCommon {
   // without a debug root. The page lives until the dialog goes.
   DbgMenuStaticLabelNode* CreateShopDebugPage(const tl_wchar* name, tl_int32 bootState);
   void DestroyDebugPage();
+  // The pointer regions of the open shop: the whole dialog, the visible rows ("list%d" of
+  // "Ins_data_list" 200 + i, "button%d_0" of "Ins_I02-02" 100 + i), the tab-arrow strip
+  // (0) and, but in the buy shop, the scroll bar (1). The shop's own regions go at close.
+  void AddShopPointerRegions();
   DbgMenuStaticLabelNode* m_debugNode = nullptr;
 
   tl_int32 tabCount_ = 8;
