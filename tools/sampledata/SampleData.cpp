@@ -842,8 +842,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                 .Set("sortId", kSampleShopGoodsSellValue)
                                 .Set("useFlags", 0x80)
                                 .Set("flags", 0x10)},
-       // The upgrade shop's material: neither sold nor used up by a use.
+       // The upgrade shop's material (goods type 2, the materials' tab): neither sold nor
+       // used up by a use.
        {kSampleShardId, RuleRow(paramgen::EquipParamGoodsType())
+                            .Set("goodsType", 2)
                             .Set("inventorySortId", kSampleShardSortId)
                             .Set("maxCount", 99)
                             .Set("weight", 0.1f)

@@ -401,7 +401,7 @@ void ZarnMenuDlgEquipCustomShop::OnInput() {
     } else if (category == kItemWeapon) {
       WeaponParamRef ref;
       ref.Set(SourceIdOf(KeyAtCursor()));
-      request = ref.IsKind10() || ref.IsKind11() ? 51 : 50;
+      request = ref.IsKind10() || ref.IsKind11() ? 51 : (ref.HasAnyFlagOfFour() ? 52 : 50);
     }
     SetPendingMenuRequest(request);
   }
