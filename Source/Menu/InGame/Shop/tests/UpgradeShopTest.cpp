@@ -30,14 +30,16 @@ namespace us = upgradeshop;
 // Weapons: 1000 upgrades by material set 5 (three shards) for 100 souls a level, up to
 // level 2; 2000 has no material set and link id 0 of -1 with a next level; 3000 has a
 // link id 0 and no material set (no candidate); 4000 refuses group-15 conversions.
-constexpr tl_int32 kSword = 1000, kBareBlade = 2000, kLinked = 3000, kLocked = 4000, kArmour = 50000;
+constexpr tl_int32 kSword = 1000, kBareBlade = 2000, kLinked = 3000, kLocked = 4000, kLong = 5000, kArmour = 50000;
 constexpr tl_int32 kShard = 300, kShardSet = 5;
 
+// Link id k is the id of level k (base + k, 0 when no base is given; another id at the
+// current level is a conversion into it), -1 past the last level.
 RowBuilder Weapon(std::int32_t price, std::int32_t materialSet, std::int32_t link0, std::int32_t levels,
-                  std::uint8_t flags258 = 0) {
+                  std::uint8_t flags258 = 0, std::int32_t base = 0) {
   RowBuilder r;
   r.Size(264).At(4).S32(10).At(24).S32(price).At(88).S32(materialSet).At(92).S32(link0);
-  for (std::int32_t k = 1; k <= 15; ++k) r.At(92 + 4 * k).S32(k <= levels ? 0 : -1);
+  for (std::int32_t k = 1; k <= 15; ++k) r.At(92 + 4 * k).S32(k <= levels ? (base ? base + k : 0) : -1);
   r.At(190).U16(100).At(258).U8(flags258);
   return r;
 }
@@ -66,7 +68,8 @@ class UpgradeShopTest : public solotest::SoloTest {
                             solotest::Table({{kSword, Weapon(100, kShardSet, 0, 2)},
                                              {kBareBlade, Weapon(40, -1, -1, 3)},
                                              {kLinked, Weapon(40, -1, 7, 3)},
-                                             {kLocked, Weapon(10, -1, -1, 3, 0x04)}},
+                                             {kLocked, Weapon(10, -1, -1, 3, 0x04)},
+                                             {kLong, Weapon(10, -1, -1, 10, 0, kLong)}},
                                             3, "EQUIP_PARAM_WEAPON_ST")));
     RowBuilder armour;
     armour.Size(228).At(0).S32(3).At(24).S32(70).At(48).S32(-1).At(60).S32(0).At(64).S32(0).At(172).U16(50);
@@ -225,6 +228,37 @@ TEST_F(UpgradeShopTest, CandidatesOptionsPricesAndMaterials) {
   us::TakeMaterials(&player, kShardSet);
   EXPECT_EQ(Shards(), 0);
   EXPECT_EQ(player.GetItemBox()->CountItem(kShard, kItemGoods), 0);
+}
+
+TEST_F(UpgradeShopTest, EachModeAndTabKeepsItsKindOfOption) {
+  // Level 5 of the long weapon goes on as a step of group 1; level 4 as a plain level.
+  const struct {
+    tl_int32 mode, tabRow, id;
+    std::vector<tl_int32> results;
+  } cases[] = {{us::kModeUpgrade, 17, kLong + 4, {kLong + 5}},
+               {us::kModeUpgrade, 17, kLong + 5, {}},
+               {us::kModeCustomize, 0, kLong + 5, {kLong + 6}},
+               {us::kModeCustomize, 1, kLong + 5, {}},
+               {us::kModeCustomize, us::kNoConversionRow, kLong + 5, {}},
+               {us::kModeCustomize, -1, kLong + 5, {kLong + 6}},
+               {us::kModeConversion, -1, kLong + 5, {}},
+               // Link id 0 of the linked weapon is another item: a conversion.
+               {us::kModeCustomize, us::kNoConversionRow, kLinked, {7}},
+               {us::kModeCustomize, 0, kLinked, {}},
+               {us::kModeConversion, -1, kLinked, {7}},
+               {us::kModeUpgrade, 17, kLinked, {kLinked + 1}}};
+  for (const auto& c : cases) {
+    std::vector<us::UpgradeOption> options;
+    EXPECT_EQ(us::CollectWeaponOptions(c.mode, c.tabRow, c.id, options), !c.results.empty()) << c.mode << " " << c.tabRow;
+    std::vector<tl_int32> results;
+    for (const us::UpgradeOption& o : options) results.push_back(o.resultId);
+    EXPECT_EQ(results, c.results) << c.mode << " " << c.tabRow << " " << c.id;
+  }
+  std::vector<us::UpgradeOption> options;
+  ASSERT_TRUE(us::CollectWeaponOptions(us::kModeCustomize, 0, kLong + 5, options));
+  EXPECT_TRUE(options[0].IsGroupStep());
+  EXPECT_EQ(options[0].GroupCode(), 1);
+  EXPECT_EQ(options[0].MaterialSetId(), -1);
 }
 
 TEST_F(UpgradeShopTest, AWeaponUpgradeTakesItsPriceAndMaterialsAndGivesTheResult) {
