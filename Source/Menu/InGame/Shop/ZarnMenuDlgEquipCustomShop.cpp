@@ -407,6 +407,17 @@ void ZarnMenuDlgEquipCustomShop::OnInput() {
   }
 }
 
+void ZarnMenuDlgEquipCustomShop::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
+  // The rows answer the pointer only in the list view.
+  if ((event == kLeftClick || event == kEntered || event == kWheel) && m_detailView) return;
+  if (event == kLeftRepeat && key == 0) {
+    const bool right = info.relative[0] >= 0.935f;
+    if (right || info.relative[0] <= 0.05f) ChangeTab((right ? 1 : 0) + 2 * (info.repeatAtPress != 0 ? 1 : 0));
+    return;
+  }
+  ShopDialogFrame::OnInput(event, key, info);
+}
+
 // ---- open and close
 
 void ZarnMenuDlgEquipCustomShop::Open() {

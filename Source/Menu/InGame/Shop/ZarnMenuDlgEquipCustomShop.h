@@ -42,7 +42,9 @@ class ZarnMenuDlgEquipCustomShop : public ShopDialogFrame {
   void Update(float dt) override;
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
   void OnInput() override;
-  using ShopDialogFrame::OnInput;
+  // Pointer events: the frame's, but rows only in the list view and the tab strip's held
+  // ends change the tab through the strip.
+  void OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) override;
   void CollectEntries(tl_int32 filter, tl_int32 category, tl_int32 tab, std::vector<tl_int32>& entries,
                       std::vector<tl_int32>& order) override;
   void SortEntries() override;

@@ -318,6 +318,32 @@ TEST_F(UpgradeShopTest, AWeaponUpgradeTakesItsPriceAndMaterialsAndGivesTheResult
   EXPECT_EQ(shop->m_msgId, 32002);
 }
 
+TEST_F(UpgradeShopTest, ThePointerDecidesARowOnlyInTheListView) {
+  Add(kItemWeapon, kSword);
+  Add(kItemGoods, kShard, 3);
+  RequestWeaponUpgradeShop();
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(d.State(13), 3);
+  MenuPointerInfo info;
+  // The detail view on: a click on the row does nothing.
+  d.Frame({162});
+  ASSERT_TRUE(shop->m_detailView);
+  shop->OnInput(ZarnMenuDialog::kLeftClick, 100, info);
+  EXPECT_EQ(d.State(13), 3);
+  // A click past the rows does nothing either; on the row it decides.
+  d.Frame({162});
+  ASSERT_FALSE(shop->m_detailView);
+  shop->OnInput(ZarnMenuDialog::kLeftClick, 101, info);
+  EXPECT_EQ(d.State(13), 3);
+  shop->OnInput(ZarnMenuDialog::kLeftClick, 100, info);
+  EXPECT_EQ(d.State(13), 4);
+  // The tab strip's held right end moves the tab.
+  d.SetState(13, 3);
+  info.relative[0] = 0.95f;
+  shop->OnInput(ZarnMenuDialog::kLeftRepeat, 0, info);
+  EXPECT_TRUE(shop->m_isMovingTab);
+}
+
 TEST_F(UpgradeShopTest, TheYesRefusesAnUpgradeWhosePaymentNoLongerSuffices) {
   const tl_int32 sword = Add(kItemWeapon, kSword);
   Add(kItemGoods, kShard, 3);
