@@ -186,6 +186,11 @@ tl_int32 GetUpgradePrice(tl_int32 code) {
   return 0;
 }
 
+tl_int32 UpgradePriceOf(tl_int32 category, tl_int32 resultId) {
+  return GetUpgradePrice(static_cast<tl_int32>((static_cast<tl_uint32>(category) & 0xF0000000u) |
+                                               (static_cast<tl_uint32>(resultId) & 0x0FFFFFFFu)));
+}
+
 bool DecodeMaterial(tl_int32 materialId, tl_int32& category, tl_int32& itemId) {
   static const tl_int32 kCategories[4] = {kItemGoods, kItemWeapon, kItemProtector, kItemAccessory};
   if (materialId < 0 || materialId / 1000000 > 3) return false;
@@ -257,9 +262,7 @@ bool CanAffordUpgrade(PlayerGameData* player, tl_int32 tabRow, tl_int32 category
                       tl_int32 sourceId, tl_int32 materialSetId) {
   if (category < 0 || sourceId < 0) return false;
   const tl_int64 soul = player ? player->GetSoul() : 0;
-  const tl_int32 code = static_cast<tl_int32>((static_cast<tl_uint32>(category) & 0xF0000000u) |
-                                              (static_cast<tl_uint32>(resultId) & 0x0FFFFFFFu));
-  if (soul < GetUpgradePrice(code)) return false;
+  if (soul < UpgradePriceOf(category, resultId)) return false;
   if (!HasUpgradeMaterials(player, materialSetId)) return false;
   return !(tabRow == kNoConversionRow && RefusesGroup15Conversion(sourceId));
 }

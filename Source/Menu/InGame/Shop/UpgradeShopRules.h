@@ -73,6 +73,8 @@ bool FindArmorOption(tl_int32 mode, tl_int32 itemId, UpgradeOption& out);
 // The price of the result of (category << 28 | result id): its weapon or protector row's
 // price; 0 for other categories or without a row.
 tl_int32 GetUpgradePrice(tl_int32 code);
+// The same for an item category (its top four bits) and a result id.
+tl_int32 UpgradePriceOf(tl_int32 category, tl_int32 resultId);
 // The item a material id names: id / 1000000 is 0 goods, 1 weapon, 2 armour, 3 ring, the
 // item id is id mod 1000000; false for a negative id or a category above 3.
 bool DecodeMaterial(tl_int32 materialId, tl_int32& category, tl_int32& itemId);

@@ -252,9 +252,7 @@ bool ZarnMenuDlgEquipCustomShop::IsEntryDisabled(bool, tl_int32 key) const { ret
 
 void ZarnMenuDlgEquipCustomShop::RowValues(tl_int32 key, tl_int32& price, tl_int32&, tl_int32&, tl_int32&) {
   const UpgradeListEntry* u = EntryOf(key);
-  price = u ? us::GetUpgradePrice(static_cast<tl_int32>(static_cast<tl_uint32>(CurrentCategory()) |
-                                                         (static_cast<tl_uint32>(u->resultId) & 0x0FFFFFFFu)))
-            : -1;
+  price = u ? us::UpgradePriceOf(CurrentCategory(), u->resultId) : -1;
 }
 
 // ---- decide and carry out
@@ -272,8 +270,7 @@ void ZarnMenuDlgEquipCustomShop::DecideUpgrade() {
   m_sourceId = sourceId;
   m_resultId = u->resultId;
   m_decidedCategory = category;
-  const tl_int32 price = us::GetUpgradePrice(static_cast<tl_int32>(static_cast<tl_uint32>(category) |
-                                                                   (static_cast<tl_uint32>(u->resultId) & 0x0FFFFFFFu)));
+  const tl_int32 price = us::UpgradePriceOf(category, u->resultId);
   if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagInt(-1, kPriceTag, price);
   PlayerGameData* player = Player();
   const bool soul = player && player->GetSoul() >= price;
@@ -311,8 +308,7 @@ void ZarnMenuDlgEquipCustomShop::ExecuteUpgrade() {
   }
   const tl_int32 sourceId = SourceIdOf(key);
   if (!us::CanAffordUpgrade(player, CurrentTabRow(), category, result, sourceId, u->materialSetId)) {
-    const tl_int32 price = us::GetUpgradePrice(static_cast<tl_int32>(static_cast<tl_uint32>(category) |
-                                                                     (static_cast<tl_uint32>(result) & 0x0FFFFFFFu)));
+    const tl_int32 price = us::UpgradePriceOf(category, result);
     m_msgId = player->GetSoul() < price ? 32001 : (!us::HasUpgradeMaterials(player, u->materialSetId) ? 32002 : 32009);
     SetState(kShopState, 7);
     return;
@@ -327,8 +323,7 @@ void ZarnMenuDlgEquipCustomShop::ExecuteUpgrade() {
     }
   }
   GetShopLinks().MarkPlayerEquipmentChanged();
-  const tl_int32 price = us::GetUpgradePrice(static_cast<tl_int32>(static_cast<tl_uint32>(category) |
-                                                                   (static_cast<tl_uint32>(result) & 0x0FFFFFFFu)));
+  const tl_int32 price = us::UpgradePriceOf(category, result);
   player->SetSoul(shop::SoulAfter(player->GetSoul(), price, 1, true));
   us::TakeMaterials(player, entry.materialSetId);
   SetState(kChosenState, -1);
@@ -623,8 +618,7 @@ void ZarnMenuDlgEquipCustomShop::ShowRows() {
     tl_int32 price = 0, required = 0, owned = 0, material = -1;
     bool hidden = false;
     if (u->materialSetId != -1) {
-      price = us::GetUpgradePrice(static_cast<tl_int32>(static_cast<tl_uint32>(category) |
-                                                        (static_cast<tl_uint32>(u->resultId) & 0x0FFFFFFFu)));
+      price = us::UpgradePriceOf(category, u->resultId);
       us::FirstMaterial(u->materialSetId, material, required, hidden);
       owned = us::OwnedMaterialCount(player, material);
     }
