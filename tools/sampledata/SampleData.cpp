@@ -834,18 +834,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // whose entries have no taken flag.
   const paramgen::ParamTable weapons = paramgen::RuleParamTable(
       paramgen::EquipParamWeaponType(),
-      {{0, RuleRow(paramgen::EquipParamWeaponType())},
+      {{0, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1)},
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                             .Set("materialSetId", -1)
                              .Set("weight", kSampleWeaponWeight)
                              .Set("iconId", 2101)
                              .Set("inventorySortId", kSampleWeaponSortId)},
        // The debug start's own weapon, in its first right-hand slot.
+       // It is the upgrade shop's sample: each level costs its price and the shards of
+       // its material set.
        {kSampleStartWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                  .Set("price", kSampleUpgradePrice)
+                                  .Set("materialSetId", kSampleUpgradeMaterialSet)
                                   .Set("weight", kSampleStartWeaponWeight)
                                   .Set("iconId", kSampleStartWeaponIcon)
                                   .Set("inventorySortId", kSampleStartWeaponSortId)},
        // Its second weapon, in its second right-hand slot.
        {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("materialSetId", -1)
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
                                    .Set("attackPhysical", kSampleSecondWeaponAttack)
@@ -875,7 +881,20 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                 .Set("iconId", 2201)
                                 .Set("sortId", kSampleShopGoodsSellValue)
                                 .Set("useFlags", 0x80)
-                                .Set("flags", 0x10)}});
+                                .Set("flags", 0x10)},
+       // The upgrade shop's material (goods type 2, the materials' tab): neither sold nor
+       // used up by a use.
+       {kSampleShardId, RuleRow(paramgen::EquipParamGoodsType())
+                            .Set("goodsType", 2)
+                            .Set("inventorySortId", kSampleShardSortId)
+                            .Set("maxCount", 99)
+                            .Set("weight", 0.1f)
+                            .Set("iconId", 2201)}});
+  const paramgen::ParamTable materialSets = paramgen::RuleParamTable(
+      paramgen::EquipMtrlSetParamType(),
+      {{kSampleUpgradeMaterialSet, RuleRow(paramgen::EquipMtrlSetParamType())
+                                       .Set("materialId0", kSampleShardId)
+                                       .Set("itemNum0", kSampleShardsPerUpgrade)}});
   // The merchant's lineup: the salve without a stock limit, the ring once.
   const paramgen::RuleParamType& lineupType = paramgen::ShopLineupParamType();
   const paramgen::ParamTable lineup = paramgen::RuleParamTable(
@@ -1034,6 +1053,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("weaponSlot1", kSampleStartWeaponId);
   debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
+  debugStart.Set("item1", kSampleShardId).Set("itemCount1", kSampleShardCount);
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("soul", kSampleStartSoul);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
@@ -1140,7 +1160,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14},
                           {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15},
                           {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16},
-                          {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17}},
+                          {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17},
+                          {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18}},
                          dcx, error)) {
     return false;
   }
@@ -1198,6 +1219,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   goodsNames.entries.push_back({200, true, "Sample moss"});
   goodsNames.entries.push_back({kSampleInventoryGoodsId, true, "Sample herb"});
   goodsNames.entries.push_back({kSampleShopGoodsId, true, "Sample salve"});
+  goodsNames.entries.push_back({kSampleShardId, true, "Sample shard"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
   // shows.
@@ -1216,6 +1238,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
                          {kSampleTalkShopMessage, true, "Show me your wares"},
+                         {kSampleTalkUpgradeMessage, true, "Strengthen my weapon"},
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
@@ -1957,6 +1980,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   choices += "entry External 19 : " + std::to_string(kSampleTalkShopValue) + " , " +
              std::to_string(kSampleTalkShopMessage) + " , -1\n";
   const std::string shopValue = std::to_string(kSampleTalkShopValue);
+  // The fifth choice opens the weapon upgrade shop (talk command 24 with 0).
+  choices += "entry External 19 : " + std::to_string(kSampleTalkUpgradeValue) + " , " +
+             std::to_string(kSampleTalkUpgradeMessage) + " , -1\n";
+  const std::string upgradeValue = std::to_string(kSampleTalkUpgradeValue);
   // The storage choice opens the storage box.
   choices += "entry External 19 : " + std::to_string(kSampleTalkStorageValue) + " , " +
              std::to_string(kSampleTalkStorageMessage) + " , -1\n";
@@ -1969,12 +1996,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): the choices and the choice
-      // menu; the second choice is answered with a page, the shop and storage choices open
-      // their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo storage\ngo other\n"
+      // menu; the second choice is answered with a page, the shop, upgrade and storage
+      // choices open their menus, any other ends the talk.
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
-      "state storage 6\nentry External 30\ngo stored\n"
+      "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
+      "state storage 7\nentry External 30\ngo stored\n"
       // The reply comes with a gift: one of the sample goods (used up by a use, so a stack
       // grows) and 50 souls, the price of the next favour (twice the soul level, by 1.5)
       // named in the soul-cost tag, and a command to the event scripts.
@@ -1988,6 +2016,8 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition chose reply\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) + " == &&\n"
       "transition shop shop\nwhen 13 env0 0 == 23 env0 " + shopValue + " == &&\n"
       "transition shopped idle\nwhen 1\npass External 12\n"
+      "transition upgrade upgrade\nwhen 13 env0 0 == 23 env0 " + upgradeValue + " == &&\n"
+      "transition upgraded idle\nwhen 1\npass External 12\n"
       "transition storage storage\nwhen 13 env0 0 == 23 env0 " + storageValue + " == &&\n"
       "transition stored idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
@@ -2930,6 +2960,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
+    // The upgrade shop "s02": four rows with their cursor cells and the list cursors; its
+    // summary panel "s02sum" with the soul, the cost and the first material's counts.
+    menuLayout += "dialog s02" + whole +
+                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject repair_tab_select i01cur st\n";
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
+                    " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+    }
+    menuLayout += "dialog s02sum" + whole +
+                  "object text_soul i02name st\nobject text_cost i02cap st\nobject text_param_item0 i02name st\n"
+                  "object text i02cap st\nobject text_has_item0 i02name st\nobject text_item0 i02cap st\n";
     // The level-up screen: the frame "c01" and its list "c01list", eight statistic rows
     // down the left with their cursor cells, the confirm row below them and the two
     // cursors.
@@ -3908,6 +3950,54 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dropped gone\nwhen 1004 64 env1 ==0\n"
       "transition closed gone\nwhen 1004 64 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // The upgrade shop "s02-00": once a request asks for it (menu state 13 at 1) the list and
+  // its summary panel are made and set up; with nothing to upgrade (8) the final message
+  // is asked for (1017 3), else the opening (1016 0) and the list reads the input. A
+  // confirmation wanted (4), a refusal (7) and a done upgrade (5) are answered with 1017
+  // 0, 1 and 2; back (6) asks for the closing (1016 1); at 0 the shop goes.
+  const std::string upgradeShopScript =
+      "project \"s02-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_S02-00\" , \"s02\" , -1 , \"ZarnMenuDlgEquipCustomShop\"\n"
+      "entry External 1 : \"Ins_S02-08\" , \"s02sum\" , -1 , \"ZarnMenuDialog\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_S02-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_S02-00\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_S02-00\" , 1004 , 0\n"
+      "entry External 20 : \"Ins_S02-00\" , 1\n"
+      "go upnothing\ngo upanimate\n"
+      "state opening 4\nentry External 7 : \"Ins_S02-00\" , 1016 , 0\ngo upready\n"
+      "state list 5\ngo upconfirm\ngo uprefused\ngo updone\ngo upback\ngo updropped\n"
+      "state confirm 6\nentry External 7 : \"Ins_S02-00\" , 1017 , 0\ngo upconfirmed\n"
+      "state refused 7\nentry External 7 : \"Ins_S02-00\" , 1017 , 1\ngo upseen1\n"
+      "state done 8\nentry External 7 : \"Ins_S02-00\" , 1017 , 2\ngo upseen2\n"
+      "state final 9\nentry External 7 : \"Ins_S02-00\" , 1017 , 3\ngo upfinished\n"
+      "state closing 10\nentry External 7 : \"Ins_S02-00\" , 1016 , 1\ngo upclosed\n"
+      "state gone 11\n"
+      "entry External 7 : \"Ins_S02-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_S02-08\" , 0 , 1\n"
+      "entry External 4 : \"Ins_S02-00\" , 0 , 1\n"
+      "go upgone\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 13 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_S02-00\" env1 !=0\n"
+      "transition upnothing final\nwhen 1004 13 env1 8 ==\n"
+      "transition upanimate opening\nwhen 1004 13 env1 3 ==\n"
+      "transition upready list\nwhen 1\n"
+      "transition upconfirm confirm\nwhen 1004 13 env1 4 ==\n"
+      "transition uprefused refused\nwhen 1004 13 env1 7 ==\n"
+      "transition updone done\nwhen 1004 13 env1 5 ==\n"
+      "transition upback closing\nwhen 1004 13 env1 6 ==\n"
+      "transition updropped gone\nwhen 1004 13 env1 ==0\n"
+      "transition upconfirmed list\nwhen 1004 13 env1 4 !=\n"
+      "transition upseen1 list\nwhen 1004 13 env1 7 !=\n"
+      "transition upseen2 list\nwhen 1004 13 env1 5 !=\n"
+      "transition upfinished gone\nwhen 1004 13 env1 ==0\n"
+      "transition upclosed gone\nwhen 1004 13 env1 ==0\n"
+      "transition upgone idle\nwhen 1\n";
   // "c01-00": the level-up screen, opened once a bonfire's talk sets the level-up step
   // (menu state 23) to 1: the frame and its list are made (the list under the name the
   // frame sends its commit to), the open animation asked (its end gives 2) and the list
@@ -4159,6 +4249,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"s00-00", buyShopScript},
         {u"s00-01", repairShopScript},
         {u"s06-00", sellShopScript},
+        {u"s02-00", upgradeShopScript},
         {u"c01-00", soulScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;

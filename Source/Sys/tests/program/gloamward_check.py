@@ -1135,6 +1135,54 @@ def case_merchant_shop_buy_and_sell():
     check([f for f, state, v in m["states"] if state == 226 and v == 1], "no sale completed: %s" % m["states"], p)
 
 
+def case_smith_upgrades_the_start_weapon():
+    # The sample character's fifth choice, "Strengthen my weapon", opens the weapon upgrade
+    # shop: the talk's custom-shop command asks for it (menu state 13 at 1) and the
+    # "s02-00" script makes the list, which holds the debug start's weapon (101000, level
+    # 0) with its next level. Decide asks for the confirmation (4), which is answered yes:
+    # the weapon becomes 101001 (level 1) for its 100 souls and two of the three shards
+    # (goods 290), the weapon-upgrade done state is set and the result message (5) is
+    # answered back to the list (3). Cancel leaves (6) and the closing takes the shop away
+    # (0).
+    press = 350
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = r["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    # Four rows show at a time: the fifth is reached by scrolling down.
+    check(r["messages"]["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell",
+                                           "Show me your wares"], "the choice rows: %s" % r["messages"]["choices"], p)
+    open_frame = asked[1][0]
+    down = [open_frame + 10 + 8 * k for k in range(4)]
+    chosen = open_frame + 48
+    decide, leave = chosen + 60, chosen + 200
+    frames = leave + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+        "%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, decide, leave)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(leave)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["messages"]["chosen_value"] == 5, "the chosen value: %s" % r["messages"]["chosen_value"], p)
+    m = r.get("upgrade_shop")
+    check(m is not None, "no upgrade shop report", p)
+    check(m["mode"] == 0 and m["item_side"] == 1, "the shop's mode and side: %s" % m, p)
+    shop = [(f, v) for f, state, v in m["states"] if state == 13]
+    values = [v for _, v in shop]
+    check(values[:2] == [1, 3] and values[-1] == 0, "the shop's state went %s" % shop, p)
+    confirm = [f for f, v in shop if v == 4]
+    done = [f for f, v in shop if v == 5]
+    check(len(confirm) == 1 and decide <= confirm[0] <= decide + 4, "the confirmation: %s" % shop, p)
+    check(len(done) == 1 and done[0] > confirm[0], "the upgrade was not done: %s" % shop, p)
+    check(3 in values[values.index(5):] and 6 in values, "back to the list and leaving: %s" % shop, p)
+    check([v for _, state, v in m["states"] if state == 223][-1:] == [1], "the done state: %s" % m["states"], p)
+    check([v for _, state, v in m["states"] if state == 208][:1] == [101001], "the decided result: %s" % m["states"], p)
+    before = [h for h in m["holdings"] if h[0] <= decide]
+    after = [h for h in m["holdings"] if h[0] > decide]
+    check(before and before[-1][1:] == [250, 3, 101000, 0], "the start's soul, shards and weapon: %s" % m["holdings"], p)
+    check(len(after) == 1 and after[0][1:] == [150, 1, 101001, 1], "after the upgrade: %s" % m["holdings"], p)
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands
