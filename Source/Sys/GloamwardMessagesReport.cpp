@@ -97,6 +97,8 @@ struct MessagesRunRecord {
   std::vector<std::pair<long, tl_int32>> talkStates;
   std::vector<std::pair<long, tl_int32>> menuFlags;
   std::vector<std::string> choices;
+  // The values of every offered choice in list order (the rows beyond the visible ones too).
+  std::vector<tl_int32> choiceValues;
   long choicesFrame = -1;
   tl_int32 chosenValue = -1;
   long chosenFrame = -1;
@@ -160,6 +162,8 @@ void TrackMessages(long frame) {
         }
         if (!g_messagesRun.choices.empty() && !g_messagesRun.choices[0].empty()) {
           g_messagesRun.choicesFrame = frame;
+          const TalkChoiceList& offered = menu->GetTalkChoiceList();
+          for (tl_int32 i = 0; i < offered.GetCount(); ++i) g_messagesRun.choiceValues.push_back(offered.GetAt(i)->value);
         } else {
           g_messagesRun.choices.clear();
         }
@@ -283,6 +287,9 @@ void WriteMessages(ReportWriter& out) {
   WriteMessagePairs(out, "menu_flags", g_messagesRun.menuFlags);
   out.BeginArray("choices");
   for (const std::string& c : g_messagesRun.choices) out.Text(nullptr, c);
+  out.EndArray();
+  out.BeginArray("choice_values");
+  for (tl_int32 v : g_messagesRun.choiceValues) out.Integer(nullptr, v);
   out.EndArray();
   out.Integer("choices_frame", g_messagesRun.choicesFrame);
   out.Integer("chosen_value", g_messagesRun.chosenValue);

@@ -1166,6 +1166,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
                          {kSampleTalkShopMessage, true, "Show me your wares"},
+                         {kSampleTalkLevelUpMessage, true, "Grant me strength"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -1886,6 +1887,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   choices += "entry External 19 : " + std::to_string(kSampleTalkShopValue) + " , " +
              std::to_string(kSampleTalkShopMessage) + " , -1\n";
   const std::string shopValue = std::to_string(kSampleTalkShopValue);
+  // The level-up choice: its row, its state (the talk's event 31 opens the screen in
+  // level-up mode, then the talk is idle while the screen runs) and the transitions.
+  const std::string levelUpValue = std::to_string(kSampleTalkLevelUpValue);
+  choices += "entry External 19 : " + levelUpValue + " , " + std::to_string(kSampleTalkLevelUpMessage) + " , -1\n";
+  const std::string levelUpState = "state levelup 31\nentry External 31\ngo leveled\n";
+  const std::string levelUpTransitions = "transition levelup levelup\nwhen 13 env0 0 == 23 env0 " + levelUpValue +
+                                         " == &&\ntransition leveled idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -1895,7 +1903,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): three choices and the choice
       // menu; the second choice is answered with a page, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo levelup\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       // The reply comes with a gift: one of the sample goods (used up by a use, so a stack
@@ -1913,7 +1921,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition shopped idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
-      "transition done idle\nwhen 36 env0 1 ==\n";
+      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);

@@ -941,6 +941,55 @@ def case_level_up_screen_buys_a_level():
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
 
+
+def case_talk_opens_the_level_up_screen():
+    # The sample character's choice "Grant me strength" (value 31) opens the level-up screen
+    # through the talk's event 31: level-up mode, the level-up step (menu state 23) at 1,
+    # which the "Soul" system's script answers with the frame and the list (2). The talk is
+    # idle again while the screen runs. Raising Vitality once and deciding asks the commit
+    # question, answered yes: the level's souls are paid, the level, Vitality and the
+    # maximum HP go up (228 at 1); cancel with nothing pending closes the screen (0).
+    press = 350
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+                                script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = before["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    # The list shows four rows at a time: the choice's place comes from the offered values.
+    values = before["messages"]["choice_values"]
+    check(31 in values and before["messages"]["choices"][:4] == ["Tell me of the bell", "Tell me of the road",
+                                                                  "Farewell", "Show me your wares"],
+          "the choices offered: %s %s" % (values, before["messages"]["choices"]), p)
+    check(not before["ingame_menu"]["changes"]["23"], "the screen opened without the choice: %s"
+          % before["ingame_menu"]["changes"]["23"], p)
+    open_frame = asked[1][0]
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(31))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
+    frames = cancel + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
+        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 31 and m["chosen_frame"] >= chosen, "the answer: %s" % m, p)
+    step = r["ingame_menu"]["changes"].get("23", [])
+    check([v for _, v in step] == [1, 2, 3, 2, 0] and step[0][0] >= m["chosen_frame"] and step[1][0] < raise_at,
+          "the level-up step went %s (chosen at %d)" % (step, m["chosen_frame"]), p)
+    check(r["talk"]["level_up_mode"] == 0, "the level-up mode: %s" % r["talk"], p)
+    committed = r["ingame_menu"]["changes"].get("228", [])
+    check(committed and committed[-1][1] == 1 and decide < committed[-1][0] < cancel,
+          "the commit flag went %s" % committed, p)
+    start, after = before["game_data"]["player"], r["game_data"]["player"]
+    check(after["soul_lv"] == start["soul_lv"] + 1, "the level: %d, then %d" % (start["soul_lv"], after["soul_lv"]), p)
+    check(after["vitality"] == start["vitality"] + 1, "Vitality: %d, then %d" % (start["vitality"], after["vitality"]), p)
+    cost = level_up_cost(start["soul_lv"] + 1)
+    check(cost > 0 and after["soul"] == start["soul"] - cost,
+          "souls: %d, then %d (the level costs %d)" % (start["soul"], after["soul"], cost), p)
+    check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
+    check(m["talk_states"][-1][1] == 0, "the talk window at the end: %s" % m["talk_states"], p)
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
