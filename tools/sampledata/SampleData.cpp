@@ -2826,6 +2826,11 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     " c01row" + n + " st\n";
     }
     menuLayout += rect("c01ok", 100, 460, 500, 496, "FF304050") + "object cursor1_0 c01ok st\n";
+    // One value line "c01ref" beside the list: its icon, caption and the value before and
+    // after one more point in the statistic under the cursor.
+    menuLayout += "dialog c01ref" + whole +
+                  "object icon i01cur st\nobject text_message i02cap st\nobject text_param_before i02name st\n"
+                  "object text_param_after i02name st\n";
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -3530,6 +3535,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // one (6) the discard question, the alternate request (5) the leave question; their
   // answers give 2 again (or 4, leave accepted, which closes). Back at 0 both go.
   const std::string listName = "\"DIALOG_\\u9078\\u629E\\u30D1\\u30E9\\u30E1\\u30FC\\u30BF\"";
+  // The value line shows the maximum HP (row 0) and is computed again each time the screen
+  // is back at editing (after a commit the statistics have moved).
+  const std::string refreshLine =
+      "entry External 7 : \"Ins_C01_ref0\" , 8026 , 0\nentry External 7 : \"Ins_C01_ref0\" , 8027 , 0\n";
   const std::string soulScript =
       "project \"c01-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -3537,12 +3546,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state open 2\n"
       "entry External 1 : \"Ins_C01\" , \"c01\" , -1 , \"ZarnMenuDlgSoulStatus\"\n"
       "entry External 1 : " + listName + " , \"c01list\" , -1 , \"ZarnMenuDlgSoulStatusList\"\n"
+      "entry External 1 : \"Ins_C01_ref0\" , \"c01ref\" , -1 , \"ZarnMenuDlgSoulStatusRefParam\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_C01\" , 1016 , 0\n"
       "entry External 20 : " + listName + " , 1\n"
       "go lvready\n"
-      "state edit 4\ngo lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
+      "state edit 4\n" + refreshLine + "go lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
       "state askcommit 5\nentry External 7 : \"Ins_C01\" , 1017 , 0\ngo lvanswered0\ngo lvgone0\n"
       "state askdiscard 6\nentry External 7 : \"Ins_C01\" , 1017 , 1\ngo lvanswered1\ngo lvgone1\n"
       "state askleave 7\nentry External 7 : \"Ins_C01\" , 1017 , 2\ngo lvanswered2\ngo lvleft2\ngo lvgone2\n"
@@ -3550,6 +3560,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 9\n"
       "entry External 4 : " + listName + " , 0 , 1\n"
       "entry External 4 : \"Ins_C01\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C01_ref0\" , 0 , 1\n"
       "go lvback\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 23 env1 1 ==\n"

@@ -989,6 +989,15 @@ def case_talk_opens_the_level_up_screen():
           "souls: %d, then %d (the level costs %d)" % (start["soul"], after["soul"], cost), p)
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
     check(m["talk_states"][-1][1] == 0, "the talk window at the end: %s" % m["talk_states"], p)
+    # The screen's value line (maximum HP, the cursor on Vitality) previews the maximum with
+    # one more point: the value the character takes at the commit. Shown again after the
+    # commit, it previews the point after that.
+    lines = [l for l in r["level_up"]["value_line"] if l["row"] == 0 and l["after"]]
+    check(len(lines) == 2 and lines[0]["frame"] < decide < lines[1]["frame"],
+          "the value line: %s" % r["level_up"]["value_line"], p)
+    check(int(lines[0]["after"]) == after["max_hp"] and int(lines[1]["after"]) > after["max_hp"],
+          "the value line previewed %s, the maximum HP became %d" % (lines, after["max_hp"]), p)
+    check(not before["level_up"]["value_line"], "a value line without the screen: %s" % before["level_up"], p)
 
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,

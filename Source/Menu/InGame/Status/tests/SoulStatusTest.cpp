@@ -12,6 +12,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -25,12 +26,19 @@ using paramgen::RowBuilder;
 const char kLayout[] =
     "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
     "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+    "shape txt Text i16:0 i16:0 i16:200 i16:20 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:64\n"
     "control st Static\n"
     "dialog c01 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "object cursor0 r0 st\nobject cursor1 r0 st\nobject cursor1_0 r0 st\n"
     "object cursor0_0 r0 st\nobject cursor0_1 r0 st\nobject cursor0_2 r0 st\nobject cursor0_3 r0 st\n"
-    "object cursor0_4 r0 st\nobject cursor0_5 r0 st\nobject cursor0_6 r0 st\nobject cursor0_7 r0 st\n";
+    "object cursor0_4 r0 st\nobject cursor0_5 r0 st\nobject cursor0_6 r0 st\nobject cursor0_7 r0 st\n"
+    "dialog c01ref n st 0 0 400 40 65535 65535 65535 65535 65535\n"
+    "object icon r0 st\nobject text_message txt st\nobject text_param_before txt st\nobject text_param_after txt st\n"
+    "dialog c01up n st 0 0 400 200 65535 65535 65535 65535 65535\n"
+    "object icon r0 st\nobject text_message txt st\nobject text_param_name txt st\nobject text_param_before txt st\n"
+    "object text_param_after txt st\nobject text_button0 txt st\nobject cursor r0 st\nobject cursor_button0 r0 st\n"
+    "object cursor_button1 r0 st\n";
 
 constexpr const char16_t* kFrame = u"Ins_C01";
 const std::u16string kList = ZarnMenuDlgSoulStatusList::kName;
@@ -54,6 +62,15 @@ RowBuilder CostGraph() {
   r.Size(80).At(60).F32(0.25f).At(64).F32(10.0f).At(68).F32(0.125f).At(72).F32(90.0f);
   return r;
 }
+// The maximum-HP graph: straight, 10 HP a point of Vitality up to 99.
+RowBuilder HpGraph() {
+  RowBuilder r;
+  r.Size(80);
+  const float stages[5] = {0.0f, 10.0f, 20.0f, 30.0f, 99.0f};
+  for (int i = 0; i < 5; ++i) r.At(4 * i).F32(stages[i]).At(20 + 4 * i).F32(stages[i] * 10.0f);
+  for (int i = 0; i < 4; ++i) r.At(40 + 4 * i).F32(1.0f);
+  return r;
+}
 RowBuilder ClassRow() {
   RowBuilder r;
   r.Size(208).At(192).S16(5);
@@ -65,7 +82,7 @@ class SoulStatusTest : public solotest::SoloTest {
  protected:
   void SetUp() override {
     SoloTest::SetUp();
-    ASSERT_NE(nullptr, Load(u"CalcCorrectGraph", solotest::Table({{200, CostGraph()}}, 3, "CACL_CORRECT_GRAPH_ST")));
+    ASSERT_NE(nullptr, Load(u"CalcCorrectGraph", solotest::Table({{100, HpGraph()}, {200, CostGraph()}}, 3, "CACL_CORRECT_GRAPH_ST")));
     ASSERT_NE(nullptr, Load(u"CharaInitParam", solotest::Table({{2000, ClassRow()}}, 3, "CHARACTER_INIT_PARAM")));
     const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kLayout);
     ASSERT_TRUE(layout.ok) << layout.error;
@@ -324,6 +341,108 @@ TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
     d.Close(kList);
     d.Close(kFrame);
   }
+}
+
+// ---- the value lines and the raise pop-up
+
+std::u16string Digits(tl_int32 n) {
+  const std::string text = std::to_string(n);
+  return std::u16string(text.begin(), text.end());
+}
+
+TEST_F(SoulStatusTest, AValueLineShowsTheValueWithOneMorePointOfTheSelectedStatistic) {
+  ASSERT_NE(nullptr, Open(0));
+  auto* line = dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam"));
+  ASSERT_NE(nullptr, line);
+  // Row -1: the line is hidden and nothing is computed.
+  d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kRowProperty, -1);
+  d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kBeforeProperty, 123);
+  EXPECT_FALSE(line->IsVisible());
+  EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_after"), u"");
+  // (cursor row, value row, before, after): Vitality 10 -> 11 gives 110 maximum HP;
+  // stamina with Endur raised; on the Durability row nothing is raised.
+  const struct {
+    tl_int32 cursor, row, before, after;
+  } cases[] = {{0, 0, 100, 110}, {2, 2, 99, CalcStatCurveInt(11)}, {5, 0, 100, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    OnRow(c.cursor);
+    ASSERT_EQ(d.State(soulstatus::kRowState), c.cursor);
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kRowProperty, c.row);
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kBeforeProperty, c.before);
+    EXPECT_TRUE(line->IsVisible());
+    EXPECT_EQ(line->valueAfter, c.after);
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_after"), Digits(c.after));
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_before"), Digits(c.before));
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_message"), u"?MenuCommon?");
+    // The statistics are back after the computation.
+    for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
+  }
+}
+
+TEST_F(SoulStatusTest, AValueLineOfAStatisticAt99ShowsTheMaximumText) {
+  player.param.vitality = 99;
+  ASSERT_NE(nullptr, Open(0));
+  auto* line = dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam"));
+  ASSERT_NE(nullptr, line);
+  for (tl_int32 row : {0, 2, 11}) {
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kRowProperty, row);
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kBeforeProperty, 5);
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_after"), u"?InGameMenu?") << row;
+  }
+  EXPECT_EQ(player.param.vitality, 99);
+}
+
+TEST_F(SoulStatusTest, TheRaisePopUpCommitsOnlyWithItsFirstButtonEnabled) {
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({145});  // Vitality raised: a change is pending
+  ASSERT_EQ(list->newValue[0], 11);
+  auto* up = dynamic_cast<ZarnMenuDlgSoulStatusUp*>(d.Open(u"Ins_up", u"c01up", u"ZarnMenuDlgSoulStatusUp"));
+  ASSERT_NE(nullptr, up);
+  up->SetContents(u"Vitality", 10, false, false);
+  // The pop-up takes the input while it is up.
+  d.system.ActivateDialog(kList.c_str(), false);
+  d.system.ActivateDialog(u"Ins_up", true);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({136});
+  EXPECT_EQ(up->choice, 1);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 1);  // the pop-up holds the step at 1
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({137});
+  EXPECT_EQ(up->choice, 1) << "the first button cannot be chosen while it is not enabled";
+  EXPECT_EQ(d.Text(u"Ins_up", u"text_param_before"), u"10");
+  EXPECT_EQ(d.Text(u"Ins_up", u"text_param_after"), u"11");
+  EXPECT_EQ(d.Text(u"Ins_up", u"text_param_name"), u"Vitality");
+  // The second button: decide takes nothing and refuses.
+  d.Frame({150});
+  EXPECT_EQ(up->choice, 0);
+  EXPECT_EQ(LastSound(), 200);
+  EXPECT_EQ(player.param.vitality, 10);
+  // Not enabled, first button: decide does nothing.
+  d.Frame({150});
+  EXPECT_EQ(player.param.vitality, 10);
+  // Enabled: decide commits through the list.
+  up->SetContents(u"Vitality", 10, true, false);
+  d.Frame({150});
+  EXPECT_EQ(player.param.vitality, 11);
+  EXPECT_EQ(d.State(soulstatus::kCommittedState), 1);
+  EXPECT_EQ(LastSound(), 100);
+  // Close (154): the list's pending change is discarded.
+  d.system.ActivateDialog(kList.c_str(), true);
+  d.system.ActivateDialog(u"Ins_up", false);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({145});
+  ASSERT_EQ(list->newValue[0], 12);
+  d.system.ActivateDialog(kList.c_str(), false);
+  d.system.ActivateDialog(u"Ins_up", true);
+  d.Frame({154});
+  EXPECT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(list->accumulatedCost, 0);
+  // Hidden, it only forgets its choice.
+  up->choice = 1;
+  up->SetVisible(false);
+  d.Frame();
+  EXPECT_EQ(up->choice, 0);
 }
 
 }  // namespace soulstatustest

@@ -1,0 +1,86 @@
+// The report's "level_up" object: what the level-up screen's value line "Ins_C01_ref0"
+// showed through the run, each change of its row, before and after texts with the frame
+// it was first seen on.
+#include <string>
+#include <vector>
+
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+constexpr const tl_wchar* kValueLine = u"Ins_C01_ref0";
+constexpr std::size_t kMaxShown = 64;
+
+struct Shown {
+  long frame;
+  tl_int32 row;
+  std::string before, after;
+};
+std::vector<Shown> g_shown;
+
+const InGameMenuStep* FindStep() {
+  const TaskManImp* tasks = TaskManImp::GetInstance();
+  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
+    const TaskLine* l = tasks->GetLine(line);
+    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+      const Task* task = item->GetTask();
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
+        return static_cast<const InGameMenuStep*>(task);
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
+  const EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(object);
+  tl_wchar text[64] = {};
+  if (!o || !o->GetText(text, 64)) return std::string();
+  std::string out;
+  for (const tl_wchar* c = text; *c; ++c) out += *c < 0x80 ? static_cast<char>(*c) : '?';
+  return out;
+}
+
+void Observe(long frame) {
+  const InGameMenuStep* step = FindStep();
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
+    if (!line || !line->IsVisible()) continue;
+    Shown now{frame, line->valueRow, TextOf(line, u"text_param_before"), TextOf(line, u"text_param_after")};
+    const bool same = !g_shown.empty() && g_shown.back().row == now.row && g_shown.back().before == now.before &&
+                      g_shown.back().after == now.after;
+    if (!same && g_shown.size() < kMaxShown) g_shown.push_back(now);
+    return;
+  }
+}
+
+void WriteLevelUp(ReportWriter& out) {
+  out.BeginObject("level_up");
+  out.BeginArray("value_line");
+  for (const Shown& s : g_shown) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", s.frame);
+    out.Integer("row", s.row);
+    out.Text("before", s.before);
+    out.Text("after", s.after);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+const bool g_levelUpReportRegistered = [] {
+  AddReportFrameObserver(&Observe);
+  AddReportContributor(88, &WriteLevelUp);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN
