@@ -1,9 +1,13 @@
 // The report's "level_up" object: what the level-up screen's value line "Ins_C01_ref0"
 // showed through the run, each change of its row, before and after texts with the frame
-// it was first seen on.
+// it was first seen on; and the character menus' dialog classes the program makes by name
+// (each made and destroyed again, with the name of its registered base; null when it
+// cannot be made).
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
@@ -73,6 +77,27 @@ void WriteLevelUp(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
+  out.BeginObject("made_by_name");
+  for (const char* name : {"ZarnMenuDlgSoulStatus", "ZarnMenuDlgSoulStatusList", "ZarnMenuDlgSoulStatusRefParam",
+                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
+                           "ZarnMenuDlgSpellTab", "ZarnMenuDlgSkillCheck"}) {
+    tl_wchar wide[48] = {};
+    for (tl_int32 i = 0; name[i] && i < 47; ++i) wide[i] = static_cast<tl_wchar>(name[i]);
+    TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(wide);
+    TLRF::TLObjectRef ref;
+    if (runtimeClass) {
+      TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
+      runtimeClass->CreateInstance(ref, &context);
+    }
+    if (ref.IsEmpty()) {
+      out.Null(name);
+      continue;
+    }
+    const TLRF::TLRuntimeClass* base = ref.runtimeClass->GetBaseClass();
+    out.Text(name, base && base->GetName() ? base->GetName() : "");
+    ref.runtimeClass->DestroyInstance(ref, nullptr);
+  }
+  out.EndObject();
   out.EndObject();
 }
 

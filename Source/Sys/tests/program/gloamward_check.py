@@ -998,6 +998,13 @@ def case_talk_opens_the_level_up_screen():
     check(int(lines[0]["after"]) == after["max_hp"] and int(lines[1]["after"]) > after["max_hp"],
           "the value line previewed %s, the maximum HP became %d" % (lines, after["max_hp"]), p)
     check(not before["level_up"]["value_line"], "a value line without the screen: %s" % before["level_up"], p)
+    # The character menus' dialog classes are made by name in the program.
+    made = r["level_up"]["made_by_name"]
+    check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",
+                   "ZarnMenuDlgSoulStatusRefParam": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusUp": "ZarnMenuDialog",
+                   "ZarnMenuDlgSpellPlate": "ZarnMenuDialog", "ZarnMenuDlgObjSkillPlate": "ZarnMenuDialog",
+                   "ZarnMenuDlgSpellTab": "ZarnMenuDialog", "ZarnMenuDlgSkillCheck": "ZarnMenuDialog"},
+          "the character menus' classes by name: %s" % made, p)
 
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
