@@ -12,6 +12,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -19,7 +20,7 @@
 namespace NS_ZARN {
 namespace {
 
-constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228};
+constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228, 21};
 constexpr std::size_t kMaxChanges = 256;
 
 struct Change {
@@ -46,19 +47,7 @@ Span g_plateOpen, g_startTabOpen, g_commonTabOpen, g_systemOpen;
 tl_int32 g_lineHelp = -1, g_keyGuide = -1;
 std::vector<Change> g_lineHelpChanges;
 
-const InGameMenuStep* FindStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
+const InGameMenuStep* FindStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
 EzMenu::EzMenuDialog* FindInGameDialog(const InGameMenuStep* step, const tl_wchar* name) {
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {

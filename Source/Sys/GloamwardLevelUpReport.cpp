@@ -11,6 +11,7 @@
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -28,19 +29,7 @@ struct Shown {
 };
 std::vector<Shown> g_shown;
 
-const InGameMenuStep* FindStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
+const InGameMenuStep* FindStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
 std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
   const EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(object);

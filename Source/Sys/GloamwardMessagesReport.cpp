@@ -19,6 +19,7 @@
 #include "Source/Menu/Messages/ZarnMenuDlgMessages.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
@@ -39,22 +40,7 @@ std::string MessagesObjectText(const EzMenu::EzMenuDlgObj* object) {
   return MessagesAscii(text);
 }
 
-// The running menu step of the class, null when there is none.
-template <class StepClass>
-const StepClass* FindMessagesStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == StepClass::GetRuntimeClassStatic()) {
-        return static_cast<const StepClass*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
-const InGameMenuStep* FindMessagesMenuStep() { return FindMessagesStep<InGameMenuStep>(); }
+const InGameMenuStep* FindMessagesMenuStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
 // The step's system of the name, null when there is none.
 template <class StepClass>
@@ -71,7 +57,7 @@ ZarnMenuSys* MessagesSystem(const StepClass* step, const char16_t* name) {
 std::vector<std::pair<long, std::string>> g_captions;
 
 void TrackCaptions(long frame) {
-  ZarnMenuSys* system = MessagesSystem(FindMessagesStep<CommonMenuStep>(), u"Caption");
+  ZarnMenuSys* system = MessagesSystem(FindRunningReportStep<CommonMenuStep>(), u"Caption");
   EzMenu::EzMenuDialog* dialog = system ? system->FindDialog(u"caption") : nullptr;
   const EzMenu::EzMenuDlgObj* text = dialog ? dialog->FindDlgObj(u"text_message") : nullptr;
   const std::string shown = text && text->IsVisible() ? MessagesObjectText(text) : std::string();

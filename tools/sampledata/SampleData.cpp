@@ -2739,6 +2739,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
     for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
     menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
+    // The status screen "i05": the objects of its two pages.
+    menuLayout += "dialog i05" + whole +
+                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
+                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
@@ -3245,6 +3249,37 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition listed waiting\nwhen 1004 42 env1 2 ==\n"
       "transition answered gone\nwhen 1004 42 env1 ==0\n"
       "transition closed gone\nwhen 1004 42 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "i05-00": the status screen, opened once the start menu hands its status tab over
+  // (menu state 21 at 1): made, its open animation asked for (its end gives 2) and reading
+  // the input; leaving (3) asks for the close animation, whose end gives 0; back at 0
+  // (also when another tab took over) it goes.
+  const std::string statusScript =
+      "project \"i05-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_I05\" , \"i05\" , -1 , \"ZarnMenuDlgIngameStatus\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_I05\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_I05\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo leaving\ngo dropped\n"
+      "state closing 5\n"
+      "entry External 7 : \"Ins_I05\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 6\n"
+      "entry External 7 : \"Ins_I05\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_I05\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 21 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_I05\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition leaving closing\nwhen 1004 21 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 21 env1 ==0\n"
+      "transition closed gone\nwhen 1004 21 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
@@ -3782,7 +3817,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"s00-00", buyShopScript},
         {u"s00-01", repairShopScript},
         {u"s06-00", sellShopScript},
-        {u"c01-00", soulScript}}}};
+        {u"c01-00", soulScript},
+        {u"i05-00", statusScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

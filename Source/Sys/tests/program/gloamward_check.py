@@ -1006,6 +1006,24 @@ def case_talk_opens_the_level_up_screen():
                    "ZarnMenuDlgSpellTab": "ZarnMenuDialog", "ZarnMenuDlgSkillCheck": "ZarnMenuDialog"},
           "the character menus' classes by name: %s" % made, p)
 
+
+def case_status_screen_from_the_start_menu():
+    # The start menu opens (pad.a); two rights reach the status tab and deciding hands it
+    # over (menu state 21 at 1): the "Status" system's script makes the screen and asks for
+    # its opening, whose end gives 2. Cancel leaves (3); the close animation's end gives 0
+    # and the script takes the screen away.
+    opened, decide, cancel, frames = 600, 680, 740, 800
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (
+        opened, opened + 30, opened + 40, decide, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = r["ingame_menu"]["changes"]
+    status = changes["21"]
+    check([v for _, v in status] == [1, 2, 3, 0] and status[0][0] >= decide and status[2][0] >= cancel,
+          "the status screen's state went %s" % status, p)
+    tabs = [v for f, v in changes["75"] if f < decide]
+    check(tabs and tabs[-1] == 2, "the selected tab before deciding: %s" % changes["75"], p)
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot

@@ -181,6 +181,7 @@ TEST_F(SoulStatusTest, RaisesAreRefusedAtTheCapAndWhenTheSoulsFallShort) {
     EXPECT_EQ(LastSound(), 200);
     d.Close(kList);
     d.Close(kFrame);
+    d.Close(u"Ins_ref0");
   }
 }
 
@@ -316,6 +317,9 @@ TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
     p.Soul = soulstatus::kSoulLimit;
     p.humanity = p.InitialHeroPoint = 0;
     ASSERT_NE(nullptr, Open(mode));
+    // A value line beside the list, refreshed by fuzzed rows and values: each refresh
+    // raises the selected statistic for its computation only.
+    ASSERT_NE(nullptr, d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam"));
     // The script's part: whatever step the screen asks for, editing goes on; a help
     // pop-up asked for (state 67) closes at once.
     d.WhenStateNot(67, 0, {menudriver::MenuScriptAction::SetState(67, 0)});
@@ -325,9 +329,12 @@ TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
     auto reopen = [this, mode](menudriver::MenuScriptDriver&) {
       d.Close(kList);
       d.Close(kFrame);
+      d.Close(u"Ins_ref0");
       Open(mode);
+      d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam");
     };
-    d.Fuzz(0x5eed0 + static_cast<std::uint64_t>(mode), 10000, {kFrame, kList}, {1016, 1017, 8024, 8025}, reopen);
+    d.Fuzz(0x5eed0 + static_cast<std::uint64_t>(mode), 10000, {kFrame, kList, u"Ins_ref0"},
+           {1016, 1017, 8024, 8025, 8026, 8027}, reopen);
     for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) {
       EXPECT_GE(soulstatus::ReadStat(player, r), 10) << r;
       EXPECT_LE(soulstatus::ReadStat(player, r), 99) << r;
