@@ -1,15 +1,17 @@
 // The report's "level_up" object: what the level-up screen's value line "Ins_C01_ref0"
 // showed through the run, each change of its row, before and after texts with the frame
-// it was first seen on; and the character menus' dialog classes the program makes by name
+// it was first seen on; the preview's maximum-HP tag (70) while the preview is open; and the character menus' dialog classes the program makes by name
 // (each made and destroyed again, with the name of its registered base; null when it
 // cannot be made).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
@@ -28,6 +30,9 @@ struct Shown {
   std::string before, after;
 };
 std::vector<Shown> g_shown;
+// The preview's maximum-HP tag while the preview "Ins_C01_04" is open, each change.
+std::vector<std::pair<long, std::string>> g_previewMaxHp;
+constexpr tl_int32 kPreviewMaxHpTag = 70;
 
 const InGameMenuStep* FindStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
@@ -40,8 +45,25 @@ std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
   return out;
 }
 
+void ObservePreview(const InGameMenuStep* step, long frame) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    if (!system || !system->FindDialog(u"Ins_C01_04")) continue;
+    const MsgTagManImp* tags = MsgTagManImp::GetInstance();
+    tl_wchar text[64] = {};
+    if (tags) tags->GetTagText(kPreviewMaxHpTag).CopyTo(text, 64);
+    std::string ascii;
+    for (const tl_wchar* c = text; *c; ++c) ascii += *c < 0x80 ? static_cast<char>(*c) : '?';
+    if ((g_previewMaxHp.empty() || g_previewMaxHp.back().second != ascii) && g_previewMaxHp.size() < kMaxShown) {
+      g_previewMaxHp.push_back({frame, ascii});
+    }
+    return;
+  }
+}
+
 void Observe(long frame) {
   const InGameMenuStep* step = FindStep();
+  ObservePreview(step, frame);
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
@@ -66,9 +88,17 @@ void WriteLevelUp(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
+  out.BeginArray("preview_max_hp");
+  for (const auto& [frame, text] : g_previewMaxHp) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Text(nullptr, text);
+    out.EndArray();
+  }
+  out.EndArray();
   out.BeginObject("made_by_name");
   for (const char* name : {"ZarnMenuDlgSoulStatus", "ZarnMenuDlgSoulStatusList", "ZarnMenuDlgSoulStatusRefParam",
-                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
+                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSoulStatusSimple", "ZarnMenuDlgIngameStatus", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
                            "ZarnMenuDlgSpellTab", "ZarnMenuDlgSkillCheck"}) {
     tl_wchar wide[48] = {};
     for (tl_int32 i = 0; name[i] && i < 47; ++i) wide[i] = static_cast<tl_wchar>(name[i]);

@@ -2835,6 +2835,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += "dialog c01ref" + whole +
                   "object icon i01cur st\nobject text_message i02cap st\nobject text_param_before i02name st\n"
                   "object text_param_after i02name st\n";
+    // The preview "c01page" (its values reach the layout through the level-up tags).
+    menuLayout += "dialog c01page" + whole;
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -3582,6 +3584,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 1 : \"Ins_C01\" , \"c01\" , -1 , \"ZarnMenuDlgSoulStatus\"\n"
       "entry External 1 : " + listName + " , \"c01list\" , -1 , \"ZarnMenuDlgSoulStatusList\"\n"
       "entry External 1 : \"Ins_C01_ref0\" , \"c01ref\" , -1 , \"ZarnMenuDlgSoulStatusRefParam\"\n"
+      "entry External 1 : \"Ins_C01_04\" , \"c01page\" , -1 , \"ZarnMenuDlgSoulStatusSimple\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_C01\" , 1016 , 0\n"
@@ -3596,6 +3599,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 4 : " + listName + " , 0 , 1\n"
       "entry External 4 : \"Ins_C01\" , 0 , 1\n"
       "entry External 4 : \"Ins_C01_ref0\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C01_04\" , 0 , 1\n"
       "go lvback\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 23 env1 1 ==\n"

@@ -998,10 +998,19 @@ def case_talk_opens_the_level_up_screen():
     check(int(lines[0]["after"]) == after["max_hp"] and int(lines[1]["after"]) > after["max_hp"],
           "the value line previewed %s, the maximum HP became %d" % (lines, after["max_hp"]), p)
     check(not before["level_up"]["value_line"], "a value line without the screen: %s" % before["level_up"], p)
+    # The preview, fed by the list every frame, names the maximum HP of the raised Vitality
+    # in its tag between the raise and the commit, coloured as better: the maximum the
+    # commit then gave. After the commit it shows it uncoloured.
+    tags = r["level_up"]["preview_max_hp"]
+    raised = [t for f, t in tags if raise_at <= f < decide]
+    check(raised and raised[-1].startswith("#c[") and raised[-1].endswith("]%d#c" % after["max_hp"]),
+          "the preview's maximum HP: %s, then %d" % (tags, after["max_hp"]), p)
+    check(tags[-1][0] > decide and tags[-1][1] == str(after["max_hp"]), "the preview after the commit: %s" % tags, p)
     # The character menus' dialog classes are made by name in the program.
     made = r["level_up"]["made_by_name"]
     check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",
                    "ZarnMenuDlgSoulStatusRefParam": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusUp": "ZarnMenuDialog",
+                   "ZarnMenuDlgSoulStatusSimple": "ZarnMenuDialog", "ZarnMenuDlgIngameStatus": "ZarnMenuDialog",
                    "ZarnMenuDlgSpellPlate": "ZarnMenuDialog", "ZarnMenuDlgObjSkillPlate": "ZarnMenuDialog",
                    "ZarnMenuDlgSpellTab": "ZarnMenuDialog", "ZarnMenuDlgSkillCheck": "ZarnMenuDialog"},
           "the character menus' classes by name: %s" % made, p)

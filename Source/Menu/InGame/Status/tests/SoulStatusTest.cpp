@@ -13,6 +13,8 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -38,7 +40,8 @@ const char kLayout[] =
     "dialog c01up n st 0 0 400 200 65535 65535 65535 65535 65535\n"
     "object icon r0 st\nobject text_message txt st\nobject text_param_name txt st\nobject text_param_before txt st\n"
     "object text_param_after txt st\nobject text_button0 txt st\nobject cursor r0 st\nobject cursor_button0 r0 st\n"
-    "object cursor_button1 r0 st\n";
+    "object cursor_button1 r0 st\n"
+    "dialog c01page n st 0 0 400 200 65535 65535 65535 65535 65535\n";
 
 constexpr const char16_t* kFrame = u"Ins_C01";
 const std::u16string kList = ZarnMenuDlgSoulStatusList::kName;
@@ -450,6 +453,41 @@ TEST_F(SoulStatusTest, TheRaisePopUpCommitsOnlyWithItsFirstButtonEnabled) {
   up->SetVisible(false);
   d.Frame();
   EXPECT_EQ(up->choice, 0);
+}
+
+// ---- the preview
+
+TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheStatisticsBack) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  ASSERT_NE(nullptr, Open(0));
+  auto* preview = dynamic_cast<ZarnMenuDlgSoulStatusSimple*>(
+      d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  ASSERT_NE(nullptr, preview);
+  for (const char16_t* page : {u"Ins_data_simple_0", u"Ins_data_simple_1"}) ASSERT_NE(nullptr, d.Open(page, u"c01page", u""));
+  chr.refreshes = 0;
+  d.Frame({145});  // Vitality 10 -> 11: the list feeds the preview, which recomputes
+  ASSERT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(preview->values[0], 11);
+  // Maximum HP with the edited Vitality: 110 by the graph (100 before). Without a colour
+  // table the text carries no colour tag.
+  tl_wchar text[64] = {};
+  MsgTagManImp::GetInstance()->GetTagText(70).CopyTo(text, 64);
+  EXPECT_EQ(std::u16string(text), u"110");
+  // The statistics are back, and the character's parameters were refreshed for the
+  // preview and again after it.
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
+  EXPECT_EQ(player.param.humanity, 0);
+  EXPECT_GE(chr.refreshes, 2);
+  EXPECT_EQ(d.State(220), 0);
+  EXPECT_TRUE(d.Find(u"Ins_data_simple_0")->IsVisible());
+  EXPECT_FALSE(d.Find(u"Ins_data_simple_1")->IsVisible());
+  // Four page turns walk the weapon pages' counter; the fifth is back at the status page.
+  for (tl_int32 k = 1; k <= 5; ++k) {
+    d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+    EXPECT_EQ(preview->pageCounter, k % 5) << k;
+  }
+  EXPECT_EQ(preview->shownPage, 0);
+  MsgTagManImp::Destroy();
 }
 
 }  // namespace soulstatustest
