@@ -13,25 +13,14 @@
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
 namespace NS_ZARN {
 
-const InGameMenuStep* FindRunningInGameMenuStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
+const InGameMenuStep* FindRunningInGameMenuStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
 EzMenu::EzMenuDialog* FindInGameMenuDialog(const InGameMenuStep* step, const tl_wchar* name) {
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
@@ -43,7 +32,7 @@ EzMenu::EzMenuDialog* FindInGameMenuDialog(const InGameMenuStep* step, const tl_
 
 namespace {
 
-constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228};
+constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228, 21};
 constexpr std::size_t kMaxChanges = 256;
 
 struct Change {

@@ -1240,6 +1240,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkShopMessage, true, "Show me your wares"},
                          {kSampleTalkUpgradeMessage, true, "Strengthen my weapon"},
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
+                         {kSampleTalkLevelUpMessage, true, "Grant me strength"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -1988,6 +1989,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   choices += "entry External 19 : " + std::to_string(kSampleTalkStorageValue) + " , " +
              std::to_string(kSampleTalkStorageMessage) + " , -1\n";
   const std::string storageValue = std::to_string(kSampleTalkStorageValue);
+  // The level-up choice: its row, its state (the talk's event 31 opens the screen in
+  // level-up mode, then the talk is idle while the screen runs) and the transitions.
+  const std::string levelUpValue = std::to_string(kSampleTalkLevelUpValue);
+  choices += "entry External 19 : " + levelUpValue + " , " + std::to_string(kSampleTalkLevelUpMessage) + " , -1\n";
+  const std::string levelUpState = "state levelup 31\nentry External 31\ngo leveled\n";
+  const std::string levelUpTransitions = "transition levelup levelup\nwhen 13 env0 0 == 23 env0 " + levelUpValue +
+                                         " == &&\ntransition leveled idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -1996,9 +2004,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): the choices and the choice
-      // menu; the second choice is answered with a page, the shop, upgrade and storage
-      // choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo other\n"
+      // menu; the second choice is answered with a page, the shop, upgrade, storage and
+      // level-up choices open their menus, any other ends the talk.
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2022,7 +2030,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition stored idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
-      "transition done idle\nwhen 36 env0 1 ==\n";
+      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
@@ -2842,6 +2850,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
     for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
     menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
+    // The status screen "i05": the objects of its two pages.
+    menuLayout += "dialog i05" + whole +
+                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
+                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
@@ -2982,6 +2994,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     " c01row" + n + " st\n";
     }
     menuLayout += rect("c01ok", 100, 460, 500, 496, "FF304050") + "object cursor1_0 c01ok st\n";
+    // One value line "c01ref" beside the list: its icon, caption and the value before and
+    // after one more point in the statistic under the cursor.
+    menuLayout += "dialog c01ref" + whole +
+                  "object icon i01cur st\nobject text_message i02cap st\nobject text_param_before i02name st\n"
+                  "object text_param_after i02name st\n";
+    // The preview "c01page" (its values reach the layout through the level-up tags).
+    menuLayout += "dialog c01page" + whole;
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -3667,6 +3686,36 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition answered waiting\nwhen 1004 65 env1 2 ==\n"
       "transition dropped2 gone\nwhen 1004 65 env1 ==0\n"
       "transition closed gone\nwhen 1004 65 env1 ==0\n"
+  // "i05-00": the status screen, opened once the start menu hands its status tab over
+  // (menu state 21 at 1): made, its open animation asked for (its end gives 2) and reading
+  // the input; leaving (3) asks for the close animation, whose end gives 0; back at 0
+  // (also when another tab took over) it goes.
+  const std::string statusScript =
+      "project \"i05-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_I05\" , \"i05\" , -1 , \"ZarnMenuDlgIngameStatus\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_I05\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_I05\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo leaving\ngo dropped\n"
+      "state closing 5\n"
+      "entry External 7 : \"Ins_I05\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 6\n"
+      "entry External 7 : \"Ins_I05\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_I05\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 21 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_I05\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition leaving closing\nwhen 1004 21 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 21 env1 ==0\n"
+      "transition closed gone\nwhen 1004 21 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
@@ -4005,6 +4054,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // one (6) the discard question, the alternate request (5) the leave question; their
   // answers give 2 again (or 4, leave accepted, which closes). Back at 0 both go.
   const std::string listName = "\"DIALOG_\\u9078\\u629E\\u30D1\\u30E9\\u30E1\\u30FC\\u30BF\"";
+  // The value line shows the maximum HP (row 0) and is computed again each time the screen
+  // is back at editing (after a commit the statistics have moved).
+  const std::string refreshLine =
+      "entry External 7 : \"Ins_C01_ref0\" , 8026 , 0\nentry External 7 : \"Ins_C01_ref0\" , 8027 , 0\n";
   const std::string soulScript =
       "project \"c01-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -4012,12 +4065,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state open 2\n"
       "entry External 1 : \"Ins_C01\" , \"c01\" , -1 , \"ZarnMenuDlgSoulStatus\"\n"
       "entry External 1 : " + listName + " , \"c01list\" , -1 , \"ZarnMenuDlgSoulStatusList\"\n"
+      "entry External 1 : \"Ins_C01_ref0\" , \"c01ref\" , -1 , \"ZarnMenuDlgSoulStatusRefParam\"\n"
+      "entry External 1 : \"Ins_C01_04\" , \"c01page\" , -1 , \"ZarnMenuDlgSoulStatusSimple\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_C01\" , 1016 , 0\n"
       "entry External 20 : " + listName + " , 1\n"
       "go lvready\n"
-      "state edit 4\ngo lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
+      "state edit 4\n" + refreshLine + "go lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
       "state askcommit 5\nentry External 7 : \"Ins_C01\" , 1017 , 0\ngo lvanswered0\ngo lvgone0\n"
       "state askdiscard 6\nentry External 7 : \"Ins_C01\" , 1017 , 1\ngo lvanswered1\ngo lvgone1\n"
       "state askleave 7\nentry External 7 : \"Ins_C01\" , 1017 , 2\ngo lvanswered2\ngo lvleft2\ngo lvgone2\n"
@@ -4025,6 +4080,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 9\n"
       "entry External 4 : " + listName + " , 0 , 1\n"
       "entry External 4 : \"Ins_C01\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C01_ref0\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C01_04\" , 0 , 1\n"
       "go lvback\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 23 env1 1 ==\n"
@@ -4250,7 +4307,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"s00-01", repairShopScript},
         {u"s06-00", sellShopScript},
         {u"s02-00", upgradeShopScript},
-        {u"c01-00", soulScript}}}};
+        {u"c01-00", soulScript},
+        {u"i05-00", statusScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -72,6 +72,10 @@ constexpr int kSampleTalkShopMessage = 10113;
 // the talk's storage command opens the storage box (menu state 26 at 1).
 constexpr int kSampleTalkStorageValue = 30;
 constexpr int kSampleTalkStorageMessage = 10230;
+// A further choice (action-event text 10138, value 31) opens the level-up screen in level-up
+// mode (the talk's event 31, level-up step 1), where souls buy statistics.
+constexpr int kSampleTalkLevelUpValue = 31;
+constexpr int kSampleTalkLevelUpMessage = 10138;
 constexpr int kSampleInventoryGoodsId = 270;
 constexpr int kSampleInventoryGoodsCount = 3;
 constexpr int kSampleInventoryGoodsMax = 20;

@@ -917,7 +917,7 @@ def case_storage_box_at_the_talk():
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
     check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
     # The storage choice (value 30) among the offered ones, which the menu scrolls to.
-    values = r["messages"]["talk_list_values"]
+    values = r["messages"]["choice_values"]
     check(30 in values, "no storage choice among %s" % values, p)
     row = values.index(30)
     open_frame = asked[1][0]
@@ -1046,6 +1046,98 @@ def case_written_message_composed_from_the_sub_menu():
     check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= 1020,
           "the own-message list's state went %s" % own, p)
 
+
+
+def case_talk_opens_the_level_up_screen():
+    # The sample character's choice "Grant me strength" (value 31) opens the level-up screen
+    # through the talk's event 31: level-up mode, the level-up step (menu state 23) at 1,
+    # which the "Soul" system's script answers with the frame and the list (2). The talk is
+    # idle again while the screen runs. Raising Vitality once and deciding asks the commit
+    # question, answered yes: the level's souls are paid, the level, Vitality and the
+    # maximum HP go up (228 at 1); cancel with nothing pending closes the screen (0).
+    press = 350
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+                                script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = before["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    # The list shows four rows at a time: the choice's place comes from the offered values.
+    values = before["messages"]["choice_values"]
+    check(31 in values and before["messages"]["choices"][:4] == ["Tell me of the bell", "Tell me of the road",
+                                                                  "Farewell", "Show me your wares"],
+          "the choices offered: %s %s" % (values, before["messages"]["choices"]), p)
+    check(not before["ingame_menu"]["changes"]["23"], "the screen opened without the choice: %s"
+          % before["ingame_menu"]["changes"]["23"], p)
+    open_frame = asked[1][0]
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(31))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
+    frames = cancel + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
+        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 31 and m["chosen_frame"] >= chosen, "the answer: %s" % m, p)
+    step = r["ingame_menu"]["changes"].get("23", [])
+    check([v for _, v in step] == [1, 2, 3, 2, 0] and step[0][0] >= m["chosen_frame"] and step[1][0] < raise_at,
+          "the level-up step went %s (chosen at %d)" % (step, m["chosen_frame"]), p)
+    check(r["talk"]["level_up_mode"] == 0, "the level-up mode: %s" % r["talk"], p)
+    committed = r["ingame_menu"]["changes"].get("228", [])
+    check(committed and committed[-1][1] == 1 and decide < committed[-1][0] < cancel,
+          "the commit flag went %s" % committed, p)
+    start, after = before["game_data"]["player"], r["game_data"]["player"]
+    check(after["soul_lv"] == start["soul_lv"] + 1, "the level: %d, then %d" % (start["soul_lv"], after["soul_lv"]), p)
+    check(after["vitality"] == start["vitality"] + 1, "Vitality: %d, then %d" % (start["vitality"], after["vitality"]), p)
+    cost = level_up_cost(start["soul_lv"] + 1)
+    check(cost > 0 and after["soul"] == start["soul"] - cost,
+          "souls: %d, then %d (the level costs %d)" % (start["soul"], after["soul"], cost), p)
+    check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
+    check(m["talk_states"][-1][1] == 0, "the talk window at the end: %s" % m["talk_states"], p)
+    # The screen's value line (maximum HP, the cursor on Vitality) previews the maximum with
+    # one more point: the value the character takes at the commit. Shown again after the
+    # commit, it previews the point after that.
+    lines = [l for l in r["level_up"]["value_line"] if l["row"] == 0 and l["after"]]
+    check(len(lines) == 2 and lines[0]["frame"] < decide < lines[1]["frame"],
+          "the value line: %s" % r["level_up"]["value_line"], p)
+    check(int(lines[0]["after"]) == after["max_hp"] and int(lines[1]["after"]) > after["max_hp"],
+          "the value line previewed %s, the maximum HP became %d" % (lines, after["max_hp"]), p)
+    check(not before["level_up"]["value_line"], "a value line without the screen: %s" % before["level_up"], p)
+    # The preview, fed by the list every frame, names the maximum HP of the raised Vitality
+    # in its tag between the raise and the commit, coloured as better: the maximum the
+    # commit then gave. After the commit it shows it uncoloured.
+    tags = r["level_up"]["preview_max_hp"]
+    raised = [t for f, t in tags if raise_at <= f < decide]
+    check(raised and raised[-1].startswith("#c[") and raised[-1].endswith("]%d#c" % after["max_hp"]),
+          "the preview's maximum HP: %s, then %d" % (tags, after["max_hp"]), p)
+    check(tags[-1][0] > decide and tags[-1][1] == str(after["max_hp"]), "the preview after the commit: %s" % tags, p)
+    # The character menus' dialog classes are made by name in the program.
+    made = r["level_up"]["made_by_name"]
+    check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",
+                   "ZarnMenuDlgSoulStatusRefParam": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusUp": "ZarnMenuDialog",
+                   "ZarnMenuDlgSoulStatusSimple": "ZarnMenuDialog", "ZarnMenuDlgIngameStatus": "ZarnMenuDialog",
+                   "ZarnMenuDlgSpellPlate": "ZarnMenuDialog", "ZarnMenuDlgObjSkillPlate": "ZarnMenuDialog",
+                   "ZarnMenuDlgSpellTab": "ZarnMenuDialog", "ZarnMenuDlgSkillCheck": "ZarnMenuDialog"},
+          "the character menus' classes by name: %s" % made, p)
+
+
+def case_status_screen_from_the_start_menu():
+    # The start menu opens (pad.a); two rights reach the status tab and deciding hands it
+    # over (menu state 21 at 1): the "Status" system's script makes the screen and asks for
+    # its opening, whose end gives 2. Cancel leaves (3); the close animation's end gives 0
+    # and the script takes the screen away.
+    opened, decide, cancel, frames = 600, 680, 740, 800
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (
+        opened, opened + 30, opened + 40, decide, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = r["ingame_menu"]["changes"]
+    status = changes["21"]
+    check([v for _, v in status] == [1, 2, 3, 0] and status[0][0] >= decide and status[2][0] >= cancel,
+          "the status screen's state went %s" % status, p)
+    tabs = [v for f, v in changes["75"] if f < decide]
+    check(tabs and tabs[-1] == 2, "the selected tab before deciding: %s" % changes["75"], p)
 
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
