@@ -13,6 +13,8 @@ SHORT GetKeyState(int virtualKey) {
   return g_held[virtualKey].load(std::memory_order_relaxed) ? static_cast<SHORT>(0x8000) : 0;
 }
 
+SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+
 int GetKeyboardState(BYTE* keys) {
   if (!keys) return 0;
   for (int i = 0; i < 256; ++i) keys[i] = g_held[i].load(std::memory_order_relaxed) ? 0x80 : 0;

@@ -13,6 +13,9 @@ constexpr int VK_F4 = 0x73;
 
 // Virtual keys 0..255; any other number reads 0.
 SHORT GetKeyState(int virtualKey);
+// The same key state asked at the moment of the call (the high bit while held); nothing
+// here records presses between two calls, so the low bit stays clear.
+SHORT GetAsyncKeyState(int virtualKey);
 // All 256 keys: 0x80 for a held key, else 0. The mouse buttons are keys 1 (left), 2
 // (right) and 4 (middle). Any thread may ask. Nonzero on success (null: 0).
 int GetKeyboardState(BYTE* keys);

@@ -282,6 +282,11 @@ bool MenuMan::IsMenuOrDialogOpen() const { return states_[17] != 0 || GetMenuMan
 
 bool MenuMan::IsBlockingDialogOpen() const { return states_[177] != 0 || GetMenuManLinks().IsPcOptionOpen(); }
 
+bool MenuMan::IsGeneralDialogAnswered() const {
+  const tl_int32 answer = GenDlgCtrl::Get().Result_ButtonID;
+  return answer == 0 || answer == 1 || answer == 2 || states_[136] != 0;
+}
+
 tl_uint32 MenuMan::GetMenuStateFlags() const {
   MenuManLinks& links = GetMenuManLinks();
   const tl_int32* s = states_;

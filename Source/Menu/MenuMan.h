@@ -105,6 +105,8 @@ class MenuMan {
   // ---- states
   // 0 outside 0..499 (script indices reach it).
   tl_int32 GetState(tl_int32 index) const { return index >= 0 && index < kStates ? states_[index] : 0; }
+  // The state's word for the debug pages' tweakers (null outside the states).
+  tl_int32* GetStateAddress(tl_int32 index) { return index >= 0 && index < kStates ? &states_[index] : nullptr; }
   // Ignores an index outside 0..499.
   void SetState(tl_int32 index, tl_int32 value) {
     if (stateWriteObserver_) stateWriteObserver_(index, value);
@@ -122,6 +124,8 @@ class MenuMan {
   bool IsBusy() const;
   bool IsMenuOrDialogOpen() const;
   bool IsBlockingDialogOpen() const;
+  // The general dialog has an answer: its answer word 0, 1 or 2, or state 136 set.
+  bool IsGeneralDialogAnswered() const;
   tl_uint32 GetMenuStateFlags() const;
   bool IsFullscreenMenu() const;
   void ResetTransientFlags();
@@ -235,6 +239,15 @@ class MenuMan {
   void SetBloodMessageInfo(const BloodMessageRecord& record);
   const BloodMessage& GetShownBloodMessage() const { return bloodMessage_[0]; }
   const BloodMessage& GetEditedBloodMessage() const { return bloodMessage_[1]; }
+  // The written message the composition committed last: template (0 none), kind (always
+  // 2) and the word id less the template's word offset (0 without a word).
+  struct BloodMsgWriteRequest {
+    tl_uint16 templateId = 0;
+    tl_uint16 kind = 2;
+    tl_int32 wordId = 0;
+  };
+  BloodMsgWriteRequest& GetBloodMsgWriteRequest() { return bloodMsgWriteRequest_; }
+  const BloodMsgWriteRequest& GetBloodMsgWriteRequest() const { return bloodMsgWriteRequest_; }
   // The notice from a peer: a 16-byte network name (UTF-8, not necessarily terminated)
   // and the local player's value. At most 16 characters are kept.
   void SetPlayerNoticeFromPeer(const char (&networkName)[16], tl_int32 value);
@@ -469,6 +482,7 @@ class MenuMan {
   tl_float32 actionPromptHideTime_ = 0.0f;
   tl_int32 dropType_ = -1, dropId_ = -1, dropDurability_ = -1, dropQuantity_ = 0;
   BloodMessage bloodMessage_[2];
+  BloodMsgWriteRequest bloodMsgWriteRequest_;
   PlayerNotice notices_[2];
   tl_int16 pairMsgId_ = 0;
   tl_int16 pairKind_ = 0;

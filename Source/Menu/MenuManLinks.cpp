@@ -12,7 +12,16 @@ namespace NS_ZARN {
 namespace {
 MenuManLinks* g_links = nullptr;
 MenuNowLoadingLoader g_nowLoadingLoader = nullptr;
+bool (*g_pcOptionOpen)() = nullptr;
+bool (*g_keyOptionOpen)() = nullptr;
 }  // namespace
+
+void SetMenuOptionOpenQueries(bool (*pcOption)(), bool (*keyOption)()) {
+  g_pcOptionOpen = pcOption;
+  g_keyOptionOpen = keyOption;
+}
+bool MenuManLinks::IsPcOptionOpen() { return g_pcOptionOpen && g_pcOptionOpen(); }
+bool MenuManLinks::IsKeyOptionOpen() { return g_keyOptionOpen && g_keyOptionOpen(); }
 
 void SetNowLoadingTextureLoader(MenuNowLoadingLoader loader) { g_nowLoadingLoader = loader; }
 

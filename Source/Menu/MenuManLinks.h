@@ -33,6 +33,10 @@ struct MenuCompanionHooks {
 };
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
 
+// Whether a PC display settings or key configuration instance is up: the option dialogs'
+// answers, installed by the program (null: none is up).
+void SetMenuOptionOpenQueries(bool (*pcOption)(), bool (*keyOption)());
+
 // The menus' record of the player's numbers, which a module above the menu core owns:
 // started empty at the end of every menu update. Installed by the program; null (the
 // default) leaves no record.
@@ -107,6 +111,8 @@ class MenuManLinks {
   // Quitting from the system menu is offered: no other player in the play and the game
   // manager's play flag up. The base offers it.
   virtual bool IsQuitAvailable() { return true; }
+  // The game manager's current profile index (the save slot in use); 0 without one.
+  virtual tl_int32 GetCurrentProfileIndex() { return 0; }
   // The game manager's Mersenne twister; 0 without a game manager.
   virtual tl_uint32 NextMtRandom() { return 0; }
   // The HUD option byte of the option data and its talk switch.
@@ -120,8 +126,10 @@ class MenuManLinks {
   // flag byte of the player's control record that the menus clear while they are up.
   virtual void BlockTalkInput(tl_float32) {}
   virtual void ClearPlayerMenuFlag() {}
-  virtual bool IsPcOptionOpen() { return false; }
-  virtual bool IsKeyOptionOpen() { return false; }
+  // The option dialogs' queries the program installs (SetMenuOptionOpenQueries); false
+  // without them.
+  virtual bool IsPcOptionOpen();
+  virtual bool IsKeyOptionOpen();
   virtual bool IsRankingOpen() { return false; }
   virtual bool IsPlayerAssessFlagSet() { return false; }
   virtual bool RunKickCheck() { return false; }

@@ -7,6 +7,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/UpgradeShopRequest.h"
 
 namespace NS_ZARN {
 
@@ -104,7 +105,17 @@ class MenuManTalkLink : public TalkMenuLink {
     menu_.SetState(11, 1);
     menu_.RequestCommonTab(11);
   }
-  void OpenCustomShop(tl_int32, tl_int32) override { Absent("the custom shop"); }
+  // The upgrade shop of a mode (0 upgrade, 2 customise) and item side (1 weapons, 2
+  // armour): its request sets both and asks for the shop (menu state 13 at 1).
+  void OpenCustomShop(tl_int32 mode, tl_int32 side) override {
+    if (mode == upgradeshop::kModeCustomize) {
+      RequestCustomizeShop();
+    } else if (mode == upgradeshop::kModeUpgrade && side == upgradeshop::kSideWeapons) {
+      RequestWeaponUpgradeShop();
+    } else if (mode == upgradeshop::kModeUpgrade && side == upgradeshop::kSideArmour) {
+      RequestArmorUpgradeShop();
+    }
+  }
   void OpenMagicEquip() override { Absent("the spell-slot menu"); }
   void OpenWarpMenu(tl_int32) override { Absent("the warp menu"); }
   // The start menu's tabs belong to the in-game menus, which are not there yet.

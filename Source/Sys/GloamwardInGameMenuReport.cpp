@@ -11,15 +11,28 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
 namespace NS_ZARN {
+
+const InGameMenuStep* FindRunningInGameMenuStep() { return FindRunningReportStep<InGameMenuStep>(); }
+
+EzMenu::EzMenuDialog* FindInGameMenuDialog(const InGameMenuStep* step, const tl_wchar* name) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    if (EzMenu::EzMenuDialog* d = system ? system->FindDialog(name) : nullptr) return d;
+  }
+  return nullptr;
+}
+
 namespace {
 
-constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228};
+constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228, 21};
 constexpr std::size_t kMaxChanges = 256;
 
 struct Change {
@@ -46,28 +59,6 @@ Span g_plateOpen, g_startTabOpen, g_commonTabOpen, g_systemOpen;
 tl_int32 g_lineHelp = -1, g_keyGuide = -1;
 std::vector<Change> g_lineHelpChanges;
 
-const InGameMenuStep* FindStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
-
-EzMenu::EzMenuDialog* FindInGameDialog(const InGameMenuStep* step, const tl_wchar* name) {
-  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
-    const ZarnMenuSys* system = step->GetSystem(i);
-    if (EzMenu::EzMenuDialog* d = system ? system->FindDialog(name) : nullptr) return d;
-  }
-  return nullptr;
-}
-
 tl_int32 HelpIdOf(EzMenu::EzMenuDialog* dialog) {
   auto* text = dialog ? dynamic_cast<ZarnMenuDlgObjScrollMsg*>(dialog->FindDlgObj(u"text_help0")) : nullptr;
   return text ? text->m_messageId : -1;
@@ -83,17 +74,17 @@ void Observe(long frame) {
     }
     g_tracks[i].last = value;
   }
-  const InGameMenuStep* step = FindStep();
-  if (FindInGameDialog(step, u"backplate")) g_plateOpen.See(frame);
-  if (FindInGameDialog(step, u"StartTab")) g_startTabOpen.See(frame);
-  if (FindInGameDialog(step, u"commontab")) g_commonTabOpen.See(frame);
-  if (FindInGameDialog(step, u"System")) g_systemOpen.See(frame);
-  if (EzMenu::EzMenuDialog* help = FindInGameDialog(step, ZarnMenuDlgStartTab::kLineHelpDialog)) {
+  const InGameMenuStep* step = FindRunningInGameMenuStep();
+  if (FindInGameMenuDialog(step, u"backplate")) g_plateOpen.See(frame);
+  if (FindInGameMenuDialog(step, u"StartTab")) g_startTabOpen.See(frame);
+  if (FindInGameMenuDialog(step, u"commontab")) g_commonTabOpen.See(frame);
+  if (FindInGameMenuDialog(step, u"System")) g_systemOpen.See(frame);
+  if (EzMenu::EzMenuDialog* help = FindInGameMenuDialog(step, ZarnMenuDlgStartTab::kLineHelpDialog)) {
     const tl_int32 id = HelpIdOf(help);
     if (id != g_lineHelp && g_lineHelpChanges.size() < kMaxChanges) g_lineHelpChanges.push_back({frame, id});
     g_lineHelp = id;
   }
-  if (EzMenu::EzMenuDialog* guide = FindInGameDialog(step, ZarnMenuDlgStartTab::kKeyGuideDialog)) g_keyGuide = HelpIdOf(guide);
+  if (EzMenu::EzMenuDialog* guide = FindInGameMenuDialog(step, ZarnMenuDlgStartTab::kKeyGuideDialog)) g_keyGuide = HelpIdOf(guide);
 }
 
 void WriteSpan(ReportWriter& out, const char* key, const Span& span) {

@@ -19,6 +19,7 @@
 #include "Source/Menu/Messages/ZarnMenuDlgMessages.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
@@ -39,22 +40,7 @@ std::string MessagesObjectText(const EzMenu::EzMenuDlgObj* object) {
   return MessagesAscii(text);
 }
 
-// The running menu step of the class, null when there is none.
-template <class StepClass>
-const StepClass* FindMessagesStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == StepClass::GetRuntimeClassStatic()) {
-        return static_cast<const StepClass*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
-const InGameMenuStep* FindMessagesMenuStep() { return FindMessagesStep<InGameMenuStep>(); }
+const InGameMenuStep* FindMessagesMenuStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
 // The step's system of the name, null when there is none.
 template <class StepClass>
@@ -71,7 +57,7 @@ ZarnMenuSys* MessagesSystem(const StepClass* step, const char16_t* name) {
 std::vector<std::pair<long, std::string>> g_captions;
 
 void TrackCaptions(long frame) {
-  ZarnMenuSys* system = MessagesSystem(FindMessagesStep<CommonMenuStep>(), u"Caption");
+  ZarnMenuSys* system = MessagesSystem(FindRunningReportStep<CommonMenuStep>(), u"Caption");
   EzMenu::EzMenuDialog* dialog = system ? system->FindDialog(u"caption") : nullptr;
   const EzMenu::EzMenuDlgObj* text = dialog ? dialog->FindDlgObj(u"text_message") : nullptr;
   const std::string shown = text && text->IsVisible() ? MessagesObjectText(text) : std::string();
@@ -97,6 +83,8 @@ struct MessagesRunRecord {
   std::vector<std::pair<long, tl_int32>> talkStates;
   std::vector<std::pair<long, tl_int32>> menuFlags;
   std::vector<std::string> choices;
+  // The values of every offered choice in list order (the rows beyond the visible ones too).
+  std::vector<tl_int32> choiceValues;
   long choicesFrame = -1;
   tl_int32 chosenValue = -1;
   long chosenFrame = -1;
@@ -160,6 +148,8 @@ void TrackMessages(long frame) {
         }
         if (!g_messagesRun.choices.empty() && !g_messagesRun.choices[0].empty()) {
           g_messagesRun.choicesFrame = frame;
+          const TalkChoiceList& offered = menu->GetTalkChoiceList();
+          for (tl_int32 i = 0; i < offered.GetCount(); ++i) g_messagesRun.choiceValues.push_back(offered.GetAt(i)->value);
         } else {
           g_messagesRun.choices.clear();
         }
@@ -284,18 +274,14 @@ void WriteMessages(ReportWriter& out) {
   out.BeginArray("choices");
   for (const std::string& c : g_messagesRun.choices) out.Text(nullptr, c);
   out.EndArray();
+  out.BeginArray("choice_values");
+  for (tl_int32 v : g_messagesRun.choiceValues) out.Integer(nullptr, v);
+  out.EndArray();
   out.Integer("choices_frame", g_messagesRun.choicesFrame);
   out.Integer("chosen_value", g_messagesRun.chosenValue);
   out.Integer("chosen_frame", g_messagesRun.chosenFrame);
   const MenuMan* menu = MenuMan::GetInstance();
   out.Integer("talk_list_result", menu ? menu->GetTalkChoiceList().GetResult() : -1);
-  // The choices offered at the end, in the list's order (the choice menu shows some rows).
-  out.BeginArray("talk_list_values");
-  if (menu) {
-    const TalkChoiceList& list = menu->GetTalkChoiceList();
-    for (tl_int32 i = 0; i < list.GetCount(); ++i) out.Integer(nullptr, list.GetAt(i)->value);
-  }
-  out.EndArray();
   WriteMessagePairs(out, "text_effects", g_messagesRun.textEffects);
   out.BeginArray("map_names");
   for (const std::string& m : g_messagesRun.mapNames) out.Text(nullptr, m);

@@ -6,12 +6,18 @@
 // each time either changed.
 #include <vector>
 
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/QwcData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {
 namespace shopmenureport {
@@ -28,6 +34,23 @@ class ProgramShopLinks : public ShopLinks {
     if (!flags) return false;
     flags->SetEventFlag(flag, false, on);
     return true;
+  }
+  // A bought item's tendency change: the world tendency and the tendency of the area the
+  // player stands in.
+  void ApplyTendencyChange(tl_int32 changeId) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    QwcData* qwc = data ? data->GetQwcData() : nullptr;
+    const PlayerGameData* player = FindLocalPlayerGameData();
+    if (!qwc || changeId < 0) return;
+    qwc->ApplyParamRow(changeId, EventConditionLinks::Get().GetCurrentMapId(), false, player ? player->param.ChrType : -1);
+  }
+  // The talk manager's talking time: the press that closed the shop starts no action.
+  void SetTalkingTime(tl_float32 seconds) override {
+    if (WorldTalkManImpl* talk = WorldTalkManImpl::GetInstance()) talk->SetInputHoldTime(seconds);
+  }
+  // After an upgrade the local player tells its peers its new equipment.
+  void MarkPlayerEquipmentChanged() override {
+    if (PlayerIns* player = WorldChrManImp::FindLocalPlayer()) player->SendStatusPacketIfLocal();
   }
 };
 ProgramShopLinks g_links;

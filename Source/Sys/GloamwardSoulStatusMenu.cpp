@@ -1,6 +1,7 @@
 // The level-up screen in the program: its commit's answers over the local player's
 // character (the maxima recomputed from the game data's base maxima, the values moved
 // by the difference, the limits refreshed).
+#include "Source/Event/TalkLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
@@ -40,6 +41,9 @@ class ProgramSoulStatusLinks : public SoulStatusLinks {
     if (!p) return;
     p->RefreshWeightLimits();
     p->RefreshResistLimits();
+  }
+  void SetTalkingTime(tl_float32 seconds) override {
+    if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetInputHoldTime(seconds);
   }
 };
 ProgramSoulStatusLinks g_links;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
@@ -46,6 +47,7 @@
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/OptionData.h"
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/GameData/GameDataPadLink.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -350,7 +352,7 @@ tl_int32 g_archiveMountFailures = 0;
 tl_int32 g_framesRun = 0;
 
 // What the game sound system takes from the system: the sound heaps, the title's
-// downloadable-content ids and the debug-menu root. There are no player options and no
+// downloadable-content ids, the debug-menu root and the player's option block. There is no
 // focus character yet.
 class SystemSoundLinks : public ZarnSoundLinks {
  public:
@@ -359,6 +361,17 @@ class SystemSoundLinks : public ZarnSoundLinks {
   TLKR::TLAllocator* GetSoundHeap() override { return g_heapVc; }
   TLKR::TLAllocator* GetSoundBackHeap() override { return g_heapVcBack; }
   DbgMenuItemNode* GetDebugRoot() override { return g_system ? g_system->GetDebugMenuRoot() : nullptr; }
+  // The game option block in the layout the sound system reads: the option bytes from
+  // byte 4 (the speaker setting at 7, the music, effect and voice volumes at 8 to 10).
+  const tl_uint8* GetOptionBlock() override {
+    const OptionData* options = FindOptionData();
+    if (!options) return nullptr;
+    std::memcpy(optionBlock_ + 4, options->bytes, sizeof options->bytes);
+    return optionBlock_;
+  }
+
+ private:
+  tl_uint8 optionBlock_[4 + OptionData::kCount] = {};
 };
 
 SystemSoundLinks& SoundLinks() {
@@ -438,6 +451,11 @@ class SystemMenuLinks : public MenuManLinks {
   bool IsTutorialRunning() override {
     const GameMan* game = GameMan::GetInstance();
     return game && game->tutorial != 0;
+  }
+  // The save slot in use (0 while none is).
+  tl_int32 GetCurrentProfileIndex() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game && game->saveSlotIndex >= 0 ? game->saveSlotIndex : 0;
   }
   // The local player, through the program's hooks (Source/Sys/MenuPlayerHooks.h).
   bool HasLocalPlayer() override {

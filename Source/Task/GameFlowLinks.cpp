@@ -81,6 +81,48 @@ void GameFlowLinks::SetTitleResult(tl_int32 value) {
   }
 }
 
+// ---- the option screens, through the option dialogs' hooks
+void GameFlowLinks::SetPcSettingRequest(tl_int32 context) {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  if (h && h->setPcSettingContext) h->setPcSettingContext(context);
+}
+bool GameFlowLinks::IsPcSettingShown() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  return h && h->isPcSettingShown && h->isPcSettingShown();
+}
+void GameFlowLinks::ClearKeyConfigByte() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  if (h && h->setKeyConfigTitleContext) h->setKeyConfigTitleContext();
+}
+bool GameFlowLinks::IsKeyConfigShown() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  return h && h->isKeyConfigShown && h->isKeyConfigShown();
+}
+void GameFlowLinks::ClearBrightnessReturn() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  if (h && h->openBrightnessAtTitle) h->openBrightnessAtTitle();
+}
+tl_int32 GameFlowLinks::GetBrightnessReturn() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  return h && h->brightnessCancelled ? h->brightnessCancelled() : 0;
+}
+void GameFlowLinks::ClearOptionReturn() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  if (h && h->openOptionAtTitle) h->openOptionAtTitle();
+}
+tl_int32 GameFlowLinks::GetOptionReturn() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  return h && h->optionCancelled ? h->optionCancelled() : 0;
+}
+tl_int32 GameFlowLinks::GetPcSettingResult() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  return h && h->pcSettingResult ? h->pcSettingResult() : 0;
+}
+tl_uint8 GameFlowLinks::GetKeyConfigReturn() {
+  const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();
+  return h && h->keyConfigExitType ? h->keyConfigExitType() : 0;
+}
+
 void GameFlowLinks::GetSaveFolder(tl_wchar* out, tl_int32 capacity) {
   if (!out || capacity <= 0) return;
   out[0] = 0;

@@ -169,10 +169,13 @@ class GameFlowLinks {
   // installed; the gate's own value otherwise.
   virtual tl_int32 GetTitleResult();
   virtual void SetTitleResult(tl_int32 value);
-  virtual void SetPcSettingRequest(tl_int32) {}
-  virtual bool IsPcSettingShown() { return false; }
-  virtual void ClearKeyConfigByte() {}
-  virtual bool IsKeyConfigShown() { return false; }
+  // The PC-setting screen's opening context, whether its instance is up; the key
+  // configuration's title context, whether its instance is up (the option dialogs'
+  // hooks when they are installed; otherwise nothing is up).
+  virtual void SetPcSettingRequest(tl_int32 context);
+  virtual bool IsPcSettingShown();
+  virtual void ClearKeyConfigByte();
+  virtual bool IsKeyConfigShown();
 
   // ---- menu systems and layouts
   // The step's holder of menu scripts (null while the menu layer is absent), its
@@ -388,12 +391,15 @@ class GameFlowLinks {
   // The words of the first-time screens: the brightness screen's and the option
   // screen's return words (cleared when they open), the PC-setting screen's result and
   // the key-configuration screen's return byte.
-  virtual void ClearBrightnessReturn() {}
-  virtual tl_int32 GetBrightnessReturn() { return 0; }
-  virtual void ClearOptionReturn() {}
-  virtual tl_int32 GetOptionReturn() { return 0; }
-  virtual tl_int32 GetPcSettingResult() { return 0; }
-  virtual tl_uint8 GetKeyConfigReturn() { return 0; }
+  // Through the option dialogs' hooks when they are installed: clearing a return word
+  // also sets its screen's title context; without them the screens closed kept (0) and
+  // the PC-setting result is 0.
+  virtual void ClearBrightnessReturn();
+  virtual tl_int32 GetBrightnessReturn();
+  virtual void ClearOptionReturn();
+  virtual tl_int32 GetOptionReturn();
+  virtual tl_int32 GetPcSettingResult();
+  virtual tl_uint8 GetKeyConfigReturn();
   // The profile summary of the game data (absent: no slot list to fill), and one slot
   // entry of the menu's slot list filled from it (a free slot's entry cleared).
   virtual bool HasProfileSummary();

@@ -38,6 +38,13 @@ void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks) { g_menuTitleHooks =
 const MenuTitleFlowHooks* GetMenuTitleFlowHooks() { return g_menuTitleHooks; }
 
 namespace {
+const MenuOptionFlowHooks* g_menuOptionHooks = nullptr;
+}  // namespace
+
+void SetMenuOptionFlowHooks(const MenuOptionFlowHooks* hooks) { g_menuOptionHooks = hooks; }
+const MenuOptionFlowHooks* GetMenuOptionFlowHooks() { return g_menuOptionHooks; }
+
+namespace {
 const MenuDialogFlowHooks* g_menuDialogHooks = nullptr;
 }  // namespace
 

@@ -112,4 +112,23 @@ void SetMenuDialogFlowHooks(const MenuDialogFlowHooks* hooks);
 const MenuDialogFlowHooks* GetMenuDialogFlowHooks();
 const MenuTitleFlowHooks* GetMenuTitleFlowHooks();
 
+// The option screens the title flow opens (brightness, options, PC settings, keys): their
+// opening contexts set at the title, whether an instance is still up, and the words the
+// flow reads once a screen closed. Installed where the option dialogs run; without them
+// the gate answers as if each screen had closed kept and unchanged.
+struct MenuOptionFlowHooks {
+  void (*setPcSettingContext)(tl_int32 context);
+  bool (*isPcSettingShown)();
+  void (*setKeyConfigTitleContext)();
+  bool (*isKeyConfigShown)();
+  void (*openBrightnessAtTitle)();
+  tl_int32 (*brightnessCancelled)();
+  void (*openOptionAtTitle)();
+  tl_int32 (*optionCancelled)();
+  tl_int32 (*pcSettingResult)();
+  tl_uint8 (*keyConfigExitType)();
+};
+void SetMenuOptionFlowHooks(const MenuOptionFlowHooks* hooks);
+const MenuOptionFlowHooks* GetMenuOptionFlowHooks();
+
 }  // namespace NS_ZARN

@@ -78,11 +78,12 @@ inline const RuleParamType& EquipParamWeaponType() {
   static const RuleParamType t = {
       "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 264,
       {{4, "s32", "inventorySortId", 0},   {12, "f32", "weight", 0},
-       {20, "s32", "paramFlags", 0},       {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
+       {20, "s32", "paramFlags", 0},       {24, "s32", "price", 0},           {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
        {40, "f32", "scalingMagic", 0},     {44, "f32", "scalingFaith", 0},    {48, "f32", "guardCutPhysical", 0},
        {52, "f32", "guardCutMagic", 0},    {56, "f32", "guardCutFire", 0},    {60, "f32", "guardCutLightning", 0},
        {64, "s32", "statEffect0", -1},     {68, "s32", "statEffect1", -1},    {72, "s32", "statEffect2", -1},
        {76, "s32", "effect0", -1},         {80, "s32", "effect1", -1},        {84, "s32", "effect2", -1},
+       {88, "s32", "materialSetId", 0},
        {92, "s32", "upgrade0", 0},
        {96, "s32", "upgrade1", 0},
        {100, "s32", "upgrade2", 0},
@@ -124,7 +125,8 @@ inline const RuleParamType& ReinforceParamWeaponType() {
        {40, "f32", "faithRate", 1},     {44, "f32", "guardPhysicalRate", 1}, {48, "f32", "guardMagicRate", 1},
        {52, "f32", "guardFireRate", 1}, {56, "f32", "guardLightningRate", 1}, {76, "f32", "costRate", 1},
        {80, "u8", "statEffectAdd0", 0}, {81, "u8", "statEffectAdd1", 0}, {82, "u8", "statEffectAdd2", 0},
-       {83, "u8", "effectAdd0", 0},     {84, "u8", "effectAdd1", 0},     {85, "u8", "effectAdd2", 0}}};
+       {83, "u8", "effectAdd0", 0},     {84, "u8", "effectAdd1", 0},     {85, "u8", "effectAdd2", 0},
+       {86, "u8", "materialSetOffset", 0}}};
   return t;
 }
 
@@ -180,6 +182,25 @@ inline const RuleParamType& EquipParamGoodsType() {
        {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},
        {66, "u8", "chrKindMask", 0},     {68, "u8", "useFlags", 0},        {69, "u8", "flags", 0},
        {70, "u8", "flags70", 0}}};
+  return t;
+}
+
+// An upgrade's materials: five material ids (the category in the millions: 0 goods, 1
+// weapon, 2 armour, 3 ring; -1 none), their required counts and bit 0 of byte 25 (the
+// counts are not shown).
+inline const RuleParamType& EquipMtrlSetParamType() {
+  static const RuleParamType t = {"EquipMtrlSetParam", "EQUIP_MTRL_SET_PARAM_ST", 1, 28,
+                                  {{0, "s32", "materialId0", -1},
+                                   {4, "s32", "materialId1", -1},
+                                   {8, "s32", "materialId2", -1},
+                                   {12, "s32", "materialId3", -1},
+                                   {16, "s32", "materialId4", -1},
+                                   {20, "s8", "itemNum0", 0},
+                                   {21, "s8", "itemNum1", 0},
+                                   {22, "s8", "itemNum2", 0},
+                                   {23, "s8", "itemNum3", 0},
+                                   {24, "s8", "itemNum4", 0},
+                                   {25, "u8", "flags", 0}}};
   return t;
 }
 
@@ -553,7 +574,7 @@ inline const std::vector<const RuleParamType*>& RuleParamTypes() {
   static const std::vector<const RuleParamType*> all = {
       &CalcCorrectGraphType(),   &EquipParamWeaponType(),       &ReinforceParamWeaponType(),
       &EquipParamProtectorType(), &ReinforceParamProtectorType(), &EquipParamAccessoryType(),
-      &EquipParamGoodsType(),    &MagicType(),                  &BulletType(),
+      &EquipParamGoodsType(),    &EquipMtrlSetParamType(),      &MagicType(),                  &BulletType(),
       &AtkParamType(true),           &AtkParamType(false),
       &BehaviorParamType(true),  &BehaviorParamType(false),     &NpcParamType(),
       &CharaInitParamType(),     &QwcChangeParamType(),         &QwcJudgeParamType()};

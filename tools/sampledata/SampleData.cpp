@@ -834,18 +834,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // whose entries have no taken flag.
   const paramgen::ParamTable weapons = paramgen::RuleParamTable(
       paramgen::EquipParamWeaponType(),
-      {{0, RuleRow(paramgen::EquipParamWeaponType())},
+      {{0, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1)},
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                             .Set("materialSetId", -1)
                              .Set("weight", kSampleWeaponWeight)
                              .Set("iconId", 2101)
                              .Set("inventorySortId", kSampleWeaponSortId)},
        // The debug start's own weapon, in its first right-hand slot.
+       // It is the upgrade shop's sample: each level costs its price and the shards of
+       // its material set.
        {kSampleStartWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                  .Set("price", kSampleUpgradePrice)
+                                  .Set("materialSetId", kSampleUpgradeMaterialSet)
                                   .Set("weight", kSampleStartWeaponWeight)
                                   .Set("iconId", kSampleStartWeaponIcon)
                                   .Set("inventorySortId", kSampleStartWeaponSortId)},
        // Its second weapon, in its second right-hand slot.
        {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("materialSetId", -1)
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
                                    .Set("attackPhysical", kSampleSecondWeaponAttack)
@@ -875,7 +881,20 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                 .Set("iconId", 2201)
                                 .Set("sortId", kSampleShopGoodsSellValue)
                                 .Set("useFlags", 0x80)
-                                .Set("flags", 0x10)}});
+                                .Set("flags", 0x10)},
+       // The upgrade shop's material (goods type 2, the materials' tab): neither sold nor
+       // used up by a use.
+       {kSampleShardId, RuleRow(paramgen::EquipParamGoodsType())
+                            .Set("goodsType", 2)
+                            .Set("inventorySortId", kSampleShardSortId)
+                            .Set("maxCount", 99)
+                            .Set("weight", 0.1f)
+                            .Set("iconId", 2201)}});
+  const paramgen::ParamTable materialSets = paramgen::RuleParamTable(
+      paramgen::EquipMtrlSetParamType(),
+      {{kSampleUpgradeMaterialSet, RuleRow(paramgen::EquipMtrlSetParamType())
+                                       .Set("materialId0", kSampleShardId)
+                                       .Set("itemNum0", kSampleShardsPerUpgrade)}});
   // The merchant's lineup: the salve without a stock limit, the ring once.
   const paramgen::RuleParamType& lineupType = paramgen::ShopLineupParamType();
   const paramgen::ParamTable lineup = paramgen::RuleParamTable(
@@ -1034,6 +1053,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("weaponSlot1", kSampleStartWeaponId);
   debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
+  debugStart.Set("item1", kSampleShardId).Set("itemCount1", kSampleShardCount);
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("soul", kSampleStartSoul);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
@@ -1140,7 +1160,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14},
                           {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15},
                           {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16},
-                          {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17}},
+                          {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17},
+                          {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18}},
                          dcx, error)) {
     return false;
   }
@@ -1198,6 +1219,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   goodsNames.entries.push_back({200, true, "Sample moss"});
   goodsNames.entries.push_back({kSampleInventoryGoodsId, true, "Sample herb"});
   goodsNames.entries.push_back({kSampleShopGoodsId, true, "Sample salve"});
+  goodsNames.entries.push_back({kSampleShardId, true, "Sample shard"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
   // shows.
@@ -1216,7 +1238,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
                          {kSampleTalkShopMessage, true, "Show me your wares"},
+                         {kSampleTalkUpgradeMessage, true, "Strengthen my weapon"},
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
+                         {kSampleTalkLevelUpMessage, true, "Grant me strength"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -1254,9 +1278,29 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // weapons), which the HUD's weapon boxes show.
   paramgen::MsgBankFile menuCommon;
   menuCommon.entries.push_back({800100, true, "Straight Sword"});
+  // The written messages (bank 2): three templates, the nine word categories, the words
+  // of the "things" category and the placeholder shown while templates are listed. The
+  // "low" mark gives a template its word offset 0; the third template takes no word.
+  paramgen::MsgBankFile bloodMessages;
+  bloodMessages.entries = {{20, true, "****"},
+                           {10000, true, "<?low?>Ahead, <?bmsg?>"},
+                           {10050, true, "<?low?>Beware of <?bmsg?>"},
+                           {10100, true, "Try jumping"},
+                           {30000, true, "Creatures"},
+                           {31000, true, "Things"},
+                           {31001, true, "a ladder"},
+                           {31005, true, "a torch"},
+                           {32000, true, "People"},
+                           {33000, true, "Callings"},
+                           {34000, true, "Others"},
+                           {35000, true, "Tactics"},
+                           {36000, true, "Actions"},
+                           {37000, true, "Places"},
+                           {38000, true, "Feelings"}};
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
+                            {u"bloodmsg.fmg", Bytes(paramgen::WriteMsgBank(bloodMessages)), 2},
                             {u"moviesubtitle.fmg", Bytes(paramgen::WriteMsgBank(movieSubtitles)), 3},
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
@@ -1937,10 +1981,21 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   choices += "entry External 19 : " + std::to_string(kSampleTalkShopValue) + " , " +
              std::to_string(kSampleTalkShopMessage) + " , -1\n";
   const std::string shopValue = std::to_string(kSampleTalkShopValue);
+  // The fifth choice opens the weapon upgrade shop (talk command 24 with 0).
+  choices += "entry External 19 : " + std::to_string(kSampleTalkUpgradeValue) + " , " +
+             std::to_string(kSampleTalkUpgradeMessage) + " , -1\n";
+  const std::string upgradeValue = std::to_string(kSampleTalkUpgradeValue);
   // The storage choice opens the storage box.
   choices += "entry External 19 : " + std::to_string(kSampleTalkStorageValue) + " , " +
              std::to_string(kSampleTalkStorageMessage) + " , -1\n";
   const std::string storageValue = std::to_string(kSampleTalkStorageValue);
+  // The level-up choice: its row, its state (the talk's event 31 opens the screen in
+  // level-up mode, then the talk is idle while the screen runs) and the transitions.
+  const std::string levelUpValue = std::to_string(kSampleTalkLevelUpValue);
+  choices += "entry External 19 : " + levelUpValue + " , " + std::to_string(kSampleTalkLevelUpMessage) + " , -1\n";
+  const std::string levelUpState = "state levelup 31\nentry External 31\ngo leveled\n";
+  const std::string levelUpTransitions = "transition levelup levelup\nwhen 13 env0 0 == 23 env0 " + levelUpValue +
+                                         " == &&\ntransition leveled idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -1949,12 +2004,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): the choices and the choice
-      // menu; the second choice is answered with a page, the shop and storage choices open
-      // their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo storage\ngo other\n"
+      // menu; the second choice is answered with a page, the shop, upgrade, storage and
+      // level-up choices open their menus, any other ends the talk.
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
-      "state storage 6\nentry External 30\ngo stored\n"
+      "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
+      "state storage 7\nentry External 30\ngo stored\n"
       // The reply comes with a gift: one of the sample goods (used up by a use, so a stack
       // grows) and 50 souls, the price of the next favour (twice the soul level, by 1.5)
       // named in the soul-cost tag, and a command to the event scripts.
@@ -1968,11 +2024,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition chose reply\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) + " == &&\n"
       "transition shop shop\nwhen 13 env0 0 == 23 env0 " + shopValue + " == &&\n"
       "transition shopped idle\nwhen 1\npass External 12\n"
+      "transition upgrade upgrade\nwhen 13 env0 0 == 23 env0 " + upgradeValue + " == &&\n"
+      "transition upgraded idle\nwhen 1\npass External 12\n"
       "transition storage storage\nwhen 13 env0 0 == 23 env0 " + storageValue + " == &&\n"
       "transition stored idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
-      "transition done idle\nwhen 36 env0 1 ==\n";
+      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
@@ -2792,10 +2850,55 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
     for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
     menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
+    // The status screen "i05": the objects of its two pages.
+    menuLayout += "dialog i05" + whole +
+                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
+                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    // The sub menu "f07" (three rows, their grey covers and the two texts) beside its
+    // placement dialog; the composition screen: the preview "t04" with its list holders,
+    // the list "t04list" (five rows) the three lists are made from, the confirmation
+    // "t04yesno" and the animated frame.
+    const std::string f07placement = "DIALOG_F07\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+    const std::string t04placement = "DIALOG_T04\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+    menuLayout += rect("f07cur", 900, 200, 904, 236, "FFFFFFFF") + "shape f07text Text i16:900 i16:160 i16:1200 i16:190" + text;
+    for (int r = 0; r < 3; ++r) {
+      menuLayout += rect("f07row" + std::to_string(r), 900, 200 + 40 * r, 1200, 236 + 40 * r, "FF283040");
+    }
+    menuLayout += "dialog f07" + whole + "object cursor f07cur st\nobject text_load f07text st\nobject text_end f07text st\n";
+    for (int r = 0; r < 3; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 f07row" + n + " st\nobject cursor" + n + "_0 f07row" + n +
+                    " st\nobject grayout" + n + "_0 f07row" + n + " st\n";
+    }
+    menuLayout += "dialog " + f07placement + whole + "object frame f07cur st\n";
+    menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 100, 140, 600, 600, "FF202830") +
+                  "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box st\n"
+                  "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
+    menuLayout += rect("t04cur", 100, 140, 104, 176, "FFFFFFFF") + rect("t04bar", 600, 140, 610, 600, "FF606060");
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "shape t04row" + n + " Text i16:110 i16:" + std::to_string(140 + 40 * r) + " i16:590 i16:" +
+                    std::to_string(176 + 40 * r) + text;
+    }
+    menuLayout += "dialog t04list" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 t04row" + n + " st\nobject cursor" + n + "_0 t04row" + n + " st\n";
+    }
+    // The own-message list "t10": five rows with their cursor cells, the cursor and the
+    // scroll bar (its open and close scenes are played on the list itself).
+    menuLayout += "dialog t10" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " t04row" + n + " st\nobject list_cursor" + n + "_0 t04row" + n + " st\n";
+    }
+    menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
+                  "dialog t04yesno" + whole + "object cursor t04cur st\nobject cursor_button0_0 t04yes st\n"
+                  "object cursor_button0_1 t04no st\n" + "dialog " + t04placement + whole + "object frame t04box st\n";
     // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
     // the two below), each with its cursor anchor, the cursor and the caption texts; the
     // controller "i02ctl" whose scenes open and close the menu and the list.
@@ -2869,6 +2972,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
+    // The upgrade shop "s02": four rows with their cursor cells and the list cursors; its
+    // summary panel "s02sum" with the soul, the cost and the first material's counts.
+    menuLayout += "dialog s02" + whole +
+                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject repair_tab_select i01cur st\n";
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
+                    " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+    }
+    menuLayout += "dialog s02sum" + whole +
+                  "object text_soul i02name st\nobject text_cost i02cap st\nobject text_param_item0 i02name st\n"
+                  "object text i02cap st\nobject text_has_item0 i02name st\nobject text_item0 i02cap st\n";
     // The level-up screen: the frame "c01" and its list "c01list", eight statistic rows
     // down the left with their cursor cells, the confirm row below them and the two
     // cursors.
@@ -2879,6 +2994,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     " c01row" + n + " st\n";
     }
     menuLayout += rect("c01ok", 100, 460, 500, 496, "FF304050") + "object cursor1_0 c01ok st\n";
+    // One value line "c01ref" beside the list: its icon, caption and the value before and
+    // after one more point in the statistic under the cursor.
+    menuLayout += "dialog c01ref" + whole +
+                  "object icon i01cur st\nobject text_message i02cap st\nobject text_param_before i02name st\n"
+                  "object text_param_after i02name st\n";
+    // The preview "c01page" (its values reach the layout through the level-up tags).
+    menuLayout += "dialog c01page" + whole;
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -2904,9 +3026,46 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
                               "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list",
-                              "I01_open_menu", "I01_close_menu", "C08_open", "C08_close"}) {
+                              "I01_open_menu", "I01_close_menu", "C08_open", "C08_close", "F07_open", "F07_close",
+                              "T04_open", "T04_close", "T10_open", "T10_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
+  }
+  // The option screens, each a column of rows down the left: the environment options
+  // "r01" (fifteen rows, the values as texts), the brightness "t07" (its slider's value,
+  // OK and defaults, with its open and close scenes), the key configuration "r13" (ten
+  // binding rows, exit and defaults), the PC display settings "r14" (five rows, OK and
+  // defaults, the refresh row's cover) and the sound options "r12" (three volume bars, OK
+  // and defaults); each with its cursor, a bar over the row it is on.
+  {
+    const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto rows = [&](const std::string& dialog, int count, bool values) {
+      std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n";
+      for (int r = 0; r < count; ++r) {
+        const std::string n = std::to_string(r), top = std::to_string(100 + 36 * r), bottom = std::to_string(130 + 36 * r);
+        out += "shape " + dialog + "row" + n + " MonoRect i16:60 i16:" + top + " i16:460 i16:" + bottom +
+               " u8:1 pad:2 u8:1 i32:0 col:FF283040\n";
+        if (values) out += "shape " + dialog + "val" + n + " Text i16:480 i16:" + top + " i16:700 i16:" + bottom + text;
+      }
+      out += "dialog " + dialog + whole + "object cursor " + dialog + "cur st\n";
+      for (int r = 0; r < count; ++r) {
+        const std::string n = std::to_string(r);
+        out += "object cursor" + n + "_0 " + dialog + "row" + n + " st\n";
+        if (values) out += "object button" + n + "_0 " + dialog + "val" + n + " st\n";
+      }
+      return out;
+    };
+    menuLayout += rows("r01", 15, true);
+    menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
+                  "object button0_0 t07val st\nscene T07_open 6\nscene T07_close 6\n";
+    menuLayout += rows("r13", 12, false);
+    for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
+    menuLayout += rows("r14", 7, false);
+    for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
+    menuLayout += "object blackout1_0 r14row1 st\n";
+    menuLayout += rows("r12", 5, false);
+    for (int r = 0; r < 3; ++r) menuLayout += "object bar" + std::to_string(r) + "_0 r12row" + std::to_string(r) + " st\n";
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
@@ -3038,6 +3197,78 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                 " at" + std::to_string(i + 1) + "\nwhen 2 \"\" 145 env2 !=0\n";
     }
     common.push_back({u"r01-00", slider});
+  }
+  // The option screens' scripts (the common step's "Env Option", "Disp Option", "Key
+  // Option", "PC Option" and the unnamed system). Each opens its dialog once its menu
+  // state shows it opened (the environment options 19 at 15, the brightness 59 at 1, the
+  // key configuration 176 at 1, the PC display settings 177 at 1), shows and activates
+  // it, sets it up and asks for the opening; a leaving state asks for the closing (19 at
+  // 14, 59 at 3, 176 at 3, 177 at 5), the questions' states ask for them (19 at 12 and
+  // 17, 59 at 5, 176 at 4 and 5, 177 at 4 and 6) and wait for the active state again;
+  // back at 0 the dialog is torn down and goes. The sound options,
+  // which nothing in the game opens, open when a script sets 66 to 1 and go at 5 or 6.
+  {
+    const std::string load =
+        "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\nentry External 17 : \"menu\"\n";
+    struct Question {
+      int state, value;
+    };
+    auto optionScript = [&](const std::string& project, const std::string& name, const std::string& data,
+                            const std::string& className, int state, int opened, int active, int leaving,
+                            std::vector<Question> questions) {
+      const std::string st = std::to_string(state);
+      std::string out = "project \"" + project + "\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
+                        "state idle 1\ngo asked\nstate open 2\nentry External 1 : \"" + name + "\" , \"" + data +
+                        "\" , -1 , \"" + className + "\"\ngo opened\n" + "state shown 3\nentry External 3 : \"" + name +
+                        "\" , 1\nentry External 20 : \"" + name + "\" , 1\nentry External 7 : \"" + name +
+                        "\" , 1004 , 0\nentry External 7 : \"" + name + "\" , 1016 , 0\ngo ready\n" +
+                        "state waiting 4\ngo leaving\ngo dropped\n";
+      for (std::size_t q = 0; q < questions.size(); ++q) out += "go ask" + std::to_string(q) + "\n";
+      out += "state closing 5\nentry External 7 : \"" + name + "\" , 1016 , 1\ngo closed\n";
+      for (std::size_t q = 0; q < questions.size(); ++q) {
+        const std::string n = std::to_string(q);
+        out += "state asking" + n + " " + std::to_string(6 + q) + "\nentry External 7 : \"" + name + "\" , 1017 , " +
+               std::to_string(questions[q].value) + "\ngo answered" + n + "\ngo gone" + n + "\n";
+      }
+      out += "state gone " + std::to_string(6 + questions.size()) + "\nentry External 7 : \"" + name + "\" , 1005 , 0\nentry External 4 : \"" + name +
+             "\" , 0 , 1\ngo back\n" + "transition loaded idle\nwhen 1\n" + "transition asked open\nwhen 1004 " + st +
+             " env1 " + std::to_string(opened) + " ==\n" + "transition opened shown\nwhen 5 \"" + name +
+             "\" env1 !=0\n" + "transition ready waiting\nwhen 1\n" + "transition leaving closing\nwhen 1004 " + st +
+             " env1 " + std::to_string(leaving) + " ==\n" + "transition dropped gone\nwhen 1004 " + st + " env1 ==0\n" +
+             "transition closed gone\nwhen 1004 " + st + " env1 ==0\n";
+      for (std::size_t q = 0; q < questions.size(); ++q) {
+        const std::string n = std::to_string(q);
+        out += "transition ask" + n + " asking" + n + "\nwhen 1004 " + st + " env1 " + std::to_string(questions[q].state) +
+               " ==\n" + "transition answered" + n + " waiting\nwhen 1004 " + st + " env1 " + std::to_string(active) +
+               " ==\n" + "transition gone" + n + " closing\nwhen 1004 " + st + " env1 " + std::to_string(leaving) + " ==\n";
+      }
+      out += "transition back idle\nwhen 1\n";
+      return out;
+    };
+    common.push_back({u"t07-00", optionScript("t07-00", "DispOption", "t07", "ZarnMenuDlgDispOption", 59, 1, 2, 3,
+                                               {{5, 1}})});
+    common.push_back({u"r13-00", optionScript("r13-00", "KeyOption", "r13", "ZarnMenuDlgKeyOption", 176, 1, 2, 3,
+                                               {{4, 0}, {5, 1}})});
+    common.push_back({u"r14-00", optionScript("r14-00", "PcOption", "r14", "ZarnMenuDlgPcOption", 177, 1, 2, 5,
+                                               {{4, 1}, {6, 0}})});
+    if (g_variant != SampleVariant::kMenuRectangle) {
+      common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
+                                                 {{12, 0}, {17, 2}})});
+      common.push_back({u"r12-00",
+                        "project \"r12-00\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
+                            "state idle 1\ngo asked\nstate open 2\n"
+                            "entry External 1 : \"SoundOption\" , \"r12\" , -1 , \"ZarnMenuDlgSoundOption\"\n"
+                            "entry External 3 : \"SoundOption\" , 1\nentry External 20 : \"SoundOption\" , 1\n"
+                            "entry External 7 : \"SoundOption\" , 1004 , 0\nentry External 1004 : 66 , 2\n"
+                            "go left\ngo switched\n"
+                            "state gone 3\nentry External 7 : \"SoundOption\" , 1005 , 0\n"
+                            "entry External 4 : \"SoundOption\" , 0 , 1\nentry External 1004 : 66 , 0\ngo back\n"
+                            "transition loaded idle\nwhen 1\n"
+                            "transition asked open\nwhen 1004 66 env1 1 ==\n"
+                            "transition left gone\nwhen 1004 66 env1 5 ==\n"
+                            "transition switched gone\nwhen 1004 66 env1 6 ==\n"
+                            "transition back idle\nwhen 1\n"});
+    }
   }
   // "r08-00": the autosave icon, open from the start; its icon dialog is named for the
   // save icon's animation.
@@ -3293,6 +3524,198 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition listed waiting\nwhen 1004 42 env1 2 ==\n"
       "transition answered gone\nwhen 1004 42 env1 ==0\n"
       "transition closed gone\nwhen 1004 42 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "f07-00": the sub menu, asked for by menu state 27 at 1: its placement dialog and the
+  // list, set up, asked to open and activated; a choice or cancel (3) asks for the close,
+  // and it goes once state 27 is back at 0 (also when a message screen took over).
+  const std::string composeName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u8868\\u793A\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string categoryName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u30AB\\u30C6\\u30B4\\u30EA\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string templateName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u672C\\u6587\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string wordName = "\"DIALOG_\\u30E1\\u30C3\\u30BB\\u30FC\\u30B8\\u633F\\u5165\\u6587\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string frameName = "\"DIALOG_T04\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string subPlacementName = "\"DIALOG_F07\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string subMenuScript =
+      "project \"f07-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + subPlacementName + " , " + subPlacementName + " , -1 , \"\"\n"
+      "entry External 1 : \"SubMenu\" , \"f07\" , -1 , \"ZarnMenuDlgSubMenu\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"SubMenu\" , 1004 , 0\n"
+      "entry External 7 : \"SubMenu\" , 1016 , 0\n"
+      "entry External 20 : \"SubMenu\" , 1\n"
+      "go chosen\ngo dropped\n"
+      "state closing 4\n"
+      "entry External 7 : \"SubMenu\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 5\n"
+      "entry External 7 : \"SubMenu\" , 1005 , 0\n"
+      "entry External 4 : \"SubMenu\" , 0 , 1\n"
+      "entry External 4 : " + subPlacementName + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 27 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"SubMenu\" env1 !=0\n"
+      "transition chosen closing\nwhen 1004 27 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 27 env1 ==0\n"
+      "transition closed gone\nwhen 1004 27 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "t04-00": composing a written message, opened by the composition scene (menu state
+  // 18) at 1: the frame, the confirmation, the preview and the three lists (five rows,
+  // kinds 0 category, 1 template, 2 word), set up, and the opening asked for. Each step
+  // shows and activates its list (2 templates, 3 categories, 4 words); the confirmation
+  // (5) asks the preview for its yes/no; the end (6) asks for the close, and everything
+  // goes once the scene is back at 0.
+  std::string composeLists;
+  {
+    const std::string lists[3] = {categoryName, templateName, wordName};
+    for (int k = 0; k < 3; ++k) {
+      composeLists += "entry External 1 : " + lists[k] + " , \"t04list\" , -1 , \"ZarnMenuDlgBloodMsgList\"\n";
+    }
+  }
+  std::string composeSetup;
+  {
+    const std::string lists[3] = {categoryName, templateName, wordName};
+    for (int k = 0; k < 3; ++k) {
+      composeSetup += "entry External 7 : " + lists[k] + " , 3000 , 5\n" + "entry External 7 : " + lists[k] +
+                      " , 3001 , 1\n" + "entry External 7 : " + lists[k] + " , 1009 , " + std::to_string(k) + "\n" +
+                      "entry External 7 : " + lists[k] + " , 1004 , 0\n" + "entry External 3 : " + lists[k] +
+                      " , " + (k == 1 ? "1" : "0") + "\n" + "entry External 20 : " + lists[k] + " , 0\n";
+    }
+  }
+  auto step = [&](bool category, bool templates, bool words) {
+    return "entry External 3 : " + categoryName + " , " + (category ? "1" : "0") + "\n" +
+           "entry External 20 : " + categoryName + " , " + (category ? "1" : "0") + "\n" +
+           "entry External 20 : " + templateName + " , " + (templates ? "1" : "0") + "\n" +
+           "entry External 3 : " + wordName + " , " + (words ? "1" : "0") + "\n" +
+           "entry External 20 : " + wordName + " , " + (words ? "1" : "0") + "\n";
+  };
+  const std::string composeScript =
+      "project \"t04-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + frameName + " , " + frameName + " , -1 , \"\"\n"
+      "entry External 1 : \"Ins_yesno\" , \"t04yesno\" , -1 , \"\"\n"
+      "entry External 1 : " + composeName + " , \"t04\" , -1 , \"ZarnMenuDlgBloodMsg\"\n" + composeLists +
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : " + composeName + " , 1004 , 0\n" + composeSetup +
+      "entry External 7 : " + composeName + " , 1016 , 0\n"
+      "entry External 20 : " + composeName + " , 1\n"
+      "go totemplates\ngo lost\n"
+      "state templates 4\n" + step(false, true, false) +
+      "go tocategories\ngo toconfirm\ngo finished\ngo lost2\n"
+      "state categories 5\n" + step(true, false, false) +
+      "go towords\ngo backtemplates\ngo lost3\n"
+      "state words 6\n" + step(true, false, true) +
+      "go toconfirm2\ngo backcategories\ngo lost4\n"
+      "state confirm 7\n" + step(false, false, false) +
+      "entry External 7 : " + composeName + " , 1017 , 0\n"
+      "go finished2\ngo backwords\ngo backtemplates2\ngo lost5\n"
+      "state finishing 8\n" + step(false, false, false) +
+      "entry External 7 : " + composeName + " , 1016 , 1\n"
+      "go closed\n"
+      "state gone 9\n"
+      "entry External 7 : " + composeName + " , 1005 , 0\n"
+      "entry External 4 : " + categoryName + " , 0 , 1\n"
+      "entry External 4 : " + templateName + " , 0 , 1\n"
+      "entry External 4 : " + wordName + " , 0 , 1\n"
+      "entry External 4 : " + composeName + " , 0 , 1\n"
+      "entry External 4 : \"Ins_yesno\" , 0 , 1\n"
+      "entry External 4 : " + frameName + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 18 env1 1 ==\n"
+      "transition opened shown\nwhen 5 " + composeName + " env1 !=0\n"
+      "transition totemplates templates\nwhen 1004 18 env1 2 ==\n"
+      "transition lost gone\nwhen 1004 18 env1 ==0\n"
+      "transition tocategories categories\nwhen 1004 18 env1 3 ==\n"
+      "transition toconfirm confirm\nwhen 1004 18 env1 5 ==\n"
+      "transition finished finishing\nwhen 1004 18 env1 6 ==\n"
+      "transition lost2 gone\nwhen 1004 18 env1 ==0\n"
+      "transition towords words\nwhen 1004 18 env1 4 ==\n"
+      "transition backtemplates templates\nwhen 1004 18 env1 2 ==\n"
+      "transition lost3 gone\nwhen 1004 18 env1 ==0\n"
+      "transition toconfirm2 confirm\nwhen 1004 18 env1 5 ==\n"
+      "transition backcategories categories\nwhen 1004 18 env1 3 ==\n"
+      "transition lost4 gone\nwhen 1004 18 env1 ==0\n"
+      "transition finished2 finishing\nwhen 1004 18 env1 6 ==\n"
+      "transition backwords words\nwhen 1004 18 env1 4 ==\n"
+      "transition backtemplates2 templates\nwhen 1004 18 env1 2 ==\n"
+      "transition lost5 gone\nwhen 1004 18 env1 ==0\n"
+      "transition closed gone\nwhen 1004 18 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "t10-00": the own-message list, opened by its state (menu state 65) at 1: made, set up
+  // (five rows), asked to open and activated; a deletion asked for (3) raises the question
+  // (1017), the close (4) plays the closing, and it goes once the state is back at 0.
+  const std::string ownMessagesScript =
+      "project \"t10-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_T10-00\" , \"t10\" , -1 , \"ZarnMenuDlgBloodMsgManage\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_T10-00\" , 3000 , 5\n"
+      "entry External 7 : \"Ins_T10-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_T10-00\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_T10-00\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_T10-00\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo deleting\ngo closing\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"Ins_T10-00\" , 1017 , 0\n"
+      "go answered\ngo dropped2\n"
+      "state closing 6\n"
+      "entry External 7 : \"Ins_T10-00\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_T10-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_T10-00\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 65 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_T10-00\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition deleting asking\nwhen 1004 65 env1 3 ==\n"
+      "transition closing closing\nwhen 1004 65 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 65 env1 ==0\n"
+      "transition answered waiting\nwhen 1004 65 env1 2 ==\n"
+      "transition dropped2 gone\nwhen 1004 65 env1 ==0\n"
+      "transition closed gone\nwhen 1004 65 env1 ==0\n"
+  // "i05-00": the status screen, opened once the start menu hands its status tab over
+  // (menu state 21 at 1): made, its open animation asked for (its end gives 2) and reading
+  // the input; leaving (3) asks for the close animation, whose end gives 0; back at 0
+  // (also when another tab took over) it goes.
+  const std::string statusScript =
+      "project \"i05-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_I05\" , \"i05\" , -1 , \"ZarnMenuDlgIngameStatus\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_I05\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_I05\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo leaving\ngo dropped\n"
+      "state closing 5\n"
+      "entry External 7 : \"Ins_I05\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 6\n"
+      "entry External 7 : \"Ins_I05\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_I05\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 21 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_I05\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition leaving closing\nwhen 1004 21 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 21 env1 ==0\n"
+      "transition closed gone\nwhen 1004 21 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
@@ -3576,6 +3999,54 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dropped gone\nwhen 1004 64 env1 ==0\n"
       "transition closed gone\nwhen 1004 64 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // The upgrade shop "s02-00": once a request asks for it (menu state 13 at 1) the list and
+  // its summary panel are made and set up; with nothing to upgrade (8) the final message
+  // is asked for (1017 3), else the opening (1016 0) and the list reads the input. A
+  // confirmation wanted (4), a refusal (7) and a done upgrade (5) are answered with 1017
+  // 0, 1 and 2; back (6) asks for the closing (1016 1); at 0 the shop goes.
+  const std::string upgradeShopScript =
+      "project \"s02-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_S02-00\" , \"s02\" , -1 , \"ZarnMenuDlgEquipCustomShop\"\n"
+      "entry External 1 : \"Ins_S02-08\" , \"s02sum\" , -1 , \"ZarnMenuDialog\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_S02-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_S02-00\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_S02-00\" , 1004 , 0\n"
+      "entry External 20 : \"Ins_S02-00\" , 1\n"
+      "go upnothing\ngo upanimate\n"
+      "state opening 4\nentry External 7 : \"Ins_S02-00\" , 1016 , 0\ngo upready\n"
+      "state list 5\ngo upconfirm\ngo uprefused\ngo updone\ngo upback\ngo updropped\n"
+      "state confirm 6\nentry External 7 : \"Ins_S02-00\" , 1017 , 0\ngo upconfirmed\n"
+      "state refused 7\nentry External 7 : \"Ins_S02-00\" , 1017 , 1\ngo upseen1\n"
+      "state done 8\nentry External 7 : \"Ins_S02-00\" , 1017 , 2\ngo upseen2\n"
+      "state final 9\nentry External 7 : \"Ins_S02-00\" , 1017 , 3\ngo upfinished\n"
+      "state closing 10\nentry External 7 : \"Ins_S02-00\" , 1016 , 1\ngo upclosed\n"
+      "state gone 11\n"
+      "entry External 7 : \"Ins_S02-00\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_S02-08\" , 0 , 1\n"
+      "entry External 4 : \"Ins_S02-00\" , 0 , 1\n"
+      "go upgone\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 13 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_S02-00\" env1 !=0\n"
+      "transition upnothing final\nwhen 1004 13 env1 8 ==\n"
+      "transition upanimate opening\nwhen 1004 13 env1 3 ==\n"
+      "transition upready list\nwhen 1\n"
+      "transition upconfirm confirm\nwhen 1004 13 env1 4 ==\n"
+      "transition uprefused refused\nwhen 1004 13 env1 7 ==\n"
+      "transition updone done\nwhen 1004 13 env1 5 ==\n"
+      "transition upback closing\nwhen 1004 13 env1 6 ==\n"
+      "transition updropped gone\nwhen 1004 13 env1 ==0\n"
+      "transition upconfirmed list\nwhen 1004 13 env1 4 !=\n"
+      "transition upseen1 list\nwhen 1004 13 env1 7 !=\n"
+      "transition upseen2 list\nwhen 1004 13 env1 5 !=\n"
+      "transition upfinished gone\nwhen 1004 13 env1 ==0\n"
+      "transition upclosed gone\nwhen 1004 13 env1 ==0\n"
+      "transition upgone idle\nwhen 1\n";
   // "c01-00": the level-up screen, opened once a bonfire's talk sets the level-up step
   // (menu state 23) to 1: the frame and its list are made (the list under the name the
   // frame sends its commit to), the open animation asked (its end gives 2) and the list
@@ -3583,6 +4054,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // one (6) the discard question, the alternate request (5) the leave question; their
   // answers give 2 again (or 4, leave accepted, which closes). Back at 0 both go.
   const std::string listName = "\"DIALOG_\\u9078\\u629E\\u30D1\\u30E9\\u30E1\\u30FC\\u30BF\"";
+  // The value line shows the maximum HP (row 0) and is computed again each time the screen
+  // is back at editing (after a commit the statistics have moved).
+  const std::string refreshLine =
+      "entry External 7 : \"Ins_C01_ref0\" , 8026 , 0\nentry External 7 : \"Ins_C01_ref0\" , 8027 , 0\n";
   const std::string soulScript =
       "project \"c01-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -3590,12 +4065,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state open 2\n"
       "entry External 1 : \"Ins_C01\" , \"c01\" , -1 , \"ZarnMenuDlgSoulStatus\"\n"
       "entry External 1 : " + listName + " , \"c01list\" , -1 , \"ZarnMenuDlgSoulStatusList\"\n"
+      "entry External 1 : \"Ins_C01_ref0\" , \"c01ref\" , -1 , \"ZarnMenuDlgSoulStatusRefParam\"\n"
+      "entry External 1 : \"Ins_C01_04\" , \"c01page\" , -1 , \"ZarnMenuDlgSoulStatusSimple\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_C01\" , 1016 , 0\n"
       "entry External 20 : " + listName + " , 1\n"
       "go lvready\n"
-      "state edit 4\ngo lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
+      "state edit 4\n" + refreshLine + "go lvcommit\ngo lvdiscard\ngo lvleave\ngo lvclosing\ngo lvdropped\n"
       "state askcommit 5\nentry External 7 : \"Ins_C01\" , 1017 , 0\ngo lvanswered0\ngo lvgone0\n"
       "state askdiscard 6\nentry External 7 : \"Ins_C01\" , 1017 , 1\ngo lvanswered1\ngo lvgone1\n"
       "state askleave 7\nentry External 7 : \"Ins_C01\" , 1017 , 2\ngo lvanswered2\ngo lvleft2\ngo lvgone2\n"
@@ -3603,6 +4080,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 9\n"
       "entry External 4 : " + listName + " , 0 , 1\n"
       "entry External 4 : \"Ins_C01\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C01_ref0\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C01_04\" , 0 , 1\n"
       "go lvback\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 23 env1 1 ==\n"
@@ -3818,13 +4297,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f03-00", infoScript},
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript},
+        {u"f07-00", subMenuScript},
+        {u"t04-00", composeScript},
+        {u"t10-00", ownMessagesScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},
         {u"s00-00", buyShopScript},
         {u"s00-01", repairShopScript},
         {u"s06-00", sellShopScript},
-        {u"c01-00", soulScript}}}};
+        {u"s02-00", upgradeShopScript},
+        {u"c01-00", soulScript},
+        {u"i05-00", statusScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -72,6 +72,10 @@ constexpr int kSampleTalkShopMessage = 10113;
 // the talk's storage command opens the storage box (menu state 26 at 1).
 constexpr int kSampleTalkStorageValue = 30;
 constexpr int kSampleTalkStorageMessage = 10230;
+// A further choice (action-event text 10138, value 31) opens the level-up screen in level-up
+// mode (the talk's event 31, level-up step 1), where souls buy statistics.
+constexpr int kSampleTalkLevelUpValue = 31;
+constexpr int kSampleTalkLevelUpMessage = 10138;
 constexpr int kSampleInventoryGoodsId = 270;
 constexpr int kSampleInventoryGoodsCount = 3;
 constexpr int kSampleInventoryGoodsMax = 20;
@@ -89,6 +93,19 @@ constexpr int kSampleSecondWeaponId = 102000;
 constexpr int kSampleSecondWeaponSortId = 10;
 constexpr float kSampleSecondWeaponWeight = 2.0f;
 constexpr int kSampleSecondWeaponAttack = 120;
+// The upgrade shop: the sample talker's fifth choice ("Strengthen my weapon", message
+// 10114, value 5) opens the weapon upgrade shop (talk command 24 with 0). The debug
+// start's weapon (101000) goes up a level for 100 souls and two sample shards (goods
+// 290, material set 23700); the start carries three shards. The other sample weapons
+// are no upgrade candidates (no material set, a link id 0).
+constexpr int kSampleTalkUpgradeValue = 5;
+constexpr int kSampleTalkUpgradeMessage = 10114;
+constexpr int kSampleUpgradePrice = 100;
+constexpr int kSampleUpgradeMaterialSet = 23700;
+constexpr int kSampleShardId = 290;
+constexpr int kSampleShardCount = 3;
+constexpr int kSampleShardsPerUpgrade = 2;
+constexpr int kSampleShardSortId = 18;
 // The debug start's ring, in its first ring slot.
 constexpr int kSampleRingId = 1357;
 constexpr int kSampleRingSortId = 13;

@@ -396,6 +396,10 @@ class WorldConditionLinks : public EventConditionLinks {
   }
   // The local player's action control: idle, and its action flag word (bits 20 and 21 are
   // the item prompts' flags A and B). Without a player or an action control: idle, 0.
+  // The written-message condition's commit: the local player writes the composed message.
+  void PostLocalPlayerMessage() override {
+    if (auto* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) player->WriteBloodMessage();
+  }
   bool IsLocalPlayerActionIdle() override {
     const ActionCtrl* action = ActionOf(LocalPlayerChr());
     return !action || action->IsIdle();

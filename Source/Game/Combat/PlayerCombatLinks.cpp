@@ -98,6 +98,20 @@ class CombatPlayerLinks : public PlayerInsLinks {
   // ---- the online databases
   // The composed message (template and insert ids, the location-name id in the parameter
   // word) goes to the written-message database, which refuses it while not online.
+  // The message the composition committed (the menu manager's write request). No stored
+  // message point is kept for it yet: the message goes where the local player stands. The
+  // location-name word stays unnamed (-1).
+  bool GetBloodMessageRequest(tl_float32 point[4], tl_int32& param, tl_int32& templateId, tl_int32& second) override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    const PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+    if (!menu || !player) return false;
+    const MenuMan::BloodMsgWriteRequest& request = menu->GetBloodMsgWriteRequest();
+    player->GetPosition(point);
+    param = -1;
+    templateId = request.templateId;
+    second = request.wordId & 0xFFFF;
+    return true;
+  }
   void WriteBloodMessage(const tl_float32 position[4], tl_int32 mapId, tl_float32 yaw, tl_int32 param,
                          tl_int32 templateId, tl_int32 second) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();

@@ -7,6 +7,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
+#include "Source/Menu/InGame/OptionContexts.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -155,18 +156,22 @@ void ZarnMenuDlgSystem::Decide() {
   switch (row) {
     case 0:
       SetState(kState, 3);
+      EnvOptionDlgType = 1;
       SetState(19, 15);
       break;
     case 1:
       SetState(kState, 3);
+      DispOptionCallType = 1;
       SetState(59, 1);
       break;
     case 2:
       SetState(kState, 3);
+      PcOptionCallType = 0;
       SetState(177, 1);
       break;
     case 3:
       SetState(kState, 3);
+      KeyOptionCallType = 1;
       SetState(176, 1);
       break;
     case kQuitRow:

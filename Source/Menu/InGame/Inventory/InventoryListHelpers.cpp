@@ -113,7 +113,7 @@ void RequestProfileSaveAtClose() {
   }
 }
 
-void AddListPointerRegions(ZarnMenuDlgEquipListCommon& list, tl_int32 scrollKey, tl_int32 arrowKey) {
+void AddListPointerRegions(ZarnMenuDlgEquipListCommon& list, tl_int32 scrollKey, tl_int32 arrowKey, bool scrollBar) {
   auto* zarn = dynamic_cast<ZarnMenuSys*>(list.GetMenuSystem());
   if (!zarn) return;
   AddMenuDialogEntry(&list, kWholeKey);
@@ -133,7 +133,7 @@ void AddListPointerRegions(ZarnMenuDlgEquipListCommon& list, tl_int32 scrollKey,
     TLFormatW(name, 32, u"button%d_0", r);
     if (EzMenu::EzMenuDlgObj* o = buttons->FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, &list, 100 + r, 0.0f, 0.0f);
   }
-  if (EzMenu::EzMenuDlgObj* bar = buttons->FindDlgObj(u"scrollbar")) {
+  if (EzMenu::EzMenuDlgObj* bar = scrollBar ? buttons->FindDlgObj(u"scrollbar") : nullptr) {
     const LayoutCheckSettings settings = InitLayoutCheckSettings('J');
     zarn->AddLayoutCheckEntryFrom(&list, scrollKey, &settings, bar);
   }

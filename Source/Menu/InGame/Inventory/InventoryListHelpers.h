@@ -59,8 +59,10 @@ void RequestProfileSaveAtClose();
 // The pointer regions of a list: the whole dialog (key 99999999), "list%d" of
 // "Ins_data_list" (200 + n) and "button%d_0" of "Ins_I02-02" (100 + n, the list itself
 // when there is no such dialog) for the visible rows, the scroll bar and the arrow bar
-// of "Ins_I02-02" (their keys). A missing dialog or object gets no region.
-void AddListPointerRegions(ZarnMenuDlgEquipListCommon& list, tl_int32 scrollKey, tl_int32 arrowKey);
+// of "Ins_I02-02" (their keys; the scroll bar only with `scrollBar`). A missing dialog or
+// object gets no region.
+void AddListPointerRegions(ZarnMenuDlgEquipListCommon& list, tl_int32 scrollKey, tl_int32 arrowKey,
+                           bool scrollBar = true);
 // Every pointer region of the list's menu system goes.
 void ClearPointerRegions(ZarnMenuDlgEquipListCommon& list);
 

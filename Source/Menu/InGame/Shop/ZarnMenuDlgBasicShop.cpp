@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/EquipGameData.h"
@@ -354,6 +356,12 @@ bool ZarnMenuDlgBasicShop::MayLeaveByPointer() const { return State(kKindState) 
 
 void ZarnMenuDlgBasicShop::Open() {
   OpenFrame(kDoneState, 3, u"repair_tab_select", u"S00-00");
+  if (DbgMenuStaticLabelNode* page = CreateShopDebugPage(u"ZarnMenuDlgBasicShop", kShopState)) {
+    if (page->GetChildCount() == 1) {
+      AddDbgMenuTweaker<tl_float32>(page, &m_equipTotalWeight, u"m_equipTotalWeight : %f", 0.0f, 100000.0f, 0.1f, 0,
+                                    1.0f);
+    }
+  }
   SetProperty(2503, VaRerez::VaRerezValue(0));
   m_needCollectData = m_needUpdateList = true;
   UpdateTabData(false, false, false);
@@ -364,6 +372,7 @@ void ZarnMenuDlgBasicShop::Open() {
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (system) system->SendDialogEvent(u"Ins_S00-03", 1007, VaRerez::VaRerezValue(0));
   SelectTab(firstTab_);
+  AddShopPointerRegions();
 }
 
 void ZarnMenuDlgBasicShop::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

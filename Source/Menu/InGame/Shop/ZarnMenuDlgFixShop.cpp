@@ -173,6 +173,7 @@ bool ZarnMenuDlgFixShop::MayLeaveByPointer() const { return State(kKindState) ==
 
 void ZarnMenuDlgFixShop::Open() {
   OpenFrame(kDoneState, 4, u"tab_select", u"S00-00");
+  CreateShopDebugPage(u"ZarnMenuDlgFixShop", kShopState);
   m_keyGuideId = 31000;
   SetState(98, 5);
   SetProperty(2503, VaRerez::VaRerezValue(0));
@@ -180,6 +181,7 @@ void ZarnMenuDlgFixShop::Open() {
     system->SendDialogEvent(u"Ins_S01-01", 1007, VaRerez::VaRerezValue(0));
   }
   SelectTab(State(kTabState));
+  AddShopPointerRegions();
 }
 
 void ZarnMenuDlgFixShop::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

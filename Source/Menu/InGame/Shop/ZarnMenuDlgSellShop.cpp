@@ -298,6 +298,7 @@ bool ZarnMenuDlgSellShop::MayLeaveByPointer() const { return m_phaseNow == 3 && 
 
 void ZarnMenuDlgSellShop::Open() {
   OpenFrame(kDoneState, 8, u"repair_tab_select", u"S06-00");
+  CreateShopDebugPage(u"ZarnMenuDlgSellShop", kPhaseState);
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
     system->SendDialogEvent(GetTabSelectDialogName(), 5004,
                             VaRerez::VaRerezMakeStringValue(TLGetDefaultHeap(), GetName() ? GetName() : u""));
@@ -308,6 +309,7 @@ void ZarnMenuDlgSellShop::Open() {
   SelectTab(State(kTabState));
   SetProperty(5000, VaRerez::VaRerezValue(0));
   for (tl_int32 s = 300; s <= 329; ++s) SetState(s, 0);
+  AddShopPointerRegions();
 }
 
 void ZarnMenuDlgSellShop::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

@@ -1,12 +1,15 @@
 #include "Source/Menu/InGame/Shop/ZarnMenuDlgShopFrame.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
+#include "Source/Menu/InGame/Inventory/InventoryListHelpers.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 
 namespace NS_ZARN {
@@ -47,7 +50,30 @@ tl_int32 ShopDialogFrame::TabPanelKind(tl_int32 tabCount, tl_int32 tab) {
 }
 
 ShopDialogFrame::ShopDialogFrame() { tabStateIndex = kTabState; }
-ShopDialogFrame::~ShopDialogFrame() {}
+ShopDialogFrame::~ShopDialogFrame() { DestroyDebugPage(); }
+
+namespace {
+
+void BootShop(ShopDialogFrame*, tl_int32 state) { SetState(state, 1); }
+
+}  // namespace
+
+DbgMenuStaticLabelNode* ShopDialogFrame::CreateShopDebugPage(const tl_wchar* name, tl_int32 bootState) {
+  MenuMan* menu = ingame::Menu();
+  if (m_debugNode || !menu || !menu->GetDebugNode()) return m_debugNode;
+  m_debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), name);
+  if (!m_debugNode) return nullptr;
+  bootState_ = bootState;
+  DbgMenuAddOwned(m_debugNode,
+                  new DbgMenuCbLabel<ShopDialogFrame>(u"Boot Shop[push enter]", this, &BootShop, bootState_));
+  return m_debugNode;
+}
+
+void ShopDialogFrame::DestroyDebugPage() { DbgMenuRemoveOwned(m_debugNode); }
+
+void ShopDialogFrame::AddShopPointerRegions() {
+  inventorylist::AddListPointerRegions(*this, 1, 0, ShopMode() != 1);
+}
 
 tl_int64 ShopDialogFrame::Soul() {
   const PlayerGameData* player = FindLocalPlayerGameData();
@@ -90,6 +116,7 @@ void ShopDialogFrame::OpenFrame(tl_int32 completionState, tl_int32 listKind, con
 }
 
 void ShopDialogFrame::CloseFrame() {
+  if (auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem())) zarn->RemoveLayoutCheckEntriesOf(this);
   ZarnMenuDlgEquipListCommon::OnDestroy();
   SetState(79, -1);
   SetState(78, -1);

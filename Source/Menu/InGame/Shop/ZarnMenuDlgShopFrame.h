@@ -10,6 +10,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuStaticLabelNode;
+
 class ShopDialogFrame : public ZarnMenuDlgEquipListCommon {
  public:
   static constexpr tl_int32 kChosenState = 200;
@@ -78,10 +80,21 @@ class ShopDialogFrame : public ZarnMenuDlgEquipListCommon {
   void TransactionTail(bool removed, tl_int32 countBefore, tl_int32 completionState);
   // The player's soul, 0 without player data.
   static tl_int64 Soul();
+  // The shop's debug page under the menu manager's debug root (once): the shop's name
+  // and the label "Boot Shop[push enter]" that asks for the shop (the state at 1). Null
+  // without a debug root. The page lives until the dialog goes.
+  DbgMenuStaticLabelNode* CreateShopDebugPage(const tl_wchar* name, tl_int32 bootState);
+  void DestroyDebugPage();
+  // The pointer regions of the open shop: the whole dialog, the visible rows ("list%d" of
+  // "Ins_data_list" 200 + i, "button%d_0" of "Ins_I02-02" 100 + i), the tab-arrow strip
+  // (0) and, but in the buy shop, the scroll bar (1). The shop's own regions go at close.
+  void AddShopPointerRegions();
+  DbgMenuStaticLabelNode* m_debugNode = nullptr;
 
   tl_int32 tabCount_ = 8;
   tl_int32 firstTab_ = 0;
   bool filterFromState_ = false;
+  tl_int32 bootState_ = -1;
 };
 
 }  // namespace NS_ZARN

@@ -1,4 +1,5 @@
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgIngameStatus.h"
 
 #include <algorithm>
 #include <limits>
@@ -524,20 +525,7 @@ void ZarnMenuDlgSoulStatus::RunPendingQuestion() {
 }
 
 void ZarnMenuDlgSoulStatus::UpdateOpenClose() {
-  const bool playing = IsAnimationPlaying(-1);
-  if (currentTarget == requestedTarget) {
-    if (playing) return;
-    if (currentTarget == 1) SetState(soulstatus::kStepState, 2);
-    if (currentTarget == 2) SetState(soulstatus::kStepState, 0);
-    currentTarget = requestedTarget = 0;
-    return;
-  }
-  if (playing) {
-    SetAnimationSpeed(-1.0f, 0);
-  } else if (requestedTarget == 1 || requestedTarget == 2) {
-    if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) system->PlayDialogAnimation(GetName(), u"", 1.0f, 0);
-  }
-  currentTarget = requestedTarget;
+  soulstatus::RunOpenClose(*this, currentTarget, requestedTarget, soulstatus::kStepState, 2);
 }
 
 void ZarnMenuDlgSoulStatus::Update(float dt) {

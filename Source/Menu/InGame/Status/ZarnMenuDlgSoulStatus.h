@@ -32,6 +32,8 @@ class SoulStatusLinks {
   virtual void SetCurrent(tl_int32 which, tl_int32 value, bool lowering) { (void)which, (void)value, (void)lowering; }
   // The refresh-request bit set and the attack, defence, weight and resistance refreshes.
   virtual void RefreshParams() {}
+  // The talk manager's talking time, so that the press that closes a pop-up starts no talk.
+  virtual void SetTalkingTime(tl_float32 seconds) { (void)seconds; }
 };
 SoulStatusLinks& GetSoulStatusLinks();
 void SetSoulStatusLinks(SoulStatusLinks* links);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/InGame/OptionContexts.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/InGame/ZarnMenuDlgSystem.h"
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
@@ -78,6 +79,11 @@ TEST_F(SystemMenuTest, RowsHandOverToTheirDialogsAndCancelGoesBackToTheTabRow) {
     tl_int32 row, state, value, systemState;
   };
   const Case cases[] = {{0, 19, 15, 3}, {1, 59, 1, 3}, {2, 177, 1, 3}, {3, 176, 1, 3}, {4, 42, 4, 4}};
+  // The title's contexts before: each row writes its dialog's in-game context.
+  KeyOptionCallType = 0;
+  PcOptionCallType = 1;
+  EnvOptionDlgType = 0;
+  DispOptionCallType = 0;
   for (const Case& c : cases) {
     menu->ClearAllStates();
     menuDialog->row = c.row;
@@ -85,6 +91,12 @@ TEST_F(SystemMenuTest, RowsHandOverToTheirDialogsAndCancelGoesBackToTheTabRow) {
     EXPECT_EQ(menu->GetState(c.state), c.value) << c.row;
     EXPECT_EQ(menu->GetState(42), c.systemState) << c.row;
   }
+  EXPECT_EQ(EnvOptionDlgType, 1);
+  EXPECT_EQ(DispOptionCallType, 1);
+  EXPECT_EQ(PcOptionCallType, 0);
+  EXPECT_EQ(KeyOptionCallType, 1);
+  EnvOptionDlgType = DispOptionCallType = 0;
+  KeyOptionCallType = 0;
   menu->ClearAllStates();
   menu->SetState(8, 2);
   Frame({151});

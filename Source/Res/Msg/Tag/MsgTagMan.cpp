@@ -921,7 +921,7 @@ bool MsgTagManImp::Expand(const tl_wchar* text, TLString& out, tl_int32 depth, t
   return true;
 }
 
-tl_int32 MsgTagManImp::FindTemplateCategory(const tl_wchar* text) const {
+tl_int32 MsgTagManImp::FindInsertOffset(const tl_wchar* text) const {
   const tl_wchar* cursor = text;
   while (FindMarkStart(cursor)) {
     const tl_wchar* body = cursor;

@@ -107,9 +107,10 @@ class MsgTagManImp : public MsgBankReleaseListener {
   static const tl_wchar* FindMarkStart(const tl_wchar*& cursor);
   static const tl_wchar* SkipMarkEnd(const tl_wchar*& cursor);
 
-  // The base id of the first mark whose name is a message-template category; -1 when
+  // The word offset of a written-message template: the offset of the first mark whose
+  // name (the part before its first "@") is one of the 15 insertion categories; -1 when
   // none is.
-  tl_int32 FindTemplateCategory(const tl_wchar* text) const;
+  tl_int32 FindInsertOffset(const tl_wchar* text) const;
 
   // Fills the button and operation tags from bank 90 and slots 0, 1 and 4 from bank 500,
   // following the pad manager's swap flag.

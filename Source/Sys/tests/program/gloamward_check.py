@@ -917,7 +917,7 @@ def case_storage_box_at_the_talk():
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
     check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
     # The storage choice (value 30) among the offered ones, which the menu scrolls to.
-    values = r["messages"]["talk_list_values"]
+    values = r["messages"]["choice_values"]
     check(30 in values, "no storage choice among %s" % values, p)
     row = values.index(30)
     open_frame = asked[1][0]
@@ -1001,6 +1001,143 @@ def case_level_up_screen_buys_a_level():
           "souls: %d, then %d (the level costs %d)" % (start["soul"], after["soul"], cost), p)
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
+
+def case_written_message_composed_from_the_sub_menu():
+    # The sub menu in the world: its state (27) at 1, as an item use asks for it, has the
+    # "SubMenu" system's script open it (2). Deciding its first row chooses writing (270
+    # at 0) and opens the composition (scene, state 18, at 1); the "BloodMsg" system's
+    # script makes the preview and the three lists and plays the opening (2: templates).
+    # Down highlights template 10050, whose "low" mark takes a word: deciding it goes to
+    # the categories (3), down and decide chooses "things" (31000, then 4: words), down
+    # highlights word 31005 and deciding it asks the confirmation (5). Left and decide say
+    # yes: the write request is (10050, 2, 31005), the commit states 169 and 268 are 1 and
+    # the composition ends (6, then 0 after the closing). The preview showed the template
+    # with the placeholder and then with the word. Offline no writing condition runs, so
+    # state 169 stays 1 and no own message exists. Asked for again, the sub menu's third
+    # row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
+    # deciding on the empty list asks nothing (no 3), cancel closes it (4, then 0).
+    asked, again, frames = 600, 900, 1080
+    taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
+            ("left", 800), ("a", 820), ("down", 930), ("down", 945), ("a", 960), ("a", 1000), ("b", 1020)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "27", "1", "--menu-state-at", str(again), "27", "1"],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    sub = o["changes"]["27"]
+    asks = [f for f, v in sub if v == 1]
+    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 3
+          and again < asks[1] <= again + 3,
+          "the sub menu's state went %s" % sub, p)
+    check([v for _, v in o["changes"]["270"]][:2] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
+    scenes = [v for _, v in o["changes"]["18"]]
+    check(scenes == [1, 2, 3, 4, 5, 6, 0], "the composition scene went %s" % o["changes"]["18"], p)
+    check(o["write_request"] == [10050, 2, 31005], "the write request: %s" % o["write_request"], p)
+    check([v for _, v in o["changes"]["169"]] == [1] and [v for _, v in o["changes"]["268"]] == [1],
+          "the commit states: %s %s" % (o["changes"]["169"], o["changes"]["268"]), p)
+    previews = o["previews"]
+    check("Beware of ****" in previews and previews[-1] == "Beware of a torch",
+          "the previews: %s" % previews, p)
+    check(o["compositions_opened"] == 1 and o["writers_registered"] == 0 and not o["online"] and o["own_messages"] == [],
+          "offline, the writer and own messages: %s" % o, p)
+    own = o["changes"]["65"]
+    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= 1020,
+          "the own-message list's state went %s" % own, p)
+
+
+
+def case_talk_opens_the_level_up_screen():
+    # The sample character's choice "Grant me strength" (value 31) opens the level-up screen
+    # through the talk's event 31: level-up mode, the level-up step (menu state 23) at 1,
+    # which the "Soul" system's script answers with the frame and the list (2). The talk is
+    # idle again while the screen runs. Raising Vitality once and deciding asks the commit
+    # question, answered yes: the level's souls are paid, the level, Vitality and the
+    # maximum HP go up (228 at 1); cancel with nothing pending closes the screen (0).
+    press = 350
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+                                script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = before["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    # The list shows four rows at a time: the choice's place comes from the offered values.
+    values = before["messages"]["choice_values"]
+    check(31 in values and before["messages"]["choices"][:4] == ["Tell me of the bell", "Tell me of the road",
+                                                                  "Farewell", "Show me your wares"],
+          "the choices offered: %s %s" % (values, before["messages"]["choices"]), p)
+    check(not before["ingame_menu"]["changes"]["23"], "the screen opened without the choice: %s"
+          % before["ingame_menu"]["changes"]["23"], p)
+    open_frame = asked[1][0]
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(31))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
+    frames = cancel + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
+        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 31 and m["chosen_frame"] >= chosen, "the answer: %s" % m, p)
+    step = r["ingame_menu"]["changes"].get("23", [])
+    check([v for _, v in step] == [1, 2, 3, 2, 0] and step[0][0] >= m["chosen_frame"] and step[1][0] < raise_at,
+          "the level-up step went %s (chosen at %d)" % (step, m["chosen_frame"]), p)
+    check(r["talk"]["level_up_mode"] == 0, "the level-up mode: %s" % r["talk"], p)
+    committed = r["ingame_menu"]["changes"].get("228", [])
+    check(committed and committed[-1][1] == 1 and decide < committed[-1][0] < cancel,
+          "the commit flag went %s" % committed, p)
+    start, after = before["game_data"]["player"], r["game_data"]["player"]
+    check(after["soul_lv"] == start["soul_lv"] + 1, "the level: %d, then %d" % (start["soul_lv"], after["soul_lv"]), p)
+    check(after["vitality"] == start["vitality"] + 1, "Vitality: %d, then %d" % (start["vitality"], after["vitality"]), p)
+    cost = level_up_cost(start["soul_lv"] + 1)
+    check(cost > 0 and after["soul"] == start["soul"] - cost,
+          "souls: %d, then %d (the level costs %d)" % (start["soul"], after["soul"], cost), p)
+    check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
+    check(m["talk_states"][-1][1] == 0, "the talk window at the end: %s" % m["talk_states"], p)
+    # The screen's value line (maximum HP, the cursor on Vitality) previews the maximum with
+    # one more point: the value the character takes at the commit. Shown again after the
+    # commit, it previews the point after that.
+    lines = [l for l in r["level_up"]["value_line"] if l["row"] == 0 and l["after"]]
+    check(len(lines) == 2 and lines[0]["frame"] < decide < lines[1]["frame"],
+          "the value line: %s" % r["level_up"]["value_line"], p)
+    check(int(lines[0]["after"]) == after["max_hp"] and int(lines[1]["after"]) > after["max_hp"],
+          "the value line previewed %s, the maximum HP became %d" % (lines, after["max_hp"]), p)
+    check(not before["level_up"]["value_line"], "a value line without the screen: %s" % before["level_up"], p)
+    # The preview, fed by the list every frame, names the maximum HP of the raised Vitality
+    # in its tag between the raise and the commit, coloured as better: the maximum the
+    # commit then gave. After the commit it shows it uncoloured.
+    tags = r["level_up"]["preview_max_hp"]
+    raised = [t for f, t in tags if raise_at <= f < decide]
+    check(raised and raised[-1].startswith("#c[") and raised[-1].endswith("]%d#c" % after["max_hp"]),
+          "the preview's maximum HP: %s, then %d" % (tags, after["max_hp"]), p)
+    check(tags[-1][0] > decide and tags[-1][1] == str(after["max_hp"]), "the preview after the commit: %s" % tags, p)
+    # The character menus' dialog classes are made by name in the program.
+    made = r["level_up"]["made_by_name"]
+    check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",
+                   "ZarnMenuDlgSoulStatusRefParam": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusUp": "ZarnMenuDialog",
+                   "ZarnMenuDlgSoulStatusSimple": "ZarnMenuDialog", "ZarnMenuDlgIngameStatus": "ZarnMenuDialog",
+                   "ZarnMenuDlgSpellPlate": "ZarnMenuDialog", "ZarnMenuDlgObjSkillPlate": "ZarnMenuDialog",
+                   "ZarnMenuDlgSpellTab": "ZarnMenuDialog", "ZarnMenuDlgSkillCheck": "ZarnMenuDialog"},
+          "the character menus' classes by name: %s" % made, p)
+
+
+def case_status_screen_from_the_start_menu():
+    # The start menu opens (pad.a); two rights reach the status tab and deciding hands it
+    # over (menu state 21 at 1): the "Status" system's script makes the screen and asks for
+    # its opening, whose end gives 2. Cancel leaves (3); the close animation's end gives 0
+    # and the script takes the screen away.
+    opened, decide, cancel, frames = 600, 680, 740, 800
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (
+        opened, opened + 30, opened + 40, decide, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = r["ingame_menu"]["changes"]
+    status = changes["21"]
+    check([v for _, v in status] == [1, 2, 3, 0] and status[0][0] >= decide and status[2][0] >= cancel,
+          "the status screen's state went %s" % status, p)
+    tabs = [v for f, v in changes["75"] if f < decide]
+    check(tabs and tabs[-1] == 2, "the selected tab before deciding: %s" % changes["75"], p)
 
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
@@ -1088,6 +1225,54 @@ def case_merchant_shop_buy_and_sell():
     check(phases[:2] == [1, 3] and 5 in phases and 4 in phases and phases[-1] == 0,
           "the sell shop's phase went %s" % m["states"], p)
     check([f for f, state, v in m["states"] if state == 226 and v == 1], "no sale completed: %s" % m["states"], p)
+
+
+def case_smith_upgrades_the_start_weapon():
+    # The sample character's fifth choice, "Strengthen my weapon", opens the weapon upgrade
+    # shop: the talk's custom-shop command asks for it (menu state 13 at 1) and the
+    # "s02-00" script makes the list, which holds the debug start's weapon (101000, level
+    # 0) with its next level. Decide asks for the confirmation (4), which is answered yes:
+    # the weapon becomes 101001 (level 1) for its 100 souls and two of the three shards
+    # (goods 290), the weapon-upgrade done state is set and the result message (5) is
+    # answered back to the list (3). Cancel leaves (6) and the closing takes the shop away
+    # (0).
+    press = 350
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = r["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    # Four rows show at a time: the fifth is reached by scrolling down.
+    check(r["messages"]["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell",
+                                           "Show me your wares"], "the choice rows: %s" % r["messages"]["choices"], p)
+    open_frame = asked[1][0]
+    down = [open_frame + 10 + 8 * k for k in range(4)]
+    chosen = open_frame + 48
+    decide, leave = chosen + 60, chosen + 200
+    frames = leave + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+        "%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, decide, leave)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(leave)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["messages"]["chosen_value"] == 5, "the chosen value: %s" % r["messages"]["chosen_value"], p)
+    m = r.get("upgrade_shop")
+    check(m is not None, "no upgrade shop report", p)
+    check(m["mode"] == 0 and m["item_side"] == 1, "the shop's mode and side: %s" % m, p)
+    shop = [(f, v) for f, state, v in m["states"] if state == 13]
+    values = [v for _, v in shop]
+    check(values[:2] == [1, 3] and values[-1] == 0, "the shop's state went %s" % shop, p)
+    confirm = [f for f, v in shop if v == 4]
+    done = [f for f, v in shop if v == 5]
+    check(len(confirm) == 1 and decide <= confirm[0] <= decide + 4, "the confirmation: %s" % shop, p)
+    check(len(done) == 1 and done[0] > confirm[0], "the upgrade was not done: %s" % shop, p)
+    check(3 in values[values.index(5):] and 6 in values, "back to the list and leaving: %s" % shop, p)
+    check([v for _, state, v in m["states"] if state == 223][-1:] == [1], "the done state: %s" % m["states"], p)
+    check([v for _, state, v in m["states"] if state == 208][:1] == [101001], "the decided result: %s" % m["states"], p)
+    before = [h for h in m["holdings"] if h[0] <= decide]
+    after = [h for h in m["holdings"] if h[0] > decide]
+    check(before and before[-1][1:] == [250, 3, 101000, 0], "the start's soul, shards and weapon: %s" % m["holdings"], p)
+    check(len(after) == 1 and after[0][1:] == [150, 1, 101001, 1], "after the upgrade: %s" % m["holdings"], p)
 
 
 def case_sample_enemy_patrols_and_attacks():
@@ -4234,6 +4419,193 @@ def case_sample_play_session():
     check(r["title"]["dialog"] is not None and r["title"]["dialog"]["visible"],
           "the title is not up after the damaged load: %s" % r["title"], p)
     check(read_bytes(path) == bad, "the damaged file was changed on disk", p)
+
+
+# ---- the option dialogs from the system menu
+
+def option_changes(r, name):
+    return [(f, v) for f, v in r["options"]["changes"][name]]
+
+
+def open_system_row(down):
+    """Input that opens the start menu in the world, goes left to the system tab, decides
+    it and, after `down` downs, decides the system menu's row; the frame it decided on."""
+    script = "600 tap pad.a\n640 tap pad.left\n670 tap pad.a\n"
+    at = 700
+    for _ in range(down):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    script += "%d tap pad.a\n" % (at + 6)
+    return script, at + 6
+
+
+def case_environment_options_raise_the_music():
+    # The system menu's first row opens the environment options (state 19: 15, then 11
+    # once open, the "Env Option" system's script playing its part). Nine downs reach the
+    # music volume row; holding right raises the option block's volume by one per repeat
+    # from 7 to 10 and no further, and the game sound system's music target follows each
+    # step (0.7 to 1.0). Four downs reach OK; deciding leaves (14), the closing ends (0),
+    # the dialog is torn down and the start menu's tab row comes back (its phase 8 from 2
+    # to 1); the cancelled word is cleared.
+    script, decided = open_system_row(0)
+    at = decided + 40
+    for _ in range(9):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    hold, release = at + 10, at + 100
+    script += "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    at = release + 10
+    for _ in range(4):
+        script += "%d tap pad.down\n" % at
+        at += 6
+    ok = at + 6
+    frames = ok + 60
+    script += "%d tap pad.a\n" % ok
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_19")
+    check([v for _, v in states] == [15, 11, 14, 0], "the environment options' state went %s" % states, p)
+    check(decided < states[0][0] <= decided + 3, "the system menu did not hand over: %s" % states, p)
+    music = option_changes(r, "music_volume")
+    held = [(f, v) for f, v in music if f > hold]
+    check([v for _, v in held] == [8, 9, 10] and held[-1][0] < release and music[0][1] == 7,
+          "the music volume went %s (held from %d to %d)" % (music, hold, release), p)
+    check(held[1][0] > held[0][0] and held[2][0] > held[1][0], "the steps came at once: %s" % held, p)
+    bgm = [(f, round(v, 3)) for f, v in option_changes(r, "sound_bgm")]
+    followed = [v for f, v in bgm if f > hold]
+    check(followed == [0.8, 0.9, 1.0] and any(v == 0.7 for f, v in bgm if f <= hold),
+          "the sound system's music target went %s" % bgm, p)
+    for (f, _), (g, _) in zip(held, [x for x in bgm if x[0] > hold]):
+        check(g - f <= 1, "the sound system followed the option late: %s against %s" % (held, bgm), p)
+    check(r["options"]["env_cancelled"] == 0, "OK left the cancelled word %s" % r["options"]["env_cancelled"], p)
+    phases = [v for f, v in r["ingame_menu"]["changes"]["8"] if f > decided]
+    check(phases[:1] == [1] or 1 in phases, "the tab row did not come back: %s" % r["ingame_menu"]["changes"]["8"], p)
+    others = option_changes(r, "se_volume") + option_changes(r, "voice_volume")
+    check(all(v == 7 for _, v in others), "other volumes changed: %s" % others, p)
+
+
+def settings_file(root):
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.lower() == "gloamward.ini":
+                return os.path.join(folder, name)
+    return None
+
+
+def ini_values(path):
+    values, section = {}, None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.strip().lstrip("\ufeff")
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line and section:
+                k, v = line.split("=", 1)
+                values[(section, k.strip())] = v.strip()
+    return values
+
+
+def case_key_options_restore_and_save():
+    # The settings file first holds bindings of its own (Forward on Z, Lockon on P). The
+    # system menu's fourth row opens the key configuration (state 176: 1, 2 once open);
+    # up goes to the exit row, right to the defaults row, deciding asks whether to restore
+    # the defaults (4), which the harness answers yes (back at 2); cancel then leaves with
+    # the keys saved (3, then 0), the exit type 1, and the settings file holds every
+    # default binding again: its 51 keys in their 10 sections and nothing else.
+    first, _ = run_with_report(["--headless", "--frames", "5"])
+    path = settings_file(SCRATCH)
+    check(path is not None, "no settings file after a start", first)
+    values = ini_values(path)
+    defaults = dict(values)
+    check(len(values) == 51 and len({s for s, _ in values}) == 10, "the first settings file: %s" % values, first)
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    text = text.replace("Forward=%s" % defaults[("KeyConfigMove", "Forward")], "Forward=90")
+    text = text.replace("Forward = %s" % defaults[("KeyConfigMove", "Forward")], "Forward = 90")
+    text = text.replace("Lockon=%s" % defaults[("KeyConfigCamera", "Lockon")], "Lockon=80")
+    text = text.replace("Lockon = %s" % defaults[("KeyConfigCamera", "Lockon")], "Lockon = 80")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    changed = ini_values(path)
+    check(changed[("KeyConfigMove", "Forward")] == "90" and changed[("KeyConfigCamera", "Lockon")] == "80",
+          "the settings file was not changed: %s" % changed)
+    script, decided = open_system_row(3)
+    at = decided + 40
+    script += "%d tap pad.up\n%d tap pad.right\n%d tap pad.a\n" % (at, at + 8, at + 16)
+    cancel = at + 70
+    frames = cancel + 60
+    script += "%d tap pad.b\n" % cancel
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = [v for _, v in option_changes(r, "state_176")]
+    check(states == [1, 2, 4, 2, 3, 0], "the key configuration's state went %s" % option_changes(r, "state_176"), p)
+    check(r["options"]["key_exit_type"] == 1, "the exit type: %s" % r["options"]["key_exit_type"], p)
+    after = ini_values(path)
+    check(after == defaults, "the settings file after saving: %s, the defaults %s" % (
+        {k: v for k, v in after.items() if defaults.get(k) != v}, len(defaults)), p)
+
+
+def case_pc_display_settings_revert_unless_kept():
+    # The system menu's third row opens the PC display settings (state 177: 1, 2 once
+    # open). Two downs reach full screen; right turns it on; three downs reach OK, and
+    # deciding asks whether to keep the new mode (6) with the game data's window mode
+    # already full screen (0). Nobody answers it: after 15 s the previous mode comes back
+    # (windowed 1), the question closes and the dialog edits again (2). Cancel, with
+    # nothing changed now, leaves (5, result 1) and the closing ends (0).
+    script, decided = open_system_row(2)
+    at = decided + 40
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.right\n" % (at, at + 6, at + 12)
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.down\n" % (at + 18, at + 24, at + 30)
+    ok = at + 40
+    cancel = ok + 15 * 30 + 40
+    frames = cancel + 60
+    script += "%d tap pad.a\n%d tap pad.b\n" % (ok, cancel)
+    # The harness answers the dialogs of the way in; the keep question is left unanswered.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(ok - 10)], script=script, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_177")
+    check([v for _, v in states] == [1, 2, 6, 2, 5, 0], "the PC display settings' state went %s" % states, p)
+    asked = states[2][0]
+    reverted = states[3][0]
+    check(ok < asked <= ok + 3 and 15 * 30 - 3 <= reverted - asked <= 15 * 30 + 3,
+          "the countdown: asked at %d, reverted at %d" % (asked, reverted), p)
+    modes = option_changes(r, "windowed")
+    check([v for f, v in modes if f > decided] == [0, 1] and modes[0][1] == 1,
+          "the window mode went %s" % modes, p)
+    switched = [f for f, v in modes if f > decided]
+    check(abs(switched[0] - asked) <= 1 and abs(switched[1] - reverted) <= 1,
+          "the mode changed on %s, the state on %s" % (modes, states), p)
+    results = option_changes(r, "pc_option_result")
+    check(results[-1][1] == 1 and results[-1][0] >= cancel, "the result went %s" % results, p)
+
+
+def case_title_first_new_game_option_screens():
+    # A first new game (no character saved yet) goes through the first-time screens: the
+    # brightness (state 59), the options (19), the PC display settings (177) and the key
+    # configuration (176), each opened at the title, its fade played, left with its first
+    # row decided (OK, exit) and closed after its fade, one after the other in that order.
+    p, r = run_with_report(["--headless", "--frames", "500"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "%d tap pad.a\n%d tap pad.a\n" % (at, at + 30)
+    presses = [at + 80 + 40 * k for k in range(24)]
+    script += "".join("%d tap pad.a\n" % f for f in presses)
+    p, r = run_with_report(["--headless", "--frames", str(presses[-1] + 20)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = {n: option_changes(r, "state_%d" % n) for n in (59, 19, 177, 176)}
+    expected = {59: [1, 2, 3, 0], 19: [15, 11, 14, 0], 177: [1, 2, 5, 0], 176: [1, 2, 3, 0]}
+    for n, values in expected.items():
+        check([v for _, v in seen[n]][:4] == values, "state %d went %s" % (n, seen[n]), p)
+    order = [seen[n][0][0] for n in (59, 19, 177, 176)]
+    closed = [seen[n][3][0] for n in (59, 19, 177, 176)]
+    check(order == sorted(order) and all(closed[i] <= order[i + 1] for i in range(3)),
+          "the screens did not follow one another: opened %s, closed %s" % (order, closed), p)
+    results = option_changes(r, "pc_option_result")
+    check(results and results[-1][1] == 1, "the PC display settings' result went %s" % results, p)
+    check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0,
+          "the options' words: %s" % r["options"], p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -408,7 +408,7 @@ TEST_F(ShopTest, FuzzedEventsNeverGiveAnItemUnpaid) {
   ASSERT_NE(OpenBuy(), nullptr);
   const tl_int64 soulBefore = player.GetSoul();
   const menudriver::MenuScriptDriver::FuzzReport report =
-      d.Fuzz(7, 2000, {kBuy}, {2500, 2501, 2502, 2503, 2504, 2515, 1001, 1006, 5000},
+      d.Fuzz(7, 10000, {kBuy}, {2500, 2501, 2502, 2503, 2504, 2515, 1001, 1006, 5000},
              [&](menudriver::MenuScriptDriver& driver) { OpenBuy(); (void)driver; });
   EXPECT_GT(report.frames, 0);
   // Whatever was taken was paid: each lineup row's item at its price.
@@ -524,7 +524,7 @@ TEST_F(ShopTest, FuzzedSaleEventsPayOnlyForItemsRemoved) {
   player.SetSoul(0);
   auto* sell = OpenShop<ZarnMenuDlgSellShop>(kSell, u"ZarnMenuDlgSellShop");
   ASSERT_NE(sell, nullptr);
-  d.Fuzz(11, 3000, {kSell}, {1017, 1016, 2503, 2515, 1001, 5000, 200},
+  d.Fuzz(11, 10000, {kSell}, {1017, 1016, 2503, 2515, 1001, 5000, 200},
          [&](menudriver::MenuScriptDriver&) { OpenShop<ZarnMenuDlgSellShop>(kSell, u"ZarnMenuDlgSellShop"); });
   const tl_int64 removed = (20 - Held(kItemGoods, kHerb)) + (5 - Held(kItemGoods, kCharm));
   EXPECT_EQ(player.GetSoul(), removed * 10);
@@ -597,7 +597,7 @@ TEST_F(ShopTest, FuzzedRepairEventsChargeEachRepairOnce) {
   }
   player.SetSoul(600);
   ASSERT_NE(OpenShop<ZarnMenuDlgFixShop>(kFix, u"ZarnMenuDlgFixShop"), nullptr);
-  d.Fuzz(5, 3000, {kFix}, {2500, 2501, 2502, 2503, 2504, 2515, 1001, 1006, 5000, 200},
+  d.Fuzz(5, 10000, {kFix}, {2500, 2501, 2502, 2503, 2504, 2515, 1001, 1006, 5000, 200},
          [&](menudriver::MenuScriptDriver&) { OpenShop<ZarnMenuDlgFixShop>(kFix, u"ZarnMenuDlgFixShop"); });
   tl_int64 charged = 0;
   for (const Worn& w : worn) {

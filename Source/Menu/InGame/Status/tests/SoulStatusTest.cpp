@@ -12,6 +12,9 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -25,12 +28,20 @@ using paramgen::RowBuilder;
 const char kLayout[] =
     "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
     "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+    "shape txt Text i16:0 i16:0 i16:200 i16:20 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:64\n"
     "control st Static\n"
     "dialog c01 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "object cursor0 r0 st\nobject cursor1 r0 st\nobject cursor1_0 r0 st\n"
     "object cursor0_0 r0 st\nobject cursor0_1 r0 st\nobject cursor0_2 r0 st\nobject cursor0_3 r0 st\n"
-    "object cursor0_4 r0 st\nobject cursor0_5 r0 st\nobject cursor0_6 r0 st\nobject cursor0_7 r0 st\n";
+    "object cursor0_4 r0 st\nobject cursor0_5 r0 st\nobject cursor0_6 r0 st\nobject cursor0_7 r0 st\n"
+    "dialog c01ref n st 0 0 400 40 65535 65535 65535 65535 65535\n"
+    "object icon r0 st\nobject text_message txt st\nobject text_param_before txt st\nobject text_param_after txt st\n"
+    "dialog c01up n st 0 0 400 200 65535 65535 65535 65535 65535\n"
+    "object icon r0 st\nobject text_message txt st\nobject text_param_name txt st\nobject text_param_before txt st\n"
+    "object text_param_after txt st\nobject text_button0 txt st\nobject cursor r0 st\nobject cursor_button0 r0 st\n"
+    "object cursor_button1 r0 st\n"
+    "dialog c01page n st 0 0 400 200 65535 65535 65535 65535 65535\n";
 
 constexpr const char16_t* kFrame = u"Ins_C01";
 const std::u16string kList = ZarnMenuDlgSoulStatusList::kName;
@@ -54,6 +65,15 @@ RowBuilder CostGraph() {
   r.Size(80).At(60).F32(0.25f).At(64).F32(10.0f).At(68).F32(0.125f).At(72).F32(90.0f);
   return r;
 }
+// The maximum-HP graph: straight, 10 HP a point of Vitality up to 99.
+RowBuilder HpGraph() {
+  RowBuilder r;
+  r.Size(80);
+  const float stages[5] = {0.0f, 10.0f, 20.0f, 30.0f, 99.0f};
+  for (int i = 0; i < 5; ++i) r.At(4 * i).F32(stages[i]).At(20 + 4 * i).F32(stages[i] * 10.0f);
+  for (int i = 0; i < 4; ++i) r.At(40 + 4 * i).F32(1.0f);
+  return r;
+}
 RowBuilder ClassRow() {
   RowBuilder r;
   r.Size(208).At(192).S16(5);
@@ -65,7 +85,7 @@ class SoulStatusTest : public solotest::SoloTest {
  protected:
   void SetUp() override {
     SoloTest::SetUp();
-    ASSERT_NE(nullptr, Load(u"CalcCorrectGraph", solotest::Table({{200, CostGraph()}}, 3, "CACL_CORRECT_GRAPH_ST")));
+    ASSERT_NE(nullptr, Load(u"CalcCorrectGraph", solotest::Table({{100, HpGraph()}, {200, CostGraph()}}, 3, "CACL_CORRECT_GRAPH_ST")));
     ASSERT_NE(nullptr, Load(u"CharaInitParam", solotest::Table({{2000, ClassRow()}}, 3, "CHARACTER_INIT_PARAM")));
     const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kLayout);
     ASSERT_TRUE(layout.ok) << layout.error;
@@ -164,6 +184,7 @@ TEST_F(SoulStatusTest, RaisesAreRefusedAtTheCapAndWhenTheSoulsFallShort) {
     EXPECT_EQ(LastSound(), 200);
     d.Close(kList);
     d.Close(kFrame);
+    d.Close(u"Ins_ref0");
   }
 }
 
@@ -299,6 +320,9 @@ TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
     p.Soul = soulstatus::kSoulLimit;
     p.humanity = p.InitialHeroPoint = 0;
     ASSERT_NE(nullptr, Open(mode));
+    // A value line beside the list, refreshed by fuzzed rows and values: each refresh
+    // raises the selected statistic for its computation only.
+    ASSERT_NE(nullptr, d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam"));
     // The script's part: whatever step the screen asks for, editing goes on; a help
     // pop-up asked for (state 67) closes at once.
     d.WhenStateNot(67, 0, {menudriver::MenuScriptAction::SetState(67, 0)});
@@ -308,9 +332,12 @@ TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
     auto reopen = [this, mode](menudriver::MenuScriptDriver&) {
       d.Close(kList);
       d.Close(kFrame);
+      d.Close(u"Ins_ref0");
       Open(mode);
+      d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam");
     };
-    d.Fuzz(0x5eed0 + static_cast<std::uint64_t>(mode), 10000, {kFrame, kList}, {1016, 1017, 8024, 8025}, reopen);
+    d.Fuzz(0x5eed0 + static_cast<std::uint64_t>(mode), 10000, {kFrame, kList, u"Ins_ref0"},
+           {1016, 1017, 8024, 8025, 8026, 8027}, reopen);
     for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) {
       EXPECT_GE(soulstatus::ReadStat(player, r), 10) << r;
       EXPECT_LE(soulstatus::ReadStat(player, r), 99) << r;
@@ -324,6 +351,143 @@ TEST_F(SoulStatusTest, FuzzedInputAndPropertiesKeepTheValuesWithinTheirCaps) {
     d.Close(kList);
     d.Close(kFrame);
   }
+}
+
+// ---- the value lines and the raise pop-up
+
+std::u16string Digits(tl_int32 n) {
+  const std::string text = std::to_string(n);
+  return std::u16string(text.begin(), text.end());
+}
+
+TEST_F(SoulStatusTest, AValueLineShowsTheValueWithOneMorePointOfTheSelectedStatistic) {
+  ASSERT_NE(nullptr, Open(0));
+  auto* line = dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam"));
+  ASSERT_NE(nullptr, line);
+  // Row -1: the line is hidden and nothing is computed.
+  d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kRowProperty, -1);
+  d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kBeforeProperty, 123);
+  EXPECT_FALSE(line->IsVisible());
+  EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_after"), u"");
+  // (cursor row, value row, before, after): Vitality 10 -> 11 gives 110 maximum HP;
+  // stamina with Endur raised; on the Durability row nothing is raised.
+  const struct {
+    tl_int32 cursor, row, before, after;
+  } cases[] = {{0, 0, 100, 110}, {2, 2, 99, CalcStatCurveInt(11)}, {5, 0, 100, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    OnRow(c.cursor);
+    ASSERT_EQ(d.State(soulstatus::kRowState), c.cursor);
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kRowProperty, c.row);
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kBeforeProperty, c.before);
+    EXPECT_TRUE(line->IsVisible());
+    EXPECT_EQ(line->valueAfter, c.after);
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_after"), Digits(c.after));
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_before"), Digits(c.before));
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_message"), u"?MenuCommon?");
+    // The statistics are back after the computation.
+    for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
+  }
+}
+
+TEST_F(SoulStatusTest, AValueLineOfAStatisticAt99ShowsTheMaximumText) {
+  player.param.vitality = 99;
+  ASSERT_NE(nullptr, Open(0));
+  auto* line = dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(d.Open(u"Ins_ref0", u"c01ref", u"ZarnMenuDlgSoulStatusRefParam"));
+  ASSERT_NE(nullptr, line);
+  for (tl_int32 row : {0, 2, 11}) {
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kRowProperty, row);
+    d.SendProperty(u"Ins_ref0", ZarnMenuDlgSoulStatusRefParam::kBeforeProperty, 5);
+    EXPECT_EQ(d.Text(u"Ins_ref0", u"text_param_after"), u"?InGameMenu?") << row;
+  }
+  EXPECT_EQ(player.param.vitality, 99);
+}
+
+TEST_F(SoulStatusTest, TheRaisePopUpCommitsOnlyWithItsFirstButtonEnabled) {
+  ASSERT_NE(nullptr, Open(0));
+  d.Frame({145});  // Vitality raised: a change is pending
+  ASSERT_EQ(list->newValue[0], 11);
+  auto* up = dynamic_cast<ZarnMenuDlgSoulStatusUp*>(d.Open(u"Ins_up", u"c01up", u"ZarnMenuDlgSoulStatusUp"));
+  ASSERT_NE(nullptr, up);
+  up->SetContents(u"Vitality", 10, false, false);
+  // The pop-up takes the input while it is up.
+  d.system.ActivateDialog(kList.c_str(), false);
+  d.system.ActivateDialog(u"Ins_up", true);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({136});
+  EXPECT_EQ(up->choice, 1);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 1);  // the pop-up holds the step at 1
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({137});
+  EXPECT_EQ(up->choice, 1) << "the first button cannot be chosen while it is not enabled";
+  EXPECT_EQ(d.Text(u"Ins_up", u"text_param_before"), u"10");
+  EXPECT_EQ(d.Text(u"Ins_up", u"text_param_after"), u"11");
+  EXPECT_EQ(d.Text(u"Ins_up", u"text_param_name"), u"Vitality");
+  // The second button: decide takes nothing and refuses.
+  d.Frame({150});
+  EXPECT_EQ(up->choice, 0);
+  EXPECT_EQ(LastSound(), 200);
+  EXPECT_EQ(player.param.vitality, 10);
+  // Not enabled, first button: decide does nothing.
+  d.Frame({150});
+  EXPECT_EQ(player.param.vitality, 10);
+  // Enabled: decide commits through the list.
+  up->SetContents(u"Vitality", 10, true, false);
+  d.Frame({150});
+  EXPECT_EQ(player.param.vitality, 11);
+  EXPECT_EQ(d.State(soulstatus::kCommittedState), 1);
+  EXPECT_EQ(LastSound(), 100);
+  // Close (154): the list's pending change is discarded.
+  d.system.ActivateDialog(kList.c_str(), true);
+  d.system.ActivateDialog(u"Ins_up", false);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame({145});
+  ASSERT_EQ(list->newValue[0], 12);
+  d.system.ActivateDialog(kList.c_str(), false);
+  d.system.ActivateDialog(u"Ins_up", true);
+  d.Frame({154});
+  EXPECT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(list->accumulatedCost, 0);
+  // Hidden, it only forgets its choice.
+  up->choice = 1;
+  up->SetVisible(false);
+  d.Frame();
+  EXPECT_EQ(up->choice, 0);
+}
+
+// ---- the preview
+
+TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheStatisticsBack) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  ASSERT_NE(nullptr, Open(0));
+  auto* preview = dynamic_cast<ZarnMenuDlgSoulStatusSimple*>(
+      d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  ASSERT_NE(nullptr, preview);
+  for (const char16_t* page : {u"Ins_data_simple_0", u"Ins_data_simple_1"}) ASSERT_NE(nullptr, d.Open(page, u"c01page", u""));
+  chr.refreshes = 0;
+  d.Frame({145});  // Vitality 10 -> 11: the list feeds the preview, which recomputes
+  ASSERT_EQ(list->newValue[0], 11);
+  EXPECT_EQ(preview->values[0], 11);
+  // Maximum HP with the edited Vitality: 110 by the graph (100 before). Without a colour
+  // table the text carries no colour tag.
+  tl_wchar text[64] = {};
+  MsgTagManImp::GetInstance()->GetTagText(70).CopyTo(text, 64);
+  EXPECT_EQ(std::u16string(text), u"110");
+  // The statistics are back, and the character's parameters were refreshed for the
+  // preview and again after it.
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
+  EXPECT_EQ(player.param.humanity, 0);
+  EXPECT_GE(chr.refreshes, 2);
+  EXPECT_EQ(d.State(220), 0);
+  EXPECT_TRUE(d.Find(u"Ins_data_simple_0")->IsVisible());
+  EXPECT_FALSE(d.Find(u"Ins_data_simple_1")->IsVisible());
+  // Four page turns walk the weapon pages' counter; the fifth is back at the status page.
+  for (tl_int32 k = 1; k <= 5; ++k) {
+    d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+    EXPECT_EQ(preview->pageCounter, k % 5) << k;
+  }
+  EXPECT_EQ(preview->shownPage, 0);
+  MsgTagManImp::Destroy();
 }
 
 }  // namespace soulstatustest

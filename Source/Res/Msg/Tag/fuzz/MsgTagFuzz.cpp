@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLString second;
   tags.ExpandTags(lines[0].c_str(), first);
   tags.ExpandTags(lines[0].c_str(), second);
-  tags.FindTemplateCategory(lines[0].c_str());
+  tags.FindInsertOffset(lines[0].c_str());
   MsgTagManImp::Destroy();
   return 0;
 }

@@ -147,7 +147,7 @@ TEST_F(MsgTagTest, FifteenTemplateCategoriesAndTheirBaseIds) {
       {u"<?upr", -1},                 // unclosed
       {u"<?Job?>", -1},               // case counts
   };
-  for (const auto& f : finds) EXPECT_EQ(f.base, Tags().FindTemplateCategory(f.text)) << std::string(f.text, f.text + 4);
+  for (const auto& f : finds) EXPECT_EQ(f.base, Tags().FindInsertOffset(f.text)) << std::string(f.text, f.text + 4);
 }
 
 // ---- computed texts -----------------------------------------------------------------------

@@ -1,0 +1,83 @@
+// What the online menus ask of the online layer: the written messages in reach, the
+// message being read, the player's own messages, ratings, erasing, and the registration
+// of the condition that writes a composed message. The program installs the link over
+// its online databases; without one (or offline) nothing is in reach and nothing is
+// written. Records are copies handed out by the online layer, never views into its
+// buffers. Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+// A received message in reach (36 bytes as the online layer keeps it).
+struct ReceivedMessageRecord {
+  tl_uint8 messageId[16] = {};
+  tl_uint32 serialHigh = 0;
+  tl_uint32 serialLow = 0;
+  tl_uint32 mapBlockId = 0;
+  tl_uint16 templateId = 0;
+  tl_uint16 wordId = 0;
+  tl_uint16 plus = 0;
+  // Bit 15 rated by this player, bits 0-13 the minus count.
+  tl_uint16 minusAndRated = 0;
+  bool IsRated() const { return (minusAndRated & 0x8000) != 0; }
+};
+
+// The message being read (8 bytes).
+struct DisplayedMessageRecord {
+  tl_uint16 templateId = 0;
+  tl_uint16 wordId = 0;
+  // Bit 15 not rateable, bits 0-14 the plus count.
+  tl_uint16 plusWord = 0;
+  // Bit 14 a tutorial message, bits 0-13 the minus count.
+  tl_uint16 minusWord = 0;
+};
+
+// One of the player's own messages (24 bytes).
+struct OwnMessageRecord {
+  tl_uint32 serialHigh = 0;
+  tl_uint32 serialLow = 0;
+  tl_uint32 mapBlockId = 0;
+  // The place-name message id.
+  tl_int32 nameId = -1;
+  tl_uint16 templateId = 0;
+  tl_uint16 wordId = 0;
+  tl_uint16 plus = 0;
+  tl_uint16 minus = 0;
+};
+
+class OnlineMenuLink {
+ public:
+  virtual ~OnlineMenuLink() {}
+  // The composition opened: online and with an event observer, the condition that
+  // writes the committed message is registered; false when it was not.
+  virtual bool RegisterBloodMessageWriter() { return false; }
+  // The received messages in reach, the one in reach first; empty offline.
+  virtual void GetMessagesInReach(std::vector<ReceivedMessageRecord>& out) { out.clear(); }
+  // The message read last; false when there is none.
+  virtual bool GetDisplayedMessage(DisplayedMessageRecord& out) { return (void)out, false; }
+  // Rates the received message of that id and serial (good or bad) unless it is rated.
+  virtual void RateMessage(const tl_uint8 (&messageId)[16], tl_uint32 high, tl_uint32 low, bool good) {
+    (void)messageId, (void)high, (void)low, (void)good;
+  }
+  virtual void GetOwnMessages(std::vector<OwnMessageRecord>& out) { out.clear(); }
+  virtual void EraseOwnMessage(tl_uint32 high, tl_uint32 low) { (void)high, (void)low; }
+  // Whether the local player has an active special effect of that state kind.
+  virtual bool HasPlayerSpecialState(tl_int32 kind) { return (void)kind, false; }
+};
+
+// The installed link (a link that answers nothing when none is installed).
+OnlineMenuLink& GetOnlineMenuLink();
+void SetOnlineMenuLink(OnlineMenuLink* link);
+
+// The first record when it is not rated yet; null for an empty list or a rated first one.
+const ReceivedMessageRecord* FindRateableMessage(const std::vector<ReceivedMessageRecord>& records);
+// Whether a message in reach can be rated.
+bool HasRateableMessage();
+// 0 up to a total of 100, 1 to 200, 2 to 300, 3 to 500, 4 above.
+tl_int32 BloodMsgMedalRank(tl_int32 total);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,155 @@
+#include "Source/Menu/InGame/Status/ZarnMenuDlgIngameStatus.h"
+
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
+#include "Source/Menu/InGame/InGameMenuClassTable.h"
+#include "Source/Menu/InGame/InGameMenuStates.h"
+#include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
+#include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
+
+namespace NS_ZARN {
+
+ZARN_REGISTER_MENU_CLASS_FROM(kInGameMenuClassTable, ZarnMenuDlgIngameStatus, ZarnMenuDialog);
+
+::TLRF::TLRuntimeClass* ZarnMenuDlgIngameStatus::GetRuntimeClassStatic() {
+  return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgIngameStatus>();
+}
+::TLRF::TLRuntimeClass* ZarnMenuDlgIngameStatus::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+
+namespace {
+
+using ingame::SetState;
+using ingame::Sound;
+using ingame::State;
+
+constexpr tl_int32 kStartPhaseState = 8;
+constexpr tl_int32 kHelpState = 67;
+constexpr tl_int32 kKeyGuide = 14000;
+constexpr tl_int32 kHelpKeyGuide = 19000;
+constexpr const tl_wchar* kParamDialog = u"DIALOG_PC\u30D1\u30E9\u30E1\u30FC\u30BF\uFF12";
+
+void Leave() {
+  Sound(200);
+  if (State(kStartPhaseState) == 2) SetState(kStartPhaseState, 1);
+  SetState(ZarnMenuDlgIngameStatus::kScreenState, 3);
+}
+
+void CloseHelp() {
+  ingame::ResetTransient();
+  SetState(kHelpState, 0);
+  Sound(100);
+}
+
+}  // namespace
+
+void soulstatus::RunOpenClose(EzMenu::EzMenuDialog& dialog, tl_int32& current, tl_int32& requested, tl_int32 state,
+                              tl_int32 openedValue) {
+  const bool playing = dialog.IsAnimationPlaying(-1);
+  if (current == requested) {
+    if (playing) return;
+    if (current == 1) SetState(state, openedValue);
+    if (current == 2) SetState(state, 0);
+    current = requested = 0;
+    return;
+  }
+  if (playing) {
+    dialog.SetAnimationSpeed(-1.0f, 0);
+  } else if (requested == 1 || requested == 2) {
+    if (EzMenu::detail::EzMenuSystemImpl* system = dialog.GetMenuSystem()) {
+      system->PlayDialogAnimation(dialog.GetName(), u"", 1.0f, 0);
+    }
+  }
+  current = requested;
+}
+
+tl_int32 ZarnMenuDlgIngameStatus::NeighbourScreen(tl_int32 tab, bool next) {
+  const tl_int32 tabs = ZarnMenuDlgStartTab::kTabs;
+  if (tab < 0 || tab >= tabs) return -1;
+  return ZarnMenuDlgStartTab::kTabCodes[next ? (tab + 1) % tabs : (tab + tabs - 1) % tabs];
+}
+
+void ZarnMenuDlgIngameStatus::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
+  ZarnMenuDialog::SetProperty(id, value);
+  const tl_int32 n = value.IsInt() || value.IsFloat() ? value.AsInt() : 0;
+  if (id == 1005) {
+    if (auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem())) zarn->RemoveLayoutCheckEntriesOf(this);
+    regionsRegistered = 0;
+  }
+  if (id == 1016 && (n == 0 || n == 1)) requestedTarget = n + 1;
+}
+
+void ZarnMenuDlgIngameStatus::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo&) {
+  if (event == kLeftClick && key == kCategoryRightKey) nextClicked = 1;
+  if (event == kLeftClick && key == kCategoryLeftKey) previousClicked = 1;
+  if (event == kRightClick && key == kWholeKey && State(kHelpState) == 0) Leave();
+}
+
+void ZarnMenuDlgIngameStatus::HandleInput() {
+  const bool next = nextClicked != 0;
+  const bool previous = previousClicked != 0;
+  nextClicked = previousClicked = 0;
+  if (State(kHelpState) != 0) {
+    if (TestInputBit(154)) CloseHelp();
+    return;
+  }
+  if (TestInputBit(151)) Leave();
+  if (TestInputBit(161)) {
+    page = page == 0 ? 1 : 0;
+    Sound(300);
+  }
+  if (TestInputBit(154)) CloseHelp();
+  const tl_int32 tab = State(ZarnMenuDlgStartTab::kSelectedTabState);
+  if (TestInputBit(157) || next) {
+    if (SwitchStartMenuTab(NeighbourScreen(tab, true))) Sound(0);
+  } else if (TestInputBit(158) || previous) {
+    if (SwitchStartMenuTab(NeighbourScreen(tab, false))) Sound(0);
+  }
+  if (TestInputBit(156)) SetPendingMenuRequest(page == 0 ? 20 : 21);
+}
+
+void ZarnMenuDlgIngameStatus::Refresh() {
+  SetState(ingame::kMenuStateKeyGuide, -1);
+  SetState(ingame::kMenuStateLineHelp, -1);
+  if (State(kHelpState) != 0) {
+    SetKeyGuideMsgTags(kHelpKeyGuide);
+    SetKeyGuideMsgTag399(kKeyGuide);
+  } else {
+    SetKeyGuideMsgTags(kKeyGuide);
+  }
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return;
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  if (EzMenu::EzMenuDialog* params = system ? system->FindDialog(kParamDialog) : nullptr) {
+    ShowMagicSlotIcons(params, kIconAtlasDialogName, player->equipGameData.GetMagicData(), -1);
+  }
+  ZarnMenuPcParam& record = GetMenuPcParam();
+  record.FillPrev(player, -1.0f);
+  FillStatusTextTags(record);
+}
+
+void ZarnMenuDlgIngameStatus::ShowPageObjects() {
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  if (!system) return;
+  for (const tl_wchar* o : {u"T02-00", u"T02-03"}) {
+    if (FindDlgObj(o)) system->ShowDlgObj(GetName(), o, page == 0);
+  }
+  for (const tl_wchar* o : {u"R02-00", u"R02-03", u"R02-04"}) {
+    if (FindDlgObj(o)) system->ShowDlgObj(GetName(), o, page == 1);
+  }
+}
+
+void ZarnMenuDlgIngameStatus::Update(float dt) {
+  if (!IsVisible()) return;
+  HandleInput();
+  Refresh();
+  ShowPageObjects();
+  soulstatus::RunOpenClose(*this, currentTarget, requestedTarget, kScreenState, 2);
+  ZarnMenuDialog::Update(dt);
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,57 @@
+// The level-up screen's preview ("Ins_C01_04"): the page of derived values before and
+// after the statistics being edited, and the pages of the four weapon slots. The list
+// sends the edited values every frame (8132..8141), 8130 to turn the page and 8131 to
+// recompute; the results reach the layout through the level-up message tags, and the
+// page dialogs "Ins_data_simple_0".."3" show the page. Registered by name as
+// "ZarnMenuDlgSoulStatusSimple".
+#pragma once
+
+#include "Source/Menu/System/ZarnMenuDialog.h"
+
+namespace NS_ZARN {
+
+class PlayerGameData;
+
+namespace soulstatus {
+inline constexpr tl_int32 kPreviewValues = 10;
+// Writes ten statistics (Vitality, Will, Endur, Strength, Dexter, Durability, Intellect,
+// Force, Luck, Heroic into both Heroic fields) into the player's game data for the guard's
+// life; the saved ones go back, and the character's parameters are refreshed again, on
+// every way out.
+class PreviewStatWrite {
+ public:
+  PreviewStatWrite(PlayerGameData& player, const tl_uint8 (&values)[kPreviewValues]);
+  ~PreviewStatWrite();
+  PreviewStatWrite(const PreviewStatWrite&) = delete;
+  PreviewStatWrite& operator=(const PreviewStatWrite&) = delete;
+
+ private:
+  PlayerGameData& player_;
+  tl_int32 saved_[kPreviewValues];
+};
+}  // namespace soulstatus
+
+class ZarnMenuDlgSoulStatusSimple : public ZarnMenuDialog {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ZarnMenuDlgSoulStatusSimple() {}
+  // Nothing at all (no base update).
+  void Update(float) override {}
+  // 8130 the next page, 8131 refresh and show, 8132..8141 the ten values; the base gets
+  // none of them.
+  void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+  void OnOpen() override { pageCounter = shownPage = 0; }
+
+  // The status page: the maxima of HP, MP and stamina, the maximum equip weight, item
+  // discovery and the magic slots before and after, into their level-up tags.
+  void RefreshStatusPage();
+  // "Ins_data_simple_<shown page>" visible, the others not; menu state 220.
+  void ShowPage();
+
+  tl_int32 pageCounter = 0;
+  tl_int32 shownPage = 0;
+  tl_uint8 values[soulstatus::kPreviewValues] = {};
+};
+
+}  // namespace NS_ZARN

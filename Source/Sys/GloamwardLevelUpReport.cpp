@@ -1,0 +1,130 @@
+// The report's "level_up" object: what the level-up screen's value line "Ins_C01_ref0"
+// showed through the run, each change of its row, before and after texts with the frame
+// it was first seen on; the preview's maximum-HP tag (70) while the preview is open; and the character menus' dialog classes the program makes by name
+// (each made and destroyed again, with the name of its registered base; null when it
+// cannot be made).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
+#include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+constexpr const tl_wchar* kValueLine = u"Ins_C01_ref0";
+constexpr std::size_t kMaxShown = 64;
+
+struct Shown {
+  long frame;
+  tl_int32 row;
+  std::string before, after;
+};
+std::vector<Shown> g_shown;
+// The preview's maximum-HP tag while the preview "Ins_C01_04" is open, each change.
+std::vector<std::pair<long, std::string>> g_previewMaxHp;
+constexpr tl_int32 kPreviewMaxHpTag = 70;
+
+const InGameMenuStep* FindStep() { return FindRunningReportStep<InGameMenuStep>(); }
+
+std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
+  const EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(object);
+  tl_wchar text[64] = {};
+  if (!o || !o->GetText(text, 64)) return std::string();
+  std::string out;
+  for (const tl_wchar* c = text; *c; ++c) out += *c < 0x80 ? static_cast<char>(*c) : '?';
+  return out;
+}
+
+void ObservePreview(const InGameMenuStep* step, long frame) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    if (!system || !system->FindDialog(u"Ins_C01_04")) continue;
+    const MsgTagManImp* tags = MsgTagManImp::GetInstance();
+    tl_wchar text[64] = {};
+    if (tags) tags->GetTagText(kPreviewMaxHpTag).CopyTo(text, 64);
+    std::string ascii;
+    for (const tl_wchar* c = text; *c; ++c) ascii += *c < 0x80 ? static_cast<char>(*c) : '?';
+    if ((g_previewMaxHp.empty() || g_previewMaxHp.back().second != ascii) && g_previewMaxHp.size() < kMaxShown) {
+      g_previewMaxHp.push_back({frame, ascii});
+    }
+    return;
+  }
+}
+
+void Observe(long frame) {
+  const InGameMenuStep* step = FindStep();
+  ObservePreview(step, frame);
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
+    if (!line || !line->IsVisible()) continue;
+    Shown now{frame, line->valueRow, TextOf(line, u"text_param_before"), TextOf(line, u"text_param_after")};
+    const bool same = !g_shown.empty() && g_shown.back().row == now.row && g_shown.back().before == now.before &&
+                      g_shown.back().after == now.after;
+    if (!same && g_shown.size() < kMaxShown) g_shown.push_back(now);
+    return;
+  }
+}
+
+void WriteLevelUp(ReportWriter& out) {
+  out.BeginObject("level_up");
+  out.BeginArray("value_line");
+  for (const Shown& s : g_shown) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", s.frame);
+    out.Integer("row", s.row);
+    out.Text("before", s.before);
+    out.Text("after", s.after);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("preview_max_hp");
+  for (const auto& [frame, text] : g_previewMaxHp) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Text(nullptr, text);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginObject("made_by_name");
+  for (const char* name : {"ZarnMenuDlgSoulStatus", "ZarnMenuDlgSoulStatusList", "ZarnMenuDlgSoulStatusRefParam",
+                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSoulStatusSimple", "ZarnMenuDlgIngameStatus", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
+                           "ZarnMenuDlgSpellTab", "ZarnMenuDlgSkillCheck"}) {
+    tl_wchar wide[48] = {};
+    for (tl_int32 i = 0; name[i] && i < 47; ++i) wide[i] = static_cast<tl_wchar>(name[i]);
+    TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(wide);
+    TLRF::TLObjectRef ref;
+    if (runtimeClass) {
+      TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
+      runtimeClass->CreateInstance(ref, &context);
+    }
+    if (ref.IsEmpty()) {
+      out.Null(name);
+      continue;
+    }
+    const TLRF::TLRuntimeClass* base = ref.runtimeClass->GetBaseClass();
+    out.Text(name, base && base->GetName() ? base->GetName() : "");
+    ref.runtimeClass->DestroyInstance(ref, nullptr);
+  }
+  out.EndObject();
+  out.EndObject();
+}
+
+const bool g_levelUpReportRegistered = [] {
+  AddReportFrameObserver(&Observe);
+  AddReportContributor(88, &WriteLevelUp);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN

@@ -1,0 +1,188 @@
+// The online menus in the program: their link over the online databases (the written
+// messages in reach, the one being read, the player's own, ratings and erasing) and the
+// registration of the condition that writes a composed message; and the report's
+// "online_menus" object: the changes of the sub menu's state (27), the composition scene
+// (18), the display (31), the rating (51), the own-message list (65), the commit states
+// (169, 268) and the sub menu's choice (270), the texts the composition previewed, the
+// write request at the end and the player's own messages in the database.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Source/Event/ZarnEventConditionBlood.h"
+#include "Source/Event/ZarnEventProxyRegistration.h"
+#include "Source/Menu/InGame/Online/OnlineMenuLink.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/GloamwardInGameMenuLookup.h"
+#include "Source/Sys/ProgramReport.h"
+
+namespace NS_ZARN {
+namespace onlinemenus {
+namespace {
+
+ZarnNetBloodMessageDb* MessageDb() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+}
+
+class ProgramOnlineMenuLink : public OnlineMenuLink {
+ public:
+  bool RegisterBloodMessageWriter() override {
+    ++openings;
+    const GameMan* game = GameMan::GetInstance();
+    if (!game || !game->onlineMode) return false;
+    if (!AddToObserver<ZarnEventConditionBloodMenu>(4000, true, 300.0f)) return false;
+    ++registrations;
+    return true;
+  }
+  // The compositions opened, and the writing conditions registered for them.
+  int openings = 0;
+  int registrations = 0;
+  void GetMessagesInReach(std::vector<ReceivedMessageRecord>& out) override {
+    out.clear();
+    const ZarnNetBloodMessageDb* db = MessageDb();
+    if (!db || !db->IsOnline()) return;
+    std::vector<BloodMessageRatingEntry> entries;
+    db->CollectRatingEntries(entries);
+    for (const BloodMessageRatingEntry& e : entries) {
+      ReceivedMessageRecord r;
+      std::memcpy(r.messageId, e.author, sizeof r.messageId);
+      r.serialHigh = e.serialHigh;
+      r.serialLow = e.serialLow;
+      r.mapBlockId = e.mapBlockId;
+      r.templateId = static_cast<tl_uint16>(e.bodyId);
+      r.wordId = static_cast<tl_uint16>(e.insertId);
+      r.plus = static_cast<tl_uint16>(e.good);
+      r.minusAndRated = e.badAndRated;
+      out.push_back(r);
+    }
+  }
+  bool GetDisplayedMessage(DisplayedMessageRecord& out) override {
+    const ZarnNetBloodMessageDb* db = MessageDb();
+    if (!db) return false;
+    std::vector<ShownBloodMessage> shown;
+    db->CollectShownMessage(shown);
+    if (shown.empty()) return false;
+    const ShownBloodMessage& s = shown.front();
+    out.templateId = static_cast<tl_uint16>(s.bodyId);
+    out.wordId = static_cast<tl_uint16>(s.insertId);
+    // The player's own message is not rateable; a layout's message (no rating) is the
+    // game's own hint.
+    out.plusWord = static_cast<tl_uint16>((s.goodAndOwn & 0x7FFF) | (s.goodAndOwn & 0x8000));
+    out.minusWord = static_cast<tl_uint16>((s.badAndRated & 0x3FFF) | (s.badAndRated & 0x4000));
+    return true;
+  }
+  void RateMessage(const tl_uint8 (&messageId)[16], tl_uint32 high, tl_uint32 low, bool good) override {
+    if (ZarnNetBloodMessageDb* db = MessageDb()) db->RateBloodMessage(messageId, high, low, good, !good);
+  }
+  void GetOwnMessages(std::vector<OwnMessageRecord>& out) override {
+    out.clear();
+    const ZarnNetBloodMessageDb* db = MessageDb();
+    if (!db) return;
+    std::vector<MyBloodMessageEntry> entries;
+    db->CollectMyMessageEntries(entries);
+    for (const MyBloodMessageEntry& e : entries) {
+      out.push_back({e.serialHigh, e.serialLow, e.mapBlockId, e.nameId, static_cast<tl_uint16>(e.bodyId),
+                     static_cast<tl_uint16>(e.insertId), static_cast<tl_uint16>(e.good), static_cast<tl_uint16>(e.bad)});
+    }
+  }
+  void EraseOwnMessage(tl_uint32 high, tl_uint32 low) override {
+    // Serial 0 would retire every own message: one message is erased by its own serial.
+    if (high == 0 && low == 0) return;
+    if (ZarnNetBloodMessageDb* db = MessageDb()) db->EraseMyMessage(high, low);
+  }
+};
+ProgramOnlineMenuLink g_link;
+[[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
+
+// ---- the report
+
+constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270};
+constexpr std::size_t kMaxChanges = 256;
+struct Change {
+  long frame;
+  tl_int32 value;
+};
+struct Track {
+  tl_int32 last = 0;
+  std::vector<Change> changes;
+};
+Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
+std::vector<std::u16string> g_previews;
+
+void Observe(long frame) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
+    const tl_int32 value = menu->GetState(kWatched[i]);
+    if (value != g_tracks[i].last && g_tracks[i].changes.size() < kMaxChanges) g_tracks[i].changes.push_back({frame, value});
+    g_tracks[i].last = value;
+  }
+  if (EzMenu::EzMenuDialog* compose = FindInGameMenuDialog(FindRunningInGameMenuStep(), bloodmsg::kComposeDialog)) {
+    EzMenu::EzMenuDlgObj* text = compose->FindDlgObj(u"text_message");
+    tl_wchar shown[512] = {};
+    if (text && text->GetText(shown, 512) && shown[0] && (g_previews.empty() || g_previews.back() != shown) &&
+        g_previews.size() < kMaxChanges) {
+      g_previews.emplace_back(shown);
+    }
+  }
+}
+
+void Write(ReportWriter& out) {
+  out.BeginObject("online_menus");
+  out.BeginObject("changes");
+  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
+    out.BeginArray(std::to_string(kWatched[i]).c_str());
+    for (const Change& c : g_tracks[i].changes) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, c.frame);
+      out.Integer(nullptr, c.value);
+      out.EndArray();
+    }
+    out.EndArray();
+  }
+  out.EndObject();
+  out.BeginArray("previews");
+  for (const std::u16string& p : g_previews) out.WideText(nullptr, p.c_str());
+  out.EndArray();
+  if (const MenuMan* menu = MenuMan::GetInstance()) {
+    const MenuMan::BloodMsgWriteRequest& r = menu->GetBloodMsgWriteRequest();
+    out.BeginArray("write_request");
+    out.Integer(nullptr, r.templateId);
+    out.Integer(nullptr, r.kind);
+    out.Integer(nullptr, r.wordId);
+    out.EndArray();
+  } else {
+    out.Null("write_request");
+  }
+  const ZarnNetBloodMessageDb* db = MessageDb();
+  out.Boolean("online", db && db->IsOnline());
+  out.Integer("compositions_opened", g_link.openings);
+  out.Integer("writers_registered", g_link.registrations);
+  std::vector<OwnMessageRecord> own;
+  g_link.GetOwnMessages(own);
+  out.BeginArray("own_messages");
+  for (const OwnMessageRecord& o : own) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, o.templateId);
+    out.Integer(nullptr, 2);
+    out.Integer(nullptr, o.wordId);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+const bool g_reportRegistered = [] {
+  AddReportFrameObserver(&Observe);
+  AddReportContributor(88, &Write);
+  return true;
+}();
+
+}  // namespace
+}  // namespace onlinemenus
+}  // namespace NS_ZARN

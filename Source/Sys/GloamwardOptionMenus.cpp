@@ -1,0 +1,141 @@
+// The option dialogs in the program: the menu manager's and the title flow's questions
+// answered by them (whether an instance is up, the contexts the title sets, the words it
+// reads once a screen closed), and the report's "options" object: every change of the
+// option block's camera speed, brightness and volumes, of the sound system's music,
+// effect and voice targets, of the option dialogs' states (19, 59, 176, 177), of the PC
+// options' window mode and of the PC display settings' result, each with the frame it was
+// first seen on, and the settings file's key bindings at the end.
+#include <string>
+#include <vector>
+
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/OptionData.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/InGame/Option/ZarnMenuDlgPcOption.h"
+#include "Source/Menu/InGame/OptionContexts.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
+#include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ZarnIniFile.h"
+#include "Source/Task/MenuFlowHooks.h"
+
+namespace NS_ZARN {
+namespace {
+
+bool PcOptionUp() { return IsPcOptionOpen(); }
+// The PC display settings take their mode lists from the graphics manager's window.
+const ZarnDisplayModeTarget* DisplayWindow() {
+  const HgManImp* manager = HgManImp::GetInstance();
+  return manager ? manager->GetDisplayWindow() : nullptr;
+}
+bool KeyOptionUp() { return IsKeyOptionOpen(); }
+
+void SetPcSettingContext(tl_int32 context) { PcOptionCallType = context; }
+bool IsPcSettingShown() { return PcOptionValidInstance != 0; }
+void SetKeyConfigTitleContext() { KeyOptionCallType = 0; }
+bool IsKeyConfigShown() { return KeyOptionValidInstance != 0; }
+void OpenBrightnessAtTitle() {
+  DispOptionCallType = 0;
+  DispOptionCancelled = 0;
+}
+tl_int32 BrightnessCancelled() { return DispOptionCancelled; }
+void OpenOptionAtTitle() {
+  EnvOptionDlgType = 0;
+  EnvOptionCancelled = 0;
+}
+tl_int32 OptionCancelled() { return EnvOptionCancelled; }
+tl_int32 PcSettingResult() { return PcOptionResult; }
+tl_uint8 KeyConfigExitType() { return KeyOptionExitType; }
+
+const MenuOptionFlowHooks kOptionFlowHooks = {&SetPcSettingContext, &IsPcSettingShown,  &SetKeyConfigTitleContext,
+                                              &IsKeyConfigShown,    &OpenBrightnessAtTitle, &BrightnessCancelled,
+                                              &OpenOptionAtTitle,   &OptionCancelled,   &PcSettingResult,
+                                              &KeyConfigExitType};
+
+// ---- the report
+constexpr std::size_t kMaxChanges = 256;
+struct Change {
+  long frame;
+  double value;
+};
+struct Track {
+  const char* name;
+  double last;
+  std::vector<Change> changes;
+};
+
+Track g_tracks[] = {
+    {"camera_speed", -1, {}}, {"brightness", -1, {}}, {"music_volume", -1, {}}, {"se_volume", -1, {}},
+    {"voice_volume", -1, {}}, {"sound_bgm", -1, {}},  {"sound_se", -1, {}},     {"sound_voice", -1, {}},
+    {"state_19", 0, {}},      {"state_59", 0, {}},    {"state_176", 0, {}},     {"state_177", 0, {}},
+    {"windowed", -1, {}},     {"pc_option_result", -1, {}},
+};
+
+void See(Track& t, long frame, double value) {
+  if (value != t.last && t.changes.size() < kMaxChanges) t.changes.push_back({frame, value});
+  t.last = value;
+}
+
+void Observe(long frame) {
+  if (const OptionData* options = FindOptionData()) {
+    See(g_tracks[0], frame, options->bytes[OptionData::kCameraSpeed]);
+    See(g_tracks[1], frame, options->bytes[OptionData::kBrightness]);
+    See(g_tracks[2], frame, options->bytes[OptionData::kMusicVolume]);
+    See(g_tracks[3], frame, options->bytes[OptionData::kSeVolume]);
+    See(g_tracks[4], frame, options->bytes[OptionData::kVoiceVolume]);
+  }
+  if (const ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) {
+    See(g_tracks[5], frame, sound->GetChannel(ZarnSoundSystem::kBgm).target);
+    See(g_tracks[6], frame, sound->GetChannel(ZarnSoundSystem::kSe).target);
+    See(g_tracks[7], frame, sound->GetChannel(ZarnSoundSystem::kVoice).target);
+  }
+  if (const MenuMan* menu = MenuMan::GetInstance()) {
+    See(g_tracks[8], frame, menu->GetState(19));
+    See(g_tracks[9], frame, menu->GetState(59));
+    See(g_tracks[10], frame, menu->GetState(176));
+    See(g_tracks[11], frame, menu->GetState(177));
+  }
+  if (GameDataMan* data = GameDataMan::GetInstance()) {
+    if (const PcOptionData* pc = data->GetPcOptionData()) See(g_tracks[12], frame, pc->windowed);
+  }
+  See(g_tracks[13], frame, PcOptionResult);
+}
+
+void WriteOptions(ReportWriter& out) {
+  out.BeginObject("options");
+  out.BeginObject("changes");
+  for (const Track& t : g_tracks) {
+    out.BeginArray(t.name);
+    for (const Change& c : t.changes) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, c.frame);
+      out.Number(nullptr, c.value);
+      out.EndArray();
+    }
+    out.EndArray();
+  }
+  out.EndObject();
+  out.Integer("env_cancelled", EnvOptionCancelled);
+  out.Integer("key_exit_type", KeyOptionExitType);
+  if (const ZarnIniFileImp* ini = ZarnIniFileImp::GetInstance()) {
+    std::string name;
+    for (char16_t c : std::u16string(ini->GetFileName().c_str())) name.push_back(c < 128 ? static_cast<char>(c) : '?');
+    out.Text("settings_file", name);
+  } else {
+    out.Null("settings_file");
+  }
+  out.EndObject();
+}
+
+const bool g_optionsHooked = [] {
+  SetMenuOptionOpenQueries(&PcOptionUp, &KeyOptionUp);
+  SetPcOptionModeSource(&DisplayWindow);
+  SetMenuOptionFlowHooks(&kOptionFlowHooks);
+  AddReportFrameObserver(&Observe);
+  AddReportContributor(82, &WriteOptions);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN
