@@ -3686,6 +3686,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition answered waiting\nwhen 1004 65 env1 2 ==\n"
       "transition dropped2 gone\nwhen 1004 65 env1 ==0\n"
       "transition closed gone\nwhen 1004 65 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   // "i05-00": the status screen, opened once the start menu hands its status tab over
   // (menu state 21 at 1): made, its open animation asked for (its end gives 2) and reading
   // the input; leaving (3) asks for the close animation, whose end gives 0; back at 0
