@@ -61,7 +61,7 @@ void ObservePreview(const InGameMenuStep* step, long frame) {
   }
 }
 
-void Observe(long frame) {
+void ObserveLevelUp(long frame) {
   const InGameMenuStep* step = FindStep();
   ObservePreview(step, frame);
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
@@ -121,7 +121,7 @@ void WriteLevelUp(ReportWriter& out) {
 }
 
 const bool g_levelUpReportRegistered = [] {
-  AddReportFrameObserver(&Observe);
+  AddReportFrameObserver(&ObserveLevelUp);
   AddReportContributor(88, &WriteLevelUp);
   return true;
 }();

@@ -114,7 +114,7 @@ struct Track {
 Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
 std::vector<std::u16string> g_previews;
 
-void Observe(long frame) {
+void ObserveOnlineMenus(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) return;
   for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
@@ -178,7 +178,7 @@ void Write(ReportWriter& out) {
 }
 
 const bool g_reportRegistered = [] {
-  AddReportFrameObserver(&Observe);
+  AddReportFrameObserver(&ObserveOnlineMenus);
   AddReportContributor(88, &Write);
   return true;
 }();

@@ -77,7 +77,7 @@ void See(Track& t, long frame, double value) {
   t.last = value;
 }
 
-void Observe(long frame) {
+void ObserveOptions(long frame) {
   if (const OptionData* options = FindOptionData()) {
     See(g_tracks[0], frame, options->bytes[OptionData::kCameraSpeed]);
     See(g_tracks[1], frame, options->bytes[OptionData::kBrightness]);
@@ -132,7 +132,7 @@ const bool g_optionsHooked = [] {
   SetMenuOptionOpenQueries(&PcOptionUp, &KeyOptionUp);
   SetPcOptionModeSource(&DisplayWindow);
   SetMenuOptionFlowHooks(&kOptionFlowHooks);
-  AddReportFrameObserver(&Observe);
+  AddReportFrameObserver(&ObserveOptions);
   AddReportContributor(82, &WriteOptions);
   return true;
 }();
