@@ -103,8 +103,12 @@ struct PlayerTrack {
   tl_float32 lowest = 0, highest = 0;
   std::string startPart;
   bool leftStartPart = false;
+  std::string map;  // the map the in-game step played when the player was first seen
 };
 PlayerTrack g_track;
+// The tracks of the players that went before the current one (a visit ends with its
+// player: the title in between has none), oldest first.
+std::vector<PlayerTrack> g_pastTracks;
 
 bool StandsOnGround(const ChrIns& chr) {
   const ChrCtrl* ctrl = chr.GetCtrl();
@@ -119,12 +123,20 @@ std::string PartUnderPlayer() {
 void TrackPlayer(long) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
-  if (!player) return;
-  if (player != g_track.player) g_track = PlayerTrack(), g_track.player = player;
+  if (!player || player != g_track.player) {
+    if (g_track.player) g_pastTracks.push_back(g_track);
+    g_track = PlayerTrack();
+    if (!player) return;
+    g_track.player = player;
+  }
   tl_float32 p[4] = {0, 0, 0, 1};
   player->GetPhysicsPosition(p);
   if (++g_track.framesInWorld == 1) {
     for (int i = 0; i < 3; ++i) g_track.start[i] = p[i];
+    const InGameStep* game = FindInGameStep();
+    const tl_int32 id = game ? game->GetChosenMapId() : -1;
+    TLString name;
+    if (id >= 0) g_track.map = Ascii(FormatMapName(static_cast<tl_uint32>(id), name));
   }
   if (g_track.firstLandedFrame < 0) {
     if (!StandsOnGround(*player)) return;
@@ -279,6 +291,34 @@ void WritePhysicsLink(ReportWriter& out, const PlayerIns& player) {
   out.EndObject();
 }
 
+void WriteTrack(ReportWriter& out, const PlayerTrack& track) {
+  out.Integer("frames_in_world", track.framesInWorld);
+  out.BeginArray("start_position");
+  for (int i = 0; i < 3; ++i) out.Number(nullptr, track.start[i]);
+  out.EndArray();
+  out.Integer("first_landed_frame", track.firstLandedFrame);
+  out.Number("lowest_after_landing", track.lowest);
+  out.Number("highest_after_landing", track.highest);
+  out.Text("part_at_landing", track.startPart);
+  out.Boolean("left_that_part", track.leftStartPart);
+  out.Text("map", track.map);
+}
+
+// "player_visits": the track of every local player of the run, one a visit, in order
+// (the current one last).
+void WritePlayerVisits(ReportWriter& out) {
+  out.BeginArray("player_visits");
+  std::vector<const PlayerTrack*> tracks;
+  for (const PlayerTrack& track : g_pastTracks) tracks.push_back(&track);
+  if (g_track.player) tracks.push_back(&g_track);
+  for (const PlayerTrack* track : tracks) {
+    out.BeginObject(nullptr);
+    WriteTrack(out, *track);
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
 // "player": the local player's position, rotation (angles in radians), hit points and
 // the state id of its active action machine, whether it stands on the ground, its
 // network-update mask, its track over the run (PlayerTrack) and the physics link's
@@ -313,15 +353,7 @@ void WritePlayer(ReportWriter& out) {
   out.Integer("net_update_mask", player->netUpdateMask);
   if (g_track.player == player) {
     out.BeginObject("track");
-    out.Integer("frames_in_world", g_track.framesInWorld);
-    out.BeginArray("start_position");
-    for (int i = 0; i < 3; ++i) out.Number(nullptr, g_track.start[i]);
-    out.EndArray();
-    out.Integer("first_landed_frame", g_track.firstLandedFrame);
-    out.Number("lowest_after_landing", g_track.lowest);
-    out.Number("highest_after_landing", g_track.highest);
-    out.Text("part_at_landing", g_track.startPart);
-    out.Boolean("left_that_part", g_track.leftStartPart);
+    WriteTrack(out, g_track);
     out.EndObject();
   }
   WritePhysicsLink(out, *player);
@@ -576,6 +608,7 @@ void WriteGraphics(ReportWriter& out) {
 const bool g_registered = [] {
   AddReportContributor(30, &WriteMap);
   AddReportContributor(40, &WritePlayer);
+  AddReportContributor(41, &WritePlayerVisits);
   AddReportContributor(50, &WriteWorld);
   AddReportContributor(60, &WriteCamera);
   AddReportContributor(70, &WriteMovie);

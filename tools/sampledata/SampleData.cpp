@@ -660,6 +660,54 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+// The new game's first map, m18_01_00_00 (area 18, block 1): a start block of its own, a
+// flat 20 m x 20 m floor with its map piece and collision and the start point in the
+// middle, where a new character enters play. Nothing else stands there; entity ids
+// 181xxxx are this block's.
+bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error) {
+  using reswrite::MsbEntryDesc;
+  const std::u16string name = u"m18_01_00_00";
+  reswrite::MsbDesc d;
+  d.models = {reswrite::MsbModel("m0000B1", 0), reswrite::MsbModel("h0000B1", 5)};
+  MsbEntryDesc piece;
+  piece.name = "m0000B1";
+  piece.type = 0;
+  piece.modelIndex = 0;
+  piece.groups[0] = 1;
+  piece.displayGroups[0] = 1;
+  MsbEntryDesc start;
+  start.name = "c0000_0001";
+  start.type = 4;
+  start.position[1] = 0.25f;
+  reswrite::MsbCollisionData floorData;
+  floorData.playRegionId = 100;
+  const float floorAt[3] = {0.0f, 0.0f, 0.0f};
+  const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
+  const MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B1", 1, 1810300, floorAt, floorTurn, 1, 1, floorData);
+  d.parts = {piece, start, floor};
+  files.push_back({0, u"/map/MapStudio/" + name + u".msb", reswrite::WriteMsb(d)});
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
+  files.push_back({0, u"/map/" + name + u"/m0000B1A18.flver", std::string(model.begin(), model.end())});
+  for (const char16_t detail : {u'h', u'l'}) {
+    const std::u16string part = std::u16string(1, detail) + u"0000B1A18.hkx";
+    std::string hkx;
+    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {})), hkx, error)) return false;
+    Bnd3Options split;
+    split.headerOnly = true;
+    std::string header, data;
+    if (!WriteBnd3({{name + u"\\" + part + u".dcx", hkx, 0}}, split, header, data, error)) return false;
+    const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
+    files.push_back({0, stem + u".hkxbhd", header});
+    files.push_back({0, stem + u".hkxbdt", data});
+  }
+  std::string list;
+  if (!WriteLoadList({u"# the new game's start area", u"map:/MapStudio/" + name + u".msb"}, list, LineEnd::CrLf, error)) {
+    return false;
+  }
+  files.push_back({0, u"/map/m18/m18.arealoadlist", list});
+  return true;
+}
+
 namespace {
 
 // A binder of the entries in a DCX container (the boot steps read binders in theirs).
@@ -2267,6 +2315,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/other/ICON03.PNG", SolidPng(0x30, 0x80, 0x40)});
 
   if (!BuildSampleArea10(files, error)) return false;
+  if (!BuildSampleStartArea18(files, error)) return false;
 
   // The common event scripts ("luascriptpatch:/eventCommon.luabnd"): the constants, then
   // the script whose g_Initialize the map start calls.

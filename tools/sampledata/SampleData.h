@@ -160,6 +160,9 @@ struct SampleFile {
 // binders of c2230 and of the player model c0000, and the area's load list
 // "/map/m10/m10.arealoadlist" naming both layouts (archive 0, under "map:").
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
+// The new game's first map, area 18's block m18_01_00_00: one floor with its map piece,
+// collision and start point, and the area's load list "/map/m18/m18.arealoadlist".
+bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error);
 
 // Test variants of the sample area: the full set, the area's layouts without their floor
 // collision parts (the player falls from the start point), or without the map pieces'

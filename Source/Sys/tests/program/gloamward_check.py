@@ -4289,17 +4289,27 @@ def case_effects_drawn_over_a_black_target():
         check(rows[y][x] == (0, 0, 0), "the black beside the billboard at %s is %s" % ((x, y), rows[y][x]), p)
 
 
-# The sample played through, run after run on one save folder: the first start's save
-# (standing in for the first-time setting screens, which have no screens yet), the title's
-# new game through character creation with the default rows, then the world (the debug
-# start on the sample block, since the new game's first map is not in the sample): the
-# talk, the pick-up, the menus, the quit to the title and the load; the bonfire's rest and
-# save; the fight; and the load of a save damaged by one byte.
+# The sample played through on one save folder: the first start's save (standing in for
+# the first-time setting screens, which have no screens yet); then one run from the title:
+# the new game through character creation with the default rows into play on its first
+# map, the system menu's quit to the title, the load game of the sample block's character,
+# the walk to the box and its pick-up, the quit again and the load that plays on at the
+# box with the goods. Runs of their own: the talk, the bonfire's rest and save, the fight
+# with the menus, and the load of a save damaged by one byte.
 def case_sample_play_session():
     def carried(r):
         return {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
 
-    # 1. The first start makes the save file and slot 0.
+    def quit_to_title(at):
+        # The start menu (pad.a in the world), left to the system tab, decide; up to the
+        # system menu's last row, quit game, and decide: the harness answers the quit
+        # question with its first button, yes.
+        return ["%d tap pad.%s" % (at + d, b) for d, b in ((0, "a"), (40, "left"), (70, "a"), (110, "up"), (130, "a"))]
+
+    def quits(r):
+        return [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
+
+    # 1. The first start makes the save file and slot 0 (the sample block's character).
     p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
     check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "the first start saved no slot: %s"
           % r["game_data"].get("profile_slots_used"), p)
@@ -4309,8 +4319,12 @@ def case_sample_play_session():
     check(p.returncode == 0 and len(opened) == 1 and r["title"]["dialog"]["has_saves"],
           "the title: %s %s" % (r["title"]["events"], r["title"]["dialog"]), p)
     # 3. New game (start, up from the load game, decide), the sheet with a typed name and
-    # every other row's list decided as it opens, then done: the new game goes into the
-    # world with the character and saves it into the next free slot.
+    # every other row's list decided as it opens, then done: the new game enters play on
+    # area 18's start block standing on its floor, and saves the character into the next
+    # free slot (1). The system menu's quit saves and brings the title back, whose load
+    # game (start, decide) and profile list (its first row, slot 0) load the sample
+    # block's character at its start; it walks to the box, takes its goods, quits again
+    # and is loaded again the same way: it stands where it was saved, with the goods.
     at = opened[0]["frame"] + TITLE_KEYS
     lines = ["%d tap pad.a" % at, "%d tap pad.up" % (at + 12), "%d tap pad.a" % (at + 24)]
     frame = [at + 98]
@@ -4329,51 +4343,85 @@ def case_sample_play_session():
         tap("a")
         tap("a")
     tap("a")
-    p, r = run_with_report(["--headless", "--frames", str(frame[0] + 400)], script="\n".join(lines) + "\n",
-                           timeout=1200)
-    check(p.returncode == 0, "the new game: %s" % r.get("exit_reason"), p)
+    # In play about 40 frames after done; the title is back about 240 frames after the
+    # menu opens for the quit, and the loaded character is in the world about 160 frames
+    # after the load game's first press. The walk to the box and its two presses follow
+    # the entry as on the debug start (PICK_UP_STICK, 350 frames after it).
+    first_quit = frame[0] + 200
+    first_load = first_quit + 290
+    walk = first_load + 160 + 350 - 600
+    second_quit = walk + 1200
+    second_load = second_quit + 290
+    lines += quit_to_title(first_quit)
+    lines += ["%d tap pad.a" % f for f in (first_load, first_load + 12, first_load + 90)]
+    for line in (PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n").splitlines():
+        f, rest = line.split(" ", 1)
+        lines.append("%d %s" % (int(f) + walk, rest))
+    lines += quit_to_title(second_quit)
+    lines += ["%d tap pad.a" % f for f in (second_load, second_load + 12, second_load + 90)]
+    end = second_load + 500
+    p, r = run_with_report(["--headless", "--frames", str(end)], script="\n".join(lines) + "\n", timeout=2400)
+    check(p.returncode == 0, "the session: %s" % r.get("exit_reason"), p)
     made = r["character_creation"]
     confirmed = made["confirmed"]
     check(confirmed is not None and confirmed["name"] == "Wren" and confirmed["class_row"] == 3000,
           "the default character was not confirmed: %s" % made, p)
     check([v for _, v in made["phases"]][-2:] == [9, 0], "the sheet did not close on done: %s" % made["phases"], p)
-    check("MoveMapStep" in steps(r, 3) and r["map"]["in_world"], "the new game is not in the world: %s %s"
-          % (r.get("task_lines"), r.get("map")), p)
-    check(r["game"]["save_slot"] == 1 and r["game_data"]["profile_slots_used"][:2] == [1, 1] and
-          r["game_data"]["last_save_result"] == 0, "the new character's slot: %s %s" % (r["game"], r["game_data"]), p)
-    # 4. The world: the talk at the start (two pages), the walk to the box and its pick-up,
-    # the quit to the title
-    # (menu state 135) and the load of slot 0 (the profile list's choice, stood in for).
-    # The talk runs on its own: its choice menu, left unanswered, keeps the later action
-    # presses from reaching the box.
-    talk_at, quit_at = 250, 1360
+    check(r["game_data"]["profile_slots_used"][:2] == [1, 1], "the new character's slot: %s" % r["game_data"], p)
+    # The two quits: the system menu's quit row taken, the title opened again after each
+    # (the first opening is the run's own), and the profile list chose slot 0.
+    taken = quits(r)
+    titles = [e["frame"] for e in title_events(r, "title_open")]
+    check(len(taken) == 2 and first_quit < taken[0] < first_quit + 140 and second_quit < taken[1] < second_quit + 140,
+          "the system menu's quit rows: %s" % r["ingame_menu"]["changes"].get("42"), p)
+    check(len(titles) == 3 and taken[0] < titles[1] < first_load and taken[1] < titles[2] < second_load,
+          "the title after the quits: %s" % titles, p)
+    listed = r["profile_list"]
+    check([row["profile"] for row in listed["rows"]] == [0, 1] and listed["rows"][1]["name"] == "Wren" and
+          listed["chosen"] == 0 and listed["leave_reason"] == 1, "the profile list: %s" % listed, p)
+    # Played on where it was saved: at the box, on the block's floor, with its goods.
+    data = r["game_data"]
+    check(data["last_load_result"] == 0 and r["game"]["save_slot"] == 0, "slot 0 did not load: %s %s"
+          % (r["game"], data), p)
+    held = carried(r)
+    for name, (item, category, count, _) in TREASURE.items():
+        check(held.get((item, category)) == count, "the loaded character has no %s: %s" % (name, held), p)
+    check(r["map"]["name"] == SAVED_MAP and r["map"]["in_world"], "the loaded character's map: %s" % r.get("map"), p)
+    player = r["player"]
+    track = player["track"]
+    x, _, z = player["position"]
+    check(math.hypot(x - 0.04, z - 1.15) < 0.5 and player["landed"] and track["part_at_landing"] == "h0000B0" and
+          track["lowest_after_landing"] > -0.5 and track["frames_in_world"] < end - second_load,
+          "the loaded character does not stand at the box: %s" % player, p)
+    # The run's three visits: the new character in play on area 18's start block, standing
+    # on its floor, then the sample block's character twice, each time on the first block's
+    # floor without a fall.
+    visits = r["player_visits"]
+    check([v["map"] for v in visits] == ["m18_01_00_00", SAVED_MAP, SAVED_MAP] and
+          [v["part_at_landing"] for v in visits] == ["h0000B1", "h0000B0", "h0000B0"] and
+          all(v["lowest_after_landing"] > -0.5 and v["first_landed_frame"] > 0 for v in visits),
+          "the run's visits: %s" % visits, p)
+    check(math.hypot(visits[0]["start_position"][0], visits[0]["start_position"][2]) < 0.1 and
+          math.hypot(visits[1]["start_position"][0] - START[0], visits[1]["start_position"][2] - START[1]) < 0.5,
+          "where the first two visits started: %s" % visits, p)
+    # 4. The talk at the start (two pages), in a run of its own: its choice menu, left
+    # unanswered, keeps later action presses from reaching the box.
+    talk_at = 250
     p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], script="%d tap pad.rb\n" % talk_at)
     talk = r["talk"]
     check(p.returncode == 0 and talk["messages"][:2] == [10100, 10101] and talk["first_talk_frame"] >= talk_at,
           "the talk's pages: %s" % talk, p)
-    script = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n"
-    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--menu-state-at", str(quit_at), "135", "1",
-                            "--load-slot", "0", "--frames", str(quit_at + 700)], script=script, timeout=1800)
-    check(p.returncode == 0, "the visit: %s" % r.get("exit_reason"), p)
-    data = r["game_data"]
-    check(r["game"]["completed_saves"] >= 1 and data["last_load_result"] == 0,
-          "no save, or slot 0 did not load: %s %s" % (r["game"], data), p)
-    held = carried(r)
-    for name, (item, category, count, _) in TREASURE.items():
-        check(held.get((item, category)) == count, "the loaded character has no %s: %s" % (name, held), p)
-    # (Where it plays on is not checked: the player loaded after this walk stands off the
-    # block and falls; see the report of this work.)
-    check(r["map"]["name"] == SAVED_MAP, "the loaded character's map: %s" % r.get("map"), p)
-    saved = data
     # 5. The bonfire: the walk there, the rest (the return point becomes the bonfire's and
-    # its gift is carried) and the save after it; the quit and the load bring both back.
-    bonfire, press = 1001960, 720
-    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--menu-state-at", "900", "135", "1",
-                            "--load-slot", "0", "--frames", "1600"],
-                           script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n" % (press, press + 40), timeout=1800)
+    # its gift is carried) and the save after it; the system menu's quit and the load
+    # bring both back.
+    bonfire, press, quit_at = 1001960, 720, 850
+    script = BONFIRE_WALK + "%d tap pad.rb\n" % press + "\n".join(quit_to_title(quit_at)) + "\n"
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--load-slot", "0", "--frames", "1750"],
+                           script=script, timeout=1800)
     check(p.returncode == 0, "the rest: %s" % r.get("exit_reason"), p)
     returned = [f for f, v in r["bonfires"]["return_point"] if v == bonfire + 1000]
-    check(returned and press < returned[0] < 900, "the rest set no return point: %s" % r["bonfires"], p)
+    check(returned and press < returned[0] < quit_at, "the rest set no return point: %s" % r["bonfires"], p)
+    check(len(quits(r)) == 1, "the system menu's quit: %s" % r["ingame_menu"]["changes"].get("42"), p)
     check(r["game_data"]["last_load_result"] == 0 and carried(r).get((200, 0x40000000)) == 1,
           "the rested character did not load with the rest's gift: %s %s" % (r["game_data"], carried(r)), p)
     check(r["bonfires"]["return_point"][-1][1] == bonfire + 1000,
@@ -4381,7 +4429,7 @@ def case_sample_play_session():
     # 6. The fight: the walk around the wall brings the enemy's battle goal to its attack;
     # the blows are the harness's (the enemy's attack and the player's swing hit nothing yet).
     # Before it, standing at the start, the start menu and its equipment screen open and
-    # close (the same presses after the pick-up found no equipment screen: see the report).
+    # close.
     menu_at = 400
     stick = "".join("%d tap pad.%s\n" % (menu_at + d, b) for d, b in
                     ((0, "a"), (40, "right"), (60, "a"), (120, "b"), (160, "b")))
