@@ -7,6 +7,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/MenuWarp.h"
 
 namespace NS_ZARN {
 
@@ -106,7 +107,7 @@ class MenuManTalkLink : public TalkMenuLink {
   }
   void OpenCustomShop(tl_int32, tl_int32) override { Absent("the custom shop"); }
   void OpenMagicEquip() override { Absent("the spell-slot menu"); }
-  void OpenWarpMenu(tl_int32) override { Absent("the warp menu"); }
+  void OpenWarpMenu(tl_int32 bonfire) override { ::NS_ZARN::OpenWarpMenu(bonfire); }
   // The start menu's tabs belong to the in-game menus, which are not there yet.
   void SelectTab(tl_int32, tl_int32) override { Absent("the start menu's tab"); }
   void SetGeneralDialogMessage(tl_int32 message, tl_int32 paramA, tl_int32 paramB) override {
