@@ -1170,6 +1170,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
   placeNames.entries = {{11000, true, "The Gloaming Vale"}, {11510, true, "Bell Tower"}};
+  // The warp menu's place names of the destination table's first two bonfires, which the
+  // sample world opens at its start (flags 200 and 205).
+  placeNames.entries.push_back({2000, true, "Ashen Shrine"});
+  placeNames.entries.push_back({2001, true, "Lantern Bridge"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
@@ -1976,6 +1980,8 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000190\n"
        "2000[0] slot=0 event=11000191\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
+       "2003[22] first=200 last=200 on=1\n"
+       "2003[22] first=205 last=205 on=1\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
        "1000[0] target=1 group=1\n"
@@ -2735,6 +2741,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    // The warp menu "f09": eleven destination rows with their cursor cells, the cursor and
+    // the scroll bar; its placement dialog with the open scene.
+    menuLayout += rect("f09cur", 700, 160, 704, 196, "FFFFFFFF") + rect("f09bar", 1010, 160, 1020, 600, "FF404040");
+    for (int r = 0; r < 11; ++r) menuLayout += rect("f09row" + std::to_string(r), 700, 160 + 40 * r, 1000, 196 + 40 * r, "FF283040");
+    menuLayout += "dialog f09" + whole + "object cursor f09cur st\nobject scrollbar f09bar st\n";
+    for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
+    menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
+                  "scene F09_open_menu 6\n";
     // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
     // the two below), each with its cursor anchor, the cursor and the caption texts; the
     // controller "i02ctl" whose scenes open and close the menu and the list.
@@ -3232,6 +3246,56 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition listed waiting\nwhen 1004 42 env1 2 ==\n"
       "transition answered gone\nwhen 1004 42 env1 ==0\n"
       "transition closed gone\nwhen 1004 42 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "f09-00": the warp menu, opened once the warp state (menu state 36) leaves 0: the
+  // placement dialog and the list. With no other destination (1) it tells so (the
+  // notice) and goes; otherwise it sets the list up, asks for the opening and reads the
+  // pad. A chosen destination (5) asks the confirmation; closing (4) plays the close, and
+  // back at 0 the list is torn down and goes.
+  const std::string warpPlacement =
+      "\"DIALOG_F09\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string warpMenuScript =
+      "project \"f09-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + warpPlacement + " , " + warpPlacement + " , -1 , \"\"\n"
+      "entry External 1 : \"Warp\" , \"f09\" , -1 , \"ZarnMenuDlgWarp\"\n"
+      "go lonely\ngo opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Warp\" , 1004 , 0\n"
+      "entry External 7 : \"Warp\" , 1016 , 0\n"
+      "entry External 20 : \"Warp\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo chosen\ngo leaving\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"Warp\" , 1017 , 1\n"
+      "go declined\ngo accepted\ngo dropped2\n"
+      "state notice 6\n"
+      "entry External 7 : \"Warp\" , 1017 , 0\n"
+      "go noticed\n"
+      "state closing 7\n"
+      "entry External 20 : \"Warp\" , 0\n"
+      "entry External 7 : \"Warp\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 8\n"
+      "entry External 7 : \"Warp\" , 1005 , 0\n"
+      "entry External 4 : \"Warp\" , 0 , 1\n"
+      "entry External 4 : " + warpPlacement + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 36 env1 !=0\n"
+      "transition lonely notice\nwhen 5 \"Warp\" env1 !=0 1004 36 env1 1 == &&\n"
+      "transition opened shown\nwhen 5 \"Warp\" env1 !=0 1004 36 env1 1 != &&\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition chosen asking\nwhen 1004 36 env1 5 ==\n"
+      "transition leaving closing\nwhen 1004 36 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 36 env1 ==0\n"
+      "transition declined waiting\nwhen 1004 36 env1 3 ==\n"
+      "transition accepted closing\nwhen 1004 36 env1 4 ==\n"
+      "transition dropped2 gone\nwhen 1004 36 env1 ==0\n"
+      "transition noticed gone\nwhen 1004 36 env1 ==0\n"
+      "transition closed gone\nwhen 1004 36 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
@@ -3757,6 +3821,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f03-00", infoScript},
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript},
+        {u"f09-00", warpMenuScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},

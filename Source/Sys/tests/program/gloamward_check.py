@@ -941,6 +941,41 @@ def case_level_up_screen_buys_a_level():
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
 
+def case_warp_menu_lists_and_hands_over():
+    # The warp menu at a bonfire: the sample block's first event opens two destinations
+    # of the warp table (flags 200 and 205: rows 0 and 1, bonfires 1021960 and 1011961,
+    # names 2000 and 2001). The warp state at 3 (as the bonfire's talk sets it) has the
+    # "Warp" system's script open the list, set it up, play its opening and read the pad:
+    # it lists both in table order with their place names in the first name tags. Down
+    # and decide choose the second (5); the confirmation, answered yes, hands the journey
+    # to the event scripts with its bonfire id and closes (4); the close plays and the
+    # state is back at 0, the list gone.
+    asked, down, decide, frames = 600, 630, 650, 720
+    script = "%d tap pad.down\n%d tap pad.a\n" % (down, decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "36", "3"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    w = r.get("warp_menu")
+    check(w is not None, "no warp menu report", p)
+    check(w["unlocked_rows"] == [0, 1], "the unlocked destinations: %s" % w["unlocked_rows"], p)
+    check(w["listed"] == [1021960, 1011961], "the list: %s" % w["listed"], p)
+    check(w["names"] == ["Ashen Shrine", "Lantern Bridge", ""], "the place-name tags: %s" % w["names"], p)
+    states = w["changes"]
+    values = [v for _, v in states]
+    check(values == [3, 5, 4, 0], "the warp state went %s" % states, p)
+    check(decide < states[1][0] <= decide + 3, "the choice's frame: %s" % states, p)
+    check(w["handed"] == [{"origin": -1, "target": 1011961}] and w["requested"] == 1,
+          "the journey handed over: %s" % w, p)
+    opened = w["open"]
+    check(opened is not None and asked < opened["first"] <= asked + 3 and states[3][0] <= opened["last"] + 2 < frames,
+          "the list's dialog: %s (states %s)" % (opened, states), p)
+    # Without the warp state nothing opens and nothing is handed over.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    w = r["warp_menu"]
+    check(w["changes"] == [] and w["open"] is None and w["handed"] == [], "a warp menu without a request: %s" % w, p)
+
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
