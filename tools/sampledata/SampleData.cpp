@@ -986,6 +986,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("soul", kSampleStartSoul);
+  // Its gesture palette: five gestures (table rows 1, 9, 4, 6 and 8) on the first five
+  // slots, the two last empty.
+  const int startGestures[5] = {0, 8, 3, 5, 7};
+  for (int k = 0; k < 5; ++k) debugStart.Set(("gesture" + std::to_string(k)).c_str(), startGestures[k]);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -2749,6 +2753,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
     menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
                   "scene F09_open_menu 6\n";
+    // The gesture palette "f15": seven buttons round its middle one and the cursor.
+    menuLayout += rect("f15cur", 600, 300, 680, 304, "FFFFFFFF");
+    const int gestureAt[7][2] = {{600, 200}, {500, 260}, {700, 260}, {600, 320}, {500, 380}, {700, 380}, {600, 440}};
+    for (int b = 0; b < 7; ++b) {
+      menuLayout += rect("f15b" + std::to_string(b), gestureAt[b][0], gestureAt[b][1], gestureAt[b][0] + 80,
+                         gestureAt[b][1] + 50, "FF304028");
+    }
+    menuLayout += "dialog f15" + whole + "object cursor f15cur st\n";
+    const char* const gestureButtons[7] = {"button1_0", "button1_1", "button2_2", "button1_2",
+                                           "button0_2", "button1_3", "button1_4"};
+    for (int b = 0; b < 7; ++b) menuLayout += std::string("object ") + gestureButtons[b] + " f15b" + std::to_string(b) + " st\n";
     // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
     // the two below), each with its cursor anchor, the cursor and the caption texts; the
     // controller "i02ctl" whose scenes open and close the menu and the list.
@@ -3297,6 +3312,30 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition noticed gone\nwhen 1004 36 env1 ==0\n"
       "transition closed gone\nwhen 1004 36 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "f15-00": the gesture palette, opened once the gesture menu state (menu state 52)
+  // leaves 0: set up and reading the pad. Performing or cancelling (7) or closing
+  // everything (9) takes it away, which closes the gesture menu (0).
+  const std::string gestureMenuScript =
+      "project \"f15-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Gesture\" , \"f15\" , -1 , \"ZarnMenuDlgGestureExe\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Gesture\" , 1004 , 0\n"
+      "entry External 20 : \"Gesture\" , 1\n"
+      "go done\ngo dropped\n"
+      "state gone 4\n"
+      "entry External 7 : \"Gesture\" , 1005 , 0\n"
+      "entry External 4 : \"Gesture\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 52 env1 !=0\n"
+      "transition opened shown\nwhen 5 \"Gesture\" env1 !=0\n"
+      "transition done gone\nwhen 1004 52 env1 7 == 1004 52 env1 9 == ||\n"
+      "transition dropped gone\nwhen 1004 52 env1 ==0\n"
+      "transition back idle\nwhen 1004 52 env1 ==0\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
   // grid (three rows of seven columns, decisions into state 70) are opened and the menu's
@@ -3822,6 +3861,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript},
         {u"f09-00", warpMenuScript},
+        {u"f15-00", gestureMenuScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},

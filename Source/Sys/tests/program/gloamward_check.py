@@ -976,6 +976,36 @@ def case_warp_menu_lists_and_hands_over():
     check(w["changes"] == [] and w["open"] is None and w["handed"] == [], "a warp menu without a request: %s" % w, p)
 
 
+def case_gesture_palette_performs_a_gesture():
+    # The gesture palette in the world: the gesture menu state (52) at 1, as the pad's
+    # gesture button sets it, has the "GestureHelp" system's script open the palette, set
+    # it up (its middle button selected) and read the pad. Right selects the next button
+    # and decide performs its slot's gesture: the gesture table row goes to menu state
+    # 162, which the player's controller takes (and clears) within a frame or two, and the
+    # palette closes (7), which takes the dialog away and closes the gesture menu (0).
+    asked, right, decide, frames = 600, 630, 650, 700
+    script = "%d tap pad.right\n%d tap pad.a\n" % (right, decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "52", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    g = r.get("gesture_menu")
+    check(g is not None, "no gesture menu report", p)
+    states = g["changes"]
+    check([v for _, v in states] == [1, 7, 0], "the gesture menu state went %s" % states, p)
+    check(decide < states[1][0] <= decide + 3 and states[2][0] - states[1][0] <= 3, "the frames: %s" % states, p)
+    slots = g["slots"]
+    check(len(slots) == 8 and 1 <= slots[4] <= 15, "the palette's slots: %s" % slots, p)
+    performed = g["performed"]
+    check(len(performed) == 1 and performed[0][1] == slots[4] and states[1][0] - 1 <= performed[0][0] <= states[1][0] + 2,
+          "the gesture the controller took: %s (slots %s, states %s)" % (performed, slots, states), p)
+    # Cancel performs nothing.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "52", "1"], script="%d tap pad.b\n" % decide)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    g = r["gesture_menu"]
+    check([v for _, v in g["changes"]] == [1, 7, 0] and g["performed"] == [], "a cancelled palette: %s" % g, p)
+
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
