@@ -1211,6 +1211,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // weapons), which the HUD's weapon boxes show.
   paramgen::MsgBankFile menuCommon;
   menuCommon.entries.push_back({800100, true, "Straight Sword"});
+  // The contents help's text of the start menu's first tab.
+  menuCommon.entries.push_back({10005, true, "Items you carry"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
@@ -2719,7 +2721,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += rect("r00cell" + n, left, 80, left + 190, 120, "FF303040") +
                     rect("r00lit" + n, left, 80, left + 190, 120, "FFA08030");
     }
-    menuLayout += rect("r00cur", 240, 116, 430, 120, "FFFFFFFF") + "dialog r00" + whole + "object cursor r00cur st\n";
+    // The first tab explains itself in the contents help (group 0, item 0, text 10005).
+    menuLayout += "control r00help ZarnMenuDlgObjContentsHelpItem i32:0 i32:0 i32:-1 i32:-1 i32:-1 i32:-1 i32:10005\n";
+    menuLayout += rect("r00cur", 240, 116, 430, 120, "FFFFFFFF") + "dialog r00" + whole + "object cursor r00cur st\n" +
+                  "object help_tab0 r00cell0 r00help\n";
     for (int tab = 0; tab < 4; ++tab) {
       const std::string n = std::to_string(tab);
       menuLayout += "object cursor0_" + n + " r00cell" + n + " st\nobject changeover_" + n + " r00lit" + n + " st\n";
@@ -2744,6 +2749,22 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
+    }
+    // The contents help "r05": the help cursor and the pop-up, a nested dialog of the text
+    // and its background.
+    {
+      int at = 0;
+      for (std::size_t k = 0; (k = menuLayout.find("dialog ", k)) != std::string::npos; k += 7) {
+        if (k == 0 || menuLayout[k - 1] == '\n') ++at;
+      }
+      menuLayout += rect("r05cur", 0, 0, 10, 10, "80FFFFFF") + rect("r05bg", 0, 0, 300, 60, "E0101018") +
+                    "shape r05text Text i16:10 i16:10 i16:290 i16:50" + text +
+                    "shape r05pop Dialog i16:0 i16:0 i16:300 i16:60 u16:" + std::to_string(at + 1) +
+                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n" + "dialog r05" + whole +
+                    "object cursor r05cur st\nobject R05_pop_up r05pop st\n" +
+                    "scene R05_open_menu 6\nscene R05_close_menu 6\n" +
+                    "dialog r05box n st 0 0 300 60 65535 65535 65535 65535 65535\n" +
+                    "object bg r05bg st\nobject text_message r05text st\n";
     }
     // The warp menu "f09": eleven destination rows with their cursor cells, the cursor and
     // the scroll bar; its placement dialog with the open scene.
@@ -2941,6 +2962,30 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition back idle\nwhen 1\n";
   common.push_back({u"r03-00", general});
   // The captions of movies and talk, over everything.
+  // The contents help, opened while menu state 67 is set: made, asked to open and reading
+  // the pad; back at 0 it goes.
+  common.push_back({u"r05-00",
+                    "project \"r05-00\"\nmap 0\ninitial load\n"
+                    "state load 0\n"
+                    "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+                    "entry External 17 : \"menu\"\n"
+                    "go loaded\n"
+                    "state idle 1\ngo asked\n"
+                    "state open 2\n"
+                    "entry External 1 : \"ContentsHelp\" , \"r05\" , -1 , \"ZarnMenuDlgContentsHelp\"\n"
+                    "go opened\n"
+                    "state shown 3\n"
+                    "entry External 7 : \"ContentsHelp\" , 1016 , 0\n"
+                    "entry External 20 : \"ContentsHelp\" , 1\n"
+                    "go closed\n"
+                    "state gone 4\n"
+                    "entry External 4 : \"ContentsHelp\" , 0 , 1\n"
+                    "go back\n"
+                    "transition loaded idle\nwhen 1\n"
+                    "transition asked open\nwhen 1004 67 env1 !=0\n"
+                    "transition opened shown\nwhen 5 \"ContentsHelp\" env1 !=0\n"
+                    "transition closed gone\nwhen 1004 67 env1 ==0\n"
+                    "transition back idle\nwhen 1\n"});
   common.push_back({u"f24-00",
                     "project \"f24-00\"\nmap 0\nstate open 0\n"
                     "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"

@@ -1006,6 +1006,32 @@ def case_gesture_palette_performs_a_gesture():
     check([v for _, v in g["changes"]] == [1, 7, 0] and g["performed"] == [], "a cancelled palette: %s" % g, p)
 
 
+def case_contents_help_over_the_start_menu():
+    # The contents help over the start menu: the start menu's first tab carries a help
+    # item (group 0, item 0, text 10005) that registers with the contents help while the
+    # tab row's layout holds it. Menu state 67 at 1 (as a screen's help request sets it)
+    # has the "ContentsHelp" system's script make the pop-up and open it: the help cursor
+    # covers the first tab, the pop-up shows the item's text and, the tab lying left of
+    # the screen's middle, hangs below it with their left edges aligned.
+    opened, asked, frames = 600, 640, 680
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "67", "1"], script="%d tap pad.a\n" % opened)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    h = r.get("contents_help")
+    check(h is not None, "no contents help report", p)
+    check(h["changes"] and h["changes"][0][1] == 1, "menu state 67: %s" % h["changes"], p)
+    check(h["open"] is not None and asked < h["open"]["first"] <= asked + 3, "the pop-up's frames: %s" % h["open"], p)
+    check(h["item"] == 0 and h["text"] == "Items you carry", "the help shown: %s" % h, p)
+    cursor, popup = h["cursor"], h["popup"]
+    check(cursor == [240, 80, 430, 120], "the help cursor over the first tab: %s" % cursor, p)
+    check(popup[0] == cursor[0] and popup[1] == cursor[3] and popup[2] > popup[0] and popup[3] > popup[1],
+          "the pop-up below the tab: %s (tab %s)" % (popup, cursor), p)
+    # Without the request nothing opens.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script="%d tap pad.a\n" % opened)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["contents_help"]["open"] is None and r["contents_help"]["changes"] == [], "a help without a request: %s" % r["contents_help"], p)
+
+
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
     # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
