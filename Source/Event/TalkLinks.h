@@ -166,8 +166,9 @@ class TalkPlayerDataLink {
   virtual tl_int32 FindEquipSlotOf(tl_int32 index) const = 0;
   virtual void UnequipSlot(tl_int32 slot) = 0;
   virtual void ReplaceGoods(tl_int32 oldId, tl_int32 newId, bool keepCount) = 0;
-  // False without a gesture list.
-  virtual bool SetGestureLearned(tl_int32 gestureId) = 0;
+  // Learns the gesture whose action number is given; false without a gesture list or
+  // when no gesture performs it.
+  virtual bool SetGestureLearned(tl_int32 gestureNumber) = 0;
 };
 
 // The event manager, its prompts and its script hooks.

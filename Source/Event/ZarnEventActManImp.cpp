@@ -3,6 +3,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/TalkLinks.h"
+#include "Source/Event/WarpDestinations.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -50,7 +51,8 @@ class PromptTalkEventLink : public TalkEventLink {
   void BonfireLoopAnimBegin(tl_int32 bonfire) override { EventLuaHook_BonfireLoopAnimBegin(bonfire); }
   void BonfireLoopAnimEnd() override { EventLuaHook_BonfireLoopAnimEnd(); }
   bool ResetLocalPlayerState() override { return false; }
-  void SetBonfireFlag(tl_int32) override {}
+  // The bonfire's warp destination opens with its rest.
+  void SetBonfireFlag(tl_int32 bonfire) override { UnlockWarpDestination(bonfire); }
 };
 PromptTalkEventLink g_promptTalkLink;
 

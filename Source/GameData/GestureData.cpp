@@ -73,7 +73,7 @@ bool GestureGameData::SwapDisplayIndices(tl_int32 a, tl_int32 b) {
   return true;
 }
 
-bool GestureGameData::LearnByNumber(tl_int32 gestureNumber) {
+bool GestureGameData::Acquire(tl_int32 gestureNumber) {
   for (GestureWord& e : m_entries) {
     if (!e.IsValid()) continue;
     const GestureRow* row = FindGestureRow(e.GetId());

@@ -47,7 +47,7 @@ class GestureGameData : public IGameDataElem {
   void ForgetAll();
   GestureWord* FindByDisplayIndex(tl_int32 displayIndex);
   bool SwapDisplayIndices(tl_int32 a, tl_int32 b);
-  bool LearnByNumber(tl_int32 gestureNumber);
+  bool Acquire(tl_int32 gestureNumber);
   bool LearnById(tl_int32 gestureId);
   const GestureWord& GetEntry(tl_int32 i) const { return m_entries[i < 0 || i >= kEntries ? 0 : i]; }
 

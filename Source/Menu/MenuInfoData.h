@@ -56,10 +56,37 @@ class MenuInfoData {
   tl_int32 GetCurrentIndex() const { return currentIndex_; }
   void SetCurrentIndex(tl_int32 i) { currentIndex_ = i; }
   Slot& GetCurrentSlot() { return GetSlot(currentIndex_); }
+  tl_int32 GetSavedIndex() const { return savedIndex_; }
+  void SetSavedIndex(tl_int32 i) { savedIndex_ = i; }
+
+  // Current index 0, every slot cleared, saved index 0.
+  void Init();
+  // The text's lines into the current slot (nothing while the current index lies outside
+  // 0..4): its line list freed, a new empty one made on the default heap and filled by
+  // SplitInfoMessageLines; a null text leaves the list empty.
+  void SetText(const tl_wchar* text);
+  // Frees the current slot's line list.
+  void ReleaseLines();
+  // Button types 4, 5 and 6 live on one slot at most: for one of them, false when the
+  // current slot has it; another slot having it becomes current (true); true when none
+  // has it. Other types: true, nothing changed.
+  bool SelectUniqueType(tl_int32 type);
+  // Appends a request record to the current slot's list (made on first use); false
+  // when the list cannot be made or the current index lies outside 0..4.
+  bool AddRequest(const tag_LINE_DATA& record);
 
  private:
+  bool CurrentInRange() const { return currentIndex_ >= 0 && currentIndex_ < kSlots; }
+
   tl_int32 currentIndex_ = 0;
   Slot slots_[kSlots];
+  tl_int32 savedIndex_ = 0;
 };
+
+// Splits the text at its line feeds into the list: every line feed starts a new line and
+// stays at its start, so "A\nB" gives "A" and "\nB", and a text ending with a line feed
+// ends with a line of the line feed alone; an empty text gives one empty line. False
+// (nothing appended) for a null text.
+bool SplitInfoMessageLines(const tl_wchar* text, MenuInfoData::TextVector& lines);
 
 }  // namespace NS_ZARN

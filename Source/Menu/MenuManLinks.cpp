@@ -5,6 +5,7 @@
 #include "Platform/Window/Win32Window.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuContentsHelp.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
@@ -85,10 +86,12 @@ bool MenuManLinks::PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count) {
 }
 
 void MenuManLinks::CreateCompanions() {
+  MenuContentsHelpManImp::Create();
   if (g_companionHooks && g_companionHooks->create) g_companionHooks->create();
 }
 void MenuManLinks::DestroyCompanions() {
   if (g_companionHooks && g_companionHooks->destroy) g_companionHooks->destroy();
+  MenuContentsHelpManImp::Destroy();
 }
 void MenuManLinks::UpdateCompanions(tl_float32 dt) {
   if (g_companionHooks && g_companionHooks->update) g_companionHooks->update(dt);

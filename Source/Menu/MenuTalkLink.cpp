@@ -8,6 +8,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/UpgradeShopRequest.h"
+#include "Source/Menu/MenuWarp.h"
 
 namespace NS_ZARN {
 
@@ -117,7 +118,7 @@ class MenuManTalkLink : public TalkMenuLink {
     }
   }
   void OpenMagicEquip() override { Absent("the spell-slot menu"); }
-  void OpenWarpMenu(tl_int32) override { Absent("the warp menu"); }
+  void OpenWarpMenu(tl_int32 bonfire) override { ::NS_ZARN::OpenWarpMenu(bonfire); }
   // The start menu's tabs belong to the in-game menus, which are not there yet.
   void SelectTab(tl_int32, tl_int32) override { Absent("the start menu's tab"); }
   void SetGeneralDialogMessage(tl_int32 message, tl_int32 paramA, tl_int32 paramB) override {

@@ -375,10 +375,12 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   void ReplaceGoods(tl_int32 oldId, tl_int32 newId, bool keepCount) override {
     if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.ReplaceGoods(oldId, newId, keepCount);
   }
-  bool SetGestureLearned(tl_int32 gestureId) override {
+  // The talk hands the gesture's action number (22 + the talk's argument): the first
+  // entry whose gesture performs it is learnt.
+  bool SetGestureLearned(tl_int32 gestureNumber) override {
     PlayerGameData* data = FindLocalPlayerGameData();
     GestureGameData* gestures = data ? data->GetGestures() : nullptr;
-    return gestures && gestureId != -1 && gestures->LearnById(gestureId);
+    return gestures && gestureNumber != -1 && gestures->Acquire(gestureNumber);
   }
 
   // ---- TalkGameLink

@@ -1104,6 +1104,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("item1", kSampleShardId).Set("itemCount1", kSampleShardCount);
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("soul", kSampleStartSoul);
+  // Its gesture palette: five gestures (table rows 1, 9, 4, 6 and 8) on the first five
+  // slots, the two last empty.
+  const int startGestures[5] = {0, 8, 3, 5, 7};
+  for (int k = 0; k < 5; ++k) debugStart.Set(("gesture" + std::to_string(k)).c_str(), startGestures[k]);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -1293,6 +1297,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
   placeNames.entries = {{11000, true, "The Gloaming Vale"}, {11510, true, "Bell Tower"}};
+  // The warp menu's place names of the destination table's first two bonfires, which the
+  // sample world opens at its start (flags 200 and 205).
+  placeNames.entries.push_back({2000, true, "Ashen Shrine"});
+  placeNames.entries.push_back({2001, true, "Lantern Bridge"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
@@ -1345,6 +1353,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                            {36000, true, "Actions"},
                            {37000, true, "Places"},
                            {38000, true, "Feelings"}};
+  // The contents help's text of the start menu's first tab.
+  menuCommon.entries.push_back({10005, true, "Items you carry"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
@@ -2142,6 +2152,8 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000190\n"
        "2000[0] slot=0 event=11000191\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
+       "2003[22] first=200 last=200 on=1\n"
+       "2003[22] first=205 last=205 on=1\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
        "1000[0] target=1 group=1\n"
@@ -2877,7 +2889,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += rect("r00cell" + n, left, 80, left + 190, 120, "FF303040") +
                     rect("r00lit" + n, left, 80, left + 190, 120, "FFA08030");
     }
-    menuLayout += rect("r00cur", 240, 116, 430, 120, "FFFFFFFF") + "dialog r00" + whole + "object cursor r00cur st\n";
+    // The first tab explains itself in the contents help (group 0, item 0, text 10005).
+    menuLayout += "control r00help ZarnMenuDlgObjContentsHelpItem i32:0 i32:0 i32:-1 i32:-1 i32:-1 i32:-1 i32:10005\n";
+    menuLayout += rect("r00cur", 240, 116, 430, 120, "FFFFFFFF") + "dialog r00" + whole + "object cursor r00cur st\n" +
+                  "object help_tab0 r00cell0 r00help\n";
     for (int tab = 0; tab < 4; ++tab) {
       const std::string n = std::to_string(tab);
       menuLayout += "object cursor0_" + n + " r00cell" + n + " st\nobject changeover_" + n + " r00lit" + n + " st\n";
@@ -2948,6 +2963,41 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
                   "dialog t04yesno" + whole + "object cursor t04cur st\nobject cursor_button0_0 t04yes st\n"
                   "object cursor_button0_1 t04no st\n" + "dialog " + t04placement + whole + "object frame t04box st\n";
+    // The contents help "r05": the help cursor and the pop-up, a nested dialog of the text
+    // and its background.
+    {
+      int at = 0;
+      for (std::size_t k = 0; (k = menuLayout.find("dialog ", k)) != std::string::npos; k += 7) {
+        if (k == 0 || menuLayout[k - 1] == '\n') ++at;
+      }
+      menuLayout += rect("r05cur", 0, 0, 10, 10, "80FFFFFF") + rect("r05bg", 0, 0, 300, 60, "E0101018") +
+                    "shape r05text Text i16:10 i16:10 i16:290 i16:50" + text +
+                    "shape r05pop Dialog i16:0 i16:0 i16:300 i16:60 u16:" + std::to_string(at + 1) +
+                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n" + "dialog r05" + whole +
+                    "object cursor r05cur st\nobject R05_pop_up r05pop st\n" +
+                    "scene R05_open_menu 6\nscene R05_close_menu 6\n" +
+                    "dialog r05box n st 0 0 300 60 65535 65535 65535 65535 65535\n" +
+                    "object bg r05bg st\nobject text_message r05text st\n";
+    }
+    // The warp menu "f09": eleven destination rows with their cursor cells, the cursor and
+    // the scroll bar; its placement dialog with the open scene.
+    menuLayout += rect("f09cur", 700, 160, 704, 196, "FFFFFFFF") + rect("f09bar", 1010, 160, 1020, 600, "FF404040");
+    for (int r = 0; r < 11; ++r) menuLayout += rect("f09row" + std::to_string(r), 700, 160 + 40 * r, 1000, 196 + 40 * r, "FF283040");
+    menuLayout += "dialog f09" + whole + "object cursor f09cur st\nobject scrollbar f09bar st\n";
+    for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
+    menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
+                  "scene F09_open_menu 6\n";
+    // The gesture palette "f15": seven buttons round its middle one and the cursor.
+    menuLayout += rect("f15cur", 600, 300, 680, 304, "FFFFFFFF");
+    const int gestureAt[7][2] = {{600, 200}, {500, 260}, {700, 260}, {600, 320}, {500, 380}, {700, 380}, {600, 440}};
+    for (int b = 0; b < 7; ++b) {
+      menuLayout += rect("f15b" + std::to_string(b), gestureAt[b][0], gestureAt[b][1], gestureAt[b][0] + 80,
+                         gestureAt[b][1] + 50, "FF304028");
+    }
+    menuLayout += "dialog f15" + whole + "object cursor f15cur st\n";
+    const char* const gestureButtons[7] = {"button1_0", "button1_1", "button2_2", "button1_2",
+                                           "button0_2", "button1_3", "button1_4"};
+    for (int b = 0; b < 7; ++b) menuLayout += std::string("object ") + gestureButtons[b] + " f15b" + std::to_string(b) + " st\n";
     // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
     // the two below), each with its cursor anchor, the cursor and the caption texts; the
     // controller "i02ctl" whose scenes open and close the menu and the list.
@@ -3181,6 +3231,30 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition back idle\nwhen 1\n";
   common.push_back({u"r03-00", general});
   // The captions of movies and talk, over everything.
+  // The contents help, opened while menu state 67 is set: made, asked to open and reading
+  // the pad; back at 0 it goes.
+  common.push_back({u"r05-00",
+                    "project \"r05-00\"\nmap 0\ninitial load\n"
+                    "state load 0\n"
+                    "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+                    "entry External 17 : \"menu\"\n"
+                    "go loaded\n"
+                    "state idle 1\ngo asked\n"
+                    "state open 2\n"
+                    "entry External 1 : \"ContentsHelp\" , \"r05\" , -1 , \"ZarnMenuDlgContentsHelp\"\n"
+                    "go opened\n"
+                    "state shown 3\n"
+                    "entry External 7 : \"ContentsHelp\" , 1016 , 0\n"
+                    "entry External 20 : \"ContentsHelp\" , 1\n"
+                    "go closed\n"
+                    "state gone 4\n"
+                    "entry External 4 : \"ContentsHelp\" , 0 , 1\n"
+                    "go back\n"
+                    "transition loaded idle\nwhen 1\n"
+                    "transition asked open\nwhen 1004 67 env1 !=0\n"
+                    "transition opened shown\nwhen 5 \"ContentsHelp\" env1 !=0\n"
+                    "transition closed gone\nwhen 1004 67 env1 ==0\n"
+                    "transition back idle\nwhen 1\n"});
   common.push_back({u"f24-00",
                     "project \"f24-00\"\nmap 0\nstate open 0\n"
                     "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
@@ -3767,6 +3841,80 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dropped gone\nwhen 1004 21 env1 ==0\n"
       "transition closed gone\nwhen 1004 21 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "f09-00": the warp menu, opened once the warp state (menu state 36) leaves 0: the
+  // placement dialog and the list. With no other destination (1) it tells so (the
+  // notice) and goes; otherwise it sets the list up, asks for the opening and reads the
+  // pad. A chosen destination (5) asks the confirmation; closing (4) plays the close, and
+  // back at 0 the list is torn down and goes.
+  const std::string warpPlacement =
+      "\"DIALOG_F09\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string warpMenuScript =
+      "project \"f09-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + warpPlacement + " , " + warpPlacement + " , -1 , \"\"\n"
+      "entry External 1 : \"Warp\" , \"f09\" , -1 , \"ZarnMenuDlgWarp\"\n"
+      "go lonely\ngo opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Warp\" , 1004 , 0\n"
+      "entry External 7 : \"Warp\" , 1016 , 0\n"
+      "entry External 20 : \"Warp\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo chosen\ngo leaving\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"Warp\" , 1017 , 1\n"
+      "go declined\ngo accepted\ngo dropped2\n"
+      "state notice 6\n"
+      "entry External 7 : \"Warp\" , 1017 , 0\n"
+      "go noticed\n"
+      "state closing 7\n"
+      "entry External 20 : \"Warp\" , 0\n"
+      "entry External 7 : \"Warp\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 8\n"
+      "entry External 7 : \"Warp\" , 1005 , 0\n"
+      "entry External 4 : \"Warp\" , 0 , 1\n"
+      "entry External 4 : " + warpPlacement + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 36 env1 !=0\n"
+      "transition lonely notice\nwhen 5 \"Warp\" env1 !=0 1004 36 env1 1 == &&\n"
+      "transition opened shown\nwhen 5 \"Warp\" env1 !=0 1004 36 env1 1 != &&\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition chosen asking\nwhen 1004 36 env1 5 ==\n"
+      "transition leaving closing\nwhen 1004 36 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 36 env1 ==0\n"
+      "transition declined waiting\nwhen 1004 36 env1 3 ==\n"
+      "transition accepted closing\nwhen 1004 36 env1 4 ==\n"
+      "transition dropped2 gone\nwhen 1004 36 env1 ==0\n"
+      "transition noticed gone\nwhen 1004 36 env1 ==0\n"
+      "transition closed gone\nwhen 1004 36 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "f15-00": the gesture palette, opened once the gesture menu state (menu state 52)
+  // leaves 0: set up and reading the pad. Performing or cancelling (7) or closing
+  // everything (9) takes it away, which closes the gesture menu (0).
+  const std::string gestureMenuScript =
+      "project \"f15-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Gesture\" , \"f15\" , -1 , \"ZarnMenuDlgGestureExe\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Gesture\" , 1004 , 0\n"
+      "entry External 20 : \"Gesture\" , 1\n"
+      "go done\ngo dropped\n"
+      "state gone 4\n"
+      "entry External 7 : \"Gesture\" , 1005 , 0\n"
+      "entry External 4 : \"Gesture\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 52 env1 !=0\n"
+      "transition opened shown\nwhen 5 \"Gesture\" env1 !=0\n"
+      "transition done gone\nwhen 1004 52 env1 7 == 1004 52 env1 9 == ||\n"
+      "transition dropped gone\nwhen 1004 52 env1 ==0\n"
+      "transition back idle\nwhen 1004 52 env1 ==0\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
   // grid (three rows of seven columns, decisions into state 70) are opened and the menu's
@@ -4350,6 +4498,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f07-00", subMenuScript},
         {u"t04-00", composeScript},
         {u"t10-00", ownMessagesScript},
+        {u"f09-00", warpMenuScript},
+        {u"f15-00", gestureMenuScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},

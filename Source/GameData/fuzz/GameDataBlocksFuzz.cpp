@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     {
       GestureGameData gestures;
       RoundTrip(gestures, data, size, version, GestureGameData::kSavedSize);
-      gestures.LearnByNumber(22);
+      gestures.Acquire(22);
       GestureEquipData slots;
       RoundTrip(slots, data, size, version, GestureEquipData::kSavedSize);
     }

@@ -28,12 +28,19 @@ TEST(GestureGameData, NewDataListsGesturesOneToFifteenInDisplayOrderNoneLearnt) 
 
 TEST(GestureGameData, LearningSwappingAndLookUps) {
   GestureGameData g;
-  EXPECT_TRUE(g.LearnByNumber(22));  // gesture id 4 in the table
+  EXPECT_TRUE(g.Acquire(22));  // gesture id 4 in the table
   EXPECT_TRUE(g.GetEntry(3).IsLearnt());
   EXPECT_EQ(4, g.GetEntry(3).GetId());
   for (tl_int32 k = 0; k < 16; ++k) EXPECT_EQ(k == 3, g.GetEntry(k).IsLearnt()) << k;
-  EXPECT_FALSE(g.LearnByNumber(99));
-  EXPECT_FALSE(g.LearnByNumber(-1));  // gesture 0's number, but no entry holds id 0
+  // The talk's argument 4 names action number 26: table row 9's gesture.
+  EXPECT_TRUE(g.Acquire(22 + 4));
+  for (tl_int32 i = 0; i < GestureGameData::kEntries; ++i) {
+    if (g.GetEntry(i).IsValid() && g.GetEntry(i).GetId() == 9) {
+      EXPECT_TRUE(g.GetEntry(i).IsLearnt());
+    }
+  }
+  EXPECT_FALSE(g.Acquire(99));
+  EXPECT_FALSE(g.Acquire(-1));  // gesture 0's number, but no entry holds id 0
 
   // Swapping with an absent display index changes nothing.
   const tl_uint32 before = g.GetEntry(2).word;
@@ -77,7 +84,7 @@ TEST(GestureGameData, SavedIdsOutsideTheTableFindNoRow) {
     const GestureWord& e = g.GetEntry(0);
     const bool inTable = e.IsValid() && FindGestureRow(e.GetId()) != nullptr;
     // Only a valid entry whose id has a row can be learnt by its gesture number.
-    const bool learnt = g.LearnByNumber(inTable ? FindGestureRow(e.GetId())->gestureNumber : 23);
+    const bool learnt = g.Acquire(inTable ? FindGestureRow(e.GetId())->gestureNumber : 23);
     EXPECT_EQ(inTable && FindGestureRow(e.GetId())->gestureNumber >= 0, learnt) << std::hex << w;
   }
   EXPECT_EQ(nullptr, FindGestureRow(16));

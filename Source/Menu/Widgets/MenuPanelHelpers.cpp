@@ -65,7 +65,8 @@ float UpgradeDurabilityFactor(tl_int32 maximum, tl_int32 durability) {
 
 tl_uint8 SelectContentsHelpLayoutAt(tl_uint8 group, float x, float y) {
   ContentsHelpRequest& help = ContentsHelpRequest::Get();
-  const tl_uint8 id = help.rects.HitTest(group, x, y);
+  const MenuContentsHelpManImp* items = MenuContentsHelpManImp::GetInstance();
+  const tl_uint8 id = items ? items->ItemAtPoint(group, x, y) : ContentsHelpRequest::kNone;
   if (id < 128) help.pendingLayout = id;
   return id;
 }

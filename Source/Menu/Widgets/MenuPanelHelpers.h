@@ -41,9 +41,9 @@ void BalanceTruncatedValues(float values[4]);
 // 0, else 0.5.
 float UpgradeDurabilityFactor(tl_int32 maximum, tl_int32 durability);
 
-// The contents-help layout of the group at a point (the contents help's rectangle map):
-// an id below 128 becomes the contents help's pending layout. Answers the id, 255 when
-// no rectangle of the group holds the point.
+// The contents-help item of the group at a point (the contents help manager's items): an
+// id below 128 becomes the contents help's pending item. Answers the id, 255 when no
+// item of the group holds the point or there is no manager.
 tl_uint8 SelectContentsHelpLayoutAt(tl_uint8 group, float x, float y);
 // Asks for the contents help of the group from its first layout: the request's group and
 // layout 0, menu state 67 = 1, and the menu's front-end sound 0.

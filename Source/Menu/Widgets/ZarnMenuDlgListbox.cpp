@@ -222,10 +222,11 @@ void ZarnMenuDlgListbox::MoveCursor(bool up, bool wrap) {
       changed = true;
     }
   } else {
-    const tl_int32 next = m_cursorRow + 1;
+    // Wide: a script may have put the cursor row at the top of the range.
+    const tl_int64 next = static_cast<tl_int64>(m_cursorRow) + 1;
     if (m_rowCount < m_visibleRows) {
       if (next < m_rowCount) {
-        m_cursorRow = next;
+        m_cursorRow = static_cast<tl_int32>(next);
         changed = true;
       } else if (wrap) {
         m_cursorRow = 0;
@@ -234,7 +235,7 @@ void ZarnMenuDlgListbox::MoveCursor(bool up, bool wrap) {
         m_cursorRow = m_rowCount - 1;
       }
     } else if (next < m_visibleRows) {
-      m_cursorRow = next;
+      m_cursorRow = static_cast<tl_int32>(next);
       changed = true;
     } else if (static_cast<tl_int64>(m_scrollTop) + m_visibleRows < m_rowCount) {
       ++m_scrollTop;

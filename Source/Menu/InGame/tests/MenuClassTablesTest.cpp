@@ -40,6 +40,17 @@ const std::set<std::string> kBuilt = {
     "ZarnMenuDlgShortcutItem",
     "ZarnMenuDlgShortcutMagic",
     "ZarnMenuDlgArmStyle",
+    "ZarnMenuDlgWarp",
+    "ZarnMenuDlgWarpPlate",
+    "ZarnMenuDlgGesture",
+    "ZarnMenuDlgGestureExe",
+    "ZarnMenuDlgQWC",
+    "ZarnMenuDlgQWCLine",
+    "ZarnMenuDlgQWCKeyStone",
+    "ZarnMenuDlgQWCStonepillar",
+    "ZarnMenuDlgObjQWCItemAlpha",
+    "ZarnMenuDlgContentsHelp",
+    "ZarnMenuDlgObjContentsHelpItem",
 };
 
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> EngineHeap;
@@ -80,6 +91,12 @@ class MenuClassTablesTest : public ::testing::Test {
       // The names of both slots give the class's own text.
       EXPECT_STREQ(c->GetName(), row.name);
       EXPECT_EQ(std::u16string(c->GetWideName()), name);
+      // A class named only: no base link, no constructor.
+      if (!row.creatable) {
+        EXPECT_EQ(c->GetBaseClass(), nullptr);
+        EXPECT_EQ(c->GetConstructor(), nullptr);
+        continue;
+      }
       ASSERT_NE(c->GetBaseClass(), nullptr);
       EXPECT_STREQ(c->GetBaseClass()->GetName(), row.base);
       TLRF::TLRuntimeClass* root = row.kind == MenuClassKind::kDialog ? dialog : object;
@@ -164,6 +181,27 @@ TEST_F(MenuClassTablesTest, EveryBuiltRowOfTheThreeTablesIsMadeByNameAsItsRowSay
   CheckTable(kEquipFamilyClassTable, "equipment_family");
   CheckTable(kEquipMenusClassTable, "equipment_menus");
   CheckTable(kInGameMenuClassTable, "ingame_menus");
+}
+
+// The menu class table of the menu core, the HUD and the front end, with every menu
+// module linked: each row is found by name with its base, its alignment and whether it
+// is made by name, but for the rows of the option and online dialogs, which are still
+// being built (and checked as rows of the table once they register).
+TEST_F(MenuClassTablesTest, EveryRowOfTheMenuClassTableHasItsClass) {
+  const std::set<std::string> awaited = {"ZarnMenuDlgSoundOption", "ZarnMenuDlgDispOption", "ZarnMenuDlgEnvOption",
+                                         "ZarnMenuDlgPcOption",    "ZarnMenuDlgKeyOption",  "ZarnMenuDlgBloodMsg",
+                                         "ZarnMenuDlgRanking"};
+  CheckTable(kMenuClassTable, "menu_classes");
+  std::string missing;
+  for (const MenuClassRow& row : kMenuClassTable) {
+    if (!TLRF::TLRuntimeClass::FindByName(Wide(row.name).c_str()) && !awaited.count(row.name)) {
+      missing += std::string(" ") + row.name;
+    }
+  }
+  EXPECT_EQ(missing, "") << "rows without their class";
+  TLRF::TLRuntimeClass* keyboard = TLRF::TLRuntimeClass::FindByName(u"ZarnSoftwareKeyboard");
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_EQ(keyboard->GetConstructor(), nullptr);
 }
 
 // A class that registers before its base still links to it, and the base is found by

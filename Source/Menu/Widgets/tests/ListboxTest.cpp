@@ -71,6 +71,23 @@ TEST_F(ListboxTest, RowsComeFromItemsAndColumnsAndTheScrollBarShowsOnlyForALongL
   EXPECT_FALSE(bar->IsVisible());
 }
 
+// A script that put the cursor row at the top of the range: a step down stays inside the
+// list instead of overflowing the row.
+TEST_F(ListboxTest, AStepDownFromTheLargestCursorRowStaysInTheList) {
+  Set(3001, 1);
+  Set(3000, 4);
+  Set(3003, 3);
+  struct Case {
+    bool wrap;
+    tl_int32 row;
+  };
+  for (const Case& c : {Case{false, 2}, Case{true, 0}}) {
+    Set(2900, 2147483647);
+    list->MoveCursor(false, c.wrap);
+    EXPECT_EQ(list->m_cursorRow, c.row) << c.wrap;
+  }
+}
+
 TEST_F(ListboxTest, ShrinkingAShortListMovesTheCursorAndAnEmptyListResetsIt) {
   Set(3001, 1);
   Set(3000, 4);

@@ -116,15 +116,18 @@ class ContentsHelpCallTest : public ::testing::Test {
     SetMenuManLinks(nullptr);
     MenuMan::Create();
     ContentsHelpRequest::Get() = ContentsHelpRequest();
-    MenuRectMap& map = ContentsHelpRequest::Get().rects;
-    map.Add(2, {100.0f, 100.0f, 200.0f, 150.0f, 5});
-    map.Add(2, {150.0f, 120.0f, 300.0f, 200.0f, 6});  // overlaps the first: the first wins
-    map.Add(2, {0.0f, 0.0f, 50.0f, 50.0f, 130});       // an id of 128 or more is no layout
-    map.Add(3, {100.0f, 100.0f, 200.0f, 150.0f, 9});
+    // Items go to the head of their group's list: added last, found first.
+    MenuContentsHelpManImp* items = MenuContentsHelpManImp::GetInstance();
+    ASSERT_NE(items, nullptr);
+    items->AddItem({0.0f, 0.0f, 50.0f, 50.0f}, 2, 130, -1, -1, -1, -1, 0);       // an id of 128 or more is no layout
+    items->AddItem({150.0f, 120.0f, 300.0f, 200.0f}, 2, 6, -1, -1, -1, -1, 0);  // overlaps the next: the next wins
+    items->AddItem({100.0f, 100.0f, 200.0f, 150.0f}, 2, 5, -1, -1, -1, -1, 0);
+    items->AddItem({100.0f, 100.0f, 200.0f, 150.0f}, 3, 9, -1, -1, -1, -1, 0);
   }
   void TearDown() override {
     ContentsHelpRequest::Get() = ContentsHelpRequest();
     DestroyMenuManagers();
+    EXPECT_EQ(MenuContentsHelpManImp::GetInstance(), nullptr);
   }
 };
 
@@ -140,7 +143,7 @@ TEST_F(ContentsHelpCallTest, APointChoosesTheLayoutOfItsGroupsFirstRectangle) {
       {2, 100.0f, 150.0f, 5, 5},    // on the edges: inside
       {2, 300.0f, 200.0f, 6, 6},    {2, 301.0f, 200.0f, 255, 6},  // outside: the pending layout stays
       {2, 10.0f, 10.0f, 130, 6},    // returned, not stored
-      {3, 120.0f, 110.0f, 9, 9},    {4, 120.0f, 110.0f, 255, 9},  // a group the map lacks
+      {3, 120.0f, 110.0f, 9, 9},    {4, 120.0f, 110.0f, 255, 9},  // a group the manager lacks
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SelectContentsHelpLayoutAt(c.group, c.x, c.y), c.id) << int(c.group) << " " << c.x << " " << c.y;

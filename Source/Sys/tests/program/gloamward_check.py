@@ -1138,6 +1138,96 @@ def case_status_screen_from_the_start_menu():
           "the status screen's state went %s" % status, p)
     tabs = [v for f, v in changes["75"] if f < decide]
     check(tabs and tabs[-1] == 2, "the selected tab before deciding: %s" % changes["75"], p)
+def case_warp_menu_lists_and_hands_over():
+    # The warp menu at a bonfire: the sample block's first event opens two destinations
+    # of the warp table (flags 200 and 205: rows 0 and 1, bonfires 1021960 and 1011961,
+    # names 2000 and 2001). The warp state at 3 (as the bonfire's talk sets it) has the
+    # "Warp" system's script open the list, set it up, play its opening and read the pad:
+    # it lists both in table order with their place names in the first name tags. Down
+    # and decide choose the second (5); the confirmation, answered yes, hands the journey
+    # to the event scripts with its bonfire id and closes (4); the close plays and the
+    # state is back at 0, the list gone.
+    asked, down, decide, frames = 600, 630, 650, 720
+    script = "%d tap pad.down\n%d tap pad.a\n" % (down, decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "36", "3"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    w = r.get("warp_menu")
+    check(w is not None, "no warp menu report", p)
+    check(w["unlocked_rows"] == [0, 1], "the unlocked destinations: %s" % w["unlocked_rows"], p)
+    check(w["listed"] == [1021960, 1011961], "the list: %s" % w["listed"], p)
+    check(w["names"] == ["Ashen Shrine", "Lantern Bridge", ""], "the place-name tags: %s" % w["names"], p)
+    states = w["changes"]
+    values = [v for _, v in states]
+    check(values == [3, 5, 4, 0], "the warp state went %s" % states, p)
+    check(decide < states[1][0] <= decide + 3, "the choice's frame: %s" % states, p)
+    check(w["handed"] == [{"origin": -1, "target": 1011961}] and w["requested"] == 1,
+          "the journey handed over: %s" % w, p)
+    opened = w["open"]
+    check(opened is not None and asked < opened["first"] <= asked + 3 and states[3][0] <= opened["last"] + 2 < frames,
+          "the list's dialog: %s (states %s)" % (opened, states), p)
+    # Without the warp state nothing opens and nothing is handed over.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    w = r["warp_menu"]
+    check(w["changes"] == [] and w["open"] is None and w["handed"] == [], "a warp menu without a request: %s" % w, p)
+
+
+def case_gesture_palette_performs_a_gesture():
+    # The gesture palette in the world: the gesture menu state (52) at 1, as the pad's
+    # gesture button sets it, has the "GestureHelp" system's script open the palette, set
+    # it up (its middle button selected) and read the pad. Right selects the next button
+    # and decide performs its slot's gesture: the gesture table row goes to menu state
+    # 162, which the player's controller takes (and clears) within a frame or two, and the
+    # palette closes (7), which takes the dialog away and closes the gesture menu (0).
+    asked, right, decide, frames = 600, 630, 650, 700
+    script = "%d tap pad.right\n%d tap pad.a\n" % (right, decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "52", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    g = r.get("gesture_menu")
+    check(g is not None, "no gesture menu report", p)
+    states = g["changes"]
+    check([v for _, v in states] == [1, 7, 0], "the gesture menu state went %s" % states, p)
+    check(decide < states[1][0] <= decide + 3 and states[2][0] - states[1][0] <= 3, "the frames: %s" % states, p)
+    slots = g["slots"]
+    check(len(slots) == 8 and 1 <= slots[4] <= 15, "the palette's slots: %s" % slots, p)
+    performed = g["performed"]
+    check(len(performed) == 1 and performed[0][1] == slots[4] and states[1][0] - 1 <= performed[0][0] <= states[1][0] + 2,
+          "the gesture the controller took: %s (slots %s, states %s)" % (performed, slots, states), p)
+    # Cancel performs nothing.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "52", "1"], script="%d tap pad.b\n" % decide)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    g = r["gesture_menu"]
+    check([v for _, v in g["changes"]] == [1, 7, 0] and g["performed"] == [], "a cancelled palette: %s" % g, p)
+
+
+def case_contents_help_over_the_start_menu():
+    # The contents help over the start menu: the start menu's first tab carries a help
+    # item (group 0, item 0, text 10005) that registers with the contents help while the
+    # tab row's layout holds it. Menu state 67 at 1 (as a screen's help request sets it)
+    # has the "ContentsHelp" system's script make the pop-up and open it: the help cursor
+    # covers the first tab, the pop-up shows the item's text and, the tab lying left of
+    # the screen's middle, hangs below it with their left edges aligned.
+    opened, asked, frames = 600, 640, 680
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "67", "1"], script="%d tap pad.a\n" % opened)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    h = r.get("contents_help")
+    check(h is not None, "no contents help report", p)
+    check(h["changes"] and h["changes"][0][1] == 1, "menu state 67: %s" % h["changes"], p)
+    check(h["open"] is not None and asked < h["open"]["first"] <= asked + 3, "the pop-up's frames: %s" % h["open"], p)
+    check(h["item"] == 0 and h["text"] == "Items you carry", "the help shown: %s" % h, p)
+    cursor, popup = h["cursor"], h["popup"]
+    check(cursor == [240, 80, 430, 120], "the help cursor over the first tab: %s" % cursor, p)
+    check(popup[0] == cursor[0] and popup[1] == cursor[3] and popup[2] > popup[0] and popup[3] > popup[1],
+          "the pop-up below the tab: %s (tab %s)" % (popup, cursor), p)
+    # Without the request nothing opens.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script="%d tap pad.a\n" % opened)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["contents_help"]["open"] is None and r["contents_help"]["changes"] == [], "a help without a request: %s" % r["contents_help"], p)
+
 
 def case_equipment_list_ring_panel():
     # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
