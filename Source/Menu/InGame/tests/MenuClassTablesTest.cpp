@@ -185,12 +185,10 @@ TEST_F(MenuClassTablesTest, EveryBuiltRowOfTheThreeTablesIsMadeByNameAsItsRowSay
 
 // The menu class table of the menu core, the HUD and the front end, with every menu
 // module linked: each row is found by name with its base, its alignment and whether it
-// is made by name, but for the rows of the option and online dialogs, which are still
-// being built (and checked as rows of the table once they register).
+// is made by name, but for the ranking dialog's row, which is not built yet (and is
+// checked as a row of the table once it registers).
 TEST_F(MenuClassTablesTest, EveryRowOfTheMenuClassTableHasItsClass) {
-  const std::set<std::string> awaited = {"ZarnMenuDlgSoundOption", "ZarnMenuDlgDispOption", "ZarnMenuDlgEnvOption",
-                                         "ZarnMenuDlgPcOption",    "ZarnMenuDlgKeyOption",  "ZarnMenuDlgBloodMsg",
-                                         "ZarnMenuDlgRanking"};
+  const std::set<std::string> awaited = {"ZarnMenuDlgRanking"};
   CheckTable(kMenuClassTable, "menu_classes");
   std::string missing;
   for (const MenuClassRow& row : kMenuClassTable) {
