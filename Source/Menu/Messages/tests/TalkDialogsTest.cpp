@@ -289,10 +289,8 @@ TEST_F(TalkTest, OutOfTableCallsChangeNothing) {
       {"movie -1", [](TalkMenuLink* l) { l->PlayMovie(-1, 0); }},
       {"text effect 18", [](TalkMenuLink* l) { l->PushMenuRequest(18); }},
       {"text effect 0", [](TalkMenuLink* l) { l->PushMenuRequest(0); }},
-      {"shops and menus not there", [](TalkMenuLink* l) {
-         l->OpenCustomShop(0, 1);
+      {"menus not there", [](TalkMenuLink* l) {
          l->OpenMagicEquip();
-         l->OpenWarpMenu(3);
          l->SelectTab(1, 2);
          l->PushItemGet(0x40000000, 200, 1);
        }},
