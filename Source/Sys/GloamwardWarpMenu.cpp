@@ -15,6 +15,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
@@ -36,24 +37,9 @@ long g_openFirst = -1, g_openLast = -1;
 std::vector<tl_int32> g_listed;
 std::vector<std::u16string> g_names;
 
-template <class Step>
-const Step* FindWarpStep() {
-  const TaskManImp* tasks = TaskManImp::GetInstance();
-  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
-    const TaskLine* l = tasks->GetLine(line);
-    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
-      const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == Step::GetRuntimeClassStatic()) {
-        return static_cast<const Step*>(task);
-      }
-    }
-  }
-  return nullptr;
-}
-
 template <class Dialog, class Step>
 Dialog* FindStepDialog(const tl_wchar* name) {
-  const Step* step = FindWarpStep<Step>();
+  const Step* step = FindRunningReportStep<Step>();
   for (tl_int32 i = 0; step && i < Step::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     if (auto* d = system ? dynamic_cast<Dialog*>(system->FindDialog(name)) : nullptr) return d;

@@ -96,8 +96,6 @@ class CombatPlayerLinks : public PlayerInsLinks {
   }
   tl_float32 GetEquipWeight(PlayerGameData* data) override { return data ? data->equipGameData.GetEquipWeight() : 0.0f; }
   // ---- the online databases
-  // The composed message (template and insert ids, the location-name id in the parameter
-  // word) goes to the written-message database, which refuses it while not online.
   // The message the composition committed (the menu manager's write request). No stored
   // message point is kept for it yet: the message goes where the local player stands. The
   // location-name word stays unnamed (-1).
@@ -112,6 +110,8 @@ class CombatPlayerLinks : public PlayerInsLinks {
     second = request.wordId & 0xFFFF;
     return true;
   }
+  // The composed message (template and insert ids, the location-name id in the parameter
+  // word) goes to the written-message database, which refuses it while not online.
   void WriteBloodMessage(const tl_float32 position[4], tl_int32 mapId, tl_float32 yaw, tl_int32 param,
                          tl_int32 templateId, tl_int32 second) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
