@@ -125,9 +125,12 @@ bool FlverImage::Check() const {
     if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
   }
   for (tl_uint32 i = 0; i < bones; ++i) {
-    const FlverBoneRecord b = GetBone(i);
-    if (!StringFits(b.name)) return Fail("a bone's name runs past the image", i);
-    if (b.parent >= static_cast<tl_int32>(i)) return Fail("a bone's parent does not come before it", i);
+    // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
+    const tl_uint64 at = tables_[kBones] + 128ull * i;
+    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
+    if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
+      return Fail("a bone's parent does not come before it", i);
+    }
   }
   for (tl_uint32 i = 0; i < faceSets; ++i) {
     const FlverFaceSetRecord f = GetFaceSet(i);

@@ -80,11 +80,22 @@ void MdlMat::Build(const FlverImage& image) {
   if (!entries) return;
   count = n;
   MtdMan* man = MtdMan::GetInstance();
+  // Materials of one model mostly share their definition: the previous material's name
+  // and lookup are kept, and a name equal to it is not looked up again.
+  tl_wchar previous[kMaxPath];
+  MtdResCap* previousCapsule = nullptr;
+  bool havePrevious = false;
   for (tl_uint32 i = 0; i < n; ++i) {
     const FlverMaterialRecord record = image.GetMaterial(i);
     tl_wchar name[kMaxPath];
     BaseName(image, record.mtdPath, name);
-    MtdResCap* capsule = man ? man->FindResCap(name) : nullptr;
+    const bool same = havePrevious && TLWcscmp(name, previous) == 0;
+    MtdResCap* capsule = same ? previousCapsule : (man ? man->FindResCap(name) : nullptr);
+    if (!same) {
+      std::memcpy(previous, name, (TLWcslen(name) + 1) * sizeof(tl_wchar));
+      previousCapsule = capsule;
+      havePrevious = true;
+    }
     if (!capsule) TLTrace("MdlMat: material definition %ls is not loaded", name);
     MdlMatEntry& e = entries[i];
     e.param = capsule ? &capsule->GetParam() : nullptr;
@@ -118,9 +129,7 @@ void MdlTex::Clear() {
   for (tl_uint32 i = 0; i < count; ++i) LetGo(&entries[i]);
   if (entries) TLDeallocate(entries);
   entries = nullptr;
-  for (tl_uint32 i = 0; names && i < count; ++i) {
-    if (names[i]) TLDeallocate(names[i]);
-  }
+  // The table and its names are one block.
   if (names) TLDeallocate(names);
   names = nullptr;
   count = 0;
@@ -149,7 +158,17 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   const tl_uint32 n = image.GetTextureCount();
   entries = AllocateTable<MdlTexEntry>(n);
   if (!entries) return;
-  names = AllocateTable<tl_wchar*>(n);
+  // The name table and, after it, room for every base name (a base name is no longer
+  // than its path, nor than the buffer it is cut to).
+  tl_uint64 units = 0;
+  for (tl_uint32 i = 0; i < n; ++i) {
+    const tl_uint32 length = image.GetStringLength(image.GetTexture(i).path);
+    units += (length < kMaxPath - 1 ? length : kMaxPath - 1) + 1;
+  }
+  const tl_uint64 tableBytes = sizeof(tl_wchar*) * static_cast<tl_uint64>(n);
+  names = static_cast<tl_wchar**>(TLAllocate(static_cast<tl_size>(tableBytes + units * sizeof(tl_wchar)), alignof(tl_wchar*),
+                                             TLGetDefaultHeap()));
+  tl_wchar* pool = names ? reinterpret_cast<tl_wchar*>(reinterpret_cast<tl_uint8*>(names) + tableBytes) : nullptr;
   count = n;
   TexMan* man = TexMan::GetInstance();
   for (tl_uint32 i = 0; i < n; ++i) {
@@ -158,9 +177,10 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
     entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr, nullptr};
     // The file's own list stays with the model (reloads look models up by texture).
     if (names) {
-      const tl_size units = TLWcslen(name) + 1;
-      names[i] = AllocateTable<tl_wchar>(static_cast<tl_uint32>(units));
-      if (names[i]) std::memcpy(names[i], name, units * sizeof(tl_wchar));
+      const tl_size nameUnits = TLWcslen(name) + 1;
+      names[i] = pool;
+      std::memcpy(pool, name, nameUnits * sizeof(tl_wchar));
+      pool += nameUnits;
     }
   }
   for (tl_uint32 m = 0; m < materials.count; ++m) {

@@ -155,6 +155,23 @@ TEST_F(FlverModelTest, MaterialsAndTextures) {
   EXPECT_EQ(7, second.textures.entries[4].type);
 }
 
+// Materials in a row that name one definition (by other paths, or one missing) each get
+// it; the definition after them is looked up on its own.
+TEST_F(FlverModelTest, MaterialsSharingADefinition) {
+  GWTools::FlverDescription d = GWTools::SampleFlver(0, 1);
+  const struct {
+    const char16_t* path;
+    const MtdParam* param;
+  } cases[] = {{u"N:\\a\\Lit.mtd", &lit_->GetParam()}, {u"Z:/b/Lit.x", &lit_->GetParam()}, {u"Lit", &lit_->GetParam()},
+               {u"Plain.mtd", &plain_->GetParam()},     {u"Missing.mtd", nullptr},           {u"Missing", nullptr},
+               {u"Lit.mtd", &lit_->GetParam()},         {u"lit.mtd", &lit_->GetParam()}};
+  for (const auto& c : cases) d.materials.push_back({u"m", c.path, 0, 0});
+  const Bytes bytes = GWTools::WriteFlver(d);
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  ASSERT_EQ(std::size(cases), model.materials.count);
+  for (std::uint32_t i = 0; i < model.materials.count; ++i) EXPECT_EQ(cases[i].param, model.materials.entries[i].param) << i;
+}
+
 TEST_F(FlverModelTest, TexturesAreReplacedByNameOrByAnEntity) {
   const Bytes bytes = GWTools::WriteFlver(Model());
   FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
