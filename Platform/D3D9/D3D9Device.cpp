@@ -1447,11 +1447,16 @@ void Device::RecordDraw(const char* call) {
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   Guard g(this);
-  char call[96];
-  std::snprintf(call, sizeof call, "DrawPrimitive(%u,%u,%u)", type, startVertex, primitiveCount);
-  Log("%s", call);
+  // The call's text only when the device keeps its log and draws (formatting it is most
+  // of an unrecorded draw's cost).
+  const bool keep = g_recording.load(std::memory_order_relaxed);
+  char call[96] = "";
+  if (keep) {
+    std::snprintf(call, sizeof call, "DrawPrimitive(%u,%u,%u)", type, startVertex, primitiveCount);
+    Log("%s", call);
+  }
   if (!inScene_ || !declaration_) return D3DERR_INVALIDCALL;
-  RecordDraw(call);
+  if (keep) RecordDraw(call);
   if (gl_) gl_->Draw(type, primitiveCount, startVertex, false, 0, 0, nullptr, nullptr, D3DFMT_UNKNOWN, 0, 0);
   return S_OK;
 }
@@ -1459,23 +1464,29 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
                                      UINT startIndex, UINT primitiveCount) {
   Guard g(this);
-  char call[128];
-  std::snprintf(call, sizeof call, "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex,
-                vertexCount, startIndex, primitiveCount);
-  Log("%s", call);
+  const bool keep = g_recording.load(std::memory_order_relaxed);
+  char call[128] = "";
+  if (keep) {
+    std::snprintf(call, sizeof call, "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex,
+                  vertexCount, startIndex, primitiveCount);
+    Log("%s", call);
+  }
   if (!inScene_ || !declaration_ || !indices_) return D3DERR_INVALIDCALL;
-  RecordDraw(call);
+  if (keep) RecordDraw(call);
   if (gl_) gl_->Draw(type, primitiveCount, 0, true, baseVertex, startIndex, nullptr, nullptr, D3DFMT_UNKNOWN, 0, 0);
   return S_OK;
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
   Guard g(this);
-  char call[96];
-  std::snprintf(call, sizeof call, "DrawPrimitiveUP(%u,%u,%u)", type, primitiveCount, stride);
-  Log("%s", call);
+  const bool keep = g_recording.load(std::memory_order_relaxed);
+  char call[96] = "";
+  if (keep) {
+    std::snprintf(call, sizeof call, "DrawPrimitiveUP(%u,%u,%u)", type, primitiveCount, stride);
+    Log("%s", call);
+  }
   if (!inScene_ || !declaration_ || !vertices || stride == 0) return D3DERR_INVALIDCALL;
-  RecordDraw(call);
+  if (keep) RecordDraw(call);
   if (gl_) {
     gl_->Draw(type, primitiveCount, 0, false, 0, 0, vertices, nullptr, D3DFMT_UNKNOWN, stride, 0);
     return S_OK;
@@ -1493,15 +1504,18 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
                                        UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                        const void* vertices, UINT stride) {
   Guard g(this);
-  char call[128];
-  std::snprintf(call, sizeof call, "DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", type, minVertexIndex, vertexCount,
-                primitiveCount, indexFormat, stride);
-  Log("%s", call);
+  const bool keep = g_recording.load(std::memory_order_relaxed);
+  char call[128] = "";
+  if (keep) {
+    std::snprintf(call, sizeof call, "DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", type, minVertexIndex, vertexCount,
+                  primitiveCount, indexFormat, stride);
+    Log("%s", call);
+  }
   if (!inScene_ || !declaration_ || !indices || !vertices || stride == 0 ||
       (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
   }
-  RecordDraw(call);
+  if (keep) RecordDraw(call);
   if (gl_) gl_->Draw(type, primitiveCount, 0, true, 0, 0, vertices, indices, indexFormat, stride, minVertexIndex + vertexCount);
   return S_OK;
 }

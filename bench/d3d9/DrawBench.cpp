@@ -2,7 +2,8 @@
 // constant and flips blending; every tenth changes the cull mode and every draw sets
 // the depth function to the value it already has (a set that must cost no GL call).
 // The frame ends with the back buffer read back, so that the GL mode's rasterising is
-// in the time. Argument 1 draws with OpenGL, 0 in memory only.
+// in the time. Argument 1 draws with OpenGL, 0 in memory only, 2 in memory only without the
+// call log and the recorded draws (as the game runs the device).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,7 +35,13 @@ S* Make(const char* source, F&& create) {
 }
 
 void BM_FrameOf2000Draws(benchmark::State& state) {
-  const bool gl = state.range(0) != 0;
+  const bool gl = state.range(0) == 1;
+  // The recording setting is the process's: given back however the case ends.
+  struct KeepRecording {
+    bool keep = D3D9LocalIsRecording();
+    ~KeepRecording() { D3D9LocalSetRecording(keep); }
+  } restore;
+  D3D9LocalSetRecording(state.range(0) != 2);
   WindowLocalSetHeadless(true);
   D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -122,6 +129,6 @@ void BM_FrameOf2000Draws(benchmark::State& state) {
   d3d->Release();
   WindowLocalReset();
 }
-BENCHMARK(BM_FrameOf2000Draws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOf2000Draws)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

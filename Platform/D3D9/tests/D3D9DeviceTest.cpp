@@ -315,7 +315,10 @@ TEST(D3D9MemoryDevice, RecordingOffKeepsNoCallsOrDraws) {
   D3D9LocalSetRecording(true);
   frame();
   EXPECT_EQ(5u, D3D9LocalCalls(f.device).size());
-  EXPECT_EQ(1u, D3D9LocalDraws(f.device).size());
+  ASSERT_EQ(1u, D3D9LocalDraws(f.device).size());
+  // The draw's text is in the log and in its record as before the device stopped keeping them.
+  EXPECT_EQ("DrawPrimitive(4,0,1)", D3D9LocalDraws(f.device)[0].call);
+  EXPECT_EQ("DrawPrimitive(4,0,1)", D3D9LocalCalls(f.device)[2]);
   f.device->SetStreamSource(0, nullptr, 0, 0);
   f.device->SetVertexDeclaration(nullptr);
   vb->Release();
