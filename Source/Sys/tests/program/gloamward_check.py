@@ -1203,6 +1203,43 @@ def case_gesture_palette_performs_a_gesture():
     check([v for _, v in g["changes"]] == [1, 7, 0] and g["performed"] == [], "a cancelled palette: %s" % g, p)
 
 
+def case_gesture_list_orders_and_equips():
+    # The gesture list from the palette: with the palette open (menu state 52 at 1) and
+    # its middle button (slot 3, the sample's sixth table row) selected, the palette's
+    # edit button (Y) hands the slot to the list (163 at the slot's display index 3, 52 at
+    # 3), which the "GestureHelp" script opens over the palette. The list holds the five
+    # learnt gestures in display order (table rows 1, 4, 6, 8, 9); down and decide equip
+    # the second (row 4, sitting in slot 2) into slot 3, which exchanges the two slots,
+    # and the list closes (2). Editing again and turning the list to ordering (Y: 6), decide
+    # picks the first gesture up, two downs and decide drop it in third place. Cancel goes
+    # back to choosing (3), again to the palette (2), and a third time closes the palette.
+    asked, edit, down, equip, edit2, order, pick, drop, frames = 600, 630, 650, 660, 690, 710, 730, 760, 860
+    script = ("%d tap pad.y\n%d tap pad.down\n%d tap pad.a\n%d tap pad.y\n%d tap pad.y\n%d tap pad.a\n"
+              "%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n%d tap pad.b\n%d tap pad.b\n"
+              % (edit, down, equip, edit2, order, pick, pick + 10, pick + 20, drop, 780, 800, 820))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "52", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    g = r.get("gesture_menu")
+    check(g is not None, "no gesture menu report", p)
+    states = g["changes"]
+    check([v for _, v in states] == [1, 3, 2, 3, 6, 3, 2, 7, 0], "the gesture menu state went %s" % states, p)
+    check(edit < states[1][0] <= edit + 3 and equip < states[2][0] <= equip + 3 and order < states[4][0] <= order + 5,
+          "the state's frames: %s" % states, p)
+    check([v for _, v in g["chosen_slot_changes"]] == [3], "the chosen slot: %s" % g["chosen_slot_changes"], p)
+    opened = g["list_open"]
+    check(opened is not None and edit < opened["first"] <= edit + 4 and 800 < opened["last"] <= 805,
+          "the list's frames: %s" % opened, p)
+    # Slot 3 took row 4 from slot 2, which took slot 3's row 6; nothing was performed.
+    check(g["slots"] == [1, 9, 6, 4, 8, 0, 0, 0] and g["performed"] == [], "the slots: %s" % g, p)
+    check(g["order"] == [4, 6, 1, 8, 9], "the gestures' order: %s" % g["order"], p)
+    rows = [(row["name"], row["icon"], row["equipped"]) for row in g["list_rows"]]
+    check(rows == [("Point forward", 7000, 1), ("Beckon", 7003, 1), ("Bow", 7001, 1), ("Wave", 7002, 1)],
+          "the list's rows: %s" % rows, p)
+    # The palette's cells show the icons of the slots' gestures, none on the empty ones.
+    check(g["palette_icons"] == [7001, 7004, 7003, 7000, 7002, -1, -1], "the palette's icons: %s" % g["palette_icons"], p)
+
+
 def case_contents_help_over_the_start_menu():
     # The contents help over the start menu: the start menu's first tab carries a help
     # item (group 0, item 0, text 10005) that registers with the contents help while the
