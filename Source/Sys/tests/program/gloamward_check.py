@@ -1204,8 +1204,9 @@ def case_gesture_palette_performs_a_gesture():
 
 
 def case_gesture_list_orders_and_equips():
-    # The gesture list from the palette: with the palette open (menu state 52 at 1) and
-    # its middle button (slot 3, the sample's sixth table row) selected, the palette's
+    # The gesture list from the palette: the pad's gesture button (Back) in the world opens
+    # the palette (menu state 52 at 1) with its middle button (slot 3, the sample's sixth
+    # table row) selected; the palette's
     # edit button (Y) hands the slot to the list (163 at the slot's display index 3, 52 at
     # 3), which the "GestureHelp" script opens over the palette. The list holds the five
     # learnt gestures in display order (table rows 1, 4, 6, 8, 9); down and decide equip
@@ -1214,17 +1215,16 @@ def case_gesture_list_orders_and_equips():
     # picks the first gesture up, two downs and decide drop it in third place. Cancel goes
     # back to choosing (3), again to the palette (2), and a third time closes the palette.
     asked, edit, down, equip, edit2, order, pick, drop, frames = 600, 630, 650, 660, 690, 710, 730, 760, 860
-    script = ("%d tap pad.y\n%d tap pad.down\n%d tap pad.a\n%d tap pad.y\n%d tap pad.y\n%d tap pad.a\n"
-              "%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n%d tap pad.b\n%d tap pad.b\n"
-              % (edit, down, equip, edit2, order, pick, pick + 10, pick + 20, drop, 780, 800, 820))
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "52", "1"], script=script)
+    script = ("%d tap pad.back\n%d tap pad.y\n%d tap pad.down\n%d tap pad.a\n%d tap pad.y\n%d tap pad.y\n"
+              "%d tap pad.a\n%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n%d tap pad.b\n"
+              "%d tap pad.b\n" % (asked, edit, down, equip, edit2, order, pick, pick + 10, pick + 20, drop, 780, 800, 820))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     g = r.get("gesture_menu")
     check(g is not None, "no gesture menu report", p)
     states = g["changes"]
     check([v for _, v in states] == [1, 3, 2, 3, 6, 3, 2, 7, 0], "the gesture menu state went %s" % states, p)
-    check(edit < states[1][0] <= edit + 3 and equip < states[2][0] <= equip + 3 and order < states[4][0] <= order + 5,
+    check(asked < states[0][0] <= asked + 3 and edit < states[1][0] <= edit + 3 and equip < states[2][0] <= equip + 3 and order < states[4][0] <= order + 5,
           "the state's frames: %s" % states, p)
     check([v for _, v in g["chosen_slot_changes"]] == [3], "the chosen slot: %s" % g["chosen_slot_changes"], p)
     opened = g["list_open"]
