@@ -1362,6 +1362,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkUpgradeMessage, true, "Strengthen my weapon"},
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
                          {kSampleTalkLevelUpMessage, true, "Grant me strength"},
+                         {kSampleTalkGestureMessage, true, "Teach me a gesture"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2124,6 +2125,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   const std::string levelUpState = "state levelup 31\nentry External 31\ngo leveled\n";
   const std::string levelUpTransitions = "transition levelup levelup\nwhen 13 env0 0 == 23 env0 " + levelUpValue +
                                          " == &&\ntransition leveled idle\nwhen 1\npass External 12\n";
+  // The gesture choice: the talk's event 66 teaches its gesture, and the talk ends.
+  const std::string gestureValue = std::to_string(kSampleTalkGestureValue);
+  choices += "entry External 19 : " + gestureValue + " , " + std::to_string(kSampleTalkGestureMessage) + " , -1\n";
+  const std::string gestureState =
+      "state gesture 66\nentry External 66 : " + std::to_string(kSampleTalkGestureKind) + "\ngo taught\n";
+  const std::string gestureTransitions = "transition gesture gesture\nwhen 13 env0 0 == 23 env0 " + gestureValue +
+                                         " == &&\ntransition taught idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -2134,7 +2142,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2158,7 +2166,8 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition stored idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
-      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions;
+      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
+      gestureTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);

@@ -1240,6 +1240,35 @@ def case_gesture_list_orders_and_equips():
     check(g["palette_icons"] == [7001, 7004, 7003, 7000, 7002, -1, -1], "the palette's icons: %s" % g["palette_icons"], p)
 
 
+def case_talk_teaches_a_gesture():
+    # The sample character's last choice "Teach me a gesture" (value 66) runs the talk's
+    # event 66 with kind 5: action number 27, the gesture table's row 10, is learnt and
+    # takes its place in the learnt gestures' display order (after row 9); the talk ends.
+    # Without the choice the five gestures of the debug start stay as they are.
+    press = 350
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "560"],
+                                script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(before["gesture_menu"]["order"] == [1, 4, 6, 8, 9], "the learnt gestures: %s" % before["gesture_menu"], p)
+    states = before["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    values = before["messages"]["choice_values"]
+    check(66 in values and before["messages"]["choices"][values.index(66)] == "Teach me a gesture",
+          "the choices offered: %s %s" % (values, before["messages"]["choices"]), p)
+    open_frame = asked[1][0]
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(66))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + "%d tap pad.a\n" % chosen
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(chosen + 40)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 66 and m["chosen_frame"] >= chosen, "the answer: %s" % m, p)
+    check(r["gesture_menu"]["order"] == [1, 4, 6, 8, 9, 10], "the learnt gestures: %s" % r["gesture_menu"]["order"], p)
+    # The palette is untouched: the new gesture waits in the list for a slot.
+    check(r["gesture_menu"]["slots"] == before["gesture_menu"]["slots"], "the slots: %s" % r["gesture_menu"]["slots"], p)
+
+
 def case_contents_help_over_the_start_menu():
     # The contents help over the start menu: the start menu's first tab carries a help
     # item (group 0, item 0, text 10005) that registers with the contents help while the
