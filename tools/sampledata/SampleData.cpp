@@ -1363,6 +1363,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
                          {kSampleTalkLevelUpMessage, true, "Grant me strength"},
                          {kSampleTalkGestureMessage, true, "Teach me a gesture"},
+                         {10010600, true, "Bonfires of the Vale"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -3066,6 +3067,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
     menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
                   "scene F09_open_menu 6\n";
+    // The warp screen's label plate "f09plate": the name of the destinations' region over
+    // the list.
+    menuLayout += "shape f09label Text i16:700 i16:110 i16:1000 i16:150" + text + "dialog f09plate" + whole +
+                  "object block_name f09label st\n";
     // The gesture palette "f15": seven buttons round its middle one and the cursor, and
     // the gesture list "f15list" beside it (GestureMenuLayout).
     menuLayout += GestureMenuLayout(menuLayout, text, whole);
@@ -3913,7 +3918,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition closed gone\nwhen 1004 21 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "f09-00": the warp menu, opened once the warp state (menu state 36) leaves 0: the
-  // placement dialog and the list. With no other destination (1) it tells so (the
+  // placement dialog, the list and its label plate (plate 0 of the labels' first row:
+  // menu state 215 at 2). With no other destination (1) it tells so (the
   // notice) and goes; otherwise it sets the list up, asks for the opening and reads the
   // pad. A chosen destination (5) asks the confirmation; closing (4) plays the close, and
   // back at 0 the list is torn down and goes.
@@ -3926,6 +3932,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state open 2\n"
       "entry External 1 : " + warpPlacement + " , " + warpPlacement + " , -1 , \"\"\n"
       "entry External 1 : \"Warp\" , \"f09\" , -1 , \"ZarnMenuDlgWarp\"\n"
+      "entry External 1004 : 215 , 2\n"
+      "entry External 1 : \"WarpPlate\" , \"f09plate\" , -1 , \"ZarnMenuDlgWarpPlate\"\n"
+      "entry External 7 : \"WarpPlate\" , 4100 , 0\n"
       "go lonely\ngo opened\n"
       "state shown 3\n"
       "entry External 7 : \"Warp\" , 1004 , 0\n"
@@ -3946,6 +3955,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 8\n"
       "entry External 7 : \"Warp\" , 1005 , 0\n"
       "entry External 4 : \"Warp\" , 0 , 1\n"
+      "entry External 4 : \"WarpPlate\" , 0 , 1\n"
       "entry External 4 : " + warpPlacement + " , 0 , 1\n"
       "go back\n"
       "transition loaded idle\nwhen 1\n"
