@@ -55,6 +55,15 @@ class EventManLinks {
   // The event text display with a message and a session member's name in its tag (the
   // program has no such display yet: nothing shows).
   virtual void ShowEventText(tl_int32 messageId, tl_int32 member) { (void)messageId, (void)member; }
+  // The menu-manager states the per-frame update reads and writes (0 and nothing without
+  // the manager).
+  virtual tl_int32 GetMenuState(tl_int32 index) { return (void)index, 0; }
+  virtual void SetMenuState(tl_int32 index, tl_int32 value) { (void)index, (void)value; }
+  // The pad's gesture input as the input queries gate it: no open menu, talk or blocking
+  // state, and the player character alive.
+  virtual bool IsGestureInputPressed() { return false; }
+  // The tutorial flag (set between the scripts' "Tutorial_begin" and "Tutorial_end").
+  virtual bool IsTutorialRunning() { return false; }
 
   // ---- the game data and the game manager
   // The local player's play id (0 without game data).

@@ -357,6 +357,12 @@ void EventManUpdate(ZarnEventMan* man, tl_float32 dt) {
     links.ShowMenuEventMessage(ZarnEventMan::kResetMessageId, 1);
     for (tl_int32 flag : kResetFlags) ZarnEventProxy::EventSetFlag(flag, false);
   }
+  // The pad's gesture input opens the gesture menu, unless a tutorial runs or the
+  // shortcut is blocked.
+  if (links.IsGestureInputPressed() && !links.IsTutorialRunning() &&
+      links.GetMenuState(ZarnEventMan::kGestureShortcutBlockState) == 0) {
+    links.SetMenuState(ZarnEventMan::kGestureMenuState, 1);
+  }
   ++man->debug.updates;
 }
 

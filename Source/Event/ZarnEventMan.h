@@ -46,6 +46,10 @@ class ZarnEventMan {
   // Flag 5001 on after an update: message 141210 is shown and these flags cleared.
   static constexpr tl_int32 kResetRequestFlag = 5001;
   static constexpr tl_int32 kResetMessageId = 141210;
+  // The gesture menu's state, set to 1 by the pad's gesture input, and the state that
+  // blocks that shortcut.
+  static constexpr tl_int32 kGestureMenuState = 52;
+  static constexpr tl_int32 kGestureShortcutBlockState = 175;
 
   // One damage report of the frame.
   struct DamageReport {

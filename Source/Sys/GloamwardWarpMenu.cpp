@@ -1,9 +1,9 @@
 // The warp menu in the program and its part of the report ("warp_menu"): every change of
 // the warp state (menu state 36) with its frame, the frames the list was open, the
 // bonfires it listed and the place names its first three name tags showed while it was
-// open, and the journeys handed to the event scripts. And the contents help's
-// ("contents_help"): the changes of menu state 67, the frames the pop-up was open, and
-// what it showed last: its item, text, cursor and pop-up rectangles.
+// open, the text its label plate showed, and the journeys handed to the event scripts.
+// And the contents help's ("contents_help"): the changes of menu state 67, the frames the
+// pop-up was open, and what it showed last: its item, text, cursor and pop-up rectangles.
 #include <string>
 #include <vector>
 
@@ -36,6 +36,7 @@ tl_int32 g_last = 0;
 long g_openFirst = -1, g_openLast = -1;
 std::vector<tl_int32> g_listed;
 std::vector<std::u16string> g_names;
+std::u16string g_plateLabel;
 
 template <class Dialog, class Step>
 Dialog* FindStepDialog(const tl_wchar* name) {
@@ -113,6 +114,14 @@ void Observe(long frame) {
   const tl_int32 state = menu->GetState(WarpMenuRecord::kState);
   if (state != g_last && g_changes.size() < kMaxChanges) g_changes.push_back({frame, state});
   g_last = state;
+  // The label plate's text while it is open.
+  if (const auto* plate = FindStepDialog<ZarnMenuDlgWarpPlate, InGameMenuStep>(u"WarpPlate")) {
+    if (const EzMenu::EzMenuDlgObj* label = plate->FindDlgObj(u"block_name")) {
+      tl_wchar text[64] = {};
+      label->GetText(text, 64);
+      g_plateLabel = text;
+    }
+  }
   const ZarnMenuDlgWarp* warp = FindWarpDialog();
   if (!warp) return;
   if (g_openFirst < 0) g_openFirst = frame;
@@ -155,6 +164,7 @@ void WriteWarpMenu(ReportWriter& out) {
   out.BeginArray("names");
   for (const std::u16string& n : g_names) out.WideText(nullptr, n.c_str());
   out.EndArray();
+  out.WideText("plate_label", g_plateLabel.c_str());
   // The destinations unlocked at the end, by table row.
   out.BeginArray("unlocked_rows");
   for (tl_int32 row = 0; row < kWarpDestinationCount; ++row) {

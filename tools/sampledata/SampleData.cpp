@@ -801,6 +801,75 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
 
 std::string Bytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.end()); }
 
+// The in-game menu texts (bank 70): the gesture table's names (127000 to 127014), which
+// the gesture list's rows and the palette's name tag show.
+paramgen::MsgBankFile GestureNameBank() {
+  static const char* const kNames[15] = {"Point forward", "Bow",          "Wave",       "Beckon",     "Joy",
+                                         "Applause",      "Warm welcome", "Prostrate",  "Look skyward", "Well! What is it?",
+                                         "Shake head",    "Kneel",        "Pray",       "Hurrah",     "Rest"};
+  paramgen::MsgBankFile bank;
+  for (std::uint32_t k = 0; k < 15; ++k) bank.entries.push_back({127000 + k, true, kNames[k]});
+  return bank;
+}
+
+// The gesture menu's layout records, appended to the menu layout `layout` (whose dialog
+// records they count to name the nested ones): the palette "f15" (seven buttons round
+// its middle one, each an icon cell, and the cursor); the icon cell "button_item_select"
+// that the palette and the gesture list make their icon dialogs from (the icon, its
+// plate and the equipped marks); the gesture list "f15list" (four rows, each the name
+// record "f15name" with its "text_gesture0" beside an icon cell, the rows' cells that
+// "list_cursor" is placed on, and the scroll bar); and "f15name".
+std::string GestureMenuLayout(const std::string& layout, const std::string& text, const std::string& whole) {
+  auto box = [](const std::string& kind, const std::string& id, int l, int t, int r, int b, const std::string& tail) {
+    return "shape " + id + " " + kind + " i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(r) + " i16:" + std::to_string(b) + tail;
+  };
+  auto rect = [&box](const std::string& id, int l, int t, int r, int b, const char* colour) {
+    return box("MonoRect", id, l, t, r, b, std::string(" u8:1 pad:2 u8:1 i32:0 col:") + colour + "\n");
+  };
+  auto nest = [&box](const std::string& id, int l, int t, int r, int b, int dialog) {
+    return box("Dialog", id, l, t, r, b, " u16:" + std::to_string(dialog) + " u8:0 u8:0 i32:0 col:FFFFFFFF\n");
+  };
+  int at = 0;
+  for (std::size_t k = 0; (k = layout.find("dialog ", k)) != std::string::npos; k += 7) {
+    if (k == 0 || layout[k - 1] == '\n') ++at;
+  }
+  // The records in the order below.
+  const int cellRecord = at + 1, nameRecord = at + 3;
+  std::string out = rect("f15cur", 600, 300, 680, 304, "FFFFFFFF");
+  const int gestureAt[7][2] = {{600, 200}, {500, 260}, {700, 260}, {600, 320}, {500, 380}, {700, 380}, {600, 440}};
+  for (int b = 0; b < 7; ++b) {
+    out += nest("f15b" + std::to_string(b), gestureAt[b][0], gestureAt[b][1], gestureAt[b][0] + 80, gestureAt[b][1] + 50,
+                cellRecord);
+  }
+  out += "dialog f15" + whole + "object cursor f15cur st\n";
+  const char* const gestureButtons[7] = {"button1_0", "button1_1", "button2_2", "button1_2",
+                                         "button0_2", "button1_3", "button1_4"};
+  for (int b = 0; b < 7; ++b) out += std::string("object ") + gestureButtons[b] + " f15b" + std::to_string(b) + " st\n";
+  out += rect("f15plate", 0, 0, 80, 50, "FF304028") + rect("f15icon", 12, 6, 68, 44, "FFB0A070") +
+         rect("f15mark", 64, 2, 78, 16, "FFE0E0E0") + rect("f15cover", 0, 0, 80, 50, "80202020") +
+         "dialog button_item_select n st 0 0 80 50 65535 65535 65535 65535 65535\n"
+         "object icon_plate_0 f15plate st\nobject icon f15icon st\nobject icon_bg f15mark st\n"
+         "object icon_owner0 f15mark st\nobject icon_owner1 f15mark st\nobject grayout f15cover st\n"
+         "object blackout f15cover st\n";
+  out += rect("f15lcur", 800, 200, 804, 250, "FFFFFFFF") + rect("f15lbar", 1170, 200, 1180, 440, "FF404040");
+  for (int r = 0; r < 4; ++r) {
+    const std::string n = std::to_string(r);
+    const int top = 200 + 60 * r;
+    out += nest("f15li" + n, 810, top, 890, top + 50, cellRecord) + nest("f15ln" + n, 900, top, 1160, top + 50, nameRecord) +
+           box("Null", "f15lrow" + n, 800, top, 1160, top + 50, "\n");
+  }
+  out += "dialog f15list" + whole + "object list_cursor f15lcur st\nobject scrollbar f15lbar st\n";
+  for (int r = 0; r < 4; ++r) {
+    const std::string n = std::to_string(r);
+    out += "object button" + n + "_0 f15li" + n + " st\nobject list" + n + " f15ln" + n + " st\nobject list_cursor" + n +
+           "_0 f15lrow" + n + " st\n";
+  }
+  out += box("Text", "f15text", 8, 8, 252, 42, text) + "dialog f15name n st 0 0 260 50 65535 65535 65535 65535 65535\n" +
+         "object text_gesture0 f15text st\n";
+  return out;
+}
+
 // The lens-flare direction of the sample area: pitch and yaw in degrees (the source lies
 // opposite the direction). The flare-occluded variant turns it behind the bright quad.
 void SampleFlareDirection(std::int16_t* pitch, std::int16_t* yaw);
@@ -1293,6 +1362,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkUpgradeMessage, true, "Strengthen my weapon"},
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
                          {kSampleTalkLevelUpMessage, true, "Grant me strength"},
+                         {kSampleTalkGestureMessage, true, "Teach me a gesture"},
+                         {10010600, true, "Bonfires of the Vale"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -1371,7 +1442,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       return false;
     }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"menucommon.fmg", Bytes(paramgen::WriteMsgBank(menuCommon)), 76},
+    if (!BinderInContainer({{u"ingamemenu.fmg", Bytes(paramgen::WriteMsgBank(GestureNameBank())), 70},
+                            {u"menucommon.fmg", Bytes(paramgen::WriteMsgBank(menuCommon)), 76},
                             {u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
@@ -2054,6 +2126,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   const std::string levelUpState = "state levelup 31\nentry External 31\ngo leveled\n";
   const std::string levelUpTransitions = "transition levelup levelup\nwhen 13 env0 0 == 23 env0 " + levelUpValue +
                                          " == &&\ntransition leveled idle\nwhen 1\npass External 12\n";
+  // The gesture choice: the talk's event 66 teaches its gesture, and the talk ends.
+  const std::string gestureValue = std::to_string(kSampleTalkGestureValue);
+  choices += "entry External 19 : " + gestureValue + " , " + std::to_string(kSampleTalkGestureMessage) + " , -1\n";
+  const std::string gestureState =
+      "state gesture 66\nentry External 66 : " + std::to_string(kSampleTalkGestureKind) + "\ngo taught\n";
+  const std::string gestureTransitions = "transition gesture gesture\nwhen 13 env0 0 == 23 env0 " + gestureValue +
+                                         " == &&\ntransition taught idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -2064,7 +2143,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2088,7 +2167,8 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition stored idle\nwhen 1\npass External 12\n"
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
-      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions;
+      "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
+      gestureTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
@@ -2987,17 +3067,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
     menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
                   "scene F09_open_menu 6\n";
-    // The gesture palette "f15": seven buttons round its middle one and the cursor.
-    menuLayout += rect("f15cur", 600, 300, 680, 304, "FFFFFFFF");
-    const int gestureAt[7][2] = {{600, 200}, {500, 260}, {700, 260}, {600, 320}, {500, 380}, {700, 380}, {600, 440}};
-    for (int b = 0; b < 7; ++b) {
-      menuLayout += rect("f15b" + std::to_string(b), gestureAt[b][0], gestureAt[b][1], gestureAt[b][0] + 80,
-                         gestureAt[b][1] + 50, "FF304028");
-    }
-    menuLayout += "dialog f15" + whole + "object cursor f15cur st\n";
-    const char* const gestureButtons[7] = {"button1_0", "button1_1", "button2_2", "button1_2",
-                                           "button0_2", "button1_3", "button1_4"};
-    for (int b = 0; b < 7; ++b) menuLayout += std::string("object ") + gestureButtons[b] + " f15b" + std::to_string(b) + " st\n";
+    // The warp screen's label plate "f09plate": the name of the destinations' region over
+    // the list.
+    menuLayout += "shape f09label Text i16:700 i16:110 i16:1000 i16:150" + text + "dialog f09plate" + whole +
+                  "object block_name f09label st\n";
+    // The gesture palette "f15": seven buttons round its middle one and the cursor, and
+    // the gesture list "f15list" beside it (GestureMenuLayout).
+    menuLayout += GestureMenuLayout(menuLayout, text, whole);
     // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
     // the two below), each with its cursor anchor, the cursor and the caption texts; the
     // controller "i02ctl" whose scenes open and close the menu and the list.
@@ -3842,7 +3918,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition closed gone\nwhen 1004 21 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "f09-00": the warp menu, opened once the warp state (menu state 36) leaves 0: the
-  // placement dialog and the list. With no other destination (1) it tells so (the
+  // placement dialog, the list and its label plate (plate 0 of the labels' first row:
+  // menu state 215 at 2). With no other destination (1) it tells so (the
   // notice) and goes; otherwise it sets the list up, asks for the opening and reads the
   // pad. A chosen destination (5) asks the confirmation; closing (4) plays the close, and
   // back at 0 the list is torn down and goes.
@@ -3855,6 +3932,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state open 2\n"
       "entry External 1 : " + warpPlacement + " , " + warpPlacement + " , -1 , \"\"\n"
       "entry External 1 : \"Warp\" , \"f09\" , -1 , \"ZarnMenuDlgWarp\"\n"
+      "entry External 1004 : 215 , 2\n"
+      "entry External 1 : \"WarpPlate\" , \"f09plate\" , -1 , \"ZarnMenuDlgWarpPlate\"\n"
+      "entry External 7 : \"WarpPlate\" , 4100 , 0\n"
       "go lonely\ngo opened\n"
       "state shown 3\n"
       "entry External 7 : \"Warp\" , 1004 , 0\n"
@@ -3875,6 +3955,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 8\n"
       "entry External 7 : \"Warp\" , 1005 , 0\n"
       "entry External 4 : \"Warp\" , 0 , 1\n"
+      "entry External 4 : \"WarpPlate\" , 0 , 1\n"
       "entry External 4 : " + warpPlacement + " , 0 , 1\n"
       "go back\n"
       "transition loaded idle\nwhen 1\n"
@@ -3893,7 +3974,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition back idle\nwhen 1\n";
   // "f15-00": the gesture palette, opened once the gesture menu state (menu state 52)
   // leaves 0: set up and reading the pad. Performing or cancelling (7) or closing
-  // everything (9) takes it away, which closes the gesture menu (0).
+  // everything (9) takes it away, which closes the gesture menu (0). Editing a slot (3)
+  // opens the gesture list "Ins_F15_gesture_data_list" over the palette, which stops
+  // reading the pad: deciding equips the gesture under the cursor into the slot, and the
+  // list's own button (menu input 155, once it was let go) turns it to ordering (6), where
+  // decide picks a gesture up and a second decide drops it. Back at the palette (2) the
+  // list goes and the palette reads the pad again.
+  const std::string gestureList = "\"Ins_F15_gesture_data_list\"";
   const std::string gestureMenuScript =
       "project \"f15-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -3904,16 +3991,42 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state shown 3\n"
       "entry External 7 : \"Gesture\" , 1004 , 0\n"
       "entry External 20 : \"Gesture\" , 1\n"
-      "go done\ngo dropped\n"
+      "go done\ngo dropped\ngo listing\n"
       "state gone 4\n"
       "entry External 7 : \"Gesture\" , 1005 , 0\n"
       "entry External 4 : \"Gesture\" , 0 , 1\n"
       "go back\n"
+      "state list 5\n"
+      "entry External 20 : \"Gesture\" , 0\n"
+      "entry External 1 : " + gestureList + " , \"f15list\" , -1 , \"ZarnMenuDlgGestureEdit\"\n"
+      "go listopened\n"
+      "state listed 6\n"
+      "entry External 7 : " + gestureList + " , 3000 , 4\n"
+      "entry External 7 : " + gestureList + " , 3001 , 1\n"
+      "entry External 7 : " + gestureList + " , 1004 , 0\n"
+      "entry External 20 : " + gestureList + " , 1\n"
+      "go listleft\ngo listheld\n"
+      "state held 7\ngo listleft\ngo listfree\n"
+      "state ready 8\ngo listleft\ngo listorder\n"
+      "state ordering 9\n"
+      "entry External 1004 : 52 , 6\n"
+      "go listleft\ngo listheld\n"
+      "state listgone 10\n"
+      "entry External 7 : " + gestureList + " , 1005 , 0\n"
+      "entry External 4 : " + gestureList + " , 0 , 1\n"
+      "entry External 20 : \"Gesture\" , 1\n"
+      "go done\ngo dropped\ngo listing\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 52 env1 !=0\n"
       "transition opened shown\nwhen 5 \"Gesture\" env1 !=0\n"
       "transition done gone\nwhen 1004 52 env1 7 == 1004 52 env1 9 == ||\n"
       "transition dropped gone\nwhen 1004 52 env1 ==0\n"
+      "transition listing list\nwhen 1004 52 env1 3 == 1004 52 env1 6 == ||\n"
+      "transition listopened listed\nwhen 5 " + gestureList + " env1 !=0\n"
+      "transition listleft listgone\nwhen 1004 52 env1 3 != 1004 52 env1 6 != &&\n"
+      "transition listheld held\nwhen 1\n"
+      "transition listfree ready\nwhen 2 \"\" 155 env2 ==0\n"
+      "transition listorder ordering\nwhen 2 \"\" 155 env2 !=0 1004 52 env1 3 == &&\n"
       "transition back idle\nwhen 1004 52 env1 ==0\n";
   // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot

@@ -76,6 +76,12 @@ constexpr int kSampleTalkStorageMessage = 10230;
 // mode (the talk's event 31, level-up step 1), where souls buy statistics.
 constexpr int kSampleTalkLevelUpValue = 31;
 constexpr int kSampleTalkLevelUpMessage = 10138;
+// The last choice ("Teach me a gesture", action-event text 10166, value 66) teaches a
+// gesture through the talk's event 66 with kind 5: action number 27, the gesture table's
+// row 10, which the debug start has not learnt.
+constexpr int kSampleTalkGestureValue = 66;
+constexpr int kSampleTalkGestureMessage = 10166;
+constexpr int kSampleTalkGestureKind = 5;
 constexpr int kSampleInventoryGoodsId = 270;
 constexpr int kSampleInventoryGoodsCount = 3;
 constexpr int kSampleInventoryGoodsMax = 20;

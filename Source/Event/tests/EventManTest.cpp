@@ -103,6 +103,32 @@ TEST_F(EventManTest, Flag5001ShowsItsMessageOnceAndClearsItsFlags) {
   EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(4300));
 }
 
+// The pad's gesture input opens the gesture menu (state 52 at 1), with or without a
+// proxy, unless a tutorial runs or state 175 blocks the shortcut; without the input the
+// state stays as it is.
+TEST_F(EventManTest, TheGestureInputOpensTheGestureMenu) {
+  struct Case {
+    bool pressed, tutorial;
+    tl_int32 blocked, before, after;
+  };
+  const Case cases[] = {
+      {true, false, 0, 0, 1}, {false, false, 0, 0, 0}, {true, true, 0, 0, 0},
+      {true, false, 1, 0, 0}, {false, false, 0, 3, 3},
+  };
+  for (bool withProxy : {false, true}) {
+    if (withProxy) SetUpMan();
+    for (const Case& c : cases) {
+      links.gestureInput = c.pressed;
+      links.tutorial = c.tutorial;
+      links.menuStates[175] = c.blocked;
+      links.menuStates[52] = c.before;
+      NS_ZARN::EventManUpdate(man, 1.0f / 30);
+      EXPECT_EQ(c.after, links.menuStates[52])
+          << c.pressed << c.tutorial << " blocked " << c.blocked << " from " << c.before << " proxy " << withProxy;
+    }
+  }
+}
+
 // A tutorial pause holds for at least 0.2 s of ticks, then clears on the first tick with
 // the menu state's value-8 bit clear.
 TEST_F(EventManTest, ATutorialPauseHoldsThenWaitsForTheMenu) {

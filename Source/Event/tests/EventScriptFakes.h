@@ -140,6 +140,16 @@ class RecordingManLinks : public NS_ZARN::EventManLinks {
     return false;
   }
   void StopCue(tl_uint32 cue) override { calls.push_back("StopCue " + std::to_string(cue)); }
+  // The menu states (indices 0..511) and the gesture opening's inputs.
+  tl_int32 menuStates[512] = {};
+  bool gestureInput = false;
+  bool tutorial = false;
+  tl_int32 GetMenuState(tl_int32 index) override { return index >= 0 && index < 512 ? menuStates[index] : 0; }
+  void SetMenuState(tl_int32 index, tl_int32 value) override {
+    if (index >= 0 && index < 512) menuStates[index] = value;
+  }
+  bool IsGestureInputPressed() override { return gestureInput; }
+  bool IsTutorialRunning() override { return tutorial; }
 
   size_t Count(const std::string& call) const {
     size_t n = 0;

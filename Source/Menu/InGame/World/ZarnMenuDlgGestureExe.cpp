@@ -2,6 +2,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/GestureData.h"
 #include "Source/Menu/Frames/ZarnMenuDlgGestureEdit.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
@@ -52,7 +54,22 @@ tl_int32 GestureRowIcon(tl_int32 row) {
 // ---------------------------------------------------------------------------------------
 // The palette
 
-ZarnMenuDlgGestureExe::~ZarnMenuDlgGestureExe() { SetState(kState, 0); }
+ZarnMenuDlgGestureExe::ZarnMenuDlgGestureExe() {
+  if (const MenuMan* menu = MenuMan::GetInstance()) BuildDebugPage(menu->GetDebugNode());
+}
+
+ZarnMenuDlgGestureExe::~ZarnMenuDlgGestureExe() {
+  SetState(kState, 0);
+  DbgMenuRemoveOwned(debugNode);
+}
+
+void ZarnMenuDlgGestureExe::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode) return;
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"ZarnMenuDlgGestureExe");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"Select Index : %d", &selected));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"Cursor Moved : %d", &cursorMoved));
+}
 
 GestureEquipData* ZarnMenuDlgGestureExe::Palette() { return LocalGestureEquipData(); }
 

@@ -11,6 +11,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 class GestureEquipData;
 
 // The gesture table row of a palette slot word: its low half taken as a signed number
@@ -32,9 +34,14 @@ class ZarnMenuDlgGestureExe : public ZarnMenuDialog {
   static constexpr tl_int32 kDialogKey = 99999999;
   static constexpr tl_int32 kNameTag = 465;
 
-  ZarnMenuDlgGestureExe() {}
+  // The debug page is built under the menu manager's debug node when there is one.
+  ZarnMenuDlgGestureExe();
   // The gesture menu state goes back to 0.
   ~ZarnMenuDlgGestureExe() override;
+  // "ZarnMenuDlgGestureExe" under the node: the selected button and the cursor's flag.
+  // Nothing without a node.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode; }
 
   void Update(float dt) override;
   // The base's, then 1004 the palette's set-up, 1005 the pointer regions removed.
@@ -54,6 +61,7 @@ class ZarnMenuDlgGestureExe : public ZarnMenuDialog {
   tl_int32 selected = 0;
   tl_uint8 cursorMoved = 0;
   tl_int32 unused = 0;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 
  private:
   // The palette block of the local player; null without one.

@@ -4,10 +4,13 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/QwcData.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
+#include "Source/Menu/MenuMan.h"
 
 namespace NS_ZARN {
 
@@ -179,6 +182,32 @@ void ZarnMenuDlgQWCStonepillar::Update(float dt) {
 
 // ---------------------------------------------------------------------------------------
 // The controller
+
+ZarnMenuDlgQWC::ZarnMenuDlgQWC() {
+  if (const MenuMan* menu = MenuMan::GetInstance()) BuildDebugPage(menu->GetDebugNode());
+}
+
+ZarnMenuDlgQWC::~ZarnMenuDlgQWC() { DbgMenuRemoveOwned(debugNode); }
+
+void ZarnMenuDlgQWC::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode) return;
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"QWC Menu");
+  if (!debugNode) return;
+  struct Page {
+    const tl_wchar* title;
+    tl_int32 pair;
+  };
+  static constexpr Page kPages[7] = {{u"QWC - 【王城】", 4}, {u"QWC - 【古砦】", 3}, {u"QWC - 【牢城】", 0},
+                                     {u"QWC - 【不浄】", 5}, {u"QWC - 【坑道】", 2}, {u"QWC - 【北限】", 1},
+                                     {u"QWC - StonePillar【石柱】", 6}};
+  for (const Page& page : kPages) {
+    DbgMenuStaticLabelNode* node = AddDbgMenuStaticLabelNode(debugNode, page.title);
+    if (!node) continue;
+    TendencyPair& pair = pairs[page.pair];
+    AddDbgMenuTweaker<tl_float32>(node, &pair.whiteBlack, u"White - Black : %.2f ", -200.0f, 200.0f, 0.1f, 0, 1.0f);
+    AddDbgMenuTweaker<tl_float32>(node, &pair.leftRight, u"Left - Right : %.2f ", -200.0f, 200.0f, 0.1f, 0, 1.0f);
+  }
+}
 
 void ZarnMenuDlgQWC::ReadTendencies() {
   GameDataMan* data = GameDataMan::GetInstance();

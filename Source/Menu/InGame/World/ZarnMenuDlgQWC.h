@@ -13,6 +13,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 struct QwcData;
 
 struct TendencyPair {
@@ -98,10 +100,15 @@ class ZarnMenuDlgQWC : public ZarnMenuDialog {
   static constexpr const tl_wchar* kPillarDialog = u"DIALOG_QWC\u77F3\u67F1\u30C0\u30A4\u30A2\u30ED\u30B0";
   static constexpr const tl_wchar* kPlacementDialog = u"DIALOG_I04\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0";
 
-  ZarnMenuDlgQWC() {}
-  ~ZarnMenuDlgQWC() override {}
+  // The debug page is built under the menu manager's debug node when there is one.
+  ZarnMenuDlgQWC();
+  ~ZarnMenuDlgQWC() override;
   void Update(float dt) override;
   void OnOpen() override {}
+  // "QWC Menu" under the node: one page per pair with its white-black and left-right
+  // values (-200 to 200 in steps of 0.1). Nothing without a node.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode; }
 
   void ReadTendencies();
   void SendTendencies();
@@ -110,6 +117,7 @@ class ZarnMenuDlgQWC : public ZarnMenuDialog {
   tl_uint8 active = 0;
   tl_int32 page = 1;
   TendencyPair pairs[7];
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 };
 
 }  // namespace NS_ZARN

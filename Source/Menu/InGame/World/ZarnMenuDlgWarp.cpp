@@ -4,11 +4,14 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuWarp.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -41,9 +44,25 @@ void SendToCursor(ZarnMenuDlgWarp* dialog, tl_int32 event) {
 
 }  // namespace
 
-ZarnMenuDlgWarp::ZarnMenuDlgWarp() : destinations(TLGetDefaultHeap()) {}
+ZarnMenuDlgWarp::ZarnMenuDlgWarp() : destinations(TLGetDefaultHeap()) {
+  if (const MenuMan* menu = MenuMan::GetInstance()) BuildDebugPage(menu->GetDebugNode());
+}
 
-ZarnMenuDlgWarp::~ZarnMenuDlgWarp() {}
+ZarnMenuDlgWarp::~ZarnMenuDlgWarp() { DbgMenuRemoveOwned(debugNode); }
+
+void ZarnMenuDlgWarp::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode) return;
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"ZarnMenuDlgWarp");
+  if (!debugNode) return;
+  const WarpMenuRecord& record = WarpMenuRecord::Get();
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"WarpOrigin : %d", &record.origin));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"WarpRequested : %d", &record.requested));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"Notice Wait : %d", &noticePending));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"Confirm Wait : %d", &confirmPending));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"Close Wait : %d", &closePending));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"Open Anim Wait : %d", &openingWait));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_uint8>(u"Finish Anim Wait : %d", &finishingWait));
+}
 
 bool ZarnMenuDlgWarp::AppendDestination(const WarpDestination& destination) {
   return TLKR::TLAllocationTransaction::Run([&] { destinations.push_back(destination); });

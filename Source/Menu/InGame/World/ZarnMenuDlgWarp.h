@@ -14,6 +14,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgWarp : public ZarnMenuDlgListbox {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -26,8 +29,13 @@ class ZarnMenuDlgWarp : public ZarnMenuDlgListbox {
   static constexpr tl_int32 kFirstRowKey = 100;
   static constexpr const tl_wchar* kPlacementDialog = u"DIALOG_F09\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0";
 
+  // The debug page is built under the menu manager's debug node when there is one.
   ZarnMenuDlgWarp();
   ~ZarnMenuDlgWarp() override;
+  // "ZarnMenuDlgWarp" under the node: the origin, the requested byte and the dialog's
+  // waits. Nothing without a node.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode; }
 
   void Update(float dt) override;
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
@@ -58,6 +66,7 @@ class ZarnMenuDlgWarp : public ZarnMenuDlgListbox {
   tl_uint8 openingWait = 0;
   tl_uint8 finishingWait = 0;
   tl_int32 unused = 0;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 };
 
 class ZarnMenuDlgWarpPlate : public ZarnMenuDialog {

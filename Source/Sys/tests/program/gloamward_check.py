@@ -1143,7 +1143,8 @@ def case_warp_menu_lists_and_hands_over():
     # of the warp table (flags 200 and 205: rows 0 and 1, bonfires 1021960 and 1011961,
     # names 2000 and 2001). The warp state at 3 (as the bonfire's talk sets it) has the
     # "Warp" system's script open the list, set it up, play its opening and read the pad:
-    # it lists both in table order with their place names in the first name tags. Down
+    # it lists both in table order with their place names in the first name tags, under
+    # its label plate (the first row's first label). Down
     # and decide choose the second (5); the confirmation, answered yes, hands the journey
     # to the event scripts with its bonfire id and closes (4); the close plays and the
     # state is back at 0, the list gone.
@@ -1157,6 +1158,7 @@ def case_warp_menu_lists_and_hands_over():
     check(w["unlocked_rows"] == [0, 1], "the unlocked destinations: %s" % w["unlocked_rows"], p)
     check(w["listed"] == [1021960, 1011961], "the list: %s" % w["listed"], p)
     check(w["names"] == ["Ashen Shrine", "Lantern Bridge", ""], "the place-name tags: %s" % w["names"], p)
+    check(w["plate_label"] == "Bonfires of the Vale", "the label plate: %r" % w["plate_label"], p)
     states = w["changes"]
     values = [v for _, v in states]
     check(values == [3, 5, 4, 0], "the warp state went %s" % states, p)
@@ -1170,7 +1172,8 @@ def case_warp_menu_lists_and_hands_over():
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     w = r["warp_menu"]
-    check(w["changes"] == [] and w["open"] is None and w["handed"] == [], "a warp menu without a request: %s" % w, p)
+    check(w["changes"] == [] and w["open"] is None and w["handed"] == [] and w["plate_label"] == "",
+          "a warp menu without a request: %s" % w, p)
 
 
 def case_gesture_palette_performs_a_gesture():
@@ -1201,6 +1204,71 @@ def case_gesture_palette_performs_a_gesture():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     g = r["gesture_menu"]
     check([v for _, v in g["changes"]] == [1, 7, 0] and g["performed"] == [], "a cancelled palette: %s" % g, p)
+
+
+def case_gesture_list_orders_and_equips():
+    # The gesture list from the palette: the pad's gesture button (Back) in the world opens
+    # the palette (menu state 52 at 1) with its middle button (slot 3, the sample's sixth
+    # table row) selected; the palette's
+    # edit button (Y) hands the slot to the list (163 at the slot's display index 3, 52 at
+    # 3), which the "GestureHelp" script opens over the palette. The list holds the five
+    # learnt gestures in display order (table rows 1, 4, 6, 8, 9); down and decide equip
+    # the second (row 4, sitting in slot 2) into slot 3, which exchanges the two slots,
+    # and the list closes (2). Editing again and turning the list to ordering (Y: 6), decide
+    # picks the first gesture up, two downs and decide drop it in third place. Cancel goes
+    # back to choosing (3), again to the palette (2), and a third time closes the palette.
+    asked, edit, down, equip, edit2, order, pick, drop, frames = 600, 630, 650, 660, 690, 710, 730, 760, 860
+    script = ("%d tap pad.back\n%d tap pad.y\n%d tap pad.down\n%d tap pad.a\n%d tap pad.y\n%d tap pad.y\n"
+              "%d tap pad.a\n%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n%d tap pad.b\n"
+              "%d tap pad.b\n" % (asked, edit, down, equip, edit2, order, pick, pick + 10, pick + 20, drop, 780, 800, 820))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    g = r.get("gesture_menu")
+    check(g is not None, "no gesture menu report", p)
+    states = g["changes"]
+    check([v for _, v in states] == [1, 3, 2, 3, 6, 3, 2, 7, 0], "the gesture menu state went %s" % states, p)
+    check(asked < states[0][0] <= asked + 3 and edit < states[1][0] <= edit + 3 and equip < states[2][0] <= equip + 3 and order < states[4][0] <= order + 5,
+          "the state's frames: %s" % states, p)
+    check([v for _, v in g["chosen_slot_changes"]] == [3], "the chosen slot: %s" % g["chosen_slot_changes"], p)
+    opened = g["list_open"]
+    check(opened is not None and edit < opened["first"] <= edit + 4 and 800 < opened["last"] <= 805,
+          "the list's frames: %s" % opened, p)
+    # Slot 3 took row 4 from slot 2, which took slot 3's row 6; nothing was performed.
+    check(g["slots"] == [1, 9, 6, 4, 8, 0, 0, 0] and g["performed"] == [], "the slots: %s" % g, p)
+    check(g["order"] == [4, 6, 1, 8, 9], "the gestures' order: %s" % g["order"], p)
+    rows = [(row["name"], row["icon"], row["equipped"]) for row in g["list_rows"]]
+    check(rows == [("Point forward", 7000, 1), ("Beckon", 7003, 1), ("Bow", 7001, 1), ("Wave", 7002, 1)],
+          "the list's rows: %s" % rows, p)
+    # The palette's cells show the icons of the slots' gestures, none on the empty ones.
+    check(g["palette_icons"] == [7001, 7004, 7003, 7000, 7002, -1, -1], "the palette's icons: %s" % g["palette_icons"], p)
+
+
+def case_talk_teaches_a_gesture():
+    # The sample character's last choice "Teach me a gesture" (value 66) runs the talk's
+    # event 66 with kind 5: action number 27, the gesture table's row 10, is learnt and
+    # takes its place in the learnt gestures' display order (after row 9); the talk ends.
+    # Without the choice the five gestures of the debug start stay as they are.
+    press = 350
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "560"],
+                                script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(before["gesture_menu"]["order"] == [1, 4, 6, 8, 9], "the learnt gestures: %s" % before["gesture_menu"], p)
+    states = before["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    values = before["messages"]["choice_values"]
+    check(66 in values, "the choices offered: %s %s" % (values, before["messages"]["choices"]), p)
+    open_frame = asked[1][0]
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(66))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + "%d tap pad.a\n" % chosen
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(chosen + 40)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 66 and m["chosen_frame"] >= chosen, "the answer: %s" % m, p)
+    check(r["gesture_menu"]["order"] == [1, 4, 6, 8, 9, 10], "the learnt gestures: %s" % r["gesture_menu"]["order"], p)
+    # The palette is untouched: the new gesture waits in the list for a slot.
+    check(r["gesture_menu"]["slots"] == before["gesture_menu"]["slots"], "the slots: %s" % r["gesture_menu"]["slots"], p)
 
 
 def case_contents_help_over_the_start_menu():
