@@ -57,6 +57,9 @@ TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
 // The camera views the effects took from the renderer.
 tl_int32 g_cameraViews = 0;
+// The environment colours the field handed the effects, and the last one.
+tl_int32 g_envColours = 0;
+tl_float32 g_lastEnvColour[4] = {};
 TLKR::TLAllocator* g_heap = nullptr;
 
 // ---- the effects' shader sets
@@ -368,6 +371,13 @@ EffectsLayerHooks MakeEffectsLayerHooks() {
     SfxMan::SetViewMatrix(view);
     ++g_cameraViews;
   };
+  h.setEnvColour = [](const tl_float32 colour[4]) {
+    SfxMan::SetEnvironmentColour(colour);
+    ZarnFxAdapterBase* adapter = g_manager ? g_manager->GetGameAdapter() : nullptr;
+    if (!adapter) return;
+    for (int i = 0; i < 4; ++i) g_lastEnvColour[i] = adapter->GetEnvironmentColour()[i];
+    ++g_envColours;
+  };
   return h;
 }
 const EffectsLayerHooks kEffectsLayer = MakeEffectsLayerHooks();
@@ -539,6 +549,11 @@ void StopManager() {
   }
   std::printf("gloamward: effects camera: views taken %d\n", static_cast<int>(g_cameraViews));
   g_cameraViews = 0;
+  std::printf("gloamward: effects environment colour: set %d times, last %.3f %.3f %.3f %.3f\n",
+              static_cast<int>(g_envColours), static_cast<double>(g_lastEnvColour[0]),
+              static_cast<double>(g_lastEnvColour[1]), static_cast<double>(g_lastEnvColour[2]),
+              static_cast<double>(g_lastEnvColour[3]));
+  g_envColours = 0;
   {
     const ZarnFxModelQueryStats& m = ZarnFxGetModelQueryStats();
     std::printf(

@@ -18,6 +18,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Script/QfxResCap.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/SfxMan.h"
@@ -257,6 +258,84 @@ TEST_F(SfxManTest, BindersBySlotAndTheDebuggerSelector) {
   QfxEffectHandle h;
   SfxMan::SpawnEffectWithTransform(&h, nullptr, kEffect, At(0));
   EXPECT_FALSE(h.IsEmpty());
+}
+
+// The area and block binders over a file manager whose pipeline records the requests:
+// each slot registers the binder its numbers name, and numbers outside two digits ask
+// for nothing.
+TEST_F(SfxManTest, AreaAndBlockBindersAreNamedByTheirNumbers) {
+  TLDestroyFileDeviceManager();
+  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10));
+  filetest::ScriptedPort port;
+  ASSERT_TRUE(FileMan::CreateWithPort(&port));
+  FileMan* files = FileMan::GetInstance();
+  auto queued = [files] {
+    tl_uint32 n = 0;
+    for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) n += files->GetQueue(q)->GetCount();
+    return n;
+  };
+  Make();
+  struct Case {
+    tl_uint32 slot;
+    tl_int32 area, block;  // block -1: an area slot
+    const tl_wchar* name;  // null: nothing registered
+  };
+  const Case cases[] = {
+      {0, 5, -1, u"qfxbnd:/ZARN_SfxBnd_m05.qfxbnd"},
+      {1, 10, -1, u"qfxbnd:/ZARN_SfxBnd_m10.qfxbnd"},
+      {2, 99, -1, nullptr},
+      {3, -1, -1, nullptr},
+      {0, 5, 2, u"qfxbnd:/ZARN_SfxBnd_m05_02.qfxbnd"},
+      {1, 18, 10, u"qfxbnd:/ZARN_SfxBnd_m18_10.qfxbnd"},
+      {2, 5, 100, nullptr},
+      {3, 5, -2, nullptr},
+      {26, 99, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const tl_uint32 before = queued();
+    if (c.block == -1) {
+      SfxMan::LoadAreaBinder(c.slot, c.area);
+    } else {
+      SfxMan::LoadBlockBinder(c.slot, c.area, c.block);
+    }
+    bool held = false;
+    const tl_int32 area =
+        c.block == -1 ? SfxMan::GetAreaSlotArea(c.slot, &held) : SfxMan::GetBlockSlotArea(c.slot, &held);
+    EXPECT_EQ(c.area, area) << c.area << "/" << c.block;
+    EXPECT_EQ(c.name != nullptr, held) << c.area << "/" << c.block;
+    EXPECT_EQ(c.name ? before + 1 : before, queued()) << c.area << "/" << c.block;
+    if (c.name) {
+      EXPECT_NE(nullptr, files->FindFileCap(c.name)) << c.area << "/" << c.block;
+    }
+  }
+  // A slot loaded again gives its earlier binder back first; releasing gives up the rest.
+  SfxMan::LoadAreaBinder(0, 6);
+  EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m05.qfxbnd"));
+  EXPECT_NE(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m06.qfxbnd"));
+  for (tl_uint32 slot = 0; slot < 4; ++slot) {
+    SfxMan::ReleaseAreaBinder(slot);
+    SfxMan::ReleaseBlockBinder(slot);
+  }
+  EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m06.qfxbnd"));
+  EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m18_10.qfxbnd"));
+  SfxMan::Destroy();
+  for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) {
+    FileManLoadQueue* queue = files->GetQueue(q);
+    for (tl_uint32 i = 0; i < queue->GetCount(); ++i) port.Post(queue->At(i), -256);
+  }
+  FileMan::Shutdown();
+  EXPECT_TRUE(TLResourceManager::Shutdown());
+  TLDestroyFileDeviceManager();
+}
+
+TEST_F(SfxManTest, TheEnvironmentColourReachesTheAdapter) {
+  const tl_float32 colour[4] = {0.25f, 0.5f, 0.75f, 0.0f};
+  SfxMan::SetEnvironmentColour(colour);  // no instance: nothing happens
+  Make();
+  const tl_float32* held = SfxMan::GetManager()->GetGameAdapter()->GetEnvironmentColour();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(0.0f, held[i]);
+  SfxMan::SetEnvironmentColour(colour);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(colour[i], held[i]) << i;
 }
 
 TEST_F(SfxManTest, MapPieceSpawnsGoUnderTheirBlocksScene) {
