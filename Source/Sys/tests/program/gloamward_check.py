@@ -2389,13 +2389,14 @@ def case_character_action_effect_spawns():
 
 def case_effects_take_the_block_colour_and_give_back_their_entities():
     # In the sample map the field hands the effects the map-part colour blend of the block
-    # under the player every frame: the first block's colour wave has one colour at both
-    # ends, (0.25, 0.5, 0.75), which reaches the effects adapter. At shutdown the running
-    # effects (the placed map effect, the bonfire's attach effect) and every entity the
-    # spawning layer made are given back, but for what the world's renderer still holds
-    # (its references on the manager's scene and collector factory, and the scene its
-    # child, the default scene): no effect draw entity is left.
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "300"])
+    # under the player every frame: in the effects-black variant the first block's colour
+    # wave has one colour at both ends, (0.25, 0.5, 0.75), which reaches the effects
+    # adapter. At shutdown the running effects (the placed map effects, the bonfire's
+    # attach effect) and every entity the spawning layer made are given back, but for what
+    # the world's renderer still holds (its references on the manager's scene and
+    # collector factory, and the scene its child, the default scene): no effect draw
+    # entity is left.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "300"], program=program_with_variant("effects-black"))
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     lines = p.stdout.splitlines()
     colour = [l for l in lines if l.startswith("gloamward: effects environment colour: ")]
