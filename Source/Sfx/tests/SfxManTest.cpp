@@ -203,13 +203,25 @@ TEST_F(SfxManTest, ADisplayMaskRequestLastsOneUpdate) {
   SfxMan::SpawnEffectWithTransform(&h, nullptr, kEffect, At(0));
   ASSERT_FALSE(h.IsEmpty());
   QFX::FXInstance* i = h.GetInstance();
+  // An effect of display group 2, which mask 6 lets through.
+  QfxEffectHandle other;
+  SfxMan::SpawnEffectWithTransform(&other, nullptr, kEffect, At(1));
+  ASSERT_FALSE(other.IsEmpty());
+  const tl_uint32 groups[4] = {0, 0, 0, 0};
+  SfxMan::ApplyDrawParameters(&other, 2, -1, -1, -1, groups);
+  const tl_uint32 state = i->GetState();
   SfxMan::RequestDisplayMask();
   SfxMan::Update(1.0f / 30);
   EXPECT_EQ(6, SfxMan::GetAppliedDisplayMask());
   EXPECT_FALSE(i->IsShown());
+  // Hidden by reason 0 alone (the settled bit may change with the step).
+  const tl_uint32 reasons = ~(1u << QFX::FXInstance::kSettledBit);
+  EXPECT_EQ(state & reasons & ~1u, i->GetState() & reasons);
+  EXPECT_TRUE(other.GetInstance()->IsShown());
   SfxMan::Update(1.0f / 30);
   EXPECT_EQ(-1, SfxMan::GetAppliedDisplayMask());
   EXPECT_TRUE(i->IsShown());
+  EXPECT_TRUE(other.GetInstance()->IsShown());
 }
 
 TEST_F(SfxManTest, TheRegionComesFromTheOptionByteUnlessTheDebugSwitchHoldsIt) {
