@@ -25,6 +25,7 @@
 #include "Source/Sfx/ZarnFxAdapter.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
+#include "tools/archive/ArchiveWriter.h"
 #include "tools/fxrwrite/FxrWriter.h"
 
 namespace sfx_man_test {
@@ -335,6 +336,49 @@ TEST_F(SfxManTest, AreaAndBlockBindersAreNamedByTheirNumbers) {
     FileManLoadQueue* queue = files->GetQueue(q);
     for (tl_uint32 i = 0; i < queue->GetCount(); ++i) port.Post(queue->At(i), -256);
   }
+  FileMan::Shutdown();
+  EXPECT_TRUE(TLResourceManager::Shutdown());
+  TLDestroyFileDeviceManager();
+}
+
+// An area binder with a sound definition and a damaged one: the damaged one fails its
+// capsule and makes no effect, the sound one spawns.
+TEST_F(SfxManTest, ADamagedDefinitionOfABinderMakesNoEffectAndTheOthersRunOn) {
+  TLDestroyFileDeviceManager();
+  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10));
+  filetest::ScriptedPort port;
+  ASSERT_TRUE(FileMan::CreateWithPort(&port));
+  FileMan* files = FileMan::GetInstance();
+  Make();
+  GWTools::FxrImage image;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteFxr("type fx group=0\nstate idle fx\n", &image, &error)) << error;
+  const std::string sound(image.bytes.begin(), image.bytes.end());
+  std::string file, data;
+  ASSERT_TRUE(gwtools::WriteBnd3({{u"f0211050.qfx", sound, 0}, {u"f0211051.qfx", sound.substr(0, 40), 1}},
+                                 gwtools::Bnd3Options(), file, data, &error))
+      << error;
+  SfxMan::LoadAreaBinder(0, 10);
+  files->Update();
+  FileCap* binder = files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m10.qfxbnd");
+  ASSERT_NE(nullptr, binder);
+  port.Deliver(binder, file);
+  for (int i = 0; i < 4 && !binder->IsComplete(); ++i) files->Update();
+  ASSERT_TRUE(binder->IsComplete());
+  QfxResCap* damaged = QfxMan::GetInstance()->FindQfx(u"f0211051");
+  EXPECT_TRUE(!damaged || !damaged->GetEffectDefinition());
+  QfxEffectHandle h;
+  SfxMan::SpawnEffectWithTransform(&h, nullptr, 211051, At(0));
+  EXPECT_TRUE(h.IsEmpty());
+  SfxMan::SpawnEffectWithTransform(&h, nullptr, 211050, At(0));
+  EXPECT_FALSE(h.IsEmpty());
+  SfxMan::Update(1.0f / 30);
+  // The binder's release takes its effect first.
+  SfxMan::ReleaseAreaBinder(0);
+  for (int i = 0; i < 4; ++i) files->Update();
+  EXPECT_TRUE(h.IsEmpty());
+  EXPECT_EQ(nullptr, QfxMan::GetInstance()->FindQfx(u"f0211050"));
+  SfxMan::Destroy();
   FileMan::Shutdown();
   EXPECT_TRUE(TLResourceManager::Shutdown());
   TLDestroyFileDeviceManager();
