@@ -273,16 +273,37 @@ TEST_F(SfxManTest, BindersBySlotAndTheDebuggerSelector) {
   EXPECT_FALSE(h.IsEmpty());
 }
 
+// The spawning layer over a file manager whose pipeline answers when the test says so.
+class SfxManFilesTest : public SfxManTest {
+ protected:
+  void SetUp() override {
+    SfxManTest::SetUp();
+    TLDestroyFileDeviceManager();
+    ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10));
+    ASSERT_TRUE(FileMan::CreateWithPort(&port));
+    files = FileMan::GetInstance();
+  }
+  void TearDown() override {
+    SfxMan::Destroy();
+    // Whatever is still loading is answered as abandoned, as at shutdown.
+    for (tl_int32 q = 0; files && q < FileMan::kQueueCount; ++q) {
+      FileManLoadQueue* queue = files->GetQueue(q);
+      for (tl_uint32 i = 0; i < queue->GetCount(); ++i) port.Post(queue->At(i), -256);
+    }
+    FileMan::Shutdown();
+    EXPECT_TRUE(TLResourceManager::Shutdown());
+    TLDestroyFileDeviceManager();
+    SfxManTest::TearDown();
+  }
+  filetest::ScriptedPort port;
+  FileMan* files = nullptr;
+};
+
 // The area and block binders over a file manager whose pipeline records the requests:
 // each slot registers the binder its numbers name, and numbers outside two digits ask
 // for nothing.
-TEST_F(SfxManTest, AreaAndBlockBindersAreNamedByTheirNumbers) {
-  TLDestroyFileDeviceManager();
-  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10));
-  filetest::ScriptedPort port;
-  ASSERT_TRUE(FileMan::CreateWithPort(&port));
-  FileMan* files = FileMan::GetInstance();
-  auto queued = [files] {
+TEST_F(SfxManFilesTest, AreaAndBlockBindersAreNamedByTheirNumbers) {
+  auto queued = [this] {
     tl_uint32 n = 0;
     for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) n += files->GetQueue(q)->GetCount();
     return n;
@@ -331,24 +352,11 @@ TEST_F(SfxManTest, AreaAndBlockBindersAreNamedByTheirNumbers) {
   }
   EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m06.qfxbnd"));
   EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m18_10.qfxbnd"));
-  SfxMan::Destroy();
-  for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) {
-    FileManLoadQueue* queue = files->GetQueue(q);
-    for (tl_uint32 i = 0; i < queue->GetCount(); ++i) port.Post(queue->At(i), -256);
-  }
-  FileMan::Shutdown();
-  EXPECT_TRUE(TLResourceManager::Shutdown());
-  TLDestroyFileDeviceManager();
 }
 
 // An area binder with a sound definition and a damaged one: the damaged one fails its
 // capsule and makes no effect, the sound one spawns.
-TEST_F(SfxManTest, ADamagedDefinitionOfABinderMakesNoEffectAndTheOthersRunOn) {
-  TLDestroyFileDeviceManager();
-  ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10));
-  filetest::ScriptedPort port;
-  ASSERT_TRUE(FileMan::CreateWithPort(&port));
-  FileMan* files = FileMan::GetInstance();
+TEST_F(SfxManFilesTest, ADamagedDefinitionOfABinderMakesNoEffectAndTheOthersRunOn) {
   Make();
   GWTools::FxrImage image;
   std::string error;
@@ -378,10 +386,6 @@ TEST_F(SfxManTest, ADamagedDefinitionOfABinderMakesNoEffectAndTheOthersRunOn) {
   for (int i = 0; i < 4; ++i) files->Update();
   EXPECT_TRUE(h.IsEmpty());
   EXPECT_EQ(nullptr, QfxMan::GetInstance()->FindQfx(u"f0211050"));
-  SfxMan::Destroy();
-  FileMan::Shutdown();
-  EXPECT_TRUE(TLResourceManager::Shutdown());
-  TLDestroyFileDeviceManager();
 }
 
 TEST_F(SfxManTest, TheEnvironmentColourReachesTheAdapter) {
