@@ -572,6 +572,10 @@ ZE4VA::FXHGForceManagerProxy* SfxMan::GetForceManagerProxy() { return g_instance
 void SfxMan::SetWind(const Vec4& wind) {
   if (g_instance) g_instance->wind_ = wind;
 }
+void SfxMan::SetEnvironmentColour(const tl_float32 colour[4]) {
+  zarnFxManagerBase* m = GetManager();
+  if (ZarnFxAdapterBase* adapter = m ? m->GetGameAdapter() : nullptr) adapter->SetEnvironmentColour(colour);
+}
 void SfxMan::SetEffectRegion(tl_uint32 region) {
   if (g_instance) g_instance->region_ = region;
 }

@@ -185,6 +185,9 @@ class alignas(16) SfxMan {
   static tl_uint32 GetDefaultScene();
   static ZE4VA::FXHGForceManagerProxy* GetForceManagerProxy();
   static void SetWind(const Vec4& wind);
+  // The selected manager's adapter takes the effects' environment colour (nothing without
+  // one).
+  static void SetEnvironmentColour(const tl_float32 colour[4]);
   static void SetEffectRegion(tl_uint32 region);
   static void SetUserValue0(tl_uint32 value);
   // Mask 6 for the next update (hides group 8).

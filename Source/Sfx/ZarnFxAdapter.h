@@ -293,6 +293,12 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void OnFrameSubmitted();
   // Everything deferred freed now (the graphics thread is idle).
   void ReleaseDeferred();
+  // The environment colour: four floats the field writes every frame (the map-part colour
+  // blend of the block under the player); zeros until then.
+  void SetEnvironmentColour(const tl_float32 colour[4]) {
+    for (int i = 0; i < 4; ++i) envColour_[i] = colour[i];
+  }
+  const tl_float32* GetEnvironmentColour() const { return envColour_; }
   // Sounds started through sound hosts and sounds stopped, since construction.
   tl_int32 GetSoundsStarted() const { return soundsStarted_; }
   tl_int32 GetSoundsStopped() const { return soundsStopped_; }
@@ -332,6 +338,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   ZarnFxGraphicsResourceManager resources_;
   tl_int32 soundsStarted_ = 0;
   tl_int32 soundsStopped_ = 0;
+  tl_float32 envColour_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace NS_ZARN

@@ -13,6 +13,7 @@
 // main thread writes anywhere in its frame: each frame therefore starts by waiting for
 // the graphics thread to finish the frame submitted last.
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
@@ -20,8 +21,12 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Camera/ZarnHgCam.h"
@@ -57,7 +62,41 @@ TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
 // The camera views the effects took from the renderer.
 tl_int32 g_cameraViews = 0;
+// The environment colours the field handed the effects, and the last one.
+tl_int32 g_envColours = 0;
+tl_float32 g_lastEnvColour[4] = {};
 TLKR::TLAllocator* g_heap = nullptr;
+// The HG handles the spawning layer took for its own entities when it was made (its
+// manager's scenes, collector factory, force entity and default scene).
+constexpr tl_int32 kOwnHandles = 16;
+tl_uint32 g_ownHandles[kOwnHandles] = {};
+tl_int32 g_ownEntities = -1;
+
+// The handles reserved since the slot words were copied.
+void NoteOwnHandles(TLHG::HGEntityManager* entities, const tl_uint64* before, tl_uint32 count) {
+  g_ownEntities = 0;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const tl_uint64 word = entities->GetSlotWord(i);
+    if (word == before[i] || (word & 3u) != 2u) continue;
+    if (g_ownEntities < kOwnHandles) {
+      g_ownHandles[g_ownEntities] =
+          TLHG::kHGHandleBit | (static_cast<tl_uint32>(word >> 24) << 24 & TLHG::kHGHandleGenerationMask) | i;
+    }
+    ++g_ownEntities;
+  }
+}
+
+// The live effect draw entities of the system (the graphics thread idle).
+tl_int32 CountEffectDrawEntities(TLHG::HGSystem* system) {
+  TLHG::HGEntityManager* entities = system->GetEntityManager();
+  tl_int32 n = 0;
+  for (tl_uint32 i = 0; i < entities->GetCapacity(); ++i) {
+    const tl_uint64 word = entities->GetSlotWord(i);
+    if (word == 0 || (word & 3u)) continue;
+    n += dynamic_cast<ZE4VA::FXHGDrawEntity*>(reinterpret_cast<TLHG::HGEntity*>(word)) ? 1 : 0;
+  }
+  return n;
+}
 
 // ---- the effects' shader sets
 
@@ -368,6 +407,13 @@ EffectsLayerHooks MakeEffectsLayerHooks() {
     SfxMan::SetViewMatrix(view);
     ++g_cameraViews;
   };
+  h.setEnvColour = [](const tl_float32 colour[4]) {
+    SfxMan::SetEnvironmentColour(colour);
+    ZarnFxAdapterBase* adapter = g_manager ? g_manager->GetGameAdapter() : nullptr;
+    if (!adapter) return;
+    for (int i = 0; i < 4; ++i) g_lastEnvColour[i] = adapter->GetEnvironmentColour()[i];
+    ++g_envColours;
+  };
   return h;
 }
 const EffectsLayerHooks kEffectsLayer = MakeEffectsLayerHooks();
@@ -449,7 +495,21 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   ZarnFxSetSoundService(&kSoundService);
   ZarnFxSetRendererEntries(&ProgramRendererEntries);
   SfxMan::SetOptionByteSource(&EffectRegionOption);
-  if (!SfxMan::Create(heap, system, debugRoot, GamePropSfxDebugger(), 0)) return;
+  // The graphics thread idle, so that the handed-out count moves by the spawning layer's
+  // own reservations only.
+  hg->WaitForGraphicsThread();
+  TLHG::HGEntityManager* entities = system->GetEntityManager();
+  const tl_uint32 slots = entities->GetCapacity();
+  tl_uint64* words = static_cast<tl_uint64*>(TLAllocate(sizeof(tl_uint64) * slots, 16, heap));
+  if (words) std::memcpy(words, entities->GetSlotWords(), sizeof(tl_uint64) * slots);
+  if (!SfxMan::Create(heap, system, debugRoot, GamePropSfxDebugger(), 0)) {
+    if (words) TLDeallocateToHeap(words, heap);
+    return;
+  }
+  if (words) {
+    NoteOwnHandles(entities, words, slots);
+    TLDeallocateToHeap(words, heap);
+  }
   g_manager = SfxMan::GetManager();
   if (!g_manager) {
     SfxMan::Destroy();
@@ -499,6 +559,15 @@ void Update(tl_float32 dt) {
 
 void StopManager() {
   if (!g_manager) return;
+  // What the effects hold in the HG system before they go (the graphics thread idle).
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  if (hg) hg->WaitForGraphicsThread();
+  const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
+  const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;
+  const tl_uint32 scene = g_manager->GetFirstScene(), factory = g_manager->GetCollectorFactory();
+  const tl_uint32 second = g_manager->GetSecondScene(), defaultScene = SfxMan::GetDefaultScene();
+  const tl_uint32 force = g_proxy ? g_proxy->GetEntity() : 0;
   ZarnFxAdapterBase* adapter = g_manager->GetGameAdapter();
   const tl_int32 started = adapter ? adapter->GetSoundsStarted() : 0;
   const tl_int32 stopped = adapter ? adapter->GetSoundsStopped() : 0;
@@ -539,6 +608,11 @@ void StopManager() {
   }
   std::printf("gloamward: effects camera: views taken %d\n", static_cast<int>(g_cameraViews));
   g_cameraViews = 0;
+  std::printf("gloamward: effects environment colour: set %d times, last %.3f %.3f %.3f %.3f\n",
+              static_cast<int>(g_envColours), static_cast<double>(g_lastEnvColour[0]),
+              static_cast<double>(g_lastEnvColour[1]), static_cast<double>(g_lastEnvColour[2]),
+              static_cast<double>(g_lastEnvColour[3]));
+  g_envColours = 0;
   {
     const ZarnFxModelQueryStats& m = ZarnFxGetModelQueryStats();
     std::printf(
@@ -558,6 +632,33 @@ void StopManager() {
   SfxMan::Destroy();
   SfxMan::ReleaseCommonBinder();
   SfxMan::SetOptionByteSource(nullptr);
+  // The releases the shutdown wrote carried out: every handle the effects held is given
+  // back, and no effect draw entity is left.
+  if (system) {
+    system->Submit(0);
+    hg->WaitForGraphicsThread();
+    std::printf(
+        "gloamward: effects shutdown: HG handed out %u before, %u after; the spawning layer's own entities %d, "
+        "effect draw entities live %d before, %d after\n",
+        static_cast<unsigned>(handedOutBefore), static_cast<unsigned>(system->GetEntityManager()->GetHandedOutCount()),
+        static_cast<int>(g_ownEntities), static_cast<int>(effectEntitiesBefore),
+        static_cast<int>(CountEffectDrawEntities(system)));
+    // The spawning layer's own entities still alive: the renderer keeps its references on
+    // the manager's scene and collector factory, and a scene its children.
+    std::printf("gloamward: effects shutdown: own entities left:");
+    for (tl_int32 i = 0; i < g_ownEntities && i < kOwnHandles; ++i) {
+      const tl_uint32 h = g_ownHandles[i];
+      if (!system->GetEntityManager()->FindLiveEntity(h)) continue;
+      std::printf(" %s", h == scene             ? "scene"
+                         : h == factory        ? "collector_factory"
+                         : h == second         ? "second_scene"
+                         : h == defaultScene   ? "default_scene"
+                         : h == force          ? "force"
+                                               : "other");
+    }
+    std::printf("\n");
+  }
+  g_ownEntities = -1;
   g_proxy = nullptr;
   g_manager = nullptr;
   if (g_mapSfx) TLDelete(g_mapSfx);

@@ -1,8 +1,10 @@
 // What the game steps and the field ask of the effect spawning layer: the world's block
 // effect scenes and their masks, the flush after them, the area and block effect binders,
 // the display mask of the coming update, deleting every effect, holding the common
-// binder and the effects' camera (the renderer's main camera's view). The program installs the spawning layer's operations; while none are installed
-// (or a slot is null) nothing happens and scenes come back 0.
+// binder, the effects' camera (the renderer's main camera's view) and the effects'
+// environment colour (the map-part colour of the block under the player). The program
+// installs the spawning layer's operations; while none are installed (or a slot is null)
+// nothing happens and scenes come back 0.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -24,6 +26,7 @@ struct EffectsLayerHooks {
   void (*deleteAllEffects)() = nullptr;
   void (*holdCommonBinder)() = nullptr;
   void (*setCamera)(GameRend* renderer) = nullptr;
+  void (*setEnvColour)(const tl_float32 colour[4]) = nullptr;
 };
 
 // The installed operations (null: none).

@@ -116,6 +116,10 @@ constexpr std::int32_t kSampleBreakEffectId = 211001;
 // The effect the enemy's event animation shows through its time-act (a common effect).
 constexpr std::int32_t kSampleEventAnimEffectId = 211002;
 const float kSamplePlacedEffectAt[3] = {-5.5f, 2.5f, -1.0f};
+// The effects-black variant's first block has a map-part colour wave: one colour at both
+// ends and no periods, so the blend the field hands the effects as their environment
+// colour is this colour exactly. (The plain sample has none: its blend is zero.)
+const float kSampleBlockWaveColour[3] = {0.25f, 0.5f, 0.75f};
 // The effects-black variant: a black square (half side 2.5) standing upright behind the
 // first block's two placed effects, a billboard (effect 209001) above a cluster of
 // billboards (effect 209002), both ahead of the start view and nearer than the square.
@@ -392,6 +396,12 @@ std::string SampleBlockLayout(int block) {
                                                 reswrite::MsbSfxEventData(kEffectsBillboardId)));
     d.events.push_back(reswrite::MsbPlacedEvent("sfx_0002", 2, 0, point + 1, -1,
                                                 reswrite::MsbSfxEventData(kEffectsClusterId)));
+  }
+  if (block == 0 && HasEffectsWall()) {
+    const float periods[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    d.events.push_back(reswrite::MsbPlacedEvent(
+        "colour_wave_0000", 7, -1, -1, -1,
+        reswrite::MsbColourWaveData(kSampleBlockWaveColour, kSampleBlockWaveColour, periods, periods)));
   }
   return reswrite::WriteMsb(d);
 }

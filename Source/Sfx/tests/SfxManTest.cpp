@@ -18,12 +18,14 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Script/QfxResCap.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/SfxMan.h"
 #include "Source/Sfx/ZarnFxAdapter.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
+#include "tools/archive/ArchiveWriter.h"
 #include "tools/fxrwrite/FxrWriter.h"
 
 namespace sfx_man_test {
@@ -202,13 +204,25 @@ TEST_F(SfxManTest, ADisplayMaskRequestLastsOneUpdate) {
   SfxMan::SpawnEffectWithTransform(&h, nullptr, kEffect, At(0));
   ASSERT_FALSE(h.IsEmpty());
   QFX::FXInstance* i = h.GetInstance();
+  // An effect of display group 2, which mask 6 lets through.
+  QfxEffectHandle other;
+  SfxMan::SpawnEffectWithTransform(&other, nullptr, kEffect, At(1));
+  ASSERT_FALSE(other.IsEmpty());
+  const tl_uint32 groups[4] = {0, 0, 0, 0};
+  SfxMan::ApplyDrawParameters(&other, 2, -1, -1, -1, groups);
+  const tl_uint32 state = i->GetState();
   SfxMan::RequestDisplayMask();
   SfxMan::Update(1.0f / 30);
   EXPECT_EQ(6, SfxMan::GetAppliedDisplayMask());
   EXPECT_FALSE(i->IsShown());
+  // Hidden by reason 0 alone (the settled bit may change with the step).
+  const tl_uint32 reasons = ~(1u << QFX::FXInstance::kSettledBit);
+  EXPECT_EQ(state & reasons & ~1u, i->GetState() & reasons);
+  EXPECT_TRUE(other.GetInstance()->IsShown());
   SfxMan::Update(1.0f / 30);
   EXPECT_EQ(-1, SfxMan::GetAppliedDisplayMask());
   EXPECT_TRUE(i->IsShown());
+  EXPECT_TRUE(other.GetInstance()->IsShown());
 }
 
 TEST_F(SfxManTest, TheRegionComesFromTheOptionByteUnlessTheDebugSwitchHoldsIt) {
@@ -257,6 +271,131 @@ TEST_F(SfxManTest, BindersBySlotAndTheDebuggerSelector) {
   QfxEffectHandle h;
   SfxMan::SpawnEffectWithTransform(&h, nullptr, kEffect, At(0));
   EXPECT_FALSE(h.IsEmpty());
+}
+
+// The spawning layer over a file manager whose pipeline answers when the test says so.
+class SfxManFilesTest : public SfxManTest {
+ protected:
+  void SetUp() override {
+    SfxManTest::SetUp();
+    TLDestroyFileDeviceManager();
+    ASSERT_TRUE(TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10));
+    ASSERT_TRUE(FileMan::CreateWithPort(&port));
+    files = FileMan::GetInstance();
+  }
+  void TearDown() override {
+    SfxMan::Destroy();
+    // Whatever is still loading is answered as abandoned, as at shutdown.
+    for (tl_int32 q = 0; files && q < FileMan::kQueueCount; ++q) {
+      FileManLoadQueue* queue = files->GetQueue(q);
+      for (tl_uint32 i = 0; i < queue->GetCount(); ++i) port.Post(queue->At(i), -256);
+    }
+    FileMan::Shutdown();
+    EXPECT_TRUE(TLResourceManager::Shutdown());
+    TLDestroyFileDeviceManager();
+    SfxManTest::TearDown();
+  }
+  filetest::ScriptedPort port;
+  FileMan* files = nullptr;
+};
+
+// The area and block binders over a file manager whose pipeline records the requests:
+// each slot registers the binder its numbers name, and numbers outside two digits ask
+// for nothing.
+TEST_F(SfxManFilesTest, AreaAndBlockBindersAreNamedByTheirNumbers) {
+  auto queued = [this] {
+    tl_uint32 n = 0;
+    for (tl_int32 q = 0; q < FileMan::kQueueCount; ++q) n += files->GetQueue(q)->GetCount();
+    return n;
+  };
+  Make();
+  struct Case {
+    tl_uint32 slot;
+    tl_int32 area, block;  // block -1: an area slot
+    const tl_wchar* name;  // null: nothing registered
+  };
+  const Case cases[] = {
+      {0, 5, -1, u"qfxbnd:/ZARN_SfxBnd_m05.qfxbnd"},
+      {1, 10, -1, u"qfxbnd:/ZARN_SfxBnd_m10.qfxbnd"},
+      {2, 99, -1, nullptr},
+      {3, -1, -1, nullptr},
+      {0, 5, 2, u"qfxbnd:/ZARN_SfxBnd_m05_02.qfxbnd"},
+      {1, 18, 10, u"qfxbnd:/ZARN_SfxBnd_m18_10.qfxbnd"},
+      {2, 5, 100, nullptr},
+      {3, 5, -2, nullptr},
+      {26, 99, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const tl_uint32 before = queued();
+    if (c.block == -1) {
+      SfxMan::LoadAreaBinder(c.slot, c.area);
+    } else {
+      SfxMan::LoadBlockBinder(c.slot, c.area, c.block);
+    }
+    bool held = false;
+    const tl_int32 area =
+        c.block == -1 ? SfxMan::GetAreaSlotArea(c.slot, &held) : SfxMan::GetBlockSlotArea(c.slot, &held);
+    EXPECT_EQ(c.area, area) << c.area << "/" << c.block;
+    EXPECT_EQ(c.name != nullptr, held) << c.area << "/" << c.block;
+    EXPECT_EQ(c.name ? before + 1 : before, queued()) << c.area << "/" << c.block;
+    if (c.name) {
+      EXPECT_NE(nullptr, files->FindFileCap(c.name)) << c.area << "/" << c.block;
+    }
+  }
+  // A slot loaded again gives its earlier binder back first; releasing gives up the rest.
+  SfxMan::LoadAreaBinder(0, 6);
+  EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m05.qfxbnd"));
+  EXPECT_NE(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m06.qfxbnd"));
+  for (tl_uint32 slot = 0; slot < 4; ++slot) {
+    SfxMan::ReleaseAreaBinder(slot);
+    SfxMan::ReleaseBlockBinder(slot);
+  }
+  EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m06.qfxbnd"));
+  EXPECT_EQ(nullptr, files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m18_10.qfxbnd"));
+}
+
+// An area binder with a sound definition and a damaged one: the damaged one fails its
+// capsule and makes no effect, the sound one spawns.
+TEST_F(SfxManFilesTest, ADamagedDefinitionOfABinderMakesNoEffectAndTheOthersRunOn) {
+  Make();
+  GWTools::FxrImage image;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteFxr("type fx group=0\nstate idle fx\n", &image, &error)) << error;
+  const std::string sound(image.bytes.begin(), image.bytes.end());
+  std::string file, data;
+  ASSERT_TRUE(gwtools::WriteBnd3({{u"f0211050.qfx", sound, 0}, {u"f0211051.qfx", sound.substr(0, 40), 1}},
+                                 gwtools::Bnd3Options(), file, data, &error))
+      << error;
+  SfxMan::LoadAreaBinder(0, 10);
+  files->Update();
+  FileCap* binder = files->FindFileCap(u"qfxbnd:/ZARN_SfxBnd_m10.qfxbnd");
+  ASSERT_NE(nullptr, binder);
+  port.Deliver(binder, file);
+  for (int i = 0; i < 4 && !binder->IsComplete(); ++i) files->Update();
+  ASSERT_TRUE(binder->IsComplete());
+  QfxResCap* damaged = QfxMan::GetInstance()->FindQfx(u"f0211051");
+  EXPECT_TRUE(!damaged || !damaged->GetEffectDefinition());
+  QfxEffectHandle h;
+  SfxMan::SpawnEffectWithTransform(&h, nullptr, 211051, At(0));
+  EXPECT_TRUE(h.IsEmpty());
+  SfxMan::SpawnEffectWithTransform(&h, nullptr, 211050, At(0));
+  EXPECT_FALSE(h.IsEmpty());
+  SfxMan::Update(1.0f / 30);
+  // The binder's release takes its effect first.
+  SfxMan::ReleaseAreaBinder(0);
+  for (int i = 0; i < 4; ++i) files->Update();
+  EXPECT_TRUE(h.IsEmpty());
+  EXPECT_EQ(nullptr, QfxMan::GetInstance()->FindQfx(u"f0211050"));
+}
+
+TEST_F(SfxManTest, TheEnvironmentColourReachesTheAdapter) {
+  const tl_float32 colour[4] = {0.25f, 0.5f, 0.75f, 0.0f};
+  SfxMan::SetEnvironmentColour(colour);  // no instance: nothing happens
+  Make();
+  const tl_float32* held = SfxMan::GetManager()->GetGameAdapter()->GetEnvironmentColour();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(0.0f, held[i]);
+  SfxMan::SetEnvironmentColour(colour);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(colour[i], held[i]) << i;
 }
 
 TEST_F(SfxManTest, MapPieceSpawnsGoUnderTheirBlocksScene) {

@@ -268,6 +268,10 @@ void FieldAreaLinks::ResetEffects() {
   if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->flush) fx->flush();
 }
 
+void FieldAreaLinks::SetEffectsEnvColour(const tl_float32 (&colour)[4]) {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->setEnvColour) fx->setEnvColour(colour);
+}
+
 void FieldAreaLinks::SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
   const EffectsLayerHooks* effects = EffectsLayer();
   if (fx && entity && effects && effects->setBlockSceneMask) effects->setBlockSceneMask(entity, mask.words);

@@ -133,7 +133,8 @@ class FieldAreaLinks {
   // (Only the effects' scene takes it here: 0x8049 through the graphics manager's stream.)
   virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask);
   virtual void SetRendererDisplayMask(GameRend*, const DrawGroupMask&) {}
-  virtual void SetEffectsEnvColour(const tl_float32 (&)[4]) {}
+  // The effects' environment colour (the effect spawning layer's, EffectsLayerHooks.h).
+  virtual void SetEffectsEnvColour(const tl_float32 (&colour)[4]);
   // Readiness of the map parts, the objects and the characters.
   virtual bool AreMapPartsReady();
   // The object manager applies the blocks' back-read masks (every frame, right after the

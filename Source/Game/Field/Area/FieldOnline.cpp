@@ -1,10 +1,13 @@
 #include "Source/Game/Field/Area/FieldOnline.h"
 
+#include <cmath>
+
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -48,6 +51,20 @@ class FieldNetWorldLinks : public NetWorldLinks {
     player->GetPosition(at);
     out[0] = at[0], out[1] = at[1], out[2] = at[2];
     return true;
+  }
+  // The signs', stains' and messages' effects go through the field's effects backend,
+  // outside any block's effect scene.
+  tl_uint32 PlayEffect(tl_int32 effectId, const tl_float32 position[3], tl_float32 angle) override {
+    WorldSfxBackend* fx = GetWorldSfxBackend();
+    if (!fx || !position) return 0;
+    WorldSfxPlacement at;
+    for (int i = 0; i < 3; ++i) at.position[i] = position[i];
+    at.rotation = {0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
+    return fx->CreateEffect(effectId, at, nullptr);
+  }
+  void StopEffect(tl_uint32 handle) override {
+    WorldSfxBackend* fx = GetWorldSfxBackend();
+    if (fx && handle) fx->DeleteInstance(handle);
   }
   bool HasHintState() override {
     PlayerIns* player = LocalPlayer();

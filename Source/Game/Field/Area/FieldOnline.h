@@ -2,7 +2,8 @@
 // and arena-entrant instance managers made with the field and dropped before it goes, the
 // blocks' activation and release hooks that place and remove their messages and
 // instances, and the world answers the databases ask for (the local player, its hint
-// state, the loaded blocks, the action-button prompt and the menus' reading window).
+// state, the loaded blocks, the action-button prompt and the menus' reading window, and
+// the effects they play at their places, through the field's effects backend).
 #pragma once
 
 namespace NS_ZARN {

@@ -2455,6 +2455,36 @@ def case_character_action_effect_spawns():
     check(211002 not in attach_effect_ids(p, "asked"), "the time-act's effect without the region: %s" % p.stdout[-3000:], p)
 
 
+def case_effects_take_the_block_colour_and_give_back_their_entities():
+    # In the sample map the field hands the effects the map-part colour blend of the block
+    # under the player every frame: in the effects-black variant the first block's colour
+    # wave has one colour at both ends, (0.25, 0.5, 0.75), which reaches the effects
+    # adapter. At shutdown the running effects (the placed map effects, the bonfire's
+    # attach effect) and every entity the spawning layer made are given back, but for what
+    # the world's renderer still holds (its references on the manager's scene and
+    # collector factory, and the scene its child, the default scene): no effect draw
+    # entity is left.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "300"], program=program_with_variant("effects-black"))
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    lines = p.stdout.splitlines()
+    colour = [l for l in lines if l.startswith("gloamward: effects environment colour: ")]
+    check(len(colour) == 1, "no environment colour line", p)
+    w = colour[0].replace(",", " ").split()
+    times, last = int(w[5]), [float(v) for v in w[8:12]]
+    check(times >= 20, "the environment colour was set only %d times in 300 frames" % times, p)
+    check(last == [0.25, 0.5, 0.75, 0.0], "the effects' environment colour is %s" % last, p)
+    shut = [l for l in lines if l.startswith("gloamward: effects shutdown: HG handed out ")]
+    check(len(shut) == 1, "no effects shutdown line", p)
+    n = [int(v) for v in shut[0].replace(",", " ").replace(";", " ").split() if v.isdigit()]
+    before, after, own, live_before, live_after = n
+    check(live_before >= 2, "the placed and attach effects were not running at the end: %s" % shut[0], p)
+    check(live_after == 0, "effect draw entities left after the shutdown: %s" % shut[0], p)
+    check(own == 6 and after < before, "the spawning layer's entities: %s" % shut[0], p)
+    left = [l for l in lines if l.startswith("gloamward: effects shutdown: own entities left:")]
+    check(len(left) == 1 and sorted(left[0].split(":")[-1].split()) == ["collector_factory", "default_scene", "scene"],
+          "the spawning layer's entities left: %s" % left, p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30

@@ -1,0 +1,72 @@
+// The online databases' world answers while the field exists: the effects the signs,
+// stains and messages play at their places go through the field's effects backend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Source/Game/Field/Area/FieldOnline.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
+#include "Source/Net/NetWorldLinks.h"
+
+namespace fieldonlinetest {
+
+using namespace NS_ZARN;
+
+// Notes what it is asked; its handles are the effect ids plus 1000.
+class RecordingSfx : public WorldSfxBackend {
+ public:
+  struct Made {
+    tl_int32 id;
+    WorldSfxPlacement at;
+    const WorldBlockInfo* block;
+  };
+  tl_uint32 CreateEffect(tl_int32 effectId, const WorldSfxPlacement& placement, const WorldBlockInfo* block) override {
+    made.push_back({effectId, placement, block});
+    return static_cast<tl_uint32>(effectId + 1000);
+  }
+  void DeleteInstance(tl_uint32& effect) override { ended.push_back(effect); }
+  void DeleteInstanceTree(tl_uint32& effect) override { effect = 0; }
+  void SetVisible(tl_uint32&, bool) override {}
+  void SetParams(tl_uint32, const WorldSfxDrawParams&, tl_int32) override {}
+  void DeleteAll() override {}
+  std::vector<Made> made;
+  std::vector<tl_uint32> ended;
+};
+
+TEST(FieldOnlineEffects, TheDatabasesEffectsGoThroughTheFieldsEffectsBackend) {
+  RecordingSfx fx;
+  const tl_float32 at[3] = {1.0f, 2.0f, 3.0f};
+  // Without the field's answers nothing is made.
+  SetWorldSfxBackend(&fx);
+  EXPECT_EQ(0u, GetNetWorldLinks().PlayEffect(93, at, 0.0f));
+  EXPECT_TRUE(fx.made.empty());
+
+  CreateFieldOnline();
+  SetWorldSfxBackend(nullptr);
+  EXPECT_EQ(0u, GetNetWorldLinks().PlayEffect(93, at, 0.0f));
+  SetWorldSfxBackend(&fx);
+  const tl_float32 quarter = 1.5707964f;
+  const tl_uint32 handle = GetNetWorldLinks().PlayEffect(93, at, quarter);
+  EXPECT_EQ(1093u, handle);
+  ASSERT_EQ(1u, fx.made.size());
+  EXPECT_EQ(93, fx.made[0].id);
+  EXPECT_EQ(nullptr, fx.made[0].block);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(at[i], fx.made[0].at.position[i]);
+  // Turned about the vertical axis by the angle.
+  EXPECT_FLOAT_EQ(0.0f, fx.made[0].at.rotation.x);
+  EXPECT_FLOAT_EQ(std::sqrt(0.5f), fx.made[0].at.rotation.y);
+  EXPECT_FLOAT_EQ(0.0f, fx.made[0].at.rotation.z);
+  EXPECT_FLOAT_EQ(std::sqrt(0.5f), fx.made[0].at.rotation.w);
+  GetNetWorldLinks().StopEffect(0);
+  EXPECT_TRUE(fx.ended.empty());
+  GetNetWorldLinks().StopEffect(handle);
+  EXPECT_EQ((std::vector<tl_uint32>{1093u}), fx.ended);
+
+  DropFieldOnline();
+  EXPECT_EQ(0u, GetNetWorldLinks().PlayEffect(96, at, 0.0f));
+  EXPECT_EQ(1u, fx.made.size());
+  SetWorldSfxBackend(nullptr);
+}
+
+}  // namespace fieldonlinetest
