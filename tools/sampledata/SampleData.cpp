@@ -123,7 +123,7 @@ const float kEffectsWallAt[3] = {-6.5f, 2.5f, -2.5f};
 constexpr std::int32_t kEffectsBillboardId = 209001;
 constexpr std::int32_t kEffectsClusterId = 209002;
 const float kEffectsBillboardAt[3] = {-5.5f, 3.1f, -1.0f};
-const float kEffectsClusterAt[3] = {-5.5f, 1.9f, -1.0f};
+const float kEffectsClusterAt[3] = {-5.5f, 2.3f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -1897,10 +1897,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   // The effects-black variant's placed effects: a 0.5 m square billboard of colour
-  // (0.2, 0.4, 0.6) (209001), and a cluster (209002) of 40 billboards 0.2 m square of
-  // colour (0.6, 0.3, 0.1), spread once through a box 1.2 m wide, 0.6 m high and flat,
-  // still (no speed, no gravity) and living 100 s (its draw routine runs over 40 particles,
-  // but no pixel of it shows yet).
+  // (0.2, 0.4, 0.6) (209001), and a cluster (209002) of 40 unlit billboards 0.2 m square
+  // of colour (0.6, 0.3, 0.1), spread once through a box 1.2 m wide, 0.6 m high and flat,
+  // still (no speed, no gravity) and living 100 s. (A cluster billboard whose translucent
+  // entry is absent reads 0 and is lit: with no light bank in the sample its colour would
+  // be black and add nothing.)
   GWTools::FxrImage wallBoard;
   if (!GWTools::WriteFxr("type f0209001 group=0\n"
                          "real texture FXIntParamReal 5\n"
@@ -1939,8 +1940,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "real one FXFloatParamReal 1\n"
                          "real one2 FXFloatParamReal 1\n"
                          "real tint FXRGBAParamReal 0.6 0.3 0.1 1\n"
+                         "real unlit FXFloatParamReal -1\n"
                          "appearance dots cluster-billboard texture=texture lifeSpan=life columns=columns "
-                         "frames=frames scaleX=one scaleY=one2 colour=tint\n"
+                         "frames=frames scaleX=one scaleY=one2 colour=tint translucent=unlit\n"
                          "definition emit FXActionParamReal 32 overrides=spread\n"
                          "definition move FXActionParamReal 55 overrides=still\n"
                          "definition draw FXActionParamReal 71 overrides=dots\n"
