@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <map>
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/archive/ArchiveWriter.h"
@@ -127,7 +128,7 @@ const float kEffectsWallAt[3] = {-6.5f, 2.5f, -2.5f};
 constexpr std::int32_t kEffectsBillboardId = 209001;
 constexpr std::int32_t kEffectsClusterId = 209002;
 const float kEffectsBillboardAt[3] = {-5.5f, 3.1f, -1.0f};
-const float kEffectsClusterAt[3] = {-5.5f, 1.9f, -1.0f};
+const float kEffectsClusterAt[3] = {-5.5f, 2.3f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -731,16 +732,61 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// The effects' programs of the sample: the one-texture billboard's (shader set 2843,
-// sprite type 0, in the effect passes) are the project's own effect billboard programs;
-// null for every other slot.
+// The effects' programs of the sample: the effect passes' slots of every effect shader
+// set (2843-2859) hold the project's own effect programs of their kind: the billboards of
+// one and two textures (their depth-faded forms take the same programs: no program reads
+// the depth texture yet), the multi-texture billboards of three and two layers, the line,
+// the distortions, the radial blur and the point sprite. The depth pre-pass's slots
+// ("..._Depth...") hold the least valid program; null for every slot not an effect's.
 const std::string* EffectProgram(const char* name, bool isVertex) {
-  static const std::string vertex(reinterpret_cast<const char*>(NS_ZARN::kFxBillboardVertexShader),
-                                  NS_ZARN::kFxBillboardVertexShader_bytes);
-  static const std::string fragment(reinterpret_cast<const char*>(NS_ZARN::kFxBillboardPixelShader),
-                                    NS_ZARN::kFxBillboardPixelShader_bytes);
-  if (std::string(name) != "ZARN_Sfx_SimpleSpriteType0") return nullptr;
-  return isVertex ? &vertex : &fragment;
+  struct Program {
+    const char* slot;
+    const unsigned int* code;
+    const unsigned int* bytes;
+  };
+  using namespace NS_ZARN;
+  static const Program kPrograms[] = {
+      {"ZARN_Sfx_SimpleSpriteType0.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType1.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType2.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType3.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType0.f", kFxBillboardPixelShader, &kFxBillboardPixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType1.f", kFxBillboard2PixelShader, &kFxBillboard2PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType2.f", kFxBillboardPixelShader, &kFxBillboardPixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType3.f", kFxBillboard2PixelShader, &kFxBillboard2PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType5.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType6.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType7.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType8.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType5.f", kFxMultiTexture3PixelShader, &kFxMultiTexture3PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType6.f", kFxMultiTexture3PixelShader, &kFxMultiTexture3PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType7.f", kFxMultiTexture2PixelShader, &kFxMultiTexture2PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType8.f", kFxMultiTexture2PixelShader, &kFxMultiTexture2PixelShader_bytes},
+      {"ZARN_Sfx_LineType0.v", kFxLineVertexShader, &kFxLineVertexShader_bytes},
+      {"ZARN_Sfx_LineType0.f", kFxLinePixelShader, &kFxLinePixelShader_bytes},
+      {"ZARN_Sfx_DistortionType0.v", kFxDistortionVertexShader, &kFxDistortionVertexShader_bytes},
+      {"ZARN_Sfx_DistortionType0.f", kFxDistortionPixelShader, &kFxDistortionPixelShader_bytes},
+      {"ZARN_Sfx_DistortionType1.f", kFxDistortionPixelShader, &kFxDistortionPixelShader_bytes},
+      {"ZARN_Sfx_DistortionType2.f", kFxDistortionPixelShader, &kFxDistortionPixelShader_bytes},
+      {"ZARN_Sfx_DistortionType3.f", kFxDistortionPixelShader, &kFxDistortionPixelShader_bytes},
+      {"ZARN_Sfx_DistortionType4.f", kFxDistortionPixelShader, &kFxDistortionPixelShader_bytes},
+      {"ZARN_Sfx_DistortionType5.f", kFxDistortionPixelShader, &kFxDistortionPixelShader_bytes},
+      {"ZARN_Sfx_BlurType1.v", kFxRadialBlurVertexShader, &kFxRadialBlurVertexShader_bytes},
+      {"ZARN_Sfx_BlurType3.f", kFxRadialBlurPixelShader, &kFxRadialBlurPixelShader_bytes},
+      {"ZARN_Sfx_PointSpriteType0.v", kFxPointSpriteVertexShader, &kFxPointSpriteVertexShader_bytes},
+      {"ZARN_Sfx_PointSpriteType0.f", kFxPointSpritePixelShader, &kFxPointSpritePixelShader_bytes},
+  };
+  static std::map<std::string, std::string> programs;
+  const std::string key = std::string(name) + (isVertex ? ".v" : ".f");
+  for (const Program& p : kPrograms) {
+    if (key != p.slot) continue;
+    auto it = programs.find(key);
+    if (it == programs.end()) {
+      it = programs.emplace(key, std::string(reinterpret_cast<const char*>(p.code), *p.bytes)).first;
+    }
+    return &it->second;
+  }
+  return nullptr;
 }
 
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
@@ -1979,10 +2025,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   // The effects-black variant's placed effects: a 0.5 m square billboard of colour
-  // (0.2, 0.4, 0.6) (209001), and a cluster (209002) of 40 billboards 0.2 m square of
-  // colour (0.6, 0.3, 0.1), spread once through a box 1.2 m wide, 0.6 m high and flat,
-  // still (no speed, no gravity) and living 100 s (its draw routine runs over 40 particles,
-  // but no pixel of it shows yet).
+  // (0.2, 0.4, 0.6) (209001), and a cluster (209002) of 40 unlit billboards 0.2 m square
+  // of colour (0.6, 0.3, 0.1), spread once through a box 1.2 m wide, 0.6 m high and flat,
+  // still (no speed, no gravity) and living 100 s. (A cluster billboard whose translucent
+  // entry is absent reads 0 and is lit: with no light bank in the sample its colour would
+  // be black and add nothing.)
   GWTools::FxrImage wallBoard;
   if (!GWTools::WriteFxr("type f0209001 group=0\n"
                          "real texture FXIntParamReal 5\n"
@@ -2021,8 +2068,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "real one FXFloatParamReal 1\n"
                          "real one2 FXFloatParamReal 1\n"
                          "real tint FXRGBAParamReal 0.6 0.3 0.1 1\n"
+                         "real unlit FXFloatParamReal -1\n"
                          "appearance dots cluster-billboard texture=texture lifeSpan=life columns=columns "
-                         "frames=frames scaleX=one scaleY=one2 colour=tint\n"
+                         "frames=frames scaleX=one scaleY=one2 colour=tint translucent=unlit\n"
                          "definition emit FXActionParamReal 32 overrides=spread\n"
                          "definition move FXActionParamReal 55 overrides=still\n"
                          "definition draw FXActionParamReal 71 overrides=dots\n"

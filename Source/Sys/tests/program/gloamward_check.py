@@ -4458,8 +4458,11 @@ def case_effects_drawn_over_a_black_target():
     # a black square stands behind the first block's placed effects ahead of the start view.
     # The billboard (209001: 0.5 m square, colour (0.2, 0.4, 0.6), additive) shows its
     # colour over the black within 2 per channel, its centre among those pixels, and the
-    # black beside it stays black. (The variant's cluster of billboards, 209002, is drawn
-    # by its draw routine but shows no pixels yet.)
+    # black beside it stays black. The cluster (209002: 40 unlit billboards 0.2 m square of
+    # colour (0.6, 0.3, 0.1), additive, spread through a flat box 1.2 m wide and 0.6 m high
+    # centred 0.8 m below the billboard) covers the rectangle its box and particle size
+    # give: its pixels are whole multiples of its colour (overlaps add), none lies outside
+    # the rectangle and they span most of it.
     p, r, shot = visit_screenshot(400, "effects-black.png", program_with_variant("effects-black"))
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
@@ -4471,10 +4474,47 @@ def case_effects_drawn_over_a_black_target():
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
     check(near(rows[cy][cx], board, 2), "the billboard's centre %s: %s (expected %s)" % ((cx, cy), rows[cy][cx], board), p)
     check(x1 - x0 < width // 8 and y1 - y0 < height // 8, "the billboard's colour spreads over %s..%s" % ((x0, y0), (x1, y1)), p)
-    metre = (x1 - x0 + 1) / 0.5  # pixels a metre at the billboard's distance
-    # The black square beside the billboard, left, right and below.
-    for x, y in ((int(cx - 1.2 * metre), cy), (int(cx + 1.2 * metre), cy), (cx, int(cy + 0.8 * metre))):
-        check(rows[y][x] == (0, 0, 0), "the black beside the billboard at %s is %s" % ((x, y), rows[y][x]), p)
+    # Pixels a metre at the billboard's distance: its width along its centre row, edge to
+    # edge where the blue reaches half the billboard's (the frame's depth of field blurs
+    # the edges, so the pixels of its exact colour fall short of them).
+    def blue(x):
+        return rows[cy][x][2] * 2 >= board[2]
+    bx0, bx1 = cx, cx
+    while bx0 > 0 and blue(bx0 - 1):
+        bx0 -= 1
+    while bx1 < width - 1 and blue(bx1 + 1):
+        bx1 += 1
+    metre = (bx1 - bx0 + 1) / 0.5
+    # The black square beside the billboard, left and right, and right of the cluster.
+    for x, y in ((int(cx - 1.2 * metre), cy), (int(cx + 1.2 * metre), cy), (int(cx + 1.2 * metre), int(cy + 0.8 * metre))):
+        check(rows[y][x] == (0, 0, 0), "the black beside the effects at %s is %s" % ((x, y), rows[y][x]), p)
+    unit = tuple(int(round(255 * k)) for k in (0.6, 0.3, 0.1))
+
+    def particles(pixel):
+        # How many of the cluster's particles add up in a pixel (0: not the cluster's colour).
+        for k in range(1, 12):
+            if near(pixel, tuple(min(255, k * c) for c in unit), 3):
+                return k
+        return 0
+
+    dots = [(x, y, particles(rows[y][x])) for y in range(height) for x in range(width)]
+    dots = [d for d in dots if d[2]]
+    check(len(dots) > 300, "the cluster covers %d pixels of its colour %s" % (len(dots), unit), p)
+    check(any(k >= 2 for _, _, k in dots), "no two of the cluster's particles add up", p)
+    # The rectangle: the box's half sizes widened by half a particle, about its centre, at
+    # the billboard's scale; within 0.2 m, as the camera looks up at both from below and
+    # the lower cluster stands a little nearer.
+    left, right = cx - 0.7 * metre, cx + 0.7 * metre
+    top, bottom = cy + 0.4 * metre, cy + 1.2 * metre
+    slack = 0.2 * metre + 2
+    dx0, dx1 = min(x for x, _, _ in dots), max(x for x, _, _ in dots)
+    dy0, dy1 = min(y for _, y, _ in dots), max(y for _, y, _ in dots)
+    check(dx0 >= left - slack and dx1 <= right + slack and dy0 >= top - slack and dy1 <= bottom + slack,
+          "the cluster's pixels %s..%s leave the rectangle %s..%s" % ((dx0, dy0), (dx1, dy1), (int(left), int(top)),
+                                                                     (int(right), int(bottom))), p)
+    check(dx1 - dx0 >= 0.7 * (right - left) and dy1 - dy0 >= 0.7 * (bottom - top),
+          "the cluster's pixels %s..%s span too little of the rectangle %s..%s" %
+          ((dx0, dy0), (dx1, dy1), (int(left), int(top)), (int(right), int(bottom))), p)
 
 
 # The sample played through on one save folder: the first start's save (standing in for
