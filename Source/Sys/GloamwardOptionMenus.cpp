@@ -4,20 +4,26 @@
 // option block's camera speed, brightness and volumes, of the sound system's music,
 // effect and voice targets, of the option dialogs' states (19, 59, 176, 177), of the PC
 // options' window mode and of the PC display settings' result, each with the frame it was
-// first seen on, and the settings file's key bindings at the end.
+// first seen on, and the settings file's key bindings at the end. The sound options' state
+// (66) and the values their three volume bars show are tracked the same way.
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/OptionData.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/InGame/Option/ZarnMenuDlgObjOptionBar.h"
 #include "Source/Menu/InGame/Option/ZarnMenuDlgPcOption.h"
 #include "Source/Menu/InGame/OptionContexts.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Sys/ZarnIniFile.h"
+#include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/MenuFlowHooks.h"
 
 namespace NS_ZARN {
@@ -70,7 +76,24 @@ Track g_tracks[] = {
     {"voice_volume", -1, {}}, {"sound_bgm", -1, {}},  {"sound_se", -1, {}},     {"sound_voice", -1, {}},
     {"state_19", 0, {}},      {"state_59", 0, {}},    {"state_176", 0, {}},     {"state_177", 0, {}},
     {"windowed", -1, {}},     {"pc_option_result", -1, {}},
+    {"state_66", 0, {}},      {"sound_bar_0", -1, {}}, {"sound_bar_1", -1, {}},  {"sound_bar_2", -1, {}},
 };
+
+// The value the sound options' bar of that row shows: -1 while the dialog is not open or
+// the bar is not an option bar.
+tl_int32 SoundBarValue(tl_int32 row) {
+  const CommonMenuStep* common = FindRunningReportStep<CommonMenuStep>();
+  for (tl_int32 i = 0; common && i < CommonMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = common->GetSystem(i);
+    EzMenu::EzMenuDialog* dialog = system ? system->FindDialog(u"SoundOption") : nullptr;
+    if (!dialog) continue;
+    tl_wchar name[16];
+    TLFormatW(name, 16, u"bar%d_0", row);
+    const auto* bar = dynamic_cast<const ZarnMenuDlgObjOptionBar*>(dialog->FindDlgObj(name));
+    return bar ? bar->m_value : -1;
+  }
+  return -1;
+}
 
 void See(Track& t, long frame, double value) {
   if (value != t.last && t.changes.size() < kMaxChanges) t.changes.push_back({frame, value});
@@ -100,6 +123,8 @@ void ObserveOptions(long frame) {
     if (const PcOptionData* pc = data->GetPcOptionData()) See(g_tracks[12], frame, pc->windowed);
   }
   See(g_tracks[13], frame, PcOptionResult);
+  if (const MenuMan* menu = MenuMan::GetInstance()) See(g_tracks[14], frame, menu->GetState(66));
+  for (tl_int32 row = 0; row < 3; ++row) See(g_tracks[15 + row], frame, SoundBarValue(row));
 }
 
 void WriteOptions(ReportWriter& out) {

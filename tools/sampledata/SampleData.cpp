@@ -2214,6 +2214,24 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+// The sound options' three volume bars: each a bar of its own beside its row, which the
+// dialog makes an option bar, filled by the row's volume out of ten. The shapes come
+// before the dialog "r12", the objects after it.
+std::string SoundOptionBarShapes() {
+  std::string out;
+  for (int r = 0; r < 3; ++r) {
+    const std::string n = std::to_string(r), top = std::to_string(106 + 36 * r), bottom = std::to_string(124 + 36 * r);
+    out += "shape r12bar" + n + " MonoRect i16:480 i16:" + top + " i16:700 i16:" + bottom +
+           " u8:1 pad:2 u8:1 i32:0 col:FFD0A040\n";
+  }
+  return out;
+}
+std::string SoundOptionBarObjects() {
+  std::string out;
+  for (int r = 0; r < 3; ++r) out += "object bar" + std::to_string(r) + "_0 r12bar" + std::to_string(r) + " st\n";
+  return out;
+}
+
 }  // namespace
 
 // A small PNG of one colour: 8 x 8 RGB pixels in one stored deflate block.
@@ -3163,8 +3181,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += rows("r14", 7, false);
     for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
     menuLayout += "object blackout1_0 r14row1 st\n";
-    menuLayout += rows("r12", 5, false);
-    for (int r = 0; r < 3; ++r) menuLayout += "object bar" + std::to_string(r) + "_0 r12row" + std::to_string(r) + " st\n";
+    menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects();
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",

@@ -4746,6 +4746,43 @@ def case_title_first_new_game_option_screens():
           "the options' words: %s" % r["options"], p)
 
 
+def case_sound_options_bars_follow_the_volume():
+    # Nothing in the game opens the sound options; menu state 66 set to 1 in the world
+    # does, through their script (66 goes 1, 2). Their three bars are option bars showing
+    # the option block's volumes; holding right on the first row raises the music volume
+    # by one per repeat to 10, and the first bar and the sound system's music target
+    # follow. Three downs reach OK; deciding leaves (5), the script closes the dialog (0)
+    # and the bars are gone.
+    asked = 600
+    hold, release = asked + 40, asked + 130
+    ok = release + 10 + 3 * 6 + 6
+    script = "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    script += "".join("%d tap pad.down\n" % (release + 10 + 6 * k) for k in range(3))
+    script += "%d tap pad.a\n" % ok
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(ok + 60),
+                            "--menu-state-at", str(asked), "66", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_66")
+    check([v for _, v in states] == [1, 2, 5, 0] and states[1][0] < hold and ok <= states[2][0] <= ok + 3,
+          "the sound options' state went %s" % states, p)
+    music = option_changes(r, "music_volume")
+    start = [v for f, v in music if f <= hold][-1]
+    check(start == 7 and [v for f, v in music if f > hold] == [8, 9, 10],
+          "the music volume went %s" % music, p)
+    bar = option_changes(r, "sound_bar_0")
+    shown = [v for f, v in bar]
+    check(shown == [7, 8, 9, 10, -1] and bar[0][0] < hold and bar[-1][0] > ok,
+          "the music bar showed %s" % bar, p)
+    for (f, v), (g, w) in zip([x for x in music if x[0] > hold], bar[1:4]):
+        check(v == w and g - f <= 1, "the bar followed the volume late: %s against %s" % (music, bar), p)
+    se = [v for f, v in option_changes(r, "se_volume")]
+    others = [[v for _, v in option_changes(r, "sound_bar_%d" % k)] for k in (1, 2)]
+    check(se and others[0] == [se[-1], -1] and len(others[1]) == 2 and others[1][0] >= 0,
+          "the other bars showed %s (effect volume %s)" % (others, se), p)
+    bgm = [round(v, 3) for f, v in option_changes(r, "sound_bgm") if f > hold]
+    check(bgm == [0.8, 0.9, 1.0], "the sound system's music target went %s" % bgm, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
