@@ -2195,6 +2195,15 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11010100\n"
        "event 11010100 name=\"Block 10_1 entered\"\n"},
       {u"m10", ""},
+      // The new game's first map opens the warp menu's first two destinations too, so
+      // the journey to area 10 can start there.
+      {u"m18_01_00_00",
+       "event 0\n"
+       "2000[0] slot=0 event=11810100\n"
+       "event 11810100 name=\"Block 18_1 entered\"\n"
+       "2003[22] first=200 last=200 on=1\n"
+       "2003[22] first=205 last=205 on=1\n"},
+      {u"m18", ""},
   };
   for (const Script& script : kScripts) {
     gwtools::EmevdFileDesc desc;

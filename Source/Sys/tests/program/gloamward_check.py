@@ -4783,6 +4783,82 @@ def case_sound_options_bars_follow_the_volume():
     check(bgm == [0.8, 0.9, 1.0], "the sound system's music target went %s" % bgm, p)
 
 
+def case_sample_first_start_session():
+    # The sample's first start, one run on an empty save folder: the title's new game
+    # (start, decide) goes through the first-time screens (the brightness 59, the options
+    # 19, the PC display settings 177, the key configuration 176), each decided on its
+    # first row as it becomes active and closed before the next opens; then character
+    # creation with a typed name and every other row's list decided as it opens, and done:
+    # the new game plays on area 18's start block, standing on its floor, saved into slot
+    # 0. There the warp menu (the warp state at 3, as the bonfire talk sets it) lists the
+    # two destinations the block's event opened; down and decide choose the Lantern
+    # Bridge, the harness answers the question yes, and the journey arrives at the second
+    # block of area 10 (m10_01_00_00), at its warp point, standing on its floor.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+          "the first title: %s %s" % (r["title"]["events"], r["title"]["dialog"]), p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    screens = [at + 120 + 40 * k for k in range(4)]
+    lines = ["%d tap pad.a" % at, "%d tap pad.a" % (at + 30)] + ["%d tap pad.a" % f for f in screens]
+    frame = [at + 302]
+
+    def tap(button, gap=15):
+        lines.append("%d tap pad.%s" % (frame[0], button))
+        frame[0] += gap
+
+    tap("a")
+    for c in "Wren":
+        lines.append("%d char %d" % (frame[0], ord(c)))
+        frame[0] += 4
+    lines.append("%d char 13" % frame[0])
+    frame[0] += 15
+    for _ in range(7):
+        tap("a")
+        tap("a")
+    tap("a")
+    done = frame[0]
+    asked = done + 200
+    down, decide = asked + 30, asked + 50
+    lines += ["%d tap pad.down" % down, "%d tap pad.a" % decide]
+    end = decide + 500
+    p, r = run_with_report(["--headless", "--frames", str(end), "--menu-state-at", str(asked), "36", "3"],
+                           script="\n".join(lines) + "\n", timeout=2400)
+    check(p.returncode == 0, "the first start: %s" % r.get("exit_reason"), p)
+    seen = {n: option_changes(r, "state_%d" % n) for n in (59, 19, 177, 176)}
+    expected = {59: [1, 2, 3, 0], 19: [15, 11, 14, 0], 177: [1, 2, 5, 0], 176: [1, 2, 3, 0]}
+    for n, values in expected.items():
+        check([v for _, v in seen[n]] == values, "state %d went %s" % (n, seen[n]), p)
+    order = [seen[n][0][0] for n in (59, 19, 177, 176)]
+    closed = [seen[n][3][0] for n in (59, 19, 177, 176)]
+    check(order == sorted(order) and all(closed[i] <= order[i + 1] for i in range(3)),
+          "the screens did not follow one another: opened %s, closed %s" % (order, closed), p)
+    check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0 and
+          option_changes(r, "pc_option_result")[-1][1] == 1, "the screens' words: %s" % r["options"], p)
+    made = r["character_creation"]
+    check(made["confirmed"] is not None and made["confirmed"]["name"] == "Wren" and
+          made["confirmed"]["class_row"] == 3000, "the default character was not confirmed: %s" % made, p)
+    check(made["phases"][0][0] > closed[3], "the sheet opened before the key configuration closed: %s %s"
+          % (made["phases"], closed), p)
+    check(r["game_data"]["profile_slots_used"][:2] == [1, 0], "the new character's slot: %s" % r["game_data"], p)
+    w = r["warp_menu"]
+    check(w["listed"] == [1021960, 1011961] and [v for _, v in w["changes"]] == [3, 5, 4, 0] and
+          w["handed"] == [{"origin": -1, "target": 1011961}], "the warp menu: %s" % w, p)
+    visits = r["player_visits"]
+    check([v["map"] for v in visits] == ["m18_01_00_00", "m10_01_00_00"] and
+          all(v["first_landed_frame"] > 0 and v["lowest_after_landing"] > -0.5 for v in visits),
+          "the run's visits: %s" % visits, p)
+    check(math.hypot(visits[0]["start_position"][0], visits[0]["start_position"][2]) < 0.1,
+          "the new game did not start at the start point: %s" % visits[0], p)
+    check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the map after the journey: %s" % r["map"], p)
+    changes = r["map_changes"]
+    check(len(changes) == 1 and changes[0]["map"] == (10 << 24) | (1 << 16) and changes[0]["point"] == 1010980 and
+          decide < changes[0]["frame"] < decide + 60 and changes[0]["arrival_frame"] > changes[0]["frame"],
+          "the journey's map change: %s" % changes, p)
+    arrived = changes[0]["arrival_position"]
+    check(abs(arrived[0] - 2.0) < 0.05 and abs(arrived[2]) < 0.05, "not at the warp point: %s" % changes[0], p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
