@@ -4835,6 +4835,11 @@ def case_sample_first_start_session():
           "the screens did not follow one another: opened %s, closed %s" % (order, closed), p)
     check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0 and
           option_changes(r, "pc_option_result")[-1][1] == 1, "the screens' words: %s" % r["options"], p)
+    # At the title the key configuration and the PC display settings show their title notes
+    # (R13-07: bit 6; R14-02: bit 1), and only those, while they are open.
+    for name, bits in (("key_notes", 64), ("pc_notes", 2)):
+        shown = [v for _, v in option_changes(r, name)]
+        check(shown[:2] == [bits, -1], "the title's %s went %s" % (name, option_changes(r, name)), p)
     made = r["character_creation"]
     check(made["confirmed"] is not None and made["confirmed"]["name"] == "Wren" and
           made["confirmed"]["class_row"] == 3000, "the default character was not confirmed: %s" % made, p)
@@ -4857,6 +4862,38 @@ def case_sample_first_start_session():
           "the journey's map change: %s" % changes, p)
     arrived = changes[0]["arrival_position"]
     check(abs(arrived[0] - 2.0) < 0.05 and abs(arrived[2]) < 0.05, "not at the warp point: %s" % changes[0], p)
+
+
+def case_key_options_pages_arrows_and_notes():
+    # The key configuration from the system menu's fourth row (state 176: 1, 2 once open),
+    # with its page strip and notes: in the world the cursor starts on the first binding
+    # row, whose arrow shows; the title's note does not. Right moves the strip to the next
+    # page (state 213: 1, then 2) and left back (1), the arrow staying on the first row.
+    # Up goes to the exit row (no arrow), right to the defaults row, where the note of the
+    # page shown (the second: bit 1) appears; left back to exit hides it, and deciding
+    # leaves with the keys saved (3, then 0): the dialog and its notes go.
+    script, decided = open_system_row(3)
+    at = decided + 40
+    taps = [("right", at), ("right", at + 20), ("left", at + 40), ("up", at + 60), ("right", at + 80),
+            ("left", at + 100), ("a", at + 120)]
+    script += "".join("%d tap pad.%s\n" % (f, b) for b, f in taps)
+    frames = at + 180
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_176")
+    check([v for _, v in states] == [1, 2, 3, 0] and at + 120 < states[2][0] <= at + 123,
+          "the key configuration's state went %s" % states, p)
+    pages = option_changes(r, "state_213")
+    check([v for _, v in pages] == [1, 2, 1] and at < pages[0][0] < at + 20 and at + 20 < pages[1][0] < at + 40 and
+          at + 40 < pages[2][0] < at + 60, "the pages went %s" % pages, p)
+    # (In the frame the dialog is made, before its set-up, no arrow shows.)
+    arrows = [(f, v) for f, v in option_changes(r, "key_arrow") if f > states[0][0] or v != -1]
+    check([v for _, v in arrows] == [0, -1, -2] and arrows[0][0] < at and at + 60 < arrows[1][0] < at + 63,
+          "the arrow showed %s" % arrows, p)
+    notes = option_changes(r, "key_notes")
+    check([v for _, v in notes] == [0, 2, 0, -1] and at + 80 < notes[1][0] < at + 83 and
+          at + 100 < notes[2][0] < at + 103, "the notes showed %s" % notes, p)
+    check(r["options"]["key_exit_type"] == 0, "the exit type: %s" % r["options"]["key_exit_type"], p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
