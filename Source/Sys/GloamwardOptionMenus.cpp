@@ -7,7 +7,9 @@
 // first seen on, and the settings file's key bindings at the end. The sound options' state
 // (66) and the values their three volume bars show are tracked the same way, and so are
 // the key configuration's page (213), the row its arrow marks and the notes of the key
-// configuration's and the PC display settings' helper dialogs that show.
+// configuration's and the PC display settings' helper dialogs that show, and the fill of
+// the environment options' music gauge.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ReportSteps.h"
@@ -80,6 +83,7 @@ Track g_tracks[] = {
     {"windowed", -1, {}},     {"pc_option_result", -1, {}},
     {"state_66", 0, {}},      {"sound_bar_0", -1, {}}, {"sound_bar_1", -1, {}},  {"sound_bar_2", -1, {}},
     {"state_213", 0, {}},     {"key_arrow", -2, {}},   {"key_notes", -1, {}},    {"pc_notes", -1, {}},
+    {"env_music_gauge", -1, {}},
 };
 
 // A dialog of the common menu step's systems by its instance name, null when none is open.
@@ -105,6 +109,14 @@ double VisibleNotes(const tl_wchar* dialogName, const tl_wchar* prefix, tl_int32
     if (o && o->IsVisible()) bits |= 1 << (k - 1);
   }
   return bits;
+}
+
+// The environment options' music gauge's fill in tenths: -1 while they are not open or the
+// row's bar is not a gauge.
+double EnvMusicGauge() {
+  const EzMenu::EzMenuDialog* dialog = FindOptionDialog(u"EnvOption");
+  const auto* gauge = dialog ? dynamic_cast<const ZarnMenuDlgObjGauge*>(dialog->FindDlgObj(u"bar9_0")) : nullptr;
+  return gauge ? static_cast<double>(std::lround(gauge->m_fillX * 10.0f)) : -1;
 }
 
 // The row whose arrow the key configuration shows: -1 none, -2 while it is not open.
@@ -165,6 +177,7 @@ void ObserveOptions(long frame) {
   See(g_tracks[19], frame, KeyArrowRow());
   See(g_tracks[20], frame, VisibleNotes(u"DIALOG_R13\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0", u"R13-0", 7));
   See(g_tracks[21], frame, VisibleNotes(u"DIALOG_R14\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0", u"R14-0", 2));
+  See(g_tracks[22], frame, EnvMusicGauge());
 }
 
 void WriteOptions(ReportWriter& out) {

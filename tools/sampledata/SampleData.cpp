@@ -2235,6 +2235,25 @@ std::string SoundOptionBarShapes() {
   }
   return out;
 }
+// The environment options' gauges, following their rows in the layout: a bar beside the
+// value of each slider row (the camera speed and the three volumes), filled by its value
+// out of ten (objects of "r01"), and "r01gauges", the dialog that names which rows have
+// gauges (its own bars are not drawn).
+std::string EnvOptionGaugeLayout() {
+  const int sliders[] = {2, 9, 10, 11};
+  std::string out;
+  for (int r : sliders) {
+    const std::string n = std::to_string(r);
+    out += "shape r01bar" + n + " MonoRect i16:720 i16:" + std::to_string(106 + 36 * r) + " i16:900 i16:" +
+           std::to_string(124 + 36 * r) + " u8:1 pad:2 u8:1 i32:0 col:FFD0A040\n";
+    out += "object bar" + n + "_0 r01bar" + n + " st\n";
+  }
+  out += "shape r01none MonoRect i16:0 i16:0 i16:1 i16:1 u8:1 pad:2 u8:1 i32:0 col:00000000\n";
+  out += "dialog r01gauges n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  for (int r : sliders) out += "object bar" + std::to_string(r) + "_0 r01none st\n";
+  return out;
+}
+
 // The key configuration's own objects and its two helper dialogs, following its rows in
 // the layout: an arrow left of each of the ten binding rows and the two category arrows
 // (objects of "r13"); the page strip "r13tabs" (six tabs across the top, each with its
@@ -3232,6 +3251,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       return out;
     };
     menuLayout += rows("r01", 15, true);
+    menuLayout += EnvOptionGaugeLayout();
     menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
                   "object button0_0 t07val st\nscene T07_open 6\nscene T07_close 6\n";
     menuLayout += rows("r13", 12, false);
@@ -3468,7 +3488,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                                                {{"DIALOG_R14\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0", "r14help", ""}})});
     if (g_variant != SampleVariant::kMenuRectangle) {
       common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
-                                                 {{12, 0}, {17, 2}})});
+                                                 {{12, 0}, {17, 2}},
+                                                 {{"DIALOG_Option\\u9078\\u629E\\u30E1\\u30CB\\u30E5\\u30FC", "r01gauges", ""}})});
       common.push_back({u"r12-00",
                         "project \"r12-00\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
                             "state idle 1\ngo asked\nstate open 2\n"

@@ -4615,6 +4615,12 @@ def case_environment_options_raise_the_music():
           "the sound system's music target went %s" % bgm, p)
     for (f, _), (g, _) in zip(held, [x for x in bgm if x[0] > hold]):
         check(g - f <= 1, "the sound system followed the option late: %s against %s" % (held, bgm), p)
+    # The music row's gauge shows the volume (its fill in tenths) from the opening and
+    # follows each step.
+    gauge = option_changes(r, "env_music_gauge")
+    check([v for _, v in gauge] == [7, 8, 9, 10, -1] and gauge[0][0] <= states[1][0] + 1 and
+          all(g[0] - f[0] <= 1 for f, g in zip(held, gauge[1:4])), "the music gauge showed %s (the volume %s)"
+          % (gauge, music), p)
     check(r["options"]["env_cancelled"] == 0, "OK left the cancelled word %s" % r["options"]["env_cancelled"], p)
     phases = [v for f, v in r["ingame_menu"]["changes"]["8"] if f > decided]
     check(phases[:1] == [1] or 1 in phases, "the tab row did not come back: %s" % r["ingame_menu"]["changes"]["8"], p)
