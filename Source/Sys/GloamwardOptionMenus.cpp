@@ -4,20 +4,31 @@
 // option block's camera speed, brightness and volumes, of the sound system's music,
 // effect and voice targets, of the option dialogs' states (19, 59, 176, 177), of the PC
 // options' window mode and of the PC display settings' result, each with the frame it was
-// first seen on, and the settings file's key bindings at the end.
+// first seen on, and the settings file's key bindings at the end. The sound options' state
+// (66) and the values their three volume bars show are tracked the same way, and so are
+// the key configuration's page (213), the row its arrow marks and the notes of the key
+// configuration's and the PC display settings' helper dialogs that show, and the fill of
+// the environment options' music gauge.
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/OptionData.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/InGame/Option/ZarnMenuDlgObjOptionBar.h"
 #include "Source/Menu/InGame/Option/ZarnMenuDlgPcOption.h"
 #include "Source/Menu/InGame/OptionContexts.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportSteps.h"
 #include "Source/Sys/ZarnIniFile.h"
+#include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/MenuFlowHooks.h"
 
 namespace NS_ZARN {
@@ -70,7 +81,67 @@ Track g_tracks[] = {
     {"voice_volume", -1, {}}, {"sound_bgm", -1, {}},  {"sound_se", -1, {}},     {"sound_voice", -1, {}},
     {"state_19", 0, {}},      {"state_59", 0, {}},    {"state_176", 0, {}},     {"state_177", 0, {}},
     {"windowed", -1, {}},     {"pc_option_result", -1, {}},
+    {"state_66", 0, {}},      {"sound_bar_0", -1, {}}, {"sound_bar_1", -1, {}},  {"sound_bar_2", -1, {}},
+    {"state_213", 0, {}},     {"key_arrow", -2, {}},   {"key_notes", -1, {}},    {"pc_notes", -1, {}},
+    {"env_music_gauge", -1, {}},
 };
+
+// A dialog of the common menu step's systems by its instance name, null when none is open.
+EzMenu::EzMenuDialog* FindOptionDialog(const tl_wchar* name) {
+  const CommonMenuStep* common = FindRunningReportStep<CommonMenuStep>();
+  for (tl_int32 i = 0; common && i < CommonMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = common->GetSystem(i);
+    if (EzMenu::EzMenuDialog* dialog = system ? system->FindDialog(name) : nullptr) return dialog;
+  }
+  return nullptr;
+}
+
+// Bit k - 1 for each object "<prefix>k" (k = 1..count) of the dialog that is visible; -1
+// without the dialog.
+double VisibleNotes(const tl_wchar* dialogName, const tl_wchar* prefix, tl_int32 count) {
+  const EzMenu::EzMenuDialog* dialog = FindOptionDialog(dialogName);
+  if (!dialog) return -1;
+  tl_int32 bits = 0;
+  for (tl_int32 k = 1; k <= count; ++k) {
+    tl_wchar name[16];
+    TLFormatW(name, 16, u"%s%d", prefix, k);
+    const EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(name);
+    if (o && o->IsVisible()) bits |= 1 << (k - 1);
+  }
+  return bits;
+}
+
+// The environment options' music gauge's fill in tenths: -1 while they are not open or the
+// row's bar is not a gauge.
+double EnvMusicGauge() {
+  const EzMenu::EzMenuDialog* dialog = FindOptionDialog(u"EnvOption");
+  const auto* gauge = dialog ? dynamic_cast<const ZarnMenuDlgObjGauge*>(dialog->FindDlgObj(u"bar9_0")) : nullptr;
+  return gauge ? static_cast<double>(std::lround(gauge->m_fillX * 10.0f)) : -1;
+}
+
+// The row whose arrow the key configuration shows: -1 none, -2 while it is not open.
+double KeyArrowRow() {
+  const EzMenu::EzMenuDialog* dialog = FindOptionDialog(u"KeyOption");
+  if (!dialog) return -2;
+  for (tl_int32 r = 0; r < 10; ++r) {
+    tl_wchar name[16];
+    TLFormatW(name, 16, u"arrow%d_0", r);
+    const EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(name);
+    if (o && o->IsVisible()) return r;
+  }
+  return -1;
+}
+
+// The value the sound options' bar of that row shows: -1 while the dialog is not open or
+// the bar is not an option bar.
+tl_int32 SoundBarValue(tl_int32 row) {
+  const EzMenu::EzMenuDialog* dialog = FindOptionDialog(u"SoundOption");
+  if (!dialog) return -1;
+  tl_wchar name[16];
+  TLFormatW(name, 16, u"bar%d_0", row);
+  const auto* bar = dynamic_cast<const ZarnMenuDlgObjOptionBar*>(dialog->FindDlgObj(name));
+  return bar ? bar->m_value : -1;
+}
 
 void See(Track& t, long frame, double value) {
   if (value != t.last && t.changes.size() < kMaxChanges) t.changes.push_back({frame, value});
@@ -100,6 +171,13 @@ void ObserveOptions(long frame) {
     if (const PcOptionData* pc = data->GetPcOptionData()) See(g_tracks[12], frame, pc->windowed);
   }
   See(g_tracks[13], frame, PcOptionResult);
+  if (const MenuMan* menu = MenuMan::GetInstance()) See(g_tracks[14], frame, menu->GetState(66));
+  for (tl_int32 row = 0; row < 3; ++row) See(g_tracks[15 + row], frame, SoundBarValue(row));
+  if (const MenuMan* menu = MenuMan::GetInstance()) See(g_tracks[18], frame, menu->GetState(213));
+  See(g_tracks[19], frame, KeyArrowRow());
+  See(g_tracks[20], frame, VisibleNotes(u"DIALOG_R13\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0", u"R13-0", 7));
+  See(g_tracks[21], frame, VisibleNotes(u"DIALOG_R14\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0", u"R14-0", 2));
+  See(g_tracks[22], frame, EnvMusicGauge());
 }
 
 void WriteOptions(ReportWriter& out) {

@@ -2333,6 +2333,15 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11010100\n"
        "event 11010100 name=\"Block 10_1 entered\"\n"},
       {u"m10", ""},
+      // The new game's first map opens the warp menu's first two destinations too, so
+      // the journey to area 10 can start there.
+      {u"m18_01_00_00",
+       "event 0\n"
+       "2000[0] slot=0 event=11810100\n"
+       "event 11810100 name=\"Block 18_1 entered\"\n"
+       "2003[22] first=200 last=200 on=1\n"
+       "2003[22] first=205 last=205 on=1\n"},
+      {u"m18", ""},
   };
   for (const Script& script : kScripts) {
     gwtools::EmevdFileDesc desc;
@@ -2350,6 +2359,92 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   if (!InContainer(std::string(definitions.begin(), definitions.end()), dcx, error)) return false;
   files.push_back({2, u"/event/common.emedf.dcx", dcx});
   return true;
+}
+
+// The sound options' three volume bars: each a bar of its own beside its row, which the
+// dialog makes an option bar, filled by the row's volume out of ten. The shapes come
+// before the dialog "r12", the objects after it.
+std::string SoundOptionBarShapes() {
+  std::string out;
+  for (int r = 0; r < 3; ++r) {
+    const std::string n = std::to_string(r), top = std::to_string(106 + 36 * r), bottom = std::to_string(124 + 36 * r);
+    out += "shape r12bar" + n + " MonoRect i16:480 i16:" + top + " i16:700 i16:" + bottom +
+           " u8:1 pad:2 u8:1 i32:0 col:FFD0A040\n";
+  }
+  return out;
+}
+// The environment options' gauges, following their rows in the layout: a bar beside the
+// value of each slider row (the camera speed and the three volumes), filled by its value
+// out of ten (objects of "r01"), and "r01gauges", the dialog that names which rows have
+// gauges (its own bars are not drawn).
+std::string EnvOptionGaugeLayout() {
+  const int sliders[] = {2, 9, 10, 11};
+  std::string out;
+  for (int r : sliders) {
+    const std::string n = std::to_string(r);
+    out += "shape r01bar" + n + " MonoRect i16:720 i16:" + std::to_string(106 + 36 * r) + " i16:900 i16:" +
+           std::to_string(124 + 36 * r) + " u8:1 pad:2 u8:1 i32:0 col:FFD0A040\n";
+    out += "object bar" + n + "_0 r01bar" + n + " st\n";
+  }
+  out += "shape r01none MonoRect i16:0 i16:0 i16:1 i16:1 u8:1 pad:2 u8:1 i32:0 col:00000000\n";
+  out += "dialog r01gauges n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  for (int r : sliders) out += "object bar" + std::to_string(r) + "_0 r01none st\n";
+  return out;
+}
+
+// The key configuration's own objects and its two helper dialogs, following its rows in
+// the layout: an arrow left of each of the ten binding rows and the two category arrows
+// (objects of "r13"); the page strip "r13tabs" (six tabs across the top, each with its
+// cursor anchor, and the cursor); and "r13help", the notes under the rows: one per page
+// for the defaults row, one shown at the title, and the strip's pointer area.
+std::string KeyOptionHelperLayout() {
+  const std::string flat = " u8:1 pad:2 u8:1 i32:0 col:";
+  const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  std::string out;
+  for (int r = 0; r < 10; ++r) {
+    const std::string n = std::to_string(r);
+    out += "shape r13arrow" + n + " MonoRect i16:40 i16:" + std::to_string(108 + 36 * r) + " i16:54 i16:" +
+           std::to_string(122 + 36 * r) + flat + "FFE8D8A0\n";
+    out += "object arrow" + n + "_0 r13arrow" + n + " st\n";
+  }
+  out += "shape r13catl MonoRect i16:20 i16:60 i16:40 i16:90" + flat + "FFE8D8A0\n";
+  out += "object category_left r13catl st\n";
+  out += "shape r13catr MonoRect i16:480 i16:60 i16:500 i16:90" + flat + "FFE8D8A0\n";
+  out += "object category_right r13catr st\n";
+  for (int t = 0; t < 6; ++t) {
+    out += "shape r13tab" + std::to_string(t) + " MonoRect i16:" + std::to_string(60 + 70 * t) + " i16:60 i16:" +
+           std::to_string(120 + 70 * t) + " i16:90" + flat + "FF404860\n";
+  }
+  out += "shape r13tabcur MonoRect i16:60 i16:60 i16:120 i16:90" + flat + "FFFFFFFF\n";
+  out += "dialog r13tabs" + whole;
+  for (int t = 0; t < 6; ++t) out += "object tab_cursor0_" + std::to_string(t) + " r13tab" + std::to_string(t) + " st\n";
+  out += "object tab_cursor r13tabcur st\n";
+  for (int k = 1; k <= 7; ++k) {
+    out += "shape r13note" + std::to_string(k) + " MonoRect i16:60 i16:" + std::to_string(540 + 20 * (k - 1)) +
+           " i16:460 i16:" + std::to_string(556 + 20 * (k - 1)) + flat + "FF6070A0\n";
+  }
+  out += "shape r13strip MonoRect i16:60 i16:60 i16:480 i16:90 u8:1 pad:2 u8:1 i32:0 col:00000000\n";
+  out += "dialog r13help" + whole;
+  for (int k = 1; k <= 7; ++k) out += "object R13-0" + std::to_string(k) + " r13note" + std::to_string(k) + " st\n";
+  out += "object tab_mouse_layout r13strip st\n";
+  return out;
+}
+// The PC display settings' helper dialog "r14help": the defaults row's note and the
+// title's.
+std::string PcOptionHelperLayout() {
+  std::string out;
+  for (int k = 1; k <= 2; ++k) {
+    out += "shape r14note" + std::to_string(k) + " MonoRect i16:60 i16:" + std::to_string(540 + 20 * k) +
+           " i16:460 i16:" + std::to_string(556 + 20 * k) + " u8:1 pad:2 u8:1 i32:0 col:FF6070A0\n";
+  }
+  out += "dialog r14help n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  for (int k = 1; k <= 2; ++k) out += "object R14-0" + std::to_string(k) + " r14note" + std::to_string(k) + " st\n";
+  return out;
+}
+std::string SoundOptionBarObjects() {
+  std::string out;
+  for (int r = 0; r < 3; ++r) out += "object bar" + std::to_string(r) + "_0 r12bar" + std::to_string(r) + " st\n";
+  return out;
 }
 
 }  // namespace
@@ -3290,15 +3385,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       return out;
     };
     menuLayout += rows("r01", 15, true);
+    menuLayout += EnvOptionGaugeLayout();
     menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
                   "object button0_0 t07val st\nscene T07_open 6\nscene T07_close 6\n";
     menuLayout += rows("r13", 12, false);
     for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
+    menuLayout += KeyOptionHelperLayout();
     menuLayout += rows("r14", 7, false);
     for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
     menuLayout += "object blackout1_0 r14row1 st\n";
-    menuLayout += rows("r12", 5, false);
-    for (int r = 0; r < 3; ++r) menuLayout += "object bar" + std::to_string(r) + "_0 r12row" + std::to_string(r) + " st\n";
+    menuLayout += PcOptionHelperLayout();
+    menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects();
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
@@ -3470,13 +3567,24 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     struct Question {
       int state, value;
     };
+    struct Helper {
+      std::string name, data, className;
+    };
     auto optionScript = [&](const std::string& project, const std::string& name, const std::string& data,
                             const std::string& className, int state, int opened, int active, int leaving,
-                            std::vector<Question> questions) {
+                            std::vector<Question> questions, std::vector<Helper> helpers = {}) {
+      // The helper dialogs open before the dialog (its set-up looks for them), are shown
+      // with it and go with it.
+      std::string opens, shows, closes;
+      for (const Helper& h : helpers) {
+        opens += "entry External 1 : \"" + h.name + "\" , \"" + h.data + "\" , -1 , \"" + h.className + "\"\n";
+        shows += "entry External 3 : \"" + h.name + "\" , 1\n";
+        closes += "entry External 4 : \"" + h.name + "\" , 0 , 1\n";
+      }
       const std::string st = std::to_string(state);
       std::string out = "project \"" + project + "\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
-                        "state idle 1\ngo asked\nstate open 2\nentry External 1 : \"" + name + "\" , \"" + data +
-                        "\" , -1 , \"" + className + "\"\ngo opened\n" + "state shown 3\nentry External 3 : \"" + name +
+                        "state idle 1\ngo asked\nstate open 2\n" + opens + "entry External 1 : \"" + name + "\" , \"" + data +
+                        "\" , -1 , \"" + className + "\"\ngo opened\n" + "state shown 3\n" + shows + "entry External 3 : \"" + name +
                         "\" , 1\nentry External 20 : \"" + name + "\" , 1\nentry External 7 : \"" + name +
                         "\" , 1004 , 0\nentry External 7 : \"" + name + "\" , 1016 , 0\ngo ready\n" +
                         "state waiting 4\ngo leaving\ngo dropped\n";
@@ -3488,7 +3596,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                std::to_string(questions[q].value) + "\ngo answered" + n + "\ngo gone" + n + "\n";
       }
       out += "state gone " + std::to_string(6 + questions.size()) + "\nentry External 7 : \"" + name + "\" , 1005 , 0\nentry External 4 : \"" + name +
-             "\" , 0 , 1\ngo back\n" + "transition loaded idle\nwhen 1\n" + "transition asked open\nwhen 1004 " + st +
+             "\" , 0 , 1\n" + closes + "go back\n" + "transition loaded idle\nwhen 1\n" + "transition asked open\nwhen 1004 " + st +
              " env1 " + std::to_string(opened) + " ==\n" + "transition opened shown\nwhen 5 \"" + name +
              "\" env1 !=0\n" + "transition ready waiting\nwhen 1\n" + "transition leaving closing\nwhen 1004 " + st +
              " env1 " + std::to_string(leaving) + " ==\n" + "transition dropped gone\nwhen 1004 " + st + " env1 ==0\n" +
@@ -3504,13 +3612,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     };
     common.push_back({u"t07-00", optionScript("t07-00", "DispOption", "t07", "ZarnMenuDlgDispOption", 59, 1, 2, 3,
                                                {{5, 1}})});
+    // The key configuration's page strip and notes, the PC display settings' notes.
     common.push_back({u"r13-00", optionScript("r13-00", "KeyOption", "r13", "ZarnMenuDlgKeyOption", 176, 1, 2, 3,
-                                               {{4, 0}, {5, 1}})});
+                                               {{4, 0}, {5, 1}},
+                                               {{"Ins_tab_select", "r13tabs", "ZarnMenuDlgEquipListTab"},
+                                                {"DIALOG_R13\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0", "r13help", ""}})});
     common.push_back({u"r14-00", optionScript("r14-00", "PcOption", "r14", "ZarnMenuDlgPcOption", 177, 1, 2, 5,
-                                               {{4, 1}, {6, 0}})});
+                                               {{4, 1}, {6, 0}},
+                                               {{"DIALOG_R14\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0", "r14help", ""}})});
     if (g_variant != SampleVariant::kMenuRectangle) {
       common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
-                                                 {{12, 0}, {17, 2}})});
+                                                 {{12, 0}, {17, 2}},
+                                                 {{"DIALOG_Option\\u9078\\u629E\\u30E1\\u30CB\\u30E5\\u30FC", "r01gauges", ""}})});
       common.push_back({u"r12-00",
                         "project \"r12-00\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
                             "state idle 1\ngo asked\nstate open 2\n"

@@ -57,6 +57,10 @@ SAMPLE_WARP_REGION_ID = 1000510
 SAMPLE_WARP_EVENT_ID = 1115
 SAMPLE_WARP_POINT_ID = 1010980
 
+-- The warp menu's journey to the Lantern Bridge bonfire (the second block's, its talk id)
+-- arrives at the second block's warp point.
+SAMPLE_WARP_BRIDGE_BONFIRE = 1011961
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

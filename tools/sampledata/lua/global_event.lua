@@ -10,7 +10,8 @@
 -- it also sets an effect on the dummy polygons of the first block's bonfire ("SetObjSfx").
 -- Entering the first block's second region warps the player to the second block's warp
 -- point ("WarpNextStage": a map change that the game flow carries out). Entering the
--- second block's region shows an information box listing the goods it gives.
+-- second block's region shows an information box listing the goods it gives. A journey
+-- the warp menu hands over to the Lantern Bridge arrives at that same warp point.
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
 -- within reach, lets the player sit down by it (an event animation), asks for the respawn
 -- that sets the player's return point to it, tells the player so in an information box,
@@ -59,6 +60,15 @@ end
 
 function OnSampleWarpRegionIn(proxy, param)
   proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
+end
+
+-- The warp menu hands over its journey (from the bonfire it was opened at, to the one
+-- chosen): to the Lantern Bridge it goes to the second block's warp point; the sample has
+-- no other arrival point, so other journeys go nowhere.
+function Lua_Warp(proxy, origin, target)
+  if target == SAMPLE_WARP_BRIDGE_BONFIRE then
+    proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
+  end
 end
 
 -- An information box of item lines (the header of an item list: no title, the single

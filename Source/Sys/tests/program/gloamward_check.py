@@ -4753,6 +4753,12 @@ def case_environment_options_raise_the_music():
           "the sound system's music target went %s" % bgm, p)
     for (f, _), (g, _) in zip(held, [x for x in bgm if x[0] > hold]):
         check(g - f <= 1, "the sound system followed the option late: %s against %s" % (held, bgm), p)
+    # The music row's gauge shows the volume (its fill in tenths) from the opening and
+    # follows each step.
+    gauge = option_changes(r, "env_music_gauge")
+    check([v for _, v in gauge] == [7, 8, 9, 10, -1] and gauge[0][0] <= states[1][0] + 1 and
+          all(g[0] - f[0] <= 1 for f, g in zip(held, gauge[1:4])), "the music gauge showed %s (the volume %s)"
+          % (gauge, music), p)
     check(r["options"]["env_cancelled"] == 0, "OK left the cancelled word %s" % r["options"]["env_cancelled"], p)
     phases = [v for f, v in r["ingame_menu"]["changes"]["8"] if f > decided]
     check(phases[:1] == [1] or 1 in phases, "the tab row did not come back: %s" % r["ingame_menu"]["changes"]["8"], p)
@@ -4882,6 +4888,156 @@ def case_title_first_new_game_option_screens():
     check(results and results[-1][1] == 1, "the PC display settings' result went %s" % results, p)
     check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0,
           "the options' words: %s" % r["options"], p)
+
+
+def case_sound_options_bars_follow_the_volume():
+    # Nothing in the game opens the sound options; menu state 66 set to 1 in the world
+    # does, through their script (66 goes 1, 2). Their three bars are option bars showing
+    # the option block's volumes; holding right on the first row raises the music volume
+    # by one per repeat to 10, and the first bar and the sound system's music target
+    # follow. Three downs reach OK; deciding leaves (5), the script closes the dialog (0)
+    # and the bars are gone.
+    asked = 600
+    hold, release = asked + 40, asked + 130
+    ok = release + 10 + 3 * 6 + 6
+    script = "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    script += "".join("%d tap pad.down\n" % (release + 10 + 6 * k) for k in range(3))
+    script += "%d tap pad.a\n" % ok
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(ok + 60),
+                            "--menu-state-at", str(asked), "66", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_66")
+    check([v for _, v in states] == [1, 2, 5, 0] and states[1][0] < hold and ok <= states[2][0] <= ok + 3,
+          "the sound options' state went %s" % states, p)
+    music = option_changes(r, "music_volume")
+    start = [v for f, v in music if f <= hold][-1]
+    check(start == 7 and [v for f, v in music if f > hold] == [8, 9, 10],
+          "the music volume went %s" % music, p)
+    bar = option_changes(r, "sound_bar_0")
+    shown = [v for f, v in bar]
+    check(shown == [7, 8, 9, 10, -1] and bar[0][0] < hold and bar[-1][0] > ok,
+          "the music bar showed %s" % bar, p)
+    for (f, v), (g, w) in zip([x for x in music if x[0] > hold], bar[1:4]):
+        check(v == w and g - f <= 1, "the bar followed the volume late: %s against %s" % (music, bar), p)
+    se = [v for f, v in option_changes(r, "se_volume")]
+    others = [[v for _, v in option_changes(r, "sound_bar_%d" % k)] for k in (1, 2)]
+    check(se and others[0] == [se[-1], -1] and len(others[1]) == 2 and others[1][0] >= 0,
+          "the other bars showed %s (effect volume %s)" % (others, se), p)
+    bgm = [round(v, 3) for f, v in option_changes(r, "sound_bgm") if f > hold]
+    check(bgm == [0.8, 0.9, 1.0], "the sound system's music target went %s" % bgm, p)
+
+
+def case_sample_first_start_session():
+    # The sample's first start, one run on an empty save folder: the title's new game
+    # (start, decide) goes through the first-time screens (the brightness 59, the options
+    # 19, the PC display settings 177, the key configuration 176), each decided on its
+    # first row as it becomes active and closed before the next opens; then character
+    # creation with a typed name and every other row's list decided as it opens, and done:
+    # the new game plays on area 18's start block, standing on its floor, saved into slot
+    # 0. There the warp menu (the warp state at 3, as the bonfire talk sets it) lists the
+    # two destinations the block's event opened; down and decide choose the Lantern
+    # Bridge, the harness answers the question yes, and the journey arrives at the second
+    # block of area 10 (m10_01_00_00), at its warp point, standing on its floor.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+          "the first title: %s %s" % (r["title"]["events"], r["title"]["dialog"]), p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    screens = [at + 120 + 40 * k for k in range(4)]
+    lines = ["%d tap pad.a" % at, "%d tap pad.a" % (at + 30)] + ["%d tap pad.a" % f for f in screens]
+    frame = [at + 302]
+
+    def tap(button, gap=15):
+        lines.append("%d tap pad.%s" % (frame[0], button))
+        frame[0] += gap
+
+    tap("a")
+    for c in "Wren":
+        lines.append("%d char %d" % (frame[0], ord(c)))
+        frame[0] += 4
+    lines.append("%d char 13" % frame[0])
+    frame[0] += 15
+    for _ in range(7):
+        tap("a")
+        tap("a")
+    tap("a")
+    done = frame[0]
+    asked = done + 200
+    down, decide = asked + 30, asked + 50
+    lines += ["%d tap pad.down" % down, "%d tap pad.a" % decide]
+    end = decide + 500
+    p, r = run_with_report(["--headless", "--frames", str(end), "--menu-state-at", str(asked), "36", "3"],
+                           script="\n".join(lines) + "\n", timeout=2400)
+    check(p.returncode == 0, "the first start: %s" % r.get("exit_reason"), p)
+    seen = {n: option_changes(r, "state_%d" % n) for n in (59, 19, 177, 176)}
+    expected = {59: [1, 2, 3, 0], 19: [15, 11, 14, 0], 177: [1, 2, 5, 0], 176: [1, 2, 3, 0]}
+    for n, values in expected.items():
+        check([v for _, v in seen[n]] == values, "state %d went %s" % (n, seen[n]), p)
+    order = [seen[n][0][0] for n in (59, 19, 177, 176)]
+    closed = [seen[n][3][0] for n in (59, 19, 177, 176)]
+    check(order == sorted(order) and all(closed[i] <= order[i + 1] for i in range(3)),
+          "the screens did not follow one another: opened %s, closed %s" % (order, closed), p)
+    check(r["options"]["env_cancelled"] == 0 and r["options"]["key_exit_type"] == 0 and
+          option_changes(r, "pc_option_result")[-1][1] == 1, "the screens' words: %s" % r["options"], p)
+    # At the title the key configuration and the PC display settings show their title notes
+    # (R13-07: bit 6; R14-02: bit 1), and only those, while they are open.
+    for name, bits in (("key_notes", 64), ("pc_notes", 2)):
+        shown = [v for _, v in option_changes(r, name)]
+        check(shown[:2] == [bits, -1], "the title's %s went %s" % (name, option_changes(r, name)), p)
+    made = r["character_creation"]
+    check(made["confirmed"] is not None and made["confirmed"]["name"] == "Wren" and
+          made["confirmed"]["class_row"] == 3000, "the default character was not confirmed: %s" % made, p)
+    check(made["phases"][0][0] > closed[3], "the sheet opened before the key configuration closed: %s %s"
+          % (made["phases"], closed), p)
+    check(r["game_data"]["profile_slots_used"][:2] == [1, 0], "the new character's slot: %s" % r["game_data"], p)
+    w = r["warp_menu"]
+    check(w["listed"] == [1021960, 1011961] and [v for _, v in w["changes"]] == [3, 5, 4, 0] and
+          w["handed"] == [{"origin": -1, "target": 1011961}], "the warp menu: %s" % w, p)
+    visits = r["player_visits"]
+    check([v["map"] for v in visits] == ["m18_01_00_00", "m10_01_00_00"] and
+          all(v["first_landed_frame"] > 0 and v["lowest_after_landing"] > -0.5 for v in visits),
+          "the run's visits: %s" % visits, p)
+    check(math.hypot(visits[0]["start_position"][0], visits[0]["start_position"][2]) < 0.1,
+          "the new game did not start at the start point: %s" % visits[0], p)
+    check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the map after the journey: %s" % r["map"], p)
+    changes = r["map_changes"]
+    check(len(changes) == 1 and changes[0]["map"] == (10 << 24) | (1 << 16) and changes[0]["point"] == 1010980 and
+          decide < changes[0]["frame"] < decide + 60 and changes[0]["arrival_frame"] > changes[0]["frame"],
+          "the journey's map change: %s" % changes, p)
+    arrived = changes[0]["arrival_position"]
+    check(abs(arrived[0] - 2.0) < 0.05 and abs(arrived[2]) < 0.05, "not at the warp point: %s" % changes[0], p)
+
+
+def case_key_options_pages_arrows_and_notes():
+    # The key configuration from the system menu's fourth row (state 176: 1, 2 once open),
+    # with its page strip and notes: in the world the cursor starts on the first binding
+    # row, whose arrow shows; the title's note does not. Right moves the strip to the next
+    # page (state 213: 1, then 2) and left back (1), the arrow staying on the first row.
+    # Up goes to the exit row (no arrow), right to the defaults row, where the note of the
+    # page shown (the second: bit 1) appears; left back to exit hides it, and deciding
+    # leaves with the keys saved (3, then 0): the dialog and its notes go.
+    script, decided = open_system_row(3)
+    at = decided + 40
+    taps = [("right", at), ("right", at + 20), ("left", at + 40), ("up", at + 60), ("right", at + 80),
+            ("left", at + 100), ("a", at + 120)]
+    script += "".join("%d tap pad.%s\n" % (f, b) for b, f in taps)
+    frames = at + 180
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_176")
+    check([v for _, v in states] == [1, 2, 3, 0] and at + 120 < states[2][0] <= at + 123,
+          "the key configuration's state went %s" % states, p)
+    pages = option_changes(r, "state_213")
+    check([v for _, v in pages] == [1, 2, 1] and at < pages[0][0] < at + 20 and at + 20 < pages[1][0] < at + 40 and
+          at + 40 < pages[2][0] < at + 60, "the pages went %s" % pages, p)
+    # (In the frame the dialog is made, before its set-up, no arrow shows.)
+    arrows = [(f, v) for f, v in option_changes(r, "key_arrow") if f > states[0][0] or v != -1]
+    check([v for _, v in arrows] == [0, -1, -2] and arrows[0][0] < at and at + 60 < arrows[1][0] < at + 63,
+          "the arrow showed %s" % arrows, p)
+    notes = option_changes(r, "key_notes")
+    check([v for _, v in notes] == [0, 2, 0, -1] and at + 80 < notes[1][0] < at + 83 and
+          at + 100 < notes[2][0] < at + 103, "the notes showed %s" % notes, p)
+    check(r["options"]["key_exit_type"] == 0, "the exit type: %s" % r["options"]["key_exit_type"], p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

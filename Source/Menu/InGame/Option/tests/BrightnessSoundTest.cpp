@@ -1,11 +1,13 @@
 // The brightness and the sound options: held steps that the option block sees at once,
 // the questions' answers, leaving, the presentations and the pointer.
+#include <cmath>
 #include <vector>
 
 #include "Source/GameData/OptionData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Option/OptionDialogs.h"
 #include "Source/Menu/InGame/Option/ZarnMenuDlgDispOption.h"
+#include "Source/Menu/InGame/Option/ZarnMenuDlgObjOptionBar.h"
 #include "Source/Menu/InGame/Option/ZarnMenuDlgSoundOption.h"
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
 
@@ -149,6 +151,16 @@ TEST_F(OptionDialogTest, SoundOptionsVolumesCancelAndTheScriptsAnswers) {
     seen.push_back(options.bytes[OptionData::kMusicVolume]);
   }
   EXPECT_EQ(seen, (std::vector<tl_int32>{8, 9, 10, 10, 10}));
+  // The three bars were made option bars at set-up and show the block's volumes.
+  for (const tl_wchar* name : {u"bar0_0", u"bar1_0", u"bar2_0"}) {
+    auto* bar = dynamic_cast<ZarnMenuDlgObjOptionBar*>(sound->FindDlgObj(name));
+    ASSERT_NE(bar, nullptr) << "not an option bar";
+  }
+  auto* music = dynamic_cast<ZarnMenuDlgObjOptionBar*>(sound->FindDlgObj(u"bar0_0"));
+  EXPECT_EQ(music->m_value, 10);
+  EXPECT_FLOAT_EQ(music->m_fillX, 1.0f);
+  EXPECT_EQ(dynamic_cast<ZarnMenuDlgObjOptionBar*>(sound->FindDlgObj(u"bar1_0"))->m_value,
+            options.bytes[OptionData::kSeVolume]);
   // Cancel after a change asks (3); the answer 0 restores the start and keeps state 66.
   Frame({151});
   EXPECT_EQ(menu->GetState(66), 3);
@@ -186,6 +198,35 @@ TEST_F(OptionDialogTest, SoundOptionsVolumesCancelAndTheScriptsAnswers) {
   sound->m_cursorRow = 0;
   Frame({136});
   EXPECT_EQ(sound->current[0], 7);
+}
+
+// The option bar's value: whole numbers within 0..10, the fill its tenth; what is no
+// number changes nothing.
+TEST(OptionBarTest, TheValueIsKeptWithinZeroToTenAndFillsItsTenth) {
+  struct Case {
+    VaRerez::VaRerezValue value;
+    tl_int32 shown;
+  };
+  const Case cases[] = {
+      {VaRerez::VaRerezValue(7), 7},       {VaRerez::VaRerezValue(0), 0},
+      {VaRerez::VaRerezValue(10), 10},     {VaRerez::VaRerezValue(11), 10},
+      {VaRerez::VaRerezValue(-3), 0},      {VaRerez::VaRerezValue(2147483647), 10},
+      {VaRerez::VaRerezValue(4.6f), 4},    {VaRerez::VaRerezValue(-0.5f), 0},
+      {VaRerez::VaRerezValue(1e30f), 10},
+  };
+  for (const Case& c : cases) {
+    ZarnMenuDlgObjOptionBar bar;
+    bar.SetProperty(ZarnMenuDlgObjOptionBar::kValueProperty, c.value);
+    EXPECT_EQ(bar.m_value, c.shown);
+    EXPECT_FLOAT_EQ(bar.m_fillX, c.shown / 10.0f);
+  }
+  ZarnMenuDlgObjOptionBar bar;
+  bar.SetProperty(ZarnMenuDlgObjOptionBar::kValueProperty, VaRerez::VaRerezValue(3));
+  bar.SetProperty(ZarnMenuDlgObjOptionBar::kValueProperty, VaRerez::VaRerezValue(std::nanf("")));
+  EXPECT_EQ(bar.m_value, 3) << "not a number";
+  // The gauge's own fill still answers to its property.
+  bar.SetProperty(2000, VaRerez::VaRerezValue(0.25f));
+  EXPECT_FLOAT_EQ(bar.m_fillX, 0.25f);
 }
 
 }  // namespace
