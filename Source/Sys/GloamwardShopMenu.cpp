@@ -2,8 +2,10 @@
 // purchases, and the report's "shop_menu" object: every change of the buy shop's state
 // (menu state 11), of the repair shop's (12), of the sell shop's phase (64), of the
 // confirmation kind (206), of the buy and sell shops' completions (221, 226), of the general dialog's type and answer (17, 102) and of
-// the list position chosen (200), and the player's soul and the sample salve (goods 280) held
-// each time either changed.
+// the list position chosen (200), the player's soul, the sample salve (goods 280) and herbs
+// (goods 270) held and the durability of its second weapon (102000) each time one changed,
+// and the text of every general dialog a shop put on screen.
+#include <string>
 #include <vector>
 
 #include "Source/Event/EventConditionLinks.h"
@@ -15,8 +17,10 @@
 #include "Source/GameData/QwcData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportGeneralDialog.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {
@@ -57,6 +61,8 @@ ProgramShopLinks g_links;
 [[maybe_unused]] const bool g_linksInstalled = (SetShopLinks(&g_links), true);
 
 constexpr tl_int32 kSalve = 280;
+constexpr tl_int32 kHerb = 270;
+constexpr tl_int32 kSecondWeapon = 102000;
 constexpr tl_int32 kWatched[] = {11, 12, 64, 206, 221, 226, 17, 102, 200};
 constexpr tl_size kWatchedCount = sizeof(kWatched) / sizeof(kWatched[0]);
 
@@ -69,9 +75,29 @@ tl_int32 g_last[kWatchedCount] = {};
 struct Holding {
   long frame;
   tl_int64 soul;
-  tl_int32 salve;
+  tl_int32 salve, herbs, durability;
+  bool operator==(const Holding& o) const {
+    return soul == o.soul && salve == o.salve && herbs == o.herbs && durability == o.durability;
+  }
 };
 std::vector<Holding> g_holdings;
+struct DialogText {
+  long frame;
+  std::string body;
+};
+std::vector<DialogText> g_texts;
+std::string g_lastText;
+
+// The durability of the first inventory entry of a weapon, -1 without one.
+tl_int32 WeaponDurability(PlayerGameData& player, tl_int32 itemId) {
+  EquipInventoryData& inventory = player.equipGameData.GetInventory();
+  const InventoryEntry* e = inventory.GetEntry(inventory.FindItemIndex(itemId, kItemWeapon));
+  return e ? e->durability : -1;
+}
+
+bool AnyShopOpen(const MenuMan* menu) {
+  return menu && (menu->GetState(11) != 0 || menu->GetState(12) != 0 || menu->GetState(64) != 0);
+}
 
 void Observe(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
@@ -81,12 +107,14 @@ void Observe(long frame) {
     g_last[k] = value;
   }
   if (PlayerGameData* player = FindLocalPlayerGameData()) {
-    const Holding now{frame, player->GetSoul(), player->equipGameData.GetItemCount(kItemGoods, kSalve)};
-    if ((g_holdings.empty() || g_holdings.back().soul != now.soul || g_holdings.back().salve != now.salve) &&
-        g_holdings.size() < 256) {
-      g_holdings.push_back(now);
-    }
+    const Holding now{frame, player->GetSoul(), player->equipGameData.GetItemCount(kItemGoods, kSalve),
+                      player->equipGameData.GetItemCount(kItemGoods, kHerb), WeaponDurability(*player, kSecondWeapon)};
+    if ((g_holdings.empty() || !(g_holdings.back() == now)) && g_holdings.size() < 256) g_holdings.push_back(now);
   }
+  const ZarnMenuDlgGeneral* general = AnyShopOpen(menu) ? FindShownGeneralDialog() : nullptr;
+  const std::string text = general ? ReportAscii(general->GetBodyText().c_str()) : std::string();
+  if (text != g_lastText && !text.empty() && g_texts.size() < 64) g_texts.push_back({frame, text});
+  g_lastText = text;
 }
 
 void Write(ReportWriter& out) {
@@ -106,6 +134,16 @@ void Write(ReportWriter& out) {
     out.Integer(nullptr, h.frame);
     out.Integer(nullptr, static_cast<long>(h.soul));
     out.Integer(nullptr, h.salve);
+    out.Integer(nullptr, h.herbs);
+    out.Integer(nullptr, h.durability);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("dialog_texts");
+  for (const DialogText& t : g_texts) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, t.frame);
+    out.Text(nullptr, t.body);
     out.EndArray();
   }
   out.EndArray();

@@ -14,6 +14,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportGeneralDialog.h"
 #include "Source/Task/NewGameStep.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/Task.h"
@@ -120,27 +121,6 @@ void ObserveTitle(long frame) {
   const bool newGame = RunsTask(NewGameStep::GetRuntimeClassStatic());
   if (newGame != g_seen.newGame) Note(frame, newGame ? "new_game_step" : "new_game_step_done", 0);
   g_seen.newGame = newGame;
-}
-
-// The general dialog shown in the common menu step's systems, when there is one.
-const ZarnMenuDlgGeneral* FindShownGeneralDialog() {
-  const Task* task = nullptr;
-  if (!RunsTask(CommonMenuStep::GetRuntimeClassStatic(), &task)) return nullptr;
-  const auto* common = static_cast<const CommonMenuStep*>(task);
-  for (tl_int32 i = 0; i < CommonMenuStep::kSystemCount; ++i) {
-    const ZarnMenuSys* system = common->GetSystem(i);
-    for (tl_int32 n = 0; system && n < system->CountOpenDialogs(); ++n) {
-      const auto* general = dynamic_cast<const ZarnMenuDlgGeneral*>(system->GetDialogAt(n));
-      if (general && general->IsVisible()) return general;
-    }
-  }
-  return nullptr;
-}
-
-std::string ReportAscii(const tl_wchar* text) {
-  std::string out;
-  for (const tl_wchar* p = text; p && *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
-  return out;
 }
 
 void WriteRect(ReportWriter& out, const char* name, EzMenu::EzMenuDlgObj* object) {

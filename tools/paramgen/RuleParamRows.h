@@ -78,7 +78,7 @@ inline const RuleParamType& EquipParamWeaponType() {
   static const RuleParamType t = {
       "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 264,
       {{4, "s32", "inventorySortId", 0},   {12, "f32", "weight", 0},
-       {20, "s32", "paramFlags", 0},       {24, "s32", "price", 0},           {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
+       {20, "s32", "repairPrice", 0},      {24, "s32", "price", 0},           {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
        {40, "f32", "scalingMagic", 0},     {44, "f32", "scalingFaith", 0},    {48, "f32", "guardCutPhysical", 0},
        {52, "f32", "guardCutMagic", 0},    {56, "f32", "guardCutFire", 0},    {60, "f32", "guardCutLightning", 0},
        {64, "s32", "statEffect0", -1},     {68, "s32", "statEffect1", -1},    {72, "s32", "statEffect2", -1},
@@ -133,7 +133,7 @@ inline const RuleParamType& ReinforceParamWeaponType() {
 inline const RuleParamType& EquipParamProtectorType() {
   static const RuleParamType t = {
       "EquipParamProtector", "EQUIP_PARAM_PROTECTOR_ST", 1, 228,
-      {{0, "s32", "inventorySortId", 0},  {20, "s32", "paramFlags", 0},      {28, "s32", "sortId", 0},
+      {{0, "s32", "inventorySortId", 0},  {20, "s32", "repairPrice", 0},     {28, "s32", "sortId", 0},
        {32, "f32", "weight", 0},          {36, "s32", "effect0", -1},
        {40, "s32", "effect1", -1},        {44, "s32", "effect2", -1},        {164, "u16", "iconIdM", 0},
        {166, "u16", "iconIdF", 0},         {170, "u16", "baseDurability", 0},

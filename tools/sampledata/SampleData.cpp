@@ -1028,7 +1028,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
                                    .Set("attackPhysical", kSampleSecondWeaponAttack)
-                                   .Set("inventorySortId", kSampleSecondWeaponSortId)}});
+                                   .Set("inventorySortId", kSampleSecondWeaponSortId)
+                                   // Worn to half: the repair shop's sample.
+                                   .Set("baseDurability", kSampleSecondWeaponDurability)
+                                   .Set("maxDurability", kSampleSecondWeaponMaxDurability)
+                                   .Set("repairPrice", kSampleSecondWeaponRepairPrice)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -1044,6 +1048,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Set("maxCount", kSampleInventoryGoodsMax)
                                      .Set("weight", kSampleInventoryGoodsWeight)
                                      .Set("iconId", 2201)
+                                     // Its sell value; it leaves the inventory when sold (bit 7).
+                                     .Set("sortId", kSampleInventoryGoodsSellValue)
+                                     .Set("useFlags", 0x80)
                                      .Set("flags", 0x18)},
        // The merchant's salve: sellable (bit 4 of byte 69), it leaves the inventory when
        // sold (bit 7 of byte 68); byte 16 is its sell value.
@@ -1387,8 +1394,45 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {23003, "You cannot carry more of this item."},
            {23006, "The box is full."},
            {23007, "You cannot carry any more items."},
-           {23010, "How many?"}}) {
+           {23010, "How many?"},
+           // The shops' questions, refusals and results: buying, selling, repairing and
+           // reinforcing.
+           {30000, "How many will you buy?"},
+           {30001, "Buy this item?"},
+           {30002, "You do not have enough souls."},
+           {30003, "You cannot buy any more of this."},
+           {30007, "You cannot carry any more items of this kind."},
+           {30100, "How many will you sell?"},
+           {30101, "This item cannot be sold."},
+           {30102, "You have nothing to sell."},
+           {30103, "Sell this item?"},
+           {31000, "Repair this item?"},
+           {31001, "You do not have enough souls for the repair."},
+           {32000, "Reinforce this weapon?"},
+           {32001, "You do not have enough souls."},
+           {32002, "You do not have the materials needed."},
+           {32003, "There is no weapon to reinforce."},
+           {32006, "Convert this weapon?"},
+           {32009, "This weapon cannot be converted."},
+           {32010, "There is no armour to reinforce."},
+           {32011, "There is nothing to customise."},
+           {32012, "Reinforce this armour?"},
+           {32013, "Customise this weapon?"},
+           {32020, "The weapon was reinforced."},
+           {32021, "The weapon was converted."},
+           {32022, "The weapon was customised."},
+           {32023, "The armour was reinforced."}}) {
     dialogs.entries.push_back({id, true, text});
+  }
+  // The shops' key guides: buy, sell, repair, and the weapon, armour and customise shops.
+  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
+           {30000, "Decide: buy  Back: leave"},
+           {30100, "Decide: sell  Back: leave"},
+           {31000, "Decide: repair  Back: leave"},
+           {32000, "Decide: reinforce  Back: leave"},
+           {32001, "Decide: reinforce  Back: leave"},
+           {32002, "Decide: customise  Back: leave"}}) {
+    keyGuides.entries.push_back({id, true, text});
   }
   tags.entries.push_back({100080, true, "OK"});
   // The sample items' names (goods 10, weapons 11), which the item-get plates show.
@@ -1420,6 +1464,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkLevelUpMessage, true, "Grant me strength"},
                          {kSampleTalkGestureMessage, true, "Teach me a gesture"},
                          {10010600, true, "Bonfires of the Vale"},
+                         {kSampleTalkSellMessage, true, "I have goods to sell"},
+                         {kSampleTalkRepairMessage, true, "Mend my gear"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2191,6 +2237,21 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state gesture 66\nentry External 66 : " + std::to_string(kSampleTalkGestureKind) + "\ngo taught\n";
   const std::string gestureTransitions = "transition gesture gesture\nwhen 13 env0 0 == 23 env0 " + gestureValue +
                                          " == &&\ntransition taught idle\nwhen 1\npass External 12\n";
+  // The sell choice (talk command 46 over the merchant's lineup, which asks for the sell
+  // shop: menu state 64 at 1) and the repair choice (talk command 23: menu state 12 at 1);
+  // the talk is idle while the shop runs.
+  const std::string sellValue = std::to_string(kSampleTalkSellValue);
+  const std::string repairValue = std::to_string(kSampleTalkRepairValue);
+  choices += "entry External 19 : " + sellValue + " , " + std::to_string(kSampleTalkSellMessage) + " , -1\n";
+  choices += "entry External 19 : " + repairValue + " , " + std::to_string(kSampleTalkRepairMessage) + " , -1\n";
+  const std::string sellRepairStates = "state sell 46\nentry External 46 : " + std::to_string(kSampleShopFirstRow) +
+                                       " , " + std::to_string(kSampleShopLastRow) +
+                                       "\ngo sold\nstate repair 23\nentry External 23\ngo repaired\n";
+  const std::string sellRepairTransitions =
+      "transition sell sell\nwhen 13 env0 0 == 23 env0 " + sellValue +
+      " == &&\ntransition sold idle\nwhen 1\npass External 12\n"
+      "transition repair repair\nwhen 13 env0 0 == 23 env0 " + repairValue +
+      " == &&\ntransition repaired idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -2201,7 +2262,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2226,7 +2287,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
-      gestureTransitions;
+      gestureTransitions + sellRepairStates + sellRepairTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);

@@ -112,6 +112,19 @@ constexpr int kSampleShardId = 290;
 constexpr int kSampleShardCount = 3;
 constexpr int kSampleShardsPerUpgrade = 2;
 constexpr int kSampleShardSortId = 18;
+// The sell and repair shops from the talk: the choices "I have goods to sell" (value 46,
+// action text 10146, talk command 46 over the merchant's lineup) and "Mend my gear" (value
+// 23, text 10123, talk command 23). The debug start's herbs (goods 270) sell for 15 each;
+// its second weapon comes at half its durability (50 of 100) with a repair base price of
+// 61, so mending it costs 31 (half the base, rounded up).
+constexpr int kSampleTalkSellValue = 46;
+constexpr int kSampleTalkSellMessage = 10146;
+constexpr int kSampleTalkRepairValue = 23;
+constexpr int kSampleTalkRepairMessage = 10123;
+constexpr int kSampleInventoryGoodsSellValue = 15;
+constexpr int kSampleSecondWeaponDurability = 50;
+constexpr int kSampleSecondWeaponMaxDurability = 100;
+constexpr int kSampleSecondWeaponRepairPrice = 61;
 // The debug start's ring, in its first ring slot.
 constexpr int kSampleRingId = 1357;
 constexpr int kSampleRingSortId = 13;

@@ -45,19 +45,35 @@ const char kStartMenuLayoutText[] =
 
 // ---- the menu system over memory
 
-DriverMenuSystem::DriverMenuSystem() : EzMenu::EzMenuSystem(TLGetDefaultHeap()) {}
+namespace {
 
-bool DriverMenuSystem::LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) {
+// A copy of the layout bytes of a path on the system's heap, made into the entry's factory.
+bool LoadLayoutFromMemory(EzMenu::EzMenuSystem& system, const std::map<std::u16string, std::vector<std::uint8_t>>& files,
+                          EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) {
   auto it = files.find(path);
   if (it == files.end() || it->second.empty()) return false;
-  tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(it->second.size(), 1, GetHeap()));
+  tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(it->second.size(), 1, system.GetHeap()));
   if (!block) return false;
   std::memcpy(block, it->second.data(), it->second.size());
-  if (!CreateLayoutFactory(entry, block, static_cast<tl_uint32>(it->second.size()), nullptr, nullptr)) {
+  if (!system.CreateLayoutFactory(entry, block, static_cast<tl_uint32>(it->second.size()), nullptr, nullptr)) {
     TLDeallocate(block);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+DriverMenuSystem::DriverMenuSystem() : EzMenu::EzMenuSystem(TLGetDefaultHeap()) {}
+
+bool DriverMenuSystem::LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) {
+  return LoadLayoutFromMemory(*this, files, entry, path);
+}
+
+DriverZarnMenuSystem::DriverZarnMenuSystem() : ZarnMenuSys(TLGetDefaultHeap(), u"Driver") {}
+
+bool DriverZarnMenuSystem::LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) {
+  return LoadLayoutFromMemory(*this, files, entry, path);
 }
 
 VCSoundHandle DriverLinks::CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32 number) {

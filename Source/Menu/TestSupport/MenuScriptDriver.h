@@ -16,6 +16,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 
 namespace NS_ZARN {
 class DbgMenuNode;
@@ -30,6 +31,15 @@ inline constexpr float kFrameStep = 1.0f / 30.0f;
 class DriverMenuSystem : public EzMenu::EzMenuSystem {
  public:
   DriverMenuSystem();
+  bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) override;
+  std::map<std::u16string, std::vector<std::uint8_t>> files;
+};
+
+// The game's menu system over layouts from memory, for what only it holds (the pointer
+// regions): "menu:/<name>.drb" for each entry of `files`.
+class DriverZarnMenuSystem : public ZarnMenuSys {
+ public:
+  DriverZarnMenuSystem();
   bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) override;
   std::map<std::u16string, std::vector<std::uint8_t>> files;
 };

@@ -1375,14 +1375,79 @@ def case_merchant_shop_buy_and_sell():
     check(len(done) == 1 and done[0] > buy, "the purchase: %s" % m["states"], p)
     before = [h for h in m["holdings"] if h[0] <= buy]
     after = [h for h in m["holdings"] if buy < h[0] <= sell]
-    check(before and before[-1][1:] == [250, 0], "the start's soul and salve: %s" % m["holdings"], p)
-    check(len(after) == 1 and after[0][1:] == [150, 1], "after the purchase: %s" % m["holdings"], p)
+    check(before and before[-1][1:3] == [250, 0], "the start's soul and salve: %s" % m["holdings"], p)
+    check(len(after) == 1 and after[0][1:3] == [150, 1], "after the purchase: %s" % m["holdings"], p)
     sold = [h for h in m["holdings"] if h[0] > sell]
-    check(len(sold) == 1 and sold[0][1:] == [190, 0], "after the sale: %s" % m["holdings"], p)
+    check(len(sold) == 1 and sold[0][1:3] == [190, 0], "after the sale: %s" % m["holdings"], p)
     phases = [v for f, state, v in m["states"] if state == 64]
     check(phases[:2] == [1, 3] and 5 in phases and 4 in phases and phases[-1] == 0,
           "the sell shop's phase went %s" % m["states"], p)
     check([f for f, state, v in m["states"] if state == 226 and v == 1], "no sale completed: %s" % m["states"], p)
+
+
+def shop_talk_choice_frame():
+    # The frame the sample talker's choice menu opens after the talk button at 350.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="350 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = r["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    return asked[1][0]
+
+
+def shop_talk_run(open_frame, downs, decide_after, leave_after, left=False):
+    # Talk, move down the choice menu, choose, decide in the shop, leave it. The shop's
+    # dialog is answered as a player does: (when its cursor starts on the second button,
+    # left to the first: yes, or the number it starts at, then) decide.
+    down = [open_frame + 10 + 8 * k for k in range(downs)]
+    chosen = open_frame + 16 + 8 * downs
+    decide, leave = chosen + decide_after, chosen + leave_after
+    script = "350 tap pad.rb\n" + "".join("%d tap pad.down\n" % f for f in down) + \
+        "%d tap pad.a\n%d tap pad.a\n" % (chosen, decide) + ("%d tap pad.left\n" % (decide + 30) if left else "") + \
+        "%d tap pad.a\n%d tap pad.b\n" % (decide + 40, leave)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(leave + 60),
+                            "--answer-dialogs-until", str(chosen)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    return p, r, decide
+
+
+def case_merchant_sells_and_repairs_from_the_talk():
+    # The sample talker's eighth choice, "I have goods to sell" (value 46), runs the talk's
+    # sell command over the merchant's lineup: the sell shop opens (menu state 64 at 1) and
+    # its first tab lists the debug start's three herbs (goods 270, 15 souls each). Decide
+    # asks how many ("How many will you sell?", phase 5), answered with the three held:
+    # the sale removes all three and pays 45 (250 -> 295). The ninth, "Mend my gear" (value
+    # 23), runs the repair command (menu state 12 at 1): the repair shop lists the second
+    # weapon, worn to 50 of 100; decide asks "Repair this item?" and the yes mends it for
+    # half its base price of 61, rounded up (250 -> 219, durability 100). Back leaves each
+    # shop (64 at 4 then 0; 12 at 0).
+    open_frame = shop_talk_choice_frame()
+    p, r, decide = shop_talk_run(open_frame, 7, 60, 200, left=True)
+    check(r["messages"]["chosen_value"] == 46, "the chosen value: %s" % r["messages"]["chosen_value"], p)
+    m = r.get("shop_menu")
+    check(m is not None, "no shop report", p)
+    phases = [v for f, state, v in m["states"] if state == 64]
+    check(phases[:2] == [1, 3] and 5 in phases and 4 in phases and phases[-1] == 0,
+          "the sell shop's phase went %s" % m["states"], p)
+    before = [h for h in m["holdings"] if h[0] <= decide]
+    after = [h for h in m["holdings"] if h[0] > decide]
+    check(before and before[-1][1:] == [250, 0, 3, 50], "the start's soul, salve, herbs, durability: %s" % m["holdings"], p)
+    check(len(after) == 1 and after[0][1:] == [295, 0, 0, 50], "after the sale: %s" % m["holdings"], p)
+    texts = [t for f, t in m["dialog_texts"] if f >= decide]
+    check(texts[:1] == ["How many will you sell?"], "the sell shop's question: %s" % m["dialog_texts"], p)
+    p, r, decide = shop_talk_run(open_frame, 8, 60, 200)
+    check(r["messages"]["chosen_value"] == 23, "the chosen value: %s" % r["messages"]["chosen_value"], p)
+    m = r["shop_menu"]
+    repair = [v for f, state, v in m["states"] if state == 12]
+    check(repair[:1] == [1] and repair[-1] == 0, "the repair shop's state went %s" % m["states"], p)
+    kinds = [(f, v) for f, state, v in m["states"] if state == 206]
+    check(kinds and kinds[0][1] == 2 and decide <= kinds[0][0] <= decide + 4, "the confirmation kind: %s" % m["states"], p)
+    before = [h for h in m["holdings"] if h[0] <= decide]
+    after = [h for h in m["holdings"] if h[0] > decide]
+    check(before and before[-1][1:] == [250, 0, 3, 50], "before the repair: %s" % m["holdings"], p)
+    check(len(after) == 1 and after[0][1:] == [219, 0, 3, 100], "after the repair: %s" % m["holdings"], p)
+    texts = [t for f, t in m["dialog_texts"] if f >= decide]
+    check(texts[:1] == ["Repair this item?"], "the repair shop's question: %s" % m["dialog_texts"], p)
 
 
 def case_smith_upgrades_the_start_weapon():

@@ -19,6 +19,7 @@
 #include "Source/Menu/InGame/Shop/ZarnMenuDlgBasicShop.h"
 #include "Source/Menu/InGame/Shop/ZarnMenuDlgFixShop.h"
 #include "Source/Menu/InGame/Shop/ZarnMenuDlgSellShop.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -607,6 +608,85 @@ TEST_F(ShopTest, FuzzedRepairEventsChargeEachRepairOnce) {
   }
   EXPECT_EQ(600 - player.GetSoul(), charged);
   EXPECT_GE(player.GetSoul(), 0);
+}
+
+// Pointer regions, in the game's menu system: each shop registers the whole dialog, the
+// data list's rows (200 + r), the row buttons (100 + r) and, but for the buy shop, the
+// scroll bar (1); closing removes the shop's regions and no other dialog's.
+TEST_F(ShopTest, TheShopsPointerRegionsComeAndGoWithTheShop) {
+  const char kPointerLayout[] =
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+      "shape r1 Null i16:0 i16:140 i16:400 i16:180\n"
+      "shape r2 Null i16:0 i16:180 i16:400 i16:220\n"
+      "shape r3 Null i16:0 i16:220 i16:400 i16:260\n"
+      "shape bar Null i16:400 i16:100 i16:420 i16:260\n"
+      "control st Static\n"
+      "dialog shop n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object cursor r0 st\nobject list_cursor r0 st\n"
+      "dialog datalist n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object list0 r0 st\nobject list1 r1 st\nobject list2 r2 st\nobject list3 r3 st\n"
+      "dialog buttons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object button0_0 r0 st\nobject button1_0 r1 st\nobject button2_0 r2 st\nobject button3_0 r3 st\n"
+      "object scrollbar bar st\n"
+      "dialog other n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kPointerLayout);
+  ASSERT_TRUE(layout.ok) << layout.error;
+  const struct {
+    const char16_t* name;
+    const char16_t* className;
+    bool scrollBar;
+  } kShops[] = {{kBuy, u"ZarnMenuDlgBasicShop", false},
+                {kSell, u"ZarnMenuDlgSellShop", true},
+                {kFix, u"ZarnMenuDlgFixShop", true}};
+  Add(kItemGoods, kHerb, 3);
+  for (const auto& c : kShops) {
+    SCOPED_TRACE(std::string(c.className, c.className + std::char_traits<char16_t>::length(c.className)));
+    menudriver::DriverZarnMenuSystem system;
+    system.Initialize(nullptr);
+    system.files[u"menu:/p.drb"] = layout.bytes;
+    ASSERT_TRUE(system.LoadLayout(u"p", u"menu:/p.drb", u""));
+    system.OpenDialog(u"Ins_data_list", u"datalist", -1, u"");
+    system.OpenDialog(u"Ins_I02-02", u"buttons", -1, u"");
+    system.OpenDialog(u"Other", u"other", -1, u"ZarnMenuDialog");
+    auto* other = dynamic_cast<ZarnMenuDialog*>(system.FindDialog(u"Other"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(system.AddLayoutCheckEntry(nullptr, other, 7, 0.0f, 0.0f), nullptr);
+    system.OpenDialog(c.name, u"shop", -1, c.className);
+    auto* shop = dynamic_cast<ShopDialogFrame*>(system.FindDialog(c.name));
+    ASSERT_NE(shop, nullptr);
+    shop->SetProperty(3001, VaRerez::VaRerezValue(1));
+    shop->SetProperty(3000, VaRerez::VaRerezValue(4));
+    shop->SetProperty(1004, VaRerez::VaRerezValue(0));
+    const LayoutCheckEntry* whole = system.FindLayoutCheckEntry(ShopDialogFrame::kWholeKey);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->dialog, shop);
+    EzMenu::EzMenuDialog* data = system.FindDialog(u"Ins_data_list");
+    EzMenu::EzMenuDialog* buttons = system.FindDialog(u"Ins_I02-02");
+    for (tl_int32 r = 0; r < 4; ++r) {
+      const std::u16string row = u"list" + std::u16string(1, static_cast<char16_t>(u'0' + r));
+      const std::u16string button = u"button" + std::u16string(1, static_cast<char16_t>(u'0' + r)) + u"_0";
+      const LayoutCheckEntry* listed = system.FindLayoutCheckEntry(200 + r);
+      const LayoutCheckEntry* pressed = system.FindLayoutCheckEntry(100 + r);
+      ASSERT_NE(listed, nullptr);
+      ASSERT_NE(pressed, nullptr);
+      EXPECT_EQ(listed->dialog, shop);
+      EXPECT_EQ(listed->object, data->FindDlgObj(row.c_str()));
+      EXPECT_EQ(pressed->object, buttons->FindDlgObj(button.c_str()));
+    }
+    EXPECT_EQ(system.FindLayoutCheckEntry(200 + 4), nullptr);
+    const LayoutCheckEntry* bar = system.FindLayoutCheckEntry(1);
+    EXPECT_EQ(bar != nullptr, c.scrollBar);
+    if (bar) {
+      EXPECT_EQ(bar->object, buttons->FindDlgObj(u"scrollbar"));
+    }
+    shop->SetProperty(1005, VaRerez::VaRerezValue(0));
+    EXPECT_EQ(system.GetLayoutCheckCount(), 1u);
+    const LayoutCheckEntry* kept = system.FindLayoutCheckEntry(7);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->dialog, other);
+    system.Terminate();
+  }
 }
 
 }  // namespace shoptest
