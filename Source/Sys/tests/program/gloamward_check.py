@@ -1392,7 +1392,7 @@ def shop_talk_choice_frame():
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
     check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
-    return asked[1][0]
+    return asked[1][0], r["messages"]["choice_values"]
 
 
 def shop_talk_run(open_frame, downs, decide_after, leave_after, left=False):
@@ -1412,17 +1412,19 @@ def shop_talk_run(open_frame, downs, decide_after, leave_after, left=False):
 
 
 def case_merchant_sells_and_repairs_from_the_talk():
-    # The sample talker's eighth choice, "I have goods to sell" (value 46), runs the talk's
+    # The sample talker's choice "I have goods to sell" (value 46), runs the talk's
     # sell command over the merchant's lineup: the sell shop opens (menu state 64 at 1) and
     # its first tab lists the debug start's three herbs (goods 270, 15 souls each). Decide
     # asks how many ("How many will you sell?", phase 5), answered with the three held:
-    # the sale removes all three and pays 45 (250 -> 295). The ninth, "Mend my gear" (value
+    # the sale removes all three and pays 45 (250 -> 295). The choice "Mend my gear" (value
     # 23), runs the repair command (menu state 12 at 1): the repair shop lists the second
     # weapon, worn to 50 of 100; decide asks "Repair this item?" and the yes mends it for
     # half its base price of 61, rounded up (250 -> 219, durability 100). Back leaves each
     # shop (64 at 4 then 0; 12 at 0).
-    open_frame = shop_talk_choice_frame()
-    p, r, decide = shop_talk_run(open_frame, 7, 60, 200, left=True)
+    open_frame, values = shop_talk_choice_frame()
+    # The rows are found among the offered choices, so other choices do not move them.
+    check(46 in values and 23 in values, "no sell or repair choice among %s" % values)
+    p, r, decide = shop_talk_run(open_frame, values.index(46), 60, 200, left=True)
     check(r["messages"]["chosen_value"] == 46, "the chosen value: %s" % r["messages"]["chosen_value"], p)
     m = r.get("shop_menu")
     check(m is not None, "no shop report", p)
@@ -1435,7 +1437,7 @@ def case_merchant_sells_and_repairs_from_the_talk():
     check(len(after) == 1 and after[0][1:] == [295, 0, 0, 50], "after the sale: %s" % m["holdings"], p)
     texts = [t for f, t in m["dialog_texts"] if f >= decide]
     check(texts[:1] == ["How many will you sell?"], "the sell shop's question: %s" % m["dialog_texts"], p)
-    p, r, decide = shop_talk_run(open_frame, 8, 60, 200)
+    p, r, decide = shop_talk_run(open_frame, values.index(23), 60, 200)
     check(r["messages"]["chosen_value"] == 23, "the chosen value: %s" % r["messages"]["chosen_value"], p)
     m = r["shop_menu"]
     repair = [v for f, state, v in m["states"] if state == 12]
