@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Text/TLString.h"
 
 namespace NS_ZARN {
 
@@ -67,6 +68,13 @@ class OnlineMenuLink {
   virtual void EraseOwnMessage(tl_uint32 high, tl_uint32 low) { (void)high, (void)low; }
   // Whether the local player has an active special effect of that state kind.
   virtual bool HasPlayerSpecialState(tl_int32 kind) { return (void)kind, false; }
+  // ---- player assessment
+  // The names of the players the session kept for review (at most 16 characters each).
+  virtual void GetAssessReviewNames(std::vector<TLString>& out) { out.clear(); }
+  // Sends the value (game packet kind 32) to the session member of that key; nothing
+  // when there is none.
+  virtual void SendPlayerAssessment(tl_int32 value, tl_int32 key) { (void)value, (void)key; }
+  virtual void ClearReviewList() {}
 };
 
 // The installed link (a link that answers nothing when none is installed).
