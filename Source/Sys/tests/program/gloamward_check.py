@@ -1052,7 +1052,8 @@ def case_help_request_sign_and_player_assessment():
     # The sign display in the world: its state (32) at 1 has the "SosDisp" system's script
     # make it; it opens (4, then 3), shows the sign record the online layer left (offline
     # an empty one: no name, every share "0.0%", the question 140001) and answers 1 (no)
-    # until the player moves the cursor to yes and decides: 153 at 0, closing (2, 5, 0).
+    # until the player moves the cursor to yes and decides: 153 at 0, closing (2, which
+    # the closing turns into 5 within the frame, then 0).
     # The assessment (33) asked for next finds no remote player offline: its counter shows
     # 31 at the opening and runs down to 1; after 30 seconds it closes by itself (2, 6, 0)
     # and sends nothing. Asked again, down goes to the finish row and deciding closes it at
@@ -1067,7 +1068,7 @@ def case_help_request_sign_and_player_assessment():
     o = r.get("online_menus")
     check(o is not None, "no online-menus report", p)
     states = o["changes"]["32"]
-    check([v for _, v in states] == [1, 4, 3, 2, 5, 0] and sign < states[0][0] <= sign + 3
+    check([v for _, v in states] == [1, 4, 3, 5, 0] and sign < states[0][0] <= sign + 3
           and 660 <= states[3][0] <= 663, "the sign display's state went %s" % states, p)
     answers = o["changes"]["153"]
     check([v for _, v in answers] == [1, 0] and 660 <= answers[-1][0] <= 663, "the sign's answer went %s" % answers, p)
