@@ -722,6 +722,15 @@ void AddOnlineSignAssessTexts(paramgen::MsgBankFile& actionTexts, paramgen::MsgB
   for (std::uint32_t v = 0; v < 6; ++v) inGameMenu.entries.push_back({142100 + v, true, values[v]});
 }
 
+// The ranking screen's texts (menu-other bank 77): the title of the revenge board, the
+// empty and loading rows and the revenge board's category.
+void AddOnlineRankingTexts(paramgen::MsgBankFile& menuOther) {
+  menuOther.entries.push_back({120022, true, "Revenge ranking"});
+  menuOther.entries.push_back({145002, true, "---"});
+  menuOther.entries.push_back({145003, true, "Loading"});
+  menuOther.entries.push_back({145100, true, "Revenge"});
+}
+
 
 // A binder of the entries in a DCX container (the boot steps read binders in theirs).
 bool BinderInContainer(const std::vector<Bnd3Entry>& entries, std::string& out, std::string* error) {
@@ -1349,6 +1358,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   menuCommon.entries.push_back({800100, true, "Straight Sword"});
   paramgen::MsgBankFile inGameMenu;
   AddOnlineSignAssessTexts(actionTexts, inGameMenu);
+  paramgen::MsgBankFile menuOther;
+  AddOnlineRankingTexts(menuOther);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -1388,6 +1399,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
     if (!BinderInContainer({{u"ingamemenu.fmg", Bytes(paramgen::WriteMsgBank(inGameMenu)), 70},
                             {u"menucommon.fmg", Bytes(paramgen::WriteMsgBank(menuCommon)), 76},
+                            {u"menuother.fmg", Bytes(paramgen::WriteMsgBank(menuOther)), 77},
                             {u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
@@ -2311,6 +2323,18 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
   }
   for (int r = 0; r < 8; ++r) out += "object cursor" + std::to_string(r) + "_0 f08row" + std::to_string(r) + " st\n";
   out += "dialog DIALOG_F08" + placement + whole + "object frame f08cur st\n";
+  // The ranking screen "f12" (its frame) and the list "f12list": ten rows with their
+  // cursor cells and loading icons.
+  out += rect("f12cur", 200, 160, 204, 196, "FFFFFFFF");
+  for (int r = 0; r < 10; ++r) {
+    out += rect("f12row" + std::to_string(r), 200, 160 + 44 * r, 1000, 200 + 44 * r, "FF283040") +
+           rect("f12load" + std::to_string(r), 960, 164 + 44 * r, 990, 196 + 44 * r, "FF808080");
+  }
+  out += "dialog f12" + whole + "object frame f12cur st\ndialog f12list" + whole + "object cursor f12cur st\n";
+  for (int r = 0; r < 10; ++r) {
+    const std::string n = std::to_string(r);
+    out += "object cursor" + n + "_0 f12row" + n + " st\nobject icon_loading_" + n + " f12load" + n + " st\n";
+  }
   return out;
 }
 
@@ -3870,6 +3894,39 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "f08-00", loadMenu, "Assess", "f08", "ZarnMenuDlgPlayerAssess",
       "\"DIALOG_F08\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"", 33,
       "entry External 7 : \"Assess\" , 1005 , 0\n");
+  // "f12-00": the ranking screen, opened by its state (menu state 47) at 1: the frame and
+  // the list (ten rows), set up and asked to open; a cancel from the list (3) asks for
+  // the close, and both go once the state is back at 0.
+  const std::string rankingList = "\"DIALOG_\\u30E9\\u30F3\\u30AD\\u30F3\\u30B0\\u30EA\\u30B9\\u30C8\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string rankingScript =
+      "project \"f12-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ranking\" , \"f12\" , -1 , \"ZarnMenuDlgRanking\"\n"
+      "entry External 1 : " + rankingList + " , \"f12list\" , -1 , \"ZarnMenuDlgRankingList\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : " + rankingList + " , 3000 , 10\n"
+      "entry External 7 : " + rankingList + " , 3001 , 1\n"
+      "entry External 7 : \"Ranking\" , 1004 , 0\n"
+      "entry External 7 : \"Ranking\" , 1016 , 0\n"
+      "entry External 20 : " + rankingList + " , 1\n"
+      "go cancelled\ngo dropped\n"
+      "state closing 4\n"
+      "entry External 7 : \"Ranking\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 5\n"
+      "entry External 4 : " + rankingList + " , 0 , 1\n"
+      "entry External 4 : \"Ranking\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 47 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ranking\" env1 !=0\n"
+      "transition cancelled closing\nwhen 1004 47 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 47 env1 ==0\n"
+      "transition closed gone\nwhen 1004 47 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   const std::string ownMessagesScript =
       "project \"t10-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -4596,6 +4653,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"t10-00", ownMessagesScript},
         {u"f05-00", signScript},
         {u"f08-00", assessScript},
+        {u"f12-00", rankingScript},
         {u"f09-00", warpMenuScript},
         {u"f15-00", gestureMenuScript},
         {u"i02-00", equipMenuScript},

@@ -111,7 +111,10 @@ tl_int32 ZarnMenuDlgRankingList::RankCount() const {
 void ZarnMenuDlgRankingList::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDlgListbox::SetProperty(id, value);
   if (id != kCentreProperty) return;
-  RankingCentre(MenuPropertyInt(value), m_visibleRows, RankCount(), m_cursorRow, m_scrollTop);
+  // A rank index below 0 names no row: the cursor would leave the list.
+  const tl_int32 index = MenuPropertyInt(value);
+  if (index < 0 || m_visibleRows <= 0) return;
+  RankingCentre(index, m_visibleRows, RankCount(), m_cursorRow, m_scrollTop);
 }
 
 void ZarnMenuDlgRankingList::ReadRows() {
@@ -135,7 +138,8 @@ void ZarnMenuDlgRankingList::UpdateLoadingIcons() {
 void ZarnMenuDlgRankingList::UpdateRowTexts() {
   MsgTagManImp* tags = MsgTagManImp::GetInstance();
   if (!tags) return;
-  tags->SetTagText(kRankingCategoryTag, MenuOtherText(145100 + g_ranking.boardKind));
+  const tl_int32 kind = g_ranking.boardKind;
+  tags->SetTagText(kRankingCategoryTag, MenuOtherText(kind >= 0 && kind <= 2 ? 145100 + kind : -1));
   for (tl_int32 i = 0; i < kRows && i < m_visibleRows; ++i) {
     const RankingMenuRow* row = i < static_cast<tl_int32>(rows.size()) ? &rows[static_cast<size_t>(i)] : nullptr;
     if (row && row->IsLoaded() && row->HoldsPlayer()) {
@@ -362,7 +366,10 @@ void ZarnMenuDlgRanking::UpdateDetail() {
   MsgTagManImp* tags = MsgTagManImp::GetInstance();
   if (!tags) return;
   const RankingGlobals& g = g_ranking;
-  const tl_int32 coliseum = 5 * g.coliseumType + g.coliseumLevel;
+  // Three coliseum types of five levels; a type or level outside them names no board's
+  // texts.
+  const bool coliseumKnown = g.coliseumType >= 0 && g.coliseumType <= 2 && g.coliseumLevel >= 0 && g.coliseumLevel <= 4;
+  const tl_int32 coliseum = coliseumKnown ? 5 * g.coliseumType + g.coliseumLevel : -1;
   tl_int32 keyGuide = -1;
   if (State(kState) == 5) {
     if (g.boardKind >= 0 && g.boardKind <= 2) keyGuide = 18301 + 10 * g.boardKind;
@@ -379,13 +386,13 @@ void ZarnMenuDlgRanking::UpdateDetail() {
     tl_wchar buffer[256] = {};
     msg->GetKeyGuide(keyGuide).CopyTo(buffer, 256);
     guide = buffer;
-    if (g.boardKind == 2 && State(kState) != 5) {
+    if (g.boardKind == 2 && State(kState) != 5 && coliseum >= 0) {
       msg->GetKeyGuide(18330 + coliseum).CopyTo(buffer, 256);
       guide += buffer;
     }
     tags->SetTagText(kRankingKeyGuideTag, guide.c_str());
   }
-  const tl_int32 title = g.boardKind == 0 ? 120022 : g.boardKind == 1 ? 120023 : 120024 + coliseum;
+  const tl_int32 title = g.boardKind == 0 ? 120022 : g.boardKind == 1 ? 120023 : coliseum >= 0 ? 120024 + coliseum : -1;
   tl_wchar raw[256] = {};
   MenuOtherText(title).CopyTo(raw, 256);
   TLString expanded;

@@ -1090,6 +1090,27 @@ def case_help_request_sign_and_player_assessment():
     check(o["assessments_sent"] == 0, "offline %d assessments were sent" % o["assessments_sent"], p)
 
 
+def case_ranking_board_pages_and_closes():
+    # The ranking screen: its state (47) at 1 has the "Ranking" system's script make the
+    # frame and the list; the opening ends in 2 (list active). Offline no row has come, so
+    # the first row shows the loading text with its running number under the revenge
+    # board's category; cancel asks for the close (3) and the closing ends in 0.
+    asked, frames = 600, 760
+    taps = [("b", 700)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "47", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    states = o["changes"]["47"]
+    check([v for _, v in states] == [1, 2, 3, 0] and asked < states[0][0] <= asked + 3
+          and 700 <= states[2][0] <= 703, "the ranking state went %s" % states, p)
+    tags = o["ranking_tags"]
+    check("1|Loading|Revenge|" in tags and all(t.endswith("|Revenge|") for t in tags),
+          "the first row's tags: %s" % tags, p)
+
+
 def case_talk_opens_the_level_up_screen():
     # The sample character's choice "Grant me strength" (value 31) opens the level-up screen
     # through the talk's event 31: level-up mode, the level-up step (menu state 23) at 1,
