@@ -4,7 +4,9 @@
 // "online_menus" object: the changes of the sub menu's state (27), the composition scene
 // (18), the display (31), the rating (51), the own-message list (65), the commit states
 // (169, 268) and the sub menu's choice (270), the texts the composition previewed, the
-// write request at the end and the player's own messages in the database.
+// write request at the end and the player's own messages in the database; the sign
+// display (32, its answer 153) and the assessment (33) with the texts they showed and the
+// assessments sent; the ranking screen (47) and its first row's tags.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,12 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetRankingDb.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgPlayerAssess.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/ProgramReport.h"
@@ -27,6 +35,11 @@ namespace {
 ZarnNetBloodMessageDb* MessageDb() {
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
   return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+}
+
+ZarnNetRankingDb* RankingDb() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetRankingDb*>(man->GetDbAt(11)) : nullptr;
 }
 
 class ProgramOnlineMenuLink : public OnlineMenuLink {
@@ -95,13 +108,57 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
     if (high == 0 && low == 0) return;
     if (ZarnNetBloodMessageDb* db = MessageDb()) db->EraseMyMessage(high, low);
   }
+  // The assessment: the names the session kept, the value to a member by its slot key.
+  void GetAssessReviewNames(std::vector<TLString>& out) override {
+    out.clear();
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    for (tl_int32 i = 0; session && i < session->GetNotEvaluatedCount(); ++i) {
+      if (const tl_wchar* name = session->GetNotEvaluatedName(i)) out.emplace_back(name);
+    }
+  }
+  void SendPlayerAssessment(tl_int32 value, tl_int32 key) override {
+    ++assessmentsSent;
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SendAssessment(value, key);
+  }
+  void ClearReviewList() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->ClearNotEvaluated();
+  }
+  int assessmentsSent = 0;
+  // The ranking boards: copies of the rows the ranking database hands out (revenge board,
+  // Zuvaze board, the coliseum board of the type and level).
+  void GetRankingRows(tl_int32 kind, tl_int32 type, tl_int32 level, tl_int32 first, tl_int32 count,
+                      std::vector<RankingMenuRow>& out) override {
+    out.clear();
+    ZarnNetRankingDb* db = RankingDb();
+    if (!db || count <= 0) return;
+    constexpr tl_int32 kMaxRows = 16;
+    RankingRowRecord rows[kMaxRows];
+    const tl_int32 asked = count < kMaxRows ? count : kMaxRows;
+    tl_int32 got = 0;
+    if (kind == 0) got = db->GetBountyRows(first, asked, rows, kMaxRows, false);
+    if (kind == 1) got = db->GetZuvazeRows(first, asked, rows, kMaxRows, false);
+    if (kind == 2) got = db->GetArenaRows(level, type, first, asked, rows, kMaxRows, false);
+    for (tl_int32 i = 0; i < got && i < kMaxRows; ++i) {
+      const RankingRowRecord& r = rows[i];
+      RankingMenuRow row;
+      row.rank = r.first;
+      row.serialRank = r.second;
+      row.score = r.extra;
+      row.flags = static_cast<tl_uint16>(r.flags & 3);
+      for (int c = 0; c < 16; ++c) {
+        row.onlineId[c] = static_cast<tl_uint8>(r.idText[c]);
+        row.name[c] = r.idTextAgain[c];
+      }
+      out.push_back(row);
+    }
+  }
 };
 ProgramOnlineMenuLink g_link;
 [[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
 
 // ---- the report
 
-constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270};
+constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270, 32, 33, 153, 47};
 constexpr std::size_t kMaxChanges = 256;
 struct Change {
   long frame;
@@ -113,10 +170,49 @@ struct Track {
 };
 Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
 std::vector<std::u16string> g_previews;
+// The distinct texts the sign display's and the assessment's objects showed, in order.
+struct ShownTexts {
+  const tl_wchar* dialog;
+  const tl_wchar* object;
+  std::vector<std::u16string> seen;
+};
+ShownTexts g_shown[] = {{u"SosDisp", u"text_param_name", {}},      {u"SosDisp", u"text_question", {}},
+                        {u"SosDisp", u"text_param_s", {}},         {u"Assess", u"text_counter", {}},
+                        {u"Assess", u"text_00", {}}};
+
+// The ranking rows' tags (first row's rank and name, the category) while a ranking
+// screen is up.
+std::vector<std::u16string> g_rankingTags;
+
+void ObserveRankingTags() {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags || !GetRankingGlobals().open) return;
+  std::u16string line;
+  for (tl_int32 slot : {330, 340, 360}) {
+    const MsgText t = tags->GetTagText(slot);
+    for (tl_size i = 0; i < t.Length() && i < 64; ++i) line += t.At(i);
+    line += u"|";
+  }
+  if ((g_rankingTags.empty() || g_rankingTags.back() != line) && g_rankingTags.size() < kMaxChanges) {
+    g_rankingTags.push_back(line);
+  }
+}
+
+void ObserveShownTexts() {
+  ObserveRankingTags();
+  for (ShownTexts& t : g_shown) {
+    EzMenu::EzMenuDialog* dialog = FindInGameMenuDialog(FindRunningInGameMenuStep(), t.dialog);
+    EzMenu::EzMenuDlgObj* object = dialog ? dialog->FindDlgObj(t.object) : nullptr;
+    tl_wchar shown[128] = {};
+    if (!object || !object->GetText(shown, 128)) continue;
+    if ((t.seen.empty() || t.seen.back() != shown) && t.seen.size() < kMaxChanges) t.seen.emplace_back(shown);
+  }
+}
 
 void ObserveOnlineMenus(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) return;
+  ObserveShownTexts();
   for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
     const tl_int32 value = menu->GetState(kWatched[i]);
     if (value != g_tracks[i].last && g_tracks[i].changes.size() < kMaxChanges) g_tracks[i].changes.push_back({frame, value});
@@ -163,6 +259,18 @@ void Write(ReportWriter& out) {
   out.Boolean("online", db && db->IsOnline());
   out.Integer("compositions_opened", g_link.openings);
   out.Integer("writers_registered", g_link.registrations);
+  out.Integer("assessments_sent", g_link.assessmentsSent);
+  out.BeginArray("ranking_tags");
+  for (const std::u16string& line : g_rankingTags) out.WideText(nullptr, line.c_str());
+  out.EndArray();
+  out.BeginObject("shown");
+  for (const ShownTexts& t : g_shown) {
+    const std::u16string key = std::u16string(t.dialog) + u"." + t.object;
+    out.BeginArray(std::string(key.begin(), key.end()).c_str());
+    for (const std::u16string& text : t.seen) out.WideText(nullptr, text.c_str());
+    out.EndArray();
+  }
+  out.EndObject();
   std::vector<OwnMessageRecord> own;
   g_link.GetOwnMessages(own);
   out.BeginArray("own_messages");

@@ -36,6 +36,7 @@
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Archive/TLBinder5FileDevice.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Sys/MenuPlayerHooks.h"
@@ -396,6 +397,8 @@ GameManLinks& GameManGate() {
 // the rest of what it reads answers "none" until its subsystems exist.
 class SystemMenuLinks : public MenuManLinks {
  public:
+  // A ranking screen dialog exists.
+  bool IsRankingOpen() override { return GetRankingGlobals().open != 0; }
   TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
   void* GetGameWindowHandle() override {
     const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);

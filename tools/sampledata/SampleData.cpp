@@ -721,6 +721,28 @@ bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error) 
 
 namespace {
 
+// The texts of the sign display and the assessment: the sign questions (action-event
+// bank 30) and the assessment's title, values and notice (in-game menu bank 70).
+void AddOnlineSignAssessTexts(paramgen::MsgBankFile& actionTexts, paramgen::MsgBankFile& inGameMenu) {
+  actionTexts.entries.push_back({140001, true, "Summon this phantom?"});
+  actionTexts.entries.push_back({140007, true, "Summon this wanderer?"});
+  inGameMenu.entries.push_back({7530, true, "Rate the players you met"});
+  inGameMenu.entries.push_back({7540, true, "Players not yet rated"});
+  inGameMenu.entries.push_back({142003, true, "-"});
+  const char* const values[6] = {"Poor", "Fair", "Fine", "Good", "Great", "Best"};
+  for (std::uint32_t v = 0; v < 6; ++v) inGameMenu.entries.push_back({142100 + v, true, values[v]});
+}
+
+// The ranking screen's texts (menu-other bank 77): the title of the revenge board, the
+// empty and loading rows and the revenge board's category.
+void AddOnlineRankingTexts(paramgen::MsgBankFile& menuOther) {
+  menuOther.entries.push_back({120022, true, "Revenge ranking"});
+  menuOther.entries.push_back({145002, true, "---"});
+  menuOther.entries.push_back({145003, true, "Loading"});
+  menuOther.entries.push_back({145100, true, "Revenge"});
+}
+
+
 // A binder of the entries in a DCX container (the boot steps read binders in theirs).
 bool BinderInContainer(const std::vector<Bnd3Entry>& entries, std::string& out, std::string* error) {
   std::string file, data;
@@ -1507,6 +1529,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // weapons), which the HUD's weapon boxes show.
   paramgen::MsgBankFile menuCommon;
   menuCommon.entries.push_back({800100, true, "Straight Sword"});
+  // The in-game menus' bank: the gesture names and the online menus' texts.
+  paramgen::MsgBankFile inGameMenu = GestureNameBank();
+  AddOnlineSignAssessTexts(actionTexts, inGameMenu);
+  paramgen::MsgBankFile menuOther;
+  AddOnlineRankingTexts(menuOther);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -1544,8 +1571,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       return false;
     }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"ingamemenu.fmg", Bytes(paramgen::WriteMsgBank(GestureNameBank())), 70},
+    if (!BinderInContainer({{u"ingamemenu.fmg", Bytes(paramgen::WriteMsgBank(inGameMenu)), 70},
                             {u"menucommon.fmg", Bytes(paramgen::WriteMsgBank(menuCommon)), 76},
+                            {u"menuother.fmg", Bytes(paramgen::WriteMsgBank(menuOther)), 77},
                             {u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
@@ -2548,6 +2576,90 @@ std::string SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", z) + chunk("IEND", "");
 }
 
+// The help-request sign display "f05" and the player assessment "f08" with their
+// placement dialogs: the sign's name, play count, five grade shares, question and two
+// answer cells; the assessment's counter, two player rows (frame, plate, name, value) and
+// the eight row cells its cursor moves over.
+std::string OnlineSignAssessLayout(const std::string& text, const std::string& whole) {
+  auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
+    return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
+  };
+  auto words = [&text](const std::string& id, int l, int t) {
+    return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(l + 360) + " i16:" + std::to_string(t + 30) + text;
+  };
+  const std::string placement = "\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+  std::string out = rect("f05cur", 500, 500, 504, 536, "FFFFFFFF") + rect("f05yes", 500, 500, 600, 536, "FF405060") +
+                    rect("f05no", 680, 500, 780, 536, "FF405060") + words("f05name", 420, 200) +
+                    words("f05count", 420, 240) + words("f05question", 420, 440);
+  const char* const grades[5] = {"s", "a", "b", "c", "d"};
+  for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 80 * g, 300);
+  out += "dialog f05" + whole + "object cursor f05cur st\nobject cursor_button0_0 f05yes st\n"
+         "object cursor_button0_1 f05no st\nobject text_name f05name st\nobject text_param_name f05name st\n"
+         "object text_param_multiplay f05count st\nobject text_question f05question st\n";
+  for (int g = 0; g < 5; ++g) out += std::string("object text_param_") + grades[g] + " f05grade" + grades[g] + " st\n";
+  out += "dialog DIALOG_F05" + placement + whole + "object frame f05yes st\n";
+  out += rect("f08cur", 300, 200, 304, 236, "FFFFFFFF") + words("f08counter", 300, 120) + words("f08title", 300, 80) +
+         words("f08unit", 700, 120);
+  for (int r = 0; r < 8; ++r) out += rect("f08row" + std::to_string(r), 300, 200 + 44 * r, 900, 240 + 44 * r, "FF283040");
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    out += words("f08name" + n, 320, 200 + 44 * i) + words("f08value" + n, 700, 200 + 44 * i);
+  }
+  out += "dialog f08" + whole + "object cursor f08cur st\nobject text_counter f08counter st\n"
+         "object text_03 f08unit st\nobject text_00 f08title st\n";
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    out += "object frame" + n + " f08row" + n + " st\nobject plate" + n + " f08row" + n + " st\n" +
+           "object text_param_name" + n + " f08name" + n + " st\nobject text_param_assess" + n + " f08value" + n +
+           " st\n";
+  }
+  for (int r = 0; r < 8; ++r) out += "object cursor" + std::to_string(r) + "_0 f08row" + std::to_string(r) + " st\n";
+  out += "dialog DIALOG_F08" + placement + whole + "object frame f08cur st\n";
+  // The ranking screen "f12" (its frame) and the list "f12list": ten rows with their
+  // cursor cells and loading icons.
+  out += rect("f12cur", 200, 160, 204, 196, "FFFFFFFF");
+  for (int r = 0; r < 10; ++r) {
+    out += rect("f12row" + std::to_string(r), 200, 160 + 44 * r, 1000, 200 + 44 * r, "FF283040") +
+           rect("f12load" + std::to_string(r), 960, 164 + 44 * r, 990, 196 + 44 * r, "FF808080");
+  }
+  out += "dialog f12" + whole + "object frame f12cur st\ndialog f12list" + whole + "object cursor f12cur st\n";
+  for (int r = 0; r < 10; ++r) {
+    const std::string n = std::to_string(r);
+    out += "object cursor" + n + "_0 f12row" + n + " st\nobject icon_loading_" + n + " f12load" + n + " st\n";
+  }
+  return out;
+}
+
+// The menu scripts of the sign display ("f05-00", menu state 32) and the assessment
+// ("f08-00", state 33): the dialog is made when its state asks for it (1), activated once
+// it exists, and removed with its placement dialog once the state is back at 0.
+std::string OnlineStateMenuScript(const std::string& project, const std::string& loadMenu, const std::string& name,
+                                  const std::string& data, const std::string& className, const std::string& placement,
+                                  int state, const std::string& teardown) {
+  const std::string watched = std::to_string(state);
+  return "project \"" + project + "\"\nmap 0\ninitial load\n"
+         "state load 0\n" + loadMenu + "go loaded\n"
+         "state idle 1\ngo asked\n"
+         "state open 2\n"
+         "entry External 1 : " + placement + " , " + placement + " , -1 , \"\"\n"
+         "entry External 1 : \"" + name + "\" , \"" + data + "\" , -1 , \"" + className + "\"\n"
+         "go opened\n"
+         "state shown 3\n"
+         "entry External 20 : \"" + name + "\" , 1\n"
+         "go done\n"
+         "state gone 4\n" + teardown +
+         "entry External 4 : \"" + name + "\" , 0 , 1\n"
+         "entry External 4 : " + placement + " , 0 , 1\n"
+         "go back\n"
+         "transition loaded idle\nwhen 1\n"
+         "transition asked open\nwhen 1004 " + watched + " env1 1 ==\n"
+         "transition opened shown\nwhen 5 \"" + name + "\" env1 !=0\n"
+         "transition done gone\nwhen 1004 " + watched + " env1 ==0\n"
+         "transition back idle\nwhen 1\n";
+}
+
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
@@ -3233,6 +3345,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     " st\nobject grayout" + n + "_0 f07row" + n + " st\n";
     }
     menuLayout += "dialog " + f07placement + whole + "object frame f07cur st\n";
+    menuLayout += OnlineSignAssessLayout(text, whole);
     menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 100, 140, 600, 600, "FF202830") +
                   "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box st\n"
                   "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
@@ -4082,6 +4195,46 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // "t10-00": the own-message list, opened by its state (menu state 65) at 1: made, set up
   // (five rows), asked to open and activated; a deletion asked for (3) raises the question
   // (1017), the close (4) plays the closing, and it goes once the state is back at 0.
+  const std::string signScript = OnlineStateMenuScript(
+      "f05-00", loadMenu, "SosDisp", "f05", "ZarnMenuDlgSOSMsgDisplay",
+      "\"DIALOG_F05\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"", 32, "");
+  const std::string assessScript = OnlineStateMenuScript(
+      "f08-00", loadMenu, "Assess", "f08", "ZarnMenuDlgPlayerAssess",
+      "\"DIALOG_F08\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"", 33,
+      "entry External 7 : \"Assess\" , 1005 , 0\n");
+  // "f12-00": the ranking screen, opened by its state (menu state 47) at 1: the frame and
+  // the list (ten rows), set up and asked to open; a cancel from the list (3) asks for
+  // the close, and both go once the state is back at 0.
+  const std::string rankingList = "\"DIALOG_\\u30E9\\u30F3\\u30AD\\u30F3\\u30B0\\u30EA\\u30B9\\u30C8\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string rankingScript =
+      "project \"f12-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ranking\" , \"f12\" , -1 , \"ZarnMenuDlgRanking\"\n"
+      "entry External 1 : " + rankingList + " , \"f12list\" , -1 , \"ZarnMenuDlgRankingList\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : " + rankingList + " , 3000 , 10\n"
+      "entry External 7 : " + rankingList + " , 3001 , 1\n"
+      "entry External 7 : \"Ranking\" , 1004 , 0\n"
+      "entry External 7 : \"Ranking\" , 1016 , 0\n"
+      "entry External 20 : " + rankingList + " , 1\n"
+      "go cancelled\ngo dropped\n"
+      "state closing 4\n"
+      "entry External 7 : \"Ranking\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 5\n"
+      "entry External 4 : " + rankingList + " , 0 , 1\n"
+      "entry External 4 : \"Ranking\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 47 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ranking\" env1 !=0\n"
+      "transition cancelled closing\nwhen 1004 47 env1 3 ==\n"
+      "transition dropped gone\nwhen 1004 47 env1 ==0\n"
+      "transition closed gone\nwhen 1004 47 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   const std::string ownMessagesScript =
       "project \"t10-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -4843,6 +4996,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f07-00", subMenuScript},
         {u"t04-00", composeScript},
         {u"t10-00", ownMessagesScript},
+        {u"f05-00", signScript},
+        {u"f08-00", assessScript},
+        {u"f12-00", rankingScript},
         {u"f09-00", warpMenuScript},
         {u"f15-00", gestureMenuScript},
         {u"i02-00", equipMenuScript},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Text/TLString.h"
 
 namespace NS_ZARN {
 
@@ -24,6 +25,20 @@ struct ReceivedMessageRecord {
   // Bit 15 rated by this player, bits 0-13 the minus count.
   tl_uint16 minusAndRated = 0;
   bool IsRated() const { return (minusAndRated & 0x8000) != 0; }
+};
+
+// One row of a ranking board as the online layer hands it out (a copy taken under the
+// board's lock).
+struct RankingMenuRow {
+  tl_int32 rank = 0;
+  tl_int32 serialRank = 0;
+  tl_int32 score = 0;
+  // Bit 0 the row is loaded, bit 1 it holds a player.
+  tl_uint16 flags = 0;
+  tl_uint8 onlineId[16] = {};
+  tl_wchar name[17] = {};
+  bool IsLoaded() const { return (flags & 1) != 0; }
+  bool HoldsPlayer() const { return (flags & 2) != 0; }
 };
 
 // The message being read (8 bytes).
@@ -67,6 +82,29 @@ class OnlineMenuLink {
   virtual void EraseOwnMessage(tl_uint32 high, tl_uint32 low) { (void)high, (void)low; }
   // Whether the local player has an active special effect of that state kind.
   virtual bool HasPlayerSpecialState(tl_int32 kind) { return (void)kind, false; }
+  // ---- player assessment
+  // The names of the players the session kept for review (at most 16 characters each).
+  virtual void GetAssessReviewNames(std::vector<TLString>& out) { out.clear(); }
+  // Sends the value (game packet kind 32) to the session member of that key; nothing
+  // when there is none.
+  virtual void SendPlayerAssessment(tl_int32 value, tl_int32 key) { (void)value, (void)key; }
+  virtual void ClearReviewList() {}
+  // ---- ranking boards (kind 0 revenge, 1 Zuvaze, 2 coliseum of the type and level)
+  // `count` rows from rank index `first` (-1: the player's own row); rows not yet fetched
+  // come back unloaded. Empty offline.
+  virtual void GetRankingRows(tl_int32 kind, tl_int32 type, tl_int32 level, tl_int32 first, tl_int32 count,
+                              std::vector<RankingMenuRow>& out) {
+    (void)kind, (void)type, (void)level, (void)first, (void)count;
+    out.clear();
+  }
+  // Asks for the detail record of a rank index; `loaded` once it came, `exists` when the
+  // player has one.
+  virtual void LoadRankingDetail(tl_int32 kind, tl_int32 type, tl_int32 level, tl_int32 rankIndex, bool& loaded,
+                                 bool& exists) {
+    (void)kind, (void)type, (void)level, (void)rankIndex;
+    loaded = true;
+    exists = false;
+  }
 };
 
 // The installed link (a link that answers nothing when none is installed).

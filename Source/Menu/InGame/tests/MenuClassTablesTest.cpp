@@ -185,14 +185,12 @@ TEST_F(MenuClassTablesTest, EveryBuiltRowOfTheThreeTablesIsMadeByNameAsItsRowSay
 
 // The menu class table of the menu core, the HUD and the front end, with every menu
 // module linked: each row is found by name with its base, its alignment and whether it
-// is made by name, but for the ranking dialog's row, which is not built yet (and is
-// checked as a row of the table once it registers).
+// is made by name.
 TEST_F(MenuClassTablesTest, EveryRowOfTheMenuClassTableHasItsClass) {
-  const std::set<std::string> awaited = {"ZarnMenuDlgRanking"};
   CheckTable(kMenuClassTable, "menu_classes");
   std::string missing;
   for (const MenuClassRow& row : kMenuClassTable) {
-    if (!TLRF::TLRuntimeClass::FindByName(Wide(row.name).c_str()) && !awaited.count(row.name)) {
+    if (!TLRF::TLRuntimeClass::FindByName(Wide(row.name).c_str())) {
       missing += std::string(" ") + row.name;
     }
   }

@@ -1048,6 +1048,69 @@ def case_written_message_composed_from_the_sub_menu():
 
 
 
+def case_help_request_sign_and_player_assessment():
+    # The sign display in the world: its state (32) at 1 has the "SosDisp" system's script
+    # make it; it opens (4, then 3), shows the sign record the online layer left (offline
+    # an empty one: no name, every share "0.0%", the question 140001) and answers 1 (no)
+    # until the player moves the cursor to yes and decides: 153 at 0, closing (2, which
+    # the closing turns into 5 within the frame, then 0).
+    # The assessment (33) asked for next finds no remote player offline: its counter shows
+    # 31 at the opening and runs down to 1; after 30 seconds it closes by itself (2, 6, 0)
+    # and sends nothing. Asked again, down goes to the finish row and deciding closes it at
+    # once, again with nothing sent.
+    sign, assess, again, frames = 600, 700, 1660, 1780
+    taps = [("left", 640), ("a", 660), ("down", 1700), ("a", 1720)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(sign), "32", "1", "--menu-state-at", str(assess), "33", "1",
+                            "--menu-state-at", str(again), "33", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    states = o["changes"]["32"]
+    check([v for _, v in states] == [1, 4, 3, 5, 0] and sign < states[0][0] <= sign + 3
+          and 660 <= states[3][0] <= 663, "the sign display's state went %s" % states, p)
+    answers = o["changes"]["153"]
+    check([v for _, v in answers] == [1, 0] and 660 <= answers[-1][0] <= 663, "the sign's answer went %s" % answers, p)
+    shown = o["shown"]
+    check(shown["SosDisp.text_question"] == ["Summon this phantom?"] and shown["SosDisp.text_param_s"] == ["0.0%"],
+          "the sign showed %s" % shown, p)
+    runs = o["changes"]["33"]
+    values = [v for _, v in runs]
+    check(values == [1, 5, 3, 2, 6, 0, 1, 5, 3, 2, 6, 0], "the assessment's state went %s" % runs, p)
+    opened, timed_out = runs[0][0], runs[3][0]
+    # 30 seconds at 30 frames a second after the opening, give or take the frame that
+    # crosses the limit.
+    check(895 <= timed_out - opened <= 905, "the assessment timed out after %d frames" % (timed_out - opened), p)
+    check(1720 <= runs[9][0] <= 1723, "the finish row closed it at %d" % runs[9][0], p)
+    counters = shown["Assess.text_counter"]
+    check(counters[:2] == ["31", "30"] and "1" in counters and counters.index("1") > counters.index("2"),
+          "the counter showed %s" % counters, p)
+    check(shown["Assess.text_00"] == ["Rate the players you met"], "the assessment's title: %s" % shown["Assess.text_00"], p)
+    check(o["assessments_sent"] == 0, "offline %d assessments were sent" % o["assessments_sent"], p)
+
+
+def case_ranking_board_pages_and_closes():
+    # The ranking screen: its state (47) at 1 has the "Ranking" system's script make the
+    # frame and the list; the opening ends in 2 (list active). Offline no row has come, so
+    # the first row shows the loading text with its running number under the revenge
+    # board's category; cancel asks for the close (3) and the closing ends in 0.
+    asked, frames = 600, 760
+    taps = [("b", 700)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "47", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    states = o["changes"]["47"]
+    check([v for _, v in states] == [1, 2, 3, 0] and asked < states[0][0] <= asked + 3
+          and 700 <= states[2][0] <= 703, "the ranking state went %s" % states, p)
+    tags = o["ranking_tags"]
+    check("1|Loading|Revenge|" in tags and all(t.endswith("|Revenge|") for t in tags),
+          "the first row's tags: %s" % tags, p)
+
+
 def case_talk_opens_the_level_up_screen():
     # The sample character's choice "Grant me strength" (value 31) opens the level-up screen
     # through the talk's event 31: level-up mode, the level-up step (menu state 23) at 1,

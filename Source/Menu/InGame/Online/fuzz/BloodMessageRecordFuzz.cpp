@@ -2,7 +2,9 @@
 // read (8-byte) message records from the bytes through the online menus' link: the sub
 // menu, the own-message list, the message display with its plate, the rating dialog and the composition with
 // its lists, in a real menu system, sent property events, menu states and pad bits from
-// the bytes for a number of frames. Names and ids from the records never crash a dialog,
+// the bytes for a number of frames; with them the sign display (the sign record), the
+// player assessment (the kept names) and the ranking screen and list (the board rows)
+// from the same bytes. Names and ids from the records never crash a dialog,
 // no state outside 0..499 is written and nothing is left open.
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,9 @@
 
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgPlayerAssess.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
@@ -62,8 +67,20 @@ class BytesOnline : public NS_ZARN::OnlineMenuLink {
     return true;
   }
   void GetOwnMessages(std::vector<NS_ZARN::OwnMessageRecord>& out) override { out = own; }
+  void GetAssessReviewNames(std::vector<TLString>& out) override { out = review; }
+  void GetRankingRows(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, std::vector<NS_ZARN::RankingMenuRow>& out) override {
+    out = ranking;
+  }
+  void LoadRankingDetail(tl_int32, tl_int32, tl_int32, tl_int32, bool& loaded, bool& exists) override {
+    loaded = detailLoaded;
+    exists = detailExists;
+  }
   std::vector<NS_ZARN::ReceivedMessageRecord> inReach;
   std::vector<NS_ZARN::OwnMessageRecord> own;
+  std::vector<TLString> review;
+  std::vector<NS_ZARN::RankingMenuRow> ranking;
+  bool detailLoaded = false;
+  bool detailExists = false;
   NS_ZARN::DisplayedMessageRecord displayed;
 };
 
@@ -97,6 +114,28 @@ void Run(const std::uint8_t* data, std::size_t size) {
     online.own.push_back(r);
   }
   bytes.Fill(online.displayed);
+  // Ranking rows (more than a page, names without terminators), the kept review names of
+  // any length and the examined sign's record.
+  const int rankingRows = bytes.Next() % 24;
+  for (int k = 0; k < rankingRows; ++k) {
+    NS_ZARN::RankingMenuRow row;
+    bytes.Fill(row);
+    online.ranking.push_back(row);
+  }
+  const int names = bytes.Next() % 4;
+  for (int k = 0; k < names; ++k) {
+    TLString name;
+    const int length = bytes.Next() % 40;
+    for (int c = 0; c < length; ++c) name += static_cast<tl_wchar>(bytes.Next() | 0x20);
+    online.review.push_back(name);
+  }
+  online.detailLoaded = bytes.Next() & 1;
+  online.detailExists = bytes.Next() & 1;
+  bytes.Fill(NS_ZARN::GetSosSignRecord());
+  NS_ZARN::GetRankingGlobals() = NS_ZARN::RankingGlobals();
+  NS_ZARN::GetRankingGlobals().boardKind = bytes.Value();
+  NS_ZARN::GetRankingGlobals().coliseumType = bytes.Value();
+  NS_ZARN::GetRankingGlobals().coliseumLevel = bytes.Value();
   NS_ZARN::SetOnlineMenuLink(&online);
   {
     NS_ZARN::menudriver::MenuScriptDriver d;
@@ -105,10 +144,13 @@ void Run(const std::uint8_t* data, std::size_t size) {
                                                u"ZarnMenuDlgBloodMsgCell", u"ZarnMenuDlgBloodMsgAssess",
                                                u"ZarnMenuDlgBloodMsg", u"ZarnMenuDlgBloodMsgList",
                                                u"ZarnMenuDlgBloodMsgList", u"ZarnMenuDlgBloodMsgList",
-                                               u"ZarnMenuDlgBloodMsgManage"};
+                                               u"ZarnMenuDlgBloodMsgManage", u"ZarnMenuDlgSOSMsgDisplay",
+                                               u"ZarnMenuDlgPlayerAssess", u"ZarnMenuDlgRanking",
+                                               u"ZarnMenuDlgRankingList"};
     const char16_t* const names[] = {u"SubMenu", u"Display", u"Ins_MsgDetail", u"Assess",
                                      NS_ZARN::bloodmsg::kComposeDialog, NS_ZARN::bloodmsg::kCategoryListDialog,
-                                     NS_ZARN::bloodmsg::kTemplateListDialog, NS_ZARN::bloodmsg::kWordListDialog, u"Manage"};
+                                     NS_ZARN::bloodmsg::kTemplateListDialog, NS_ZARN::bloodmsg::kWordListDialog, u"Manage",
+                                     u"SosDisp", u"PlayerAssess", u"Ranking", NS_ZARN::ZarnMenuDlgRanking::kListDialog};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);
@@ -116,8 +158,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
       d.system.ActivateDialog(names[c], true);
     }
     static const tl_int32 kEvents[] = {1002, 1003, 1004, 3008, 1005, 1009, 1016, 1017, 2515, 3000, 3001, 3003,
-                                       8050, 8051, 8053, 8054, 8055, 8056, 8057};
-    static const tl_int32 kStates[] = {17, 18, 27, 31, 51, 65, 136, 166, 167, 168, 169, 172, 173, 175};
+                                       8050, 8051, 8053, 8054, 8055, 8056, 8057, 1006, 1007, 8105};
+    static const tl_int32 kStates[] = {17, 18, 27, 31, 51, 65, 136, 166, 167, 168, 169, 172, 173, 175,
+                                       32, 33, 47, 143, 153, 212, 261};
     NS_ZARN::MenuMan::SetStateWriteObserver([](tl_int32 index, tl_int32) {
       if (index < 0 || index >= NS_ZARN::MenuMan::kStates) ++gOutOfRange;
     });
