@@ -26,6 +26,7 @@
 #include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
+#include "Source/Sys/MenuRankingHook.h"
 #include "Source/Sys/ProgramReport.h"
 
 namespace NS_ZARN {
@@ -155,6 +156,9 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
 };
 ProgramOnlineMenuLink g_link;
 [[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
+// The system's menu links ask whether a ranking screen is open.
+bool RankingScreenOpen() { return GetRankingGlobals().open != 0; }
+[[maybe_unused]] const bool g_rankingQueryInstalled = (SetMenuRankingOpenQuery(&RankingScreenOpen), true);
 
 // ---- the report
 

@@ -36,10 +36,10 @@
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Archive/TLBinder5FileDevice.h"
-#include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Sys/MenuPlayerHooks.h"
+#include "Source/Sys/MenuRankingHook.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Res/Script/QfxResCap.h"
@@ -398,7 +398,10 @@ GameManLinks& GameManGate() {
 class SystemMenuLinks : public MenuManLinks {
  public:
   // A ranking screen dialog exists.
-  bool IsRankingOpen() override { return GetRankingGlobals().open != 0; }
+  bool IsRankingOpen() override {
+    const MenuRankingOpenQuery query = MenuRankingOpenSlot();
+    return query != nullptr && query();
+  }
   TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
   void* GetGameWindowHandle() override {
     const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);
