@@ -3,17 +3,26 @@
 // script, the action animations its machines started (upper and lower play, in the order
 // first seen, with the frame) and the frame its walk animator first played a walk cycle;
 // and every bullet emitter the bullet manager made during the run, with its shooter, its
-// behaviour and bullet rows, the frame it was first seen and the bullets it listed.
+// behaviour and bullet rows, the frame it was first seen and the bullets it listed. For
+// the local player: whether it runs machines, each state its active machine entered with
+// the frame, its action animations, the changes of its carried goods counts and the
+// special effects it took during the run, each with its frame.
 // Registered before the program entry; only the program links it.
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WalkAnim.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/BulletManImpl.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/ProgramReport.h"
 
@@ -115,9 +124,88 @@ void TrackEmitters(long frame, const BulletManImpl& bullets, const WorldChrManIm
   }
 }
 
+// The local player's run: kept from its first frame in the world, the goods counts and
+// special effects of that frame as the base that later changes are measured against.
+constexpr size_t kKeptPlayerEvents = 64;
+struct PlayerRun {
+  bool seen = false;
+  bool machines = false;
+  tl_int32 activeState = -1;
+  std::vector<std::pair<tl_int32, long>> states;  // state id, frame entered
+  std::vector<AnimSeen> anims;
+  std::vector<std::pair<tl_int32, tl_int32>> goods;  // goods id, count (the last seen)
+  std::vector<std::array<long, 3>> goodsChanges;      // goods id, count, frame
+  std::vector<tl_int32> initialEffects;
+  std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
+};
+PlayerRun g_player;
+
+void TrackGoods(PlayerRun& run, const PlayerGameData& data, long frame, bool fresh) {
+  const EquipInventoryData& inventory = data.equipGameData.GetInventory();
+  std::vector<std::pair<tl_int32, tl_int32>> now;
+  for (tl_int32 i = 0; i < inventory.GetCapacity(); ++i) {
+    const InventoryEntry* e = inventory.GetEntry(i);
+    if (e && e->itemId != -1 && e->category == kItemGoods) now.push_back({e->itemId, e->quantity});
+  }
+  auto countIn = [](const std::vector<std::pair<tl_int32, tl_int32>>& list, tl_int32 id) {
+    tl_int32 total = 0;
+    for (const auto& [item, count] : list) total += item == id ? count : 0;
+    return total;
+  };
+  if (!fresh) {
+    std::vector<tl_int32> ids;
+    for (const auto& g : run.goods) ids.push_back(g.first);
+    for (const auto& g : now) ids.push_back(g.first);
+    std::vector<tl_int32> done;
+    for (tl_int32 id : ids) {
+      bool twice = false;
+      for (tl_int32 d : done) twice = twice || d == id;
+      if (twice) continue;
+      done.push_back(id);
+      const tl_int32 before = countIn(run.goods, id), after = countIn(now, id);
+      if (before != after && run.goodsChanges.size() < kKeptPlayerEvents) run.goodsChanges.push_back({id, after, frame});
+    }
+  }
+  run.goods = std::move(now);
+}
+
+void TrackPlayer(long frame) {
+  const PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+  const ChrCtrl* ctrl = player ? player->GetCtrl() : nullptr;
+  if (!ctrl) return;
+  const bool fresh = !g_player.seen;
+  g_player.seen = true;
+  if (const ActionCtrl* action = ctrl->actionCtrl) {
+    if (action->machines[0].machine && action->machines[1].machine) g_player.machines = true;
+    const tl_int32 state = action->machines[1].machine ? action->GetStateId(1) : -1;
+    if (state != g_player.activeState && g_player.states.size() < kKeptPlayerEvents) {
+      g_player.states.push_back({state, frame});
+    }
+    g_player.activeState = state;
+    for (tl_int32 id : {action->GetUpperAnimId(), action->GetLowerAnimId()}) {
+      bool known = id < 0;
+      for (const AnimSeen& a : g_player.anims) known = known || a.id == id;
+      if (!known && g_player.anims.size() < kKeptPlayerEvents) g_player.anims.push_back({id, frame});
+    }
+  }
+  if (const PlayerGameData* data = player->GetPlayerGameData()) TrackGoods(g_player, *data, frame, fresh);
+  const SpecialEffect* list = player->GetSpecialEffect();
+  for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
+    if (fresh) {
+      g_player.initialEffects.push_back(e->effectId);
+      continue;
+    }
+    bool seen = false;
+    for (tl_int32 id : g_player.initialEffects) seen = seen || id == e->effectId;
+    for (const auto& [effect, first] : g_player.effects) seen = seen || effect == e->effectId;
+    if (!seen && g_player.effects.size() < kKeptPlayerEvents) g_player.effects.push_back({e->effectId, frame});
+  }
+}
+
 void TrackActions(long frame) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   if (chrs) TrackCharacters(frame, *chrs);
+  TrackPlayer(frame);
   if (const BulletManImpl* bullets = BulletManImpl::GetInstance()) TrackEmitters(frame, *bullets, chrs);
 }
 
@@ -155,9 +243,45 @@ void WriteActions(ReportWriter& out) {
   out.EndArray();
 }
 
+// "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
+// [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
+// frame]]}; null when no local player was seen.
+void WritePlayerActions(ReportWriter& out) {
+  if (!g_player.seen) {
+    out.Null("player_actions");
+    return;
+  }
+  auto pairs = [&out](const char* name, const std::vector<std::pair<tl_int32, long>>& list) {
+    out.BeginArray(name);
+    for (const auto& [id, frame] : list) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, id);
+      out.Integer(nullptr, frame);
+      out.EndArray();
+    }
+    out.EndArray();
+  };
+  out.BeginObject("player_actions");
+  out.Boolean("action_machines", g_player.machines);
+  pairs("active_states", g_player.states);
+  std::vector<std::pair<tl_int32, long>> anims;
+  for (const AnimSeen& a : g_player.anims) anims.push_back({a.id, a.frame});
+  pairs("action_anims", anims);
+  out.BeginArray("goods_changes");
+  for (const std::array<long, 3>& c : g_player.goodsChanges) {
+    out.BeginArray(nullptr);
+    for (long v : c) out.Integer(nullptr, v);
+    out.EndArray();
+  }
+  out.EndArray();
+  pairs("special_effects", g_player.effects);
+  out.EndObject();
+}
+
 const bool g_actionReportRegistered = [] {
   AddReportFrameObserver(&TrackActions);
   AddReportContributor(67, &WriteActions);
+  AddReportContributor(67, &WritePlayerActions);
   return true;
 }();
 

@@ -442,8 +442,51 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
   return true;
 }
 
+// The player's time-act: its goods-use animation uses the selected goods item (event 65,
+// value 0) once, kSamplePlayerUseEventAt into the animation.
+bool PlayerTimeAct(std::string& out) {
+  TaeFileDesc tae;
+  TaeAnimDesc use;
+  use.id = kSamplePlayerUseAnimId;
+  use.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerUseEventAt, kSamplePlayerUseEventAt + 0.1f, 65, {0}));
+  tae.anims.push_back(use);
+  out = WriteTae(tae);
+  return true;
+}
+
+// The player's action script, the player model's script patch ("chresdpatch:/c0000.esd" in
+// its container, project "c0000"). Its passive machine only waits. Its active machine stands in its
+// neutral state (which clears the upper play slots) until a goods-use request is pressed
+// (query 100 of request 14: the pad's goods key or an item used from the menu); the
+// goods-use state asks for the selected item's use (event 123), marks the goods use of
+// the action (event 117 on) and plays the use animation as an upper play (event 1, play
+// index 5); once that animation has ended (query 1) it ends the use (event 127, then event
+// 117 off) and goes back to neutral. The walk cycles are the walk animator's own.
+bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
+  try {
+    const std::string use = std::to_string(kSamplePlayerUseAnimId);
+    const VaRerezAssembly esd = AssembleVaRerez(
+        "project \"c0000\"\n"
+        "map 0\nstate passive 0\n"
+        "map 1\ninitial neutral\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo use_goods\n"
+        "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
+        "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
+        "exit External 127\nexit External 117 : 0\ngo use_done\n"
+        "transition use_goods using_goods\nwhen 100 14 env1\n"
+        "transition use_done neutral\nwhen 1 0 env1\n");
+    // The character data asks for the patch in its container.
+    std::string dcx;
+    if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
+    files.push_back({0, u"/chr/c0000.esd.dcx", dcx});
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the player's action script: ") + e.what());
+  }
+  return true;
+}
+
 bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false,
-                   bool enemy = false) {
+                   bool enemy = false, bool player = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
@@ -476,6 +519,14 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
   if (enemy) {
     std::string tae;
     if (!EnemyTimeAct(tae, error)) return false;
+    anim.timeActs.push_back({0, tae});
+  }
+  // With `player`, the player's goods-use animation (a still pose of 1.2 s) and its time-act.
+  if (player) {
+    anim.animations.push_back(
+        {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.2f)))});
+    std::string tae;
+    if (!PlayerTimeAct(tae)) return false;
     anim.timeActs.push_back({0, tae});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
@@ -565,7 +616,9 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   std::string bytes;
   // The player and the patrolling enemy walk on their walk cycles.
   // The enemy's event animation shows an effect at its marker and sounds a cue.
-  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230") &&
+  // The player's goods use plays its use animation, whose time-act uses the item.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230",
+                       name == u"c0000") &&
          InContainer(bytes, anibnd, error);
 }
 
@@ -1064,15 +1117,22 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             .Set("weight", kSampleGoodsWeight)
                             .Set("useFlags", 0x80)  // used up by a use
                             .Set("achievementId", kSampleGoodsAchievement)},
-       // The inventory screen's goods: discard bit (bit 3) and storable bit (bit 4).
+       // The inventory screen's goods: discard bit (bit 3) and storable bit (bit 4); the
+       // player (character kind 0) uses it up (use flags bits 0 and 7) for its special
+       // effect (kind 2).
        {kSampleInventoryGoodsId, RuleRow(paramgen::EquipParamGoodsType())
                                      .Set("inventorySortId", kSampleInventoryGoodsSortId)
                                      .Set("maxCount", kSampleInventoryGoodsMax)
                                      .Set("weight", kSampleInventoryGoodsWeight)
                                      .Set("iconId", 2201)
-                                     // Its sell value; it leaves the inventory when sold (bit 7).
+                                     // Its sell value; used, it is used up (bit 0) and gives the
+                                     // player its special effect; it leaves the inventory when
+                                     // sold (bit 7).
                                      .Set("sortId", kSampleInventoryGoodsSellValue)
-                                     .Set("useFlags", 0x80)
+                                     .Set("useFlags", 0x81)
+                                     .Set("chrKindMask", 0x01)
+                                     .Set("refType", 2)
+                                     .Set("refId", kSampleInventoryGoodsSpEffectId)
                                      .Set("flags", 0x18)},
        // The merchant's salve: sellable (bit 4 of byte 69), it leaves the inventory when
        // sold (bit 7 of byte 68); byte 16 is its sell value.
@@ -1236,6 +1296,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   spEffects.version = 3;
   spEffects.rows.push_back(
       {static_cast<std::uint32_t>(kSampleEventSpEffectId), "event", paramgen::SpEffectRow().Duration(30.0f).Get().Get()});
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleInventoryGoodsSpEffectId), "inventory goods",
+                            paramgen::SpEffectRow().Duration(10.0f).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHitPoisonSpEffectId), "poison blow",
                             paramgen::SpEffectRow().Kind(2).Duration(10.0f).S32(204, kSampleHitPoisonBuildup).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
@@ -5061,6 +5123,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   } catch (const std::exception& e) {
     return Fail(error, std::string("the enemy's action script: ") + e.what());
   }
+
+  if (!AddPlayerActionScript(files, error)) return false;
 
   // The face data set: the face generation's sample binder.
   const std::string faces = GWTools::SampleFaceGenBinder(error);

@@ -87,6 +87,9 @@ constexpr int kSampleInventoryGoodsCount = 3;
 constexpr int kSampleInventoryGoodsMax = 20;
 constexpr int kSampleInventoryGoodsSortId = 16;
 constexpr float kSampleInventoryGoodsWeight = 0.5f;
+// Used (by the player's host-world use bit 0 of its use flags) it is used up and refers
+// (reference kind 2) to the special effect kSampleInventoryGoodsSpEffectId of 10 s.
+constexpr int kSampleInventoryGoodsSpEffectId = 223270;
 // The debug start's weapon (right hand, first slot): weight 3, icon 2102, sort id 9.
 constexpr int kSampleStartWeaponId = 101000;
 constexpr int kSampleStartWeaponIcon = 2102;
@@ -152,6 +155,13 @@ constexpr int kSampleEnemyBulletJudgeId = 100;
 constexpr int kSampleEnemyBulletBehaviorId = 200000000 + kSampleEnemyBulletJudgeId;
 constexpr int kSampleEnemyBulletId = 223400;
 constexpr int kSampleEnemyFootstepCueNumber = 100000002;
+// The player's own action script: "c0000", the player model's script patch
+// (chresdpatch:/c0000.esd). In its neutral state a goods-use request (the pad's goods key,
+// or an item used from the inventory) takes it to its goods-use state, which plays the use
+// animation kSamplePlayerUseAnimId (1.2 s) whose time-act uses the selected goods item
+// (event 65) at 0.5 s; when the animation has ended it is back in its neutral state.
+constexpr int kSamplePlayerUseAnimId = 7510;
+constexpr float kSamplePlayerUseEventAt = 0.5f;
 // The bonfires' reach: BehaviorParam row 50 names Bullet row kSampleBonfireBulletId, whose
 // start radius is the reach (m); the first block's bonfire object stands at
 // kSampleBonfireAt, 4.6 m from the start behind its right (out of its reach there).

@@ -9,10 +9,12 @@
 #include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ActPnt.h"
+#include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
@@ -123,6 +125,27 @@ class CombatPlayerLinks : public PlayerInsLinks {
   tl_int32 LookupBonfireLevelValue(tl_int32 key) override {
     ZarnNetBonfireDb* bonfires = ZarnNetBonfireDb::Find();
     return bonfires ? bonfires->LookupLevelValue(key) : 0;
+  }
+
+  // ---- the selection gates: the action state word is the action control's control word
+  // (bit 7 the goods use, bit 8 the spell use of the running action); the item-use
+  // request is the active manipulator's goods-use request of this frame or the menu's
+  // use request waiting in the equipment block (an item used from the inventory). The
+  // casting, magic-switch and exception bytes have no keeper in the action control: they
+  // read clear, as do the manipulator's magic-switch requests.
+  void GetActionGates(const PlayerIns& player, PlayerActionGates& out) override {
+    out = PlayerActionGates();
+    out.state = ActionControlWord(player);
+    const ChrManipulator* m = player.GetActiveManipulator();
+    out.itemUseRequest = (m && m->requests[ReqUseGoods]) || HasPendingEquipRequest(player.GetPlayerGameData());
+  }
+  // The menu's use request stays while the running action holds the goods use (bit 7 of
+  // the control word): the use animation's time-act still names the item.
+  bool IsEquipRequestHeld(const PlayerIns& player) override { return (ActionControlWord(player) & (1u << 7)) != 0; }
+  static tl_uint32 ActionControlWord(const PlayerIns& player) {
+    const ChrCtrl* ctrl = player.GetCtrl();
+    const ActionFlags* flags = ctrl ? ctrl->GetActionFlags() : nullptr;
+    return flags ? flags->controlFlags : 0u;
   }
 
   // ---- the confirmation of a goods or spell use from the menu (use kinds 1 and 4): the

@@ -5170,6 +5170,64 @@ def case_key_options_pages_arrows_and_notes():
     check(r["options"]["key_exit_type"] == 0, "the exit type: %s" % r["options"]["key_exit_type"], p)
 
 
+# The player's own action script: the goods-use state of its active machine and the use
+# animation, whose time-act uses the item.
+PLAYER_USE_ANIM = 7510
+PLAYER_USE_EVENT_FRAMES = 15  # 0.5 s into the use animation at 30 frames a second
+GOODS_USE_ITEM = 270
+GOODS_USE_EFFECT = 223270
+
+
+def goods_use_counts(r):
+    return {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
+
+
+def case_player_uses_goods_from_the_inventory():
+    # The inventory in the world as in the discard case: the start menu (pad.a), its items
+    # tab (pad.a) lists the debug start's three of goods 270, deciding it opens the command
+    # menu, whose first command is the use. Deciding on it hands the item to the player
+    # (menu state 109 and the pending index), whose pad asks for a goods use: the player's
+    # action machine leaves neutral (state 0) for its goods-use state (1), plays the use
+    # animation, and 0.5 s in the animation's time-act uses the item: one of the three is
+    # used up and its special effect is on the player; when the animation ends the machine
+    # is back in neutral. Without the decide (cancel instead) nothing of it happens.
+    opened, items, command, decide, frames = 600, 640, 680, 700, 900
+    menu = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n" % (opened, items, command)
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames), "--answer-dialogs-until", str(opened - 10)]
+    p, r = run_with_report(args, script=menu + "%d tap pad.a\n" % decide, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    a = r.get("player_actions")
+    check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
+    states = a["active_states"]
+    check([s for s, _ in states][:1] == [0], "the player's machine did not start in neutral: %s" % states, p)
+    entered = [f for s, f in states if s == 1]
+    check(len(entered) == 1 and decide < entered[0] <= decide + 10,
+          "the goods-use state was not entered once after the decide at %d: %s" % (decide, states), p)
+    back = [f for s, f in states if s == 0 and f > entered[0]]
+    check(back and entered[0] + 30 <= back[0] <= entered[0] + 45,
+          "the machine did not come back to neutral after the 1.2 s animation: %s" % states, p)
+    anims = [(i, f) for i, f in a["action_anims"] if i == PLAYER_USE_ANIM]
+    check(anims and abs(anims[0][1] - entered[0]) <= 1, "the use animation did not play: %s" % a["action_anims"], p)
+    used = [c for c in a["goods_changes"] if c[0] == GOODS_USE_ITEM]
+    at = anims[0][1] + PLAYER_USE_EVENT_FRAMES
+    check(len(used) == 1 and used[0][1] == 2 and at - 2 <= used[0][2] <= at + 3,
+          "one goods item was not used up by the time-act (about frame %d): %s" % (at, a["goods_changes"]), p)
+    effects = [f for e, f in a["special_effects"] if e == GOODS_USE_EFFECT]
+    check(effects and abs(effects[0] - used[0][2]) <= 2,
+          "the item's special effect is not on the player: %s" % a["special_effects"], p)
+    check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 2,
+          "the goods at the end: %s" % goods_use_counts(r), p)
+    # Cancelled on the command menu: the machine stays in neutral and the three stay.
+    p, r = run_with_report(args, script=menu + "%d tap pad.b\n" % decide, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    a = r.get("player_actions")
+    check(a is not None and a["action_machines"] and [s for s, _ in a["active_states"]] == [0],
+          "the player's machine moved without a use: %s" % a, p)
+    check(not [c for c in a["goods_changes"] if c[0] == GOODS_USE_ITEM] and
+          not [e for e, _ in a["special_effects"] if e == GOODS_USE_EFFECT],
+          "the item was used without a use: %s" % a, p)
+    check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 3, "the goods at the end: %s" % goods_use_counts(r), p)
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
