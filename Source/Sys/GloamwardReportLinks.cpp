@@ -32,6 +32,7 @@
 #include "Source/Map/MapName.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ModelFogWatch.h"
+#include "Source/Model/MdlMtx.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
