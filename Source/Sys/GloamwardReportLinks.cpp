@@ -21,6 +21,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/ChrModel/PlayerModelLinks.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
@@ -29,7 +30,9 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Havok/ChrPhysicsLink.h"
 #include "Source/Map/MapName.h"
+#include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ModelFogWatch.h"
+#include "Source/Model/MdlMtx.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -319,10 +322,37 @@ void WritePlayerVisits(ReportWriter& out) {
   out.EndArray();
 }
 
+// "part_physics": the parts of the player's assembled model that have a physics instance
+// (from their part binder's collision entry): the part, whether the assembly's part
+// physics runs, the mode of the part's own matrices and where each of them stands (the
+// bones the instance writes back). Empty without an assembled model.
+void WritePartPhysics(ReportWriter& out, const PlayerIns& player) {
+  out.BeginArray("part_physics");
+  PlayerModelLinks::Models* models = GetPlayerModelLinks().Find(player);
+  ChrAsmModel* assembled = models ? models->assembled : nullptr;
+  for (tl_int32 part = 0; assembled && part < ChrAsmModel::kParts; ++part) {
+    if (!assembled->HasPartPhysics(part)) continue;
+    const MdlMtx* set = assembled->GetPartOwnMdlMtx(part);
+    out.BeginObject(nullptr);
+    out.Integer("part", part);
+    out.Boolean("running", (assembled->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning) != 0);
+    out.Integer("mode", set ? set->mode : -1);
+    out.BeginArray("bones");
+    for (tl_int32 i = 0; set && i < set->matrixCount; ++i) {
+      out.BeginArray(nullptr);
+      for (int r = 0; r < 3; ++r) out.Number(nullptr, set->matrices[i].m[r][3]);
+      out.EndArray();
+    }
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
 // "player": the local player's position, rotation (angles in radians), hit points and
 // the state id of its active action machine, whether it stands on the ground, its
-// network-update mask, its track over the run (PlayerTrack) and the physics link's
-// answers for it; null while there is no player.
+// network-update mask, its track over the run (PlayerTrack), the physics link's answers
+// for it and its assembled model's part physics; null while there is no player.
 void WritePlayer(ReportWriter& out) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -357,6 +387,7 @@ void WritePlayer(ReportWriter& out) {
     out.EndObject();
   }
   WritePhysicsLink(out, *player);
+  WritePartPhysics(out, *player);
   out.EndObject();
 }
 

@@ -587,6 +587,41 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool doo
   return InContainer(file, out, error);
 }
 
+// The debug start's weapon (kSampleStartWeaponId) names the part model "WP_A_1010"
+// (category 7, no sex mark, model 1010) in its row; its part binder carries a collision
+// entry, so the player's assembled model gives that weapon part physics.
+constexpr int kSamplePartWeaponModel = 1010;
+constexpr int kSamplePartWeaponCategory = 7;
+// The hand dummy polygons of the player's body the weapon's placement picks (the weapon
+// kinds' first row: stowed 30, grips 20, 21 and 24), 1.1 m up at the body's side.
+constexpr std::int16_t kSamplePlayerHandDummies[] = {20, 21, 24, 30};
+
+void AddPlayerHandDummies(GWTools::FlverDescription& flver) {
+  for (std::int16_t id : kSamplePlayerHandDummies) {
+    GWTools::FlverDummy hand;
+    hand.id = id;
+    hand.position[0] = 0.3f;
+    hand.position[1] = 1.1f;
+    flver.dummies.push_back(hand);
+  }
+}
+
+// The weapon's part binder ("parts:/WP_A_1010.partsbnd"): its model of two bones (entry
+// 200) and, as entry 300, a physics system of two bodies named after those bones (the
+// first keyframed, the second dynamic) that the part's physics instance maps onto them.
+bool SamplePartBinders(std::vector<SampleFile>& files, std::string* error) {
+  const std::u16string name = u"WP_A_1010";
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
+  const std::u16string dir = u"N:\\FRPG\\data\\Model\\parts\\weapon\\";
+  const std::vector<Bnd3Entry> entries = {
+      {dir + name + u".flver", std::string(model.begin(), model.end()), 200},
+      {dir + name + u".hkx", WriteHkx(TwoBodyFile("BoneA0", "BoneB0")), 300}};
+  std::string file, data, dcx;
+  if (!WriteBnd3(entries, Bnd3Options(), file, data, error) || !InContainer(file, dcx, error)) return false;
+  files.push_back({1, u"/parts/" + name + u".partsbnd.dcx", dcx});
+  return true;
+}
+
 // An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones, with dummy
 // polygon 990 on the first bone 1.5 m up, as entry 200, with `physics` a physics system of
 // one box as entry 300 and the lock-on point, dummy polygon 220, 1 m up) and animation
@@ -599,6 +634,7 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   marker.id = 990;
   marker.position[1] = 1.5f;
   flver.dummies.push_back(marker);
+  if (name == u"c0000") AddPlayerHandDummies(flver);
   if (physics) {
     GWTools::FlverDummy lockPoint;
     lockPoint.id = 220;
@@ -642,6 +678,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/chr/" + name + u".chrbnd.dcx", chrbnd});
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
   }
+  if (!SamplePartBinders(files, error)) return false;
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {
@@ -1092,6 +1129,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
        // It is the upgrade shop's sample: each level costs its price and the shards of
        // its material set.
        {kSampleStartWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                  .Set("partModelId", kSamplePartWeaponModel)
+                                  .Set("partModelCategory", kSamplePartWeaponCategory)
                                   .Set("price", kSampleUpgradePrice)
                                   .Set("materialSetId", kSampleUpgradeMaterialSet)
                                   .Set("weight", kSampleStartWeaponWeight)

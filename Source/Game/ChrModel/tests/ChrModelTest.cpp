@@ -227,6 +227,47 @@ TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
   ZarnHavokManImp::Destroy();
 }
 
+TEST_F(ChrModelTest, ADamagedCollisionEntryLeavesThePartWithoutPhysics) {
+  ZarnHavokManImp::Create(nullptr)->Init();
+  ASSERT_TRUE(HkxMan::Create());
+  FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks links;
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateModels(*player, flags);
+  ChrAsm assembly;
+  for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
+  assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
+  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
+  ChrAsmPartsRequest request;
+  request.look = true;
+  links.RequestParts(*player, assembly, request);
+  // The helmet's collision entry cut short, the weapon's not a packfile at all: both parts
+  // come with their models and without physics; the binders themselves load.
+  const std::string whole = chrmodeltest::PhysicsTemplate();
+  Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", whole.substr(0, whole.size() / 2))},
+        {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034", "not a packfile")}});
+  bool ready = false;
+  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
+  ASSERT_TRUE(ready);
+  links.ApplyEquipParts(*player, assembly, false);
+  const ChrAsmModel* model = links.Find(*player)->assembled;
+  for (tl_int32 part : {2, static_cast<tl_int32>(ChrAsmModel::kRightWeapon)}) {
+    EXPECT_NE(nullptr, model->GetPart(part).model) << part;
+    EXPECT_FALSE(model->HasPartPhysics(part)) << part;
+  }
+  links.UpdatePartPhysics(*player, 1.0f / 30, false);
+
+  links.ReleaseModels(*player);
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+  FlverMan::SetModelMaker(&kMaker);
+  HkxMan::Destroy();
+  ZarnHavokManImp::Destroy();
+}
+
 TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
   PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
   PlayerModelLinks links;

@@ -3637,6 +3637,39 @@ def case_world_services_wired():
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
 
 
+def case_weapon_part_physics_follows_the_player():
+    # The debug start's weapon names the part model WP_A_1010, whose part binder carries a
+    # collision entry: the physics data kind loads it with the binder, and the player's
+    # assembled model gives the weapon's part (a hand, 7 or 8) a physics instance of the
+    # entry's two bodies, running and written back into the part's bones in world space.
+    # The player walks forward for a while; the part's root bone stands at the body's hand
+    # dummy (0.3 m aside, 1.1 m up), so it ends beside the player where it stopped, not at
+    # the start. The second bone is where the instance's second body is (1 m across from
+    # the first, as in the entry), not the model's own 0.1 m above it: the bones are the
+    # bodies written back.
+    walk = "200 axis pad.ly 1\n330 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    player = r.get("player")
+    check(player is not None, "no player in the report", p)
+    track = player.get("track") or {}
+    parts = player.get("part_physics")
+    check(parts is not None and len(parts) == 1 and parts[0]["part"] in (7, 8),
+          "the weapon part has no physics (or another part has): %s" % parts, p)
+    part = parts[0]
+    check(part["running"] and part["mode"] == 2 and len(part["bones"]) == 2,
+          "the weapon part's physics does not run in world space: %s" % part, p)
+    at = player["position"]
+    start = track.get("start_position")
+    check(start is not None and math.hypot(at[0] - start[0], at[2] - start[2]) > 1.5,
+          "the player did not walk away from the start: %s -> %s" % (start, at), p)
+    root, second = part["bones"]
+    check(math.hypot(root[0] - at[0], root[2] - at[2]) < 1.0 and 0.5 < root[1] - at[1] < 2.5,
+          "the weapon's root bone is not at the player's hand (player at %s): %s" % (at, part), p)
+    check(abs(math.hypot(second[0] - root[0], second[2] - root[2]) - 1.0) < 0.05 and abs(second[1] - root[1]) < 0.05,
+          "the weapon's second bone is not its body's place: %s" % part, p)
+
+
 def case_sample_enemy_actions_fire_their_time_acts():
     # The sample enemy plays its own animations through its animation mediator: its walk
     # animator the walk cycles 200-203 while it patrols, its action script "c2230" (the
