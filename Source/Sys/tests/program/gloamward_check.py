@@ -597,8 +597,13 @@ def case_hud_notices_in_play():
     poison = bars[0]
     check(poison["visible"] and poison["icon"] == 6002 and poison["shown_frames"]["first"] > hit,
           "the poison bar: %s" % poison, p)
+    # The resistance recovers a point at a time after the blow, and the bar takes the value
+    # the write-back gave it, which can be a frame behind: at the end it may stand one point
+    # from the resistance, and one point under the lowest fill the frames saw.
     used = 1.0 - resist[0][0] / resist[0][1]
-    check(abs(poison["fill"] - used) < 0.02 and 0 < poison["lowest_fill"] <= poison["fill"] and poison["length"] > 0,
+    step = 1.0 / resist[0][1]
+    check(abs(poison["fill"] - used) < step + 0.005 and 0 < poison["lowest_fill"] <= poison["fill"] + step + 0.005
+          and poison["fill"] < 1.0 and poison["length"] > 0,
           "the poison bar's fill: %s for %s" % (poison, resist[0]), p)
     check(not any(b["visible"] for b in bars[1:]), "other resistance bars: %s" % bars, p)
     # The in-world step saves whenever it is idle; the save icon shows while menu state 139
