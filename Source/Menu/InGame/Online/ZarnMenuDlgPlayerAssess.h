@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 
 namespace NS_ZARN {

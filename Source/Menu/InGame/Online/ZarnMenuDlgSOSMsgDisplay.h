@@ -5,6 +5,7 @@
 // it takes only the fields.
 #pragma once
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsgDisplay.h"
 
 namespace NS_ZARN {
