@@ -19,6 +19,11 @@ if(GW_MOLD)
 elseif(GW_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Our programs are position dependent (no code is built as a shared library): linked so they
+# carry no dynamic relocation table, which in a sanitized build is a third of each program.
+# Their debug sections are compressed; debuggers and the sanitizers' symbolizer read them as
+# they are. Together this keeps the test tree's three hundred programs within a small disk.
+add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
 # SDL2's flags define _REENTRANT; every unit is compiled with it, so the SDL2 users share
