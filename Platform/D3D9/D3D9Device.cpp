@@ -1422,6 +1422,16 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
   return S_OK;
 }
 
+bool Device::LogDrawCall(char* call, std::size_t size, const char* format, ...) {
+  if (!g_recording.load(std::memory_order_relaxed)) return false;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(call, size, format, args);
+  va_end(args);
+  Log("%s", call);
+  return true;
+}
+
 void Device::RecordDraw(const char* call) {
   if (!g_recording.load(std::memory_order_relaxed)) return;
   D3D9LocalDraw draw;
@@ -1447,14 +1457,8 @@ void Device::RecordDraw(const char* call) {
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   Guard g(this);
-  // The call's text only when the device keeps its log and draws (formatting it is most
-  // of an unrecorded draw's cost).
-  const bool keep = g_recording.load(std::memory_order_relaxed);
   char call[96] = "";
-  if (keep) {
-    std::snprintf(call, sizeof call, "DrawPrimitive(%u,%u,%u)", type, startVertex, primitiveCount);
-    Log("%s", call);
-  }
+  const bool keep = LogDrawCall(call, sizeof call, "DrawPrimitive(%u,%u,%u)", type, startVertex, primitiveCount);
   if (!inScene_ || !declaration_) return D3DERR_INVALIDCALL;
   if (keep) RecordDraw(call);
   if (gl_) gl_->Draw(type, primitiveCount, startVertex, false, 0, 0, nullptr, nullptr, D3DFMT_UNKNOWN, 0, 0);
@@ -1464,13 +1468,9 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT minIndex, UINT vertexCount,
                                      UINT startIndex, UINT primitiveCount) {
   Guard g(this);
-  const bool keep = g_recording.load(std::memory_order_relaxed);
   char call[128] = "";
-  if (keep) {
-    std::snprintf(call, sizeof call, "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex,
-                  vertexCount, startIndex, primitiveCount);
-    Log("%s", call);
-  }
+  const bool keep = LogDrawCall(call, sizeof call, "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex,
+                                minIndex, vertexCount, startIndex, primitiveCount);
   if (!inScene_ || !declaration_ || !indices_) return D3DERR_INVALIDCALL;
   if (keep) RecordDraw(call);
   if (gl_) gl_->Draw(type, primitiveCount, 0, true, baseVertex, startIndex, nullptr, nullptr, D3DFMT_UNKNOWN, 0, 0);
@@ -1479,12 +1479,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertex, UINT
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
   Guard g(this);
-  const bool keep = g_recording.load(std::memory_order_relaxed);
   char call[96] = "";
-  if (keep) {
-    std::snprintf(call, sizeof call, "DrawPrimitiveUP(%u,%u,%u)", type, primitiveCount, stride);
-    Log("%s", call);
-  }
+  const bool keep = LogDrawCall(call, sizeof call, "DrawPrimitiveUP(%u,%u,%u)", type, primitiveCount, stride);
   if (!inScene_ || !declaration_ || !vertices || stride == 0) return D3DERR_INVALIDCALL;
   if (keep) RecordDraw(call);
   if (gl_) {
@@ -1504,13 +1500,9 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
                                        UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                        const void* vertices, UINT stride) {
   Guard g(this);
-  const bool keep = g_recording.load(std::memory_order_relaxed);
   char call[128] = "";
-  if (keep) {
-    std::snprintf(call, sizeof call, "DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", type, minVertexIndex, vertexCount,
-                  primitiveCount, indexFormat, stride);
-    Log("%s", call);
-  }
+  const bool keep = LogDrawCall(call, sizeof call, "DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", type,
+                                minVertexIndex, vertexCount, primitiveCount, indexFormat, stride);
   if (!inScene_ || !declaration_ || !indices || !vertices || stride == 0 ||
       (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;

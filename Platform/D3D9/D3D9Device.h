@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -438,6 +439,9 @@ class Device final : public IDirect3DDevice9, public Counted {
   void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
   template <class S>
   HRESULT MakeShader(const DWORD* function, UINT byteCount, DWORD kind, S** out);
+  // A draw call's text, formatted into `call` and logged only while the device records
+  // (formatting it is most of an unrecorded draw's cost); answers whether it records.
+  bool LogDrawCall(char* call, std::size_t size, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void RecordDraw(const char* call);
   void PresentDraw(const float* vertices, UINT stride);
   void DropSwapChain();
