@@ -182,90 +182,85 @@ TEST_F(ChrModelTest, PlayerPartsThroughTheFileManager) {
   FlverMan::GetInstance()->ReleaseFlver(base);
 }
 
-TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
-  ZarnHavokManImp::Create(nullptr)->Init();
-  ASSERT_TRUE(HkxMan::Create());  // the binders' collision entries load from now on
-  FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
-  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
-  ASSERT_NE(nullptr, base);
-  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+// A player over the boned base model asking for the helmet 5000 and the weapon 1000, with
+// the physics world and the collision loader up (the binders' collision entries load from
+// then on); everything goes down again with it.
+struct PartPhysicsPlayer {
+  FlverResCap* base = nullptr;
+  PlayerIns* player = nullptr;
   PlayerModelLinks links;
-  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
-  links.CreateModels(*player, flags);
-  ASSERT_TRUE(links.HasAsmModel(*player));
   ChrAsm assembly;
-  for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
-  assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
-  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
   ChrAsmPartsRequest request;
-  request.look = true;
-  links.RequestParts(*player, assembly, request);
+  bool up = false;
+
+  PartPhysicsPlayer() {
+    ZarnHavokManImp::Create(nullptr)->Init();
+    up = HkxMan::Create();
+    FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
+    base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+    player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+    const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+    links.CreateModels(*player, flags);
+    up = up && base && links.HasAsmModel(*player);
+    for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
+    assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
+    assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
+    request.look = true;
+    links.RequestParts(*player, assembly, request);
+  }
+  ~PartPhysicsPlayer() {
+    links.ReleaseModels(*player);
+    TLDelete(player);
+    if (base) FlverMan::GetInstance()->ReleaseFlver(base);
+    FlverMan::SetModelMaker(&kMaker);
+    HkxMan::Destroy();
+    ZarnHavokManImp::Destroy();
+  }
+  // Once the parts' binders are in: the parts put on; the assembled model, or null.
+  const ChrAsmModel* PutOn() {
+    bool ready = false;
+    for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
+    if (!ready) return nullptr;
+    links.ApplyEquipParts(*player, assembly, false);
+    return links.Find(*player)->assembled;
+  }
+};
+
+TEST_F(ChrModelTest, APartBindersPhysicsTemplateGivesThePartPhysics) {
+  PartPhysicsPlayer p;
+  ASSERT_TRUE(p.up);
   // The helmet's binder carries a physics template, the weapon's none.
   Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", chrmodeltest::PhysicsTemplate())},
         {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034")}});
-  bool ready = false;
-  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
-  ASSERT_TRUE(ready);
-  links.ApplyEquipParts(*player, assembly, false);
-  const ChrAsmModel* model = links.Find(*player)->assembled;
+  const ChrAsmModel* model = p.PutOn();
+  ASSERT_NE(nullptr, model);
   ASSERT_NE(nullptr, model->GetPart(2).model);
   EXPECT_TRUE(model->HasPartPhysics(2));
   EXPECT_FALSE(model->HasPartPhysics(ChrAsmModel::kRightWeapon));
   EXPECT_NE(nullptr, model->GetPart(ChrAsmModel::kRightWeapon).model);
   // The instance takes the part's steps (stopped, then reset and driven) until released.
-  links.UpdatePartPhysics(*player, 1.0f / 30, true);
+  p.links.UpdatePartPhysics(*p.player, 1.0f / 30, true);
   EXPECT_EQ(0, model->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning);
-  links.UpdatePartPhysics(*player, 1.0f / 30, false);
-  links.UpdatePartPhysics(*player, 1.0f / 30, false);
+  p.links.UpdatePartPhysics(*p.player, 1.0f / 30, false);
+  p.links.UpdatePartPhysics(*p.player, 1.0f / 30, false);
   EXPECT_NE(0, model->GetAssemblyFlags() & ChrAsmModel::kPhysicsRunning);
-
-  links.ReleaseModels(*player);
-  TLDelete(player);
-  FlverMan::GetInstance()->ReleaseFlver(base);
-  FlverMan::SetModelMaker(&kMaker);
-  HkxMan::Destroy();
-  ZarnHavokManImp::Destroy();
 }
 
 TEST_F(ChrModelTest, ADamagedCollisionEntryLeavesThePartWithoutPhysics) {
-  ZarnHavokManImp::Create(nullptr)->Init();
-  ASSERT_TRUE(HkxMan::Create());
-  FlverMan::SetModelMaker(&chrmodeltest::kBonedMaker);
-  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
-  ASSERT_NE(nullptr, base);
-  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
-  PlayerModelLinks links;
-  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
-  links.CreateModels(*player, flags);
-  ChrAsm assembly;
-  for (tl_int32 slot = 0; slot < ChrAsm::kAllIds; ++slot) assembly.SetEquipId(slot, -1);
-  assembly.SetEquipId(ChrAsm::kSlotHelmet, 5000);
-  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1000);
-  ChrAsmPartsRequest request;
-  request.look = true;
-  links.RequestParts(*player, assembly, request);
+  PartPhysicsPlayer p;
+  ASSERT_TRUE(p.up);
   // The helmet's collision entry cut short, the weapon's not a packfile at all: both parts
   // come with their models and without physics; the binders themselves load.
   const std::string whole = chrmodeltest::PhysicsTemplate();
   Pump({{u"parts:/HD_A_0012.partsbnd", PartBinder(u"HD_A_0012", whole.substr(0, whole.size() / 2))},
         {u"parts:/WP_M_0034.partsbnd", PartBinder(u"WP_M_0034", "not a packfile")}});
-  bool ready = false;
-  for (int i = 0; i < 4 && !ready; ++i) ready = links.RequestParts(*player, assembly, request);
-  ASSERT_TRUE(ready);
-  links.ApplyEquipParts(*player, assembly, false);
-  const ChrAsmModel* model = links.Find(*player)->assembled;
+  const ChrAsmModel* model = p.PutOn();
+  ASSERT_NE(nullptr, model);
   for (tl_int32 part : {2, static_cast<tl_int32>(ChrAsmModel::kRightWeapon)}) {
     EXPECT_NE(nullptr, model->GetPart(part).model) << part;
     EXPECT_FALSE(model->HasPartPhysics(part)) << part;
   }
-  links.UpdatePartPhysics(*player, 1.0f / 30, false);
-
-  links.ReleaseModels(*player);
-  TLDelete(player);
-  FlverMan::GetInstance()->ReleaseFlver(base);
-  FlverMan::SetModelMaker(&kMaker);
-  HkxMan::Destroy();
-  ZarnHavokManImp::Destroy();
+  p.links.UpdatePartPhysics(*p.player, 1.0f / 30, false);
 }
 
 TEST_F(ChrModelTest, WithoutTheBaseModelThereIsNoAssembly) {
