@@ -98,6 +98,59 @@ tl_int32 CountEffectDrawEntities(TLHG::HGSystem* system) {
   return n;
 }
 
+// What the HG system held when the effects' teardown began, slot by slot: which slots
+// were handed out, and which of them the effects held (the spawning layer's own entities
+// still alive, and the live effect draw entities). Read with the graphics thread idle.
+struct HeldAtTeardown {
+  tl_uint32 slots = 0;
+  tl_uint8* taken = nullptr;  // 0 free, 1 another's, 2 the effects'
+  tl_int32 ownLive = 0;
+  tl_int32 drawEntities = 0;
+};
+
+bool SlotTaken(tl_uint64 word) { return (word & 3u) != 1u; }
+
+void NoteHeldAtTeardown(TLHG::HGEntityManager* entities, HeldAtTeardown* held, TLKR::TLAllocator* heap) {
+  held->slots = entities->GetCapacity();
+  held->taken = static_cast<tl_uint8*>(TLAllocate(held->slots, 16, heap));
+  if (!held->taken) return;
+  for (tl_uint32 i = 0; i < held->slots; ++i) {
+    const tl_uint64 word = entities->GetSlotWord(i);
+    held->taken[i] = SlotTaken(word) ? 1 : 0;
+    if (word && !(word & 3u) && dynamic_cast<ZE4VA::FXHGDrawEntity*>(reinterpret_cast<TLHG::HGEntity*>(word))) {
+      held->taken[i] = 2;
+      ++held->drawEntities;
+    }
+  }
+  for (tl_int32 i = 0; i < g_ownEntities && i < kOwnHandles; ++i) {
+    const tl_uint32 h = g_ownHandles[i];
+    if (!entities->FindLiveEntity(h) || held->taken[h & TLHG::kHGHandleIndexMask] == 2) continue;
+    held->taken[h & TLHG::kHGHandleIndexMask] = 2;
+    ++held->ownLive;
+  }
+}
+
+// The slots given back since, the effects' among them, and the slots taken since.
+struct GivenBack {
+  tl_int32 released = 0;
+  tl_int32 effects = 0;
+  tl_int32 takenSince = 0;
+};
+
+GivenBack CompareWithTeardown(const TLHG::HGEntityManager* entities, const HeldAtTeardown& held) {
+  GivenBack out;
+  for (tl_uint32 i = 0; held.taken && i < held.slots; ++i) {
+    const bool now = SlotTaken(entities->GetSlotWord(i));
+    if (held.taken[i] && !now) {
+      ++out.released;
+      if (held.taken[i] == 2) ++out.effects;
+    } else if (!held.taken[i] && now) {
+      ++out.takenSince;
+    }
+  }
+  return out;
+}
+
 // ---- the effects' shader sets
 
 // The renderer entries of the adapter's set-up record: the effect shader sets of the
@@ -565,6 +618,8 @@ void StopManager() {
   if (hg) hg->WaitForGraphicsThread();
   const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
   const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;
+  HeldAtTeardown held;
+  if (system) NoteHeldAtTeardown(system->GetEntityManager(), &held, g_heap);
   const tl_uint32 scene = g_manager->GetFirstScene(), factory = g_manager->GetCollectorFactory();
   const tl_uint32 second = g_manager->GetSecondScene(), defaultScene = SfxMan::GetDefaultScene();
   const tl_uint32 force = g_proxy ? g_proxy->GetEntity() : 0;
@@ -643,8 +698,21 @@ void StopManager() {
         static_cast<unsigned>(handedOutBefore), static_cast<unsigned>(system->GetEntityManager()->GetHandedOutCount()),
         static_cast<int>(g_ownEntities), static_cast<int>(effectEntitiesBefore),
         static_cast<int>(CountEffectDrawEntities(system)));
-    // The spawning layer's own entities still alive: the renderer keeps its references on
-    // the manager's scene and collector factory, and a scene its children.
+    // The count is back where it stood without the effects when every slot they held was
+    // given back and nothing else moved: the world's renderer, which held references on
+    // the manager's scene and collector factory, went before.
+    const GivenBack back = CompareWithTeardown(system->GetEntityManager(), held);
+    const tl_int32 effectsHeld = held.ownLive + held.drawEntities;
+    std::printf(
+        "gloamward: effects shutdown: the effects held %d (own %d, effect draw entities %d), given back %d; others "
+        "given back %d, taken since %d; handed out %u, %s\n",
+        static_cast<int>(effectsHeld), static_cast<int>(held.ownLive), static_cast<int>(held.drawEntities),
+        static_cast<int>(back.effects), static_cast<int>(back.released - back.effects),
+        static_cast<int>(back.takenSince), static_cast<unsigned>(system->GetEntityManager()->GetHandedOutCount()),
+        system->GetEntityManager()->GetHandedOutCount() + static_cast<tl_uint32>(effectsHeld) == handedOutBefore
+            ? "back at its start without the effects"
+            : "not back at its start without the effects");
+    // The spawning layer's own entities still alive (none once the renderer is gone).
     std::printf("gloamward: effects shutdown: own entities left:");
     for (tl_int32 i = 0; i < g_ownEntities && i < kOwnHandles; ++i) {
       const tl_uint32 h = g_ownHandles[i];
@@ -658,6 +726,7 @@ void StopManager() {
     }
     std::printf("\n");
   }
+  if (held.taken) TLDeallocateToHeap(held.taken, g_heap);
   g_ownEntities = -1;
   g_proxy = nullptr;
   g_manager = nullptr;

@@ -2594,11 +2594,12 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     # In the sample map the field hands the effects the map-part colour blend of the block
     # under the player every frame: in the effects-black variant the first block's colour
     # wave has one colour at both ends, (0.25, 0.5, 0.75), which reaches the effects
-    # adapter. At shutdown the running effects (the placed map effects, the bonfire's
-    # attach effect) and every entity the spawning layer made are given back, but for what
-    # the world's renderer still holds (its references on the manager's scene and
-    # collector factory, and the scene its child, the default scene): no effect draw
-    # entity is left.
+    # adapter. At shutdown the world's renderer goes first (it held references on the
+    # manager's scene and collector factory), then the running effects (the placed map
+    # effects, the bonfire's attach effect) and every entity the spawning layer made are
+    # given back: no effect draw entity and none of the layer's own entities is left, and
+    # the HG handed-out count falls by exactly what the effects held, nothing else given
+    # back or taken meanwhile.
     p = run(["--headless", "--map", "m10_00_00_00", "--frames", "300"], program=program_with_variant("effects-black"))
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     lines = p.stdout.splitlines()
@@ -2615,9 +2616,18 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     check(live_before >= 2, "the placed and attach effects were not running at the end: %s" % shut[0], p)
     check(live_after == 0, "effect draw entities left after the shutdown: %s" % shut[0], p)
     check(own == 6 and after < before, "the spawning layer's entities: %s" % shut[0], p)
+    held = [l for l in lines if l.startswith("gloamward: effects shutdown: the effects held ")]
+    check(len(held) == 1, "no line of what the effects held", p)
+    h = [int(v) for v in held[0].replace(",", " ").replace(";", " ").replace("(", " ").replace(")", " ").split()
+         if v.isdigit()]
+    held_all, held_own, held_draw, given, others, taken, now = h
+    check(held_own >= 5 and held_draw == live_before and held_all == held_own + held_draw,
+          "what the effects held at the teardown: %s" % held[0], p)
+    check(given == held_all and others == 0 and taken == 0, "the teardown's handles: %s" % held[0], p)
+    check(now == after and before - after == held_all and held[0].endswith(", back at its start without the effects"),
+          "the handed-out count is not back at its start: %s / %s" % (shut[0], held[0]), p)
     left = [l for l in lines if l.startswith("gloamward: effects shutdown: own entities left:")]
-    check(len(left) == 1 and sorted(left[0].split(":")[-1].split()) == ["collector_factory", "default_scene", "scene"],
-          "the spawning layer's entities left: %s" % left, p)
+    check(len(left) == 1 and left[0].split(":")[-1].split() == [], "the spawning layer's entities left: %s" % left, p)
 
 
 def case_spread_children_fall():
