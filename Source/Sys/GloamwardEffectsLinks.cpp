@@ -32,6 +32,7 @@
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
@@ -43,6 +44,7 @@
 #include "Source/Sfx/SfxMan.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
+#include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -676,6 +678,13 @@ void StopManager() {
         static_cast<int>(m.queries), static_cast<int>(m.withModel), static_cast<int>(m.loaded),
         static_cast<int>(m.lastModel), static_cast<unsigned>(m.lastStageMask), static_cast<unsigned>(m.lastGroupMask));
     ZarnFxResetModelQueryStats();
+    const ZarnFxModelAnimationStats& a = ZarnFxGetModelAnimationStats();
+    std::printf(
+        "gloamward: model animation hosts: asked %d, made %d, posed updates %d, bone blocks sent %d, last animation "
+        "%d of %d bones\n",
+        static_cast<int>(a.asked), static_cast<int>(a.made), static_cast<int>(a.updates),
+        static_cast<int>(a.boneBlocks), static_cast<int>(a.lastAnim), static_cast<int>(a.lastBones));
+    ZarnFxResetModelAnimationStats();
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
@@ -746,6 +755,8 @@ void StopManager() {
 }  // namespace
 
 void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
+  // The particle model kinds' animation hosts play their effect model's animation.
+  ZarnFxSetModelHostCreator(&CreateModelAnimationHost);
   hooks->startManager = &StartManager;
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;
