@@ -127,13 +127,4 @@ void ZarnFxParticleAppearanceHost_Model::Update(QFX::FXAppearanceHostSink* host,
   }
 }
 
-bool ZarnFxSetBoneMatrices(MdlMtx* set, tl_uint32 word, const void* data, tl_uint32 size) {
-  if (!set || word != kZarnFxBoneMatricesWord || !data || set->matrixCount <= 0) return true;
-  const tl_uint32 bytes = static_cast<tl_uint32>(set->matrixCount) * 48u;
-  if (size < bytes) return true;
-  static_assert(sizeof(Mtx34) == 48, "a bone matrix is 48 bytes");
-  std::memcpy(set->matrices, data, bytes);
-  return true;
-}
-
 }  // namespace NS_ZARN

@@ -11,6 +11,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "Math/MathTypes.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Model/MdlMtx.h"
 
@@ -23,9 +24,6 @@ namespace NS_ZARN {
 class AniSklToMdlMtx;
 class AnimPackageCapsule;
 class FlverModel;
-
-// The parameter-block word that marks a block of bone matrices (bone count x 48 bytes).
-constexpr tl_uint32 kZarnFxBoneMatricesWord = 0x8036;
 
 // Where the host finds the effect model and the animation binder of a name ("s%05d").
 // Installable for tests; the default reads FlverMan (a loaded model only) and AnibndMan.
@@ -75,10 +73,6 @@ class ZarnFxParticleAppearanceHost_Model : public QFX::FXAppearanceHost {
 // animation. Made 16-byte aligned on the heap; destroyed with TLDelete.
 QFX::FXAppearanceHost* CreateModelAnimationHost(const void* block, TLKR::TLAllocator* heap);
 
-// The model appearance's bone-matrix hand-over: with the word 0x8036 and a block that
-// holds the set's bone count x 48 bytes, the matrices are copied into the set; any other
-// word, or a shorter block, leaves it as it was. Always true.
-bool ZarnFxSetBoneMatrices(MdlMtx* set, tl_uint32 word, const void* data, tl_uint32 size);
 
 // What the program's hosts did (the game thread's; the end-of-run report).
 struct ZarnFxModelAnimationStats {

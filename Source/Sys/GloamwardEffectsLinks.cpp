@@ -32,6 +32,7 @@
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/AttachFx.h"
@@ -748,6 +749,8 @@ void StopManager() {
   ZarnFxSetSoundService(nullptr);
   ZarnFxSetResourceLookup(nullptr);
   ZarnFxSetRendererEntries(nullptr);
+  // No appearance is made any more (the graphics thread idle, the effects gone).
+  ZarnFxForgetBindPoses();
   g_entriesRead = false;
   std::fflush(stdout);
 }
@@ -755,8 +758,10 @@ void StopManager() {
 }  // namespace
 
 void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
-  // The particle model kinds' animation hosts play their effect model's animation.
+  // The particle model kinds' animation hosts play their effect model's animation, and
+  // their appearances start from the effect model's bind pose.
   ZarnFxSetModelHostCreator(&CreateModelAnimationHost);
+  ZarnFxSetModelBindPoseSource(&ZarnFxRememberedBindPose);
   hooks->startManager = &StartManager;
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;

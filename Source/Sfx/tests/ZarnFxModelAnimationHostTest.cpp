@@ -1,8 +1,7 @@
 // The particle model's animation host: made only for a block naming an animation whose
 // effect model is loaded and whose binder holds it; each frame it poses the model's bones
 // through the skeleton-to-model map, moves the effect by the animation's root motion and
-// sends the bone matrices (word 0x8036) to the draw entity, whose appearance copies them
-// only when the block holds the whole set.
+// sends the bone matrices (word 0x8036) to the draw entity.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -83,6 +83,7 @@ struct Block {
     Put(QFX::FXParticleModelBlock::kModelId, model);
     Put(Host::kAnimNumber, anim);
     Put(Host::kAnimFlag, flag);
+    Put(Host::kAnimStart, QFX::kFXCurveZero);  // no start-time parameter: 0
   }
   void Put(tl_uint32 at, tl_int32 v) { std::memcpy(bytes + at, &v, 4); }
 };
@@ -195,33 +196,6 @@ TEST_F(ModelAnimationHost, PosesTheModelMovesTheEffectByTheRootMotionAndSendsThe
   EXPECT_EQ(2, ZarnFxGetModelAnimationStats().boneBlocks);
   EXPECT_EQ(1, ZarnFxGetModelAnimationStats().made);
   TLDelete(host);
-}
-
-TEST(ModelAppearanceBones, AreCopiedOnlyFromABoneBlockThatHoldsTheWholeSet) {
-  struct Case {
-    const char* what;
-    tl_uint32 word;
-    tl_uint32 size;
-    bool copied;
-  };
-  const Case cases[] = {
-      {"the bone word and the whole set", 0x8036, 96, true},
-      {"more than the set", 0x8036, 144, true},
-      {"another word", 0x8035, 96, false},
-      {"a block one matrix short", 0x8036, 48, false},
-      {"an empty block", 0x8036, 0, false},
-  };
-  std::vector<Mtx34> sent(3, Mtx34Identity);
-  for (int i = 0; i < 3; ++i) sent[i].m[1][3] = 5.0f + static_cast<tl_float32>(i);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MdlMtx set;
-    set.Resize(2);
-    set.matrices[0] = set.matrices[1] = Mtx34Identity;
-    EXPECT_TRUE(ZarnFxSetBoneMatrices(&set, c.word, sent.data(), c.size));
-    EXPECT_EQ(c.copied ? 5.0f : 0.0f, set.matrices[0].m[1][3]);
-    EXPECT_EQ(c.copied ? 6.0f : 0.0f, set.matrices[1].m[1][3]);
-  }
 }
 
 }  // namespace zarn_fx_model_animation_host_test

@@ -1,6 +1,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,12 @@ QFX::FXUpdateInfo ReadUpdate(const tl_uint8* record) {
   QFX::FXUpdateInfo info;
   std::memcpy(&info, record, sizeof info);
   return info;
+}
+
+// The code word of a parameter-block command, which travels in the command's 8-byte
+// address field.
+tl_int32 CodeOf(const void* field) {
+  return static_cast<tl_int32>(static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(field)));
 }
 
 void TranslationOf(const Mtx34& m, tl_float32 out[3]) {
@@ -63,6 +70,10 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
     body_->Draw(&copy);
   }
   void SetTime(tl_float32 time) override { body_->SetEndTime(time); }
+  void PassParameterBlock(const void* code, const void* bytes, tl_uint32 size) override {
+    QFX::FXParameterBytes block = {bytes, size};
+    body_->HandleCommand(CodeOf(code), &block);
+  }
   QFX::FXParticleDrawBody* GetParticleBody() const override { return body_; }
 
  private:
@@ -107,6 +118,10 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   }
   void ReplaceEmitter(const void* definition) override { body_->SetEmitter(definition); }
   void ReplaceMovement(const void* definition) override { body_->SetMovement(definition); }
+  void PassParameterBlock(const void* code, const void* bytes, tl_uint32 size) override {
+    QFX::FXParameterBytes block = {bytes, size};
+    body_->HandleCommand(CodeOf(code), &block);
+  }
   QFX::FXClusterDrawBody* GetClusterBody() const override { return body_; }
 
  private:
