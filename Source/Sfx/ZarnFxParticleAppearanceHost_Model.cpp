@@ -1,5 +1,6 @@
 #include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -115,6 +116,9 @@ void ZarnFxParticleAppearanceHost_Model::Update(QFX::FXAppearanceHostSink* host,
   Mtx34 root;
   Mtx34Multiply(&root, &step, &root_);
   root_ = root;
+  const tl_float32 travel = std::sqrt(root_.m[0][3] * root_.m[0][3] + root_.m[1][3] * root_.m[1][3] +
+                                      root_.m[2][3] * root_.m[2][3]);
+  if (travel > g_animStats.farthestRoot) g_animStats.farthestRoot = travel;
   Mtx34 world;
   std::memcpy(world.m, frame->world, sizeof(frame->world));
   Mtx34 moved;

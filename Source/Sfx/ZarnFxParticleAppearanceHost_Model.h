@@ -82,6 +82,7 @@ struct ZarnFxModelAnimationStats {
   tl_int32 boneBlocks = 0;  // bone-matrix blocks sent
   tl_int32 lastAnim = -1;
   tl_int32 lastBones = 0;
+  tl_float32 farthestRoot = 0.0f;  // the longest root-motion travel of a host
 };
 const ZarnFxModelAnimationStats& ZarnFxGetModelAnimationStats();
 void ZarnFxResetModelAnimationStats();

@@ -682,9 +682,10 @@ void StopManager() {
     const ZarnFxModelAnimationStats& a = ZarnFxGetModelAnimationStats();
     std::printf(
         "gloamward: model animation hosts: asked %d, made %d, posed updates %d, bone blocks sent %d, last animation "
-        "%d of %d bones\n",
+        "%d of %d bones, root moved up to %.3f\n",
         static_cast<int>(a.asked), static_cast<int>(a.made), static_cast<int>(a.updates),
-        static_cast<int>(a.boneBlocks), static_cast<int>(a.lastAnim), static_cast<int>(a.lastBones));
+        static_cast<int>(a.boneBlocks), static_cast<int>(a.lastAnim), static_cast<int>(a.lastBones),
+        static_cast<double>(a.farthestRoot));
     ZarnFxResetModelAnimationStats();
   }
   if (g_attach) g_attach->ClearAll();

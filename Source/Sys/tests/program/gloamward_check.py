@@ -2548,6 +2548,15 @@ def model_appearances(p):
     return (int(w[4]), int(w[7]), int(w[9]), int(w[12]), int(w[15], 16), int(w[18]))
 
 
+def model_animation_hosts(p):
+    """The animation hosts' line: (asked, made, posed updates, bone blocks, last animation, its bones,
+    farthest root travel)."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: model animation hosts: ")]
+    check(len(found) == 1, "no model animation hosts line", p)
+    w = found[0].replace(",", " ").split()
+    return (int(w[5]), int(w[7]), int(w[10]), int(w[14]), int(w[17]), int(w[19]), float(w[25]))
+
+
 def case_object_break_effect_spawns():
     # The breakable box's row names the common effects' break burst 211001: the blow after
     # frame 650 breaks the box, and the object's effect call reaches the effects manager
@@ -2565,6 +2574,15 @@ def case_object_break_effect_spawns():
     check(queried == 1 and found == 1 and loaded == 1 and model == 211001,
           "the burst's model appearance: %s" % p.stdout[-3000:], p)
     check(stage != 0 and group == 8, "the model appearance's masks: %#x %d" % (stage, group), p)
+    # The burst's piece plays animation 211003 of the common binder's effect animation
+    # binder s211003 (a walk over the model's two bones): its animation host is made, poses
+    # the bones and sends them to the draw entity every frame of the burst's second, and the
+    # walk's root motion carries the piece away from where it was placed.
+    asked, made, posed, sent, anim, bones, root = model_animation_hosts(p)
+    check(asked == 1 and made == 1 and anim == 211003 and bones == 2,
+          "the burst's animation host: %s" % p.stdout[-3000:], p)
+    check(posed >= 20 and sent == posed, "the burst's posed frames %d, bone blocks %d" % (posed, sent), p)
+    check(root > 0.9, "the burst's piece moved %.3f by its animation's root motion" % root, p)
     # The effects take the renderer's main camera view every frame of the visit.
     views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
     check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
@@ -2572,6 +2590,7 @@ def case_object_break_effect_spawns():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
     check(model_appearances(p)[0] == 0, "a model appearance without a blow: %s" % p.stdout[-3000:], p)
+    check(model_animation_hosts(p)[:2] == (0, 0), "an animation host without a blow: %s" % p.stdout[-3000:], p)
 
 
 def case_character_action_effect_spawns():
