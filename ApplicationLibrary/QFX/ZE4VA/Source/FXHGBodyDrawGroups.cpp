@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
