@@ -92,13 +92,19 @@ ZarnFxAppearanceRegistry& ZarnFxLibraryRegistry() {
   return registry;
 }
 
+namespace {
+QFX::FXParticleHostCreateFunc g_modelHostCreator = nullptr;
+}  // namespace
+
+void ZarnFxSetModelHostCreator(QFX::FXParticleHostCreateFunc creator) { g_modelHostCreator = creator; }
+
 bool ZarnFxRegisterModelAppearances() {
   return QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kTypeCode,
                                            &QFX::FXParticleAppearance_Model::CreateParameterBlock,
-                                           &ZarnFxCreateParticleModel, nullptr, nullptr) &&
+                                           &ZarnFxCreateParticleModel, nullptr, g_modelHostCreator) &&
          QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kLegacyTypeCode,
                                            &QFX::FXParticleAppearance_Model::CreateLegacyParameterBlock,
-                                           &ZarnFxCreateParticleModel, nullptr, nullptr) &&
+                                           &ZarnFxCreateParticleModel, nullptr, g_modelHostCreator) &&
          QFX::FXRegisterObjectCreator(QFX::FXClusterAppearance_Model::kTypeCode,
                                       &QFX::FXClusterAppearance_Model::CreateObjectBlock, &ZarnFxCreateClusterModel,
                                       nullptr, nullptr);

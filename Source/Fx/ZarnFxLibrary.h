@@ -4,6 +4,8 @@
 // game lets go of them. The program hands these two to the game system's start-up.
 #pragma once
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
+
 namespace NS_ZARN {
 
 class ZarnFxAppearanceRegistry;
@@ -14,6 +16,9 @@ bool ZarnFxAfterLibraryStartup();
 // The game's model kinds, after the ten of ZarnFxRegisterAppearances: the particle model
 // (61, and 3 for the legacy list) and the cluster model (108); false when one is refused.
 bool ZarnFxRegisterModelAppearances();
+// The particle model kinds' host creator (their animation), given by the program before
+// the library starts (none: no host).
+void ZarnFxSetModelHostCreator(QFX::FXParticleHostCreateFunc creator);
 // Takes the registries back from the game.
 void ZarnFxBeforeLibraryShutdown();
 

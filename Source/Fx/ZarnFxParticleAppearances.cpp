@@ -1,5 +1,7 @@
 #include "Source/Fx/ZarnFxParticleAppearances.h"
 
+#include <cstring>
+
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
@@ -13,6 +15,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace NS_ZARN {
@@ -170,6 +173,13 @@ class ZarnFxParticleAppearance_Model : public QFX::FXParticleAppearance_Model {
  public:
   using QFX::FXParticleAppearance_Model::FXParticleAppearance_Model;
   void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+  // The bones the animation host sent (word 0x8036).
+  bool Query(tl_int32 request, void* data) override {
+    const auto* block = static_cast<const QFX::FXParameterBytes*>(data);
+    return ZarnFxSetBoneMatrices(&bones, static_cast<tl_uint32>(request), block ? block->bytes : nullptr,
+                                 block ? block->size : 0);
+  }
+  HgSysHeapMdlMtx bones;
   void ComputeModelBounds(QFX::FXBounds* box, const Mtx34& world, tl_float32 x, tl_float32 y,
                           tl_float32 z) override {
     const tl_float32 r = HalfLargest(x, y, z);
@@ -244,14 +254,41 @@ QFX::FXClusterPart* ZarnFxCreateClusterModel(const void* block, const void* clus
   return CreateCluster<ZarnFxClusterAppearance_Model>(block, cluster, heap);
 }
 
-void* ZarnFxCreateParticleModel(const void* block, const void*, void* particle, TLKR::TLAllocator* heap) {
+namespace {
+ZarnFxModelBindPoseSource g_bindPoses = nullptr;
+}  // namespace
+
+void ZarnFxSetModelBindPoseSource(ZarnFxModelBindPoseSource source) { g_bindPoses = source; }
+
+void* ZarnFxCreateParticleModel(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap) {
   if (!block || !particle || !heap) return nullptr;
   auto* made = new (16, heap) ZarnFxParticleAppearance_Model(block);
   if (made && !made->Init(*static_cast<QFX::FXParticle*>(particle))) {
     TLDelete(made);
     made = nullptr;
   }
+  // The bind pose of the model the record names (its words: draw environment, model
+  // number or -1, blend kind).
+  const auto* r = static_cast<const ZE4VA::FXHGAppearanceResources*>(resources);
+  if (made && r && r->record && r->recordSize >= 8 && g_bindPoses) {
+    tl_int32 model = -1;
+    std::memcpy(&model, static_cast<const tl_uint8*>(r->record) + 4, 4);
+    if (const MdlMtx* pose = model >= 0 ? g_bindPoses(model) : nullptr) made->bones.CopyFrom(*pose);
+  }
   return static_cast<QFX::FXParticleAppearance*>(made);
+}
+
+const MdlMtx& ZarnFxParticleModelBones(const QFX::FXParticleAppearance& appearance) {
+  return static_cast<const ZarnFxParticleAppearance_Model&>(appearance).bones;
+}
+
+bool ZarnFxSetBoneMatrices(MdlMtx* set, tl_uint32 word, const void* data, tl_uint32 size) {
+  if (!set || word != kZarnFxBoneMatricesWord || !data || set->matrixCount <= 0) return true;
+  static_assert(sizeof(Mtx34) == 48, "a bone matrix is 48 bytes");
+  const tl_uint32 bytes = static_cast<tl_uint32>(set->matrixCount) * 48u;
+  if (size < bytes) return true;
+  std::memcpy(set->matrices, data, bytes);
+  return true;
 }
 
 QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void*,

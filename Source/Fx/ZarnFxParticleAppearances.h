@@ -10,6 +10,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Model/MdlMtx.h"
 
 namespace NS_ZARN {
 
@@ -79,7 +80,25 @@ QFX::FXClusterPart* ZarnFxCreateClusterMultiTextureBillboard(const void* block, 
 // drawing gives it), bounds from their place widened by half their largest size.
 QFX::FXClusterPart* ZarnFxCreateClusterModel(const void* block, const void* cluster, const void* resources,
                                              TLKR::TLAllocator* heap);
+// The particle model made from a resource record keeps a bone set, a copy of the bind pose
+// of the effect model the record names (the record's second word, its model number),
+// and takes the animated bones its host sends through its query (word 0x8036, the bytes
+// as QFX::FXParameterBytes; ZarnFxSetBoneMatrices).
 void* ZarnFxCreateParticleModel(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap);
+// Where the particle model finds the bind pose of an effect model by its number (null:
+// none, the set stays empty); asked on the graphics thread at creation. Installed by the
+// program over the model resources.
+typedef const MdlMtx* (*ZarnFxModelBindPoseSource)(tl_int32 modelNumber);
+void ZarnFxSetModelBindPoseSource(ZarnFxModelBindPoseSource source);
+// The bone set of a particle model appearance made by ZarnFxCreateParticleModel.
+const MdlMtx& ZarnFxParticleModelBones(const QFX::FXParticleAppearance& appearance);
+
+// The bone-matrix word of a parameter block: bone count x 48 bytes of 3x4 matrices.
+constexpr tl_uint32 kZarnFxBoneMatricesWord = 0x8036;
+// The model appearance's bone-matrix hand-over: with the word 0x8036 and a block that
+// holds the set's bone count x 48 bytes, the matrices are copied into the set; any other
+// word, or a shorter block, leaves it as it was. Always true.
+bool ZarnFxSetBoneMatrices(MdlMtx* set, tl_uint32 word, const void* data, tl_uint32 size);
 QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void* resources,
                                             TLKR::TLAllocator* heap);
 QFX::FXClusterPart* ZarnFxCreateClusterQuadLine(const void* block, const void* cluster, const void* resources,

@@ -170,6 +170,7 @@ bool FxInstanceHost::CreateParticleEntity(const void* appearance, tl_float32 sta
     entity = made;
     TLHG::HGCommandWriter::PushCmd56(adapter_->Writer(), Scene(), entity);
     adapter_->WriteAppearance(entity, appearance);
+    if (!appearanceHost) appearanceHost = QFX::FXCreateParticleAppearanceHost(appearance, adapter_->GetHeap());
   }
   duration = FloatWord(appearance, 7);
   return true;
@@ -251,6 +252,7 @@ void FxInstanceHost::Update(QFX::FXManager* manager) {
     frame.packedColor = record ? static_cast<tl_uint32>(record->words[0]) : 0xFFFFFFFFu;
     for (int k = 0; k < 3; ++k) frame.scale[k] = record ? record->scale[k] : 1.0f;
     frame.emissionRequest = !record || record->continueFlag ? count : 0;
+    if (appearanceHost) appearanceHost->Update(this, &frame);
     if (endTime != 0.0f && time >= endTime) {
       if (manager) manager->QueueDelete(instance);
     } else {
@@ -262,6 +264,10 @@ void FxInstanceHost::Update(QFX::FXManager* manager) {
 }
 
 void FxInstanceHost::Reset() {
+  if (appearanceHost) {
+    TLDelete(appearanceHost);
+    appearanceHost = nullptr;
+  }
   if (entity) {
     if (TLHG::HGCommandWriter* w = adapter_->Writer()) {
       TLHG::HGCommandWriter::PushCmd57(w, Scene(), entity);

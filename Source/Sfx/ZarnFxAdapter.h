@@ -15,6 +15,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDeferredRelease.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityHost.h"
@@ -108,7 +109,7 @@ class FxSoundHost : public ZE4VA::FXHGDrawEntityHost {
 
 // The instance's host: its FXHG draw entity, its chain of draw-entity hosts, its handle
 // list, its end time and its world transform each frame.
-class FxInstanceHost : public QFX::FXDrawEntityHost {
+class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHostSink {
  public:
   explicit FxInstanceHost(ZarnFxAdapterBase* adapter) : adapter_(adapter) {}
   ~FxInstanceHost() override;
@@ -141,7 +142,7 @@ class FxInstanceHost : public QFX::FXDrawEntityHost {
   bool StartEnding();
   // 0x8031 to the entity: the code word, the size and the bytes at the next 16-byte
   // boundary. Nothing without an entity.
-  void SendBytes(tl_uint32 code, const void* data, tl_uint32 size);
+  void SendBytes(tl_uint32 code, const void* data, tl_uint32 size) override;
   bool HasEntity() const { return entity != 0; }
   bool HasClusterEmitter() const { return emitterSent != 0; }
   // The frame: parent world, world, the chain, then the frame record (0x802F) or, once
@@ -154,6 +155,10 @@ class FxInstanceHost : public QFX::FXDrawEntityHost {
 
   QFX::FXInstance* instance = nullptr;
   ZE4VA::FXHGDrawEntityHost* chain = nullptr;
+  // The particle appearance's host (a model's animation), made by its kind's host creator
+  // when the appearance is sent, updated with each frame record before it goes out and
+  // destroyed with the entity.
+  QFX::FXAppearanceHost* appearanceHost = nullptr;
   QfxEffectHandle* handles = nullptr;
   tl_uint32 entity = 0;
   tl_uint32 count = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
@@ -14,6 +15,7 @@
 #include "Math/Vector.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Model/Flver/FlverModel.h"
+#include "Source/Model/MdlMtx.h"
 #include "Source/Res/Model/FlverResCap.h"
 
 namespace NS_ZARN {
@@ -79,7 +81,53 @@ ZarnFxModelFacts ZarnFxModelFactsOf(const FlverModel& model) {
   facts.stageMaskKind0 = model.materials.CollectStageMask(false);
   facts.stageMaskKind1 = model.materials.CollectStageMask(true);
   facts.anyFlag20 = false;
+  facts.bindPose = &model.bindMatrices;
   return facts;
+}
+
+namespace {
+
+// The remembered bind poses: written once each under the lock, never changed until all
+// are forgotten.
+constexpr tl_int32 kRememberedPoses = 64;
+struct RememberedPose {
+  tl_int32 number = -1;
+  HgSysHeapMdlMtx pose;
+};
+std::mutex g_posesLock;
+RememberedPose g_poses[kRememberedPoses];
+tl_int32 g_poseCount = 0;
+
+void RememberBindPose(tl_int32 number, const MdlMtx& pose) {
+  std::lock_guard<std::mutex> hold(g_posesLock);
+  for (tl_int32 i = 0; i < g_poseCount; ++i) {
+    if (g_poses[i].number == number) return;
+  }
+  if (g_poseCount == kRememberedPoses) return;
+  RememberedPose& slot = g_poses[g_poseCount];
+  slot.pose.CopyFrom(pose);
+  if (slot.pose.matrixCount != pose.matrixCount) return;
+  slot.number = number;
+  ++g_poseCount;
+}
+
+}  // namespace
+
+const MdlMtx* ZarnFxRememberedBindPose(tl_int32 modelNumber) {
+  std::lock_guard<std::mutex> hold(g_posesLock);
+  for (tl_int32 i = 0; i < g_poseCount; ++i) {
+    if (g_poses[i].number == modelNumber) return &g_poses[i].pose;
+  }
+  return nullptr;
+}
+
+void ZarnFxForgetBindPoses() {
+  std::lock_guard<std::mutex> hold(g_posesLock);
+  for (tl_int32 i = 0; i < g_poseCount; ++i) {
+    g_poses[i].number = -1;
+    g_poses[i].pose.Clear();
+  }
+  g_poseCount = 0;
 }
 
 tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsResourceManager* resources, void* record,
@@ -95,6 +143,7 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
     *stageMask = facts.stageMaskKind0 | facts.stageMaskKind1;
     const tl_uint32 base = resources ? resources->GetGroupMask(0) : 0;
     *groupMask = base | (facts.anyFlag20 ? 136u : 8u);
+    if (facts.loaded && facts.bindPose) RememberBindPose(out->model, *facts.bindPose);
   }
   Count(facts, out->model, *stageMask, *groupMask);
   return sizeof(ModelAppearanceResources);

@@ -19,6 +19,7 @@ class FXHGGraphicsResourceManager;
 namespace NS_ZARN {
 
 class FlverModel;
+class MdlMtx;
 
 // The record a model appearance's resource query fills (three 32-bit words). The model
 // word names the effect model by its number while its model resource exists (the record
@@ -42,6 +43,7 @@ struct ZarnFxModelFacts {
   tl_uint32 stageMaskKind0 = 0;
   tl_uint32 stageMaskKind1 = 0;
   bool anyFlag20 = false;
+  const MdlMtx* bindPose = nullptr;  // the loaded model's bind pose
 };
 // The facts of the model resource of the name in the model resources (none: !exists).
 // Installable for tests; the default reads FlverMan.
@@ -60,6 +62,14 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
                                       tl_uint32* stageMask, tl_uint32* groupMask);
 tl_uint32 QueryClusterModelResources(const void* block, ZE4VA::FXHGGraphicsResourceManager* resources, void* record,
                                      tl_uint32* stageMask, tl_uint32* groupMask);
+
+// The bind poses of the effect models the particle query found loaded, copied on the
+// game thread, so that the graphics thread's appearances start from them without reading
+// the model resources (which the game thread changes): a copy of each model number, kept
+// unchanged until ZarnFxForgetBindPoses (once the graphics thread is idle); null for a
+// model not seen loaded. Either thread.
+const MdlMtx* ZarnFxRememberedBindPose(tl_int32 modelNumber);
+void ZarnFxForgetBindPoses();
 
 // What the particle and cluster queries with a record have seen (the game thread's; the
 // program's report).

@@ -32,6 +32,8 @@
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
+#include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
@@ -43,6 +45,7 @@
 #include "Source/Sfx/SfxMan.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
+#include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -96,6 +99,59 @@ tl_int32 CountEffectDrawEntities(TLHG::HGSystem* system) {
     n += dynamic_cast<ZE4VA::FXHGDrawEntity*>(reinterpret_cast<TLHG::HGEntity*>(word)) ? 1 : 0;
   }
   return n;
+}
+
+// What the HG system held when the effects' teardown began, slot by slot: which slots
+// were handed out, and which of them the effects held (the spawning layer's own entities
+// still alive, and the live effect draw entities). Read with the graphics thread idle.
+struct HeldAtTeardown {
+  tl_uint32 slots = 0;
+  tl_uint8* taken = nullptr;  // 0 free, 1 another's, 2 the effects'
+  tl_int32 ownLive = 0;
+  tl_int32 drawEntities = 0;
+};
+
+bool SlotTaken(tl_uint64 word) { return (word & 3u) != 1u; }
+
+void NoteHeldAtTeardown(TLHG::HGEntityManager* entities, HeldAtTeardown* held, TLKR::TLAllocator* heap) {
+  held->slots = entities->GetCapacity();
+  held->taken = static_cast<tl_uint8*>(TLAllocate(held->slots, 16, heap));
+  if (!held->taken) return;
+  for (tl_uint32 i = 0; i < held->slots; ++i) {
+    const tl_uint64 word = entities->GetSlotWord(i);
+    held->taken[i] = SlotTaken(word) ? 1 : 0;
+    if (word && !(word & 3u) && dynamic_cast<ZE4VA::FXHGDrawEntity*>(reinterpret_cast<TLHG::HGEntity*>(word))) {
+      held->taken[i] = 2;
+      ++held->drawEntities;
+    }
+  }
+  for (tl_int32 i = 0; i < g_ownEntities && i < kOwnHandles; ++i) {
+    const tl_uint32 h = g_ownHandles[i];
+    if (!entities->FindLiveEntity(h) || held->taken[h & TLHG::kHGHandleIndexMask] == 2) continue;
+    held->taken[h & TLHG::kHGHandleIndexMask] = 2;
+    ++held->ownLive;
+  }
+}
+
+// The slots given back since, the effects' among them, and the slots taken since.
+struct GivenBack {
+  tl_int32 released = 0;
+  tl_int32 effects = 0;
+  tl_int32 takenSince = 0;
+};
+
+GivenBack CompareWithTeardown(const TLHG::HGEntityManager* entities, const HeldAtTeardown& held) {
+  GivenBack out;
+  for (tl_uint32 i = 0; held.taken && i < held.slots; ++i) {
+    const bool now = SlotTaken(entities->GetSlotWord(i));
+    if (held.taken[i] && !now) {
+      ++out.released;
+      if (held.taken[i] == 2) ++out.effects;
+    } else if (!held.taken[i] && now) {
+      ++out.takenSince;
+    }
+  }
+  return out;
 }
 
 // ---- the effects' shader sets
@@ -565,6 +621,8 @@ void StopManager() {
   if (hg) hg->WaitForGraphicsThread();
   const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
   const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;
+  HeldAtTeardown held;
+  if (system) NoteHeldAtTeardown(system->GetEntityManager(), &held, g_heap);
   const tl_uint32 scene = g_manager->GetFirstScene(), factory = g_manager->GetCollectorFactory();
   const tl_uint32 second = g_manager->GetSecondScene(), defaultScene = SfxMan::GetDefaultScene();
   const tl_uint32 force = g_proxy ? g_proxy->GetEntity() : 0;
@@ -621,6 +679,14 @@ void StopManager() {
         static_cast<int>(m.queries), static_cast<int>(m.withModel), static_cast<int>(m.loaded),
         static_cast<int>(m.lastModel), static_cast<unsigned>(m.lastStageMask), static_cast<unsigned>(m.lastGroupMask));
     ZarnFxResetModelQueryStats();
+    const ZarnFxModelAnimationStats& a = ZarnFxGetModelAnimationStats();
+    std::printf(
+        "gloamward: model animation hosts: asked %d, made %d, posed updates %d, bone blocks sent %d, last animation "
+        "%d of %d bones, root moved up to %.3f\n",
+        static_cast<int>(a.asked), static_cast<int>(a.made), static_cast<int>(a.updates),
+        static_cast<int>(a.boneBlocks), static_cast<int>(a.lastAnim), static_cast<int>(a.lastBones),
+        static_cast<double>(a.farthestRoot));
+    ZarnFxResetModelAnimationStats();
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
@@ -643,8 +709,21 @@ void StopManager() {
         static_cast<unsigned>(handedOutBefore), static_cast<unsigned>(system->GetEntityManager()->GetHandedOutCount()),
         static_cast<int>(g_ownEntities), static_cast<int>(effectEntitiesBefore),
         static_cast<int>(CountEffectDrawEntities(system)));
-    // The spawning layer's own entities still alive: the renderer keeps its references on
-    // the manager's scene and collector factory, and a scene its children.
+    // The count is back where it stood without the effects when every slot they held was
+    // given back and nothing else moved: the world's renderer, which held references on
+    // the manager's scene and collector factory, went before.
+    const GivenBack back = CompareWithTeardown(system->GetEntityManager(), held);
+    const tl_int32 effectsHeld = held.ownLive + held.drawEntities;
+    std::printf(
+        "gloamward: effects shutdown: the effects held %d (own %d, effect draw entities %d), given back %d; others "
+        "given back %d, taken since %d; handed out %u, %s\n",
+        static_cast<int>(effectsHeld), static_cast<int>(held.ownLive), static_cast<int>(held.drawEntities),
+        static_cast<int>(back.effects), static_cast<int>(back.released - back.effects),
+        static_cast<int>(back.takenSince), static_cast<unsigned>(system->GetEntityManager()->GetHandedOutCount()),
+        system->GetEntityManager()->GetHandedOutCount() + static_cast<tl_uint32>(effectsHeld) == handedOutBefore
+            ? "back at its start without the effects"
+            : "not back at its start without the effects");
+    // The spawning layer's own entities still alive (none once the renderer is gone).
     std::printf("gloamward: effects shutdown: own entities left:");
     for (tl_int32 i = 0; i < g_ownEntities && i < kOwnHandles; ++i) {
       const tl_uint32 h = g_ownHandles[i];
@@ -658,6 +737,7 @@ void StopManager() {
     }
     std::printf("\n");
   }
+  if (held.taken) TLDeallocateToHeap(held.taken, g_heap);
   g_ownEntities = -1;
   g_proxy = nullptr;
   g_manager = nullptr;
@@ -670,6 +750,8 @@ void StopManager() {
   ZarnFxSetSoundService(nullptr);
   ZarnFxSetResourceLookup(nullptr);
   ZarnFxSetRendererEntries(nullptr);
+  // No appearance is made any more (the graphics thread idle, the effects gone).
+  ZarnFxForgetBindPoses();
   g_entriesRead = false;
   std::fflush(stdout);
 }
@@ -677,6 +759,10 @@ void StopManager() {
 }  // namespace
 
 void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
+  // The particle model kinds' animation hosts play their effect model's animation, and
+  // their appearances start from the effect model's bind pose.
+  ZarnFxSetModelHostCreator(&CreateModelAnimationHost);
+  ZarnFxSetModelBindPoseSource(&ZarnFxRememberedBindPose);
   hooks->startManager = &StartManager;
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;

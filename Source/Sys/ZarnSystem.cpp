@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -1072,6 +1073,19 @@ bool ZarnSystem::Shutdown() {
         g_serializedBlocks += CountListBlocks(effect->GetEffectDefinition(), 0);
       }
     });
+  }
+  // The world's renderer goes before the effects: its plan names the effects manager's
+  // scene and collector factory and holds a reference on each. Its releases are carried
+  // out (an empty frame, waited for) before the effects count what they give back.
+  if (FlowLinks().GetGameRend()) {
+    Observe("GameFlowLinks::DestroyGameRend");
+    FlowLinks().DestroyGameRend();
+    if (HgManImp* hgMan = HgManImp::GetInstance()) {
+      if (TLHG::HGSystem* system = hgMan->GetHGSystem()) {
+        system->Submit(0);
+        hgMan->WaitForGraphicsThread();
+      }
+    }
   }
   if (QFX::FXIsSystemStarted()) {
     // The manager may hold serialized definitions it set instances up from: it ends first.

@@ -114,6 +114,9 @@ const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
 constexpr std::int32_t kSamplePlacedEffectId = 211000;
 // The breakable box's break effect (a common effect).
 constexpr std::int32_t kSampleBreakEffectId = 211001;
+// The break burst's piece plays animation 211003 of the effect animation binder s211003
+// (a walk: the piece moves along -z and its second bone swings).
+constexpr std::int32_t kSampleBreakPieceAnimId = 211003;
 // The effect the enemy's event animation shows through its time-act (a common effect).
 constexpr std::int32_t kSampleEventAnimEffectId = 211002;
 const float kSamplePlacedEffectAt[3] = {-5.5f, 2.5f, -1.0f};
@@ -1902,8 +1905,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "real pieceSize FXFloatParamReal 0.3\n"
                          "real pieceColour FXRGBAParamReal 0.5 0.4 0.3 1\n"
                          "real pieceTurn FXIntParamReal 0\n"
+                         "real pieceAnim FXIntParamReal 211003\n"
+                         "real pieceLoop FXIntParamReal 1\n"
                          "appearance piece model model=pieceModel sizeX=pieceSize colour=pieceColour "
-                         "orientation=pieceTurn\n"
+                         "orientation=pieceTurn int10=pieceAnim int11=pieceLoop\n"
                          "state bursting f0211001 when=ending:ended action=61:piece\n"
                          "state ended f0211001 action=5\n",
                          &burst, &effectError)) {
@@ -2155,6 +2160,17 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // The break burst's effect model: a model of two bones.
   const std::vector<std::uint8_t> burstModelBytes = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
   const std::string burstModel(burstModelBytes.begin(), burstModelBytes.end());
+  // Its animation binder: the walk over the model's two bones.
+  std::string burstAnim;
+  {
+    HkxSkeleton skeleton = ChainSkeleton(2);
+    skeleton.bones[0].name = "BoneA0";
+    skeleton.bones[1].name = "BoneB0";
+    AnibndDesc anim;
+    anim.animations = {{kSampleBreakPieceAnimId, WriteHkx(AnimationFile(skeleton, WalkClip(skeleton, 1.5f, 1.0f)))}};
+    anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+    if (!WriteAnibnd(anim, burstAnim, error)) return false;
+  }
   // The billboards' texture 5: the pack the effects name "s00005", one white texture.
   std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
@@ -2176,7 +2192,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"s00005.tpf", texture5, 13},
            {u"f0211001.qfx", std::string(burst.bytes.begin(), burst.bytes.end()), 14},
            {u"s211001.flver", burstModel, 15},
-           {u"f0211002.qfx", std::string(eventGlow.bytes.begin(), eventGlow.bytes.end()), 16}},
+           {u"f0211002.qfx", std::string(eventGlow.bytes.begin(), eventGlow.bytes.end()), 16},
+           {u"s211003.anibnd", burstAnim, 17}},
           dcx, error)) {
     return false;
   }

@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "Source/Model/MdlMtx.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 
 namespace zarn_fx_model_appearance_test {
@@ -77,6 +78,35 @@ TEST_F(ModelResources, TheModelIsLookedUpByItsNumberAndItsStateSetsTheMasks) {
   g_facts.anyFlag20 = true;
   QueryParticle();
   EXPECT_EQ(136u, group_);
+}
+
+// The graphics thread's appearances start from a copy of the bind pose the game thread's
+// query saw, made once per model number and kept until forgotten.
+TEST_F(ModelResources, TheBindPoseOfALoadedModelIsRemembered) {
+  ZarnFxForgetBindPoses();
+  MdlMtx pose;
+  pose.Resize(2);
+  pose.matrices[0] = pose.matrices[1] = Mtx34Identity;
+  pose.matrices[1].m[2][3] = 4.0f;
+  g_facts.exists = true;
+  g_facts.bindPose = &pose;
+  QueryParticle();  // not loaded yet: nothing remembered
+  EXPECT_EQ(nullptr, ZarnFxRememberedBindPose(123));
+  g_facts.loaded = true;
+  QueryParticle();
+  const MdlMtx* kept = ZarnFxRememberedBindPose(123);
+  ASSERT_NE(nullptr, kept);
+  EXPECT_NE(&pose, kept);
+  ASSERT_EQ(2, kept->matrixCount);
+  EXPECT_EQ(4.0f, kept->matrices[1].m[2][3]);
+  // A later query keeps the first copy; another number has none.
+  pose.matrices[1].m[2][3] = 9.0f;
+  QueryParticle();
+  EXPECT_EQ(kept, ZarnFxRememberedBindPose(123));
+  EXPECT_EQ(4.0f, kept->matrices[1].m[2][3]);
+  EXPECT_EQ(nullptr, ZarnFxRememberedBindPose(124));
+  ZarnFxForgetBindPoses();
+  EXPECT_EQ(nullptr, ZarnFxRememberedBindPose(123));
 }
 
 TEST_F(ModelResources, AClusterTakesOnlyTheFirstKindsStageMask) {

@@ -115,6 +115,13 @@ TEST_F(FXRegistry, InitializeTwiceKeepsTheMaps) {
   EXPECT_FALSE(QFX::FXParticleAppearanceRegistry::Get().Initialize(heap.Get()));
 }
 
+class NoHost : public QFX::FXAppearanceHost {
+ public:
+  void Update(QFX::FXAppearanceHostSink*, QFX::FXUpdateInfo*) override {}
+};
+NoHost g_host;
+QFX::FXAppearanceHost* MakeHost(const void*, TLKR::TLAllocator*) { return &g_host; }
+
 TEST_F(FXRegistry, ModelAppearances) {
   ASSERT_TRUE(QFX::FXRegisterParticleAppearance(20, &Block, nullptr, &Describe, nullptr));
   EXPECT_FALSE(QFX::FXRegisterParticleAppearance(20, nullptr, nullptr, nullptr, nullptr));
@@ -125,7 +132,11 @@ TEST_F(FXRegistry, ModelAppearances) {
   EXPECT_EQ(3, static_cast<TaggedPart*>(block)->tag);
   TLDelete(block);
   const tl_int32 record[1] = {20};
-  EXPECT_EQ(0u, QFX::FXCreateParticleAppearanceHost(record, nullptr));  // no host callback
+  EXPECT_EQ(nullptr, QFX::FXCreateParticleAppearanceHost(record, nullptr));  // no host callback
+  // A host creator's host comes back whole (a pointer, not a 32-bit word).
+  ASSERT_TRUE(QFX::FXRegisterParticleAppearance(21, &Block, nullptr, nullptr, &MakeHost));
+  const tl_int32 hosted[1] = {21};
+  EXPECT_EQ(&g_host, QFX::FXCreateParticleAppearanceHost(hosted, nullptr));
   EXPECT_EQ(24u, QFX::FXDescribeParticleAppearanceResources(record, nullptr, 16, nullptr, nullptr));
   EXPECT_EQ(nullptr, QFX::FXCreateParticleAppearance(record, nullptr, nullptr, nullptr));
   QFX::FXSystemShutdown();

@@ -1,10 +1,12 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -22,6 +24,12 @@ QFX::FXUpdateInfo ReadUpdate(const tl_uint8* record) {
   QFX::FXUpdateInfo info;
   std::memcpy(&info, record, sizeof info);
   return info;
+}
+
+// The code word of a parameter-block command, which travels in the command's 8-byte
+// address field.
+tl_int32 CodeOf(const void* field) {
+  return static_cast<tl_int32>(static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(field)));
 }
 
 void TranslationOf(const Mtx34& m, tl_float32 out[3]) {
@@ -63,6 +71,10 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
     body_->Draw(&copy);
   }
   void SetTime(tl_float32 time) override { body_->SetEndTime(time); }
+  void PassParameterBlock(const void* code, const void* bytes, tl_uint32 size) override {
+    QFX::FXParameterBytes block = {bytes, size};
+    body_->HandleCommand(CodeOf(code), &block);
+  }
   QFX::FXParticleDrawBody* GetParticleBody() const override { return body_; }
 
  private:
@@ -107,6 +119,10 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   }
   void ReplaceEmitter(const void* definition) override { body_->SetEmitter(definition); }
   void ReplaceMovement(const void* definition) override { body_->SetMovement(definition); }
+  void PassParameterBlock(const void* code, const void* bytes, tl_uint32 size) override {
+    QFX::FXParameterBytes block = {bytes, size};
+    body_->HandleCommand(CodeOf(code), &block);
+  }
   QFX::FXClusterDrawBody* GetClusterBody() const override { return body_; }
 
  private:

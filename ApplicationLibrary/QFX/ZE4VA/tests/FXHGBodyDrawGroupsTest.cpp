@@ -4,7 +4,9 @@
 // and are never handed the binding's.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
@@ -37,6 +39,14 @@ class FakeAppearance : public QFX::FXParticleAppearance {
     ++g_draws;
     g_lastDrawKind = static_cast<const FXHGDrawArguments*>(arguments)->drawKind;
   }
+  bool Query(tl_int32 request, void* data) override {
+    g_lastRequest = request;
+    const auto* block = static_cast<const QFX::FXParameterBytes*>(data);
+    g_lastBytes.assign(static_cast<const tl_uint8*>(block->bytes), static_cast<const tl_uint8*>(block->bytes) + block->size);
+    return true;
+  }
+  static inline tl_int32 g_lastRequest = 0;
+  static inline std::vector<tl_uint8> g_lastBytes;
 };
 
 void* MakeFake(const void* block, const void* resources, void*, TLKR::TLAllocator* heap) {
@@ -93,6 +103,21 @@ TEST_F(BodyDrawGroups, OnlyAnObjectMadeFromAResourceRecordIsDrawn) {
   group->Draw(args);
   EXPECT_EQ(1, g_draws);
   EXPECT_EQ(drawsBefore + 1, FXHGBodyDrawGroupDraws());
+  group->Destroy();
+}
+
+// A parameter-block command reaches the particle's appearance object as its query: the
+// code word as the request, the block's bytes and their number as the data.
+TEST_F(BodyDrawGroups, AParameterBlockReachesTheAppearanceObject) {
+  const FXHGDrawGroupRequest request = {false, &owner_, block_, nullptr, 0.0f, heap.Get(), nullptr};
+  auto* group = static_cast<FXHGBodyDrawGroup*>(FXHGMakeBodyDrawGroup(request));
+  ASSERT_NE(nullptr, group);
+  alignas(16) const tl_uint8 record[16] = {};
+  ASSERT_TRUE(group->ReplaceDrawObject(block_, record, sizeof record));
+  const tl_uint8 bytes[5] = {1, 2, 3, 4, 5};
+  group->PassParameterBlock(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(0x8036u)), bytes, 5);
+  EXPECT_EQ(0x8036, FakeAppearance::g_lastRequest);
+  EXPECT_EQ(std::vector<tl_uint8>(bytes, bytes + 5), FakeAppearance::g_lastBytes);
   group->Destroy();
 }
 

@@ -2548,6 +2548,15 @@ def model_appearances(p):
     return (int(w[4]), int(w[7]), int(w[9]), int(w[12]), int(w[15], 16), int(w[18]))
 
 
+def model_animation_hosts(p):
+    """The animation hosts' line: (asked, made, posed updates, bone blocks, last animation, its bones,
+    farthest root travel)."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: model animation hosts: ")]
+    check(len(found) == 1, "no model animation hosts line", p)
+    w = found[0].replace(",", " ").split()
+    return (int(w[5]), int(w[7]), int(w[10]), int(w[14]), int(w[17]), int(w[19]), float(w[25]))
+
+
 def case_object_break_effect_spawns():
     # The breakable box's row names the common effects' break burst 211001: the blow after
     # frame 650 breaks the box, and the object's effect call reaches the effects manager
@@ -2565,6 +2574,15 @@ def case_object_break_effect_spawns():
     check(queried == 1 and found == 1 and loaded == 1 and model == 211001,
           "the burst's model appearance: %s" % p.stdout[-3000:], p)
     check(stage != 0 and group == 8, "the model appearance's masks: %#x %d" % (stage, group), p)
+    # The burst's piece plays animation 211003 of the common binder's effect animation
+    # binder s211003 (a walk over the model's two bones): its animation host is made, poses
+    # the bones and sends them to the draw entity every frame of the burst's second, and the
+    # walk's root motion carries the piece away from where it was placed.
+    asked, made, posed, sent, anim, bones, root = model_animation_hosts(p)
+    check(asked == 1 and made == 1 and anim == 211003 and bones == 2,
+          "the burst's animation host: %s" % p.stdout[-3000:], p)
+    check(posed >= 20 and sent == posed, "the burst's posed frames %d, bone blocks %d" % (posed, sent), p)
+    check(root > 0.9, "the burst's piece moved %.3f by its animation's root motion" % root, p)
     # The effects take the renderer's main camera view every frame of the visit.
     views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
     check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
@@ -2572,6 +2590,7 @@ def case_object_break_effect_spawns():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
     check(model_appearances(p)[0] == 0, "a model appearance without a blow: %s" % p.stdout[-3000:], p)
+    check(model_animation_hosts(p)[:2] == (0, 0), "an animation host without a blow: %s" % p.stdout[-3000:], p)
 
 
 def case_character_action_effect_spawns():
@@ -2594,11 +2613,12 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     # In the sample map the field hands the effects the map-part colour blend of the block
     # under the player every frame: in the effects-black variant the first block's colour
     # wave has one colour at both ends, (0.25, 0.5, 0.75), which reaches the effects
-    # adapter. At shutdown the running effects (the placed map effects, the bonfire's
-    # attach effect) and every entity the spawning layer made are given back, but for what
-    # the world's renderer still holds (its references on the manager's scene and
-    # collector factory, and the scene its child, the default scene): no effect draw
-    # entity is left.
+    # adapter. At shutdown the world's renderer goes first (it held references on the
+    # manager's scene and collector factory), then the running effects (the placed map
+    # effects, the bonfire's attach effect) and every entity the spawning layer made are
+    # given back: no effect draw entity and none of the layer's own entities is left, and
+    # the HG handed-out count falls by exactly what the effects held, nothing else given
+    # back or taken meanwhile.
     p = run(["--headless", "--map", "m10_00_00_00", "--frames", "300"], program=program_with_variant("effects-black"))
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     lines = p.stdout.splitlines()
@@ -2615,9 +2635,18 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     check(live_before >= 2, "the placed and attach effects were not running at the end: %s" % shut[0], p)
     check(live_after == 0, "effect draw entities left after the shutdown: %s" % shut[0], p)
     check(own == 6 and after < before, "the spawning layer's entities: %s" % shut[0], p)
+    held = [l for l in lines if l.startswith("gloamward: effects shutdown: the effects held ")]
+    check(len(held) == 1, "no line of what the effects held", p)
+    h = [int(v) for v in held[0].replace(",", " ").replace(";", " ").replace("(", " ").replace(")", " ").split()
+         if v.isdigit()]
+    held_all, held_own, held_draw, given, others, taken, now = h
+    check(held_own >= 5 and held_draw == live_before and held_all == held_own + held_draw,
+          "what the effects held at the teardown: %s" % held[0], p)
+    check(given == held_all and others == 0 and taken == 0, "the teardown's handles: %s" % held[0], p)
+    check(now == after and before - after == held_all and held[0].endswith(", back at its start without the effects"),
+          "the handed-out count is not back at its start: %s / %s" % (shut[0], held[0]), p)
     left = [l for l in lines if l.startswith("gloamward: effects shutdown: own entities left:")]
-    check(len(left) == 1 and sorted(left[0].split(":")[-1].split()) == ["collector_factory", "default_scene", "scene"],
-          "the spawning layer's entities left: %s" % left, p)
+    check(len(left) == 1 and left[0].split(":")[-1].split() == [], "the spawning layer's entities left: %s" % left, p)
 
 
 def case_spread_children_fall():

@@ -51,6 +51,14 @@ tl_uint32 QfxPackColour(const Vec4& c);
 // Bytes trunc(x x 127 + 127), the same of y and z, then 0 (x in the lowest byte).
 tl_uint32 QfxPackDirection(const Vec4& d);
 
+// What a parameter-block command (0x8031) hands a draw body's objects as its data: the
+// block's bytes and their number (null and 0 for none); the request is the block's code
+// word.
+struct FXParameterBytes {
+  const void* bytes;
+  tl_uint32 size;
+};
+
 class FXParticleAppearance {
  public:
   explicit FXParticleAppearance(const void* block) : block_(block) {}

@@ -109,10 +109,10 @@ tl_uint32 FXDescribeParticleAppearanceResources(const void* block, const void* s
   return e && e->describe ? e->describe(block, source, offset, word1, word2) : 0;
 }
 
-tl_uint32 FXCreateParticleAppearanceHost(const void* block, TLKR::TLAllocator* heap) {
-  if (!block) return 0;
+FXAppearanceHost* FXCreateParticleAppearanceHost(const void* block, TLKR::TLAllocator* heap) {
+  if (!block) return nullptr;
   const ParticleEntry* e = FindParticleEntry(ParticleCodeOf(block));
-  return e && e->createHost ? e->createHost(block, heap) : 0;
+  return e && e->createHost ? e->createHost(block, heap) : nullptr;
 }
 
 }  // namespace QFX

@@ -13,13 +13,35 @@ namespace QFX {
 
 class FXClusterPart;
 class FXParamSet;
+struct FXUpdateInfo;
+
+// Where an appearance host sends what it computed: the effect instance's draw entity
+// (the instance host writes the code word and the bytes as one parameter-block command).
+class FXAppearanceHostSink {
+ public:
+  virtual void SendBytes(tl_uint32 code, const void* data, tl_uint32 size) = 0;
+
+ protected:
+  ~FXAppearanceHostSink() {}
+};
+
+// The game thread's companion of one effect instance's appearance (a model's skeletal
+// animation): made by its kind's host creator when the instance host sends the
+// appearance, updated with the instance's frame record (which it may move) before that is
+// sent, destroyed through its virtual destructor and its memory returned to the heap it
+// was made on when the instance host is reset.
+class FXAppearanceHost {
+ public:
+  virtual ~FXAppearanceHost() {}
+  virtual void Update(FXAppearanceHostSink* host, FXUpdateInfo* frame) = 0;
+};
 
 typedef FXClusterPart* (*FXParticleBlockCreateFunc)(FXParamSet* params, TLKR::TLAllocator* heap);
 typedef void* (*FXParticleCreateFunc)(const void* block, const void* resources, void* particle,
                                       TLKR::TLAllocator* heap);
 typedef tl_uint32 (*FXParticleDescribeFunc)(const void* block, const void* source, tl_uint32 offset, tl_uint32* word1,
                                             tl_uint32* word2);
-typedef tl_uint32 (*FXParticleHostCreateFunc)(const void* block, TLKR::TLAllocator* heap);
+typedef FXAppearanceHost* (*FXParticleHostCreateFunc)(const void* block, TLKR::TLAllocator* heap);
 
 class FXParticleAppearanceRegistry {
  public:
@@ -43,6 +65,7 @@ FXClusterPart* FXCreateParticleAppearanceParamBlock(tl_int32 code, FXParamSet* p
 void* FXCreateParticleAppearance(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap);
 tl_uint32 FXDescribeParticleAppearanceResources(const void* block, const void* source, tl_uint32 offset,
                                                 tl_uint32* word1, tl_uint32* word2);
-tl_uint32 FXCreateParticleAppearanceHost(const void* block, TLKR::TLAllocator* heap);
+// The block's host (null without a host creator or when it makes none).
+FXAppearanceHost* FXCreateParticleAppearanceHost(const void* block, TLKR::TLAllocator* heap);
 
 }  // namespace QFX
