@@ -134,6 +134,9 @@ const float kEffectsClusterAt[3] = {-5.5f, 2.3f, -1.0f};
 constexpr std::int32_t kEffectsLitBillboardId = 209004;
 const float kEffectsLitBillboardAt[3] = {-7.4f, 3.1f, -1.0f};
 const std::int16_t kEffectsAmbient[3] = {255, 128, 64};
+// Its point-sprite cluster (effect 209003), 0.7 m above the first billboard.
+constexpr std::int32_t kEffectsSpritesId = 209003;
+const float kEffectsSpritesAt[3] = {-5.5f, 3.8f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -405,6 +408,9 @@ std::string SampleBlockLayout(int block) {
     d.regions.push_back(reswrite::MsbPoint("sfx_pt_0004", 0, {}, -1, kEffectsLitBillboardAt));
     d.events.push_back(reswrite::MsbPlacedEvent("sfx_0004", 2, 0, point + 2, -1,
                                                 reswrite::MsbSfxEventData(kEffectsLitBillboardId)));
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0003", 0, {}, -1, kEffectsSpritesAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0003", 2, 0, point + 3, -1,
+                                                reswrite::MsbSfxEventData(kEffectsSpritesId)));
   }
   if (block == 0 && HasEffectsWall()) {
     const float periods[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -2340,11 +2346,63 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample placed cluster over black: " + effectError;
     return false;
   }
+  // The point sprites (209003): 20 particles of 0.1 m (the emitter's 0.2 times the
+  // appearance's 0.5) and colour (0.1, 0.5, 0.3), additive,
+  // spread once through a flat box 0.8 m wide and 0.2 m high, still and living 100 s.
+  GWTools::FxrImage wallSprites;
+  if (!GWTools::WriteFxr("type f0209003 group=0 params=params\n"
+                         "real sizeX FXFloatParamReal 0.8\n"
+                         "real sizeY FXFloatParamReal 0.2\n"
+                         "real sizeZ FXFloatParamReal 0.0\n"
+                         "real halfAngle FXFloatParamReal 0.0\n"
+                         "real speed FXFloatParamReal 0.0\n"
+                         "real upward FXIntParamReal 4\n"
+                         "real volume FXIntParamReal 1\n"
+                         "real width FXFloatParamReal 0.2\n"
+                         "real height FXFloatParamReal 0.2\n"
+                         "real white FXRGBAParamReal 1 1 1 1\n"
+                         "emitter spread box sizeX=sizeX sizeY=sizeY sizeZ=sizeZ halfAngle=halfAngle speed=speed "
+                         "scaleX=width scaleY=height volume=volume emitType=upward colour=white\n"
+                         "real gravity FXFloatParamReal 0.0\n"
+                         "movement still acceleration gravity=gravity\n"
+                         "real texture FXIntParamReal 5\n"
+                         "array life FXFloatArrayParamReal 100.0 100.0\n"
+                         "real columns FXIntParamReal 1\n"
+                         "real frames FXIntParamReal 1\n"
+                         "real one FXFloatParamReal 1\n"
+                         "real one2 FXFloatParamReal 1\n"
+                         "real tint FXRGBAParamReal 0.1 0.5 0.3 1\n"
+                         "real size FXFloatParamReal 0.5\n"
+                         "appearance dots point-sprite texture=texture lifeSpan=life size=size colour=tint\n"
+                         "definition emit FXActionParamReal 32 overrides=spread\n"
+                         "definition move FXActionParamReal 55 overrides=still\n"
+                         "definition draw FXActionParamReal 27 overrides=dots\n"
+                         "set params emit move draw\n"
+                         "ref drawRef FXActionParamRef 2 2\n"
+                         "ref emitRef FXActionParamRef 2 0\n"
+                         "ref moveRef FXActionParamRef 2 1\n"
+                         "real none FXIntParamReal 0\n"
+                         "real noTime FXFloatParamReal 0\n"
+                         "real rate FXIntParamReal 2\n"
+                         "real unused FXFloatParamReal 0\n"
+                         "real noEnd FXFloatParamReal 0\n"
+                         "real cap FXIntParamReal 20\n"
+                         "real forty FXIntParamReal 20\n"
+                         "real zero FXIntParamReal 0\n"
+                         "set paced drawRef none noTime rate unused noEnd cap\n"
+                         "set moving moveRef zero\n"
+                         "set counted emitRef forty\n"
+                         "state scattered f0209003 action=54:paced action=56:moving action=56:counted\n",
+                         &wallSprites, &effectError)) {
+    if (error) *error = "the sample placed point sprites over black: " + effectError;
+    return false;
+  }
   std::string areaDcx;
   if (!BinderInContainer({{u"f0211000.qfx", std::string(placed.bytes.begin(), placed.bytes.end()), 0},
                           {u"f0209001.qfx", std::string(wallBoard.bytes.begin(), wallBoard.bytes.end()), 1},
                           {u"f0209002.qfx", std::string(wallCluster.bytes.begin(), wallCluster.bytes.end()), 2},
-                          {u"f0209004.qfx", std::string(wallLitBoard.bytes.begin(), wallLitBoard.bytes.end()), 3}},
+                          {u"f0209004.qfx", std::string(wallLitBoard.bytes.begin(), wallLitBoard.bytes.end()), 3},
+                          {u"f0209003.qfx", std::string(wallSprites.bytes.begin(), wallSprites.bytes.end()), 4}},
                          areaDcx, error)) {
     return false;
   }
