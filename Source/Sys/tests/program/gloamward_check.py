@@ -4632,7 +4632,7 @@ def case_effects_drawn_over_a_black_target():
     # give: its pixels are whole multiples of its colour (overlaps add), none lies outside
     # the rectangle and they span most of it. A lit billboard (209004) beside them shows its
     # colour times the ambient colour of the variant's default light row; point sprites
-    # (209003) above them show their hue along their box.
+    # (209003) above them cover the rectangle of their box.
     p, r, shot = visit_screenshot(400, "effects-black.png", program_with_variant("effects-black"))
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
@@ -4701,19 +4701,27 @@ def case_effects_drawn_over_a_black_target():
           "the lit billboard's pixels %s..%s are not a 0.5 m square 1.9 m beside the first at %s" %
           ((lx0, ly0), (lx1, ly1), (cx, cy)), p)
     # The point sprites (209003: 20 sprites of 0.1 m and colour (0.1, 0.5, 0.3), additive,
-    # spread through a flat box 0.8 m wide centred 0.7 m above the billboard): over the black
-    # in the band 0.4 m to 1.2 m above the billboard every lit pixel has their hue (red a
-    # fifth and blue three fifths of green, within 2: the depth of field spreads each small
-    # sprite into a dim spot), and those pixels spread along the box, inside its width.
-    band = [(x, y, rows[y][x]) for y in range(int(cy - 1.2 * metre), int(cy - 0.4 * metre))
-            for x in range(int(cx - 1.0 * metre), int(cx + 1.0 * metre)) if rows[y][x] != (0, 0, 0)]
-    off = [(x, y, c) for x, y, c in band if abs(c[0] - 0.2 * c[1]) > 2 or abs(c[2] - 0.6 * c[1]) > 2]
-    check(not off, "pixels above the billboard not of the point sprites' hue: %s" % off[:5], p)
-    sprites = [(x, y) for x, y, c in band if c[1] >= 8]
-    check(len(sprites) > 60, "the point sprites show %d pixels of their hue" % len(sprites), p)
+    # spread through a flat box 0.8 m wide centred 0.7 m above the billboard): pixels of
+    # their hue (red a fifth and blue three fifths of green, within 3) at least nearly as
+    # bright as one sprite (the depth of field softens the small squares a little), more
+    # than a few sprites' worth, all within the rectangle the box and the sprite size give
+    # and spanning most of its width.
+    def sprites_in(pixel):
+        r, g, b = pixel
+        return g >= 110 and abs(r - 0.2 * g) <= 3 and abs(b - 0.6 * g) <= 3
+
+    near_top = int(cy - 1.3 * metre)
+    sprites = [(x, y) for y in range(max(0, near_top), int(cy - 0.3 * metre)) for x in range(width)
+               if sprites_in(rows[y][x])]
+    check(len(sprites) > 150, "the point sprites cover %d pixels of their hue" % len(sprites), p)
     sx0, sx1 = min(x for x, _ in sprites), max(x for x, _ in sprites)
-    check(sx1 - sx0 >= 0.35 * metre and sx0 >= cx - 0.6 * metre and sx1 <= cx + 0.6 * metre,
-          "the point sprites' pixels span %d..%d, not the box about %d" % (sx0, sx1, cx), p)
+    sy0, sy1 = min(y for _, y in sprites), max(y for _, y in sprites)
+    sleft, sright, stop, sbottom = cx - 0.45 * metre, cx + 0.45 * metre, cy - 0.85 * metre, cy - 0.55 * metre
+    check(sx0 >= sleft - slack and sx1 <= sright + slack and sy0 >= stop - slack and sy1 <= sbottom + slack,
+          "the point sprites' pixels %s..%s leave the rectangle %s..%s" %
+          ((sx0, sy0), (sx1, sy1), (int(sleft), int(stop)), (int(sright), int(sbottom))), p)
+    check(sx1 - sx0 >= 0.7 * (sright - sleft), "the point sprites' pixels span %d..%d of %d..%d" %
+          (sx0, sx1, int(sleft), int(sright)), p)
 
 
 # The sample played through on one save folder: the first start's save (standing in for
