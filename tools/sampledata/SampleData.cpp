@@ -132,6 +132,14 @@ constexpr std::int32_t kEffectsBillboardId = 209001;
 constexpr std::int32_t kEffectsClusterId = 209002;
 const float kEffectsBillboardAt[3] = {-5.5f, 3.1f, -1.0f};
 const float kEffectsClusterAt[3] = {-5.5f, 2.3f, -1.0f};
+// Its lit billboard (effect 209004) left of the first, and the default light's ambient
+// colour (red, green, blue at intensity 100).
+constexpr std::int32_t kEffectsLitBillboardId = 209004;
+const float kEffectsLitBillboardAt[3] = {-7.4f, 3.1f, -1.0f};
+const std::int16_t kEffectsAmbient[3] = {255, 128, 64};
+// Its point-sprite cluster (effect 209003), 0.7 m above the first billboard.
+constexpr std::int32_t kEffectsSpritesId = 209003;
+const float kEffectsSpritesAt[3] = {-5.5f, 3.8f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -400,6 +408,12 @@ std::string SampleBlockLayout(int block) {
                                                 reswrite::MsbSfxEventData(kEffectsBillboardId)));
     d.events.push_back(reswrite::MsbPlacedEvent("sfx_0002", 2, 0, point + 1, -1,
                                                 reswrite::MsbSfxEventData(kEffectsClusterId)));
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0004", 0, {}, -1, kEffectsLitBillboardAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0004", 2, 0, point + 2, -1,
+                                                reswrite::MsbSfxEventData(kEffectsLitBillboardId)));
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0003", 0, {}, -1, kEffectsSpritesAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0003", 2, 0, point + 3, -1,
+                                                reswrite::MsbSfxEventData(kEffectsSpritesId)));
   }
   if (block == 0 && HasEffectsWall()) {
     const float periods[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -1109,6 +1123,51 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   return BinderInContainer(tables, dcx, error);
 }
 
+// The effects-black variant's default light, fog and light-scattering rows (the banks
+// every area without its own falls back to; row 0 is the one an effect's light id 0
+// names): a light of no direct colour whose two ambient colours are one orange
+// (1, 128/255, 64/255), so a lit effect's colour is its own times that colour whatever
+// its normals; a fog of factor 0 (none); a plain light scattering.
+void AddEffectsDefaultDrawParams(std::vector<Bnd3Entry>& tables) {
+  paramgen::ParamTable light;
+  light.typeName = "LIGHT_BANK";
+  light.version = 4;
+  paramgen::RowBuilder lightRow;
+  const std::int16_t ambient[4] = {kEffectsAmbient[0], kEffectsAmbient[1], kEffectsAmbient[2], 100};
+  auto colour = [&lightRow](const std::int16_t c[4]) { lightRow.S16(c[0]).S16(c[1]).S16(c[2]).S16(c[3]); };
+  const std::int16_t none[4] = {0, 0, 0, 0};
+  lightRow.S16(-45).S16(0);  // direction 0 (pitch, yaw)
+  colour(none);              // its colour: no direct light
+  lightRow.S16(0).S16(0);    // direction 1
+  colour(none);
+  lightRow.S16(0).S16(0);  // direction 2
+  colour(none);
+  colour(ambient);  // the two ambient colours, the same
+  colour(ambient);
+  lightRow.S16(0).S16(0);  // direction 3
+  colour(none);
+  colour(none);  // colours 6 and 7
+  colour(none);
+  lightRow.S16(0).S16(0).S16(0).S16(0).S16(0);  // the environment textures' ids
+  light.rows.push_back({0, "r0", lightRow.Get()});
+  paramgen::ParamTable fog;
+  fog.typeName = "FOG_BANK";
+  paramgen::RowBuilder fogRow;
+  fogRow.S16(0).S16(1000).S16(0).S16(0).S16(0).S16(0).S16(0).S16(0);
+  fog.rows.push_back({0, "r0", fogRow.Get()});
+  paramgen::ParamTable scattering;
+  scattering.typeName = "LIGHT_SCATTERING_BANK";
+  paramgen::RowBuilder scatterRow;
+  scatterRow.S16(-45).S16(0).S16(100).S16(255).S16(255).S16(255).S16(100).S16(0);
+  scatterRow.F32(0.8f).F32(1.0f).F32(1.0f).S16(100).S16(255).S16(255).S16(255).S16(100);
+  scattering.rows.push_back({0, "r0", scatterRow.Get()});
+  const std::uint32_t next = static_cast<std::uint32_t>(tables.size());
+  tables.push_back({u"DrawParam\\default_LightBank.param", Bytes(paramgen::WriteParamTable(light)), next});
+  tables.push_back({u"DrawParam\\default_FogBank.param", Bytes(paramgen::WriteParamTable(fog)), next + 1});
+  tables.push_back(
+      {u"DrawParam\\default_LightScatteringBank.param", Bytes(paramgen::WriteParamTable(scattering)), next + 2});
+}
+
 // The resident system resources the boot steps load: parameters, messages of every
 // language folder, the materials with the 21 ghost looks, the three fonts of every font
 // folder, the localized menu textures and the common effects.
@@ -1484,10 +1543,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   paramgen::RowBuilder lightRow;
   lightRow.F32(0.0f).F32(10.0f).S16(255).S16(255).S16(255).S16(100);
   pointLights.rows.push_back({0, "r0", lightRow.Get()});
-  if (!BinderInContainer({{u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(pointLights)), 0}},
-                         dcx, error)) {
-    return false;
-  }
+  std::vector<Bnd3Entry> defaultTables = {
+      {u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(pointLights)), 0}};
+  if (HasEffectsWall()) AddEffectsDefaultDrawParams(defaultTables);
+  if (!BinderInContainer(defaultTables, dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
   // Area 10's draw parameters (the sample map's; its floor part names row 0 of each
   // kind): the extra lens-flare row puts the light source ahead of the start view, up in
@@ -2237,6 +2296,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample placed billboard over black: " + effectError;
     return false;
   }
+  // And a lit billboard (209004), 0.5 m square of colour (0.8, 0.8, 0.8), additive: its
+  // translucent entry 0 makes it lit, so the variant's default light row colours it.
+  GWTools::FxrImage wallLitBoard;
+  if (!GWTools::WriteFxr("type f0209004 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.5\n"
+                         "real height FXFloatParamReal 0.5\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.8 0.8 0.8 1\n"
+                         "real lit FXFloatParamReal 0\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour translucent=lit\n"
+                         "state placed f0209004 action=59:board\n",
+                         &wallLitBoard, &effectError)) {
+    if (error) *error = "the sample placed lit billboard over black: " + effectError;
+    return false;
+  }
   GWTools::FxrImage wallCluster;
   if (!GWTools::WriteFxr("type f0209002 group=0 params=params\n"
                          "real sizeX FXFloatParamReal 1.2\n"
@@ -2286,10 +2363,63 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample placed cluster over black: " + effectError;
     return false;
   }
+  // The point sprites (209003): 20 particles of 0.1 m (the emitter's 0.2 times the
+  // appearance's 0.5) and colour (0.1, 0.5, 0.3), additive,
+  // spread once through a flat box 0.8 m wide and 0.2 m high, still and living 100 s.
+  GWTools::FxrImage wallSprites;
+  if (!GWTools::WriteFxr("type f0209003 group=0 params=params\n"
+                         "real sizeX FXFloatParamReal 0.8\n"
+                         "real sizeY FXFloatParamReal 0.2\n"
+                         "real sizeZ FXFloatParamReal 0.0\n"
+                         "real halfAngle FXFloatParamReal 0.0\n"
+                         "real speed FXFloatParamReal 0.0\n"
+                         "real upward FXIntParamReal 4\n"
+                         "real volume FXIntParamReal 1\n"
+                         "real width FXFloatParamReal 0.2\n"
+                         "real height FXFloatParamReal 0.2\n"
+                         "real white FXRGBAParamReal 1 1 1 1\n"
+                         "emitter spread box sizeX=sizeX sizeY=sizeY sizeZ=sizeZ halfAngle=halfAngle speed=speed "
+                         "scaleX=width scaleY=height volume=volume emitType=upward colour=white\n"
+                         "real gravity FXFloatParamReal 0.0\n"
+                         "movement still acceleration gravity=gravity\n"
+                         "real texture FXIntParamReal 5\n"
+                         "array life FXFloatArrayParamReal 100.0 100.0\n"
+                         "real columns FXIntParamReal 1\n"
+                         "real frames FXIntParamReal 1\n"
+                         "real one FXFloatParamReal 1\n"
+                         "real one2 FXFloatParamReal 1\n"
+                         "real tint FXRGBAParamReal 0.1 0.5 0.3 1\n"
+                         "real size FXFloatParamReal 0.5\n"
+                         "appearance dots point-sprite texture=texture lifeSpan=life size=size colour=tint\n"
+                         "definition emit FXActionParamReal 32 overrides=spread\n"
+                         "definition move FXActionParamReal 55 overrides=still\n"
+                         "definition draw FXActionParamReal 27 overrides=dots\n"
+                         "set params emit move draw\n"
+                         "ref drawRef FXActionParamRef 2 2\n"
+                         "ref emitRef FXActionParamRef 2 0\n"
+                         "ref moveRef FXActionParamRef 2 1\n"
+                         "real none FXIntParamReal 0\n"
+                         "real noTime FXFloatParamReal 0\n"
+                         "real rate FXIntParamReal 2\n"
+                         "real unused FXFloatParamReal 0\n"
+                         "real noEnd FXFloatParamReal 0\n"
+                         "real cap FXIntParamReal 20\n"
+                         "real forty FXIntParamReal 20\n"
+                         "real zero FXIntParamReal 0\n"
+                         "set paced drawRef none noTime rate unused noEnd cap\n"
+                         "set moving moveRef zero\n"
+                         "set counted emitRef forty\n"
+                         "state scattered f0209003 action=54:paced action=56:moving action=56:counted\n",
+                         &wallSprites, &effectError)) {
+    if (error) *error = "the sample placed point sprites over black: " + effectError;
+    return false;
+  }
   std::string areaDcx;
   if (!BinderInContainer({{u"f0211000.qfx", std::string(placed.bytes.begin(), placed.bytes.end()), 0},
                           {u"f0209001.qfx", std::string(wallBoard.bytes.begin(), wallBoard.bytes.end()), 1},
-                          {u"f0209002.qfx", std::string(wallCluster.bytes.begin(), wallCluster.bytes.end()), 2}},
+                          {u"f0209002.qfx", std::string(wallCluster.bytes.begin(), wallCluster.bytes.end()), 2},
+                          {u"f0209004.qfx", std::string(wallLitBoard.bytes.begin(), wallLitBoard.bytes.end()), 3},
+                          {u"f0209003.qfx", std::string(wallSprites.bytes.begin(), wallSprites.bytes.end()), 4}},
                          areaDcx, error)) {
     return false;
   }

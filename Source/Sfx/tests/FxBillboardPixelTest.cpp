@@ -348,11 +348,12 @@ TEST_F(FxBillboardPixelTest, TheLineAndPointSpriteProgramsDrawTheirVertexLayouts
   EXPECT_EQ((std::vector<int>{29, 13, 35, 19}), std::vector<int>(box_, box_ + 4));
   EXPECT_EQ(7 * 7, lit_);
 
-  // The 20-byte point-sprite vertex (position, size, colour at 16) with point sprites on:
-  // a point of size 2 at depth 5 is 2 x 1 (the projection's vertical scale) x 16 / 5 =
-  // 6.4 pixels wide, the white texture times the colour over it.
-  const TLGR::TLVertexElement sprite[3] = {{0, 0, 2, 0, 0}, {0, 12, 0, 4, 0}, {0, 16, 16, 10, 0}};
-  const tl_uint32 sprites = MakeSet(NS_ZARN::kFxPointSpriteVertexShader, NS_ZARN::kFxPointSpritePixelShader, sprite, 3);
+  // The 20-byte point-sprite vertex (position, size, colour at 16) in the point-sprite
+  // set's declaration (the first 16 bytes one four-float position, the colour at 16) with
+  // point sprites on: a point of size 2 at depth 5 is 2 x 1 (the projection's vertical
+  // scale) x 16 / 5 = 6.4 pixels wide, the white texture times the colour over it.
+  const TLGR::TLVertexElement sprite[2] = {{0, 0, 3, 0, 0}, {0, 16, 16, 10, 0}};
+  const tl_uint32 sprites = MakeSet(NS_ZARN::kFxPointSpriteVertexShader, NS_ZARN::kFxPointSpritePixelShader, sprite, 2);
   struct SpriteVertex {
     tl_float32 x, y, z, size;
     tl_uint32 colour;

@@ -23,6 +23,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "tools/fxrwrite/FxrWriter.h"
 
 namespace drawbodytest {
@@ -213,6 +214,58 @@ TEST_F(DrawBodies, ABodyStepsOnlyWithAllThreeObjects) {
   FXClusterDrawBody::Destroy(body);
   EXPECT_EQ(nullptr, FXClusterDrawBody::Create(nullptr, appearance, 4, 0.0f, heap.Get()));
   EXPECT_EQ(nullptr, FXClusterDrawBody::Create(&owner, nullptr, 4, 0.0f, heap.Get()));
+}
+
+// An emitter whose emission (or emit) type its Emit does not know would panic on the
+// drawing thread at the cluster's first step: the body refuses it and the cluster steps
+// nothing; the same emitter with a known type is taken and steps.
+TEST_F(DrawBodies, AnEmitterOfAnUnknownEmissionTypeIsRefused) {
+  typedef FXClusterPart* (*Builder)(FXClusterInitialParams*, FXParamSet*, TLKR::TLAllocator*);
+  struct {
+    const char* name;
+    Builder build;
+    tl_int32 entries, typeEntry, type;
+    bool known;
+  } cases[] = {
+      {"box", &FXClusterEmitter_Box::CreateParameterBlock, 15, 13, 7, false},
+      {"box", &FXClusterEmitter_Box::CreateParameterBlock, 15, 13, -1, false},
+      {"box", &FXClusterEmitter_Box::CreateParameterBlock, 15, 13, 6, true},
+      {"trail", &FXClusterEmitter_EqualDistance::CreateParameterBlock, 15, 12, 9, false},
+      {"trail", &FXClusterEmitter_EqualDistance::CreateParameterBlock, 15, 12, 0, true},
+      {"circle", &FXClusterEmitter_Circle::CreateParameterBlock, 13, 7, 4, false},
+      {"circle", &FXClusterEmitter_Circle::CreateParameterBlock, 13, 7, 3, true},
+      {"square", &FXClusterEmitter_Square::CreateParameterBlock, 12, 7, 4, false},
+      {"square", &FXClusterEmitter_Square::CreateParameterBlock, 12, 7, 0, true},
+      {"cone", &FXClusterEmitter_Cone::CreateParameterBlock, 10, 6, -1, false},
+      {"cone", &FXClusterEmitter_Cone::CreateParameterBlock, 10, 6, 2, true},
+  };
+  const void* still = Keep(FXClusterMovement_Acceleration::CreateParameterBlock(List(5, {}), heap.Get()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type));
+    FXParamSet* list = List(c.entries, {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}});
+    FXParam::Delete(list->params[c.typeEntry]);
+    auto* type = new FXIntParamReal();
+    type->value = c.type;
+    list->params[c.typeEntry] = type;
+    const void* emitter = Keep(c.build(nullptr, list, heap.Get()));
+    ASSERT_NE(nullptr, emitter);
+    const void* appearance = Block(kFakeAppearance, 5.0f);
+    FXClusterDrawBody* body = FXClusterDrawBody::Create(&owner, appearance, 8, 0.0f, heap.Get());
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ(c.known, body->SetEmitter(emitter));
+    EXPECT_TRUE(body->SetMovement(still));
+    EXPECT_TRUE(body->SetAppearance(appearance, nullptr));
+    EXPECT_EQ(gwtest::kNoPanic, gwtest::PanicText([&] {
+      for (int frame = 0; frame < 3; ++frame) Step(body, static_cast<tl_float32>(frame) / 30.0f, 3, 1.0f + frame);
+    }));
+    if (!c.known) {
+      EXPECT_EQ(0u, body->GetRecord().liveCount);
+    } else if (std::string(c.name) == "box") {
+      EXPECT_GT(body->GetRecord().liveCount, 0u);
+    }
+    blockCount = 0;
+    FXClusterDrawBody::Destroy(body);
+  }
 }
 
 TEST_F(DrawBodies, CapacitiesFromTheDataAreClampedBeforeAllocating) {

@@ -4659,7 +4659,9 @@ def case_effects_drawn_over_a_black_target():
     # colour (0.6, 0.3, 0.1), additive, spread through a flat box 1.2 m wide and 0.6 m high
     # centred 0.8 m below the billboard) covers the rectangle its box and particle size
     # give: its pixels are whole multiples of its colour (overlaps add), none lies outside
-    # the rectangle and they span most of it.
+    # the rectangle and they span most of it. A lit billboard (209004) beside them shows its
+    # colour times the ambient colour of the variant's default light row; point sprites
+    # (209003) above them cover the rectangle of their box.
     p, r, shot = visit_screenshot(400, "effects-black.png", program_with_variant("effects-black"))
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
@@ -4712,6 +4714,43 @@ def case_effects_drawn_over_a_black_target():
     check(dx1 - dx0 >= 0.7 * (right - left) and dy1 - dy0 >= 0.7 * (bottom - top),
           "the cluster's pixels %s..%s span too little of the rectangle %s..%s" %
           ((dx0, dy0), (dx1, dy1), (int(left), int(top)), (int(right), int(bottom))), p)
+    # The lit billboard (209004: 0.5 m square of colour (0.8, 0.8, 0.8), additive, lit),
+    # 1.9 m beside the first: the variant's default light row has no direct colour and
+    # both ambient colours (1, 128/255, 64/255), so it shows its colour times that one
+    # (without a light row it would add nothing: black).
+    lit = (204, 102, 51)
+    shown = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], lit, 2)]
+    check(len(shown) > 200, "the lit billboard covers %d pixels of its lit colour %s" % (len(shown), lit), p)
+    lx0, lx1 = min(x for x, _ in shown), max(x for x, _ in shown)
+    ly0, ly1 = min(y for _, y in shown), max(y for _, y in shown)
+    lcx, lcy = (lx0 + lx1) // 2, (ly0 + ly1) // 2
+    check(near(rows[lcy][lcx], lit, 2), "the lit billboard's centre %s: %s (expected %s)" % ((lcx, lcy), rows[lcy][lcx], lit), p)
+    check(abs(abs(lcx - cx) - 1.9 * metre) < 0.3 * metre and abs(lcy - cy) < 0.3 * metre and
+          lx1 - lx0 < 0.6 * metre and ly1 - ly0 < 0.6 * metre,
+          "the lit billboard's pixels %s..%s are not a 0.5 m square 1.9 m beside the first at %s" %
+          ((lx0, ly0), (lx1, ly1), (cx, cy)), p)
+    # The point sprites (209003: 20 sprites of 0.1 m and colour (0.1, 0.5, 0.3), additive,
+    # spread through a flat box 0.8 m wide centred 0.7 m above the billboard): pixels of
+    # their hue (red a fifth and blue three fifths of green, within 3) at least nearly as
+    # bright as one sprite (the depth of field softens the small squares a little), more
+    # than a few sprites' worth, all within the rectangle the box and the sprite size give
+    # and spanning most of its width.
+    def sprites_in(pixel):
+        r, g, b = pixel
+        return g >= 110 and abs(r - 0.2 * g) <= 3 and abs(b - 0.6 * g) <= 3
+
+    near_top = int(cy - 1.3 * metre)
+    sprites = [(x, y) for y in range(max(0, near_top), int(cy - 0.3 * metre)) for x in range(width)
+               if sprites_in(rows[y][x])]
+    check(len(sprites) > 150, "the point sprites cover %d pixels of their hue" % len(sprites), p)
+    sx0, sx1 = min(x for x, _ in sprites), max(x for x, _ in sprites)
+    sy0, sy1 = min(y for _, y in sprites), max(y for _, y in sprites)
+    sleft, sright, stop, sbottom = cx - 0.45 * metre, cx + 0.45 * metre, cy - 0.85 * metre, cy - 0.55 * metre
+    check(sx0 >= sleft - slack and sx1 <= sright + slack and sy0 >= stop - slack and sy1 <= sbottom + slack,
+          "the point sprites' pixels %s..%s leave the rectangle %s..%s" %
+          ((sx0, sy0), (sx1, sy1), (int(sleft), int(stop)), (int(sright), int(sbottom))), p)
+    check(sx1 - sx0 >= 0.7 * (sright - sleft), "the point sprites' pixels span %d..%d of %d..%d" %
+          (sx0, sx1, int(sleft), int(sright)), p)
 
 
 # The sample played through on one save folder: the first start's save (standing in for

@@ -34,6 +34,9 @@ class FXClusterEmitter : public FXClusterPart {
   // Writes new particles at the places liveCount, liveCount + 1, ...; the count written.
   // The requested count is already cut to the free places.
   virtual tl_uint32 Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) = 0;
+  // Whether the block's emission (or emit) type is one Emit knows: Emit panics on any
+  // other, so the draw body refuses such an emitter before its first step.
+  virtual bool HasKnownType() const { return true; }
   // No emitter accepts a request.
   virtual bool HandleCommand(tl_int32 request, void* data);
   virtual void Notify(tl_int32 code, void* first, void* second);
@@ -57,6 +60,7 @@ class FXClusterEmitter : public FXClusterPart {
     static FXClusterPart* CreateInstance(const void* block, const FXCluster* cluster, TLKR::TLAllocator* heap); \
     explicit Name(const void* block) : FXClusterEmitter(block) {}                                              \
     tl_uint32 Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) override;         \
+    bool HasKnownType() const override;                                                                        \
   }
 
 QFX_CLUSTER_EMITTER_CLASS(FXClusterEmitter_Box, 32);
@@ -77,6 +81,7 @@ class alignas(16) FXClusterEmitter_EqualDistance : public FXClusterEmitter {
   static FXClusterPart* CreateInstance(const void* block, const FXCluster* cluster, TLKR::TLAllocator* heap);
   FXClusterEmitter_EqualDistance(const void* block, const FXCluster& cluster);
   tl_uint32 Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) override;
+  bool HasKnownType() const override;
 
   const Vec4& GetLastEmitPosition() const { return lastEmitPosition_; }
 

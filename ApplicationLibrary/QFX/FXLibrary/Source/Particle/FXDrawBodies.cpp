@@ -18,6 +18,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
 
 namespace QFX {
@@ -215,6 +216,15 @@ bool FXClusterDrawBody::SetEmitter(const void* block) {
   emitterBlock_ = nullptr;
   emitter_ = static_cast<FXClusterEmitter*>(FXCreateClusterEmitter(block, &record_, allocator_));
   if (!emitter_) return false;
+  if (!emitter_->HasKnownType()) {
+    // A definition's emitter of an unknown emission type: this cluster emits nothing
+    // rather than stopping the drawing thread at its first step.
+    TLTrace("FXClusterDrawBody: emitter of type code %d has an emission type it cannot emit: refused",
+            FXParamBlockView(block).GetTypeCode());
+    QfxDeleteObject(emitter_, allocator_);
+    emitter_ = nullptr;
+    return false;
+  }
   emitterBlock_ = block;
   return true;
 }

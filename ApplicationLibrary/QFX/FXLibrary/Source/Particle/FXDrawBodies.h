@@ -78,7 +78,7 @@ class alignas(16) FXClusterDrawBody {
   static void Destroy(FXClusterDrawBody* body);
 
   // Each replaces its object by one the registry makes for the block; false (and the
-  // slot empty) when none is made.
+  // slot empty) when none is made, or for an emitter whose emission type it cannot emit.
   bool SetEmitter(const void* block);
   bool SetMovement(const void* block);
   bool SetAppearance(const void* block, const void* resources);

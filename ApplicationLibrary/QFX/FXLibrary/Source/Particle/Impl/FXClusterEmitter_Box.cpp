@@ -26,6 +26,12 @@ FXClusterPart* FXClusterEmitter_Box::CreateInstance(const void* block, const FXC
   return new (4, heap) FXClusterEmitter_Box(block);
 }
 
+bool FXClusterEmitter_Box::HasKnownType() const {
+  tl_int32 emissionType = 0, velocityAxis = 0;
+  return FXEmitterUtility::SplitEmitType(FXParamBlockView(block_).Int(BoxLayout::kEmitType), &emissionType,
+                                         &velocityAxis);
+}
+
 tl_uint32 FXClusterEmitter_Box::Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) {
   FXEmitCall call(cluster, block_, context);
   const tl_float32 hx = BoxMul(call.Slot(BoxLayout::kSizeX), 0.5f);

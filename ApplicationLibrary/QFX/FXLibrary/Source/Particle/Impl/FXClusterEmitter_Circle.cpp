@@ -28,6 +28,11 @@ FXClusterPart* FXClusterEmitter_Circle::CreateInstance(const void* block, const 
   return new (4, heap) FXClusterEmitter_Circle(block);
 }
 
+bool FXClusterEmitter_Circle::HasKnownType() const {
+  const tl_int32 emissionType = FXParamBlockView(block_).Int(CircleLayout::kEmissionType);
+  return emissionType >= 0 && emissionType <= 3;
+}
+
 tl_uint32 FXClusterEmitter_Circle::Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) {
   FXEmitCall call(cluster, block_, context);
   const tl_float32 radius = call.Slot(CircleLayout::kRadius);

@@ -23,6 +23,11 @@ FXClusterPart* FXClusterEmitter_Cone::CreateInstance(const void* block, const FX
   return new (4, heap) FXClusterEmitter_Cone(block);
 }
 
+bool FXClusterEmitter_Cone::HasKnownType() const {
+  const tl_int32 emissionType = FXParamBlockView(block_).Int(ConeLayout::kEmissionType);
+  return emissionType >= 0 && emissionType <= 3;
+}
+
 tl_uint32 FXClusterEmitter_Cone::Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) {
   FXEmitCall call(cluster, block_, context);
   const tl_float32 halfAngle = call.Slot(ConeLayout::kHalfAngle);

@@ -35,6 +35,12 @@ FXClusterEmitter_EqualDistance::FXClusterEmitter_EqualDistance(const void* block
       lastEmitPosition_{cluster.emitterMatrix.m[0][3], cluster.emitterMatrix.m[1][3], cluster.emitterMatrix.m[2][3],
                         1.0f} {}
 
+bool FXClusterEmitter_EqualDistance::HasKnownType() const {
+  tl_int32 emissionType = 0, velocityAxis = 0;
+  return FXEmitterUtility::SplitEmitType(FXParamBlockView(block_).Int(TrailLayout::kEmitType), &emissionType,
+                                         &velocityAxis);
+}
+
 tl_uint32 FXClusterEmitter_EqualDistance::Emit(FXCluster& cluster, const FXExternalValues* context,
                                                tl_uint32 requested) {
   if (requested == 0) return 0;

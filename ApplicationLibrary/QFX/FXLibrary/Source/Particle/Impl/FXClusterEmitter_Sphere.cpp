@@ -28,6 +28,8 @@ FXClusterPart* FXClusterEmitter_Sphere::CreateInstance(const void* block, const 
   return new (4, heap) FXClusterEmitter_Sphere(block);
 }
 
+bool FXClusterEmitter_Sphere::HasKnownType() const { return true; }
+
 tl_uint32 FXClusterEmitter_Sphere::Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) {
   FXEmitCall call(cluster, block_, context);
   const tl_float32 radius = call.Slot(SphereLayout::kRadius);

@@ -26,6 +26,11 @@ FXClusterPart* FXClusterEmitter_Square::CreateInstance(const void* block, const 
   return new (4, heap) FXClusterEmitter_Square(block);
 }
 
+bool FXClusterEmitter_Square::HasKnownType() const {
+  const tl_int32 emissionType = FXParamBlockView(block_).Int(SquareLayout::kEmissionType);
+  return emissionType >= 0 && emissionType <= 3;
+}
+
 tl_uint32 FXClusterEmitter_Square::Emit(FXCluster& cluster, const FXExternalValues* context, tl_uint32 requested) {
   FXEmitCall call(cluster, block_, context);
   const tl_float32 h = SquareF(static_cast<tl_float64>(call.Slot(SquareLayout::kEdge)) * 0.5);
