@@ -6,7 +6,9 @@
 // behaviour and bullet rows, the frame it was first seen and the bullets it listed. For
 // the local player: whether it runs machines, each state its active machine entered with
 // the frame, its action animations, the changes of its carried goods counts and the
-// special effects it took during the run, each with its frame.
+// special effects it took during the run, each with its frame; and the attack instances
+// its attack slots opened, each with its behaviour, slot, first and last running frame
+// and where its volume stood when last seen running.
 // Registered before the program entry; only the program links it.
 #include <array>
 #include <string>
@@ -20,6 +22,7 @@
 #include "Source/Game/Chr/WalkAnim.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/BulletManImpl.h"
+#include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -137,8 +140,39 @@ struct PlayerRun {
   std::vector<std::array<long, 3>> goodsChanges;      // goods id, count, frame
   std::vector<tl_int32> initialEffects;
   std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
+  struct Attack {
+    tl_int32 handle;
+    tl_int32 behaviorId;
+    tl_int32 slot;
+    long firstFrame;
+    long lastFrame;
+    std::array<tl_float32, 3> at;
+  };
+  std::vector<Attack> attacks;
 };
 PlayerRun g_player;
+
+// Each attack slot's instance while the damage manager runs it.
+void TrackAttacks(PlayerRun& run, const PlayerIns& player, long frame) {
+  const DmgManImpl* man = DmgManImpl::GetInstance();
+  if (!man) return;
+  for (tl_int32 slot = 0; slot < ChrIns::kAttackSlots; ++slot) {
+    const tl_int32 handle = player.attackSlots[slot].handle;
+    const DmgIns* ins = handle == -1 ? nullptr : man->FindAttackByHandle(static_cast<tl_uint32>(handle));
+    if (!ins || !ins->IsRunning()) continue;
+    PlayerRun::Attack* seen = nullptr;
+    for (PlayerRun::Attack& a : run.attacks) {
+      if (a.handle == handle && a.slot == slot && a.lastFrame >= frame - 1) seen = &a;
+    }
+    if (!seen) {
+      if (run.attacks.size() == kKeptPlayerEvents) continue;
+      run.attacks.push_back({handle, ins->info_.behaviorId, slot, frame, frame, {}});
+      seen = &run.attacks.back();
+    }
+    seen->lastFrame = frame;
+    seen->at = {ins->current_.x, ins->current_.y, ins->current_.z};
+  }
+}
 
 void TrackGoods(PlayerRun& run, const PlayerGameData& data, long frame, bool fresh) {
   const EquipInventoryData& inventory = data.equipGameData.GetInventory();
@@ -189,6 +223,7 @@ void TrackPlayer(long frame) {
     }
   }
   if (const PlayerGameData* data = player->GetPlayerGameData()) TrackGoods(g_player, *data, frame, fresh);
+  TrackAttacks(g_player, *player, frame);
   const SpecialEffect* list = player->GetSpecialEffect();
   for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
     if (fresh) {
@@ -245,7 +280,8 @@ void WriteActions(ReportWriter& out) {
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
-// frame]]}; null when no local player was seen.
+// frame]], attacks: [{behavior, slot, first_frame, last_frame, at}]}; null when no local
+// player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
     out.Null("player_actions");
@@ -275,6 +311,19 @@ void WritePlayerActions(ReportWriter& out) {
   }
   out.EndArray();
   pairs("special_effects", g_player.effects);
+  out.BeginArray("attacks");
+  for (const PlayerRun::Attack& a : g_player.attacks) {
+    out.BeginObject(nullptr);
+    out.Integer("behavior", a.behaviorId);
+    out.Integer("slot", a.slot);
+    out.Integer("first_frame", a.firstFrame);
+    out.Integer("last_frame", a.lastFrame);
+    out.BeginArray("at");
+    for (tl_float32 v : a.at) out.Number(nullptr, v);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
 }
 

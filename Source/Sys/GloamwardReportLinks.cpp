@@ -265,6 +265,8 @@ void WriteWorld(ReportWriter& out) {
       for (int k = 0; k < 3; ++k) out.Number(nullptr, p[k]);
       out.EndArray();
       out.Boolean("landed", StandsOnGround(*chr));
+      out.Integer("hp", chr->hp);
+      out.Integer("max_hp", chr->maxHp);
       out.EndObject();
     }
   }

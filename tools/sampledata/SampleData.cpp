@@ -467,6 +467,13 @@ bool PlayerTimeAct(std::string& out) {
   use.id = kSamplePlayerUseAnimId;
   use.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerUseEventAt, kSamplePlayerUseEventAt + 0.1f, 65, {0}));
   tae.anims.push_back(use);
+  // The light attack: attack slot 0 of the attack judge (event 1: kind 0, slot, judge).
+  TaeAnimDesc attack;
+  attack.id = kSamplePlayerAttackAnimId;
+  attack.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerAttackFrom, kSamplePlayerAttackTo, 1,
+                                               {0, 0, kSamplePlayerAttackJudgeId}));
+  tae.anims.push_back(attack);
+  std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);
   return true;
 }
@@ -478,20 +485,27 @@ bool PlayerTimeAct(std::string& out) {
 // goods-use state asks for the selected item's use (event 123), marks the goods use of
 // the action (event 117 on) and plays the use animation as an upper play (event 1, play
 // index 5); once that animation has ended (query 1) it ends the use (event 127, then event
-// 117 off) and goes back to neutral. The walk cycles are the walk animator's own.
+// 117 off) and goes back to neutral. A right-hand action request (query 100 of request 0:
+// the pad's right shoulder) takes neutral to the attack state, which plays the light
+// attack as an upper play; once it has ended the machine is back in neutral. The walk
+// cycles are the walk animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
+    const std::string attack = std::to_string(kSamplePlayerAttackAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo use_goods\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo use_goods\ngo attack\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo use_done\n"
+        "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo attack_done\n"
         "transition use_goods using_goods\nwhen 100 14 env1\n"
-        "transition use_done neutral\nwhen 1 0 env1\n");
+        "transition use_done neutral\nwhen 1 0 env1\n"
+        "transition attack attacking\nwhen 100 0 env1\n"
+        "transition attack_done neutral\nwhen 1 0 env1\n");
     // The character data asks for the patch in its container.
     std::string dcx;
     if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
@@ -538,8 +552,11 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     if (!EnemyTimeAct(tae, error)) return false;
     anim.timeActs.push_back({0, tae});
   }
-  // With `player`, the player's goods-use animation (a still pose of 1.2 s) and its time-act.
+  // With `player`, the player's goods-use animation (a still pose of 1.2 s), its light
+  // attack (a still pose of 1 s) and their time-act.
   if (player) {
+    anim.animations.push_back(
+        {kSamplePlayerAttackAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.0f)))});
     anim.animations.push_back(
         {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.2f)))});
     std::string tae;
@@ -1381,6 +1398,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
         RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", kSampleEventSpEffectId)},
        {kSampleEnemyBulletBehaviorId,
         RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", kSampleEnemyBulletId)}});
+  // The player's light attack: its behaviour (the player table) names the attack row
+  // (reference kind 0), one sphere around the body's dummy polygon 990.
+  const paramgen::ParamTable playerBehaviors = paramgen::RuleParamTable(
+      paramgen::BehaviorParamType(true),
+      {{kSamplePlayerAttackBehaviorId, RuleRow(paramgen::BehaviorParamType(true)).Set("refId", kSamplePlayerAttackAtkId)}});
+  const paramgen::ParamTable playerAttacks = paramgen::RuleParamTable(
+      paramgen::AtkParamType(true), {{kSamplePlayerAttackAtkId, RuleRow(paramgen::AtkParamType(true))
+                                                                    .Set("radius0", kSamplePlayerAttackReach)
+                                                                    .Set("dmyPolyA0", 990)}});
   // The enemy's shot: one bullet a volley, 2 s of flight at 6 m/s over 12 m, no repeat.
   const paramgen::ParamTable bullets = paramgen::RuleParamTable(
       paramgen::BulletType(),
@@ -1530,7 +1556,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15},
                           {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16},
                           {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17},
-                          {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18}},
+                          {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18},
+                          {u"GameParam\\BehaviorParam_PC.param", Bytes(paramgen::WriteParamTable(playerBehaviors)), 19},
+                          {u"GameParam\\AtkParam_Pc.param", Bytes(paramgen::WriteParamTable(playerAttacks)), 20}},
                          dcx, error)) {
     return false;
   }

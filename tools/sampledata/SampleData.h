@@ -162,6 +162,20 @@ constexpr int kSampleEnemyFootstepCueNumber = 100000002;
 // (event 65) at 0.5 s; when the animation has ended it is back in its neutral state.
 constexpr int kSamplePlayerUseAnimId = 7510;
 constexpr float kSamplePlayerUseEventAt = 0.5f;
+// The player's light attack: the right-hand action request (the pad's right shoulder)
+// takes the neutral state to its attack state, which plays animation
+// kSamplePlayerAttackAnimId (1 s). Its time-act opens attack slot 0 from 0.3 s to 0.5 s
+// (event 1) for behaviour judge kSamplePlayerAttackJudgeId: BehaviorParam_PC row
+// 100000000 + judge (the weapons' behaviour variation is 0) names AtkParam_Pc row
+// kSamplePlayerAttackAtkId, one sphere of kSamplePlayerAttackReach m around the body's
+// dummy polygon 990 (1.5 m up), so an enemy standing close to the player is hit.
+constexpr int kSamplePlayerAttackAnimId = 3244;
+constexpr int kSamplePlayerAttackJudgeId = 244;
+constexpr int kSamplePlayerAttackBehaviorId = 100000000 + kSamplePlayerAttackJudgeId;
+constexpr int kSamplePlayerAttackAtkId = 2440;
+constexpr float kSamplePlayerAttackReach = 2.0f;
+constexpr float kSamplePlayerAttackFrom = 0.3f;
+constexpr float kSamplePlayerAttackTo = 0.5f;
 // The bonfires' reach: BehaviorParam row 50 names Bullet row kSampleBonfireBulletId, whose
 // start radius is the reach (m); the first block's bonfire object stands at
 // kSampleBonfireAt, 4.6 m from the start behind its right (out of its reach there).

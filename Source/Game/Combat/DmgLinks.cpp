@@ -32,9 +32,23 @@ void SetDmgDebugDraw(DmgDebugDraw* draw) { g_draw = draw; }
 tl_int32 DmgChrLinks::GetDmyPolyMatrices(ChrIns* chr, Mtx44* out, tl_int32 id, tl_int32 reference, bool bodyFlag,
                                          tl_int32 maxCount) {
   (void)reference, (void)bodyFlag;
-  if (!chr) return 0;
-  const tl_int32 n = chr->GetDummyPolyMatrices(out, id, maxCount);
-  return n < 0 ? 0 : n > maxCount ? maxCount : n;
+  if (!chr || !out || maxCount <= 0) return 0;
+  // The character answers 3x4 forms (axes in the columns, the position in the last);
+  // the damage code wants the axes and the position as rows of a 4x4.
+  constexpr tl_int32 kBatch = 16;
+  tl_float32 forms[12 * kBatch];
+  if (maxCount > kBatch) maxCount = kBatch;
+  tl_int32 n = chr->GetDummyPolyMatrices(forms, id, maxCount);
+  n = n < 0 ? 0 : n > maxCount ? maxCount : n;
+  for (tl_int32 i = 0; i < n; ++i) {
+    const tl_float32* f = forms + 12 * i;
+    Mtx44& m = out[i];
+    for (int c = 0; c < 4; ++c) {
+      for (int r = 0; r < 3; ++r) m.m[c][r] = f[4 * r + c];
+      m.m[c][3] = c == 3 ? 1.0f : 0.0f;
+    }
+  }
+  return n;
 }
 
 bool DmgChrLinks::IsPlayer(ChrIns* chr) { return chr && chr->IsPlayerIns(); }

@@ -1,4 +1,5 @@
 // The dispatch by attacker and target kind, and the hit-record pools.
+#include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Combat/tests/DmgTestSupport.h"
 
 namespace dmgtest {
@@ -153,6 +154,49 @@ TEST(DmgHitRecords, PoolsFirstThenTheHeap) {
   EXPECT_EQ(records.GetHeapEntriesInUse(), 0);
   for (size_t i = 1; i < taken.size(); ++i) records.Release(taken[i]);
   EXPECT_EQ(records.GetPooledRecordsInUse(), 0);
+}
+
+// The base character link asks the character for its dummy polygons, which it answers as
+// 3x4 forms (axes in the columns, the position in the last column), and gives the damage
+// code 4x4 matrices with the axes and then the position as rows: an attack volume or a
+// bullet's launch frame stands where the character's model puts the polygon.
+TEST_F(DmgDispatchTest, TheBaseLinkGivesADummyPolygonsPositionInTheLastRow) {
+  struct TwoForms : ChrModelLinks {
+    tl_int32 GetDummyPolyMatrices(const ChrIns&, tl_int32 id, tl_float32* out, tl_int32 count) override {
+      if (id != 990) return 0;
+      const tl_int32 n = count < 2 ? count : 2;
+      for (tl_int32 i = 0; i < n; ++i) {
+        // A quarter turn about y (x axis to -z) at (3 + i, 1.5, -2).
+        const tl_float32 form[12] = {0, 0, 1, 3.0f + static_cast<tl_float32>(i),
+                                     0, 1, 0, 1.5f,
+                                     -1, 0, 0, -2.0f};
+        for (int k = 0; k < 12; ++k) out[12 * i + k] = form[k];
+      }
+      return n;
+    }
+  } forms;
+  SetChrModelLinks(&forms);
+  ChrIns* chr = MakeChr(1);
+  DmgChrLinks base;
+  Mtx44 m[3] = {};
+  EXPECT_EQ(base.GetDmyPolyMatrices(chr, m, 990, -1, false, 3), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(m[i].m[3][0], 3.0f + static_cast<float>(i));
+    EXPECT_FLOAT_EQ(m[i].m[3][1], 1.5f);
+    EXPECT_FLOAT_EQ(m[i].m[3][2], -2.0f);
+    EXPECT_FLOAT_EQ(m[i].m[3][3], 1.0f);
+    // Row 0 is the x axis, turned to -z; row 2 the z axis, turned to +x.
+    EXPECT_FLOAT_EQ(m[i].m[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(m[i].m[0][2], -1.0f);
+    EXPECT_FLOAT_EQ(m[i].m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(m[i].m[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(m[i].m[2][0], 1.0f);
+  }
+  // Asked for one, one is written; an unknown polygon writes none.
+  EXPECT_EQ(base.GetDmyPolyMatrices(chr, m, 990, -1, false, 1), 1);
+  EXPECT_EQ(base.GetDmyPolyMatrices(chr, m, 991, -1, false, 3), 0);
+  SetChrModelLinks(nullptr);
 }
 
 }  // namespace dmgtest
