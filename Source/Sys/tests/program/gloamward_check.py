@@ -1117,9 +1117,10 @@ def case_ranking_board_pages_and_closes():
 
 
 def case_kick_menu_and_revenge_query_close_themselves():
-    # The kick menu: its state (40) at 1 has the "Kick" system's script make it and set it
-    # up (the target state 92 goes to -1). Offline the party holds nobody the menu could
-    # offer, so the menu closes itself (40 back at 0) and nothing is kicked.
+    # The kick menu: its state (40) at 1 has the "Kick" system's script make it. Offline the
+    # party holds nobody the menu could offer, so the menu closes itself at its first
+    # update (40 back at 0) and nothing is kicked; the script's set-up, sent as the menu
+    # came up, still clears the target (state 92 at -1).
     # The revenge query: its state (16) at 5 has the "Revenge Request" system's script make
     # the revenge request, which reads the query; with no result it is closed at once
     # (16 back at 0), nothing is recorded and revenge counts as not requested.
@@ -1134,7 +1135,7 @@ def case_kick_menu_and_revenge_query_close_themselves():
     check([v for _, v in states] == [1, 0] and kick < states[0][0] <= kick + 3
           and states[1][0] - states[0][0] <= 10, "the kick menu's state went %s" % states, p)
     targets = o["changes"]["92"]
-    check([v for _, v in targets] == [-1] and states[0][0] <= targets[0][0] <= states[1][0],
+    check([v for _, v in targets] == [-1] and states[0][0] <= targets[0][0] <= states[0][0] + 5,
           "the kick target went %s" % targets, p)
     check(o["kicks"] == 0, "offline %d members were kicked" % o["kicks"], p)
     runs = o["changes"]["16"]

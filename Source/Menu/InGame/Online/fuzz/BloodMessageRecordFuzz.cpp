@@ -152,7 +152,21 @@ void Run(const std::uint8_t* data, std::size_t size) {
   for (int m = 0; m < 4; ++m) {
     online.handles[m] = bytes.Value();
     online.present[m] = bytes.Next() & 1;
-    bytes.Fill(online.members[m]);
+    // Field by field: the record's flags are bools, which take no arbitrary byte.
+    NS_ZARN::PartyCharacterInfo& c = online.members[m];
+    c.isPlayer = bytes.Next() & 1;
+    c.excluded = bytes.Next() & 1;
+    c.alive = bytes.Next() & 1;
+    c.ready = bytes.Next() & 1;
+    c.npc = bytes.Next() & 1;
+    c.networkType = bytes.Value();
+    c.playerKind = bytes.Value();
+    c.playerId = bytes.Value();
+    c.playCount = bytes.Value();
+    c.npcNameId = bytes.Value();
+    c.remoteSlot = bytes.Value();
+    bytes.Fill(c.name);
+    bytes.Fill(c.onlineId);
   }
   online.queryResult = bytes.Value();
   NS_ZARN::GetRevengeGlobals() = NS_ZARN::RevengeGlobals();
