@@ -14,6 +14,7 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -242,6 +243,8 @@ void OpenRevengeHook(bool secondForm) {
     OpenRevengeRequest(false, false, false);
   }
 }
+// A goods use whose menu is of kind 5 opens the message composition.
+[[maybe_unused]] const bool g_composeOpenerInstalled = (SetMessageComposeOpener(&OpenBloodMsgCompose), true);
 [[maybe_unused]] const bool g_revengeHookInstalled = (EventConditionLinks::SetRevengeMenuOpener(&OpenRevengeHook), true);
 
 // ---- the report
