@@ -82,30 +82,6 @@ void AskPartyDialog(tl_int32 text, tl_int32 first, tl_int32 second, tl_int32 typ
   request.RequestDialog(type);
 }
 
-// The open and close presentation of both dialogs: a new request reverses a playing
-// animation or starts its own; once equal and still, the state moves (1: to 2, 2: to 0).
-void RunPartyAnimations(EzMenu::EzMenuDialog* self, const tl_wchar* placement, const tl_wchar* open, const tl_wchar* close,
-                   tl_int32 state, tl_int32& current, tl_int32& requested) {
-  EzMenu::detail::EzMenuSystemImpl* system = self->GetMenuSystem();
-  const bool busy = IsMenuDialogAnimationPlaying(dynamic_cast<EzMenu::EzMenuSystem*>(system), placement, 0);
-  if (current != requested) {
-    if (busy) {
-      if (EzMenu::EzMenuDialog* frame = system ? system->FindDialog(placement) : nullptr) {
-        frame->SetAnimationSpeed(-1.0f, 0);
-      }
-    } else if (system && (requested == 1 || requested == 2)) {
-      system->PlayDialogAnimation(placement, requested == 1 ? open : close, 1.0f, 0);
-    }
-    current = requested;
-    return;
-  }
-  if (busy) return;
-  if (current == 1) SetState(state, 2);
-  if (current == 2) SetState(state, 0);
-  current = 0;
-  requested = 0;
-}
-
 }  // namespace
 
 // ---- kick
@@ -262,7 +238,7 @@ void ZarnMenuDlgKick::Cancel() {
 }
 
 void ZarnMenuDlgKick::UpdateAnimations() {
-  RunPartyAnimations(this, kPlacement, u"F11_open", u"F11_close", kState, currentAnimation, requestedAnimation);
+  RunOpenClose(this, kPlacement, u"F11_open", u"F11_close", 1.0f, kState, 2, currentAnimation, requestedAnimation);
 }
 
 void ZarnMenuDlgKick::UpdateGeneralDialogWait() {
@@ -495,7 +471,7 @@ void ZarnMenuDlgRevengeRequest::UpdateTags() {
 }
 
 void ZarnMenuDlgRevengeRequest::UpdateAnimations() {
-  RunPartyAnimations(this, kPlacement, u"F13_open", u"F13_close", kState, currentAnimation, requestedAnimation);
+  RunOpenClose(this, kPlacement, u"F13_open", u"F13_close", 1.0f, kState, 2, currentAnimation, requestedAnimation);
 }
 
 void ZarnMenuDlgRevengeRequest::UpdateOnline() {
