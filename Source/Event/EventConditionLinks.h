@@ -170,7 +170,17 @@ class EventConditionLinks {
   virtual void OpenSelectDialog(tl_int32 a, tl_int32 b, tl_int32 messageId) { (void)a, (void)b, (void)messageId; }
   virtual tl_int32 GetSelectDialogResult() { return -1; }
   virtual void CloseGeneralDialog() {}
-  virtual void OpenRevengeMenu(bool secondForm) { (void)secondForm; }
+  // The revenge menu lies above the event layer: the program hands its opener in
+  // (SetRevengeMenuOpener); without one nothing opens.
+  virtual void OpenRevengeMenu(bool secondForm) {
+    if (RevengeMenuOpener opener = RevengeMenuOpenerSlot()) opener(secondForm);
+  }
+  using RevengeMenuOpener = void (*)(bool secondForm);
+  static RevengeMenuOpener& RevengeMenuOpenerSlot() {
+    static RevengeMenuOpener opener = nullptr;
+    return opener;
+  }
+  static void SetRevengeMenuOpener(RevengeMenuOpener opener) { RevengeMenuOpenerSlot() = opener; }
   virtual void SetBriefingMessage(tl_int32 messageId, bool flag) { (void)messageId, (void)flag; }
 
   // ---- the local player's action and pad, the game flow

@@ -782,6 +782,25 @@ void ZarnSessionManagerImp::OnMemberJoined(const TLWL::WLRefHandle& member) {
   }
 }
 
+bool ZarnSessionManagerImp::RecordRevenge(const tl_uint8 (&onlineId)[16], tl_int32 value) {
+  if (value < 0 || value > 2) return false;
+  bool any = false;
+  for (tl_uint8 b : onlineId) any = any || b != 0;
+  if (!any) return false;
+  for (RevengeEntry& e : revenge_) {
+    if (std::memcmp(e.onlineId, onlineId, sizeof e.onlineId) == 0) {
+      e.value = value;
+      return true;
+    }
+  }
+  while (revenge_.size() >= kRevengeEntries) revenge_.erase(revenge_.begin());
+  RevengeEntry entry;
+  std::memcpy(entry.onlineId, onlineId, sizeof entry.onlineId);
+  entry.value = value;
+  revenge_.push_back(entry);
+  return true;
+}
+
 void ZarnSessionManagerImp::AddNotEvaluated(const tl_wchar* name) {
   for (const auto& n : notEvaluated_) {
     if (std::char_traits<tl_wchar>::compare(n.data(), name, n.size()) == 0) return;

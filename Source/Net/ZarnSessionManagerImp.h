@@ -125,6 +125,17 @@ class ZarnSessionManagerImp {
   // The name by index (null outside the list), and the list emptied.
   const tl_wchar* GetNotEvaluatedName(tl_int32 index) const;
   void ClearNotEvaluated() { notEvaluated_.clear(); }
+  // The revenge list: the invaders' 16-byte online ids with the player's decision (0 not
+  // chosen, 1 chosen without a request, 2 revenge requested). A known id takes the new
+  // value; a value outside 0..2 or an all-zero id is refused. At most kRevengeEntries ids
+  // are kept (the oldest goes).
+  struct RevengeEntry {
+    tl_uint8 onlineId[16] = {};
+    tl_int32 value = 0;
+  };
+  static constexpr tl_size kRevengeEntries = 8;
+  bool RecordRevenge(const tl_uint8 (&onlineId)[16], tl_int32 value);
+  const std::vector<RevengeEntry>& GetRevengeList() const { return revenge_; }
   // The count of assessments sent, zeroed by the take.
   tl_int32 TakeSentAssessmentCount();
   // The three values received from the players of the remote slots cleared.
@@ -291,6 +302,7 @@ class ZarnSessionManagerImp {
   tl_uint8 endPending_ = 0;
   tl_uint8 endHold_ = 0;
   std::vector<std::vector<tl_wchar>> notEvaluated_;
+  std::vector<RevengeEntry> revenge_;
   tl_uint8 forceJoinArmed_ = 0;
   tl_uint8 forceJoinKind_ = 0;
   tl_float32 forceJoinTimer_ = kForceJoinSeconds;

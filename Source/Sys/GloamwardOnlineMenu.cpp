@@ -11,7 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventConditionBlood.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Combat/PlayerCombatLinks.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgKick.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Event/ZarnEventProxyRegistration.h"
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
@@ -153,16 +161,95 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
       out.push_back(row);
     }
   }
+  // ---- kick and revenge: the party of the game manager, its members' characters in the
+  // world, the session's members and its revenge list.
+  void GetPartyHandles(tl_int32 (&out)[4]) override {
+    const GameMan* game = GameMan::GetInstance();
+    const PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+    for (tl_int32 i = 0; i < 4; ++i) out[i] = party ? party->GetMemberHandle(i) : -1;
+  }
+  bool DescribeCharacter(tl_int32 handle, PartyCharacterInfo& out) override {
+    out = PartyCharacterInfo();
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    ChrIns* chr = chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+    if (!chr) return false;
+    const WorldChrEntry* entry = chrs->GetChrEntryByHandle(handle);
+    // A character whose death has run out is on its way out of the world.
+    out.excluded = entry && entry->IsDead();
+    out.alive = !out.excluded;
+    out.ready = chr->IsResourceReady();
+    out.playerKind = chr->GetChrType();
+    out.isPlayer = chr->IsPlayerIns();
+    if (!out.isPlayer) return true;
+    const PlayerIns* player = static_cast<const PlayerIns*>(chr);
+    // Remote players are driven over the network; the host's AI phantoms are the
+    // members the kick menu sends away.
+    if (player->IsRemotePlayer()) out.networkType = 2;
+    else if (!player->IsLocalPlayer() && player->IsNpcPlayer()) out.networkType = 1;
+    if (const PlayerGameData* data = player->GetPlayerGameData()) {
+      out.playerId = player->playerNo;
+      for (int i = 0; i < 16 && data->param.Name[i]; ++i) out.name[i] = data->param.Name[i];
+      out.playCount = data->param.MultiPlayCount;
+    }
+    const void* peer = nullptr;
+    player->GetPeerHandle(peer);
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    for (tl_int32 i = 0; peer && session && i < session->GetMemberCount(); ++i) {
+      const TLWL::WLRefHandle& member = session->GetMember(i);
+      if (!member.IsValid() || member.GetReferent() != peer) continue;
+      out.remoteSlot = session->GetRemotePlayerSlot(member);
+      // The online id is the member's id text cut to its 16 bytes.
+      const TLString id = member.GetOnlineIdText();
+      for (tl_size c = 0; c < id.size() && c < sizeof out.onlineId; ++c) {
+        out.onlineId[c] = static_cast<tl_uint8>(id[c]);
+      }
+      break;
+    }
+    return true;
+  }
+  bool KickPartyMember(tl_int32 variant, tl_int32 handle) override {
+    GameMan* game = GameMan::GetInstance();
+    PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+    if (!party || !party->HasMember(handle)) return false;
+    party->DismissMember(handle, variant != 0);
+    ++kicks;
+    return true;
+  }
+  void RecordRevenge(const tl_uint8 (&onlineId)[16], tl_int32 value) override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) {
+      if (session->RecordRevenge(onlineId, value)) ++revengeRecorded;
+    }
+  }
+  int kicks = 0;
+  int revengeRecorded = 0;
 };
 ProgramOnlineMenuLink g_link;
 [[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
 // The system's menu links ask whether a ranking screen is open.
 bool RankingScreenOpen() { return GetRankingGlobals().open != 0; }
 [[maybe_unused]] const bool g_rankingQueryInstalled = (SetMenuRankingOpenQuery(&RankingScreenOpen), true);
+// The menu manager's kick check finds the kick menu's candidates.
+bool KickCheck() {
+  KickCandidates candidates;
+  return FindKickCandidates(candidates);
+}
+[[maybe_unused]] const bool g_kickCheckInstalled = (SetMenuKickCheck(&KickCheck), true);
+// The event system's revenge hook: 0 offers the request, 1 asks whether revenge was
+// requested on the player.
+void OpenRevengeHook(bool secondForm) {
+  if (secondForm) {
+    CheckRevengeRequested();
+  } else {
+    OpenRevengeRequest(false, false, false);
+  }
+}
+// A goods use whose menu is of kind 5 opens the message composition.
+[[maybe_unused]] const bool g_composeOpenerInstalled = (SetMessageComposeOpener(&OpenBloodMsgCompose), true);
+[[maybe_unused]] const bool g_revengeHookInstalled = (EventConditionLinks::SetRevengeMenuOpener(&OpenRevengeHook), true);
 
 // ---- the report
 
-constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270, 32, 33, 153, 47};
+constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270, 32, 33, 153, 47, 40, 92, 16};
 constexpr std::size_t kMaxChanges = 256;
 struct Change {
   long frame;
@@ -202,8 +289,24 @@ void ObserveRankingTags() {
   }
 }
 
+// The revenge request's seconds (tag 324) while its state is up, each value once.
+std::vector<std::u16string> g_revengeSeconds;
+
+void ObserveRevengeSeconds() {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!tags || !menu || menu->GetState(ZarnMenuDlgRevengeRequest::kState) == 0) return;
+  const MsgText t = tags->GetTagText(ZarnMenuDlgRevengeRequest::kSecondsTag);
+  std::u16string line;
+  for (tl_size i = 0; i < t.Length() && i < 16; ++i) line += t.At(i);
+  if ((g_revengeSeconds.empty() || g_revengeSeconds.back() != line) && g_revengeSeconds.size() < kMaxChanges) {
+    g_revengeSeconds.push_back(line);
+  }
+}
+
 void ObserveShownTexts() {
   ObserveRankingTags();
+  ObserveRevengeSeconds();
   for (ShownTexts& t : g_shown) {
     EzMenu::EzMenuDialog* dialog = FindInGameMenuDialog(FindRunningInGameMenuStep(), t.dialog);
     EzMenu::EzMenuDlgObj* object = dialog ? dialog->FindDlgObj(t.object) : nullptr;
@@ -264,6 +367,12 @@ void Write(ReportWriter& out) {
   out.Integer("compositions_opened", g_link.openings);
   out.Integer("writers_registered", g_link.registrations);
   out.Integer("assessments_sent", g_link.assessmentsSent);
+  out.Integer("kicks", g_link.kicks);
+  out.Integer("revenge_recorded", g_link.revengeRecorded);
+  out.Integer("revenge_send_mode", GetRevengeGlobals().sendMode);
+  out.BeginArray("revenge_seconds");
+  for (const std::u16string& line : g_revengeSeconds) out.WideText(nullptr, line.c_str());
+  out.EndArray();
   out.BeginArray("ranking_tags");
   for (const std::u16string& line : g_rankingTags) out.WideText(nullptr, line.c_str());
   out.EndArray();

@@ -7,6 +7,7 @@
 #include "Source/Input/PadQuery.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuSound.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Task/MenuFlowHooks.h"
@@ -132,10 +133,12 @@ void FillSlotListEntry(tl_int32 slot, bool used, const tl_uint16* name, tl_int32
   menu->FillSlotListEntry(slot, entry);
 }
 
+bool RankingOpen() { return GetMenuManLinks().IsRankingOpen(); }
+
 const MenuManFlowHooks kMenuManHooks = {&MenuExists,     &MenuBlockingPlay, &MenuStateFlags, &CloseMenus,
                                         &SetBlockMapId,  &ResetPlaceNames,  &SetPlaceNameId, &SuppressPlaceName,
                                         &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot,
-                                        &SetHideHud,     &FillSlotListEntry};
+                                        &SetHideHud,     &FillSlotListEntry, &RankingOpen};
 [[maybe_unused]] const bool g_menuManHooked = (SetMenuManFlowHooks(&kMenuManHooks), true);
 
 // The pad queries' view of the menu manager: its menu-state flags, the general dialog's

@@ -403,6 +403,10 @@ class SystemMenuLinks : public MenuManLinks {
     const MenuRankingOpenQuery query = MenuRankingOpenSlot();
     return query != nullptr && query();
   }
+  bool RunKickCheck() override {
+    const MenuKickCheck check = MenuKickCheckSlot();
+    return check != nullptr && check();
+  }
   TLKR::TLAllocator* GetMenuHeap() override { return g_heapMenu ? g_heapMenu : MenuManLinks::GetMenuHeap(); }
   void* GetGameWindowHandle() override {
     const PadWindowLink* link = dynamic_cast<const PadWindowLink*>(g_window);

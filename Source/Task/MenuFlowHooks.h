@@ -74,6 +74,8 @@ struct MenuManFlowHooks {
   // soul level, play time in seconds and map id of a used slot. May be null.
   void (*fillSlotListEntry)(tl_int32 slot, bool used, const tl_uint16* name, tl_int32 soulLv, tl_int32 playSeconds,
                             tl_int32 mapId);
+  // A ranking screen dialog exists. May be null.
+  bool (*isRankingOpen)();
 };
 void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
 const MenuManFlowHooks* GetMenuManFlowHooks();

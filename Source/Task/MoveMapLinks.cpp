@@ -72,6 +72,10 @@ bool MoveMapLinks::IsMenuBlockingPlay() {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   return h && h->isBlockingPlay && h->isBlockingPlay();
 }
+bool MoveMapLinks::HasRankingDialog() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->isRankingOpen && h->isRankingOpen();
+}
 tl_uint32 MoveMapLinks::GetMenuStateFlags() {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   return h && h->getStateFlags ? h->getStateFlags() : 0;

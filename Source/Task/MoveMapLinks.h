@@ -369,8 +369,8 @@ class MoveMapLinks {
   virtual void SetFadeLayerFlags(tl_int32 layer, bool hidden, bool paused);
 
   // ---- message tags of the status menus
-  // The ranking dialog exists.
-  virtual bool HasRankingDialog() { return false; }
+  // The ranking dialog exists (asked of the menus; false without them).
+  virtual bool HasRankingDialog();
   // The local player's values, or with ranking set the selected ranking detail record's;
   // false when there is none.
   virtual bool GetPlayerStatus(bool, PlayerStatusValues*) { return false; }

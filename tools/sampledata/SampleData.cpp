@@ -2908,6 +2908,41 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
   return out;
 }
 
+// The kick menu "f11" (two candidate buttons with their grey plates and the cursor), its
+// plate "F11_list" and the revenge request "f13", with their placement dialogs.
+// `dialogsBefore` is the number of dialogs the layout holds before these.
+std::string OnlineKickRevengeLayout(const std::string& text, const std::string& whole, int dialogsBefore) {
+  auto rect = [](const std::string& id, int l, int t, int r, int b) {
+    return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:FF304050\n";
+  };
+  auto words = [&text](const std::string& id, int l, int t) {
+    return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(l + 300) + " i16:" + std::to_string(t + 30) + text;
+  };
+  const std::string placement = "\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+  // The buttons hold the plate dialog, the layout's next after "f11".
+  auto nest = [dialogsBefore](const std::string& id, int l, int t, int r, int b) {
+    return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialogsBefore + 1) +
+           " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+  };
+  std::string out = nest("f11plate0", 300, 200, 900, 260) + nest("f11plate1", 300, 280, 900, 340) +
+                    rect("f11row0", 300, 200, 900, 260) + rect("f11row1", 300, 280, 900, 340) +
+                    rect("f11cur", 290, 200, 296, 260) + words("f11name", 320, 210) + words("f11count", 640, 210) +
+                    words("f11kick", 800, 210);
+  out += "dialog f11" + whole +
+         "object cursor f11cur st\nobject button0_0 f11plate0 st\nobject button1_0 f11plate1 st\n"
+         "object grayout_plate0 f11row0 st\nobject grayout_plate1 f11row1 st\n";
+  out += "dialog F11_list" + whole +
+         "object text_player_name_caption f11name st\nobject text_player_name f11name st\n"
+         "object text_total_play_num f11count st\nobject text_kick f11kick st\nobject arrowlr f11cur st\n";
+  out += "dialog DIALOG_" + placement + whole + "object frame f11cur st\n";
+  out += rect("f13cur", 500, 400, 506, 436) + "dialog f13" + whole + "object cursor f13cur st\n";
+  out += "dialog DIALOG_F13" + placement + whole + "object frame f13cur st\n";
+  return out;
+}
+
 // The menu scripts of the sign display ("f05-00", menu state 32) and the assessment
 // ("f08-00", state 33): the dialog is made when its state asks for it (1), activated once
 // it exists, and removed with its placement dialog once the state is back at 0.
@@ -3622,6 +3657,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     menuLayout += "dialog " + f07placement + whole + "object frame f07cur st\n";
     menuLayout += OnlineSignAssessLayout(text, whole);
+    {
+      int dialogs = 0;
+      for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+        if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+      }
+      menuLayout += OnlineKickRevengeLayout(text, whole, dialogs);
+    }
     menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 100, 140, 600, 600, "FF202830") +
                   "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box st\n"
                   "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
@@ -4511,6 +4553,90 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dropped gone\nwhen 1004 47 env1 ==0\n"
       "transition closed gone\nwhen 1004 47 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "f11-00": the kick menu, opened by its state (menu state 40) at 1: the placement and
+  // the menu, set up and asked to open; a chosen candidate (3) raises the question
+  // (1017 0), a cancel or a kick (4) plays the closing, and both go once the state is
+  // back at 0 (with no candidate left the menu closes itself).
+  const std::string kickPlacement = "\"DIALOG_\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string kickScript =
+      "project \"f11-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + kickPlacement + " , " + kickPlacement + " , -1 , \"\"\n"
+      "entry External 1 : \"Kick\" , \"f11\" , -1 , \"ZarnMenuDlgKick\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Kick\" , 1004 , 0\n"
+      "entry External 7 : \"Kick\" , 1016 , 0\n"
+      "entry External 20 : \"Kick\" , 1\n"
+      "go chosen\ngo cancelled\ngo dropped\n"
+      "state asking 4\n"
+      "entry External 7 : \"Kick\" , 1017 , 0\n"
+      "go refused\ngo kicked\ngo lost\n"
+      "state listing 5\n"
+      "go chosenagain\ngo cancelledagain\ngo droppedagain\n"
+      "state closing 6\n"
+      "entry External 7 : \"Kick\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 4 : \"Kick\" , 0 , 1\n"
+      "entry External 4 : " + kickPlacement + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 40 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Kick\" env1 !=0\n"
+      "transition chosen asking\nwhen 1004 40 env1 3 ==\n"
+      "transition cancelled closing\nwhen 1004 40 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 40 env1 ==0\n"
+      "transition refused listing\nwhen 1004 40 env1 2 ==\n"
+      "transition kicked closing\nwhen 1004 40 env1 4 ==\n"
+      "transition lost gone\nwhen 1004 40 env1 ==0\n"
+      "transition chosenagain asking\nwhen 1004 40 env1 3 ==\n"
+      "transition cancelledagain closing\nwhen 1004 40 env1 4 ==\n"
+      "transition droppedagain gone\nwhen 1004 40 env1 ==0\n"
+      "transition closed gone\nwhen 1004 40 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "f13-00": the revenge request, made once its state (menu state 16) leaves 0: at 1 it
+  // is asked to open and a decision or the time-out (3) plays the closing; at 4 it puts
+  // up the notice (1017 0); at 5 it reads the revenge query. It goes once the state is
+  // back at 0.
+  const std::string revengePlacement = "\"DIALOG_F13\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string revengeScript =
+      "project \"f13-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + revengePlacement + " , " + revengePlacement + " , -1 , \"\"\n"
+      "entry External 1 : \"Revenge\" , \"f13\" , -1 , \"ZarnMenuDlgRevengeRequest\"\n"
+      "go opened\n"
+      "state made 3\n"
+      "entry External 20 : \"Revenge\" , 1\n"
+      "go offered\ngo noticed\ngo answered\n"
+      "state choosing 4\n"
+      "entry External 7 : \"Revenge\" , 1016 , 0\n"
+      "go decided\ngo closednow\n"
+      "state notice 5\n"
+      "entry External 7 : \"Revenge\" , 1017 , 0\n"
+      "go noticedone\n"
+      "state closing 6\n"
+      "entry External 7 : \"Revenge\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 4 : \"Revenge\" , 0 , 1\n"
+      "entry External 4 : " + revengePlacement + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 16 env1 !=0\n"
+      "transition opened made\nwhen 5 \"Revenge\" env1 !=0\n"
+      "transition offered choosing\nwhen 1004 16 env1 1 ==\n"
+      "transition noticed notice\nwhen 1004 16 env1 4 ==\n"
+      "transition answered gone\nwhen 1004 16 env1 ==0\n"
+      "transition decided closing\nwhen 1004 16 env1 3 ==\n"
+      "transition closednow gone\nwhen 1004 16 env1 ==0\n"
+      "transition noticedone gone\nwhen 1004 16 env1 ==0\n"
+      "transition closed gone\nwhen 1004 16 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   const std::string ownMessagesScript =
       "project \"t10-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -5275,6 +5401,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f05-00", signScript},
         {u"f08-00", assessScript},
         {u"f12-00", rankingScript},
+        {u"f11-00", kickScript},
+        {u"f13-00", revengeScript},
         {u"f09-00", warpMenuScript},
         {u"f15-00", gestureMenuScript},
         {u"i02-00", equipMenuScript},

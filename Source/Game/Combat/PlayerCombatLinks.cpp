@@ -57,6 +57,11 @@ bool FindLockOnTarget(tl_float32 position[4], tl_int32& createValue) {
 
 namespace {
 
+MessageComposeOpener& ComposeOpener() {
+  static MessageComposeOpener opener = nullptr;
+  return opener;
+}
+
 PlayerInsLinks*& ModelLinks() {
   static PlayerInsLinks* links = nullptr;
   return links;
@@ -64,6 +69,9 @@ PlayerInsLinks*& ModelLinks() {
 
 class CombatPlayerLinks : public PlayerInsLinks {
   static constexpr tl_uint32 kRecordAt = 8;
+  static constexpr tl_int32 kUseMenuCompose = 5;
+  static constexpr tl_int32 kComposeScene = 18;
+  static constexpr tl_int32 kComposeCommitted = 268;
   static constexpr tl_int32 kUseMenuSubMenu = 6;
   static constexpr tl_int32 kSubMenuState = 27;
   static constexpr tl_int32 kSubMenuChoice = 270;
@@ -174,8 +182,16 @@ class CombatPlayerLinks : public PlayerInsLinks {
   // waits while it stands and goes on only when that row was decided; a blocked use
   // lowers it. The other kinds' menus are not answered here (their base answers: not
   // running, no result, so such a use is dropped at once).
+  // The use menu of kind 5 is the message composition (its scene, state 18): it runs
+  // while the scene stands and counts as accepted only when a message was committed in
+  // it (state 268 at 1, cleared as it opens); a blocked use closes it.
   void OpenUseMenu(tl_int32 kind) override {
     MenuMan* menu = MenuMan::GetInstance();
+    if (menu && kind == kUseMenuCompose && ComposeOpener()) {
+      menu->SetState(kComposeCommitted, 0);
+      ComposeOpener()();
+      return;
+    }
     if (!menu || kind != kUseMenuSubMenu) return;
     menu->SetState(kSubMenuChoice, -1);
     menu->SetState(kSubMenuState, 1);
@@ -183,13 +199,16 @@ class CombatPlayerLinks : public PlayerInsLinks {
   void CloseUseMenu(tl_int32 kind) override {
     MenuMan* menu = MenuMan::GetInstance();
     if (menu && kind == kUseMenuSubMenu) menu->SetState(kSubMenuState, 0);
+    if (menu && kind == kUseMenuCompose && ComposeOpener()) menu->SetState(kComposeScene, 0);
   }
   bool IsUseMenuRunning(tl_int32 kind) override {
     const MenuMan* menu = MenuMan::GetInstance();
+    if (menu && kind == kUseMenuCompose && ComposeOpener()) return menu->GetState(kComposeScene) != 0;
     return menu && kind == kUseMenuSubMenu && menu->GetState(kSubMenuState) != 0;
   }
   tl_int32 GetUseMenuResult(tl_int32 kind) override {
     const MenuMan* menu = MenuMan::GetInstance();
+    if (menu && kind == kUseMenuCompose && ComposeOpener()) return menu->GetState(kComposeCommitted) == 1 ? 1 : -1;
     if (!menu || kind != kUseMenuSubMenu) return 0;
     return menu->GetState(kSubMenuChoice) == 0 ? 1 : -1;
   }
@@ -478,5 +497,6 @@ CombatPlayerLinks g_playerLinks;
 }  // namespace
 
 void SetPlayerModelLinks(PlayerInsLinks* links) { ModelLinks() = links; }
+void SetMessageComposeOpener(MessageComposeOpener opener) { ComposeOpener() = opener; }
 
 }  // namespace NS_ZARN

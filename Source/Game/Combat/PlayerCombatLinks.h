@@ -18,4 +18,9 @@ class PlayerInsLinks;
 // ShowModels, GetModelColour); null gives them back their base answers.
 void SetPlayerModelLinks(PlayerInsLinks* links);
 
+// The message composition, the use menu of kind 5: the menus lie above the combat family
+// and hand their opener in; without it a kind-5 use opens nothing and is dropped.
+using MessageComposeOpener = void (*)();
+void SetMessageComposeOpener(MessageComposeOpener opener);
+
 }  // namespace NS_ZARN

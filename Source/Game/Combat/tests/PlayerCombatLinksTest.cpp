@@ -89,6 +89,48 @@ TEST(PlayerCombatLinks, AUseThatAsksFirstPutsUpTheGeneralDialogAndReadsItsAnswer
 // runs while 27 stands and counts as accepted only when the sub menu's first row was
 // decided (270 at 0); closing lowers 27. The other use kinds' menus leave both states
 // alone and never run, and without the menus nothing is open and nothing is accepted.
+int g_composeOpenings = 0;
+void OpenCompose() {
+  ++g_composeOpenings;
+  MenuMan::GetInstance()->SetState(18, 1);
+}
+
+// A goods use whose menu is the message composition (use kind 5), once the menus handed
+// their opener in: the use opens it (clearing the committed flag 268 of an earlier one),
+// runs while the composition's scene (state 18) stands and counts as accepted only when
+// a message was committed in it; a blocked use closes it.
+TEST(PlayerCombatLinks, TheMessageCompositionIsTheUseMenuOfKindFive) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  SetMessageComposeOpener(&OpenCompose);
+  struct Case {
+    tl_int32 committed;  // what the composition left in state 268 before it closed
+    tl_int32 result;
+  };
+  for (const Case c : {Case{1, 1}, Case{0, -1}}) {
+    g_composeOpenings = 0;
+    menu->SetState(268, 1);
+    links.OpenUseMenu(5);
+    EXPECT_EQ(g_composeOpenings, 1);
+    EXPECT_EQ(menu->GetState(268), 0);
+    EXPECT_EQ(menu->GetState(27), 0);
+    EXPECT_TRUE(links.IsUseMenuRunning(5));
+    menu->SetState(268, c.committed);
+    menu->SetState(18, 0);
+    EXPECT_FALSE(links.IsUseMenuRunning(5));
+    EXPECT_EQ(links.GetUseMenuResult(5), c.result) << c.committed;
+  }
+  links.OpenUseMenu(5);
+  links.CloseUseMenu(6);
+  EXPECT_EQ(menu->GetState(18), 1);
+  links.CloseUseMenu(5);
+  EXPECT_EQ(menu->GetState(18), 0);
+  SetMessageComposeOpener(nullptr);
+  DestroyMenuManagers();
+}
+
 TEST(PlayerCombatLinks, TheSubMenuIsTheUseMenuOfKindSix) {
   PlayerInsLinks& links = GetPlayerInsLinks();
   links.OpenUseMenu(6);

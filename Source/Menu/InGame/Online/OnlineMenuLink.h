@@ -64,6 +64,30 @@ struct OwnMessageRecord {
   tl_uint16 minus = 0;
 };
 
+// What the kick and revenge dialogs read of a party member's character.
+struct PartyCharacterInfo {
+  bool isPlayer = false;
+  // The character's exclusion test (a character on its way out of the world).
+  bool excluded = false;
+  bool alive = false;
+  // Its network test.
+  bool ready = true;
+  // 1 the members the kick menu offers (the host's AI phantoms), 2 remote players.
+  tl_int32 networkType = 0;
+  // The player kind (its character type): 3, 8 and 10 are invaders.
+  tl_int32 playerKind = 0;
+  // The player data's id (-1 without data), name (at most 16 characters) and play count.
+  tl_int32 playerId = -1;
+  tl_wchar name[17] = {};
+  tl_int32 playCount = 0;
+  // An NPC's character shows its NPC name text instead.
+  bool npc = false;
+  tl_int32 npcNameId = -1;
+  // The slot of the member in the network session (-1: none) and its 16-byte online id.
+  tl_int32 remoteSlot = -1;
+  tl_uint8 onlineId[16] = {};
+};
+
 class OnlineMenuLink {
  public:
   virtual ~OnlineMenuLink() {}
@@ -105,6 +129,21 @@ class OnlineMenuLink {
     loaded = true;
     exists = false;
   }
+  // ---- kick and revenge
+  // The party's four member handles in party order (-1 empty); all -1 without a party.
+  virtual void GetPartyHandles(tl_int32 (&out)[4]) {
+    for (tl_int32& h : out) h = -1;
+  }
+  // The character of the handle; false when it does not exist.
+  virtual bool DescribeCharacter(tl_int32 handle, PartyCharacterInfo& out) { return (void)handle, (void)out, false; }
+  // The party member sent away (variant 0 dismissed, else kicked); whether it was.
+  virtual bool KickPartyMember(tl_int32 variant, tl_int32 handle) { return (void)variant, (void)handle, false; }
+  // The decision for the invader of that online id stored in the revenge list.
+  virtual void RecordRevenge(const tl_uint8 (&onlineId)[16], tl_int32 value) { (void)onlineId, (void)value; }
+  virtual void StartRevengeQuery() {}
+  // The revenge query: -1 still running, 0 no result, 1 its first entry asks for revenge
+  // on the player, 2 its first entry does not.
+  virtual tl_int32 ReadRevengeQuery() { return 0; }
 };
 
 // The installed link (a link that answers nothing when none is installed).

@@ -1116,6 +1116,35 @@ def case_ranking_board_pages_and_closes():
           "the first row's tags: %s" % tags, p)
 
 
+def case_kick_menu_and_revenge_query_close_themselves():
+    # The kick menu: its state (40) at 1 has the "Kick" system's script make it. Offline the
+    # party holds nobody the menu could offer, so the menu closes itself at its first
+    # update (40 back at 0) and nothing is kicked; the script's set-up, sent as the menu
+    # came up, still clears the target (state 92 at -1).
+    # The revenge query: its state (16) at 5 has the "Revenge Request" system's script make
+    # the revenge request, which reads the query; with no result it is closed at once
+    # (16 back at 0), nothing is recorded and revenge counts as not requested.
+    kick, revenge, frames = 600, 660, 720
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(kick), "40", "1",
+                            "--menu-state-at", str(revenge), "16", "5"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    o = r.get("online_menus")
+    check(o is not None, "no online-menus report", p)
+    states = o["changes"]["40"]
+    check([v for _, v in states] == [1, 0] and kick < states[0][0] <= kick + 3
+          and states[1][0] - states[0][0] <= 10, "the kick menu's state went %s" % states, p)
+    targets = o["changes"]["92"]
+    check([v for _, v in targets] == [-1] and states[0][0] <= targets[0][0] <= states[0][0] + 5,
+          "the kick target went %s" % targets, p)
+    check(o["kicks"] == 0, "offline %d members were kicked" % o["kicks"], p)
+    runs = o["changes"]["16"]
+    check([v for _, v in runs] == [5, 0] and revenge < runs[0][0] <= revenge + 3
+          and runs[1][0] - runs[0][0] <= 10, "the revenge state went %s" % runs, p)
+    check(o["revenge_recorded"] == 0 and o["revenge_send_mode"] == 0,
+          "the revenge list took %d decisions (send mode %d)" % (o["revenge_recorded"], o["revenge_send_mode"]), p)
+
+
 def case_talk_opens_the_level_up_screen():
     # The sample character's choice "Grant me strength" (value 31) opens the level-up screen
     # through the talk's event 31: level-up mode, the level-up step (menu state 23) at 1,

@@ -15,6 +15,7 @@
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgPlayerAssess.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgKick.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
@@ -75,6 +76,25 @@ class BytesOnline : public NS_ZARN::OnlineMenuLink {
     loaded = detailLoaded;
     exists = detailExists;
   }
+  // The party: four handles and their characters as the bytes describe them (names
+  // without terminators, any network type, kind and slot).
+  void GetPartyHandles(tl_int32 (&out)[4]) override {
+    for (int i = 0; i < 4; ++i) out[i] = handles[i];
+  }
+  bool DescribeCharacter(tl_int32 handle, NS_ZARN::PartyCharacterInfo& out) override {
+    for (int i = 0; i < 4; ++i) {
+      if (handles[i] == handle && present[i]) {
+        out = members[i];
+        return true;
+      }
+    }
+    return false;
+  }
+  tl_int32 ReadRevengeQuery() override { return queryResult; }
+  tl_int32 handles[4] = {-1, -1, -1, -1};
+  bool present[4] = {};
+  NS_ZARN::PartyCharacterInfo members[4];
+  tl_int32 queryResult = -1;
   std::vector<NS_ZARN::ReceivedMessageRecord> inReach;
   std::vector<NS_ZARN::OwnMessageRecord> own;
   std::vector<TLString> review;
@@ -129,6 +149,28 @@ void Run(const std::uint8_t* data, std::size_t size) {
     for (int c = 0; c < length; ++c) name += static_cast<tl_wchar>(bytes.Next() | 0x20);
     online.review.push_back(name);
   }
+  for (int m = 0; m < 4; ++m) {
+    online.handles[m] = bytes.Value();
+    online.present[m] = bytes.Next() & 1;
+    // Field by field: the record's flags are bools, which take no arbitrary byte.
+    NS_ZARN::PartyCharacterInfo& c = online.members[m];
+    c.isPlayer = bytes.Next() & 1;
+    c.excluded = bytes.Next() & 1;
+    c.alive = bytes.Next() & 1;
+    c.ready = bytes.Next() & 1;
+    c.npc = bytes.Next() & 1;
+    c.networkType = bytes.Value();
+    c.playerKind = bytes.Value();
+    c.playerId = bytes.Value();
+    c.playCount = bytes.Value();
+    c.npcNameId = bytes.Value();
+    c.remoteSlot = bytes.Value();
+    bytes.Fill(c.name);
+    bytes.Fill(c.onlineId);
+  }
+  online.queryResult = bytes.Value();
+  NS_ZARN::GetRevengeGlobals() = NS_ZARN::RevengeGlobals();
+  if (bytes.Next() & 1) NS_ZARN::OpenRevengeRequest(bytes.Next() & 1, bytes.Next() & 1, bytes.Next() & 1);
   online.detailLoaded = bytes.Next() & 1;
   online.detailExists = bytes.Next() & 1;
   bytes.Fill(NS_ZARN::GetSosSignRecord());
@@ -146,11 +188,13 @@ void Run(const std::uint8_t* data, std::size_t size) {
                                                u"ZarnMenuDlgBloodMsgList", u"ZarnMenuDlgBloodMsgList",
                                                u"ZarnMenuDlgBloodMsgManage", u"ZarnMenuDlgSOSMsgDisplay",
                                                u"ZarnMenuDlgPlayerAssess", u"ZarnMenuDlgRanking",
-                                               u"ZarnMenuDlgRankingList"};
+                                               u"ZarnMenuDlgRankingList", u"ZarnMenuDlgKick",
+                                               u"ZarnMenuDlgRevengeRequest"};
     const char16_t* const names[] = {u"SubMenu", u"Display", u"Ins_MsgDetail", u"Assess",
                                      NS_ZARN::bloodmsg::kComposeDialog, NS_ZARN::bloodmsg::kCategoryListDialog,
                                      NS_ZARN::bloodmsg::kTemplateListDialog, NS_ZARN::bloodmsg::kWordListDialog, u"Manage",
-                                     u"SosDisp", u"PlayerAssess", u"Ranking", NS_ZARN::ZarnMenuDlgRanking::kListDialog};
+                                     u"SosDisp", u"PlayerAssess", u"Ranking", NS_ZARN::ZarnMenuDlgRanking::kListDialog,
+                                     u"Kick", u"Revenge"};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);
@@ -158,9 +202,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
       d.system.ActivateDialog(names[c], true);
     }
     static const tl_int32 kEvents[] = {1002, 1003, 1004, 3008, 1005, 1009, 1016, 1017, 2515, 3000, 3001, 3003,
-                                       8050, 8051, 8053, 8054, 8055, 8056, 8057, 1006, 1007, 8105};
+                                       8050, 8051, 8053, 8054, 8055, 8056, 8057, 1006, 1007, 8105,
+                                       2101, 2102, 2103};
     static const tl_int32 kStates[] = {17, 18, 27, 31, 51, 65, 136, 166, 167, 168, 169, 172, 173, 175,
-                                       32, 33, 47, 143, 153, 212, 261};
+                                       32, 33, 47, 143, 153, 212, 261, 16, 40, 57, 92};
     NS_ZARN::MenuMan::SetStateWriteObserver([](tl_int32 index, tl_int32) {
       if (index < 0 || index >= NS_ZARN::MenuMan::kStates) ++gOutOfRange;
     });
