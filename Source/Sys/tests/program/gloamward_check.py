@@ -3299,6 +3299,43 @@ def case_debug_menu_views():
           "the two windows' headers are not drawn: %s" % texts[:8], p)
 
 
+def case_info_stack_debug_tests_fill_requests():
+    # The menu manager's page (MENU MAN) holds the information stack's page "Info Data":
+    # the current index, a page for each of the five requests and the test actions, the
+    # terms test and four information tests. Deciding "Info Test3" pushes a request: slot
+    # 0 comes into use with button type 2, the first flag (the terms box's) and the text
+    # "B0B0B0" and a line feed in two lines; the menu manager hands it to the terms box
+    # (state 57 at 1). Nothing is requested before the press.
+    entries, path = debug_menu_root()
+    check("MENU MAN" in entries, "no MENU MAN page at the root: %s" % entries)
+    menu_man = entries.index("MENU MAN")
+    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    lines = r["debug_menu"]["entries"]
+    check(r["debug_menu"]["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
+    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man, lines.index("Info Data")])
+    test3 = 8
+    script += "".join("%d tap pad.down\n" % (last + 3 * k) for k in range(test3))
+    press = last + 3 * test3 + 3
+    script += "%d tap pad.a\n" % press
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 30)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    page = r["debug_menu"]["entries"]
+    check(r["debug_menu"]["page"] == "ROOT / MENU MAN / Info Data" and len(page) == 11 and
+          page[0].startswith("Current Stack Idx : ") and page[1:6] == ["Info Data"] * 5 and
+          page[6:] == ["Tos Test[push enter]"] + ["Info Test%d[push enter]" % k for k in range(1, 5)],
+          "the Info Data page: %s" % page, p)
+    m = r["messages"]
+    requests = m["info_requests"]
+    check(len(requests) == 1 and requests[0]["slot"] == 0 and requests[0]["button_type"] == 2 and
+          requests[0]["tos"] == 1 and requests[0]["lines"] == ["B0B0B0", "\n"] and press <= requests[0]["frame"] <= press + 3,
+          "the requests filled: %s (pressed at %d)" % (requests, press), p)
+    tos = m["tos_states"]
+    check(tos and tos[0][1] == 1 and requests[0]["frame"] <= tos[0][0] <= requests[0]["frame"] + 3,
+          "the terms box's state went %s" % tos, p)
+
+
 # The in-play save and the title's load: the visit begins after the title has made the save
 # file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
 # in-world step saves slot 0 whenever it is idle. The in-game menu's quit item (menu state
