@@ -3315,7 +3315,7 @@ def case_info_stack_debug_tests_fill_requests():
     lines = r["debug_menu"]["entries"]
     check(r["debug_menu"]["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
     script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man, lines.index("Info Data")])
-    test3 = 8
+    test3 = 9  # after the index, the five request pages, the terms test and two tests
     script += "".join("%d tap pad.down\n" % (last + 3 * k) for k in range(test3))
     press = last + 3 * test3 + 3
     script += "%d tap pad.a\n" % press
@@ -3324,7 +3324,8 @@ def case_info_stack_debug_tests_fill_requests():
     page = r["debug_menu"]["entries"]
     check(r["debug_menu"]["page"] == "ROOT / MENU MAN / Info Data" and len(page) == 11 and
           page[0].startswith("Current Stack Idx : ") and page[1:6] == ["Info Data"] * 5 and
-          page[6:] == ["Tos Test[push enter]"] + ["Info Test%d[push enter]" % k for k in range(1, 5)],
+          page[6:] == ["Tos Test[push enter]"] + ["Info Test%d[push enter]" % k for k in range(1, 5)] and
+          page[test3] == "Info Test3[push enter]",
           "the Info Data page: %s" % page, p)
     m = r["messages"]
     requests = m["info_requests"]
