@@ -707,7 +707,6 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
   debugNode_ = AddDbgMenuStaticLabelNode(root, u"MENU MAN");
   if (!debugNode_) return;
   menuSysListNode_ = AddDbgMenuStaticLabelNode(debugNode_, u"ZarnMenuSys List");
-  infoData_.BuildDebugPage(debugNode_);
   // One editor per state: 0..249 within -2..5000, 250..499 within -1..5000.
   flagLabels_ = static_cast<tl_wchar(*)[16]>(TLAllocate(sizeof(tl_wchar[16]) * kStates, alignof(tl_wchar),
                                                           GetMenuManLinks().GetMenuHeap()));
@@ -721,6 +720,7 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
                                   1.0f);
     }
   }
+  infoData_.BuildDebugPage(debugNode_);
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout on Cursor", &layoutDebug_[0], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Last", &layoutDebug_[1], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout Disp Pos", &layoutDebug_[2], 1));
