@@ -8,6 +8,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+
 class MenuInfoData {
  public:
   static constexpr tl_int32 kSlots = 5;
@@ -30,6 +32,8 @@ class MenuInfoData {
     LineVector* lineRecords = nullptr;
     TextVector* textLines = nullptr;
     tl_uint8 isUsing = 0;
+    // Set with isUsing when the slot's filling is complete.
+    tl_uint8 complete = 0;
     tl_uint8 useTosMenu = 0;
     tl_uint8 useAnyPad = 0;
     tl_int32 buttonType = 0;
@@ -74,6 +78,19 @@ class MenuInfoData {
   // Appends a request record to the current slot's list (made on first use); false
   // when the list cannot be made or the current index lies outside 0..4.
   bool AddRequest(const tag_LINE_DATA& record);
+  // A new request: the first slot not in use becomes current, the index before it kept
+  // as the saved index; its index, or -1 (nothing changed) while all five are in use.
+  tl_int32 Push();
+  // The current slot's filling is done: in use and complete (nothing outside 0..4).
+  void Complete();
+
+  // The menu manager's page "Info Data" under `parent`: the current index, a page per
+  // slot with its fields, and the test actions. The nodes are owned by the page tree.
+  void BuildDebugPage(DbgMenuNode* parent);
+  // The page's test actions: 0 a terms request on a stack of its own (made and dropped),
+  // 1 to 4 the information requests of button types 4, 6, 2 and 7 on this stack, each
+  // followed by the return to the saved index.
+  void DebugTest(tl_int32 action);
 
  private:
   bool CurrentInRange() const { return currentIndex_ >= 0 && currentIndex_ < kSlots; }

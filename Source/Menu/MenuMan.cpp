@@ -720,6 +720,7 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
                                   1.0f);
     }
   }
+  infoData_.BuildDebugPage(debugNode_);
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout on Cursor", &layoutDebug_[0], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout only Last", &layoutDebug_[1], 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Draw Layout Disp Pos", &layoutDebug_[2], 1));

@@ -114,8 +114,47 @@ struct MessagesRunRecord {
     std::string weightText;
   };
   std::vector<InfoItem> infoItems;
+  // The info stack's requests as they are filled: the frame, the slot, its button type,
+  // terms flag and text lines, each time a slot in use changes; and the terms box's state
+  // (57).
+  struct InfoRequest {
+    long frame;
+    tl_int32 slot, buttonType, tos;
+    std::vector<std::string> lines;
+  };
+  std::vector<InfoRequest> infoRequests;
+  std::string infoSignatures[MenuInfoData::kSlots];
+  std::vector<std::pair<long, tl_int32>> tosStates;
 };
 MessagesRunRecord g_messagesRun;
+
+void TrackInfoRequests(long frame, MenuMan& menu) {
+  MenuInfoData& data = menu.GetInfoData();
+  for (tl_int32 i = 0; i < MenuInfoData::kSlots; ++i) {
+    const MenuInfoData::Slot& slot = data.GetSlot(i);
+    std::vector<std::string> lines;
+    std::string signature;
+    if (slot.isUsing) {
+      signature = std::to_string(slot.buttonType) + "|" + std::to_string(slot.useTosMenu) + "|" + std::to_string(slot.userId);
+      for (tl_size k = 0; slot.textLines && k < slot.textLines->size() && k < 8; ++k) {
+        std::string line;
+        const TLIO::TLWString& text = (*slot.textLines)[k];
+        for (tl_size n = 0; n < text.size(); ++n) line.push_back(text[n] < 128 ? static_cast<char>(text[n]) : '?');
+        signature += "|" + line;
+        lines.push_back(std::move(line));
+      }
+    }
+    if (signature == g_messagesRun.infoSignatures[i]) continue;
+    g_messagesRun.infoSignatures[i] = signature;
+    if (slot.isUsing && g_messagesRun.infoRequests.size() < 64) {
+      g_messagesRun.infoRequests.push_back({frame, i, slot.buttonType, slot.useTosMenu, std::move(lines)});
+    }
+  }
+  const tl_int32 state57 = menu.GetState(57);
+  if (g_messagesRun.tosStates.empty() ? state57 != 0 : g_messagesRun.tosStates.back().second != state57) {
+    g_messagesRun.tosStates.push_back({frame, state57});
+  }
+}
 
 void TrackMessages(long frame) {
   TrackCaptions(frame);
@@ -198,6 +237,7 @@ void TrackMessages(long frame) {
   if (g_messagesRun.briefingStates.empty() ? state56 != 0 : g_messagesRun.briefingStates.back().second != state56) {
     g_messagesRun.briefingStates.push_back({frame, state56});
   }
+  TrackInfoRequests(frame, *menu);
   const tl_int32 state35 = menu->GetState(35);
   if (g_messagesRun.infoStates.empty() ? state35 != 0 : g_messagesRun.infoStates.back().second != state35) {
     g_messagesRun.infoStates.push_back({frame, state35});
@@ -306,6 +346,20 @@ void WriteMessages(ReportWriter& out) {
   out.BeginArray("info_lines");
   for (const std::string& line : g_messagesRun.infoLines) out.Text(nullptr, line);
   out.EndArray();
+  out.BeginArray("info_requests");
+  for (const MessagesRunRecord::InfoRequest& request : g_messagesRun.infoRequests) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", request.frame);
+    out.Integer("slot", request.slot);
+    out.Integer("button_type", request.buttonType);
+    out.Integer("tos", request.tos);
+    out.BeginArray("lines");
+    for (const std::string& line : request.lines) out.Text(nullptr, line);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  WriteMessagePairs(out, "tos_states", g_messagesRun.tosStates);
   out.BeginArray("info_items");
   for (const MessagesRunRecord::InfoItem& item : g_messagesRun.infoItems) {
     out.BeginObject(nullptr);

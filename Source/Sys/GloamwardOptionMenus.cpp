@@ -8,7 +8,8 @@
 // (66) and the values their three volume bars show are tracked the same way, and so are
 // the key configuration's page (213), the row its arrow marks and the notes of the key
 // configuration's and the PC display settings' helper dialogs that show, and the fill of
-// the environment options' music gauge.
+// the environment options' music gauge, the row arrows of the environment options and the
+// brightness slider's arrows, the sound options' note in their frame; "texts" keeps the changes of the option screens' text tags.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ReportSteps.h"
@@ -83,8 +86,23 @@ Track g_tracks[] = {
     {"windowed", -1, {}},     {"pc_option_result", -1, {}},
     {"state_66", 0, {}},      {"sound_bar_0", -1, {}}, {"sound_bar_1", -1, {}},  {"sound_bar_2", -1, {}},
     {"state_213", 0, {}},     {"key_arrow", -2, {}},   {"key_notes", -1, {}},    {"pc_notes", -1, {}},
-    {"env_music_gauge", -1, {}},
+    {"env_music_gauge", -1, {}}, {"env_arrow_row", -2, {}}, {"env_arrow_sides", -1, {}},
+    {"brightness_arrow_sides", -1, {}}, {"sound_note", -1, {}},
 };
+
+// The option screens' texts as their tags hold them: the PC display settings' values
+// (289-294), the key configuration's page title (296), its first four bindings (297-300)
+// and their actions (307-310), and the environment options' value texts of the camera
+// rows (474, 475), lock-on (478) and blood (480). Each change is kept with its frame.
+struct TextTrack {
+  tl_int32 tag;
+  std::string last;
+  std::vector<std::pair<long, std::string>> changes;
+};
+TextTrack g_texts[] = {{289, {}, {}}, {290, {}, {}}, {291, {}, {}}, {292, {}, {}}, {293, {}, {}},
+                       {294, {}, {}}, {296, {}, {}}, {297, {}, {}}, {298, {}, {}}, {299, {}, {}},
+                       {300, {}, {}}, {307, {}, {}}, {308, {}, {}}, {309, {}, {}}, {310, {}, {}},
+                       {474, {}, {}}, {475, {}, {}}, {478, {}, {}}, {480, {}, {}}};
 
 // A dialog of the common menu step's systems by its instance name, null when none is open.
 EzMenu::EzMenuDialog* FindOptionDialog(const tl_wchar* name) {
@@ -130,6 +148,38 @@ double KeyArrowRow() {
     if (o && o->IsVisible()) return r;
   }
   return -1;
+}
+
+// The sides of an arrow dialog that show (1 left, 2 right); -1 without the dialog.
+double ArrowSides(const tl_wchar* instance) {
+  const EzMenu::EzMenuDialog* arrows = FindOptionDialog(instance);
+  if (!arrows) return -1;
+  const EzMenu::EzMenuDlgObj* left = arrows->FindDlgObj(u"arrow_left");
+  const EzMenu::EzMenuDlgObj* right = arrows->FindDlgObj(u"arrow_right");
+  return (left && left->IsVisible() ? 1 : 0) + (right && right->IsVisible() ? 2 : 0);
+}
+
+// The environment options' row whose arrow dialog shows an arrow (-1 none, -2 while they
+// are not open) and the sides it shows (-1 with no such row).
+std::pair<double, double> EnvArrows() {
+  if (!FindOptionDialog(u"EnvOption")) return {-2, -1};
+  for (tl_int32 r = 0; r < 13; ++r) {
+    tl_wchar name[24];
+    TLFormatW(name, 24, u"INS_arrow%d_0", r);
+    const double sides = ArrowSides(name);
+    if (sides > 0) return {r, sides};
+  }
+  return {-1, -1};
+}
+
+std::string TagText(const MsgTagManImp* tags, tl_int32 tag) {
+  const MsgText text = tags->GetTagText(tag);
+  std::string out;
+  for (tl_size i = 0, n = text ? text.Length() : 0; i < n && i < 96; ++i) {
+    const tl_wchar c = text.At(i);
+    out.push_back(c >= 32 && c < 127 ? static_cast<char>(c) : '?');
+  }
+  return out;
 }
 
 // The value the sound options' bar of that row shows: -1 while the dialog is not open or
@@ -178,6 +228,19 @@ void ObserveOptions(long frame) {
   See(g_tracks[20], frame, VisibleNotes(u"DIALOG_R13\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0", u"R13-0", 7));
   See(g_tracks[21], frame, VisibleNotes(u"DIALOG_R14\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0", u"R14-0", 2));
   See(g_tracks[22], frame, EnvMusicGauge());
+  const std::pair<double, double> arrows = EnvArrows();
+  See(g_tracks[23], frame, arrows.first);
+  See(g_tracks[24], frame, arrows.second);
+  See(g_tracks[25], frame, FindOptionDialog(u"DispOption") ? ArrowSides(u"INS_arrow0_0") : -1);
+  See(g_tracks[26], frame, VisibleNotes(u"SoundOptionFrame", u"R12-0", 1));
+  if (const MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
+    for (TextTrack& t : g_texts) {
+      std::string text = TagText(tags, t.tag);
+      if (text == t.last) continue;
+      if (t.changes.size() < kMaxChanges) t.changes.push_back({frame, text});
+      t.last = std::move(text);
+    }
+  }
 }
 
 void WriteOptions(ReportWriter& out) {
@@ -189,6 +252,19 @@ void WriteOptions(ReportWriter& out) {
       out.BeginArray(nullptr);
       out.Integer(nullptr, c.frame);
       out.Number(nullptr, c.value);
+      out.EndArray();
+    }
+    out.EndArray();
+  }
+  out.EndObject();
+  out.BeginObject("texts");
+  for (const TextTrack& t : g_texts) {
+    const std::string name = std::to_string(t.tag);
+    out.BeginArray(name.c_str());
+    for (const auto& [frame, text] : t.changes) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, frame);
+      out.Text(nullptr, text);
       out.EndArray();
     }
     out.EndArray();

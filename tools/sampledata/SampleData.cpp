@@ -1014,6 +1014,52 @@ paramgen::MsgBankFile GestureNameBank() {
   return bank;
 }
 
+// The option screens' texts. The environment options' value and camera texts go into the
+// in-game menu bank (70); the platform bank (92) names the keys and modifiers, the key
+// configuration's pages and actions and the PC display settings' joiner and units.
+void AddOptionTexts(paramgen::MsgBankFile& inGameMenu, paramgen::MsgBankFile& platform) {
+  for (const auto& [id, text] : std::initializer_list<std::pair<std::uint32_t, const char*>>{
+           {114400, "On"}, {114401, "Off"}, {114404, "Normal"}, {114405, "Reverse"}, {114407, "Mild"},
+           {114410, "Up"}, {114411, "Down"}, {114412, "Right"}, {114413, "Left"}}) {
+    inGameMenu.entries.push_back({id, true, text});
+  }
+  auto add = [&platform](std::uint32_t id, const std::string& text) { platform.entries.push_back({id, true, text}); };
+  for (int c = 'A'; c <= 'Z'; ++c) add(40001000 + c, std::string(1, static_cast<char>(c)));
+  for (int c = '0'; c <= '9'; ++c) add(40001000 + c, std::string(1, static_cast<char>(c)));
+  for (const auto& [code, name] : std::initializer_list<std::pair<int, const char*>>{
+           {37, "Left arrow"}, {38, "Up arrow"}, {39, "Right arrow"}, {40, "Down arrow"}, {8, "Backspace"},
+           {9, "Tab"}, {13, "Enter"}, {20, "Caps Lock"}, {27, "Esc"}, {32, "Space"}, {33, "Page Up"},
+           {34, "Page Down"}, {35, "End"}, {36, "Home"}, {45, "Insert"}, {46, "Delete"}}) {
+    add(40001000 + code, name);
+  }
+  add(40001004, "Left ");
+  add(40001005, "Right ");
+  add(40001006, " (keypad)");
+  add(40001007, " + ");
+  add(40001016, "Shift");
+  add(40001017, "Ctrl");
+  add(40001018, "Alt");
+  const char* const pages[6] = {"Movement", "Camera", "Equipment", "Actions", "Menu display", "Menu control"};
+  for (int page = 0; page < 6; ++page) add(30004200 + page, pages[page]);
+  const std::pair<std::uint32_t, std::vector<const char*>> actions[] = {
+      {30004100, {"Forward", "Back", "Right", "Left", "Walk forward", "Walk back", "Walk right", "Walk left"}},
+      {30004110, {"Camera up", "Camera down", "Camera right", "Camera left", "Lock on"}},
+      {30004120, {"Change right weapon", "Change left weapon", "Change item", "Change spell"}},
+      {30004130, {"Right attack", "Right strong attack", "Left attack", "Left strong attack"}},
+      {30004140, {"Use item", "Roll", "Action", "Change grip"}},
+      {30004150, {"Open menu", "Gesture"}},
+      {30004160, {"Menu up", "Menu down", "Menu left", "Menu right", "Decide", "Cancel", "Function 1", "Function 2",
+                  "Next menu", "Previous menu"}}};
+  for (const auto& [first, names] : actions) {
+    for (std::size_t k = 0; k < names.size(); ++k) add(first + static_cast<std::uint32_t>(k), names[k]);
+  }
+  add(30003200, "On");
+  add(30003201, "Off");
+  add(30003202, " Hz");
+  add(30003203, " x ");
+  add(30003204, " bit");
+}
+
 // The gesture menu's layout records, appended to the menu layout `layout` (whose dialog
 // records they count to name the nested ones): the palette "f15" (seven buttons round
 // its middle one, each an icon cell, and the cursor); the icon cell "button_item_select"
@@ -1723,6 +1769,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // The in-game menus' bank: the gesture names and the online menus' texts.
   paramgen::MsgBankFile inGameMenu = GestureNameBank();
   AddOnlineSignAssessTexts(actionTexts, inGameMenu);
+  paramgen::MsgBankFile platformTexts;
+  AddOptionTexts(inGameMenu, platformTexts);
   paramgen::MsgBankFile menuOther;
   AddOnlineRankingTexts(menuOther);
   // The written messages (bank 2): three templates, the nine word categories, the words
@@ -1768,6 +1816,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             {u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
+                            {u"platform.fmg", Bytes(paramgen::WriteMsgBank(platformTexts)), 92},
                             {u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}},
                            dcx, error)) {
       return false;
@@ -2742,7 +2791,10 @@ std::string SoundOptionBarShapes() {
 // value of each slider row (the camera speed and the three volumes), filled by its value
 // out of ten (objects of "r01"), and "r01gauges", the dialog that names which rows have
 // gauges (its own bars are not drawn).
-std::string EnvOptionGaugeLayout() {
+// The row arrows: "arrow%d_0" of the thirteen value rows, each holding the arrow pair
+// record (dialog number `arrowRecord`) around the row's value, in "r01" and in "r01gauges",
+// whose arrows the dialog's set-up takes as the layout of its nested arrow dialogs.
+std::string EnvOptionGaugeLayout(int arrowRecord) {
   const int sliders[] = {2, 9, 10, 11};
   std::string out;
   for (int r : sliders) {
@@ -2751,10 +2803,25 @@ std::string EnvOptionGaugeLayout() {
            std::to_string(124 + 36 * r) + " u8:1 pad:2 u8:1 i32:0 col:FFD0A040\n";
     out += "object bar" + n + "_0 r01bar" + n + " st\n";
   }
+  for (int r = 0; r < 13; ++r) {
+    const std::string n = std::to_string(r);
+    out += "shape r01arrow" + n + " Dialog i16:470 i16:" + std::to_string(100 + 36 * r) + " i16:710 i16:" +
+           std::to_string(130 + 36 * r) + " u16:" + std::to_string(arrowRecord) + " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    out += "object arrow" + n + "_0 r01arrow" + n + " st\n";
+  }
   out += "shape r01none MonoRect i16:0 i16:0 i16:1 i16:1 u8:1 pad:2 u8:1 i32:0 col:00000000\n";
   out += "dialog r01gauges n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
   for (int r : sliders) out += "object bar" + std::to_string(r) + "_0 r01none st\n";
+  for (int r = 0; r < 13; ++r) out += "object arrow" + std::to_string(r) + "_0 r01arrow" + std::to_string(r) + " st\n";
   return out;
+}
+// The option screens' arrow pair: a left and a right arrow at the ends of the value it
+// holds (the rectangle of the object that nests it).
+std::string OptionArrowPairRecord() {
+  return "shape optarrowl MonoRect i16:0 i16:8 i16:8 i16:22 u8:1 pad:2 u8:1 i32:0 col:FFE8D8A0\n"
+         "shape optarrowr MonoRect i16:232 i16:8 i16:240 i16:22 u8:1 pad:2 u8:1 i32:0 col:FFE8D8A0\n"
+         "dialog optarrows n st 0 0 240 30 65535 65535 65535 65535 65535\n"
+         "object arrow_left optarrowl st\nobject arrow_right optarrowr st\n";
 }
 
 // The key configuration's own objects and its two helper dialogs, following its rows in
@@ -3876,10 +3943,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       }
       return out;
     };
+    int arrowRecord = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++arrowRecord;
+    }
+    menuLayout += OptionArrowPairRecord();
     menuLayout += rows("r01", 15, true);
-    menuLayout += EnvOptionGaugeLayout();
+    menuLayout += EnvOptionGaugeLayout(arrowRecord);
     menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
-                  "object button0_0 t07val st\nscene T07_open 6\nscene T07_close 6\n";
+                  "object button0_0 t07val st\nshape t07arrow Dialog i16:470 i16:100 i16:710 i16:130 u16:" +
+                  std::to_string(arrowRecord) + " u8:0 u8:0 i32:0 col:FFFFFFFF\nobject arrow0_0 t07arrow st\n" +
+                  "scene T07_open 6\nscene T07_close 6\n";
     menuLayout += rows("r13", 12, false);
     for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
     menuLayout += KeyOptionHelperLayout();
@@ -3887,7 +3961,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
     menuLayout += "object blackout1_0 r14row1 st\n";
     menuLayout += PcOptionHelperLayout();
+    int soundRecord = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++soundRecord;
+    }
     menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects();
+    // The sound options' frame "r12frame": the screen nested whole in "sound" and the
+    // defaults row's note "R12-01" under it.
+    menuLayout += "shape r12nest Dialog i16:0 i16:0 i16:1280 i16:720 u16:" + std::to_string(soundRecord) +
+                  " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                  "shape r12note MonoRect i16:60 i16:560 i16:460 i16:576 u8:1 pad:2 u8:1 i32:0 col:FF6070A0\n"
+                  "dialog r12frame" + whole + "object sound r12nest st\nobject R12-01 r12note st\n";
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
@@ -4116,15 +4200,20 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
                                                  {{12, 0}, {17, 2}},
                                                  {{"DIALOG_Option\\u9078\\u629E\\u30E1\\u30CB\\u30E5\\u30FC", "r01gauges", ""}})});
+      // The sound options open inside their frame, whose note the dialog shows on its
+      // defaults row; closing the frame takes the dialog with it.
       common.push_back({u"r12-00",
                         "project \"r12-00\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
                             "state idle 1\ngo asked\nstate open 2\n"
-                            "entry External 1 : \"SoundOption\" , \"r12\" , -1 , \"ZarnMenuDlgSoundOption\"\n"
+                            "entry External 1 : \"SoundOptionFrame\" , \"r12frame\" , -1 , \"\"\n"
+                            "entry External 29 : \"SoundOptionFrame\" , \"sound\" , \"r12\" , \"SoundOption\" , "
+                            "\"ZarnMenuDlgSoundOption\"\n"
+                            "entry External 3 : \"SoundOptionFrame\" , 1\n"
                             "entry External 3 : \"SoundOption\" , 1\nentry External 20 : \"SoundOption\" , 1\n"
                             "entry External 7 : \"SoundOption\" , 1004 , 0\nentry External 1004 : 66 , 2\n"
                             "go left\ngo switched\n"
                             "state gone 3\nentry External 7 : \"SoundOption\" , 1005 , 0\n"
-                            "entry External 4 : \"SoundOption\" , 0 , 1\nentry External 1004 : 66 , 0\ngo back\n"
+                            "entry External 4 : \"SoundOptionFrame\" , 0 , 1\nentry External 1004 : 66 , 0\ngo back\n"
                             "transition loaded idle\nwhen 1\n"
                             "transition asked open\nwhen 1004 66 env1 1 ==\n"
                             "transition left gone\nwhen 1004 66 env1 5 ==\n"

@@ -97,5 +97,79 @@ TEST(InfoMessageText, ButtonTypesFourToSixLiveOnOneSlot) {
   }
 }
 
+TEST(InfoMessageText, PushTakesTheFirstFreeSlotAndCompleteMarksIt) {
+  MenuInfoData data;
+  data.Init();
+  data.SetCurrentIndex(3);
+  EXPECT_EQ(data.Push(), 0);
+  EXPECT_EQ(data.GetCurrentIndex(), 0);
+  EXPECT_EQ(data.GetSavedIndex(), 3);
+  // Until completed the slot is free: a second push takes it again.
+  EXPECT_EQ(data.Push(), 0);
+  data.Complete();
+  EXPECT_EQ(data.GetSlot(0).isUsing, 1);
+  EXPECT_EQ(data.GetSlot(0).complete, 1);
+  EXPECT_TRUE(data.IsAnySlotInUse());
+  for (tl_int32 i = 1; i < MenuInfoData::kSlots; ++i) {
+    EXPECT_EQ(data.Push(), i);
+    data.Complete();
+  }
+  // All five in use: nothing changes.
+  data.SetCurrentIndex(2);
+  data.SetSavedIndex(1);
+  EXPECT_EQ(data.Push(), -1);
+  EXPECT_EQ(data.GetCurrentIndex(), 2);
+  EXPECT_EQ(data.GetSavedIndex(), 1);
+  // Completing outside the slots does nothing.
+  data.Init();
+  data.SetCurrentIndex(5);
+  data.Complete();
+  EXPECT_FALSE(data.IsAnySlotInUse());
+}
+
+TEST(InfoMessageText, TheDebugPagesTestsFillRequestsAndReturnToTheSavedIndex) {
+  struct Case {
+    tl_int32 action, buttonType;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {{1, 4, {u"B0B0B0", u"\n"}},
+                        {2, 6, {u"B0B0B0B0", u"\n"}},
+                        {3, 2, {u"B0B0B0", u"\n"}},
+                        {4, 7, {u"B0", u"\n"}}};
+  for (const Case& c : cases) {
+    MenuInfoData data;
+    data.Init();
+    data.DebugTest(c.action);
+    const MenuInfoData::Slot& slot = data.GetSlot(0);
+    EXPECT_EQ(slot.isUsing, 1) << c.action;
+    EXPECT_EQ(slot.complete, 1) << c.action;
+    EXPECT_EQ(slot.useTosMenu, 1) << c.action;
+    EXPECT_EQ(slot.buttonType, c.buttonType) << c.action;
+    EXPECT_EQ(slot.systemMsgId, -1) << c.action;
+    EXPECT_EQ(slot.userId, 1) << c.action;
+    EXPECT_EQ(Lines(slot.textLines), c.lines) << c.action;
+    EXPECT_EQ(data.GetCurrentIndex(), 0) << c.action;
+  }
+  // "Info Test1" twice: the second finds type 4 on slot 0 and writes it again; slot 1,
+  // which the push took, stays free.
+  MenuInfoData data;
+  data.Init();
+  data.DebugTest(1);
+  data.GetSlot(0).userId = 9;
+  data.DebugTest(1);
+  EXPECT_EQ(data.GetSlot(0).userId, 1);
+  EXPECT_EQ(data.GetSlot(1).isUsing, 0);
+  EXPECT_EQ(data.GetCurrentIndex(), 0);
+  // The terms test runs on a stack of its own: this one is unchanged.
+  MenuInfoData other;
+  other.Init();
+  other.DebugTest(0);
+  EXPECT_FALSE(other.IsAnySlotInUse());
+  // Unknown actions do nothing.
+  other.DebugTest(5);
+  other.DebugTest(-1);
+  EXPECT_FALSE(other.IsAnySlotInUse());
+}
+
 }  // namespace
 }  // namespace NS_ZARN

@@ -36,6 +36,18 @@ void SetTag(tl_int32 tag, const tl_wchar* text) {
   if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagText(tag, text);
 }
 
+void SetTagToPlatformText(tl_int32 tag, tl_int32 id) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  const MsgMan* messages = MsgMan::GetInstance();
+  const MsgText text = messages ? messages->GetPlatMsg(id) : MsgText();
+  if (text) {
+    tags->SetTagText(tag, text);
+  } else {
+    tags->SetTagText(tag, u"");
+  }
+}
+
 tl_int32 TabRequestCode(tl_int32 tab, bool next) {
   static constexpr tl_int32 kPrevious[4] = {42, 2, 3, 21};
   static constexpr tl_int32 kNext[4] = {3, 21, 42, 2};

@@ -42,6 +42,10 @@ PcOptionData* GamePcOptions();
 void AppendPlatformText(TLString& out, tl_int32 id);
 // The message tag's text (nothing without the tag manager).
 void SetTag(tl_int32 tag, const tl_wchar* text);
+// The tag shows the platform message itself (its fallback when missing). A tag without a buffer of
+// its own keeps what it is given by pointer: a text built in a local string would be gone
+// by the time the tag is drawn, a message text stays while its bank is loaded.
+void SetTagToPlatformText(tl_int32 tag, tl_int32 id);
 // The start menu's request code for the previous or next tab seen from tab 0..3; -1 for
 // any other tab.
 tl_int32 TabRequestCode(tl_int32 tab, bool next);

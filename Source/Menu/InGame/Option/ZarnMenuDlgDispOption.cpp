@@ -15,6 +15,7 @@
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
@@ -87,6 +88,8 @@ void ZarnMenuDlgDispOption::Setup() {
     if (!data.IsNone() && data.GetLength() + 1 < kInstanceNameCapacity) {
       data.CopyTo(dataName, kInstanceNameCapacity);
       system->CreateNestedDialog(GetName(), u"arrow0_0", dataName, u"INS_arrow0_0", u"ZarnMenuDlgArrowShow");
+      AttachArrowDialog(FindDlgObj(u"arrow0_0"), u"arrow_left", u"INS_arrow0_0", system);
+      AttachArrowDialog(FindDlgObj(u"arrow0_0"), u"arrow_right", u"INS_arrow0_0", system);
     }
   }
   if (system) AttachCursorDialog(u"cursor", system, this);

@@ -15,6 +15,7 @@
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
@@ -223,6 +224,9 @@ void ZarnMenuDlgEnvOption::Setup() {
       if (!data.IsNone() && data.GetLength() + 1 < kInstanceNameCapacity) {
         data.CopyTo(dataName, kInstanceNameCapacity);
         system->CreateNestedDialog(GetName(), arrow, dataName, instance, u"ZarnMenuDlgArrowShow");
+        // The arrows of the new dialog animate like the layout's own.
+        AttachArrowDialog(FindDlgObj(arrow), u"arrow_left", instance, system);
+        AttachArrowDialog(FindDlgObj(arrow), u"arrow_right", instance, system);
       }
     }
   }

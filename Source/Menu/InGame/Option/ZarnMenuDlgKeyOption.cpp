@@ -440,11 +440,7 @@ void ZarnMenuDlgKeyOption::FormatBinding(const KeyBinding& binding, TLString& ou
 
 void ZarnMenuDlgKeyOption::UpdateTexts() {
   const tl_int32 page = State(kKeyPageState);
-  if (page >= 0 && page < kPages) {
-    TLString title;
-    option::AppendPlatformText(title, 30004200 + page);
-    option::SetTag(296, title.c_str());
-  }
+  if (page >= 0 && page < kPages) option::SetTagToPlatformText(296, 30004200 + page);
   tl_uint64 marks = 0;
   working.CheckConflicts(marks);
   for (tl_int32 r = 0; r < 10; ++r) {
@@ -454,9 +450,7 @@ void ZarnMenuDlgKeyOption::UpdateTexts() {
       option::SetTag(297 + r, u"");
       continue;
     }
-    TLString label;
-    option::AppendPlatformText(label, rowTable[r]);
-    option::SetTag(307 + r, label.c_str());
+    option::SetTagToPlatformText(307 + r, rowTable[r]);
     TLString text;
     FormatBinding(working.bindings[slot], text);
     if ((marks >> slot) & 1) {

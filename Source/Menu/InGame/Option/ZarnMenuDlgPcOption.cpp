@@ -511,9 +511,9 @@ void ZarnMenuDlgPcOption::UpdateTexts() {
       option::SetTag(291, text);
     }
   }
-  option::SetTag(292, PlatformText(rows[kFullScreen][kCurrent] ? 30003200 : 30003201).c_str());
-  option::SetTag(293, PlatformText(rows[kAntialiasing][kCurrent] ? 30003200 : 30003201).c_str());
-  option::SetTag(294, PlatformText(rows[kBlur][kCurrent] ? 30003200 : 30003201).c_str());
+  option::SetTagToPlatformText(292, rows[kFullScreen][kCurrent] ? 30003200 : 30003201);
+  option::SetTagToPlatformText(293, rows[kAntialiasing][kCurrent] ? 30003200 : 30003201);
+  option::SetTagToPlatformText(294, rows[kBlur][kCurrent] ? 30003200 : 30003201);
   if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagValue(295, static_cast<tl_int32>(countdown));
 }
 

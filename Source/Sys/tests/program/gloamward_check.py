@@ -11,6 +11,7 @@ import json
 import math
 import os
 import pwd
+import re
 import struct
 import shutil
 import signal
@@ -3356,6 +3357,44 @@ def case_debug_menu_views():
           "the two windows' headers are not drawn: %s" % texts[:8], p)
 
 
+def case_info_stack_debug_tests_fill_requests():
+    # The menu manager's page (MENU MAN) holds the information stack's page "Info Data":
+    # the current index, a page for each of the five requests and the test actions, the
+    # terms test and four information tests. Deciding "Info Test3" pushes a request: slot
+    # 0 comes into use with button type 2, the first flag (the terms box's) and the text
+    # "B0B0B0" and a line feed in two lines; the menu manager hands it to the terms box
+    # (state 57 at 1). Nothing is requested before the press.
+    entries, path = debug_menu_root()
+    check("MENU MAN" in entries, "no MENU MAN page at the root: %s" % entries)
+    menu_man = entries.index("MENU MAN")
+    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    lines = r["debug_menu"]["entries"]
+    check(r["debug_menu"]["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
+    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man, lines.index("Info Data")])
+    test3 = 9  # after the index, the five request pages, the terms test and two tests
+    script += "".join("%d tap pad.down\n" % (last + 3 * k) for k in range(test3))
+    press = last + 3 * test3 + 3
+    script += "%d tap pad.a\n" % press
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 30)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    page = r["debug_menu"]["entries"]
+    check(r["debug_menu"]["page"] == "ROOT / MENU MAN / Info Data" and len(page) == 11 and
+          page[0].startswith("Current Stack Idx : ") and page[1:6] == ["Info Data"] * 5 and
+          page[6:] == ["Tos Test[push enter]"] + ["Info Test%d[push enter]" % k for k in range(1, 5)] and
+          page[test3] == "Info Test3[push enter]",
+          "the Info Data page: %s" % page, p)
+    m = r["messages"]
+    requests = m["info_requests"]
+    check(len(requests) == 1 and requests[0]["slot"] == 0 and requests[0]["button_type"] == 2 and
+          requests[0]["tos"] == 1 and requests[0]["lines"] == ["B0B0B0", "\n"] and press <= requests[0]["frame"] <= press + 3,
+          "the requests filled: %s (pressed at %d)" % (requests, press), p)
+    tos = m["tos_states"]
+    check(tos and tos[0][1] == 1 and requests[0]["frame"] <= tos[0][0] <= requests[0]["frame"] + 3,
+          "the terms box's state went %s" % tos, p)
+
+
 # The in-play save and the title's load: the visit begins after the title has made the save
 # file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
 # in-world step saves slot 0 whenever it is idle. The in-game menu's quit item (menu state
@@ -5125,6 +5164,20 @@ def case_pc_display_settings_revert_unless_kept():
           "the mode changed on %s, the state on %s" % (modes, states), p)
     results = option_changes(r, "pc_option_result")
     check(results[-1][1] == 1 and results[-1][0] >= cancel, "the result went %s" % results, p)
+    # The rows' texts from the platform bank: full screen "Off", "On" once switched,
+    # "Off" again after the revert; the resolutions joined by " x ", the full-screen one
+    # with its colour depth, the refresh rate in Hz.
+    full = [(f, t) for f, t in option_texts(r, 292) if f > decided]
+    check([t for _, t in full] == ["Off", "On", "Off"] and at + 12 < full[1][0] <= at + 15 and
+          abs(full[2][0] - reverted) <= 1, "the full screen row showed %s" % full, p)
+    current = option_texts(r, 289)
+    check(current and re.fullmatch(r"\d+ x \d+", current[0][1]), "the current resolution showed %s" % current, p)
+    listed = [t for _, t in option_texts(r, 290)]
+    check(listed and re.fullmatch(r"\d+ x \d+", listed[0]) and
+          any(re.fullmatch(r"\d+ x \d+ (16|32|64|128) bit", t) for t in listed),
+          "the resolution row showed %s" % listed, p)
+    rates = [t for _, t in option_texts(r, 291)]
+    check(rates and all(re.fullmatch(r"\d+ Hz", t) for t in rates), "the refresh row showed %s" % rates, p)
 
 
 def case_title_first_new_game_option_screens():
@@ -5160,13 +5213,18 @@ def case_sound_options_bars_follow_the_volume():
     # does, through their script (66 goes 1, 2). Their three bars are option bars showing
     # the option block's volumes; holding right on the first row raises the music volume
     # by one per repeat to 10, and the first bar and the sound system's music target
-    # follow. Three downs reach OK; deciding leaves (5), the script closes the dialog (0)
-    # and the bars are gone.
+    # follow. Three downs reach OK; right goes on to the defaults row, where the note
+    # "R12-01" of the frame the screen opens in shows, and left back to OK hides it;
+    # deciding leaves (5), the script closes the frame with the dialog (0) and the bars
+    # and the note are gone.
     asked = 600
     hold, release = asked + 40, asked + 130
-    ok = release + 10 + 3 * 6 + 6
+    defaults = release + 10 + 3 * 6 + 6
+    back = defaults + 10
+    ok = back + 10
     script = "%d down pad.right\n%d up pad.right\n" % (hold, release)
     script += "".join("%d tap pad.down\n" % (release + 10 + 6 * k) for k in range(3))
+    script += "%d tap pad.right\n%d tap pad.left\n" % (defaults, back)
     script += "%d tap pad.a\n" % ok
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(ok + 60),
                             "--menu-state-at", str(asked), "66", "1"], script=script)
@@ -5190,6 +5248,9 @@ def case_sound_options_bars_follow_the_volume():
           "the other bars showed %s (effect volume %s)" % (others, se), p)
     bgm = [round(v, 3) for f, v in option_changes(r, "sound_bgm") if f > hold]
     check(bgm == [0.8, 0.9, 1.0], "the sound system's music target went %s" % bgm, p)
+    note = option_changes(r, "sound_note")
+    check([v for _, v in note] == [0, 1, 0, -1] and note[0][0] < hold and defaults < note[1][0] <= defaults + 3 and
+          back < note[2][0] <= back + 3 and note[3][0] > ok, "the defaults note showed %s" % note, p)
 
 
 def case_sample_first_start_session():
@@ -5303,6 +5364,99 @@ def case_key_options_pages_arrows_and_notes():
     check([v for _, v in notes] == [0, 2, 0, -1] and at + 80 < notes[1][0] < at + 83 and
           at + 100 < notes[2][0] < at + 103, "the notes showed %s" % notes, p)
     check(r["options"]["key_exit_type"] == 0, "the exit type: %s" % r["options"]["key_exit_type"], p)
+    # The texts of the pages shown, from the platform bank: the page title, the first
+    # row's action and its key, then the last row of each page.
+    expected = {296: ["Movement", "Camera", "Equipment", "Camera"],
+                307: ["Forward", "Camera up", "Change right weapon", "Camera up"],
+                297: ["W", "I", "V", "I"],
+                310: ["Left", "Camera left", "Change spell", "Camera left"],
+                300: ["A", "J", "R", "J"]}
+    for tag, texts in expected.items():
+        shown = option_texts(r, tag)
+        check([t for _, t in shown] == texts and all(f - g <= 3 for (f, _), g in zip(shown[1:], [x[0] for x in pages])),
+              "tag %d showed %s (pages %s)" % (tag, shown, pages), p)
+
+
+def option_texts(r, tag):
+    return [(f, t) for f, t in r["options"]["texts"][str(tag)]]
+
+
+def case_environment_options_row_arrows_and_texts():
+    # The environment options' rows carry arrow dialogs made from the layout's arrow
+    # dialog ("DIALOG_Option選択メニュー"): in the world the cursor starts on the first row
+    # (the camera's left and right), whose two arrows show, and its value text reads
+    # "Normal"; right switches it to "Reverse". Two downs reach the camera speed (a
+    # slider): the arrows move there; held right it rises to 10, where its right arrow
+    # goes and the left stays. Three ups (wrapping past the first row) reach OK, where no
+    # row shows arrows; deciding leaves and the arrow dialogs go with the screen.
+    script, decided = open_system_row(0)
+    at = decided + 40
+    down = at + 20
+    script += "%d tap pad.right\n%d tap pad.down\n%d tap pad.down\n" % (at, down, down + 6)
+    hold, release = down + 30, down + 330
+    script += "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    ups = [release + 10 + 6 * k for k in range(3)]
+    script += "".join("%d tap pad.up\n" % f for f in ups)
+    ok = ups[-1] + 10
+    script += "%d tap pad.a\n" % ok
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(ok + 60)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_19")
+    check([v for _, v in states] == [15, 11, 14, 0] and ok < states[2][0] <= ok + 3,
+          "the environment options' state went %s" % states, p)
+    opened, left = states[1][0], states[2][0]
+    speed = option_changes(r, "camera_speed")
+    held = [(f, v) for f, v in speed if f > hold]
+    check(speed[0][1] < 10 and held and held[-1][1] == 10 and held[-1][0] < release,
+          "the camera speed went %s" % speed, p)
+    top = held[-1][0]
+    # (In the frame the dialog is made, before its set-up, no row shows arrows.)
+    rows = [(f, v) for f, v in option_changes(r, "env_arrow_row") if f >= opened]
+    check([v for _, v in rows] == [0, 1, 2, 1, 0, -1, -2] and rows[0][0] <= opened + 1 and
+          down < rows[1][0] <= down + 3 and down + 6 < rows[2][0] <= down + 9 and
+          all(u < f <= u + 3 for (f, _), u in zip(rows[3:6], ups)) and left < rows[6][0] <= left + 3,
+          "the arrows' row went %s" % rows, p)
+    sides = option_changes(r, "env_arrow_sides")
+    check([v for _, v in sides] == [3, 1, 3, -1] and sides[0][0] <= opened + 1 and abs(sides[1][0] - top) <= 1 and
+          sides[2][0] == rows[3][0] and sides[3][0] == rows[5][0], "the arrows showed %s (the speed %s)" % (sides, speed), p)
+    # The value texts come from the in-game menu bank: the camera's left and right reads
+    # "Normal" and, once switched, "Reverse"; the lock-on switch and the blood read "On".
+    side = option_texts(r, 474)
+    before = [t for f, t in side if f <= opened]
+    after = [(f, t) for f, t in side if f > opened]
+    check(before and before[-1] == "Normal" and [t for _, t in after] == ["Reverse"] and at < after[0][0] <= at + 3,
+          "the camera side's text went %s" % side, p)
+    for tag in (478, 480):
+        shown = option_texts(r, tag)
+        check(shown and shown[-1][1] == "On" and shown[-1][0] <= opened + 1, "tag %d showed %s" % (tag, shown), p)
+
+
+def case_brightness_arrows_follow_the_value():
+    # The brightness screen from the system menu's second row (state 59: 1, 2 once open)
+    # makes its slider's arrow dialog "INS_arrow0_0" from the arrow's own nested dialog.
+    # On the slider both arrows show; held right the brightness rises to 10, where the
+    # right arrow goes. Down to OK hides both; deciding leaves (3, then 0) and the arrow
+    # dialog goes with the screen.
+    script, decided = open_system_row(1)
+    at = decided + 40
+    hold, release = at, at + 330
+    script += "%d down pad.right\n%d up pad.right\n" % (hold, release)
+    down = release + 10
+    ok = down + 10
+    script += "%d tap pad.down\n%d tap pad.a\n" % (down, ok)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(ok + 60)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = option_changes(r, "state_59")
+    check([v for _, v in states] == [1, 2, 3, 0] and ok < states[2][0] <= ok + 3,
+          "the brightness screen's state went %s" % states, p)
+    value = option_changes(r, "brightness")
+    held = [(f, v) for f, v in value if f > hold]
+    check(value[0][1] < 10 and held and [v for _, v in held] == list(range(value[0][1] + 1, 11)) and
+          held[-1][0] < release, "the brightness went %s" % value, p)
+    sides = [(f, v) for f, v in option_changes(r, "brightness_arrow_sides") if f >= states[0][0]]
+    check([v for _, v in sides] == [3, 1, 0, -1] and sides[0][0] <= states[1][0] and
+          abs(sides[1][0] - held[-1][0]) <= 1 and down < sides[2][0] <= down + 3 and
+          states[3][0] <= sides[3][0] <= states[3][0] + 2, "the arrows showed %s (the brightness %s)" % (sides, value), p)
 
 
 # The player's own action script: the goods-use state of its active machine and the use

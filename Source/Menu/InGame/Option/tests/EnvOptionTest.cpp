@@ -341,5 +341,77 @@ TEST_F(PadMapperDrivenTest, OnlyAConfiguredInputStepsAValidState) {
   EXPECT_EQ(menu->GetState(300), 1);
 }
 
+// The row arrows: nested arrow dialogs made at set-up in the rows' "arrow%d_0" from the
+// arrows of the layout dialog "DIALOG_Option選択メニュー"; only the cursor row shows its
+// arrows, a slider hides the side of the end it stands at.
+TEST(EnvOptionArrowsTest, TheCursorRowShowsItsArrowsAndASliderHidesTheEndItIsAt) {
+  MenuScriptDriver d;
+  OptionData options;
+  options.SetDefaults(nullptr);
+  RegisterOptionData(&options);
+  EnvOptionDlgType = 1;
+  std::string text =
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "shape r Null i16:0 i16:0 i16:100 i16:40\n"
+      "control st Static\n"
+      "dialog arrows n st 0 0 240 30 65535 65535 65535 65535 65535\n"
+      "object arrow_left r st\nobject arrow_right r st\n"
+      "shape a Dialog i16:0 i16:0 i16:240 i16:30 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+  text += "dialog r01 n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject cursor r st\n";
+  for (int i = 0; i < 15; ++i) {
+    const std::string n = std::to_string(i);
+    text += "object cursor" + n + "_0 r st\nobject button" + n + "_0 r st\n";
+    if (i < 13) text += "object arrow" + n + "_0 a st\n";
+  }
+  text += "dialog DIALOG_Option\xE9\x81\xB8\xE6\x8A\x9E\xE3\x83\xA1\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC n st 0 0 1280 720 "
+          "65535 65535 65535 65535 65535\n";
+  for (int i = 0; i < 13; ++i) text += "object arrow" + std::to_string(i) + "_0 a st\n";
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(text);
+  ASSERT_TRUE(layout.ok) << layout.error;
+  ASSERT_TRUE(d.AddLayout(u"t", layout.bytes));
+  const std::u16string holder = u"DIALOG_Option\u9078\u629E\u30E1\u30CB\u30E5\u30FC";
+  ASSERT_NE(d.Open(holder, holder, u""), nullptr);
+  auto* env = dynamic_cast<ZarnMenuDlgEnvOption*>(d.Open(u"Env", u"r01", u"ZarnMenuDlgEnvOption"));
+  ASSERT_NE(env, nullptr);
+  env->SetVisible(true);
+  env->SetActive(true);
+  d.menu->SetState(19, 11);
+  env->SetProperty(1004, VaRerez::VaRerezValue(0));
+  // The sides a row's arrow dialog shows: 1 left, 2 right; -1 without the dialog.
+  const auto sides = [&d](tl_int32 row) {
+    std::u16string instance = u"INS_arrow";
+    if (row >= 10) instance += static_cast<char16_t>(u'0' + row / 10);
+    instance += static_cast<char16_t>(u'0' + row % 10);
+    instance += u"_0";
+    EzMenu::EzMenuDialog* arrows = d.system.FindDialog(instance.c_str());
+    if (!arrows) return -1;
+    const EzMenu::EzMenuDlgObj* left = arrows->FindDlgObj(u"arrow_left");
+    const EzMenu::EzMenuDlgObj* right = arrows->FindDlgObj(u"arrow_right");
+    return (left && left->IsVisible() ? 1 : 0) + (right && right->IsVisible() ? 2 : 0);
+  };
+  struct Case {
+    tl_int32 cursor, byte, value;
+    tl_int32 row, shown;
+  };
+  const Case cases[] = {
+      {2, OptionData::kCameraSpeed, 5, 2, 3},   {2, OptionData::kCameraSpeed, 0, 2, 2},
+      {2, OptionData::kCameraSpeed, 10, 2, 1},  {2, OptionData::kCameraSpeed, 10, 9, 0},
+      {9, OptionData::kMusicVolume, 10, 9, 1},  {0, OptionData::kCameraAxisSide, 1, 0, 3},
+      {12, OptionData::kCameraSpeed, 5, 12, 3}, {13, OptionData::kCameraSpeed, 5, 2, 0},
+  };
+  for (const Case& c : cases) {
+    options.bytes[c.byte] = static_cast<tl_uint8>(c.value);
+    env->SetProperty(1004, VaRerez::VaRerezValue(0));
+    d.menu->SetState(81, c.cursor);
+    d.Frame({});
+    EXPECT_EQ(sides(c.row), c.shown) << "cursor " << c.cursor << " value " << c.value << " row " << c.row;
+  }
+  for (tl_int32 row = 0; row < 13; ++row) EXPECT_GE(sides(row), 0) << "no arrow dialog on row " << row;
+  d.Close(u"Env");
+  d.Close(holder);
+  RegisterOptionData(nullptr);
+  EnvOptionDlgType = 0;
+}
+
 }  // namespace
 }  // namespace NS_ZARN::menudriver

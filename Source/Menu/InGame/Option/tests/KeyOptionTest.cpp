@@ -13,6 +13,9 @@
 #include "Source/Menu/InGame/Option/OptionDialogs.h"
 #include "Source/Menu/InGame/Option/ZarnMenuDlgKeyOption.h"
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "tools/paramgen/ParamWriter.h"
 
 namespace NS_ZARN::menudriver {
 namespace {
@@ -285,6 +288,50 @@ TEST_F(KeyOptionTest, TheFuzzModeStoresOnlyBindingsOfTheSettingsForm) {
     EXPECT_EQ(back.modifiers & 0x3F, game->bindings[slot].modifiers) << slot;
   }
   key = nullptr;
+}
+
+// The page title and the action names are tags without buffers of their own: they must
+// keep the message texts themselves, which stay while their bank is loaded, and read back
+// the same after the frame that set them (a text built in a local string would be gone).
+TEST_F(KeyOptionTest, ThePageActionAndBindingTagsShowThePlatformTexts) {
+  ASSERT_TRUE(MsgMan::Create());
+  ASSERT_TRUE(MsgTagManImp::Create());
+  paramgen::MsgBankFile bank;
+  bank.entries = {{30004200, true, "Movement"}, {30004201, true, "Camera"}, {30004100, true, "Forward"},
+                  {30004110, true, "Camera up"}, {30004114, true, "Lock on"}, {40001087, true, "W"},
+                  {40001073, true, "I"}, {40001079, true, "O"}, {40001004, true, "Left "},
+                  {40001017, true, "Ctrl"}, {40001007, true, " + "}};
+  const paramgen::Bytes bytes = paramgen::WriteMsgBank(bank);
+  ASSERT_TRUE(MsgMan::GetInstance()->SetBank(92, bytes.data(), static_cast<tl_uint32>(bytes.size()), u"test"));
+  const auto tag = [](tl_int32 slot) {
+    const MsgText t = MsgTagManImp::GetInstance()->GetTagText(slot);
+    std::u16string out;
+    for (tl_size i = 0, n = t ? t.Length() : 0; i < n; ++i) out.push_back(t.At(i));
+    return out;
+  };
+  struct Case {
+    tl_int32 page;
+    std::u16string title, firstAction, firstKey, lastAction, lastKey;
+    tl_int32 lastRow;
+  };
+  const Case cases[] = {{0, u"Movement", u"Forward", u"W", u"?platmsg?", u"Left Ctrl + W", 4},
+                        {1, u"Camera", u"Camera up", u"I", u"Lock on", u"O", 4}};
+  for (const Case& c : cases) {
+    menu->SetState(213, c.page);
+    key->pageChanged = 1;
+    Frame();
+    Frame();
+    EXPECT_EQ(tag(296), c.title) << c.page;
+    EXPECT_EQ(tag(307), c.firstAction) << c.page;
+    EXPECT_EQ(tag(297), c.firstKey) << c.page;
+    EXPECT_EQ(tag(307 + c.lastRow), c.lastAction) << c.page;
+    EXPECT_EQ(tag(297 + c.lastRow), c.lastKey) << c.page;
+  }
+  // Page 1 has five rows: the rows after them are emptied.
+  EXPECT_EQ(tag(312), u"");
+  EXPECT_EQ(tag(302), u"");
+  MsgTagManImp::Destroy();
+  MsgMan::Shutdown();
 }
 
 TEST_F(KeyOptionTest, BindingTextsAndTheSharedProtocol) {
