@@ -156,12 +156,9 @@ bool magicequip::MagicHasOathBit(const MagicParamRef& magic, tl_int32 oath) {
   return (mask >> (oath & 7) & 1) != 0;
 }
 
-bool magicequip::MeetsSpellRequirements(const PlayerGameData* player, tl_int32 magicId) {
-  const MagicParamRef magic(magicId);
-  if (!player || !magic.row) return false;
-  if (player->param.magic < magic.row.U8(kMagicIntelligence, 0)) return false;
-  if (player->param.faith < magic.row.U8(kMagicFaith, 0)) return false;
-  return magic.row.U8(kMagicType, 0) != 3 || MagicHasOathBit(magic, Oath(player));
+bool magicequip::MeetsSpellRequirements(PlayerGameData* player, tl_int32 magicId) {
+  const EquipMagicData* magic = MagicOf(player);
+  return magic && magic->MeetsMagicRequirements(magicId);
 }
 
 tl_int32 magicequip::DisplayedSlotUses(tl_int32 magicId, tl_int32 divisor) {

@@ -61,9 +61,10 @@ std::vector<SpellListEntry> BuildEquippableSpellList(PlayerGameData* player, tl_
 // The magic row's oath mask holds the oath (0..7 bits of byte 42, 8..15 bits of byte 45;
 // any other oath and no row: false).
 bool MagicHasOathBit(const MagicParamRef& magic, tl_int32 oath);
-// Intelligence and faith reach the row's requirements and, for a type-3 spell, its oath
-// mask holds the player's oath; false without a row or a player.
-bool MeetsSpellRequirements(const PlayerGameData* player, tl_int32 magicId);
+// The game data's requirement test: intelligence and faith reach the row's requirements
+// and, for a type-3 spell, its oath mask holds the player's oath; false without a row or
+// a player.
+bool MeetsSpellRequirements(PlayerGameData* player, tl_int32 magicId);
 // The uses a slot shows: 3 x use count / divisor truncated; -1 for an unlimited spell;
 // 0 without a row.
 tl_int32 DisplayedSlotUses(tl_int32 magicId, tl_int32 divisor);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Source/Game/Rule/StatusRules.h"
+#include "Source/Game/Rule/UsabilityRules.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -83,10 +84,14 @@ RowBuilder MaterialSet(tl_int32 material, tl_int8 count) {
   return r;
 }
 
-// The slot count from the willpower thresholds, as the rules give it.
+// The slot count from the willpower thresholds and the requirements with the player's
+// oath, as the rules give them.
 struct Slots : GameDataLinks {
   tl_int32 GetMagicSlotCount(const PlayerGameData& data, const SpecialEffect*) override {
     return NS_ZARN::GetMagicSlotCount(&data.param, nullptr);
+  }
+  bool MeetsMagicRequirements(const PlayerGameData& data, tl_int32 magicId) override {
+    return CheckMagicRequirements(MagicParamRef(magicId), data.param.magic, data.param.faith, data.param.VowType);
   }
 };
 
@@ -326,6 +331,51 @@ TEST_F(MagicEquipTest, AScriptWrittenSlotOutsideTheRowChangesNothing) {
     d.SetState(magicequip::kSlotCursorState, slot);
     list->Equip();
     for (tl_int32 i = 0; i < EquipMagicData::kSlots; ++i) EXPECT_EQ(Magic().GetMagicId(i), -1) << slot;
+  }
+}
+
+TEST_F(MagicEquipTest, FuzzedInputAndPropertiesKeepTheSlotsWithinTheirRules) {
+  // Random pad bits and properties to the four dialogs for 10000 frames; whatever state
+  // the screen asks for, the script's part hands it back to the slot row or the list.
+  // The slots stay within 12, hold only listed spells, never more copies than carried
+  // and never more slots than the willpower allows.
+  Carry({{3000, 2}, {3001, 1}, {3002, 1}, {3004, 1}});
+  Open();
+  for (tl_int32 state : {0, 1, 4, 6}) {
+    d.WhenState(magicequip::kScreenState, state, {menudriver::MenuScriptAction::SetState(magicequip::kScreenState, 2)});
+  }
+  // A warning (5) comes only after a slot was written (3004's faith is not met): it is
+  // marked in state 400.
+  d.WhenState(magicequip::kScreenState, 5,
+              {menudriver::MenuScriptAction::SetState(400, 1),
+               menudriver::MenuScriptAction::SetState(magicequip::kScreenState, 2)});
+  d.SetState(400, 0);
+  d.WhenStateNot(17, 0, {menudriver::MenuScriptAction::SetState(17, 0)});
+  auto reopen = [this](menudriver::MenuScriptDriver&) {
+    for (const char16_t* name : {kSlotRow, kList, magicequip::kOwnerName}) d.Close(name);
+    Open();
+  };
+  const auto report = d.Fuzz(0x5eed25, 10000, {magicequip::kOwnerName, kList, kSlotRow, u"Ins_C05_list0_slot"},
+                             {1004, 1005, 1007, 1016, 1017, 1018, 5014, 5016, 6501, 8050}, reopen);
+  EXPECT_EQ(report.outOfRangeWrites, 0) << report.firstOutOfRange;
+  tl_int32 used = 0;
+  for (tl_int32 i = 0; i < EquipMagicData::kSlots; ++i) {
+    const tl_int32 id = Magic().GetMagicId(i);
+    EXPECT_TRUE(id == -1 || (id >= 3000 && id <= 3004 && id != 3003)) << i << " " << id;
+  }
+  const tl_int32 carried[] = {2, 1, 1, 0, 1};
+  for (tl_int32 id = 3000; id <= 3004; ++id) {
+    EXPECT_LE(Magic().CountSlotsWithMagic(id), carried[id - 3000]) << id;
+    used += Magic().CountSlotsWithMagic(id);
+  }
+  EXPECT_LE(used, EquipMagicData::kSlots);
+  EXPECT_EQ(d.State(400), 1) << "the fuzzing never attuned the spell of the warning";
+  EXPECT_LE(Magic().UsedAttunementSlots(), magicequip::PlayerSlotCount(&player));
+  if (row = d.Find<ZarnMenuDlgMagicEquipSlotList>(kSlotRow); row) {
+    EXPECT_GE(row->visibleSlots, 0);
+    EXPECT_LE(row->visibleSlots, EquipMagicData::kSlots);
+    EXPECT_GE(row->slotCursor, 0);
+    EXPECT_LT(row->slotCursor, magicequip::kShownSlots);
   }
 }
 
