@@ -7,14 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Magic/ZarnMenuDlgMagicEquip.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportClassesByName.h"
 #include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 
@@ -72,26 +71,9 @@ void Write(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
-  out.BeginObject("made_by_name");
-  for (const char* name : {"ZarnMenuDlgMagicEquip", "ZarnMenuDlgMagicEquipCell", "ZarnMenuDlgMagicEquipSlotList",
-                           "ZarnMenuDlgMagicEquipOwner"}) {
-    tl_wchar wide[48] = {};
-    for (tl_int32 i = 0; name[i] && i < 47; ++i) wide[i] = static_cast<tl_wchar>(name[i]);
-    TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(wide);
-    TLRF::TLObjectRef ref;
-    if (runtimeClass) {
-      TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
-      runtimeClass->CreateInstance(ref, &context);
-    }
-    if (ref.IsEmpty()) {
-      out.Null(name);
-      continue;
-    }
-    const TLRF::TLRuntimeClass* base = ref.runtimeClass->GetBaseClass();
-    out.Text(name, base && base->GetName() ? base->GetName() : "");
-    ref.runtimeClass->DestroyInstance(ref, nullptr);
-  }
-  out.EndObject();
+  WriteClassesMadeByName(out, "made_by_name",
+                         {"ZarnMenuDlgMagicEquip", "ZarnMenuDlgMagicEquipCell", "ZarnMenuDlgMagicEquipSlotList",
+                          "ZarnMenuDlgMagicEquipOwner"});
   out.EndObject();
 }
 
