@@ -321,6 +321,28 @@ TEST_F(MagicEquipTest, TheSlotRowCountsCoveredSlotsMovesAndRemoves) {
   EXPECT_EQ(Magic().GetMagicId(1), -1);
 }
 
+TEST_F(MagicEquipTest, TheUseLineAddsTheListedSpellOnlyWhenItFits) {
+  // Slot 0 holds 3000 (10 uses shown). In the list for slot 1 with the cursor on 3000:
+  // carried twice, it fits and the line previews 10 + 10; carried once, it does not fit
+  // and the line shows the attuned 10 alone.
+  for (tl_int32 copies : {2, 1}) {
+    SCOPED_TRACE(copies);
+    player.equipGameData.UnequipAndRemoveAll();
+    Magic().ClearAllMagic();
+    Carry({{3000, copies}});
+    Magic().SetMagicSlot(0, 3000);
+    Open();
+    EXPECT_EQ(std::u16string(row->GetUseLine()), u"10");
+    d.Frame({136});
+    d.Frame({150});
+    d.Frame();
+    d.Frame();
+    ASSERT_EQ(d.State(magicequip::kScreenState), 3);
+    EXPECT_EQ(std::u16string(row->GetUseLine()), copies == 2 ? u"20" : u"10");
+    for (const char16_t* name : {kSlotRow, kList, magicequip::kOwnerName}) d.Close(name);
+  }
+}
+
 TEST_F(MagicEquipTest, AScriptWrittenSlotOutsideTheRowChangesNothing) {
   Carry({{3000, 1}});
   Open();
