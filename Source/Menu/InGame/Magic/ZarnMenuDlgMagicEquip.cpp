@@ -4,6 +4,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/GameDataLinks.h"
@@ -251,9 +253,41 @@ void RequestSpellSlotScreen() {
 
 // ---- the list
 
-ZarnMenuDlgMagicEquip::ZarnMenuDlgMagicEquip() { stateNow = stateBefore = State(kScreenState); }
+namespace {
 
-ZarnMenuDlgMagicEquip::~ZarnMenuDlgMagicEquip() { SetState(kScreenState, 0); }
+// The debug page's lines: 0 the detail-view switch (any change or decide flips it), then
+// the first visible row, the cursor column and the list's size.
+void StepDebugLine(ZarnMenuDlgMagicEquip* list, const DbgMenuInput& input, tl_int32 line) {
+  const tl_uint32 flip = DbgMenuInput::kIncrease | DbgMenuInput::kDecrease | DbgMenuInput::kDecide;
+  if (line == 0 && (input.flags & flip) != 0) list->detailView = !list->detailView;
+}
+
+void DrawDebugLine(ZarnMenuDlgMagicEquip* list, DbgMenuDraw& draw, tl_int32 line) {
+  switch (line) {
+    case 0: draw.PrintLineF(u"詳細ダイアログ表示:%s", list->detailView ? u"ON" : u"OFF"); break;
+    case 1: draw.PrintLineF(u"m_nViewStartColumn:%d", list->m_scrollTop); break;
+    case 2: draw.PrintLineF(u"m_nCurCol:%d", list->m_cursorColumn); break;
+    default: draw.PrintLineF(u"list size:%d", static_cast<tl_int32>(list->spells.size())); break;
+  }
+}
+
+}  // namespace
+
+ZarnMenuDlgMagicEquip::ZarnMenuDlgMagicEquip() {
+  stateNow = stateBefore = State(kScreenState);
+  MenuMan* menu = ingame::Menu();
+  DbgMenuStaticLabelNode* root = menu ? menu->GetDebugNode() : nullptr;
+  if (!root) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"ZarnMenuDlgMagicEquip|魔法装備メニュー");
+  for (tl_int32 line = 0; line < 4; ++line) {
+    AddDbgMenuCallbackItem<ZarnMenuDlgMagicEquip>(debugPage_, this, &StepDebugLine, &DrawDebugLine, line);
+  }
+}
+
+ZarnMenuDlgMagicEquip::~ZarnMenuDlgMagicEquip() {
+  SetState(kScreenState, 0);
+  DbgMenuRemoveOwned(debugPage_);
+}
 
 void ZarnMenuDlgMagicEquip::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDlgListbox::SetProperty(id, value);

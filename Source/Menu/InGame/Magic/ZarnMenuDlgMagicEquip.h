@@ -19,6 +19,7 @@ namespace NS_ZARN {
 
 class PlayerGameData;
 class EquipMagicData;
+class DbgMenuStaticLabelNode;
 struct MagicParamRef;
 
 namespace magicequip {
@@ -101,6 +102,7 @@ class ZarnMenuDlgMagicEquip : public ZarnMenuDlgListbox {
   void OnCursorMoved(bool up, bool changed) override;
 
   void RebuildSpellList();
+  DbgMenuStaticLabelNode* GetDebugPage() const { return debugPage_; }
   // The entry under the cursor (-1 none).
   tl_int32 CurrentEntry() const;
   // Attunes the entry under the cursor into the slot of state 265.
@@ -119,6 +121,9 @@ class ZarnMenuDlgMagicEquip : public ZarnMenuDlgListbox {
   void ShowDetail(tl_int32 entry);
   void DrawRows();
   void PlaceCursorObjects();
+  // "ZarnMenuDlgMagicEquip|魔法装備メニュー" under the menu manager's debug node (made
+  // when it has one): the detail-view switch and the list's window and size.
+  DbgMenuStaticLabelNode* debugPage_ = nullptr;
 };
 
 class ZarnMenuDlgMagicEquipCell : public ZarnMenuDialog {

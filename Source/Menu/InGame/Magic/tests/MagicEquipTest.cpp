@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/Game/Rule/UsabilityRules.h"
 #include "Source/GameData/EquipMagicData.h"
@@ -411,6 +413,32 @@ TEST_F(MagicEquipTest, DisplayedUsesAreThreeTimesTheCountOverTheDivisor) {
   EXPECT_FALSE(magicequip::MagicHasOathBit(typeThree, 1));
   EXPECT_FALSE(magicequip::MagicHasOathBit(typeThree, 16));
   EXPECT_FALSE(magicequip::MagicHasOathBit(typeThree, -1));
+}
+
+// The list's debug page under the menu manager's debug root: the detail-view switch
+// (flipped by a change) and the list's window and size; taken away with the list.
+TEST(MagicEquipPage, TheListsPageShowsItsSwitchAndWindowAndGoesWithTheList) {
+  DbgMenuStaticLabelNode root{u"root"};
+  menudriver::MenuScriptDriver driver(&root);
+  DbgMenuItemNode* node = driver.menu ? driver.menu->GetDebugNode() : nullptr;
+  ASSERT_NE(node, nullptr);
+  const tl_size before = node->GetChildCount();
+  auto* list = new ZarnMenuDlgMagicEquip();
+  DbgMenuStaticLabelNode* page = list->GetDebugPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*page), u"ZarnMenuDlgMagicEquip|魔法装備メニュー");
+  ASSERT_EQ(page->GetChildCount(), 4u);
+  list->spells.resize(3);
+  list->m_scrollTop = 2;
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(0)), u"詳細ダイアログ表示:OFF");
+  page->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_TRUE(list->detailView);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(0)), u"詳細ダイアログ表示:ON");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(1)), u"m_nViewStartColumn:2");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(2)), u"m_nCurCol:0");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(3)), u"list size:3");
+  delete list;
+  EXPECT_EQ(node->GetChildCount(), before);
 }
 
 }  // namespace magicequiptest
