@@ -48,6 +48,12 @@ void TalkChoiceList::Destroy() {
   debugNode = nullptr;
 }
 
+namespace {
+void (*g_spellSlotRequest)() = nullptr;
+}  // namespace
+
+void SetSpellSlotScreenRequest(void (*request)()) { g_spellSlotRequest = request; }
+
 // ---------------------------------------------------------------------------------------
 // The link
 
@@ -117,7 +123,13 @@ class MenuManTalkLink : public TalkMenuLink {
       RequestArmorUpgradeShop();
     }
   }
-  void OpenMagicEquip() override { Absent("the spell-slot menu"); }
+  void OpenMagicEquip() override {
+    if (g_spellSlotRequest) {
+      g_spellSlotRequest();
+    } else {
+      Absent("the spell-slot menu");
+    }
+  }
   void OpenWarpMenu(tl_int32 bonfire) override { ::NS_ZARN::OpenWarpMenu(bonfire); }
   // The start menu's tabs belong to the in-game menus, which are not there yet.
   void SelectTab(tl_int32, tl_int32) override { Absent("the start menu's tab"); }

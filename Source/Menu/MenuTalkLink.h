@@ -53,6 +53,11 @@ class TalkChoiceList {
   tl_int32 result_ = -1;
 };
 
+// The spell-slot screen's open request, installed by the screen's module (the talk's
+// spell-slot command asks for it after setting the lineup range); null removes it, and
+// without one the command opens nothing.
+void SetSpellSlotScreenRequest(void (*request)());
+
 // The menu manager's talk link (made and installed by the manager, removed with it).
 TalkMenuLink* CreateMenuTalkLink(MenuMan& menu);
 void DestroyMenuTalkLink(TalkMenuLink* link);

@@ -24,6 +24,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportClassesByName.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -179,30 +180,8 @@ void WritePlayerRecord(ReportWriter& out) {
 
 void WriteMenu(ReportWriter& out) {
   out.BeginObject("menu");
-  out.BeginObject("made_by_name");
-  const struct {
-    const char* key;
-    const tl_wchar* name;
-  } classes[] = {{"ZarnMenuDlgListbox", u"ZarnMenuDlgListbox"},
-                 {"ZarnMenuDlgButtonGroup", u"ZarnMenuDlgButtonGroup"},
-                 {"ZarnMenuDlgObjScrollBar", u"ZarnMenuDlgObjScrollBar"},
-                 {"ZarnMenuDlgCursor", u"ZarnMenuDlgCursor"}};
-  for (const auto& c : classes) {
-    TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(c.name);
-    TLRF::TLObjectRef ref;
-    if (runtimeClass) {
-      TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
-      runtimeClass->CreateInstance(ref, &context);
-    }
-    if (ref.IsEmpty()) {
-      out.Null(c.key);
-      continue;
-    }
-    const TLRF::TLRuntimeClass* base = ref.runtimeClass->GetBaseClass();
-    out.Text(c.key, base && base->GetName() ? base->GetName() : "");
-    ref.runtimeClass->DestroyInstance(ref, nullptr);
-  }
-  out.EndObject();
+  WriteClassesMadeByName(out, "made_by_name",
+                         {"ZarnMenuDlgListbox", "ZarnMenuDlgButtonGroup", "ZarnMenuDlgObjScrollBar", "ZarnMenuDlgCursor"});
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) {
     out.Null("states");

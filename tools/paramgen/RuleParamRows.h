@@ -224,12 +224,13 @@ inline const RuleParamType& ShopLineupParamType() {
 inline const RuleParamType& MagicType() {
   static const RuleParamType t = {
       "Magic", "MAGIC_PARAM_ST", 1, 48,
-      {{4, "s32", "exceptionEffectId", -1}, {8, "s16", "iconId", -1}, {10, "s16", "refId", -1},        {24, "s16", "useCount", -1},
+      {{4, "s32", "exceptionEffectId", -1}, {8, "s16", "iconId", -1}, {10, "s16", "refId", -1},        {16, "s16", "menuIconId", -1},
+       {24, "s16", "useCount", -1},
        {26, "u8", "requiredHumanity", 0},
        {28, "s8", "useEffectBase", 0},      {29, "u8", "slotCost", 0},      {30, "u8", "requiredMagic", 0},      {31, "u8", "requiredFaith", 0},  {34, "u8", "category", 0},
        {35, "u8", "refType", 0},            {37, "u8", "weaponUseFlags", 0}, {38, "u8", "talkBlocked", 0},
        {41, "u8", "useKind", 0},            {42, "u8", "variantBits", 0},    {43, "u8", "useFlags", 0},
-       {44, "u8", "flags44", 0}}};
+       {44, "u8", "flags44", 0},            {45, "u8", "oathMaskHigh", 0}}};
   return t;
 }
 

@@ -1308,6 +1308,18 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                 .Set("sortId", kSampleShopGoodsSellValue)
                                 .Set("useFlags", 0x80)
                                 .Set("flags", 0x10)},
+       // The spell items (goods kind 5) of the spell lineup; a give adds the first.
+       {kSampleSpellId, RuleRow(paramgen::EquipParamGoodsType())
+                            .Set("goodsType", 5)
+                            .Set("inventorySortId", kSampleSpellSortId)
+                            .Set("maxCount", 99)
+                            .Set("useFlags", 0x80)
+                            .Set("iconId", 2201)},
+       {kSampleSpellId + 1, RuleRow(paramgen::EquipParamGoodsType())
+                                .Set("goodsType", 5)
+                                .Set("inventorySortId", kSampleSpellSortId + 1)
+                                .Set("maxCount", 99)
+                                .Set("iconId", 2201)},
        // The upgrade shop's material (goods type 2, the materials' tab): neither sold nor
        // used up by a use.
        {kSampleShardId, RuleRow(paramgen::EquipParamGoodsType())
@@ -1320,7 +1332,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       paramgen::EquipMtrlSetParamType(),
       {{kSampleUpgradeMaterialSet, RuleRow(paramgen::EquipMtrlSetParamType())
                                        .Set("materialId0", kSampleShardId)
-                                       .Set("itemNum0", kSampleShardsPerUpgrade)}});
+                                       .Set("itemNum0", kSampleShardsPerUpgrade)},
+       // One spell item each for the lineup's two spells.
+       {kSampleSpellMaterialSet, RuleRow(paramgen::EquipMtrlSetParamType())
+                                     .Set("materialId0", kSampleSpellId)
+                                     .Set("itemNum0", 1)},
+       {kSampleSpellMaterialSet + 1, RuleRow(paramgen::EquipMtrlSetParamType())
+                                         .Set("materialId0", kSampleSpellId + 1)
+                                         .Set("itemNum0", 1)}});
   // The merchant's lineup: the salve without a stock limit, the ring once.
   const paramgen::RuleParamType& lineupType = paramgen::ShopLineupParamType();
   const paramgen::ParamTable lineup = paramgen::RuleParamTable(
@@ -1333,7 +1352,30 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                                  .Set("price", kSampleShopRingPrice)
                                                  .Set("flagId", kSampleShopRingFlag)
                                                  .Set("stock", 1)
-                                                 .Set("itemType", 2)}});
+                                                 .Set("itemType", 2)},
+                   // The spell lineup: shop type 2 and item type 4 mark an attunable spell.
+                   {kSampleSpellLineupFirst, RuleRow(lineupType)
+                                                 .Set("itemId", kSampleSpellId)
+                                                 .Set("materialSetId", kSampleSpellMaterialSet)
+                                                 .Set("shopType", 2)
+                                                 .Set("itemType", 4)},
+                   {kSampleSpellLineupEnd - 1, RuleRow(lineupType)
+                                                   .Set("itemId", kSampleSpellId + 1)
+                                                   .Set("materialSetId", kSampleSpellMaterialSet + 1)
+                                                   .Set("shopType", 2)
+                                                   .Set("itemType", 4)}});
+  // The spells: 10 uses a slot and one slot each, no requirement the debug start misses
+  // (intelligence and faith 10).
+  const paramgen::ParamTable magic = paramgen::RuleParamTable(
+      paramgen::MagicType(), {{kSampleSpellId, RuleRow(paramgen::MagicType())
+                                                   .Set("useCount", kSampleSpellUses)
+                                                   .Set("slotCost", 1)
+                                                   .Set("requiredMagic", 10)
+                                                   .Set("menuIconId", 2201)},
+                              {kSampleSpellId + 1, RuleRow(paramgen::MagicType())
+                                                       .Set("useCount", 5)
+                                                       .Set("slotCost", 1)
+                                                       .Set("menuIconId", 2201)}});
   // The debug start's ring, worn in its first ring slot: no effect, nothing to break.
   const paramgen::ParamTable rings = paramgen::RuleParamTable(
       paramgen::EquipParamAccessoryType(),
@@ -1604,7 +1646,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17},
                           {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18},
                           {u"GameParam\\BehaviorParam_PC.param", Bytes(paramgen::WriteParamTable(playerBehaviors)), 19},
-                          {u"GameParam\\AtkParam_Pc.param", Bytes(paramgen::WriteParamTable(playerAttacks)), 20}},
+                          {u"GameParam\\AtkParam_Pc.param", Bytes(paramgen::WriteParamTable(playerAttacks)), 20},
+                          {u"GameParam\\Magic.param", Bytes(paramgen::WriteParamTable(magic)), 21}},
                          dcx, error)) {
     return false;
   }
@@ -1722,6 +1765,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkStorageMessage, true, "Let me use the box"},
                          {kSampleTalkLevelUpMessage, true, "Grant me strength"},
                          {kSampleTalkGestureMessage, true, "Teach me a gesture"},
+                         {kSampleTalkSpellMessage, true, "Attune a spell"},
                          {10010600, true, "Bonfires of the Vale"},
                          {kSampleTalkSellMessage, true, "I have goods to sell"},
                          {kSampleTalkRepairMessage, true, "Mend my gear"},
@@ -2605,6 +2649,15 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       " == &&\ntransition sold idle\nwhen 1\npass External 12\n"
       "transition repair repair\nwhen 13 env0 0 == 23 env0 " + repairValue +
       " == &&\ntransition repaired idle\nwhen 1\npass External 12\n";
+  // The spell-slot choice: the talk gives one spell item and asks for the spell-slot
+  // screen over the spell lineup (talk command 28); the talk is idle while it runs.
+  const std::string spellValue = std::to_string(kSampleTalkSpellValue);
+  choices += "entry External 19 : " + spellValue + " , " + std::to_string(kSampleTalkSpellMessage) + " , -1\n";
+  const std::string spellState = "state spells 28\nentry External 52 : 3 , " + std::to_string(kSampleSpellId) +
+                                 " , 1\nentry External 28 : " + std::to_string(kSampleSpellLineupFirst) + " , " +
+                                 std::to_string(kSampleSpellLineupEnd) + "\ngo attuned\n";
+  const std::string spellTransitions = "transition spells spells\nwhen 13 env0 0 == 23 env0 " + spellValue +
+                                       " == &&\ntransition attuned idle\nwhen 1\npass External 12\n";
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -2615,7 +2668,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo spells\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2640,7 +2693,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
-      gestureTransitions + sellRepairStates + sellRepairTransitions;
+      gestureTransitions + sellRepairStates + sellRepairTransitions + spellState + spellTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
@@ -3888,6 +3941,58 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object text_param_after i02name st\n";
     // The preview "c01page" (its values reach the layout through the level-up tags).
     menuLayout += "dialog c01page" + whole;
+    // The spell-slot screen: the owner "c05" (its three views, the summary "R02-00" and
+    // the holder "C05-00" of the list cursors' dialog "Ins_C05-00"), the spell list
+    // "c05list" (four rows, each a row cell "C05_list_slot" with its icon cell, and the
+    // caption) and the slot row "c05slot" (sixteen slot frames, each with its icon cell,
+    // the cursor and the use line).
+    {
+      auto recordOf = [&](const std::string& name) {
+        int n = 0;
+        for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+          if (at != 0 && menuLayout[at - 1] != '\n') continue;
+          if (menuLayout.compare(at + 7, name.size() + 1, name + " ") == 0) return n;
+          ++n;
+        }
+        return n;
+      };
+      auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
+        return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+               std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
+               " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+      };
+      const int iconRecord = recordOf("button_item_select");
+      const int first = recordOf("");  // the count so far: the next record's index
+      const int cellRecord = first + 2, cursorsRecord = first + 3;
+      menuLayout += nest("c05cursors", 100, 200, 600, 440, cursorsRecord) + "dialog c05" + whole +
+                    "object C05-00 c05cursors st\nobject R02-00 i06cur st\nobject R02-03 i06cur st\n"
+                    "object R02-04 i06cur st\n";
+      menuLayout += "dialog c05list" + whole + "object caption i02cap st\nobject scrollbar_bg i06cur st\n";
+      for (int r = 0; r < 4; ++r) {
+        const std::string n = std::to_string(r);
+        menuLayout += nest("c05row" + n, 100, 200 + 60 * r, 600, 250 + 60 * r, cellRecord);
+        menuLayout += "object list" + n + " c05row" + n + " st\n";
+      }
+      menuLayout += nest("c05icon", 0, 0, 80, 50, iconRecord) + "dialog C05_list_slot n st 0 0 500 50 65535 65535 65535 65535 65535\n"
+                    "object icon c05icon st\nobject text_param_name i02name st\nobject text_param_slot i02cap st\n"
+                    "object text_param_magic_times i02cap st\n";
+      menuLayout += "dialog Ins_C05-00 n st 0 0 500 240 65535 65535 65535 65535 65535\nobject list_cursor i06cur st\n"
+                    "object cursor i06cur st\n";
+      for (int r = 0; r < 4; ++r) {
+        const std::string n = std::to_string(r);
+        menuLayout += rect("c05cell" + n, 0, 60 * r, 500, 50 + 60 * r, "FF283040") + "object list_cursor0_" + n +
+                      " c05cell" + n + " st\nobject cursor" + n + "_0 c05cell" + n + " st\n";
+      }
+      menuLayout += "dialog c05slot" + whole + "object cursor i06cur st\nobject text_slot_param i02cap st\n";
+      for (int i = 0; i < 16; ++i) {
+        const std::string n = std::to_string(i);
+        const int left = 700 + 60 * (i % 8), top = 100 + 60 * (i / 8);
+        menuLayout += nest("c05slot" + n, left, top, left + 50, top + 50, iconRecord) +
+                      rect("c05frame" + n, left, top, left + 50, top + 50, "FF606060") + "object button" + n +
+                      "_0 c05slot" + n + " st\nobject slot_frame" + n + " c05frame" + n + " st\nobject cursor" + n +
+                      "_0 c05frame" + n + " st\n";
+      }
+    }
     // The ring and goods panel "r02item" of the list's second page (name and caption).
     menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
@@ -3914,7 +4019,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
                               "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list",
                               "I01_open_menu", "I01_close_menu", "C08_open", "C08_close", "F07_open", "F07_close",
-                              "T04_open", "T04_close", "T10_open", "T10_close"}) {
+                              "T04_open", "T04_close", "T10_open", "T10_close", "C05_open", "C05_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -5288,6 +5393,59 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition lvgone2 gone\nwhen 1004 23 env1 ==0\n"
       "transition lvclosed gone\nwhen 1004 23 env1 ==0\n"
       "transition lvback idle\nwhen 1\n";
+  // "c05-00": the spell-slot screen, asked for by the talk's spell-slot command (menu state
+  // 25 at 1): the owner, the list and the slot row are made and set up, the open animation
+  // asked for (its end gives 2) and all three read the input. A warning (5) is shown and
+  // answered (2 again); leaving (4) asks for the close animation, whose end gives 0, and
+  // the three go. A request that cannot open (6) has the owner tell why; the answer gives
+  // 0 and it goes.
+  const std::string spellOwner = "\"DIALOG_C05\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string spellScript =
+      "project \"c05-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\ngo refused\n"
+      "state open 2\n"
+      "entry External 1 : " + spellOwner + " , \"c05\" , -1 , \"ZarnMenuDlgMagicEquipOwner\"\n"
+      "entry External 1 : \"Ins_C05_list\" , \"c05list\" , -1 , \"ZarnMenuDlgMagicEquip\"\n"
+      "entry External 1 : \"Ins_C05_slot\" , \"c05slot\" , -1 , \"ZarnMenuDlgMagicEquipSlotList\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_C05_list\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_C05_slot\" , 1004 , 0\n"
+      "entry External 7 : " + spellOwner + " , 1016 , 0\n"
+      "entry External 20 : " + spellOwner + " , 1\n"
+      "entry External 20 : \"Ins_C05_list\" , 1\n"
+      "entry External 20 : \"Ins_C05_slot\" , 1\n"
+      "go spready\n"
+      "state running 4\ngo spwarn\ngo spleave\ngo spdropped\n"
+      "state warning 5\nentry External 7 : " + spellOwner + " , 1017 , 1\ngo spwarned\ngo spgone5\n"
+      "state closing 6\nentry External 7 : " + spellOwner + " , 1016 , 1\ngo spclosed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_C05_list\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_C05_slot\" , 0 , 1\n"
+      "entry External 4 : \"Ins_C05_list\" , 0 , 1\n"
+      "entry External 4 : " + spellOwner + " , 0 , 1\n"
+      "go spback\n"
+      "state cannot 8\n"
+      "entry External 1 : " + spellOwner + " , \"c05\" , -1 , \"ZarnMenuDlgMagicEquipOwner\"\n"
+      "go spmade\n"
+      "state telling 9\nentry External 7 : " + spellOwner + " , 1017 , 0\ngo sptold\n"
+      "state told 10\nentry External 4 : " + spellOwner + " , 0 , 1\ngo spback2\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 25 env1 1 ==\n"
+      "transition refused cannot\nwhen 1004 25 env1 6 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_C05_slot\" env1 !=0\n"
+      "transition spready running\nwhen 1\n"
+      "transition spwarn warning\nwhen 1004 25 env1 5 ==\n"
+      "transition spleave closing\nwhen 1004 25 env1 4 ==\n"
+      "transition spdropped gone\nwhen 1004 25 env1 ==0\n"
+      "transition spwarned running\nwhen 1004 25 env1 2 ==\n"
+      "transition spgone5 gone\nwhen 1004 25 env1 ==0\n"
+      "transition spclosed gone\nwhen 1004 25 env1 ==0\n"
+      "transition spback idle\nwhen 1\n"
+      "transition spmade telling\nwhen 5 " + spellOwner + " env1 !=0\n"
+      "transition sptold told\nwhen 1004 25 env1 ==0\n"
+      "transition spback2 idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -5502,6 +5660,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"s06-00", sellShopScript},
         {u"s02-00", upgradeShopScript},
         {u"c01-00", soulScript},
+        {u"c05-00", spellScript},
         {u"i05-00", statusScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;

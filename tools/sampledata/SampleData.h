@@ -131,6 +131,19 @@ constexpr int kSampleSecondWeaponRepairPrice = 61;
 // The debug start's ring, in its first ring slot.
 constexpr int kSampleRingId = 1357;
 constexpr int kSampleRingSortId = 13;
+// The spell-slot screen from the talk: the choice "Attune a spell" (value 28, action text
+// 10128) gives one spell item (goods 3010, goods kind 5) and asks for the screen over the
+// spell lineup [10000, 10066) (talk command 28). Spell 3010 has 10 uses a slot; lineup
+// row 10000 lists it for one of its items (material set 3010); row 10065 names spell 3011,
+// whose item nobody carries.
+constexpr int kSampleTalkSpellValue = 28;
+constexpr int kSampleTalkSpellMessage = 10128;
+constexpr int kSampleSpellId = 3010;
+constexpr int kSampleSpellUses = 10;
+constexpr int kSampleSpellSortId = 19;
+constexpr int kSampleSpellLineupFirst = 10000;
+constexpr int kSampleSpellLineupEnd = 10066;
+constexpr int kSampleSpellMaterialSet = 3010;
 // The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
 // 10100101, voices 101000 and 101001), started by the sample region's handler.
 constexpr int kSampleTalkParamId = 10100;

@@ -276,6 +276,12 @@ class CombatPlayerLinks : public PlayerInsLinks {
   void RefillMagicUses(PlayerGameData* data) override {
     if (EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr) m->RefillMagicUses();
   }
+  // The slots the player's willpower and effects allow, as the spell-slot screen counts
+  // them (a spell of more slots than that cannot be cast).
+  tl_int32 GetAttunementSlotCount(const PlayerIns&, PlayerGameData* data) override {
+    const EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr;
+    return m ? m->AttunementSlotCapacity(nullptr) : 0;
+  }
   tl_int32 GetSelectedItemId(PlayerGameData* data) override { return data ? data->equipGameData.GetSelectedItemId() : -1; }
   tl_int32 FindInventoryIndex(PlayerGameData* data, tl_int32 goodsId) override {
     return data ? data->equipGameData.FindInventoryIndex(goodsId, kItemGoods) : -1;

@@ -42,7 +42,8 @@ class RuleGameDataBlocksLinks : public GameDataLinks {
     return NS_ZARN::GetMagicSlotCount(&data.param, effects);
   }
   bool MeetsMagicRequirements(const PlayerGameData& data, tl_int32 magicId) override {
-    return CheckMagicRequirements(MagicParamRef(magicId), data.param.magic, data.param.faith, 0);
+    // A type-3 spell asks the player's own oath.
+    return CheckMagicRequirements(MagicParamRef(magicId), data.param.magic, data.param.faith, data.param.VowType);
   }
   void ApplyDerivedStats(PlayerGameData& data) override {
     PlayerParam& p = data.param;

@@ -1220,6 +1220,57 @@ def case_talk_opens_the_level_up_screen():
           "the character menus' classes by name: %s" % made, p)
 
 
+def case_talk_attunes_a_spell():
+    # The sample character's choice "Attune a spell" (value 28) gives one spell item (goods
+    # 3010) and, through the talk's spell-slot command, asks for the spell-slot screen over
+    # the spell lineup [10000, 10066): menu state 25 at 1, which the "MagicEquip" system's
+    # script answers with the owner, the list and the slot row; the open animation's end
+    # gives 2 (slot row). The list holds spell 3010 alone (row 10065's spell item is not
+    # carried). Deciding slot 0 (3), then the spell, attunes it: slot 0 holds 3010 with 3 x
+    # its 10 uses and the slot row is back (2). Cancel leaves (4); the close gives 0.
+    press = 350
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+                                script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = before["messages"]["talk_states"]
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    values = before["messages"]["choice_values"]
+    check(28 in values, "the choices offered: %s" % values, p)
+    check(before["spell_slots"]["changes"] == [], "the screen opened without the choice: %s"
+          % before["spell_slots"]["changes"], p)
+    check(before["spell_slots"]["slots"][0] == [-1, 0] and before["spell_slots"]["slot_count"] == 1,
+          "the slots before: %s" % before["spell_slots"], p)
+    open_frame = asked[1][0]
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(28))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    slot_at, spell_at, cancel = chosen + 90, chosen + 120, chosen + 160
+    frames = cancel + 60
+    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
+        "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, slot_at, spell_at, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 28 and m["chosen_frame"] >= chosen, "the answer: %s" % m, p)
+    s = r["spell_slots"]
+    check(s["lineup_start"] == 10000 and s["lineup_end"] == 10066, "the lineup range: %s" % s, p)
+    steps = s["changes"]
+    check([v for _, v in steps] == [1, 2, 3, 2, 4, 0] and steps[0][0] >= m["chosen_frame"] and steps[1][0] < slot_at
+          and slot_at <= steps[2][0] <= slot_at + 3 and spell_at <= steps[3][0] <= spell_at + 3
+          and cancel <= steps[4][0] <= cancel + 3,
+          "the spell-slot state went %s" % steps, p)
+    check(s["listed"] == [3010], "the list held %s" % s["listed"], p)
+    check(s["slots"][0] == [3010, 30] and all(slot == [-1, 0] for slot in s["slots"][1:]),
+          "the slots after: %s" % s["slots"], p)
+    check(m["talk_states"][-1][1] == 0, "the talk window at the end: %s" % m["talk_states"], p)
+    carried = {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    check(carried.get((3010, 0x40000000), {}).get("count") == 1, "the spell item: %s" % carried.get((3010, 0x40000000)), p)
+    check(s["made_by_name"] == {"ZarnMenuDlgMagicEquip": "ZarnMenuDlgListbox", "ZarnMenuDlgMagicEquipCell": "ZarnMenuDialog",
+                                "ZarnMenuDlgMagicEquipSlotList": "ZarnMenuDialog",
+                                "ZarnMenuDlgMagicEquipOwner": "ZarnMenuDialog"},
+          "the spell-slot classes by name: %s" % s["made_by_name"], p)
+
+
 def case_status_screen_from_the_start_menu():
     # The start menu opens (pad.a); two rights reach the status tab and deciding hands it
     # over (menu state 21 at 1): the "Status" system's script makes the screen and asks for
