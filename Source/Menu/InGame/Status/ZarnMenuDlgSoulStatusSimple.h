@@ -29,6 +29,13 @@ class PreviewStatWrite {
   PlayerGameData& player_;
   tl_int32 saved_[kPreviewValues];
 };
+// The common menu text of a weapon's scaling value: 102151 from 141, 102152 above 100,
+// 102153 above 80, 102154 above 50, 102155 above 20, 102156 from 1 to 20, 102150 at 0 or
+// below.
+tl_int32 ScalingGradeText(tl_int32 correction);
+// The equipment slot a weapon page shows (page counter 1..4: slots 1, 3, 0, 2); -1 for the
+// status page or another counter.
+tl_int32 WeaponPageSlot(tl_int32 pageCounter);
 }  // namespace soulstatus
 
 class ZarnMenuDlgSoulStatusSimple : public ZarnMenuDialog {
@@ -46,6 +53,10 @@ class ZarnMenuDlgSoulStatusSimple : public ZarnMenuDialog {
   // The status page: the maxima of HP, MP and stamina, the maximum equip weight, item
   // discovery and the magic slots before and after, into their level-up tags.
   void RefreshStatusPage();
+  // The weapon page of the counter: the shown page from the weapon's kind (2 a catalyst,
+  // 3 a bow or crossbow, else 1), its name and caption in that page dialog, the scaling
+  // grades and the requirements into their tags. An empty slot changes nothing.
+  void RefreshWeaponPage();
   // "Ins_data_simple_<shown page>" visible, the others not; menu state 220.
   void ShowPage();
 

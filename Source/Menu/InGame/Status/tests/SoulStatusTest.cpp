@@ -14,7 +14,10 @@
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "tools/paramgen/ParamWriter.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -488,6 +491,99 @@ TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheS
   }
   EXPECT_EQ(preview->shownPage, 0);
   MsgTagManImp::Destroy();
+}
+
+TEST(SoulStatusPreview, TheScalingGradesFollowTheirThresholds) {
+  const struct {
+    tl_int32 correction, text;
+  } cases[] = {{200, 102151}, {141, 102151}, {140, 102152}, {101, 102152}, {100, 102153}, {81, 102153},
+               {80, 102154}, {51, 102154}, {50, 102155}, {21, 102155}, {20, 102156}, {1, 102156},
+               {0, 102150}, {-5, 102150}};
+  for (const auto& c : cases) EXPECT_EQ(soulstatus::ScalingGradeText(c.correction), c.text) << c.correction;
+}
+
+// A weapon row: the four scaling values, the kind, the catalyst flag and the four
+// requirements.
+RowBuilder PreviewWeapon(const float (&scaling)[4], std::uint8_t kind, bool catalyst, std::uint8_t strength) {
+  RowBuilder r;
+  r.Size(264);
+  for (int i = 0; i < 4; ++i) r.At(32 + 4 * i).F32(scaling[i]);
+  r.At(76).S32(-1).S32(-1).S32(-1);
+  r.At(214).S16(-1);
+  r.At(226).U8(kind);
+  r.At(237).U8(strength).U8(11).U8(12).U8(13);
+  r.At(256).U8(catalyst ? 0x80 : 0);
+  return r;
+}
+
+TEST_F(SoulStatusTest, TheWeaponPagesWalkTheFourWeaponSlots) {
+  ASSERT_TRUE(MsgMan::Create());
+  ASSERT_TRUE(MsgTagManImp::Create());
+  paramgen::MsgBankFile common;
+  for (int k = 0; k <= 6; ++k) common.entries.push_back({static_cast<std::uint32_t>(102150 + k), true, "grade" + std::to_string(k)});
+  const paramgen::Bytes bank = paramgen::WriteMsgBank(common);
+  ASSERT_TRUE(MsgMan::GetInstance()->SetBank(MsgGetKindBanks(kMsgMenuCommon)->baseBank, bank.data(),
+                                             static_cast<tl_uint32>(bank.size()), u"test"));
+  // Slot 1 a sword scaling 141/100/0/50, slot 3 a catalyst, slot 0 a bow (Strength 30,
+  // two thirds rounded up), slot 2 empty.
+  ASSERT_NE(nullptr, Load(u"EquipParamWeapon",
+                          solotest::Table({{1000, PreviewWeapon({141.0f, 100.0f, 0.0f, 50.0f}, 3, false, 20)},
+                                           {1100, PreviewWeapon({10.0f, 10.0f, 90.0f, 90.0f}, 3, true, 5)},
+                                           {1200, PreviewWeapon({0.0f, 60.0f, 0.0f, 0.0f}, 10, false, 30)}},
+                                          3, "EQUIP_PARAM_WEAPON_ST")));
+  const struct {
+    tl_int32 slot, id;
+  } worn[] = {{1, 1000}, {3, 1100}, {0, 1200}};
+  for (const auto& w : worn) {
+    const tl_int32 index = player.equipGameData.AddItem(kItemWeapon, w.id, 1, false, true);
+    ASSERT_GE(index, 0);
+    player.equipGameData.SetSlot(w.slot, w.id, index, true);
+  }
+  ASSERT_NE(nullptr, Open(0));
+  auto* preview = dynamic_cast<ZarnMenuDlgSoulStatusSimple*>(
+      d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  ASSERT_NE(nullptr, preview);
+  auto tag = [](tl_int32 slot) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->GetTagText(slot).CopyTo(text, 64);
+    return std::u16string(text);
+  };
+  // An integer tag computes its text when a message names it.
+  auto computed = [](const std::u16string& name) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->ResolveTag(name.c_str(), name.size()).CopyTo(text, 64);
+    return std::u16string(text);
+  };
+  // Page counter after each press, the page shown, the four grades and the Strength
+  // requirement; the empty slot (fourth press) keeps the bow's page and tags.
+  const struct {
+    tl_int32 counter, shown;
+    const char16_t* grades[4];
+    const char16_t* strength;
+  } pages[] = {{1, 1, {u"grade1", u"grade3", u"grade0", u"grade5"}, u"20"},
+               {2, 2, {u"grade6", u"grade6", u"grade3", u"grade3"}, u"5"},
+               {3, 3, {u"grade0", u"grade4", u"grade0", u"grade0"}, u"20"},
+               {4, 3, {u"grade0", u"grade4", u"grade0", u"grade0"}, u"20"}};
+  for (const auto& p : pages) {
+    d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+    d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+    SCOPED_TRACE(p.counter);
+    EXPECT_EQ(preview->pageCounter, p.counter);
+    EXPECT_EQ(preview->shownPage, p.shown);
+    EXPECT_EQ(d.State(220), p.shown);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tag(147 + i), p.grades[i]) << i;
+    EXPECT_EQ(computed(u"reqPcStrength"), p.strength);
+    EXPECT_EQ(computed(u"reqPcDexter"), u"11");
+    EXPECT_EQ(computed(u"reqPcForce"), u"13");
+  }
+  // The fifth press returns to the status page.
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+  EXPECT_EQ(preview->pageCounter, 0);
+  EXPECT_EQ(preview->shownPage, 0);
+  EXPECT_EQ(d.State(220), 0);
+  MsgTagManImp::Destroy();
+  MsgMan::Shutdown();
 }
 
 }  // namespace soulstatustest
