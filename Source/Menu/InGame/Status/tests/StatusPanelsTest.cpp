@@ -240,5 +240,29 @@ TEST_F(StatusPanelsTest, TheReferencePanelHidesEmptySlotsAndSpellsWithoutAnIcon)
   }
 }
 
+TEST_F(StatusPanelsTest, ScriptValuesOfAnyRangeChangeNothingOfThePlayer) {
+  const auto open = [](menudriver::MenuScriptDriver& driver) {
+    driver.Open(u"Panel", u"panel", u"ZarnMenuDlgStatus");
+    driver.Open(u"Ref", u"ref", u"ZarnMenuDlgStatusRefParam");
+    driver.system.ActivateDialog(u"Panel", true);
+    driver.system.ActivateDialog(u"Ref", true);
+  };
+  open(d);
+  const PlayerParam before = player.param;
+  const tl_int32 rightHand = player.equipGameData.GetSlotItemId(1);
+  // Items, slots, entries and durabilities in and far outside their ranges.
+  const menudriver::MenuScriptDriver::FuzzReport report =
+      d.Fuzz(238, 10000, {u"Panel", u"Ref"}, {1001, 1007, 2455, 2513, 5000, 5003}, open);
+  EXPECT_EQ(report.frames, 10000);
+  EXPECT_GT(report.propertyEvents, 0);
+  const PlayerParam& after = player.param;
+  const tl_int32 was[] = {before.Hp, before.MaxHp, before.Soul, before.vitality, before.strength, before.faith,
+                          before.humanity, before.SoulLv};
+  const tl_int32 now[] = {after.Hp, after.MaxHp, after.Soul, after.vitality, after.strength, after.faith,
+                          after.humanity, after.SoulLv};
+  for (size_t k = 0; k < sizeof was / sizeof was[0]; ++k) EXPECT_EQ(now[k], was[k]) << k;
+  EXPECT_EQ(player.equipGameData.GetSlotItemId(1), rightHand);
+}
+
 }  // namespace statuspanelstest
 }  // namespace NS_ZARN
