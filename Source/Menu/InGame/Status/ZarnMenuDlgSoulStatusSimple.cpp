@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Game/Rule/AttackRules.h"
+#include "Source/Game/Rule/MenuRefEquipInfo.h"
 #include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/StatusRules.h"
@@ -13,6 +14,7 @@
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -39,6 +41,13 @@ constexpr tl_int32 kPreviewGradeTags[4] = {147, 148, 149, 150};
 constexpr tl_int32 kPreviewRequirementTags[4] = {151, 152, 153, 154};
 // The row's Dexter, Intellect and Force requirement bytes (Strength's is adjusted).
 constexpr tl_uint32 kPreviewRequirementBytes[3] = {238, 239, 240};
+// The attack preview's tags by element (physical, magic, fire, lightning): the base values,
+// the bonuses now and the bonuses with the edited statistics.
+constexpr tl_int32 kPreviewBaseTags[4] = {133, 159, 160, 161};
+constexpr tl_int32 kPreviewBonusTags[4] = {136, 162, 163, 164};
+constexpr tl_int32 kPreviewAfterBonusTags[4] = {97, 100, 101, 102};
+constexpr tl_int32 kPreviewShotRangeTag = 139;
+constexpr tl_int32 kPreviewSpellAdjustTag = 140, kPreviewAfterSpellAdjustTag = 103;
 // The equipment slot of each weapon page (page counter 1..4).
 constexpr tl_int32 kPreviewWeaponSlots[4] = {1, 3, 0, 2};
 
@@ -68,6 +77,15 @@ Derived ReadDerived(PlayerGameData& player, const SpecialEffect* effects) {
   return d;
 }
 
+// "+%d" at or above 0, "%d" below.
+void SignedText(tl_wchar (&text)[16], tl_int32 value) {
+  if (value >= 0) {
+    TLFormatW(text, 16, u"+%d", value);
+  } else {
+    TLFormatW(text, 16, u"%d", value);
+  }
+}
+
 void SetPageText(EzMenu::EzMenuDialog* page, const tl_wchar* object, const MsgText& text) {
   EzMenu::EzMenuDlgObj* o = page ? page->FindDlgObj(object) : nullptr;
   if (!o) return;
@@ -77,6 +95,24 @@ void SetPageText(EzMenu::EzMenuDialog* page, const tl_wchar* object, const MsgTe
 }
 
 }  // namespace
+
+void soulstatus::BalanceTruncatedParts(const tl_float32 (&values)[4], tl_int32 (&out)[4]) {
+  tl_float32 sum = 0.0f;
+  tl_int32 parts = 0;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    out[i] = static_cast<tl_int32>(values[i]);
+    sum += values[i];
+    parts += out[i];
+  }
+  const tl_int32 rest = static_cast<tl_int32>(sum) - parts;
+  if (rest == 0) return;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    if ((rest > 0 && values[i] >= 0.0f) || (rest < 0 && values[i] < 0.0f)) {
+      out[i] += rest;
+      return;
+    }
+  }
+}
 
 tl_int32 soulstatus::ScalingGradeText(tl_int32 correction) {
   if (correction >= 141) return 102151;
@@ -176,6 +212,46 @@ void ZarnMenuDlgSoulStatusSimple::RefreshWeaponPage() {
   tags->SetTagValue(kPreviewRequirementTags[0], weapon.GetScaledByteValue());
   for (tl_int32 i = 0; i < 3; ++i) {
     tags->SetTagValue(kPreviewRequirementTags[i + 1], weapon.row.U8(kPreviewRequirementBytes[i], 0));
+  }
+  PreviewWeaponAttack(*player, weapon.id, player->equipGameData.GetSlotItemDurability(slot));
+}
+
+void ZarnMenuDlgSoulStatusSimple::PreviewWeaponAttack(PlayerGameData& player, tl_int32 weaponId,
+                                                      tl_int32 durability) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  MenuRefEquipInfo info(&player, MenuRefEquipInfo::kWeapon, weaponId);
+  if (const SpecialEffect* set = GetMenuHelperLinks().GetMenuEffectSet(player)) info.effects.Assign(*set);
+  const bool catalyst = info.IsCatalyst();
+  info.rate = UpgradeDurabilityFactor(info.GetMaxDurability(), durability);
+  tl_float32 before[4], after[4];
+  for (tl_int32 e = 0; e < 4; ++e) {
+    tags->SetTagValue(kPreviewBaseTags[e], static_cast<tl_int32>(info.GetReinforcedValue(e)));
+    before[e] = info.GetStatBonus(e);
+  }
+  tags->SetTagValue(kPreviewShotRangeTag, static_cast<tl_int32>(info.GetMenuBowRange()));
+  const tl_int32 adjustBefore = static_cast<tl_int32>(info.GetMenuSpellAdjust());
+  tl_int32 adjustAfter = 0;
+  {
+    const soulstatus::PreviewStatWrite written(player, values);
+    for (tl_int32 e = 0; e < 4; ++e) after[e] = info.GetStatBonus(e);
+    adjustAfter = static_cast<tl_int32>(info.GetMenuSpellAdjust());
+  }
+  tl_int32 shownBefore[4], shownAfter[4];
+  soulstatus::BalanceTruncatedParts(before, shownBefore);
+  soulstatus::BalanceTruncatedParts(after, shownAfter);
+  for (tl_int32 e = 0; e < 4; ++e) {
+    tl_wchar text[16] = {};
+    SignedText(text, shownBefore[e]);
+    tags->SetTagText(kPreviewBonusTags[e], text);
+    SignedText(text, shownAfter[e]);
+    tags->SetTagColouredText(PreviewColour(static_cast<tl_float32>(shownBefore[e]), static_cast<tl_float32>(shownAfter[e])),
+                             kPreviewAfterBonusTags[e], text);
+  }
+  if (catalyst) {
+    tags->SetTagValue(kPreviewSpellAdjustTag, adjustBefore);
+    tags->SetTagInt(PreviewColour(static_cast<tl_float32>(adjustBefore), static_cast<tl_float32>(adjustAfter)),
+                    kPreviewAfterSpellAdjustTag, adjustAfter);
   }
 }
 

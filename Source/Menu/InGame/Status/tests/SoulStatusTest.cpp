@@ -502,6 +502,22 @@ TEST(SoulStatusPreview, TheScalingGradesFollowTheirThresholds) {
   for (const auto& c : cases) EXPECT_EQ(soulstatus::ScalingGradeText(c.correction), c.text) << c.correction;
 }
 
+TEST(SoulStatusPreview, TruncatedPartsAddUpToTheTruncatedTotal) {
+  const struct {
+    tl_float32 values[4];
+    tl_int32 out[4];
+  } cases[] = {{{1.5f, 2.5f, 0.0f, 0.0f}, {2, 2, 0, 0}},     // 4.0: the rest 1 to the first
+               {{0.4f, 0.4f, 0.4f, 0.0f}, {1, 0, 0, 0}},     // 1.2
+               {{-1.5f, -2.5f, 0.0f, 0.0f}, {-2, -2, 0, 0}},  // -4.0: to the first negative
+               {{3.0f, 1.0f, 2.0f, 0.0f}, {3, 1, 2, 0}},     // whole values stay
+               {{0.9f, -0.9f, 0.0f, 0.0f}, {0, 0, 0, 0}}};   // 0.0
+  for (const auto& c : cases) {
+    tl_int32 out[4] = {};
+    soulstatus::BalanceTruncatedParts(c.values, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.values[0] << " " << i;
+  }
+}
+
 // A weapon row: the four scaling values, the kind, the catalyst flag and the four
 // requirements.
 RowBuilder PreviewWeapon(const float (&scaling)[4], std::uint8_t kind, bool catalyst, std::uint8_t strength) {
@@ -513,6 +529,7 @@ RowBuilder PreviewWeapon(const float (&scaling)[4], std::uint8_t kind, bool cata
   r.At(226).U8(kind);
   r.At(237).U8(strength).U8(11).U8(12).U8(13);
   r.At(256).U8(catalyst ? 0x80 : 0);
+  r.At(196).U16(100 + strength);
   return r;
 }
 
@@ -575,13 +592,26 @@ TEST_F(SoulStatusTest, TheWeaponPagesWalkTheFourWeaponSlots) {
     EXPECT_EQ(computed(u"reqPcStrength"), p.strength);
     EXPECT_EQ(computed(u"reqPcDexter"), u"11");
     EXPECT_EQ(computed(u"reqPcForce"), u"13");
+    // The base physical attack (100 + the row's Strength requirement here).
+    EXPECT_EQ(computed(u"wpPhysicalAtk"), p.strength == std::u16string(u"5") ? u"105" : p.counter == 1 ? u"120" : u"130");
   }
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
   // The fifth press returns to the status page.
   d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
   d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
   EXPECT_EQ(preview->pageCounter, 0);
   EXPECT_EQ(preview->shownPage, 0);
   EXPECT_EQ(d.State(220), 0);
+  // The sword again with every edited statistic at 40: below its requirements (20, 11, 12,
+  // 13) the bonus now is a penalty; with 40 the previewed bonus differs. The player's
+  // statistics are back at 10.
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+  for (tl_int32 id = 8132; id <= 8139; ++id) d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, id, 40);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+  ASSERT_EQ(preview->shownPage, 1);
+  EXPECT_EQ(tag(136).substr(0, 1), u"-");
+  EXPECT_NE(tag(97), tag(136));
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
   MsgTagManImp::Destroy();
   MsgMan::Shutdown();
 }
