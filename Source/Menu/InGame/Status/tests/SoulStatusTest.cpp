@@ -11,6 +11,8 @@
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuContentsHelp.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
@@ -456,6 +458,132 @@ TEST_F(SoulStatusTest, TheRaisePopUpCommitsOnlyWithItsFirstButtonEnabled) {
   up->SetVisible(false);
   d.Frame();
   EXPECT_EQ(up->choice, 0);
+}
+
+// ---- the pointer
+
+TEST_F(SoulStatusTest, ThePointerMovesDecidesRaisesAndCancels) {
+  ASSERT_NE(nullptr, Open(0));
+  MenuPointerInfo at;
+  at.values[2] = ZarnMenuDlgSoulStatusList::kArrowLowerSplit;
+  at.values[3] = ZarnMenuDlgSoulStatusList::kArrowRaiseSplit;
+  // Hover over the third row's cell, then over the fifth row's arrows.
+  list->OnInput(ZarnMenuDialog::kEntered, 102, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 2);
+  EXPECT_EQ(LastSound(), 0);
+  list->OnInput(ZarnMenuDialog::kEntered, 204, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 4);
+  // Held arrows of the second row: the middle does nothing, the right part raises, the
+  // left part lowers (back to the start; once more is refused).
+  const struct {
+    float x;
+    tl_int32 value, sound;
+  } presses[] = {{0.5f, 10, 0}, {0.9f, 11, 0}, {0.7f, 12, 0}, {0.1f, 11, 0}, {0.3f, 10, 0}, {0.2f, 10, 200}};
+  for (const auto& p : presses) {
+    d.ClearSounds();
+    at.relative[0] = p.x;
+    list->OnInput(ZarnMenuDialog::kLeftRepeat, 201, at);
+    EXPECT_EQ(d.State(soulstatus::kRowState), 1) << p.x;
+    EXPECT_EQ(list->newValue[1], p.value) << p.x;
+    EXPECT_EQ(LastSound(), p.x == 0.5f ? -1 : p.sound) << p.x;
+  }
+  // A click on a row's cell decides there: nothing pending, refused; with a raise, the
+  // commit question (step 3).
+  list->OnInput(ZarnMenuDialog::kLeftClick, 103, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 3);
+  EXPECT_EQ(LastSound(), 200);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  at.relative[0] = 0.9f;
+  list->OnInput(ZarnMenuDialog::kLeftRepeat, 200, at);
+  list->OnInput(ZarnMenuDialog::kLeftClick, 108, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 8);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 3);
+  // A right click cancels only after two frames of editing (step 2): the discard question.
+  d.SetState(soulstatus::kStepState, 2);
+  list->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgSoulStatusList::kWholeKey, at);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2) << "the step was 3 a frame ago";
+  d.Frame();
+  d.Frame();
+  list->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgSoulStatusList::kWholeKey, at);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 6);
+}
+
+TEST_F(SoulStatusTest, WhileTheHelpIsUpThePointerServesTheHelp) {
+  ASSERT_NE(nullptr, Open(0));
+  MenuContentsHelpManImp* help = MenuContentsHelpManImp::GetInstance();
+  ASSERT_NE(help, nullptr);
+  const tl_float32 rect[4] = {100.0f, 100.0f, 200.0f, 200.0f};
+  ASSERT_TRUE(help->AddItem(rect, 41, 3, -1, -1, -1, -1, 500));
+  ContentsHelpRequest::Get() = ContentsHelpRequest();
+  ContentsHelpRequest::Get().group = 41;
+  help->closeRequest = 0;
+  d.SetState(67, 1);
+  MenuPointerInfo at;
+  at.absolute[0] = at.absolute[1] = 150.0f;
+  // Keys of the open group (1000..1999) pick its item; another group's keys do not.
+  const struct {
+    tl_int32 key;
+    tl_uint8 picked;
+  } cases[] = {{1000, 3}, {1999, 3}, {2000, ContentsHelpRequest::kNone}, {4005, ContentsHelpRequest::kNone},
+               {102, ContentsHelpRequest::kNone}};
+  for (const auto& c : cases) {
+    ContentsHelpRequest::Get().pendingLayout = ContentsHelpRequest::kNone;
+    list->OnInput(ZarnMenuDialog::kEntered, c.key, at);
+    EXPECT_EQ(ContentsHelpRequest::Get().pendingLayout, c.picked) << c.key;
+  }
+  EXPECT_EQ(d.State(soulstatus::kRowState), 0) << "the rows do not follow the pointer";
+  list->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgSoulStatusList::kWholeKey, at);
+  EXPECT_EQ(help->closeRequest, 1);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  help->ReleaseItem(41, 3);
+  help->closeRequest = 0;
+  ContentsHelpRequest::Get() = ContentsHelpRequest();
+}
+
+TEST(SoulStatusRegions, TheListRegistersItsRowsArrowsAndPageButtons) {
+  menudriver::MenuScriptDriver d;
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+      "control st Static\n"
+      "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object cursor0_0 r0 st\nobject cursor0_7 r0 st\nobject cursor1_0 r0 st\nobject arrow3_0 r0 st\n"
+      "dialog placement n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object C01-05 r0 st\nobject C01-08 r0 st\n");
+  ASSERT_TRUE(layout.ok) << layout.error;
+  menudriver::DriverZarnMenuSystem system;
+  system.Initialize(nullptr);
+  system.files[u"menu:/c01.drb"] = layout.bytes;
+  ASSERT_TRUE(system.LoadLayout(u"c01", u"menu:/c01.drb", u""));
+  system.OpenDialog(ZarnMenuDlgSoulStatusList::kPlacementDialog, u"placement", -1, u"");
+  system.OpenDialog(ZarnMenuDlgSoulStatusList::kName, u"c01list", -1, u"ZarnMenuDlgSoulStatusList");
+  auto* list = dynamic_cast<ZarnMenuDlgSoulStatusList*>(system.FindDialog(ZarnMenuDlgSoulStatusList::kName));
+  ASSERT_NE(list, nullptr);
+  EzMenu::EzMenuDialog* placement = system.FindDialog(ZarnMenuDlgSoulStatusList::kPlacementDialog);
+  ASSERT_NE(placement, nullptr);
+  list->Update(0.0f);
+  list->Update(0.0f);
+  const struct {
+    tl_int32 key;
+    const EzMenu::EzMenuDialog* dialog;
+    const char16_t* object;
+  } regions[] = {{100, list, u"cursor0_0"}, {107, list, u"cursor0_7"}, {108, list, u"cursor1_0"},
+                 {203, list, u"arrow3_0"},  {4000, placement, u"C01-05"}, {3000, placement, u"C01-08"}};
+  for (const auto& r : regions) {
+    const LayoutCheckEntry* e = system.FindLayoutCheckEntry(r.key);
+    ASSERT_NE(e, nullptr) << r.key;
+    EXPECT_EQ(e->dialog, list);
+    EXPECT_EQ(e->object, r.dialog->FindDlgObj(r.object)) << r.key;
+  }
+  const LayoutCheckEntry* arrows = system.FindLayoutCheckEntry(203);
+  EXPECT_FLOAT_EQ(arrows->settings.values[2], 0.3f);
+  EXPECT_FLOAT_EQ(arrows->settings.values[3], 0.7f);
+  EXPECT_NE(arrows->settings.repeatState & 1, 0) << "the arrows repeat while held";
+  const LayoutCheckEntry* whole = system.FindLayoutCheckEntry(ZarnMenuDlgSoulStatusList::kWholeKey);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->object, nullptr);
+  EXPECT_EQ(system.GetLayoutCheckCount(), 7u) << "registered once";
+  system.Terminate();
 }
 
 // ---- the preview
