@@ -3,13 +3,18 @@
 // it was first seen on; the preview's maximum-HP tag (70) while the preview is open; and the character menus' dialog classes the program makes by name
 // (each made and destroyed again, with the name of its registered base; null when it
 // cannot be made).
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgStatus.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
@@ -33,6 +38,16 @@ std::vector<Shown> g_shown;
 // The preview's maximum-HP tag while the preview "Ins_C01_04" is open, each change.
 std::vector<std::pair<long, std::string>> g_previewMaxHp;
 constexpr tl_int32 kPreviewMaxHpTag = 70;
+
+// The status screen's reference panel "Ins_I05_ref" while it is visible: each change of its
+// item and slot and of the After attacks (left and right, first and second weapon) it left
+// in the menus' player record; and the inventory entries of the player's four weapon slots.
+struct RefShown {
+  long frame;
+  tl_int32 item, slot, index, same;
+  tl_int32 attacks[4];
+};
+std::vector<RefShown> g_refShown;
 
 const InGameMenuStep* FindStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
@@ -61,9 +76,28 @@ void ObservePreview(const InGameMenuStep* step, long frame) {
   }
 }
 
+void ObserveRefPanel(const InGameMenuStep* step, long frame) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    auto* panel = system ? dynamic_cast<ZarnMenuDlgStatusRefParam*>(system->FindDialog(u"Ins_I05_ref")) : nullptr;
+    if (!panel || !panel->IsVisible()) continue;
+    const ZarnMenuPcParam& record = GetMenuPcParam();
+    RefShown now{frame, panel->item, panel->slot, panel->inventoryIndex, record.isSame,
+                 {record.afterI[ZarnMenuPcParam::kAtkMainLeft], record.afterI[ZarnMenuPcParam::kAtkMainRight],
+                  record.afterI[ZarnMenuPcParam::kAtkSubLeft], record.afterI[ZarnMenuPcParam::kAtkSubRight]}};
+    const RefShown* last = g_refShown.empty() ? nullptr : &g_refShown.back();
+    const bool same = last && last->item == now.item && last->slot == now.slot && last->index == now.index &&
+                      last->same == now.same &&
+                      std::equal(now.attacks, now.attacks + 4, last->attacks);
+    if (!same && g_refShown.size() < kMaxShown) g_refShown.push_back(now);
+    return;
+  }
+}
+
 void ObserveLevelUp(long frame) {
   const InGameMenuStep* step = FindStep();
   ObservePreview(step, frame);
+  ObserveRefPanel(step, frame);
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
@@ -96,9 +130,29 @@ void WriteLevelUp(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
+  out.BeginArray("status_ref_panel");
+  for (const RefShown& s : g_refShown) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", s.frame);
+    out.Integer("item", s.item);
+    out.Integer("slot", s.slot);
+    out.Integer("inventory_index", s.index);
+    out.Integer("same", s.same);
+    out.BeginArray("after_attacks");
+    for (tl_int32 a : s.attacks) out.Integer(nullptr, a);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("weapon_slot_entries");
+  if (const PlayerGameData* player = FindLocalPlayerGameData()) {
+    for (tl_int32 k = 0; k < 4; ++k) out.Integer(nullptr, player->equipGameData.GetSlotInventoryIndex(k));
+  }
+  out.EndArray();
   out.BeginObject("made_by_name");
   for (const char* name : {"ZarnMenuDlgSoulStatus", "ZarnMenuDlgSoulStatusList", "ZarnMenuDlgSoulStatusRefParam",
-                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSoulStatusSimple", "ZarnMenuDlgIngameStatus", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
+                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSoulStatusSimple", "ZarnMenuDlgIngameStatus", "ZarnMenuDlgStatus", "ZarnMenuDlgSoulStatusParam",
+                           "ZarnMenuDlgStatusRefParam", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
                            "ZarnMenuDlgSpellTab", "ZarnMenuDlgSkillCheck"}) {
     tl_wchar wide[48] = {};
     for (tl_int32 i = 0; name[i] && i < 47; ++i) wide[i] = static_cast<tl_wchar>(name[i]);

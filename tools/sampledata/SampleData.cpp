@@ -3759,6 +3759,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    // Its reference panel "i05ref": it previews an item's attack values into the menus'
+    // player record and shows the first attunement slot's icon and frame.
+    menuLayout += "dialog i05ref" + whole + "object icon0_0 i06cur st\nobject icon_frame0_0 i06cur st\n";
     // The sub menu "f07" (three rows, their grey covers and the two texts) beside its
     // placement dialog; the composition screen: the preview "t04" with its list holders,
     // the list "t04list" (five rows) the three lists are made from, the confirmation
@@ -4867,6 +4870,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dropped2 gone\nwhen 1004 65 env1 ==0\n"
       "transition closed gone\nwhen 1004 65 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // The status screen's reference panel previews the debug start's second weapon (worn
+  // in the second right-hand slot, half worn; the weapon slots hold inventory entries 64
+  // to 67, the equipped items' part of the inventory) in the first right-hand slot.
+  const std::string statusRefPreview =
+      "entry External 7 : \"Ins_I05_ref\" , 2513 , 1\n"
+      "entry External 7 : \"Ins_I05_ref\" , 5000 , " + std::to_string(kSampleSecondWeaponId) + "\n"
+      "entry External 7 : \"Ins_I05_ref\" , 5003 , 67\n"
+      "entry External 7 : \"Ins_I05_ref\" , 2455 , " + std::to_string(kSampleSecondWeaponDurability) + "\n"
+      "entry External 7 : \"Ins_I05_ref\" , 1007 , 0\n";
   // "i05-00": the status screen, opened once the start menu hands its status tab over
   // (menu state 21 at 1): made, its open animation asked for (its end gives 2) and reading
   // the input; leaving (3) asks for the close animation, whose end gives 0; back at 0
@@ -4877,10 +4889,11 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state idle 1\ngo asked\n"
       "state open 2\n"
       "entry External 1 : \"Ins_I05\" , \"i05\" , -1 , \"ZarnMenuDlgIngameStatus\"\n"
+      "entry External 1 : \"Ins_I05_ref\" , \"i05ref\" , -1 , \"ZarnMenuDlgStatusRefParam\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I05\" , 1016 , 0\n"
-      "entry External 20 : \"Ins_I05\" , 1\n"
+      "entry External 20 : \"Ins_I05\" , 1\n" + statusRefPreview +
       "go ready\n"
       "state waiting 4\ngo leaving\ngo dropped\n"
       "state closing 5\n"
@@ -4889,6 +4902,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 6\n"
       "entry External 7 : \"Ins_I05\" , 1005 , 0\n"
       "entry External 4 : \"Ins_I05\" , 0 , 1\n"
+      "entry External 4 : \"Ins_I05_ref\" , 0 , 1\n"
       "go back\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 21 env1 1 ==\n"

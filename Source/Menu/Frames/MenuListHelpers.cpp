@@ -89,10 +89,7 @@ void ShowMagicSlotIcons(EzMenu::EzMenuDialog* target, const tl_wchar* atlasName,
   const EzMenu::EzMenuDialog* atlas = system && atlasName ? system->FindDialog(atlasName) : nullptr;
   for (tl_int32 n = 0; n < EquipMagicData::kSlots; ++n) {
     tl_int32 iconId = -1;
-    if (n < count) {
-      const MagicParamRef row(spells[static_cast<size_t>(n)].magicId);
-      if (row.row) iconId = row.row.S16(kMagicIconId, -1);
-    }
+    if (n < count) iconId = MagicIconOf(spells[static_cast<size_t>(n)].magicId);
     tl_wchar name[32];
     TLFormatW(name, 32, u"icon_plate_0_%d", n);
     ShowObject(target, name, iconId != -1);
@@ -104,6 +101,11 @@ void ShowMagicSlotIcons(EzMenu::EzMenuDialog* target, const tl_wchar* atlasName,
     TLFormatW(name, 32, u"icon_frame0_%d", n);
     ShowObject(target, name, n < count + free);
   }
+}
+
+tl_int32 MagicIconOf(tl_int32 magicId) {
+  const MagicParamRef row(magicId);
+  return row.row ? row.row.S16(kMagicIconId, -1) : -1;
 }
 
 tl_int32 SpellUseDivisor(const PlayerGameData* player) {

@@ -67,6 +67,8 @@ bool FetchRevengeRankingDetail(RankingDetailData* detail, tl_int32 position, boo
 // spells and the free slots. A capacity below 0 takes the player's own.
 void ShowMagicSlotIcons(EzMenu::EzMenuDialog* target, const tl_wchar* atlasName, const EquipMagicData* magic,
                         tl_int32 capacity);
+// The icon id of a spell's Magic row; -1 without a row.
+tl_int32 MagicIconOf(tl_int32 magicId);
 
 // Tags 31 (item discovery in per cent), 32 (the status record's float) and 54 (the
 // attunement slots) through the menus' tag cache, so that unchanged values are not sent

@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/MenuContentsHelp.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
@@ -32,6 +33,22 @@ constexpr tl_int32 kHelpState = 67;
 constexpr tl_int32 kKeyGuide = 14000;
 constexpr tl_int32 kHelpKeyGuide = 19000;
 constexpr const tl_wchar* kParamDialog = u"DIALOG_PC\u30D1\u30E9\u30E1\u30FC\u30BF\uFF12";
+constexpr const tl_wchar* kPlacementDialog = u"DIALOG_I05\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0";
+// The help items under the pointer: page 1's regions (from 0) and page 0's (from 35).
+constexpr tl_int32 kPageOneFirstKey = 0, kPageOneLastKey = 34;
+constexpr tl_int32 kPageZeroFirstKey = 35, kPageZeroLastKey = 45;
+constexpr tl_uint8 kPageZeroHelpGroup = 20, kPageOneHelpGroup = 21;
+
+// The objects of a layout object's own dialog as regions of the screen, keys from `first`
+// (the object itself without one).
+void AddChildRegions(ZarnMenuSys& system, ZarnMenuDialog& owner, EzMenu::EzMenuDlgObj* object, tl_int32 first) {
+  if (!object) return;
+  if (EzMenu::EzMenuDialog* children = object->GetNestedDialog()) {
+    AddMenuObjectEntries(&owner, children, first);
+  } else {
+    system.AddLayoutCheckEntry(object, &owner, first, 0.0f, 0.0f);
+  }
+}
 
 void Leave() {
   Sound(200);
@@ -83,10 +100,39 @@ void ZarnMenuDlgIngameStatus::SetProperty(tl_int32 id, VaRerez::VaRerezValue val
   if (id == 1016 && (n == 0 || n == 1)) requestedTarget = n + 1;
 }
 
-void ZarnMenuDlgIngameStatus::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo&) {
+void ZarnMenuDlgIngameStatus::AddPointerRegions() {
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  if (!zarn) return;
+  if (EzMenu::EzMenuDialog* placement = zarn->FindDialog(kPlacementDialog)) {
+    const struct {
+      const tl_wchar* object;
+      tl_int32 key;
+    } kRegions[] = {{u"R02-05", kWholeKey}, {u"category_right", kCategoryRightKey}, {u"category_left", kCategoryLeftKey}};
+    for (const auto& r : kRegions) {
+      if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(r.object)) zarn->AddLayoutCheckEntry(o, this, r.key, 0.0f, 0.0f);
+    }
+  }
+  AddChildRegions(*zarn, *this, FindDlgObj(u"R02-06"), kPageOneFirstKey);
+  AddChildRegions(*zarn, *this, FindDlgObj(u"R02-05"), kPageZeroFirstKey);
+}
+
+void ZarnMenuDlgIngameStatus::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
   if (event == kLeftClick && key == kCategoryRightKey) nextClicked = 1;
   if (event == kLeftClick && key == kCategoryLeftKey) previousClicked = 1;
-  if (event == kRightClick && key == kWholeKey && State(kHelpState) == 0) Leave();
+  if (event == kRightClick && key == kWholeKey) {
+    if (State(kHelpState) == 0) {
+      Leave();
+    } else if (MenuContentsHelpManImp* help = MenuContentsHelpManImp::GetInstance()) {
+      help->closeRequest = 1;
+    }
+  }
+  if (event == kEntered) {
+    const bool pageOne = page == 1 && key >= kPageOneFirstKey && key <= kPageOneLastKey;
+    const bool pageZero = page == 0 && key >= kPageZeroFirstKey && key <= kPageZeroLastKey;
+    if (pageOne || pageZero) {
+      SelectContentsHelpLayoutAt(pageOne ? kPageOneHelpGroup : kPageZeroHelpGroup, info.absolute[0], info.absolute[1]);
+    }
+  }
 }
 
 void ZarnMenuDlgIngameStatus::HandleInput() {
@@ -145,6 +191,10 @@ void ZarnMenuDlgIngameStatus::ShowPageObjects() {
 
 void ZarnMenuDlgIngameStatus::Update(float dt) {
   if (!IsVisible()) return;
+  if (!regionsRegistered) {
+    AddPointerRegions();
+    regionsRegistered = 1;
+  }
   HandleInput();
   Refresh();
   ShowPageObjects();

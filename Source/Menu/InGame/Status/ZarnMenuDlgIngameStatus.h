@@ -32,8 +32,14 @@ class ZarnMenuDlgIngameStatus : public ZarnMenuDialog {
   // close (1).
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
   // A click on "category_right"/"category_left" asks for the next/previous screen; a
-  // right click anywhere leaves (or closes the help pop-up while it is up).
+  // right click anywhere leaves (or, while the help is up, asks the help to close); the
+  // pointer over a value of the shown page picks that value's help item (help group 20
+  // for page 0, 21 for page 1).
   void OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) override;
+  // Once per set-up: the placement dialog's "R02-05" (the whole screen), "category_right"
+  // and "category_left", and the objects under the screen's own "R02-06" (page 1, keys
+  // from 0) and "R02-05" (page 0, keys from 35).
+  void AddPointerRegions();
 
   void HandleInput();
   void Refresh();

@@ -13,9 +13,11 @@
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
+#include "Source/Menu/MenuContentsHelp.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuMsgTagMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -332,6 +334,101 @@ void ZarnMenuDlgSoulStatusList::OnCreated() {
   SetState(soulstatus::kRowState, 0);
   SetState(ingame::kMenuStateForceClose, 0);
   Reset();
+  AddPointerRegions();
+}
+
+void ZarnMenuDlgSoulStatusList::AddPointerRegions() {
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  if (!zarn) return;
+  tl_wchar name[32] = {};
+  for (tl_int32 i = 0; i < soulstatus::kStatRows; ++i) {
+    TLFormatW(name, 32, u"cursor0_%d", i);
+    if (EzMenu::EzMenuDlgObj* o = FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, this, kRowKeys + i, 0.0f, 0.0f);
+  }
+  if (EzMenu::EzMenuDlgObj* o = FindDlgObj(u"cursor1_0")) {
+    zarn->AddLayoutCheckEntry(o, this, kRowKeys + soulstatus::kStatRows, 0.0f, 0.0f);
+  }
+  // The arrow pairs repeat while held; the left part lowers, the right part raises.
+  LayoutCheckSettings arrows;
+  arrows.values[0] = 0.0f;
+  arrows.values[1] = 1.0f;
+  arrows.values[2] = kArrowLowerSplit;
+  arrows.values[3] = kArrowRaiseSplit;
+  arrows.repeatInterval = 0.05f;
+  arrows.repeatDelay = 0.5f;
+  arrows.repeatState = 1;
+  for (tl_int32 i = 0; i < soulstatus::kStatRows; ++i) {
+    TLFormatW(name, 32, u"arrow%d_0", i);
+    if (EzMenu::EzMenuDlgObj* o = FindDlgObj(name)) zarn->AddLayoutCheckEntryFrom(this, kArrowKeys + i, &arrows, o);
+  }
+  zarn->AddLayoutCheckEntry(nullptr, this, kWholeKey, 0.0f, 0.0f);
+  if (EzMenu::EzMenuDialog* placement = zarn->FindDialog(kPlacementDialog)) {
+    const struct {
+      const tl_wchar* object;
+      tl_int32 key;
+    } kPageButtons[] = {{u"C01-05", 4000}, {u"C01-06", 1000}, {u"C01-07", 2000}, {u"C01-08", 3000}};
+    for (const auto& b : kPageButtons) {
+      if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(b.object)) zarn->AddLayoutCheckEntry(o, this, b.key, 0.0f, 0.0f);
+    }
+  }
+}
+
+void ZarnMenuDlgSoulStatusList::PutCursorOnRow(tl_int32 row) {
+  m_cursorRow = std::min(row, kRows - 1);
+  m_scrollTop = 0;
+  SetState(soulstatus::kRowState, GetSelectedRow());
+}
+
+void ZarnMenuDlgSoulStatusList::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
+  if (State(67) != 0) {
+    // The help is up: a right click asks it to close; the pointer over an item of the
+    // help's own group picks that item.
+    if (event == kRightClick && key == kWholeKey) {
+      if (MenuContentsHelpManImp* help = MenuContentsHelpManImp::GetInstance()) help->closeRequest = 1;
+    } else if (event == kEntered) {
+      const struct {
+        tl_int32 base;
+        tl_uint8 group;
+      } kGroups[] = {{4000, 40}, {1000, 41}, {2000, 42}, {3000, 43}};
+      for (const auto& g : kGroups) {
+        if (key >= g.base && key <= g.base + 999 && ContentsHelpRequest::Get().group == g.group) {
+          SelectContentsHelpLayoutAt(g.group, info.absolute[0], info.absolute[1]);
+        }
+      }
+    }
+    return;
+  }
+  const bool rowKey = key >= kRowKeys && key <= kRowKeys + soulstatus::kStatRows;
+  const bool arrowKey = key >= kArrowKeys && key <= kArrowKeys + soulstatus::kStatRows;
+  switch (event) {
+    case kLeftClick:
+      if (!rowKey) return;
+      PutCursorOnRow(key - kRowKeys);
+      Decide();
+      return;
+    case kLeftRepeat:
+      if (!arrowKey) return;
+      PutCursorOnRow(key - kArrowKeys);
+      if (info.relative[0] <= info.values[2]) {
+        ChangeValue(false);
+      } else if (info.relative[0] >= info.values[3]) {
+        ChangeValue(true);
+      }
+      return;
+    case kRightClick:
+      if (key == kWholeKey && prevStep == 2 && prevStep2 == 2 && State(soulstatus::kStepState) == 2) Cancel();
+      return;
+    case kEntered: {
+      const tl_int32 row = rowKey ? key - kRowKeys : arrowKey && key < kArrowKeys + soulstatus::kStatRows ? key - kArrowKeys : -1;
+      if (row < 0) return;
+      const tl_int32 before = GetSelectedRow();
+      PutCursorOnRow(row);
+      if (GetSelectedRow() != before) OnCursorMoved(false, true);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void ZarnMenuDlgSoulStatusList::OnCursorMoved(bool, bool changed) {

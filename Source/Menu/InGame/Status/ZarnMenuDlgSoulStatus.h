@@ -56,6 +56,12 @@ class ZarnMenuDlgSoulStatusList : public ZarnMenuDlgListbox {
  public:
   static constexpr const tl_wchar* kName = u"DIALOG_\u9078\u629E\u30D1\u30E9\u30E1\u30FC\u30BF";
   static constexpr const tl_wchar* kPageDialog = u"Ins_C01_04";
+  static constexpr const tl_wchar* kPlacementDialog = u"DIALOG_\u914D\u7F6E\u30C0\u30A4\u30A2\u30ED\u30B0";
+  static constexpr tl_int32 kRowKeys = 100;
+  static constexpr tl_int32 kArrowKeys = 200;
+  static constexpr tl_int32 kWholeKey = 99999999;
+  static constexpr float kArrowLowerSplit = 0.3f;
+  static constexpr float kArrowRaiseSplit = 0.7f;
 
   ZarnMenuDlgSoulStatusList();
   ~ZarnMenuDlgSoulStatusList() override;
@@ -67,6 +73,17 @@ class ZarnMenuDlgSoulStatusList : public ZarnMenuDlgListbox {
   // committed flag cleared, a fresh edit.
   void OnCreated();
   void OnInput() override;
+  // A click on a row's cursor cell decides on that row; holding an arrow pair lowers at
+  // its left part and raises at its right part; the pointer over a row or its arrows
+  // moves the cursor there; a right click anywhere cancels once the screen has been
+  // editing for two frames. While the help is up, a right click asks it to close and the
+  // pointer over an item of the help's group (page buttons 4000, 1000, 2000, 3000 for
+  // groups 40..43) picks it.
+  void OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) override;
+  // The rows' cursor cells (100..108), the arrow pairs (200..207), the whole list
+  // (99999999) and the placement dialog's four page buttons.
+  void AddPointerRegions();
+  void PutCursorOnRow(tl_int32 row);
   void OnCursorMoved(bool up, bool changed) override;
   void AttachScrollBar() override {}
   void PlaceCursor() override;

@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Game/Rule/AttackRules.h"
+#include "Source/Game/Rule/MenuRefEquipInfo.h"
 #include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/StatusRules.h"
@@ -13,7 +14,11 @@
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
+#include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Param/Solo/SoloParamRules.h"
 
 namespace NS_ZARN {
 
@@ -30,6 +35,21 @@ constexpr tl_int32 kPreviewShownPageState = 220;
 constexpr tl_int32 kPreviewPages = 5;
 constexpr tl_int32 kPreviewMaxHpTag = 70, kPreviewMaxMpTag = 71, kPreviewMaxStaminaTag = 72, kPreviewItemOccurTag = 73, kPreviewMaxWeightTag = 74,
                    kPreviewSlotsTag = 95;
+
+// The scaling grade tags (Strength, Dexter, Intellect, Force) and the requirement tags.
+constexpr tl_int32 kPreviewGradeTags[4] = {147, 148, 149, 150};
+constexpr tl_int32 kPreviewRequirementTags[4] = {151, 152, 153, 154};
+// The row's Dexter, Intellect and Force requirement bytes (Strength's is adjusted).
+constexpr tl_uint32 kPreviewRequirementBytes[3] = {238, 239, 240};
+// The attack preview's tags by element (physical, magic, fire, lightning): the base values,
+// the bonuses now and the bonuses with the edited statistics.
+constexpr tl_int32 kPreviewBaseTags[4] = {133, 159, 160, 161};
+constexpr tl_int32 kPreviewBonusTags[4] = {136, 162, 163, 164};
+constexpr tl_int32 kPreviewAfterBonusTags[4] = {97, 100, 101, 102};
+constexpr tl_int32 kPreviewShotRangeTag = 139;
+constexpr tl_int32 kPreviewSpellAdjustTag = 140, kPreviewAfterSpellAdjustTag = 103;
+// The equipment slot of each weapon page (page counter 1..4).
+constexpr tl_int32 kPreviewWeaponSlots[4] = {1, 3, 0, 2};
 
 tl_int32 PreviewColour(tl_float32 before, tl_float32 after) { return after < before ? 66 : after > before ? 65 : -1; }
 
@@ -57,7 +77,56 @@ Derived ReadDerived(PlayerGameData& player, const SpecialEffect* effects) {
   return d;
 }
 
+// "+%d" at or above 0, "%d" below.
+void SignedText(tl_wchar (&text)[16], tl_int32 value) {
+  if (value >= 0) {
+    TLFormatW(text, 16, u"+%d", value);
+  } else {
+    TLFormatW(text, 16, u"%d", value);
+  }
+}
+
+void SetPageText(EzMenu::EzMenuDialog* page, const tl_wchar* object, const MsgText& text) {
+  EzMenu::EzMenuDlgObj* o = page ? page->FindDlgObj(object) : nullptr;
+  if (!o) return;
+  tl_wchar buffer[256] = {};
+  if (text) text.CopyTo(buffer, 256);
+  o->SetText(buffer);
+}
+
 }  // namespace
+
+void soulstatus::BalanceTruncatedParts(const tl_float32 (&values)[4], tl_int32 (&out)[4]) {
+  tl_float32 sum = 0.0f;
+  tl_int32 parts = 0;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    out[i] = static_cast<tl_int32>(values[i]);
+    sum += values[i];
+    parts += out[i];
+  }
+  const tl_int32 rest = static_cast<tl_int32>(sum) - parts;
+  if (rest == 0) return;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    if ((rest > 0 && values[i] >= 0.0f) || (rest < 0 && values[i] < 0.0f)) {
+      out[i] += rest;
+      return;
+    }
+  }
+}
+
+tl_int32 soulstatus::ScalingGradeText(tl_int32 correction) {
+  if (correction >= 141) return 102151;
+  if (correction > 100) return 102152;
+  if (correction > 80) return 102153;
+  if (correction > 50) return 102154;
+  if (correction > 20) return 102155;
+  if (correction <= 0) return 102150;
+  return 102156;
+}
+
+tl_int32 soulstatus::WeaponPageSlot(tl_int32 pageCounter) {
+  return pageCounter >= 1 && pageCounter <= 4 ? kPreviewWeaponSlots[pageCounter - 1] : -1;
+}
 
 soulstatus::PreviewStatWrite::PreviewStatWrite(PlayerGameData& player, const tl_uint8 (&values)[kPreviewValues])
     : player_(player) {
@@ -83,7 +152,11 @@ void ZarnMenuDlgSoulStatusSimple::SetProperty(tl_int32 id, VaRerez::VaRerezValue
   if (id == 8130) {
     if (++pageCounter >= kPreviewPages) pageCounter = shownPage = 0;
   } else if (id == 8131) {
-    if (pageCounter == 0) RefreshStatusPage();
+    if (pageCounter == 0) {
+      RefreshStatusPage();
+    } else {
+      RefreshWeaponPage();
+    }
     ShowPage();
   } else if (id >= 8132 && id <= 8141) {
     values[id - 8132] = static_cast<tl_uint8>(n & 0xFF);
@@ -112,6 +185,74 @@ void ZarnMenuDlgSoulStatusSimple::RefreshStatusPage() {
   tags->SetTagFloat(PreviewColour(before.maxWeight, after.maxWeight), kPreviewMaxWeightTag, after.maxWeight);
   put(kPreviewItemOccurTag, before.discovery, after.discovery);
   put(kPreviewSlotsTag, before.slots, after.slots);
+}
+
+void ZarnMenuDlgSoulStatusSimple::RefreshWeaponPage() {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  const tl_int32 slot = soulstatus::WeaponPageSlot(pageCounter);
+  if (!player || slot < 0 || !GetSoulStatusLinks().HasPlayerChr()) return;
+  WeaponParamRef weapon;
+  weapon.Set(player->equipGameData.GetSlotItemId(slot));
+  // An empty slot (or one without a row) leaves the page shown as it was.
+  if (!weapon.row) return;
+  shownPage = weapon.HasAnyFlagOfFour() ? 2 : (weapon.IsKind10() || weapon.IsKind11()) ? 3 : 1;
+  const MsgMan* messages = MsgMan::GetInstance();
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  tl_wchar name[32] = {};
+  TLFormatW(name, 32, u"Ins_data_simple_%d", shownPage);
+  EzMenu::EzMenuDialog* page = system ? system->FindDialog(name) : nullptr;
+  SetPageText(page, u"text_param_name", GetWeaponNameText(weapon));
+  SetPageText(page, u"text_param_caption", GetWeaponInfoText(weapon));
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    const tl_int32 grade = soulstatus::ScalingGradeText(static_cast<tl_int32>(weapon.GetScaledValue(i)));
+    tags->SetTagText(kPreviewGradeTags[i], messages ? messages->GetMenuCommon(grade) : MsgText(u"?MenuCommon?"));
+  }
+  tags->SetTagValue(kPreviewRequirementTags[0], weapon.GetScaledByteValue());
+  for (tl_int32 i = 0; i < 3; ++i) {
+    tags->SetTagValue(kPreviewRequirementTags[i + 1], weapon.row.U8(kPreviewRequirementBytes[i], 0));
+  }
+  PreviewWeaponAttack(*player, weapon.id, player->equipGameData.GetSlotItemDurability(slot));
+}
+
+void ZarnMenuDlgSoulStatusSimple::PreviewWeaponAttack(PlayerGameData& player, tl_int32 weaponId,
+                                                      tl_int32 durability) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  MenuRefEquipInfo info(&player, MenuRefEquipInfo::kWeapon, weaponId);
+  if (const SpecialEffect* set = GetMenuHelperLinks().GetMenuEffectSet(player)) info.effects.Assign(*set);
+  const bool catalyst = info.IsCatalyst();
+  info.rate = UpgradeDurabilityFactor(info.GetMaxDurability(), durability);
+  tl_float32 before[4], after[4];
+  for (tl_int32 e = 0; e < 4; ++e) {
+    tags->SetTagValue(kPreviewBaseTags[e], static_cast<tl_int32>(info.GetReinforcedValue(e)));
+    before[e] = info.GetStatBonus(e);
+  }
+  tags->SetTagValue(kPreviewShotRangeTag, static_cast<tl_int32>(info.GetMenuBowRange()));
+  const tl_int32 adjustBefore = static_cast<tl_int32>(info.GetMenuSpellAdjust());
+  tl_int32 adjustAfter = 0;
+  {
+    const soulstatus::PreviewStatWrite written(player, values);
+    for (tl_int32 e = 0; e < 4; ++e) after[e] = info.GetStatBonus(e);
+    adjustAfter = static_cast<tl_int32>(info.GetMenuSpellAdjust());
+  }
+  tl_int32 shownBefore[4], shownAfter[4];
+  soulstatus::BalanceTruncatedParts(before, shownBefore);
+  soulstatus::BalanceTruncatedParts(after, shownAfter);
+  for (tl_int32 e = 0; e < 4; ++e) {
+    tl_wchar text[16] = {};
+    SignedText(text, shownBefore[e]);
+    tags->SetTagText(kPreviewBonusTags[e], text);
+    SignedText(text, shownAfter[e]);
+    tags->SetTagColouredText(PreviewColour(static_cast<tl_float32>(shownBefore[e]), static_cast<tl_float32>(shownAfter[e])),
+                             kPreviewAfterBonusTags[e], text);
+  }
+  if (catalyst) {
+    tags->SetTagValue(kPreviewSpellAdjustTag, adjustBefore);
+    tags->SetTagInt(PreviewColour(static_cast<tl_float32>(adjustBefore), static_cast<tl_float32>(adjustAfter)),
+                    kPreviewAfterSpellAdjustTag, adjustAfter);
+  }
 }
 
 void ZarnMenuDlgSoulStatusSimple::ShowPage() {

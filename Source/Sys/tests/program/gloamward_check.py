@@ -1215,7 +1215,8 @@ def case_talk_opens_the_level_up_screen():
     check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",
                    "ZarnMenuDlgSoulStatusRefParam": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusUp": "ZarnMenuDialog",
                    "ZarnMenuDlgSoulStatusSimple": "ZarnMenuDialog", "ZarnMenuDlgIngameStatus": "ZarnMenuDialog",
-                   "ZarnMenuDlgSpellPlate": "ZarnMenuDialog", "ZarnMenuDlgObjSkillPlate": "ZarnMenuDialog",
+                   "ZarnMenuDlgStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusParam": "ZarnMenuDlgStatus",
+                   "ZarnMenuDlgStatusRefParam": "ZarnMenuDialog", "ZarnMenuDlgSpellPlate": "ZarnMenuDialog", "ZarnMenuDlgObjSkillPlate": "ZarnMenuDialog",
                    "ZarnMenuDlgSpellTab": "ZarnMenuDialog", "ZarnMenuDlgSkillCheck": "ZarnMenuDialog"},
           "the character menus' classes by name: %s" % made, p)
 
@@ -1287,6 +1288,20 @@ def case_status_screen_from_the_start_menu():
           "the status screen's state went %s" % status, p)
     tabs = [v for f, v in changes["75"] if f < decide]
     check(tabs and tabs[-1] == 2, "the selected tab before deciding: %s" % changes["75"], p)
+    # The screen's reference panel previews the second weapon (attack 120, worn in the
+    # second right-hand slot, half worn: full attack) in the first right-hand slot: the
+    # right hand's first weapon would hit for 120, its second slot, the weapon moved out
+    # of it, bare-handed (no attack in the sample); the item is not the slot's own.
+    ref = r["level_up"]["status_ref_panel"]
+    check(ref and decide <= ref[0]["frame"] <= cancel, "the reference panel: %s" % ref, p)
+    shown = ref[-1]
+    check(shown["item"] == 102000 and shown["slot"] == 1 and shown["same"] == 0,
+          "the reference panel's item: %s" % shown, p)
+    left1, right1, left2, right2 = shown["after_attacks"]
+    check(shown["inventory_index"] == r["level_up"]["weapon_slot_entries"][3],
+          "the previewed entry %d is not the second right-hand slot's: %s" % (
+              shown["inventory_index"], r["level_up"]["weapon_slot_entries"]), p)
+    check(right1 == 120 and right2 == 0, "the reference panel's attacks: %s" % ref, p)
 def case_warp_menu_lists_and_hands_over():
     # The warp menu at a bonfire: the sample block's first event opens two destinations
     # of the warp table (flags 200 and 205: rows 0 and 1, bonfires 1021960 and 1011961,

@@ -11,10 +11,15 @@
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuContentsHelp.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "tools/paramgen/ParamWriter.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -455,6 +460,132 @@ TEST_F(SoulStatusTest, TheRaisePopUpCommitsOnlyWithItsFirstButtonEnabled) {
   EXPECT_EQ(up->choice, 0);
 }
 
+// ---- the pointer
+
+TEST_F(SoulStatusTest, ThePointerMovesDecidesRaisesAndCancels) {
+  ASSERT_NE(nullptr, Open(0));
+  MenuPointerInfo at;
+  at.values[2] = ZarnMenuDlgSoulStatusList::kArrowLowerSplit;
+  at.values[3] = ZarnMenuDlgSoulStatusList::kArrowRaiseSplit;
+  // Hover over the third row's cell, then over the fifth row's arrows.
+  list->OnInput(ZarnMenuDialog::kEntered, 102, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 2);
+  EXPECT_EQ(LastSound(), 0);
+  list->OnInput(ZarnMenuDialog::kEntered, 204, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 4);
+  // Held arrows of the second row: the middle does nothing, the right part raises, the
+  // left part lowers (back to the start; once more is refused).
+  const struct {
+    float x;
+    tl_int32 value, sound;
+  } presses[] = {{0.5f, 10, 0}, {0.9f, 11, 0}, {0.7f, 12, 0}, {0.1f, 11, 0}, {0.3f, 10, 0}, {0.2f, 10, 200}};
+  for (const auto& p : presses) {
+    d.ClearSounds();
+    at.relative[0] = p.x;
+    list->OnInput(ZarnMenuDialog::kLeftRepeat, 201, at);
+    EXPECT_EQ(d.State(soulstatus::kRowState), 1) << p.x;
+    EXPECT_EQ(list->newValue[1], p.value) << p.x;
+    EXPECT_EQ(LastSound(), p.x == 0.5f ? -1 : p.sound) << p.x;
+  }
+  // A click on a row's cell decides there: nothing pending, refused; with a raise, the
+  // commit question (step 3).
+  list->OnInput(ZarnMenuDialog::kLeftClick, 103, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 3);
+  EXPECT_EQ(LastSound(), 200);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  at.relative[0] = 0.9f;
+  list->OnInput(ZarnMenuDialog::kLeftRepeat, 200, at);
+  list->OnInput(ZarnMenuDialog::kLeftClick, 108, at);
+  EXPECT_EQ(d.State(soulstatus::kRowState), 8);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 3);
+  // A right click cancels only after two frames of editing (step 2): the discard question.
+  d.SetState(soulstatus::kStepState, 2);
+  list->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgSoulStatusList::kWholeKey, at);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2) << "the step was 3 a frame ago";
+  d.Frame();
+  d.Frame();
+  list->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgSoulStatusList::kWholeKey, at);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 6);
+}
+
+TEST_F(SoulStatusTest, WhileTheHelpIsUpThePointerServesTheHelp) {
+  ASSERT_NE(nullptr, Open(0));
+  MenuContentsHelpManImp* help = MenuContentsHelpManImp::GetInstance();
+  ASSERT_NE(help, nullptr);
+  const tl_float32 rect[4] = {100.0f, 100.0f, 200.0f, 200.0f};
+  ASSERT_TRUE(help->AddItem(rect, 41, 3, -1, -1, -1, -1, 500));
+  ContentsHelpRequest::Get() = ContentsHelpRequest();
+  ContentsHelpRequest::Get().group = 41;
+  help->closeRequest = 0;
+  d.SetState(67, 1);
+  MenuPointerInfo at;
+  at.absolute[0] = at.absolute[1] = 150.0f;
+  // Keys of the open group (1000..1999) pick its item; another group's keys do not.
+  const struct {
+    tl_int32 key;
+    tl_uint8 picked;
+  } cases[] = {{1000, 3}, {1999, 3}, {2000, ContentsHelpRequest::kNone}, {4005, ContentsHelpRequest::kNone},
+               {102, ContentsHelpRequest::kNone}};
+  for (const auto& c : cases) {
+    ContentsHelpRequest::Get().pendingLayout = ContentsHelpRequest::kNone;
+    list->OnInput(ZarnMenuDialog::kEntered, c.key, at);
+    EXPECT_EQ(ContentsHelpRequest::Get().pendingLayout, c.picked) << c.key;
+  }
+  EXPECT_EQ(d.State(soulstatus::kRowState), 0) << "the rows do not follow the pointer";
+  list->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgSoulStatusList::kWholeKey, at);
+  EXPECT_EQ(help->closeRequest, 1);
+  EXPECT_EQ(d.State(soulstatus::kStepState), 2);
+  help->ReleaseItem(41, 3);
+  help->closeRequest = 0;
+  ContentsHelpRequest::Get() = ContentsHelpRequest();
+}
+
+TEST(SoulStatusRegions, TheListRegistersItsRowsArrowsAndPageButtons) {
+  menudriver::MenuScriptDriver d;
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+      "control st Static\n"
+      "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object cursor0_0 r0 st\nobject cursor0_7 r0 st\nobject cursor1_0 r0 st\nobject arrow3_0 r0 st\n"
+      "dialog placement n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object C01-05 r0 st\nobject C01-08 r0 st\n");
+  ASSERT_TRUE(layout.ok) << layout.error;
+  menudriver::DriverZarnMenuSystem system;
+  system.Initialize(nullptr);
+  system.files[u"menu:/c01.drb"] = layout.bytes;
+  ASSERT_TRUE(system.LoadLayout(u"c01", u"menu:/c01.drb", u""));
+  system.OpenDialog(ZarnMenuDlgSoulStatusList::kPlacementDialog, u"placement", -1, u"");
+  system.OpenDialog(ZarnMenuDlgSoulStatusList::kName, u"c01list", -1, u"ZarnMenuDlgSoulStatusList");
+  auto* list = dynamic_cast<ZarnMenuDlgSoulStatusList*>(system.FindDialog(ZarnMenuDlgSoulStatusList::kName));
+  ASSERT_NE(list, nullptr);
+  EzMenu::EzMenuDialog* placement = system.FindDialog(ZarnMenuDlgSoulStatusList::kPlacementDialog);
+  ASSERT_NE(placement, nullptr);
+  list->Update(0.0f);
+  list->Update(0.0f);
+  const struct {
+    tl_int32 key;
+    const EzMenu::EzMenuDialog* dialog;
+    const char16_t* object;
+  } regions[] = {{100, list, u"cursor0_0"}, {107, list, u"cursor0_7"}, {108, list, u"cursor1_0"},
+                 {203, list, u"arrow3_0"},  {4000, placement, u"C01-05"}, {3000, placement, u"C01-08"}};
+  for (const auto& r : regions) {
+    const LayoutCheckEntry* e = system.FindLayoutCheckEntry(r.key);
+    ASSERT_NE(e, nullptr) << r.key;
+    EXPECT_EQ(e->dialog, list);
+    EXPECT_EQ(e->object, r.dialog->FindDlgObj(r.object)) << r.key;
+  }
+  const LayoutCheckEntry* arrows = system.FindLayoutCheckEntry(203);
+  EXPECT_FLOAT_EQ(arrows->settings.values[2], 0.3f);
+  EXPECT_FLOAT_EQ(arrows->settings.values[3], 0.7f);
+  EXPECT_NE(arrows->settings.repeatState & 1, 0) << "the arrows repeat while held";
+  const LayoutCheckEntry* whole = system.FindLayoutCheckEntry(ZarnMenuDlgSoulStatusList::kWholeKey);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->object, nullptr);
+  EXPECT_EQ(system.GetLayoutCheckCount(), 7u) << "registered once";
+  system.Terminate();
+}
+
 // ---- the preview
 
 TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheStatisticsBack) {
@@ -488,6 +619,129 @@ TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheS
   }
   EXPECT_EQ(preview->shownPage, 0);
   MsgTagManImp::Destroy();
+}
+
+TEST(SoulStatusPreview, TheScalingGradesFollowTheirThresholds) {
+  const struct {
+    tl_int32 correction, text;
+  } cases[] = {{200, 102151}, {141, 102151}, {140, 102152}, {101, 102152}, {100, 102153}, {81, 102153},
+               {80, 102154}, {51, 102154}, {50, 102155}, {21, 102155}, {20, 102156}, {1, 102156},
+               {0, 102150}, {-5, 102150}};
+  for (const auto& c : cases) EXPECT_EQ(soulstatus::ScalingGradeText(c.correction), c.text) << c.correction;
+}
+
+TEST(SoulStatusPreview, TruncatedPartsAddUpToTheTruncatedTotal) {
+  const struct {
+    tl_float32 values[4];
+    tl_int32 out[4];
+  } cases[] = {{{1.5f, 2.5f, 0.0f, 0.0f}, {2, 2, 0, 0}},     // 4.0: the rest 1 to the first
+               {{0.4f, 0.4f, 0.4f, 0.0f}, {1, 0, 0, 0}},     // 1.2
+               {{-1.5f, -2.5f, 0.0f, 0.0f}, {-2, -2, 0, 0}},  // -4.0: to the first negative
+               {{3.0f, 1.0f, 2.0f, 0.0f}, {3, 1, 2, 0}},     // whole values stay
+               {{0.9f, -0.9f, 0.0f, 0.0f}, {0, 0, 0, 0}}};   // 0.0
+  for (const auto& c : cases) {
+    tl_int32 out[4] = {};
+    soulstatus::BalanceTruncatedParts(c.values, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.values[0] << " " << i;
+  }
+}
+
+// A weapon row: the four scaling values, the kind, the catalyst flag and the four
+// requirements.
+RowBuilder PreviewWeapon(const float (&scaling)[4], std::uint8_t kind, bool catalyst, std::uint8_t strength) {
+  RowBuilder r;
+  r.Size(264);
+  for (int i = 0; i < 4; ++i) r.At(32 + 4 * i).F32(scaling[i]);
+  r.At(76).S32(-1).S32(-1).S32(-1);
+  r.At(214).S16(-1);
+  r.At(226).U8(kind);
+  r.At(237).U8(strength).U8(11).U8(12).U8(13);
+  r.At(256).U8(catalyst ? 0x80 : 0);
+  r.At(196).U16(100 + strength);
+  return r;
+}
+
+TEST_F(SoulStatusTest, TheWeaponPagesWalkTheFourWeaponSlots) {
+  ASSERT_TRUE(MsgMan::Create());
+  ASSERT_TRUE(MsgTagManImp::Create());
+  paramgen::MsgBankFile common;
+  for (int k = 0; k <= 6; ++k) common.entries.push_back({static_cast<std::uint32_t>(102150 + k), true, "grade" + std::to_string(k)});
+  const paramgen::Bytes bank = paramgen::WriteMsgBank(common);
+  ASSERT_TRUE(MsgMan::GetInstance()->SetBank(MsgGetKindBanks(kMsgMenuCommon)->baseBank, bank.data(),
+                                             static_cast<tl_uint32>(bank.size()), u"test"));
+  // Slot 1 a sword scaling 141/100/0/50, slot 3 a catalyst, slot 0 a bow (Strength 30,
+  // two thirds rounded up), slot 2 empty.
+  ASSERT_NE(nullptr, Load(u"EquipParamWeapon",
+                          solotest::Table({{1000, PreviewWeapon({141.0f, 100.0f, 0.0f, 50.0f}, 3, false, 20)},
+                                           {1100, PreviewWeapon({10.0f, 10.0f, 90.0f, 90.0f}, 3, true, 5)},
+                                           {1200, PreviewWeapon({0.0f, 60.0f, 0.0f, 0.0f}, 10, false, 30)}},
+                                          3, "EQUIP_PARAM_WEAPON_ST")));
+  const struct {
+    tl_int32 slot, id;
+  } worn[] = {{1, 1000}, {3, 1100}, {0, 1200}};
+  for (const auto& w : worn) {
+    const tl_int32 index = player.equipGameData.AddItem(kItemWeapon, w.id, 1, false, true);
+    ASSERT_GE(index, 0);
+    player.equipGameData.SetSlot(w.slot, w.id, index, true);
+  }
+  ASSERT_NE(nullptr, Open(0));
+  auto* preview = dynamic_cast<ZarnMenuDlgSoulStatusSimple*>(
+      d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  ASSERT_NE(nullptr, preview);
+  auto tag = [](tl_int32 slot) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->GetTagText(slot).CopyTo(text, 64);
+    return std::u16string(text);
+  };
+  // An integer tag computes its text when a message names it.
+  auto computed = [](const std::u16string& name) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->ResolveTag(name.c_str(), name.size()).CopyTo(text, 64);
+    return std::u16string(text);
+  };
+  // Page counter after each press, the page shown, the four grades and the Strength
+  // requirement; the empty slot (fourth press) keeps the bow's page and tags.
+  const struct {
+    tl_int32 counter, shown;
+    const char16_t* grades[4];
+    const char16_t* strength;
+  } pages[] = {{1, 1, {u"grade1", u"grade3", u"grade0", u"grade5"}, u"20"},
+               {2, 2, {u"grade6", u"grade6", u"grade3", u"grade3"}, u"5"},
+               {3, 3, {u"grade0", u"grade4", u"grade0", u"grade0"}, u"20"},
+               {4, 3, {u"grade0", u"grade4", u"grade0", u"grade0"}, u"20"}};
+  for (const auto& p : pages) {
+    d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+    d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+    SCOPED_TRACE(p.counter);
+    EXPECT_EQ(preview->pageCounter, p.counter);
+    EXPECT_EQ(preview->shownPage, p.shown);
+    EXPECT_EQ(d.State(220), p.shown);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tag(147 + i), p.grades[i]) << i;
+    EXPECT_EQ(computed(u"reqPcStrength"), p.strength);
+    EXPECT_EQ(computed(u"reqPcDexter"), u"11");
+    EXPECT_EQ(computed(u"reqPcForce"), u"13");
+    // The base physical attack (100 + the row's Strength requirement here).
+    EXPECT_EQ(computed(u"wpPhysicalAtk"), p.strength == std::u16string(u"5") ? u"105" : p.counter == 1 ? u"120" : u"130");
+  }
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
+  // The fifth press returns to the status page.
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+  EXPECT_EQ(preview->pageCounter, 0);
+  EXPECT_EQ(preview->shownPage, 0);
+  EXPECT_EQ(d.State(220), 0);
+  // The sword again with every edited statistic at 40: below its requirements (20, 11, 12,
+  // 13) the bonus now is a penalty; with 40 the previewed bonus differs. The player's
+  // statistics are back at 10.
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+  for (tl_int32 id = 8132; id <= 8139; ++id) d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, id, 40);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+  ASSERT_EQ(preview->shownPage, 1);
+  EXPECT_EQ(tag(136).substr(0, 1), u"-");
+  EXPECT_NE(tag(97), tag(136));
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
+  MsgTagManImp::Destroy();
+  MsgMan::Shutdown();
 }
 
 }  // namespace soulstatustest
