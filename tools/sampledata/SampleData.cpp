@@ -1137,8 +1137,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                   .Set("iconId", kSampleStartWeaponIcon)
                                   .Set("inventorySortId", kSampleStartWeaponSortId)},
        // Its second weapon, in its second right-hand slot.
+       // It is also the line of the alternative weapon set (bit 0 of byte 257), which the
+       // weapon upgrade shop lists only while menu state 252 is set: no materials (its
+       // first link -1, the next level's 0), each level for its price.
        {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                                    .Set("materialSetId", -1)
+                                   .Set("upgrade0", -1)
+                                   .Set("flags257", 1)
+                                   .Set("price", kSampleSecondWeaponUpgradePrice)
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
                                    .Set("attackPhysical", kSampleSecondWeaponAttack)
@@ -1146,7 +1152,32 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                    // Worn to half: the repair shop's sample.
                                    .Set("baseDurability", kSampleSecondWeaponDurability)
                                    .Set("maxDurability", kSampleSecondWeaponMaxDurability)
-                                   .Set("repairPrice", kSampleSecondWeaponRepairPrice)}});
+                                   .Set("repairPrice", kSampleSecondWeaponRepairPrice)},
+       // The customise shop's edged blade: a step of upgrade group 1 (its byte 259) from the
+       // start weapon's line (its first link), with the start weapon's model; no further
+       // step of its own.
+       {kSampleCustomWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("partModelId", kSamplePartWeaponModel)
+                                   .Set("partModelCategory", kSamplePartWeaponCategory)
+                                   .Set("price", kSampleCustomWeaponPrice)
+                                   .Set("materialSetId", -1)
+                                   .Set("upgrade0", kSampleStartWeaponId)
+                                   .Set("categoryFlags", kSampleCustomGroupCode)
+                                   .Set("weight", kSampleStartWeaponWeight)
+                                   .Set("iconId", kSampleStartWeaponIcon)
+                                   .Set("inventorySortId", kSampleStartWeaponSortId)}});
+  // The debug start's helm (on its head): the armour upgrade shop's sample, each level for
+  // its price and the shards of the weapon's material set; its first link -1 (no
+  // conversion). Not sold (byte 216 bit 0 clear), never worn (no durability).
+  const paramgen::ParamTable protectors = paramgen::RuleParamTable(
+      paramgen::EquipParamProtectorType(),
+      {{kSampleHelmId, RuleRow(paramgen::EquipParamProtectorType())
+                           .Set("inventorySortId", kSampleHelmSortId)
+                           .Set("price", kSampleHelmUpgradePrice)
+                           .Set("materialSetId", kSampleUpgradeMaterialSet)
+                           .Set("upgrade0", -1)
+                           .Set("iconIdM", 2301)
+                           .Set("iconIdF", 2301)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -1358,6 +1389,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
   debugStart.Set("item1", kSampleShardId).Set("itemCount1", kSampleShardCount);
   debugStart.Set("ring0", kSampleRingId);
+  debugStart.Set("protectorHead", kSampleHelmId);
   debugStart.Set("soul", kSampleStartSoul);
   // Its gesture palette: five gestures (table rows 1, 9, 4, 6 and 8) on the first five
   // slots, the two last empty.
@@ -1468,7 +1500,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15},
                           {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16},
                           {u"GameParam\\ShopLineupParam.param", Bytes(paramgen::WriteParamTable(lineup)), 17},
-                          {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18}},
+                          {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18},
+                          {u"GameParam\\EquipParamProtector.param", Bytes(paramgen::WriteParamTable(protectors)), 19}},
                          dcx, error)) {
     return false;
   }
@@ -1589,6 +1622,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {10010600, true, "Bonfires of the Vale"},
                          {kSampleTalkSellMessage, true, "I have goods to sell"},
                          {kSampleTalkRepairMessage, true, "Mend my gear"},
+                         {kSampleTalkArmourMessage, true, "Reinforce my armour"},
+                         {kSampleTalkCustomiseMessage, true, "Give my blade a new edge"},
+                         {kSampleTalkWeaponSetMessage, true, "Strengthen the silvered blade"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2381,6 +2417,32 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       " == &&\ntransition sold idle\nwhen 1\npass External 12\n"
       "transition repair repair\nwhen 13 env0 0 == 23 env0 " + repairValue +
       " == &&\ntransition repaired idle\nwhen 1\npass External 12\n";
+  // The other upgrade shops: the armour shop (talk command 24 with 10); the customise
+  // shop, for which the talk first permits upgrade group 1 (menu state 331 from the
+  // block-entered flag) before command 48; and the weapon shop over the alternative weapon
+  // set (command 69 sets menu state 252 first). Each shop clears what the talk set when it
+  // closes; the talk is idle while it runs.
+  const std::string armourValue = std::to_string(kSampleTalkArmourValue);
+  const std::string customiseValue = std::to_string(kSampleTalkCustomiseValue);
+  const std::string weaponSetValue = std::to_string(kSampleTalkWeaponSetValue);
+  choices += "entry External 19 : " + armourValue + " , " + std::to_string(kSampleTalkArmourMessage) + " , -1\n";
+  choices += "entry External 19 : " + customiseValue + " , " + std::to_string(kSampleTalkCustomiseMessage) + " , -1\n";
+  choices += "entry External 19 : " + weaponSetValue + " , " + std::to_string(kSampleTalkWeaponSetMessage) + " , -1\n";
+  const std::string upgradeShopStates =
+      "state armour 24\nentry External 24 : 10\ngo armoured\n"
+      "state customise 48\nentry External 49 : " + std::to_string(kSampleCustomPermissionFlag) +
+      " , 331\nentry External 48\ngo customised\n"
+      "state weaponset 69\nentry External 69\nentry External 24 : 0\ngo weaponsetdone\n";
+  struct ShopChoice {
+    const char *state, *done;
+    const std::string& value;
+  };
+  std::string upgradeShopTransitions;
+  for (const ShopChoice& c : {ShopChoice{"armour", "armoured", armourValue}, ShopChoice{"customise", "customised", customiseValue},
+                              ShopChoice{"weaponset", "weaponsetdone", weaponSetValue}}) {
+    upgradeShopTransitions += std::string("transition ") + c.state + " " + c.state + "\nwhen 13 env0 0 == 23 env0 " +
+                              c.value + " == &&\ntransition " + c.done + " idle\nwhen 1\npass External 12\n";
+  }
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -2391,7 +2453,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo armour\ngo customise\ngo weaponset\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2416,7 +2478,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
-      gestureTransitions + sellRepairStates + sellRepairTransitions;
+      gestureTransitions + sellRepairStates + sellRepairTransitions + upgradeShopStates + upgradeShopTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
