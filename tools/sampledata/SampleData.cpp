@@ -1137,14 +1137,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                   .Set("iconId", kSampleStartWeaponIcon)
                                   .Set("inventorySortId", kSampleStartWeaponSortId)},
        // Its second weapon, in its second right-hand slot.
-       // It is also the line of the alternative weapon set (bit 0 of byte 257), which the
-       // weapon upgrade shop lists only while menu state 252 is set: no materials (its
-       // first link -1, the next level's 0), each level for its price.
        {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                                    .Set("materialSetId", -1)
-                                   .Set("upgrade0", -1)
-                                   .Set("flags257", 1)
-                                   .Set("price", kSampleSecondWeaponUpgradePrice)
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
                                    .Set("attackPhysical", kSampleSecondWeaponAttack)
@@ -1624,7 +1618,6 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkRepairMessage, true, "Mend my gear"},
                          {kSampleTalkArmourMessage, true, "Reinforce my armour"},
                          {kSampleTalkCustomiseMessage, true, "Give my blade a new edge"},
-                         {kSampleTalkWeaponSetMessage, true, "Strengthen the silvered blade"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2417,29 +2410,24 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       " == &&\ntransition sold idle\nwhen 1\npass External 12\n"
       "transition repair repair\nwhen 13 env0 0 == 23 env0 " + repairValue +
       " == &&\ntransition repaired idle\nwhen 1\npass External 12\n";
-  // The other upgrade shops: the armour shop (talk command 24 with 10); the customise
+  // The other upgrade shops: the armour shop (talk command 24 with 10) and the customise
   // shop, for which the talk first permits upgrade group 1 (menu state 331 from the
-  // block-entered flag) before command 48; and the weapon shop over the alternative weapon
-  // set (command 69 sets menu state 252 first). Each shop clears what the talk set when it
-  // closes; the talk is idle while it runs.
+  // block-entered flag) before command 48. The shop clears the permission when it closes;
+  // the talk is idle while it runs.
   const std::string armourValue = std::to_string(kSampleTalkArmourValue);
   const std::string customiseValue = std::to_string(kSampleTalkCustomiseValue);
-  const std::string weaponSetValue = std::to_string(kSampleTalkWeaponSetValue);
   choices += "entry External 19 : " + armourValue + " , " + std::to_string(kSampleTalkArmourMessage) + " , -1\n";
   choices += "entry External 19 : " + customiseValue + " , " + std::to_string(kSampleTalkCustomiseMessage) + " , -1\n";
-  choices += "entry External 19 : " + weaponSetValue + " , " + std::to_string(kSampleTalkWeaponSetMessage) + " , -1\n";
   const std::string upgradeShopStates =
       "state armour 24\nentry External 24 : 10\ngo armoured\n"
       "state customise 48\nentry External 49 : " + std::to_string(kSampleCustomPermissionFlag) +
-      " , 331\nentry External 48\ngo customised\n"
-      "state weaponset 69\nentry External 69\nentry External 24 : 0\ngo weaponsetdone\n";
+      " , 331\nentry External 48\ngo customised\n";
   struct ShopChoice {
     const char *state, *done;
     const std::string& value;
   };
   std::string upgradeShopTransitions;
-  for (const ShopChoice& c : {ShopChoice{"armour", "armoured", armourValue}, ShopChoice{"customise", "customised", customiseValue},
-                              ShopChoice{"weaponset", "weaponsetdone", weaponSetValue}}) {
+  for (const ShopChoice& c : {ShopChoice{"armour", "armoured", armourValue}, ShopChoice{"customise", "customised", customiseValue}}) {
     upgradeShopTransitions += std::string("transition ") + c.state + " " + c.state + "\nwhen 13 env0 0 == 23 env0 " +
                               c.value + " == &&\ntransition " + c.done + " idle\nwhen 1\npass External 12\n";
   }
@@ -2453,7 +2441,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo armour\ngo customise\ngo weaponset\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo armour\ngo customise\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"

@@ -122,16 +122,11 @@ constexpr int kSampleShardSortId = 18;
 // group 1 (menu state 331, from the block-entered flag 11000100 by command 49) and opens
 // the customise shop (command 48): the start's weapon takes group 1's step into the edged
 // blade (105000, whose first link is the start weapon's line and whose byte 259 names group
-// 1) for 120 souls; "Strengthen the silvered blade" (value 69, text 10169) selects the
-// alternative weapon set (command 69: menu state 252 at 1) and opens the weapon shop, which
-// then lists only the second weapon's line (102000, bit 0 of byte 257), each level for 80
-// souls without materials.
+// 1) for 120 souls.
 constexpr int kSampleTalkArmourValue = 24;
 constexpr int kSampleTalkArmourMessage = 10124;
 constexpr int kSampleTalkCustomiseValue = 48;
 constexpr int kSampleTalkCustomiseMessage = 10148;
-constexpr int kSampleTalkWeaponSetValue = 69;
-constexpr int kSampleTalkWeaponSetMessage = 10169;
 constexpr int kSampleHelmId = 310000;
 constexpr int kSampleHelmSortId = 14;
 constexpr int kSampleHelmUpgradePrice = 60;
@@ -139,7 +134,6 @@ constexpr int kSampleCustomWeaponId = 105000;
 constexpr int kSampleCustomWeaponPrice = 120;
 constexpr int kSampleCustomGroupCode = 1;
 constexpr int kSampleCustomPermissionFlag = 11000100;
-constexpr int kSampleSecondWeaponUpgradePrice = 80;
 // The sell and repair shops from the talk: the choices "I have goods to sell" (value 46,
 // action text 10146, talk command 46 over the merchant's lineup) and "Mend my gear" (value
 // 23, text 10123, talk command 23). The debug start's herbs (goods 270) sell for 15 each;

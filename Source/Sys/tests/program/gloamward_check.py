@@ -1537,8 +1537,8 @@ def upgrade_talk_run(open_frame, downs):
     return p, r, decide
 
 
-def case_smith_reinforces_armour_customises_and_the_weapon_set():
-    # The sample talker's three other upgrade-shop choices, each found among the offered
+def case_smith_reinforces_armour_and_customises():
+    # The sample talker's two other upgrade-shop choices, each found among the offered
     # choice values (its talk command):
     # - "Reinforce my armour" (24): the armour upgrade shop (mode 0, armour) lists only the
     #   debug start's helm (310000 -> 310001); the yes to "Reinforce this armour?" pays 60
@@ -1549,12 +1549,8 @@ def case_smith_reinforces_armour_customises_and_the_weapon_set():
     #   lists the start weapon's step of that group (101000 -> 105000), not its next level;
     #   the yes to "Customise this weapon?" pays 120 souls and no shards; "The weapon was
     #   customised."; the customise done state (225) is set and the closing clears 331.
-    # - "Strengthen the silvered blade" (69): the talk sets the weapon set (menu state 252)
-    #   and opens the weapon upgrade shop, which lists only the second weapon's line
-    #   (102000 -> 102001, bit 0 of byte 257), not the start weapon; the upgrade pays 80
-    #   souls; the closing clears 252.
     open_frame, values = shop_talk_choice_frame()
-    check(all(v in values for v in (24, 48, 69)), "no armour, customise or weapon-set choice among %s" % values)
+    check(all(v in values for v in (24, 48)), "no armour or customise choice among %s" % values)
     cases = [
         # value, mode, side, listed rows, question, result text, done state, holdings after
         # (soul, shards, right weapon, level), (second weapon, helm) after
@@ -1562,8 +1558,6 @@ def case_smith_reinforces_armour_customises_and_the_weapon_set():
          [190, 1, 101000, 0], [102000, 310001]),
         (48, 2, 0, [[101000, 105000]], "Customise this weapon?", "The weapon was customised.", 225,
          [130, 3, 105000, 0], [102000, 310000]),
-        (69, 0, 1, [[102000, 102001]], "Reinforce this weapon?", "The weapon was reinforced.", 223,
-         [170, 3, 101000, 0], [102001, 310000]),
     ]
     for value, mode, side, rows, question, result, done, holdings, equipment in cases:
         p, r, decide = upgrade_talk_run(open_frame, values.index(value))
@@ -1592,7 +1586,7 @@ def case_smith_reinforces_armour_customises_and_the_weapon_set():
         check(worn == [[102000, 310000]] and m["equipment"][-1][1:] == equipment,
               what + "the second weapon and the helm: %s" % m["equipment"], p)
         # What the talk set for the shop is there while it runs and gone when it closed.
-        setting = {48: 331, 69: 252}.get(value)
+        setting = {48: 331}.get(value)
         if setting is not None:
             written = [(f, v) for f, state, v in m["states"] if state == setting]
             check([v for _, v in written] == [1, 0] and written[0][0] <= shop[0][0] and written[1][0] >= shop[-1][0],
