@@ -135,9 +135,18 @@ inline const RuleParamType& ReinforceParamWeaponType() {
 inline const RuleParamType& EquipParamProtectorType() {
   static const RuleParamType t = {
       "EquipParamProtector", "EQUIP_PARAM_PROTECTOR_ST", 1, 228,
-      {{0, "s32", "inventorySortId", 0},  {20, "s32", "repairPrice", 0},     {28, "s32", "sortId", 0},
+      {{0, "s32", "inventorySortId", 0},  {20, "s32", "repairPrice", 0},     {24, "s32", "price", 0},
+       {28, "s32", "sortId", 0},
        {32, "f32", "weight", 0},          {36, "s32", "effect0", -1},
-       {40, "s32", "effect1", -1},        {44, "s32", "effect2", -1},        {164, "u16", "iconIdM", 0},
+       {40, "s32", "effect1", -1},        {44, "s32", "effect2", -1},
+       // The upgrade's material set and the sixteen level links (the upgrade routes).
+       {48, "s32", "materialSetId", -1},
+       {60, "s32", "upgrade0", 0},        {64, "s32", "upgrade1", 0},        {68, "s32", "upgrade2", 0},
+       {72, "s32", "upgrade3", 0},        {76, "s32", "upgrade4", 0},        {80, "s32", "upgrade5", 0},
+       {84, "s32", "upgrade6", 0},        {88, "s32", "upgrade7", 0},        {92, "s32", "upgrade8", 0},
+       {96, "s32", "upgrade9", 0},        {100, "s32", "upgrade10", 0},      {104, "s32", "upgrade11", 0},
+       {108, "s32", "upgrade12", 0},      {112, "s32", "upgrade13", 0},      {116, "s32", "upgrade14", 0},
+       {120, "s32", "upgrade15", 0},      {164, "u16", "iconIdM", 0},
        {166, "u16", "iconIdF", 0},         {170, "u16", "baseDurability", 0},
        {172, "u16", "maxDurability", 0},  {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
        {180, "u16", "defenseMagic", 0},    {182, "u16", "defenseFire", 0},    {184, "u16", "defenseLightning", 0},

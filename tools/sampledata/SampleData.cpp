@@ -1271,7 +1271,32 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                    // Worn to half: the repair shop's sample.
                                    .Set("baseDurability", kSampleSecondWeaponDurability)
                                    .Set("maxDurability", kSampleSecondWeaponMaxDurability)
-                                   .Set("repairPrice", kSampleSecondWeaponRepairPrice)}});
+                                   .Set("repairPrice", kSampleSecondWeaponRepairPrice)},
+       // The customise shop's edged blade: a step of upgrade group 1 (its byte 259) from the
+       // start weapon's line (its first link), with the start weapon's model; no further
+       // step of its own.
+       {kSampleCustomWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("partModelId", kSamplePartWeaponModel)
+                                   .Set("partModelCategory", kSamplePartWeaponCategory)
+                                   .Set("price", kSampleCustomWeaponPrice)
+                                   .Set("materialSetId", -1)
+                                   .Set("upgrade0", kSampleStartWeaponId)
+                                   .Set("categoryFlags", kSampleCustomGroupCode)
+                                   .Set("weight", kSampleStartWeaponWeight)
+                                   .Set("iconId", kSampleStartWeaponIcon)
+                                   .Set("inventorySortId", kSampleStartWeaponSortId)}});
+  // The debug start's helm (on its head): the armour upgrade shop's sample, each level for
+  // its price and the shards of the weapon's material set; its first link -1 (no
+  // conversion). Not sold (byte 216 bit 0 clear), never worn (no durability).
+  const paramgen::ParamTable protectors = paramgen::RuleParamTable(
+      paramgen::EquipParamProtectorType(),
+      {{kSampleHelmId, RuleRow(paramgen::EquipParamProtectorType())
+                           .Set("inventorySortId", kSampleHelmSortId)
+                           .Set("price", kSampleHelmUpgradePrice)
+                           .Set("materialSetId", kSampleUpgradeMaterialSet)
+                           .Set("upgrade0", -1)
+                           .Set("iconIdM", 2301)
+                           .Set("iconIdF", 2301)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -1534,6 +1559,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
   debugStart.Set("item1", kSampleShardId).Set("itemCount1", kSampleShardCount);
   debugStart.Set("ring0", kSampleRingId);
+  debugStart.Set("protectorHead", kSampleHelmId);
   debugStart.Set("soul", kSampleStartSoul);
   // Its gesture palette: five gestures (table rows 1, 9, 4, 6 and 8) on the first five
   // slots, the two last empty.
@@ -1647,7 +1673,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\EquipMtrlSetParam.param", Bytes(paramgen::WriteParamTable(materialSets)), 18},
                           {u"GameParam\\BehaviorParam_PC.param", Bytes(paramgen::WriteParamTable(playerBehaviors)), 19},
                           {u"GameParam\\AtkParam_Pc.param", Bytes(paramgen::WriteParamTable(playerAttacks)), 20},
-                          {u"GameParam\\Magic.param", Bytes(paramgen::WriteParamTable(magic)), 21}},
+                          {u"GameParam\\Magic.param", Bytes(paramgen::WriteParamTable(magic)), 21},
+                          {u"GameParam\\EquipParamProtector.param", Bytes(paramgen::WriteParamTable(protectors)), 22}},
                          dcx, error)) {
     return false;
   }
@@ -1769,6 +1796,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {10010600, true, "Bonfires of the Vale"},
                          {kSampleTalkSellMessage, true, "I have goods to sell"},
                          {kSampleTalkRepairMessage, true, "Mend my gear"},
+                         {kSampleTalkArmourMessage, true, "Reinforce my armour"},
+                         {kSampleTalkCustomiseMessage, true, "Give my blade a new edge"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2658,6 +2687,27 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
                                  std::to_string(kSampleSpellLineupEnd) + "\ngo attuned\n";
   const std::string spellTransitions = "transition spells spells\nwhen 13 env0 0 == 23 env0 " + spellValue +
                                        " == &&\ntransition attuned idle\nwhen 1\npass External 12\n";
+  // The other upgrade shops: the armour shop (talk command 24 with 10) and the customise
+  // shop, for which the talk first permits upgrade group 1 (menu state 331 from the
+  // block-entered flag) before command 48. The shop clears the permission when it closes;
+  // the talk is idle while it runs.
+  const std::string armourValue = std::to_string(kSampleTalkArmourValue);
+  const std::string customiseValue = std::to_string(kSampleTalkCustomiseValue);
+  choices += "entry External 19 : " + armourValue + " , " + std::to_string(kSampleTalkArmourMessage) + " , -1\n";
+  choices += "entry External 19 : " + customiseValue + " , " + std::to_string(kSampleTalkCustomiseMessage) + " , -1\n";
+  const std::string upgradeShopStates =
+      "state armour 24\nentry External 24 : 10\ngo armoured\n"
+      "state customise 48\nentry External 49 : " + std::to_string(kSampleCustomPermissionFlag) +
+      " , 331\nentry External 48\ngo customised\n";
+  struct ShopChoice {
+    const char *state, *done;
+    const std::string& value;
+  };
+  std::string upgradeShopTransitions;
+  for (const ShopChoice& c : {ShopChoice{"armour", "armoured", armourValue}, ShopChoice{"customise", "customised", customiseValue}}) {
+    upgradeShopTransitions += std::string("transition ") + c.state + " " + c.state + "\nwhen 13 env0 0 == 23 env0 " +
+                              c.value + " == &&\ntransition " + c.done + " idle\nwhen 1\npass External 12\n";
+  }
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
@@ -2668,7 +2718,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo spells\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo spells\ngo armour\ngo customise\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"
@@ -2693,7 +2743,8 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
       " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
-      gestureTransitions + sellRepairStates + sellRepairTransitions + spellState + spellTransitions;
+      gestureTransitions + sellRepairStates + sellRepairTransitions + spellState + spellTransitions +
+      upgradeShopStates + upgradeShopTransitions;
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);

@@ -115,6 +115,25 @@ constexpr int kSampleShardId = 290;
 constexpr int kSampleShardCount = 3;
 constexpr int kSampleShardsPerUpgrade = 2;
 constexpr int kSampleShardSortId = 18;
+// The other upgrade shops from the talk, each a choice whose value is its talk command:
+// "Reinforce my armour" (value 24, action text 10124: command 24 with 10) lists the debug
+// start's helm (310000, on its head; level steps for 60 souls and the two shards of
+// material set 23700); "Give my blade a new edge" (value 48, text 10148) permits upgrade
+// group 1 (menu state 331, from the block-entered flag 11000100 by command 49) and opens
+// the customise shop (command 48): the start's weapon takes group 1's step into the edged
+// blade (105000, whose first link is the start weapon's line and whose byte 259 names group
+// 1) for 120 souls.
+constexpr int kSampleTalkArmourValue = 24;
+constexpr int kSampleTalkArmourMessage = 10124;
+constexpr int kSampleTalkCustomiseValue = 48;
+constexpr int kSampleTalkCustomiseMessage = 10148;
+constexpr int kSampleHelmId = 310000;
+constexpr int kSampleHelmSortId = 14;
+constexpr int kSampleHelmUpgradePrice = 60;
+constexpr int kSampleCustomWeaponId = 105000;
+constexpr int kSampleCustomWeaponPrice = 120;
+constexpr int kSampleCustomGroupCode = 1;
+constexpr int kSampleCustomPermissionFlag = 11000100;
 // The sell and repair shops from the talk: the choices "I have goods to sell" (value 46,
 // action text 10146, talk command 46 over the merchant's lineup) and "Mend my gear" (value
 // 23, text 10123, talk command 23). The debug start's herbs (goods 270) sell for 15 each;

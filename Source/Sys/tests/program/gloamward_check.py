@@ -1616,6 +1616,82 @@ def case_merchant_sells_and_repairs_from_the_talk():
     check(texts[:1] == ["Repair this item?"], "the repair shop's question: %s" % m["dialog_texts"], p)
 
 
+def upgrade_talk_run(open_frame, downs):
+    # Talk, move down the choice menu, choose, decide on the shop's first row, answer the
+    # confirmation (its cursor starts on the second button: left, then decide for yes),
+    # answer the result message, leave.
+    down = [open_frame + 10 + 8 * k for k in range(downs)]
+    chosen = open_frame + 16 + 8 * downs
+    decide = chosen + 60
+    leave = decide + 140
+    script = "350 tap pad.rb\n" + "".join("%d tap pad.down\n" % f for f in down) + \
+        "%d tap pad.a\n%d tap pad.a\n%d tap pad.left\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (
+            chosen, decide, decide + 30, decide + 40, decide + 80, leave)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(leave + 60),
+                            "--answer-dialogs-until", str(chosen)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    return p, r, decide
+
+
+def case_smith_reinforces_armour_and_customises():
+    # The sample talker's two other upgrade-shop choices, each found among the offered
+    # choice values (its talk command):
+    # - "Reinforce my armour" (24): the armour upgrade shop (mode 0, armour) lists only the
+    #   debug start's helm (310000 -> 310001); the yes to "Reinforce this armour?" pays 60
+    #   souls and two shards and the helm on the head becomes 310001; "The armour was
+    #   reinforced."; the armour done state (224) is set.
+    # - "Give my blade a new edge" (48): the talk permits group 1 (menu state 331 from the
+    #   block-entered flag) and opens the customise shop (mode 2), whose one tab (group row 0)
+    #   lists the start weapon's step of that group (101000 -> 105000), not its next level;
+    #   the yes to "Customise this weapon?" pays 120 souls and no shards; "The weapon was
+    #   customised."; the customise done state (225) is set and the closing clears 331.
+    open_frame, values = shop_talk_choice_frame()
+    check(all(v in values for v in (24, 48)), "no armour or customise choice among %s" % values)
+    cases = [
+        # value, mode, side, listed rows, question, result text, done state, holdings after
+        # (soul, shards, right weapon, level), (second weapon, helm) after
+        (24, 0, 2, [[310000, 310001]], "Reinforce this armour?", "The armour was reinforced.", 224,
+         [190, 1, 101000, 0], [102000, 310001]),
+        (48, 2, 0, [[101000, 105000]], "Customise this weapon?", "The weapon was customised.", 225,
+         [130, 3, 105000, 0], [102000, 310000]),
+    ]
+    for value, mode, side, rows, question, result, done, holdings, equipment in cases:
+        p, r, decide = upgrade_talk_run(open_frame, values.index(value))
+        what = "choice %d: " % value
+        check(r["messages"]["chosen_value"] == value, what + "the chosen value: %s" % r["messages"]["chosen_value"], p)
+        m = r.get("upgrade_shop")
+        check(m is not None, what + "no upgrade shop report", p)
+        check(m["mode"] == mode and m["item_side"] == side, what + "the shop's mode and side: %s %s" % (
+            m["mode"], m["item_side"]), p)
+        shop = [(f, v) for f, state, v in m["states"] if state == 13]
+        states = [v for _, v in shop]
+        check(states[:2] == [1, 3] and states[-1] == 0 and 4 in states and 5 in states and 6 in states,
+              what + "the shop's state went %s" % shop, p)
+        confirm = [f for f, v in shop if v == 4]
+        check(len(confirm) == 1 and decide <= confirm[0] <= decide + 4, what + "the confirmation: %s" % shop, p)
+        listed = [l for f, l in m["listed"] if f <= decide]
+        check(listed and listed[-1] == rows, what + "the shop listed %s" % m["listed"], p)
+        check([v for _, state, v in m["states"] if state == done][-1:] == [1], what + "the done state: %s" % m["states"], p)
+        texts = [t for f, t in m["dialog_texts"] if f >= decide]
+        check(texts[:2] == [question, result], what + "the shop's texts: %s" % m["dialog_texts"], p)
+        before = [h for h in m["holdings"] if h[0] <= decide]
+        after = [h for h in m["holdings"] if h[0] > decide]
+        check(before and before[-1][1:] == [250, 3, 101000, 0], what + "before: %s" % m["holdings"], p)
+        check(len(after) == 1 and after[0][1:] == holdings, what + "after the upgrade: %s" % m["holdings"], p)
+        worn = [e[1:] for e in m["equipment"] if e[0] <= decide][-1:]
+        check(worn == [[102000, 310000]] and m["equipment"][-1][1:] == equipment,
+              what + "the second weapon and the helm: %s" % m["equipment"], p)
+        # What the talk set for the shop is there while it runs and gone when it closed.
+        setting = {48: 331}.get(value)
+        if setting is not None:
+            written = [(f, v) for f, state, v in m["states"] if state == setting]
+            check([v for _, v in written] == [1, 0] and written[0][0] <= shop[0][0] and written[1][0] >= shop[-1][0],
+                  what + "state %d went %s while the shop went %s" % (setting, written, shop), p)
+        else:
+            check(not [v for _, state, v in m["states"] if state in (252, 331)],
+                  what + "the armour shop set a weapon set or a permission: %s" % m["states"], p)
+
+
 def case_smith_upgrades_the_start_weapon():
     # The sample character's fifth choice, "Strengthen my weapon", opens the weapon upgrade
     # shop: the talk's custom-shop command asks for it (menu state 13 at 1) and the

@@ -2,9 +2,10 @@
 // group table's tabs and icons, which weapons are candidates, the listed options per mode,
 // the price and material test, the decide messages and states, the upgrade with its
 // payment (inventory first, then the item box) and the refusal when the payment no longer
-// suffices at the yes; and a fuzz run of the dialog's events.
+// suffices at the yes; the weapon set of state 252; and a fuzz run of the dialog's events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ namespace us = upgradeshop;
 
 // Weapons: 1000 upgrades by material set 5 (three shards) for 100 souls a level, up to
 // level 2; 2000 has no material set and link id 0 of -1 with a next level; 3000 has a
-// link id 0 and no material set (no candidate); 4000 refuses group-15 conversions.
+// link id 0 and no material set (no candidate); 4000 refuses group-15 conversions; 6000
+// is 2000's like in the alternative weapon set (bit 0 of byte 257).
 constexpr tl_int32 kSword = 1000, kBareBlade = 2000, kLinked = 3000, kLocked = 4000, kLong = 5000, kArmour = 50000;
+constexpr tl_int32 kSilvered = 6000;
 constexpr tl_int32 kShard = 300, kShardSet = 5;
 
 // Link id k is the id of level k (base + k, 0 when no base is given; another id at the
@@ -69,7 +72,8 @@ class UpgradeShopTest : public solotest::SoloTest {
                                              {kBareBlade, Weapon(40, -1, -1, 3)},
                                              {kLinked, Weapon(40, -1, 7, 3)},
                                              {kLocked, Weapon(10, -1, -1, 3, 0x04)},
-                                             {kLong, Weapon(10, -1, -1, 10, 0, kLong)}},
+                                             {kLong, Weapon(10, -1, -1, 10, 0, kLong)},
+                                             {kSilvered, Weapon(30, -1, -1, 3).At(257).U8(1)}},
                                             3, "EQUIP_PARAM_WEAPON_ST")));
     RowBuilder armour;
     armour.Size(228).At(0).S32(3).At(24).S32(70).At(48).S32(-1).At(60).S32(0).At(64).S32(0).At(172).U16(50);
@@ -402,6 +406,42 @@ TEST_F(UpgradeShopTest, ACustomiseShopWithoutPermissionHasNothingAndCloseClearsT
   RequestCustomizeShop();
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(shop->Tabs(), std::vector<tl_int32>{0});
+}
+
+TEST_F(UpgradeShopTest, TheWeaponSetStateChoosesTheWeaponLinesListed) {
+  // The sword's next level (1001) and its conversion into id 0 (no row) are of the usual
+  // set, the silvered blade's next level (6001) of the alternative set; the armour is
+  // listed whatever the set.
+  Add(kItemWeapon, kSword);
+  Add(kItemWeapon, kSilvered);
+  Add(kItemProtector, kArmour);
+  const struct {
+    void (*request)();
+    tl_int32 weaponSet;
+    std::vector<tl_int32> results;
+  } cases[] = {
+      {RequestWeaponUpgradeShop, 0, {kSword + 1}},
+      {RequestWeaponUpgradeShop, -1, {kSword + 1}},
+      {RequestWeaponUpgradeShop, 1, {kSilvered + 1}},
+      {RequestWeaponUpgradeShop, 7, {kSilvered + 1}},
+      // Conversions: one into a missing row is never of the alternative set.
+      {RequestConversionShop, 0, {0}},
+      {RequestConversionShop, 1, {}},
+      {RequestArmorUpgradeShop, 1, {kArmour + 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weaponSet);
+    c.request();
+    d.SetState(252, c.weaponSet);
+    ASSERT_NE(Open(), nullptr);
+    std::vector<tl_int32> results;
+    for (const UpgradeListEntry& u : shop->UpgradeEntries()) results.push_back(u.resultId);
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, c.results);
+    // The set is the talk's for one opening: the close clears it.
+    d.SendProperty(kShop, 1005, 0);
+    EXPECT_EQ(d.State(252), 0);
+  }
 }
 
 TEST_F(UpgradeShopTest, TheDebugPageBootsTheShop) {
