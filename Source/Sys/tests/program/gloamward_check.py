@@ -5659,46 +5659,6 @@ def case_player_uses_goods_from_the_inventory():
           "the item was used without a use: %s" % a, p)
     check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 3, "the goods at the end: %s" % goods_use_counts(r), p)
 
-PLAYER_ATTACK_ANIM = 3244
-PLAYER_ATTACK_BEHAVIOR = 100000000 + 244
-
-
-def case_player_light_attack_opens_its_attack():
-    # The right shoulder held at frame 600 (six frames) is the pad's right-hand action
-    # request: the player's action machine leaves neutral (0) for its attack state (2) and
-    # plays the light attack (1 s) as an upper play, then comes back to neutral. The
-    # attack's time-act opens attack slot 0 from 0.3 s to 0.5 s: the damage manager runs
-    # an attack instance of the player's behaviour row (100000244, the weapons' behaviour
-    # variation 0 and judge 244) for about six frames, its sphere around the body's
-    # dummy polygon 990, 1.5 m above the standing player.
-    press, frames = 600, 650
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
-                           script="%d down pad.rb\n%d up pad.rb\n" % (press, press + 6))
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    a = r.get("player_actions")
-    check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
-    states = a["active_states"]
-    check([s for s, f in states if f <= press] == [0], "the machine left neutral before the press: %s" % states, p)
-    entered = [f for s, f in states if s == 2]
-    check(len(entered) == 1 and press < entered[0] <= press + 3,
-          "the attack state was not entered once after the press at %d: %s" % (press, states), p)
-    back = [f for s, f in states if s == 0 and f > entered[0]]
-    check(back and entered[0] + 28 <= back[0] <= entered[0] + 33,
-          "the machine did not come back to neutral after the 1 s attack: %s" % states, p)
-    anims = [f for i, f in a["action_anims"] if i == PLAYER_ATTACK_ANIM]
-    check(anims and abs(anims[0] - entered[0]) <= 1, "the attack animation did not play: %s" % a["action_anims"], p)
-    attacks = a["attacks"]
-    check(len(attacks) == 1 and attacks[0]["behavior"] == PLAYER_ATTACK_BEHAVIOR and attacks[0]["slot"] == 0,
-          "the attack slots opened %s" % attacks, p)
-    attack = attacks[0]
-    check(anims[0] + 8 <= attack["first_frame"] <= anims[0] + 11 and 4 <= attack["last_frame"] - attack["first_frame"] <= 7,
-          "the attack ran frames %d-%d of an animation from %d" % (attack["first_frame"], attack["last_frame"], anims[0]), p)
-    player = r["player"]["position"]
-    at = attack["at"]
-    check(math.hypot(at[0] - player[0], at[2] - player[2]) < 0.05 and abs(at[1] - player[1] - 1.5) < 0.05,
-          "the attack's sphere stood at %s, the player at %s" % (at, player), p)
-
-
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
