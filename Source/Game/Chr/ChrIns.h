@@ -287,17 +287,17 @@ class ChrIns : public FieldInsBase {
   /* 97 */ virtual const void* GetChrAsmConst() const { return nullptr; }
   /* 98 */ virtual bool CanUseGoodsFromMenu() const { return false; }
   /* 99 */ virtual bool Query99() const { return false; }
-  /* 100 */ virtual void Hook100() {}
-  /* 101 */ virtual void Hook101() {}
-  /* 102 */ virtual void Hook102() {}
-  /* 103 */ virtual void Hook103() {}
+  /* 100 */ virtual void RequestItemUse() {}
+  /* 101 */ virtual void EndItemUse() {}
+  /* 102 */ virtual void ActivateItemUse() {}
+  /* 103 */ virtual void ResetItemUse() {}
   /* 104 */ virtual bool Query104() const { return false; }
   /* 105 */ virtual bool Query105() const { return false; }
   /* 106 */ virtual bool Query106() const { return false; }
-  /* 107 */ virtual void Hook107() {}
-  /* 108 */ virtual void Hook108() {}
-  /* 109 */ virtual void Hook109() {}
-  /* 110 */ virtual void Hook110() {}
+  /* 107 */ virtual void RequestMagicUse() {}
+  /* 108 */ virtual void EndMagicUse() {}
+  /* 109 */ virtual void ActivateMagicUse() {}
+  /* 110 */ virtual void ResetMagicUse() {}
   /* 111 */ virtual bool Query111() const { return false; }
   /* 112 */ virtual bool Query112(tl_int32, tl_int32) const { return true; }
   /* 113 */ virtual tl_int32 GetAttackHand() const { return -1; }

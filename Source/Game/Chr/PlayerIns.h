@@ -165,17 +165,17 @@ class PlayerIns : public ChrIns {
   const void* GetChrAsmConst() const override { return chrAsm; }
   bool CanUseGoodsFromMenu() const override;
   bool Query99() const override { return menuUseState == 1 || menuUseState == 2; }
-  void Hook100() override;
-  void Hook101() override;
-  void Hook102() override;
-  void Hook103() override;
+  void RequestItemUse() override;
+  void EndItemUse() override;
+  void ActivateItemUse() override;
+  void ResetItemUse() override;
   bool Query104() const override { return menuUseState == 3 && menuGoodsId == selectedGoodsId; }
   bool Query105() const override;
   bool Query106() const override { return Query99(); }
-  void Hook107() override;
-  void Hook108() override { Hook101(); }
-  void Hook109() override;
-  void Hook110() override;
+  void RequestMagicUse() override;
+  void EndMagicUse() override { EndItemUse(); }
+  void ActivateMagicUse() override;
+  void ResetMagicUse() override;
   bool Query111() const override { return menuUseState == 5 && menuMagicId == selectedMagicId; }
   tl_int32 GetAttackHand() const override;
   tl_int32 GetEquipId(tl_int32 slot) const override;

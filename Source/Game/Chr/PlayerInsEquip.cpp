@@ -443,7 +443,7 @@ bool PlayerIns::CanUseGoodsFromMenu() const {
   return kind == 1 || (kind >= 5 && kind <= 8) || (kind == 4 && GetPlayerInsLinks().IsMultiplayClient());
 }
 
-void PlayerIns::Hook100() {
+void PlayerIns::RequestItemUse() {
   if (!IsLocalPlayer()) return;
   GoodsParamRef ref(selectedGoodsId);
   if (ref.row.U8(63, 0) == 0) return;
@@ -451,15 +451,15 @@ void PlayerIns::Hook100() {
   menuGoodsId = selectedGoodsId;
 }
 
-void PlayerIns::Hook101() {
+void PlayerIns::EndItemUse() {
   if (IsLocalPlayer() && Query99()) menuUseState = 7;
 }
 
-void PlayerIns::Hook102() {
+void PlayerIns::ActivateItemUse() {
   if (menuUseState != 0) menuUseState = 4;
 }
 
-void PlayerIns::Hook103() {
+void PlayerIns::ResetItemUse() {
   menuUseState = 0;
   menuGoodsId = -1;
 }
@@ -471,7 +471,7 @@ bool PlayerIns::Query105() const {
   return kind == 1 || (kind == 4 && GetPlayerInsLinks().IsMultiplayClient());
 }
 
-void PlayerIns::Hook107() {
+void PlayerIns::RequestMagicUse() {
   if (!IsLocalPlayer()) return;
   MagicParamRef ref(GetSelectedMagicId());
   if (ref.row.U8(38, 0) == 0) return;
@@ -479,11 +479,11 @@ void PlayerIns::Hook107() {
   menuMagicId = GetSelectedMagicId();
 }
 
-void PlayerIns::Hook109() {
+void PlayerIns::ActivateMagicUse() {
   if (menuUseState != 0 && menuUseState != 7) menuUseState = 6;
 }
 
-void PlayerIns::Hook110() {
+void PlayerIns::ResetMagicUse() {
   menuUseState = 0;
   menuMagicId = -1;
 }

@@ -470,14 +470,14 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
     // bit takes its value.
     if (was != on && chr && bit == 7) {
       if (on)
-        chr->Hook102();  // activate the goods use
+        chr->ActivateItemUse();  // activate the goods use
       else
-        chr->Hook103();  // reset the goods use
+        chr->ResetItemUse();  // reset the goods use
     } else if (was != on && chr && bit == 8) {
       if (on)
-        chr->Hook109();  // activate the magic use
+        chr->ActivateMagicUse();  // activate the magic use
       else
-        chr->Hook110();  // reset the magic use
+        chr->ResetMagicUse();  // reset the magic use
     }
     setControlBit(bit, on);
     if (was != on && chr) links.OnControlBitChanged(*chr, bit, on);
@@ -541,16 +541,16 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
       break;
     // The use requests read no argument, so they act whatever the script passes.
     case 123:
-      if (chr) chr->Hook100();  // request the selected goods item's use
+      if (chr) chr->RequestItemUse();  // request the selected goods item's use
       break;
     case 124:
-      if (chr) chr->Hook107();  // request the selected spell's use
+      if (chr) chr->RequestMagicUse();  // request the selected spell's use
       break;
     case 127:
-      if (chr) chr->Hook101();  // end the goods use
+      if (chr) chr->EndItemUse();  // end the goods use
       break;
     case 128:
-      if (chr) chr->Hook108();  // end the magic use
+      if (chr) chr->EndMagicUse();  // end the magic use
       break;
     case 147:
       if (n == 0 && chr && links.IsLocalPlayer(*chr)) setControlBit(20, true);

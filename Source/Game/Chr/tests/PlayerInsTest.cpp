@@ -1038,7 +1038,7 @@ TEST_F(PlayerTest, GoodsToggleTheWordOnlyThroughUse) {
   // Other ways to the goods (the menu's start of a use) leave the word alone.
   links.words[1212] = 1;
   p->selectedGoodsId = 102;
-  p->Hook100();
+  p->RequestItemUse();
   EXPECT_EQ(links.words[1212], 1);
   PlayerIns* special = Make(0, 4, 3, FakeData());
   EXPECT_FALSE(special->UseGoods(111, 0));
@@ -1158,7 +1158,7 @@ TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
   PlayerIns* p = MakeLocal();
   p->selectedGoodsId = 260;
   EXPECT_TRUE(p->CanUseGoodsFromMenu());
-  p->Hook100();
+  p->RequestItemUse();
   EXPECT_EQ(p->menuUseState, 1);
   EXPECT_EQ(p->menuGoodsId, 260);
   // Blocked in state 1: cancelled at once.
@@ -1169,7 +1169,7 @@ TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
   EXPECT_TRUE(links.dialogs.empty());
   // Unblocked: the dialog with the goods' value, then its yes.
   links.menuBlocking = false;
-  p->Hook100();
+  p->RequestItemUse();
   p->RunMenuUseFlow();
   EXPECT_EQ(links.dialogs, (std::vector<tl_int32>{1234}));
   EXPECT_EQ(p->menuUseState, 2);
@@ -1180,10 +1180,10 @@ TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
   p->RunMenuUseFlow();
   EXPECT_EQ(p->menuUseState, 3);
   EXPECT_TRUE(p->Query104());
-  p->Hook103();
+  p->ResetItemUse();
   EXPECT_EQ(p->menuUseState, 0);
   // Blocked while running: closing, then cancelled with the dialog closed.
-  p->Hook100();
+  p->RequestItemUse();
   links.answer = -1;
   links.dialogOpen = false;
   p->RunMenuUseFlow();
