@@ -16,6 +16,7 @@
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 

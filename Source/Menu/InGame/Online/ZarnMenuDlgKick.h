@@ -14,6 +14,7 @@
 // "ZarnMenuDlgRevengeRequest".
 #pragma once
 
+#include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
