@@ -18,6 +18,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ReportClassesByName.h"
 #include "Source/Sys/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
@@ -149,28 +150,12 @@ void WriteLevelUp(ReportWriter& out) {
     for (tl_int32 k = 0; k < 4; ++k) out.Integer(nullptr, player->equipGameData.GetSlotInventoryIndex(k));
   }
   out.EndArray();
-  out.BeginObject("made_by_name");
-  for (const char* name : {"ZarnMenuDlgSoulStatus", "ZarnMenuDlgSoulStatusList", "ZarnMenuDlgSoulStatusRefParam",
-                           "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSoulStatusSimple", "ZarnMenuDlgIngameStatus", "ZarnMenuDlgStatus", "ZarnMenuDlgSoulStatusParam",
-                           "ZarnMenuDlgStatusRefParam", "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate",
-                           "ZarnMenuDlgSpellTab", "ZarnMenuDlgSkillCheck"}) {
-    tl_wchar wide[48] = {};
-    for (tl_int32 i = 0; name[i] && i < 47; ++i) wide[i] = static_cast<tl_wchar>(name[i]);
-    TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(wide);
-    TLRF::TLObjectRef ref;
-    if (runtimeClass) {
-      TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
-      runtimeClass->CreateInstance(ref, &context);
-    }
-    if (ref.IsEmpty()) {
-      out.Null(name);
-      continue;
-    }
-    const TLRF::TLRuntimeClass* base = ref.runtimeClass->GetBaseClass();
-    out.Text(name, base && base->GetName() ? base->GetName() : "");
-    ref.runtimeClass->DestroyInstance(ref, nullptr);
-  }
-  out.EndObject();
+  WriteClassesMadeByName(out, "made_by_name",
+                         {"ZarnMenuDlgSoulStatus", "ZarnMenuDlgSoulStatusList", "ZarnMenuDlgSoulStatusRefParam",
+                          "ZarnMenuDlgSoulStatusUp", "ZarnMenuDlgSoulStatusSimple", "ZarnMenuDlgIngameStatus",
+                          "ZarnMenuDlgStatus", "ZarnMenuDlgSoulStatusParam", "ZarnMenuDlgStatusRefParam",
+                          "ZarnMenuDlgSpellPlate", "ZarnMenuDlgObjSkillPlate", "ZarnMenuDlgSpellTab",
+                          "ZarnMenuDlgSkillCheck"});
   out.EndObject();
 }
 
