@@ -2685,18 +2685,45 @@ def case_placed_map_effect_spawns_under_its_block():
     check("spawning layer normal, block scenes' parent made" in found[0], "the spawning layer: %s" % found[0], p)
 
 
+def largest_patch(pixels):
+    """The largest 8-connected patch among `pixels` (a list of (x, y)): where a colour is
+    looked for, a few stray pixels of a similar shade elsewhere in the frame are not part
+    of the thing drawn."""
+    left = set(pixels)
+    best = []
+    while left:
+        seed = left.pop()
+        patch, todo = [seed], [seed]
+        while todo:
+            x, y = todo.pop()
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    n = (x + dx, y + dy)
+                    if n in left:
+                        left.remove(n)
+                        patch.append(n)
+                        todo.append(n)
+        if len(patch) > len(best):
+            best = patch
+    return best
+
+
 def case_placed_map_effect_drawn():
     # The first block's placed effect (a 0.6 m square billboard of colour (0.05, 0.2, 0.1),
     # additive, at (-5.5, 2.5, -1) ahead of the start view) is drawn through its block's
     # effect scene: in the visit's frame 300 a patch of its colour over the clear grey
     # stands above the horizon in the middle of the screen (the depth of field softens its
-    # edges and the post chain lifts it a little, hence the wider tolerance).
+    # edges and the post chain lifts it a little, hence the wider tolerance). The patch is
+    # the largest connected one of that colour: the visit's loads end after fewer frames on a
+    # loaded machine, and a few frames later stray pixels of that shade appear elsewhere.
     p, r, shot = visit_screenshot(300, "placed-effect.png")
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
     expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, (0.05, 0.2, 0.1)))
-    covered = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], expected, 8)]
-    check(len(covered) > 300, "the placed effect covers %d pixels of about %s" % (len(covered), expected), p)
+    matching = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], expected, 8)]
+    covered = largest_patch(matching)
+    check(len(covered) > 300, "the placed effect covers %d pixels of about %s (%d matching in all)"
+          % (len(covered), expected, len(matching)), p)
     x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
     y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
