@@ -371,6 +371,8 @@ struct MessageWatch {
   bool written = false;
   tl_int32 ownGoodSaid = 0;
   int placedSaid = 0;
+  int shownSaid = 0;
+  bool ownShownSaid = false;
   int rated = 0;
 } g_messages;
 
@@ -401,6 +403,16 @@ void WatchMessages() {
       Say("own written message rated: good " + std::to_string(own->record.good));
     }
   }
+  if (!m.ownShownSaid) {
+    BloodMessageInsMan* own = db->GetOwnInsMan();
+    for (BloodMessageIns* ins = own ? own->First() : nullptr; ins; ins = ins->next) {
+      if ((ins->flags & BloodMessageIns::kVisible) && ins->effect != 0) {
+        m.ownShownSaid = true;
+        Say("own written message shown with its mark");
+        break;
+      }
+    }
+  }
   BloodMessageInsMan* delivered = db->GetDeliveredInsMan();
   int placed = 0;
   for (BloodMessageIns* ins = delivered ? delivered->First() : nullptr; ins; ins = ins->next) {
@@ -409,6 +421,10 @@ void WatchMessages() {
     if (placed > m.placedSaid) {
       m.placedSaid = placed;
       Say("written message from " + Narrow(ins->author) + " placed as type " + std::to_string(ins->Type()));
+    }
+    if (placed > m.shownSaid && (ins->flags & BloodMessageIns::kVisible) && ins->effect != 0) {
+      m.shownSaid = placed;
+      Say("written message from " + Narrow(ins->author) + " shown with its mark");
     }
     if (m.wish == "rate" && !(ins->item->flags & ZarnNetBloodMessageDbItem::kRead)) {
       db->RememberRead(ins->item);

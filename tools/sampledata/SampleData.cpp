@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <string>
+#include <tuple>
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/archive/ArchiveWriter.h"
@@ -2376,6 +2379,29 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     anim.skeleton = WriteHkx(SkeletonFile(skeleton));
     if (!WriteAnibnd(anim, burstAnim, error)) return false;
   }
+  // The written messages' marks on the ground: 113 for another player's message (a pale
+  // 0.4 m square billboard) and 93 for the player's own (a warmer one), both with the
+  // common texture s00005 and running until the message's instance lets them go.
+  GWTools::FxrImage messageMark, ownMessageMark;
+  for (auto [id, colour, image] : {std::tuple{113, "0.3 0.25 0.2 1", &messageMark},
+                                   std::tuple{93, "0.35 0.2 0.1 1", &ownMessageMark}}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%07d", id);
+    if (!GWTools::WriteFxr(std::string("type ") + name + " group=0\n"
+                               "real texture FXIntParamReal 5\n"
+                               "real width FXFloatParamReal 0.4\n"
+                               "real height FXFloatParamReal 0.4\n"
+                               "real rangeX FXFloatParamReal 1.0\n"
+                               "real rangeY FXFloatParamReal 1.0\n"
+                               "real colour FXRGBAParamReal " + colour + "\n"
+                               "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                               "rangeY=rangeY colour=colour\n"
+                               "state marked " + name + " action=59:board\n",
+                           image, &effectError)) {
+      if (error) *error = "the sample written message mark " + std::to_string(id) + ": " + effectError;
+      return false;
+    }
+  }
   // The billboards' texture 5: the pack the effects name "s00005", one white texture.
   std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
@@ -2398,7 +2424,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f0211001.qfx", std::string(burst.bytes.begin(), burst.bytes.end()), 14},
            {u"s211001.flver", burstModel, 15},
            {u"f0211002.qfx", std::string(eventGlow.bytes.begin(), eventGlow.bytes.end()), 16},
-           {u"s211003.anibnd", burstAnim, 17}},
+           {u"s211003.anibnd", burstAnim, 17},
+           {u"f0000113.qfx", std::string(messageMark.bytes.begin(), messageMark.bytes.end()), 18},
+           {u"f0000093.qfx", std::string(ownMessageMark.bytes.begin(), ownMessageMark.bytes.end()), 19}},
           dcx, error)) {
     return false;
   }

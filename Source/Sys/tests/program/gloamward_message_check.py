@@ -7,7 +7,9 @@ Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_MESSAGE=wr
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_MESSAGE=rate), both visiting the
 sample area. Once their peer link is up, A writes a message where its player stands; A's
 written-message database hands it to B, whose delivered-message manager places it in the
-loaded block (type 1: nothing else lies near). B reads and rates it good; B's database hands
+loaded block (type 1: nothing else lies near). Each shows its message with its mark on the
+ground (the own message's effect 93 at A, another's 113 at B, made by the effects manager
+from the sample's common effects). B reads and rates it good; B's database hands
 it back, and A's own message shows the good count. A's process is then killed: B keeps its
 copy (a placed message does not age), which its end-of-run report shows.
 """
@@ -55,9 +57,11 @@ def main():
         a.expect("peer link up with Bravo", 60)
         line = a.expect("written message placed in block", 120)
         block = int(line.rsplit(" ", 1)[1])
+        a.expect("own written message shown with its mark", 60)
         line = b.expect("written message from Alpha placed as type", 150)
         if not line.rstrip().endswith("type 1"):
             raise SystemExit(f"B placed the message otherwise: {line!r}")
+        b.expect("written message from Alpha shown with its mark", 60)
         b.expect("written message from Alpha read and rated: good 1", 60)
         a.expect("own written message rated: good 1", 300)
         a.process.kill()
