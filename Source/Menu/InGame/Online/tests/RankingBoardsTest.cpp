@@ -5,6 +5,7 @@
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -187,6 +188,99 @@ TEST_F(RankingBoardsTest, ColiseumLevelKeysWrapOrStopAndOtherBoardsIgnoreThem) {
   EXPECT_EQ(boards.asked.back().type, 1);
   EXPECT_EQ(boards.asked.back().level, 3);
   EXPECT_EQ(Tag(360), u"Coliseum");
+}
+
+TEST_F(RankingBoardsTest, PointerRegionsAndPointerInputOnTheList) {
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
+      std::string(kRankingLayout) + "object scrollbar r st\n");
+  ASSERT_TRUE(layout.ok) << layout.error;
+  DriverZarnMenuSystem zarn;
+  zarn.Initialize(nullptr);
+  zarn.files[u"menu:/t.drb"] = layout.bytes;
+  ASSERT_TRUE(zarn.LoadLayout(u"t", u"menu:/t.drb", u""));
+  zarn.OpenDialog(u"List", u"f12list", -1, u"ZarnMenuDlgRankingList");
+  auto* l = dynamic_cast<ZarnMenuDlgRankingList*>(zarn.FindDialog(u"List"));
+  ASSERT_NE(l, nullptr);
+  l->SetVisible(true);
+  l->SetActive(true);
+  l->SetProperty(ZarnMenuDlgListbox::kVisibleRowsProperty, VaRerez::VaRerezValue(10));
+  l->SetProperty(ZarnMenuDlgListbox::kColumnsProperty, VaRerez::VaRerezValue(1));
+  boards.emptyIndex = 4;
+  menu->SetState(47, 2);
+  l->Update(1.0f / 30.0f);
+  l->Update(1.0f / 30.0f);
+  // The scroll bar (key 0) with its zones and repeat, each row object (100 + row) and the
+  // dialog itself (99999999), registered once.
+  const LayoutCheckEntry* bar = zarn.FindLayoutCheckEntry(0);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->object, l->FindDlgObj(u"scrollbar"));
+  EXPECT_EQ(bar->settings.kind, 1);
+  EXPECT_EQ(bar->settings.options & 1, 1);
+  EXPECT_FLOAT_EQ(bar->settings.marginX, 10.0f);
+  EXPECT_FLOAT_EQ(bar->settings.marginY, 20.0f);
+  EXPECT_FLOAT_EQ(bar->settings.values[0], 0.1f);
+  EXPECT_FLOAT_EQ(bar->settings.values[1], 0.9f);
+  EXPECT_FLOAT_EQ(bar->settings.repeatInterval, 0.025f);
+  EXPECT_FLOAT_EQ(bar->settings.repeatDelay, 0.3f);
+  EXPECT_EQ(bar->settings.repeatState & 1, 1);
+  for (tl_int32 r = 0; r < 10; ++r) {
+    const LayoutCheckEntry* row = zarn.FindLayoutCheckEntry(100 + r);
+    ASSERT_NE(row, nullptr) << r;
+    const std::u16string name = u"cursor" + std::u16string(1, static_cast<char16_t>(u'0' + r)) + u"_0";
+    EXPECT_EQ(row->object, l->FindDlgObj(name.c_str()));
+  }
+  const LayoutCheckEntry* whole = zarn.FindLayoutCheckEntry(99999999);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->dialog, l);
+  EXPECT_EQ(zarn.GetLayoutCheckCount(), 12u);
+
+  using Z = ZarnMenuDialog;
+  MenuPointerInfo at;
+  struct Case {
+    const char* what;
+    tl_int32 event, key;
+    float y, wheel;
+    tl_int32 cursor, state;
+    std::vector<tl_int32> sounds;
+  };
+  const Case cases[] = {
+      {"enter row 3", Z::kEntered, 103, 0.5f, 0.0f, 3, 2, {2000}},
+      {"click a player row", Z::kLeftClick, 103, 0.5f, 0.0f, 3, 7, {2100}},
+      {"enter the empty row", Z::kEntered, 104, 0.5f, 0.0f, 4, 2, {2000}},
+      {"click the empty row", Z::kLeftClick, 104, 0.5f, 0.0f, 4, 2, {2200}},
+      {"wheel up", Z::kWheel, 104, 0.5f, 1.0f, 3, 2, {2000}},
+      {"wheel down", Z::kWheel, 103, 0.5f, -1.0f, 4, 2, {2000}},
+      {"bar held high", Z::kLeftRepeat, 0, 0.05f, 0.0f, 3, 2, {2000}},
+      {"bar held low", Z::kLeftRepeat, 0, 0.95f, 0.0f, 4, 2, {2000}},
+      {"bar held in the middle", Z::kLeftRepeat, 0, 0.5f, 0.0f, 4, 2, {}},
+      {"wheel outside the rows", Z::kWheel, 0, 0.5f, 1.0f, 4, 2, {}},
+      {"back click on the list", Z::kRightClick, 99999999, 0.5f, 0.0f, 4, 3, {2200}},
+  };
+  for (const Case& c : cases) {
+    menu->SetState(47, c.state == 7 || c.state == 3 ? 2 : c.state);
+    l->Update(1.0f / 30.0f);
+    l->Update(1.0f / 30.0f);
+    d.ClearSounds();
+    at.relative[1] = c.y;
+    at.wheel = c.wheel;
+    l->OnInput(c.event, c.key, at);
+    EXPECT_EQ(l->m_cursorRow, c.cursor) << c.what;
+    EXPECT_EQ(menu->GetState(47), c.state) << c.what;
+    EXPECT_EQ(d.Sounds(), c.sounds) << c.what;
+  }
+  // The back click closes the status page only when the state held 5 last frame and this
+  // one; a state that just changed takes no back click.
+  menu->SetState(47, 5);
+  l->Update(1.0f / 30.0f);
+  l->Update(1.0f / 30.0f);
+  l->OnInput(Z::kRightClick, 99999999, at);
+  EXPECT_EQ(menu->GetState(47), 6);
+  menu->SetState(47, 2);
+  l->OnInput(Z::kRightClick, 99999999, at);
+  EXPECT_EQ(menu->GetState(47), 2);
+  // The regions go with the dialog.
+  zarn.CloseDialog(u"List", VaRerez::VaRerezValue(0), true);
+  EXPECT_EQ(zarn.GetLayoutCheckCount(), 0u);
 }
 
 }  // namespace
