@@ -4,6 +4,7 @@
 
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -33,9 +34,24 @@ class FakeBoards : public OnlineMenuLink {
       out.push_back(row);
     }
   }
+  // The detail record comes at the second frame that asks for it (or not at all).
+  void LoadRankingDetail(tl_int32 kind, tl_int32 type, tl_int32 level, tl_int32 rankIndex, bool& loaded,
+                         bool& exists) override {
+    detailAsked.push_back({kind, type, level, rankIndex, 1});
+    loaded = detailAsked.size() >= 2;
+    exists = loaded && detailExists;
+  }
+  bool ReadRankingDetail(tl_int32 kind, RankingDetailValues& out) override {
+    if (!detailExists || kind != GetRankingGlobals().boardKind) return false;
+    out = detail;
+    return true;
+  }
   struct Ask {
     tl_int32 kind, type, level, first, count;
   };
+  std::vector<Ask> detailAsked;
+  bool detailExists = true;
+  RankingDetailValues detail;
   std::vector<Ask> asked;
   tl_int32 loadedUpTo = 1000;
   tl_int32 emptyIndex = -1;
@@ -53,7 +69,9 @@ const char kRankingLayout[] =
     "object cursor0_0 r st\nobject cursor1_0 r st\nobject cursor2_0 r st\nobject cursor3_0 r st\n"
     "object cursor4_0 r st\nobject cursor5_0 r st\nobject cursor6_0 r st\nobject cursor7_0 r st\n"
     "object cursor8_0 r st\nobject cursor9_0 r st\n"
-    "object icon_loading_0 r st\nobject icon_loading_1 r st\nobject icon_loading_2 r st\n";
+    "object icon_loading_0 r st\nobject icon_loading_1 r st\nobject icon_loading_2 r st\n"
+    "dialog f12 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object frame r st\n";
 
 class RankingBoardsTest : public DrivenMenuTest {
  protected:
@@ -188,6 +206,55 @@ TEST_F(RankingBoardsTest, ColiseumLevelKeysWrapOrStopAndOtherBoardsIgnoreThem) {
   EXPECT_EQ(boards.asked.back().type, 1);
   EXPECT_EQ(boards.asked.back().level, 3);
   EXPECT_EQ(Tag(360), u"Coliseum");
+}
+
+TEST_F(RankingBoardsTest, AChosenRowsDetailGivesTheStatusValuesOrEndsWithoutDetail) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "a detail record" : "no detail record");
+    boards.detailAsked.clear();
+    boards.detailExists = exists;
+    boards.detail = RankingDetailValues();
+    boards.detail.level = 42;
+    boards.detail.points = 900;
+    // A name from the network without a terminator: 16 characters are shown.
+    for (tl_wchar& c : boards.detail.name) c = u'R';
+    GetRankingGlobals() = RankingGlobals();
+    GetRankingGlobals().boardKind = 2;
+    GetRankingGlobals().coliseumType = 1;
+    GetRankingGlobals().coliseumLevel = 3;
+    GetRankingGlobals().selectedRankIndex = 4;
+    auto* screen = Open<ZarnMenuDlgRanking>(u"Ranking", u"f12", u"ZarnMenuDlgRanking");
+    ASSERT_NE(screen, nullptr);
+    screen->SetVisible(true);
+    menu->SetState(47, 7);
+    screen->SetProperty(1017, VaRerez::VaRerezValue(0));
+    EXPECT_EQ(screen->detailLoading, 1);
+    const tl_int32 fillsBefore = GetMenuPcParam().fillCount;
+    Frame();
+    EXPECT_EQ(menu->GetState(47), 7);
+    Frame();
+    Frame();
+    ASSERT_GE(boards.detailAsked.size(), 2u);
+    EXPECT_EQ(boards.detailAsked.size(), 2u);  // asked until it came, no more
+    EXPECT_EQ(boards.detailAsked[0].kind, 2);
+    EXPECT_EQ(boards.detailAsked[0].type, 1);
+    EXPECT_EQ(boards.detailAsked[0].level, 3);
+    EXPECT_EQ(boards.detailAsked[0].first, 4);
+    EXPECT_EQ(screen->detailLoading, 0);
+    if (exists) {
+      EXPECT_EQ(menu->GetState(47), 8);
+      EXPECT_EQ(GetRankingGlobals().snapshotClear, 0);
+      EXPECT_EQ(screen->shownDetail.level, 42);
+      EXPECT_EQ(std::u16string(screen->shownDetail.name), std::u16string(16, u'R'));
+      EXPECT_GT(GetMenuPcParam().fillCount, fillsBefore);
+    } else {
+      EXPECT_EQ(menu->GetState(47), 4);
+      EXPECT_EQ(GetRankingGlobals().snapshotClear, 1);
+      EXPECT_EQ(screen->shownDetail.level, -1);
+      EXPECT_EQ(GetMenuPcParam().fillCount, fillsBefore);
+    }
+    d.Close(u"Ranking");
+  }
 }
 
 TEST_F(RankingBoardsTest, PointerRegionsAndPointerInputOnTheList) {
