@@ -6,13 +6,16 @@
 // (169, 268) and the sub menu's choice (270), the texts the composition previewed, the
 // write request at the end and the player's own messages in the database; the sign
 // display (32, its answer 153) and the assessment (33) with the texts they showed and the
-// assessments sent; the ranking screen (47) and its first row's tags.
+// assessments sent; the ranking screen (47), its first row's tags and the ranked player the
+// status page showed.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/World/EventOnlineWorldLinks.h"
+#include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
@@ -273,6 +276,8 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
   int revengeRecorded = 0;
 };
 ProgramOnlineMenuLink g_link;
+// The signs whose dialog opened.
+int g_signsTouched = 0;
 [[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
 // The system's menu links ask whether a ranking screen is open.
 bool RankingScreenOpen() { return GetRankingGlobals().open != 0; }
@@ -292,6 +297,15 @@ void OpenRevengeHook(bool secondForm) {
     OpenRevengeRequest(false, false, false);
   }
 }
+// The sign whose dialog opens becomes the sign display's record: its owner's name and play
+// count; a sign of a character of this world is a non-player sign.
+void KeepTouchedSign(const ZarnNetSosSignInfo& sign) {
+  tl_wchar name[17] = {};
+  for (int c = 0; c < 16 && sign.ownerName[c]; ++c) name[c] = sign.ownerName[c];
+  MakeSosSignRecord(GetSosSignRecord(), name, sign.multiplayCount, sign.ownerEntityId >= 0);
+  ++g_signsTouched;
+}
+[[maybe_unused]] const bool g_signSinkInstalled = (SetSignDialogRecordSink(&KeepTouchedSign), true);
 // A goods use whose menu is of kind 5 opens the message composition.
 [[maybe_unused]] const bool g_composeOpenerInstalled = (SetMessageComposeOpener(&OpenBloodMsgCompose), true);
 [[maybe_unused]] const bool g_revengeHookInstalled = (EventConditionLinks::SetRevengeMenuOpener(&OpenRevengeHook), true);
@@ -355,12 +369,14 @@ void ObserveRevengeSeconds() {
 
 // The ranked player the status page computed from last: level and name.
 tl_int32 g_rankingDetailLevel = -1;
+tl_int32 g_rankingDetailPoints = 0;
 std::u16string g_rankingDetailName;
 
 void ObserveRankingDetail() {
   auto* screen = dynamic_cast<ZarnMenuDlgRanking*>(FindInGameMenuDialog(FindRunningInGameMenuStep(), u"Ranking"));
   if (!screen || screen->shownDetail.level < 0) return;
   g_rankingDetailLevel = screen->shownDetail.level;
+  g_rankingDetailPoints = screen->shownDetail.points;
   g_rankingDetailName = screen->shownDetail.name;
 }
 
@@ -428,6 +444,7 @@ void Write(ReportWriter& out) {
   out.Integer("compositions_opened", g_link.openings);
   out.Integer("writers_registered", g_link.registrations);
   out.Integer("assessments_sent", g_link.assessmentsSent);
+  out.Integer("signs_touched", g_signsTouched);
   out.Integer("kicks", g_link.kicks);
   out.Integer("revenge_recorded", g_link.revengeRecorded);
   out.Integer("revenge_send_mode", GetRevengeGlobals().sendMode);
@@ -436,6 +453,7 @@ void Write(ReportWriter& out) {
   out.EndArray();
   out.Integer("ranking_details_loaded", g_link.detailsLoaded);
   out.Integer("ranking_detail_level", g_rankingDetailLevel);
+  out.Integer("ranking_detail_points", g_rankingDetailPoints);
   out.WideText("ranking_detail_name", g_rankingDetailName.c_str());
   out.BeginArray("ranking_tags");
   for (const std::u16string& line : g_rankingTags) out.WideText(nullptr, line.c_str());

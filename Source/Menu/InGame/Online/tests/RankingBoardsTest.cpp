@@ -68,7 +68,7 @@ const char kRankingLayout[] =
     "object cursor r st\n"
     "object cursor0_0 r st\nobject cursor1_0 r st\nobject cursor2_0 r st\nobject cursor3_0 r st\n"
     "object cursor4_0 r st\nobject cursor5_0 r st\nobject cursor6_0 r st\nobject cursor7_0 r st\n"
-    "object cursor8_0 r st\nobject cursor9_0 r st\n"
+    "object cursor8_0 r st\nobject cursor9_0 r st\nobject scrollbar r st\n"
     "object icon_loading_0 r st\nobject icon_loading_1 r st\nobject icon_loading_2 r st\n"
     "dialog f12 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "object frame r st\n";
@@ -258,8 +258,7 @@ TEST_F(RankingBoardsTest, AChosenRowsDetailGivesTheStatusValuesOrEndsWithoutDeta
 }
 
 TEST_F(RankingBoardsTest, PointerRegionsAndPointerInputOnTheList) {
-  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
-      std::string(kRankingLayout) + "object scrollbar r st\n");
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kRankingLayout);
   ASSERT_TRUE(layout.ok) << layout.error;
   DriverZarnMenuSystem zarn;
   zarn.Initialize(nullptr);
