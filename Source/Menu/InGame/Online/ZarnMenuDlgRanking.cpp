@@ -150,7 +150,7 @@ void ZarnMenuDlgRankingList::UpdateRowTexts() {
       // A name from the network: at most 16 characters, shown as it stands.
       tl_wchar name[17] = {};
       for (int c = 0; c < 16 && row->name[c]; ++c) name[c] = row->name[c];
-      tags->SetTagText(kRankingNameTag + i, name);
+      tags->SetLiteralTagText(kRankingNameTag + i, name);
     } else if (row && row->IsLoaded()) {
       tags->SetTagText(kRankingRankTag + i, MenuOtherText(kRankingNoPlayerText));
       tags->SetTagText(kRankingNameTag + i, MenuOtherText(kRankingNoPlayerText));

@@ -155,6 +155,9 @@ TEST_F(RankingBoardsTest, RowTagsForPlayersEmptyRowsAndRowsStillLoading) {
   EXPECT_EQ(Tag(360), u"Revenge");
   EXPECT_EQ(Tag(330), u"99999");
   EXPECT_EQ(Tag(340), u"NNNNNNNNNNNNNNNN");
+  // A player's name is shown as it stands: its tag is never expanded.
+  EXPECT_NE(MsgTagManImp::GetInstance()->GetTagFlags(340) & MsgTagManImp::kLiteralFlag, 0u);
+  EXPECT_EQ(MsgTagManImp::GetInstance()->GetTagFlags(341) & MsgTagManImp::kLiteralFlag, 0u);
   EXPECT_EQ(Tag(331), u"---");
   EXPECT_EQ(Tag(341), u"---");
   EXPECT_EQ(Tag(342), u"Loading");
