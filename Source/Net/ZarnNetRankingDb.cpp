@@ -319,6 +319,15 @@ tl_int32 ZarnNetRankingDb::GetArenaRows(tl_int32 kind, tl_int32 type, tl_int32 s
   return Rows(board, board + 15, start, count, out, capacity, detail);
 }
 
+bool ZarnNetRankingDb::CopyRowDetail(tl_int32 board, tl_int32 rank, tl_uint8 (&out)[kRankingDetailBytes]) const {
+  const RankingBoardIns* ins = boards_.FindInstance(board, rank);
+  if (!ins || ins->state != RankingBoardIns::kDetailComplete || !ins->detail || ins->detailSize != kRankingDetailBytes) {
+    return false;
+  }
+  std::memcpy(out, ins->detail, kRankingDetailBytes);
+  return true;
+}
+
 TLWL::WLRefHandle ZarnNetRankingDb::GetBountyRowPlayer(tl_int32 rank) {
   RankingBoardIns* ins = boards_.FindInstance(0, rank);
   return ins ? ins->row.player : TLWL::WLRefHandle();

@@ -92,6 +92,9 @@ class ZarnNetRankingDb : public ZarnNetDb {
   tl_int32 GetArenaRows(tl_int32 kind, tl_int32 type, tl_int32 start, tl_int32 count, RankingRowRecord* out,
                         tl_int32 capacity, bool detail);
   static void FillRow(const RankingBoardIns& ins, tl_int32 requestedRank, RankingRowRecord& row);
+  // A copy of the detail record that came with the row of that rank on the board (a
+  // board id as SelectBoard gives, 0 bounty, 1 Zuvaze); false unless it came whole.
+  bool CopyRowDetail(tl_int32 board, tl_int32 rank, tl_uint8 (&out)[kRankingDetailBytes]) const;
   // The middleware player of the row's instance, or none.
   TLWL::WLRefHandle GetBountyRowPlayer(tl_int32 rank);
 

@@ -6,12 +6,16 @@
 // (169, 268) and the sub menu's choice (270), the texts the composition previewed, the
 // write request at the end and the player's own messages in the database; the sign
 // display (32, its answer 153) and the assessment (33) with the texts they showed and the
-// assessments sent; the ranking screen (47) and its first row's tags.
+// assessments sent; the ranking screen (47), its first row's tags and the ranked player the
+// status page showed.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/World/EventOnlineWorldLinks.h"
+#include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
@@ -24,6 +28,7 @@
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/RankingDetailData.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetRankingDb.h"
@@ -161,6 +166,53 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
       out.push_back(row);
     }
   }
+  // The detail record of a rank index: asked for with its row; loaded once it came or
+  // failed, existing when it came whole and reads as a detail record of the ranking code.
+  // Offline nothing can come: loaded, none.
+  void LoadRankingDetail(tl_int32 kind, tl_int32 type, tl_int32 level, tl_int32 rankIndex, bool& loaded,
+                         bool& exists) override {
+    loaded = true;
+    exists = false;
+    ZarnNetRankingDb* db = RankingDb();
+    const ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (!db || !man || !man->IsOnline() || rankIndex < 0 || kind < 0 || kind > 2) return;
+    RankingRowRecord row;
+    tl_int32 got = 0;
+    if (kind == 0) got = db->GetBountyRows(rankIndex, 1, &row, 1, true);
+    if (kind == 1) got = db->GetZuvazeRows(rankIndex, 1, &row, 1, true);
+    if (kind == 2) got = db->GetArenaRows(level, type, rankIndex, 1, &row, 1, true);
+    const tl_int32 board = kind == 2 ? ZarnNetRankingDb::SelectBoard(level, type) : kind;
+    loaded = got == 1 && (row.detailFlags & 1) != 0;
+    if (!loaded || (row.detailFlags & 2) == 0) return;
+    tl_uint8 bytes[kRankingDetailBytes];
+    RankingDetailFields fields;
+    if (!db->CopyRowDetail(board, rankIndex + 1, bytes) || !ParseRankingDetail(bytes, sizeof bytes, &fields)) {
+      TLTrace("online menus: the detail record of rank index %d is not a whole record", static_cast<int>(rankIndex));
+      return;
+    }
+    RankingDetailStatics& statics = GetRankingDetailStatics();
+    RankingDetailData& record =
+        kind == 0 ? static_cast<RankingDetailData&>(statics.revenge)
+                  : kind == 1 ? static_cast<RankingDetailData&>(statics.zuvaze) : statics.coliseum;
+    record.SetDetail(bytes);
+    exists = true;
+    ++detailsLoaded;
+  }
+  bool ReadRankingDetail(tl_int32 kind, RankingDetailValues& out) override {
+    if (kind < 0 || kind > 2) return false;
+    const RankingDetailStatics& statics = GetRankingDetailStatics();
+    const RankingDetailData& record =
+        kind == 0 ? static_cast<const RankingDetailData&>(statics.revenge)
+                  : kind == 1 ? static_cast<const RankingDetailData&>(statics.zuvaze) : statics.coliseum;
+    RankingDetailFields fields;
+    if (!ParseRankingDetail(record.record, kRankingDetailBytes, &fields)) return false;
+    out = RankingDetailValues();
+    out.level = fields.soulLevel;
+    out.points = fields.points;
+    for (int c = 0; c < 16 && fields.name[c]; ++c) out.name[c] = fields.name[c];
+    return true;
+  }
+  int detailsLoaded = 0;
   // ---- kick and revenge: the party of the game manager, its members' characters in the
   // world, the session's members and its revenge list.
   void GetPartyHandles(tl_int32 (&out)[4]) override {
@@ -224,6 +276,8 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
   int revengeRecorded = 0;
 };
 ProgramOnlineMenuLink g_link;
+// The signs whose dialog opened.
+int g_signsTouched = 0;
 [[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
 // The system's menu links ask whether a ranking screen is open.
 bool RankingScreenOpen() { return GetRankingGlobals().open != 0; }
@@ -243,6 +297,15 @@ void OpenRevengeHook(bool secondForm) {
     OpenRevengeRequest(false, false, false);
   }
 }
+// The sign whose dialog opens becomes the sign display's record: its owner's name and play
+// count; a sign of a character of this world is a non-player sign.
+void KeepTouchedSign(const ZarnNetSosSignInfo& sign) {
+  tl_wchar name[17] = {};
+  for (int c = 0; c < 16 && sign.ownerName[c]; ++c) name[c] = sign.ownerName[c];
+  MakeSosSignRecord(GetSosSignRecord(), name, sign.multiplayCount, sign.ownerEntityId >= 0);
+  ++g_signsTouched;
+}
+[[maybe_unused]] const bool g_signSinkInstalled = (SetSignDialogRecordSink(&KeepTouchedSign), true);
 // A goods use whose menu is of kind 5 opens the message composition.
 [[maybe_unused]] const bool g_composeOpenerInstalled = (SetMessageComposeOpener(&OpenBloodMsgCompose), true);
 [[maybe_unused]] const bool g_revengeHookInstalled = (EventConditionLinks::SetRevengeMenuOpener(&OpenRevengeHook), true);
@@ -304,8 +367,22 @@ void ObserveRevengeSeconds() {
   }
 }
 
+// The ranked player the status page computed from last: level and name.
+tl_int32 g_rankingDetailLevel = -1;
+tl_int32 g_rankingDetailPoints = 0;
+std::u16string g_rankingDetailName;
+
+void ObserveRankingDetail() {
+  auto* screen = dynamic_cast<ZarnMenuDlgRanking*>(FindInGameMenuDialog(FindRunningInGameMenuStep(), u"Ranking"));
+  if (!screen || screen->shownDetail.level < 0) return;
+  g_rankingDetailLevel = screen->shownDetail.level;
+  g_rankingDetailPoints = screen->shownDetail.points;
+  g_rankingDetailName = screen->shownDetail.name;
+}
+
 void ObserveShownTexts() {
   ObserveRankingTags();
+  ObserveRankingDetail();
   ObserveRevengeSeconds();
   for (ShownTexts& t : g_shown) {
     EzMenu::EzMenuDialog* dialog = FindInGameMenuDialog(FindRunningInGameMenuStep(), t.dialog);
@@ -367,12 +444,17 @@ void Write(ReportWriter& out) {
   out.Integer("compositions_opened", g_link.openings);
   out.Integer("writers_registered", g_link.registrations);
   out.Integer("assessments_sent", g_link.assessmentsSent);
+  out.Integer("signs_touched", g_signsTouched);
   out.Integer("kicks", g_link.kicks);
   out.Integer("revenge_recorded", g_link.revengeRecorded);
   out.Integer("revenge_send_mode", GetRevengeGlobals().sendMode);
   out.BeginArray("revenge_seconds");
   for (const std::u16string& line : g_revengeSeconds) out.WideText(nullptr, line.c_str());
   out.EndArray();
+  out.Integer("ranking_details_loaded", g_link.detailsLoaded);
+  out.Integer("ranking_detail_level", g_rankingDetailLevel);
+  out.Integer("ranking_detail_points", g_rankingDetailPoints);
+  out.WideText("ranking_detail_name", g_rankingDetailName.c_str());
   out.BeginArray("ranking_tags");
   for (const std::u16string& line : g_rankingTags) out.WideText(nullptr, line.c_str());
   out.EndArray();

@@ -4793,8 +4793,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "\"DIALOG_F08\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"", 33,
       "entry External 7 : \"Assess\" , 1005 , 0\n");
   // "f12-00": the ranking screen, opened by its state (menu state 47) at 1: the frame and
-  // the list (ten rows), set up and asked to open; a cancel from the list (3) asks for
-  // the close, and both go once the state is back at 0.
+  // the list (ten rows), set up and asked to open. A chosen row (7) asks for its detail
+  // record (1017 0); with one (8) the status page opens (1016 2, then 5) and its cancel
+  // (6) closes it again (1016 3, back at 2); the status page takes the input while it is
+  // up, the list again after it. Without a detail record (4) the notice says so (1017 1,
+  // answered: 2). A cancel from the list (3) asks for the close, and both go once the
+  // state is back at 0.
   const std::string rankingList = "\"DIALOG_\\u30E9\\u30F3\\u30AD\\u30F3\\u30B0\\u30EA\\u30B9\\u30C8\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
   const std::string rankingScript =
       "project \"f12-00\"\nmap 0\ninitial load\n"
@@ -4810,7 +4814,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 7 : \"Ranking\" , 1004 , 0\n"
       "entry External 7 : \"Ranking\" , 1016 , 0\n"
       "entry External 20 : " + rankingList + " , 1\n"
-      "go cancelled\ngo dropped\n"
+      "go listed\n"
       "state closing 4\n"
       "entry External 7 : \"Ranking\" , 1016 , 1\n"
       "go closed\n"
@@ -4818,11 +4822,44 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 4 : " + rankingList + " , 0 , 1\n"
       "entry External 4 : \"Ranking\" , 0 , 1\n"
       "go back\n"
+      "state listing 6\n"
+      "go cancelled\ngo dropped\ngo chosen\n"
+      "state detail 7\n"
+      "entry External 7 : \"Ranking\" , 1017 , 0\n"
+      "go found\ngo missing\ngo droppeddetail\n"
+      "state status 8\n"
+      "entry External 7 : \"Ranking\" , 1016 , 2\n"
+      "entry External 20 : " + rankingList + " , 0\n"
+      "entry External 20 : \"Ranking\" , 1\n"
+      "go statusshown\ngo droppedstatus\n"
+      "state onstatus 9\n"
+      "go statusback\ngo droppedonstatus\n"
+      "state statusclosing 10\n"
+      "entry External 7 : \"Ranking\" , 1016 , 3\n"
+      "entry External 20 : \"Ranking\" , 0\n"
+      "entry External 20 : " + rankingList + " , 1\n"
+      "go relisted\ngo droppedclosing\n"
+      "state notice 11\n"
+      "entry External 7 : \"Ranking\" , 1017 , 1\n"
+      "go noticed\ngo droppednotice\n"
       "transition loaded idle\nwhen 1\n"
       "transition asked open\nwhen 1004 47 env1 1 ==\n"
       "transition opened shown\nwhen 5 \"Ranking\" env1 !=0\n"
+      "transition listed listing\nwhen 1\n"
       "transition cancelled closing\nwhen 1004 47 env1 3 ==\n"
       "transition dropped gone\nwhen 1004 47 env1 ==0\n"
+      "transition chosen detail\nwhen 1004 47 env1 7 ==\n"
+      "transition found status\nwhen 1004 47 env1 8 ==\n"
+      "transition missing notice\nwhen 1004 47 env1 4 ==\n"
+      "transition droppeddetail gone\nwhen 1004 47 env1 ==0\n"
+      "transition statusshown onstatus\nwhen 1004 47 env1 5 ==\n"
+      "transition droppedstatus gone\nwhen 1004 47 env1 ==0\n"
+      "transition statusback statusclosing\nwhen 1004 47 env1 6 ==\n"
+      "transition droppedonstatus gone\nwhen 1004 47 env1 ==0\n"
+      "transition relisted listing\nwhen 1004 47 env1 2 ==\n"
+      "transition droppedclosing gone\nwhen 1004 47 env1 ==0\n"
+      "transition noticed listing\nwhen 1004 47 env1 2 ==\n"
+      "transition droppednotice gone\nwhen 1004 47 env1 ==0\n"
       "transition closed gone\nwhen 1004 47 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // "f11-00": the kick menu, opened by its state (menu state 40) at 1: the placement and

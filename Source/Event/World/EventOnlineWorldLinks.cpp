@@ -28,6 +28,7 @@ namespace {
 constexpr tl_int32 kEventBloodStainDbSlot = 5;
 BloodStainMan* g_stains = nullptr;
 SosSignMan* g_signs = nullptr;
+SignDialogRecordSink g_signRecordSink = nullptr;
 
 // The menu's state values of the sign dialogs.
 constexpr tl_int32 kSignDialogState = 32;
@@ -211,6 +212,9 @@ class OnlineWorldLinks : public EventOnlineLinks {
   void OpenSignDialog(tl_int32 id) override {
     dialogSign_ = id;
     dialogUp_ = true;
+    // The sign display shows the record of the sign the player touched.
+    const SosSignMan::LocalSign* sign = g_signs ? g_signs->FindSign(id) : nullptr;
+    if (sign && g_signRecordSink) g_signRecordSink(sign->info);
   }
   void OpenOwnSignDialog(tl_int32) override {
     dialogSign_ = -1;
@@ -317,5 +321,6 @@ OnlineWorldLinks g_onlineLinks;
 EventOnlineLinks& GetEventOnlineWorldLinks() { return g_onlineLinks; }
 void SetEventBloodStainMan(BloodStainMan* man) { g_stains = man; }
 void SetEventSosSignMan(SosSignMan* man) { g_signs = man; }
+void SetSignDialogRecordSink(SignDialogRecordSink sink) { g_signRecordSink = sink; }
 
 }  // namespace NS_ZARN

@@ -17,5 +17,10 @@ EventOnlineLinks& GetEventOnlineWorldLinks();
 void SetEventBloodStainMan(BloodStainMan* man);
 // The sign manager the links use (null: none, no sign found, no summon result).
 void SetEventSosSignMan(SosSignMan* man);
+// Who hears the sign whose dialog opens (the menus keep its record for the sign display);
+// null: nobody.
+struct ZarnNetSosSignInfo;
+typedef void (*SignDialogRecordSink)(const ZarnNetSosSignInfo& sign);
+void SetSignDialogRecordSink(SignDialogRecordSink sink);
 
 }  // namespace NS_ZARN

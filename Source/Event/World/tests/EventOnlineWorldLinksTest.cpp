@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SosSignMan.h"
+#include "Source/Net/ZarnNetSosDb.h"
 
 namespace {
 
@@ -52,6 +54,60 @@ TEST_F(EventOnlineWorldLinksTest, TheSignManagerOfTheStepWhileItLives) {
     SetEventSosSignMan(nullptr);
   }
   EXPECT_FALSE(links.HasSignManager());
+}
+
+// A character of this world that puts down a sign.
+class SignOwnerWorld : public SosSignLinks {
+ public:
+  bool GetPlayer(SosPlayerFacts& out) override {
+    out = SosPlayerFacts();
+    out.level = 40;
+    out.regionId = 1001;
+    out.mapUid = 0x0A000000;
+    out.hasGameData = true;
+    return true;
+  }
+  bool HasEventManager() override { return true; }
+  bool GetSignCharacter(tl_int32 entityId, SosNpcFacts& out) override {
+    if (entityId != 6100) return false;
+    out = SosNpcFacts();
+    out.regionId = 1002;
+    out.level = 30;
+    for (int c = 0; c < 16; ++c) out.name[c] = u"Sunbright Knight_"[c];
+    return true;
+  }
+};
+
+std::vector<ZarnNetSosSignInfo> g_heardSigns;
+
+TEST_F(EventOnlineWorldLinksTest, OpeningTheSignDialogHandsTheTouchedSignToTheMenus) {
+  SignOwnerWorld world;
+  SetSosSignLinks(&world);
+  SosSignMan signs(nullptr);
+  SetEventSosSignMan(&signs);
+  g_heardSigns.clear();
+  SetSignDialogRecordSink([](const ZarnNetSosSignInfo& sign) { g_heardSigns.push_back(sign); });
+  const tl_float32 at[3] = {2.0f, 0.0f, 4.0f};
+  ASSERT_TRUE(signs.PlaceNpcSign(0, 6100, at, 0.25f, 11, 12, 0x0A000000));
+  const tl_int32 handle = signs.GetSignAt(0)->info.handle;
+  // A sign the manager does not hold hands nothing over.
+  links.OpenSignDialog(handle + 1000);
+  EXPECT_TRUE(g_heardSigns.empty());
+  links.OpenSignDialog(handle);
+  ASSERT_EQ(g_heardSigns.size(), 1u);
+  EXPECT_EQ(g_heardSigns[0].handle, handle);
+  EXPECT_EQ(g_heardSigns[0].ownerEntityId, 6100);
+  EXPECT_EQ(std::u16string(g_heardSigns[0].ownerName), u"Sunbright Knight");
+  // Without a listener the dialog still opens.
+  SetSignDialogRecordSink(nullptr);
+  links.OpenSignDialog(handle);
+  EXPECT_EQ(g_heardSigns.size(), 1u);
+  // The dialog closes (state 32 at 0) and is answered, leaving none open.
+  EventConditionLinks::Set(&menu);
+  links.GetSignDialogAnswer();
+  EXPECT_EQ(EventOnlineLinks::kDialogOpen, links.GetSignDialogAnswer());
+  SetEventSosSignMan(nullptr);
+  SetSosSignLinks(nullptr);
 }
 
 TEST_F(EventOnlineWorldLinksTest, TheSignDialogAnswersOnceAfterItClosed) {

@@ -41,6 +41,14 @@ struct RankingMenuRow {
   bool HoldsPlayer() const { return (flags & 2) != 0; }
 };
 
+// What the ranking screen's status page reads of a loaded detail record.
+struct RankingDetailValues {
+  tl_int32 level = 0;
+  tl_int32 points = 0;
+  // At most 16 characters and the terminator, shown as it stands.
+  tl_wchar name[17] = {};
+};
+
 // The message being read (8 bytes).
 struct DisplayedMessageRecord {
   tl_uint16 templateId = 0;
@@ -129,6 +137,9 @@ class OnlineMenuLink {
     loaded = true;
     exists = false;
   }
+  // The detail record loaded last for the board kind; false when none is loaded or the
+  // record is not a whole one.
+  virtual bool ReadRankingDetail(tl_int32 kind, RankingDetailValues& out) { return (void)kind, (void)out, false; }
   // ---- kick and revenge
   // The party's four member handles in party order (-1 empty); all -1 without a party.
   virtual void GetPartyHandles(tl_int32 (&out)[4]) {

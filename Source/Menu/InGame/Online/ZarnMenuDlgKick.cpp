@@ -465,7 +465,8 @@ void ZarnMenuDlgRevengeRequest::UpdateTags() {
   tl_int32 next = kFirstNameTag;
   for (tl_int32 m = 0; m < 3; ++m) {
     const TLString name = InvaderName(m);
-    if (!name.empty()) tags->SetTagText(next++, name.c_str());
+    // Another player's name: shown as it stands, marks and all.
+    if (!name.empty()) tags->SetLiteralTagText(next++, name.c_str());
   }
   tags->SetTagInt(-1, kSecondsTag, static_cast<tl_int32>(remaining));
   tags->SetTagInt(-1, kGoodsTag, RevengeGoodsCount());

@@ -5,12 +5,15 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Online/OnlineMenuObjects.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
@@ -147,7 +150,7 @@ void ZarnMenuDlgRankingList::UpdateRowTexts() {
       // A name from the network: at most 16 characters, shown as it stands.
       tl_wchar name[17] = {};
       for (int c = 0; c < 16 && row->name[c]; ++c) name[c] = row->name[c];
-      tags->SetTagText(kRankingNameTag + i, name);
+      tags->SetLiteralTagText(kRankingNameTag + i, name);
     } else if (row && row->IsLoaded()) {
       tags->SetTagText(kRankingRankTag + i, MenuOtherText(kRankingNoPlayerText));
       tags->SetTagText(kRankingNameTag + i, MenuOtherText(kRankingNoPlayerText));
@@ -171,6 +174,84 @@ void ZarnMenuDlgRankingList::Choose() {
 }
 
 void ZarnMenuDlgRankingList::OnScrolled(bool) { Sound(0); }
+
+namespace {
+// The scroll bar's zones: the pointer held in the upper tenth moves up, in the lower
+// tenth down.
+constexpr float kScrollUpperZone = 0.1f;
+constexpr float kScrollLowerZone = 0.9f;
+}  // namespace
+
+void ZarnMenuDlgRankingList::RegisterPointerRegions() {
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  if (!zarn) return;
+  regionsRegistered = 1;
+  if (EzMenu::EzMenuDlgObj* bar = FindDlgObj(u"scrollbar")) {
+    LayoutCheckSettings settings;
+    settings.kind = 1;
+    settings.options = 1;
+    settings.marginX = 10.0f;
+    settings.marginY = 20.0f;
+    settings.values[0] = kScrollUpperZone;
+    settings.values[1] = kScrollLowerZone;
+    settings.values[2] = 0.0f;
+    settings.values[3] = 1.0f;
+    settings.repeatInterval = 0.025f;
+    settings.repeatDelay = 0.3f;
+    settings.repeatState = 1;
+    zarn->AddLayoutCheckEntryFrom(this, kScrollBarKey, &settings, bar);
+  }
+  // The rows end with the layout's row objects.
+  for (tl_int32 r = 0; r < m_visibleRows && r < kRows; ++r) {
+    tl_wchar name[32];
+    TLFormatW(name, 32, u"cursor%d_0", r);
+    EzMenu::EzMenuDlgObj* o = FindDlgObj(name);
+    if (!o) break;
+    zarn->AddLayoutCheckEntry(o, this, kRowKeyBase + r, 0.0f, 0.0f);
+  }
+  zarn->AddLayoutCheckEntryFrom(this, kDialogKey, nullptr, nullptr);
+}
+
+void ZarnMenuDlgRankingList::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
+  const tl_int32 shownRows = static_cast<tl_int32>(rows.size());
+  const bool rowKey = key >= kRowKeyBase && key < kRowKeyBase + m_visibleRows;
+  switch (event) {
+    case kLeftClick:
+      if (rowKey && m_cursorRow >= 0 && m_cursorRow < shownRows) Choose();
+      break;
+    case kEntered:
+      if (rowKey && key - kRowKeyBase < shownRows) {
+        m_cursorRow = key - kRowKeyBase;
+        OnCursorMoved(false, true);
+      }
+      break;
+    case kLeftRepeat:
+      if (key != kScrollBarKey) break;
+      if (info.relative[1] <= kScrollUpperZone) {
+        MoveCursor(true, false);
+      } else if (info.relative[1] >= kScrollLowerZone) {
+        MoveCursor(false, false);
+      }
+      break;
+    case kWheel:
+      if (rowKey) MoveCursor(info.wheel > 0.0f, false);
+      break;
+    case kRightClick: {
+      if (key != kDialogKey) break;
+      const tl_int32 now = State(kState);
+      if (previousState == 5 && currentState == 5 && now == 5) {
+        SetState(kState, 6);
+        Sound(200);
+      } else if (previousState == 2 && currentState == 2 && now == 2) {
+        SetState(kState, 3);
+        Sound(200);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
 
 void ZarnMenuDlgRankingList::OnCursorMoved(bool, bool changed) {
   if (changed) Sound(0);
@@ -232,6 +313,7 @@ void ZarnMenuDlgRankingList::Update(float dt) {
   ReadRows();
   if (!IsVisible()) return;
   ZarnMenuDlgListbox::SetProperty(kItemCountProperty, VaRerez::VaRerezValue(RankCount()));
+  if (!regionsRegistered) RegisterPointerRegions();
   const tl_int64 before = static_cast<tl_int64>(m_scrollTop) + m_cursorRow;
   ZarnMenuDlgListbox::Update(dt);
   const bool moved = static_cast<tl_int64>(m_scrollTop) + m_cursorRow != before;
@@ -398,6 +480,22 @@ void ZarnMenuDlgRanking::UpdateDetail() {
   TLString expanded;
   titleText = tags->ExpandTags(raw, expanded);
   tags->SetTagText(kRankingTitleTag, titleText.c_str());
+  UpdateStatusValues();
+}
+
+void ZarnMenuDlgRanking::UpdateStatusValues() {
+  const RankingGlobals& g = g_ranking;
+  RankingDetailValues detail;
+  if (!g.detailExists || !GetOnlineMenuLink().ReadRankingDetail(g.boardKind, detail)) return;
+  // A player record of its own for the ranked player, made from the detail record and
+  // gone again once the menu player parameters are computed from it. The record holds no
+  // attuned magic, so the status page's magic slots stay empty.
+  PlayerGameData ranked(false);
+  ranked.param.SoulLv = detail.level;
+  for (int c = 0; c < PlayerGameData::kNameLength && detail.name[c]; ++c) ranked.param.Name[c] = detail.name[c];
+  GetMenuPcParam().FillPrev(&ranked, -1.0f);
+  shownDetail = detail;
+  shownDetail.name[16] = 0;
 }
 
 void ZarnMenuDlgRanking::UpdateAnimations() {

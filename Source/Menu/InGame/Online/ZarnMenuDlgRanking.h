@@ -48,6 +48,10 @@ class ZarnMenuDlgRankingList : public ZarnMenuDlgListbox {
   static constexpr tl_int32 kState = 47;
   static constexpr tl_int32 kRows = 10;
   static constexpr tl_int32 kCentreProperty = 8105;
+  // Pointer keys: the scroll bar, the rows (100 + row) and the whole dialog.
+  static constexpr tl_int32 kScrollBarKey = 0;
+  static constexpr tl_int32 kRowKeyBase = 100;
+  static constexpr tl_int32 kDialogKey = 99999999;
 
   ZarnMenuDlgRankingList();
   ~ZarnMenuDlgRankingList() override {}
@@ -55,6 +59,8 @@ class ZarnMenuDlgRankingList : public ZarnMenuDlgListbox {
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
   void Update(float dt) override;
   void OnInput() override;
+  // The pointer on the rows, the scroll bar and the dialog.
+  void OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) override;
   void OnScrolled(bool up) override;
   void OnCursorMoved(bool up, bool changed) override;
 
@@ -63,12 +69,15 @@ class ZarnMenuDlgRankingList : public ZarnMenuDlgListbox {
   void UpdateLoadingIcons();
   void UpdateRowTexts();
   void Choose();
+  // The scroll bar, the row objects and the dialog as pointer regions (once per dialog).
+  void RegisterPointerRegions();
 
   tl_uint8 selectedOnlineId[16] = {};
   tl_int32 selectedRankIndex = 0;
   tl_int32 selectedSerialRank = 0;
   tl_uint8 selectedExists = 0;
   tl_uint8 platformFlag = 0;
+  tl_uint8 regionsRegistered = 0;
   tl_int32 previousState = 0;
   tl_int32 currentState = 0;
   tl_int32 rankCountOverride = -1;
@@ -92,6 +101,8 @@ class ZarnMenuDlgRanking : public ZarnMenuDialog {
   void UpdateDialogWaits();
   void UpdateDetail();
   void UpdateAnimations();
+  // The ranked player's values for the status page from the loaded detail record.
+  void UpdateStatusValues();
 
   tl_uint8 page = 0;
   tl_int32 openShown = 0;
@@ -105,6 +116,8 @@ class ZarnMenuDlgRanking : public ZarnMenuDialog {
   tl_uint8 ownRankStep = 0;
   tl_uint8 detailLoading = 0;
   tl_int32 lastOwnRankIndex = -1;
+  // The detail the status page computed from last (level -1: none yet).
+  RankingDetailValues shownDetail = {-1, 0, {}};
   // The title as last shown (tag 464 keeps a view of it).
   TLString titleText;
 };

@@ -40,6 +40,13 @@ void SetSosSignOwnerName(SosSignRecord& record, const tl_wchar* name) {
   for (; n < 17; ++n) record.ownerName[n] = 0;
 }
 
+void MakeSosSignRecord(SosSignRecord& record, const tl_wchar* ownerName, tl_int32 playCount, bool nonPlayer) {
+  record = SosSignRecord();
+  SetSosSignOwnerName(record, ownerName);
+  record.playCount = playCount < 0 ? 0 : playCount;
+  record.nonPlayerSign = nonPlayer ? 1 : 0;
+}
+
 void SosGradePercentages(const SosSignRecord& record, tl_float32 (&out)[5]) {
   tl_float32 total = 0.0f;
   for (tl_uint16 c : record.grades) total += static_cast<tl_float32>(c);

@@ -24,6 +24,11 @@ struct SosSignRecord {
 SosSignRecord& GetSosSignRecord();
 // Copies at most 16 characters of the name and terminates it.
 void SetSosSignOwnerName(SosSignRecord& record, const tl_wchar* name);
+// The record of a touched sign as the online layer gives it: the owner's name (at most 16
+// characters, shown as it stands), the owner's play count (a negative count from a peer
+// counts 0) and whether a character of this world owns the sign. The sign carries no
+// grade counts: they are 0; the question flags are clear.
+void MakeSosSignRecord(SosSignRecord& record, const tl_wchar* ownerName, tl_int32 playCount, bool nonPlayer);
 
 // The five shares of S..D in percent of all six counts (all 0 when the counts are).
 void SosGradePercentages(const SosSignRecord& record, tl_float32 (&out)[5]);

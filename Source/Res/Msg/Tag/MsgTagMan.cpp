@@ -716,12 +716,19 @@ void MsgTagManImp::SetTagText(tl_int32 slot, const tl_wchar* text) {
 void MsgTagManImp::SetTagText(tl_int32 slot, MsgText text) {
   if (slot < 0 || slot >= kSlotCount) return;
   Slot& s = slots_[slot];
+  s.flags &= ~static_cast<tl_uint32>(kLiteralFlag);
   if (!s.buffer) {
     s.text = text ? text : MsgText(kEmptyText);
     return;
   }
   text.CopyTo(s.buffer, s.capacity + 1u);
   s.text = MsgText(s.buffer);
+}
+
+void MsgTagManImp::SetLiteralTagText(tl_int32 slot, const tl_wchar* text) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  SetTagText(slot, text);
+  slots_[slot].flags |= kLiteralFlag;
 }
 
 void MsgTagManImp::SetFormatted(tl_int32 colourId, tl_int32 slot, const tl_wchar* text) {
@@ -843,6 +850,12 @@ MsgText MsgTagManImp::ComputeText(tl_int32 slot, const tl_wchar* argument, tl_si
 }
 
 MsgText MsgTagManImp::ResolveTag(const tl_wchar* body, tl_size length) {
+  tl_int32 slot = -1;
+  return ResolveTagSlot(body, length, slot);
+}
+
+MsgText MsgTagManImp::ResolveTagSlot(const tl_wchar* body, tl_size length, tl_int32& slot) {
+  slot = -1;
   if (!body) return MsgText();
   const tl_size nameLength = NameLength(body, length);
   const NameKey key = KeyOf(body, nameLength);
@@ -851,6 +864,7 @@ MsgText MsgTagManImp::ResolveTag(const tl_wchar* body, tl_size length) {
     if (s.nameLength != key.length || s.nameSum != key.sum || !SameUnits(s.name, body, nameLength)) continue;
     const tl_wchar* argument = nameLength < length ? body + nameLength + 1 : nullptr;
     const tl_size argumentLength = argument ? length - nameLength - 1 : 0;
+    slot = i;
     return ComputeText(i, argument, argumentLength);
   }
   return MsgText();
@@ -898,13 +912,15 @@ bool MsgTagManImp::Expand(const tl_wchar* text, TLString& out, tl_int32 depth, t
     replaced = true;
     out.append(copied, static_cast<tl_size>(start - copied));
     copied = cursor;
-    const MsgText tag = ResolveTag(bodyStart, static_cast<tl_size>(end - bodyStart));
+    tl_int32 slot = -1;
+    const MsgText tag = ResolveTagSlot(bodyStart, static_cast<tl_size>(end - bodyStart), slot);
     if (!tag) continue;
     // The tag's text may change while it is expanded (a computed tag that names itself
     // writes its buffer again): expand a copy.
     TLString copy;
     AppendText(copy, tag);
-    if (depth + 1 >= kMaxExpandDepth || budget <= 0) {
+    const bool literal = slot >= 0 && (slots_[slot].flags & kLiteralFlag) != 0;
+    if (literal || depth + 1 >= kMaxExpandDepth || budget <= 0) {
       out.append(copy);
       continue;
     }

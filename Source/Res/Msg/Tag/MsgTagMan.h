@@ -53,7 +53,9 @@ class MsgTagManImp : public MsgBankReleaseListener {
     // stand, so that tags naming each other several times cannot multiply without end.
     kMaxExpandMarks = 4096,
   };
-  enum : tl_uint32 { kBlankFlag = 1 };
+  // kBlankFlag: the next computed text is empty. kLiteralFlag: the tag's text is shown as
+  // it stands where it is expanded (a name from another player may hold marks).
+  enum : tl_uint32 { kBlankFlag = 1, kLiteralFlag = 2 };
 
   MsgTagManImp(const MsgTagManImp&) = delete;
   MsgTagManImp& operator=(const MsgTagManImp&) = delete;
@@ -77,8 +79,12 @@ class MsgTagManImp : public MsgBankReleaseListener {
 
   // Slots outside 0..501 are ignored. A slot without a buffer keeps the text itself
   // (an empty text for null); a slot with a buffer gets a copy cut at its capacity.
+  // Either clears the slot's literal mark.
   void SetTagText(tl_int32 slot, const tl_wchar* text);
   void SetTagText(tl_int32 slot, MsgText text);
+  // The same for a text from outside (another player's name): marked literal, so that the
+  // marks it may hold are never expanded.
+  void SetLiteralTagText(tl_int32 slot, const tl_wchar* text);
   // "%d" of the value, wrapped in colour markup when the colour id names a row of
   // MenuColorTableParam. Only for a slot with a buffer.
   void SetTagInt(tl_int32 colourId, tl_int32 slot, tl_int32 value);
@@ -145,6 +151,8 @@ class MsgTagManImp : public MsgBankReleaseListener {
   explicit MsgTagManImp(TLKR::TLAllocator* heap);
   ~MsgTagManImp() override;
   bool Expand(const tl_wchar* text, TLString& out, tl_int32 depth, tl_int32& budget);
+  // ResolveTag that also names the slot found (-1: none).
+  MsgText ResolveTagSlot(const tl_wchar* body, tl_size length, tl_int32& slot);
   MsgText ComputeText(tl_int32 slot, const tl_wchar* argument, tl_size argumentLength);
   void SetFormatted(tl_int32 colourId, tl_int32 slot, const tl_wchar* text);
 

@@ -76,6 +76,11 @@ class BytesOnline : public NS_ZARN::OnlineMenuLink {
     loaded = detailLoaded;
     exists = detailExists;
   }
+  // The detail record's values (a name without a terminator, any level).
+  bool ReadRankingDetail(tl_int32, NS_ZARN::RankingDetailValues& out) override {
+    out = detail;
+    return detailExists;
+  }
   // The party: four handles and their characters as the bytes describe them (names
   // without terminators, any network type, kind and slot).
   void GetPartyHandles(tl_int32 (&out)[4]) override {
@@ -101,6 +106,7 @@ class BytesOnline : public NS_ZARN::OnlineMenuLink {
   std::vector<NS_ZARN::RankingMenuRow> ranking;
   bool detailLoaded = false;
   bool detailExists = false;
+  NS_ZARN::RankingDetailValues detail;
   NS_ZARN::DisplayedMessageRecord displayed;
 };
 
@@ -173,7 +179,14 @@ void Run(const std::uint8_t* data, std::size_t size) {
   if (bytes.Next() & 1) NS_ZARN::OpenRevengeRequest(bytes.Next() & 1, bytes.Next() & 1, bytes.Next() & 1);
   online.detailLoaded = bytes.Next() & 1;
   online.detailExists = bytes.Next() & 1;
+  bytes.Fill(online.detail);
   bytes.Fill(NS_ZARN::GetSosSignRecord());
+  if (bytes.Next() & 1) {
+    // A touched sign's record from a peer's name and count.
+    tl_wchar name[24];
+    bytes.Fill(name);
+    NS_ZARN::MakeSosSignRecord(NS_ZARN::GetSosSignRecord(), name, bytes.Value(), bytes.Next() & 1);
+  }
   NS_ZARN::GetRankingGlobals() = NS_ZARN::RankingGlobals();
   NS_ZARN::GetRankingGlobals().boardKind = bytes.Value();
   NS_ZARN::GetRankingGlobals().coliseumType = bytes.Value();
@@ -216,6 +229,17 @@ void Run(const std::uint8_t* data, std::size_t size) {
       if ((bytes.Next() & 3) == 0 && !online.inReach.empty()) bytes.Fill(online.inReach.front());
       std::vector<tl_int32> bits;
       for (int k = 0; k < 2; ++k) bits.push_back(bytes.Next() % 2 ? 24 : 128 + bytes.Next() % 60);
+      // A pointer event on the ranking list: any kind, key and position.
+      if ((bytes.Next() & 3) == 0) {
+        if (auto* list = dynamic_cast<NS_ZARN::ZarnMenuDlgRankingList*>(
+                d.system.FindDialog(NS_ZARN::ZarnMenuDlgRanking::kListDialog))) {
+          NS_ZARN::MenuPointerInfo info;
+          info.relative[1] = static_cast<float>(bytes.Next()) / 255.0f;
+          info.wheel = static_cast<float>(static_cast<tl_int8>(bytes.Next()));
+          const tl_int32 event = bytes.Next() % 13;
+          list->OnInput(event, bytes.Value(), info);
+        }
+      }
       d.Frame(bits);
     }
     NS_ZARN::MenuMan::SetStateWriteObserver(nullptr);

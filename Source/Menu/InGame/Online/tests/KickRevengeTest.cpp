@@ -308,6 +308,7 @@ TEST_F(KickRevengeTest, TheChoiceStartsOnDeclineAndTimesOutAfterTenSeconds) {
   EXPECT_EQ(r->choice, 1);
   EXPECT_EQ(r->request, 0);
   EXPECT_EQ(Tag(321), u"Invader");
+  EXPECT_NE(MsgTagManImp::GetInstance()->GetTagFlags(321) & MsgTagManImp::kLiteralFlag, 0u);
   EXPECT_EQ(Tag(322), u"");
   EXPECT_EQ(Tag(324), u"9");
   EXPECT_EQ(Tag(325), u"3");

@@ -1,6 +1,7 @@
 // The help-request sign display (grade shares, question texts, the answer) and the player
 // assessment (the counter and its time-out, the values' steps, review mode, and each value
 // going to the member of its own remote-player slot).
+#include <string>
 #include <vector>
 
 #include "Source/GameData/GameDataMan.h"
@@ -195,6 +196,35 @@ TEST_F(SignAndAssessTest, TheSignShowsItsOwnerAndGradesAndLeavesTheAnswer) {
   s->SetProperty(1006, VaRerez::VaRerezValue(0));
   Frame({145});
   EXPECT_EQ(s->cursor, 1);
+}
+
+TEST_F(SignAndAssessTest, ATouchedSignsRecordReplacesTheLastOne) {
+  struct Case {
+    const tl_wchar* name;
+    tl_int32 playCount;
+    bool nonPlayer;
+    std::u16string shownName;
+    tl_int32 shownCount;
+  };
+  const Case cases[] = {{u"Alpha", 12, false, u"Alpha", 12},
+                        {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 50000, false, u"ABCDEFGHIJKLMNOP", 50000},
+                        {u"Knight", -5, true, u"Knight", 0},
+                        {nullptr, 0, false, u"", 0}};
+  SosSignRecord& record = GetSosSignRecord();
+  for (const Case& c : cases) {
+    // What the previous sign left: grades and question flags.
+    for (tl_uint16& g : record.grades) g = 7;
+    record.questionVariant = record.specialQuestion = 1;
+    record.nonPlayerSign = c.nonPlayer ? 0 : 1;
+    MakeSosSignRecord(record, c.name, c.playCount, c.nonPlayer);
+    EXPECT_EQ(std::u16string(record.ownerName), c.shownName);
+    EXPECT_EQ(record.ownerName[16], 0);
+    EXPECT_EQ(record.playCount, c.shownCount);
+    EXPECT_EQ(record.nonPlayerSign, c.nonPlayer ? 1 : 0);
+    EXPECT_EQ(record.questionVariant, 0);
+    EXPECT_EQ(record.specialQuestion, 0);
+    for (tl_uint16 g : record.grades) EXPECT_EQ(g, 0);
+  }
 }
 
 TEST_F(SignAndAssessTest, TheCounterRunsDownAndTheTimeOutSendsEachValueToItsOwnSlot) {

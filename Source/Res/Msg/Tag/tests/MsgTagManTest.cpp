@@ -341,6 +341,21 @@ TEST_F(MsgTagTest, TagTextsAreExpandedInTurnAndSelfReferenceStops) {
   EXPECT_NE(std::u16string::npos, shown.find(u"<?load"));
 }
 
+TEST_F(MsgTagTest, ALiteralTagShowsItsMarksAsTheyStandUntilItIsSetAgain) {
+  Tags().SetTagText(5, u"Oscar");
+  // Another player's name holding a mark: shown as it stands, never expanded.
+  Tags().SetLiteralTagText(340, u"<?pcName?>x");
+  EXPECT_EQ(MsgTagManImp::kLiteralFlag, Tags().GetTagFlags(340) & MsgTagManImp::kLiteralFlag);
+  EXPECT_EQ(u"1st <?pcName?>x!", Expand(u"1st <?rankPlayerName1?>!"));
+  // Set again as the game's own text, it is expanded as every other tag.
+  Tags().SetTagText(340, u"<?pcName?>x");
+  EXPECT_EQ(0u, Tags().GetTagFlags(340) & MsgTagManImp::kLiteralFlag);
+  EXPECT_EQ(u"1st Oscarx!", Expand(u"1st <?rankPlayerName1?>!"));
+  // Slots outside the table are ignored.
+  Tags().SetLiteralTagText(-1, u"<?pcName?>");
+  Tags().SetLiteralTagText(MsgTagManImp::kSlotCount, u"<?pcName?>");
+}
+
 TEST_F(MsgTagTest, SingleIdTagsLookTheirTextsUp) {
   ASSERT_TRUE(SetBank(11, Bank({{0, true, "Bare Hands"}, {1000000, true, "Fang"}})));
   ASSERT_TRUE(SetBank(91, Bank({{7, true, "system seven"}})));
