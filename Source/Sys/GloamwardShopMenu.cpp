@@ -4,12 +4,15 @@
 // confirmation kind (206), of the buy and sell shops' completions (221, 226), of the general dialog's type and answer (17, 102) and of
 // the list position chosen (200), the player's soul, the sample salve (goods 280) and herbs
 // (goods 270) held and the durability of its second weapon (102000) each time one changed,
-// and the text of every general dialog a shop put on screen.
+// and the text of every general dialog a shop put on screen; and every soul flow a sale
+// started: the merchant named, whether its character and a soul slot on the player were
+// found, where the soul starts and where the merchant stands.
 #include <string>
 #include <vector>
 
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/GameData/EquipGameData.h"
@@ -26,6 +29,15 @@
 namespace NS_ZARN {
 namespace shopmenureport {
 namespace {
+
+long g_frame = 0;
+struct SoulFlow {
+  long frame;
+  tl_int32 merchant;
+  bool found, started;
+  tl_float32 start[3], merchantAt[3];
+};
+std::vector<SoulFlow> g_flows;
 
 class ProgramShopLinks : public ShopLinks {
  public:
@@ -47,6 +59,29 @@ class ProgramShopLinks : public ShopLinks {
     const PlayerGameData* player = FindLocalPlayerGameData();
     if (!qwc || changeId < 0) return;
     qwc->ApplyParamRow(changeId, EventConditionLinks::Get().GetCurrentMapId(), false, player ? player->param.ChrType : -1);
+  }
+  // After a sale the soul flows from the merchant's character (found by its event entity
+  // id among the blocks' characters) into the local player: a soul slot on the player's
+  // attachments, started from the merchant without a dummy polygon.
+  void StartSoulFlow(tl_int32 merchantEntityId) override {
+    SoulFlow flow{g_frame, merchantEntityId, false, false, {}, {}};
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+    const ChrIns* merchant =
+        chrs && merchantEntityId != -1 ? chrs->GetChrInsByHandleInBlocks(chrs->FindChrHandleByEventEntityId(merchantEntityId))
+                                       : nullptr;
+    flow.found = merchant != nullptr;
+    if (merchant && player) {
+      if (ChrSoulEatSlot* slot = player->attachSys.AddSoulEatSlot()) {
+        slot->Start(false, false, merchant, true, 255);
+        flow.started = true;
+        for (int k = 0; k < 3; ++k) flow.start[k] = slot->startPoint[k];
+      }
+      tl_float32 at[4];
+      merchant->GetPosition(at);
+      for (int k = 0; k < 3; ++k) flow.merchantAt[k] = at[k];
+    }
+    if (g_flows.size() < 64) g_flows.push_back(flow);
   }
   // The talk manager's talking time: the press that closed the shop starts no action.
   void SetTalkingTime(tl_float32 seconds) override {
@@ -100,6 +135,7 @@ bool AnyShopOpen(const MenuMan* menu) {
 }
 
 void Observe(long frame) {
+  g_frame = frame;
   const MenuMan* menu = MenuMan::GetInstance();
   for (tl_size k = 0; k < kWatchedCount; ++k) {
     const tl_int32 value = menu ? menu->GetState(kWatched[k]) : 0;
@@ -147,6 +183,23 @@ void Write(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
+  out.BeginArray("soul_flows");
+  for (const SoulFlow& f : g_flows) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", f.frame);
+    out.Integer("merchant", f.merchant);
+    out.Boolean("found", f.found);
+    out.Boolean("started", f.started);
+    out.BeginArray("start");
+    for (tl_float32 v : f.start) out.Number(nullptr, v);
+    out.EndArray();
+    out.BeginArray("merchant_at");
+    for (tl_float32 v : f.merchantAt) out.Number(nullptr, v);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Integer("sell_shop_owner", GetSellShopMerchant());
   const MenuMan* menu = MenuMan::GetInstance();
   out.Integer("lineup_start", menu ? menu->GetShopLineupStart() : -1);
   out.Integer("lineup_end", menu ? menu->GetShopLineupEnd() : -1);

@@ -1271,6 +1271,17 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                    .Set("baseDurability", kSampleSecondWeaponDurability)
                                    .Set("maxDurability", kSampleSecondWeaponMaxDurability)
                                    .Set("repairPrice", kSampleSecondWeaponRepairPrice)},
+       // The old blade the talk gives before the weapon upgrade shop over the alternative
+       // set: of that set (byte 257 bit 0, which also makes it a catalyst), each level for
+       // its price and the shards of the start weapon's material set, no conversion.
+       {kSampleOldSetWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("price", kSampleOldSetUpgradePrice)
+                                   .Set("materialSetId", kSampleUpgradeMaterialSet)
+                                   .Set("upgrade0", -1)
+                                   .Set("flags257", 1)
+                                   .Set("weight", kSampleSecondWeaponWeight)
+                                   .Set("iconId", 2101)
+                                   .Set("inventorySortId", kSampleOldSetWeaponSortId)},
        // The customise shop's edged blade: a step of upgrade group 1 (its byte 259) from the
        // start weapon's line (its first link), with the start weapon's model; no further
        // step of its own.
@@ -1797,6 +1808,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkRepairMessage, true, "Mend my gear"},
                          {kSampleTalkArmourMessage, true, "Reinforce my armour"},
                          {kSampleTalkCustomiseMessage, true, "Give my blade a new edge"},
+                         {kSampleTalkOldSetMessage, true, "Temper the old blade"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2719,16 +2731,23 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   const std::string customiseValue = std::to_string(kSampleTalkCustomiseValue);
   choices += "entry External 19 : " + armourValue + " , " + std::to_string(kSampleTalkArmourMessage) + " , -1\n";
   choices += "entry External 19 : " + customiseValue + " , " + std::to_string(kSampleTalkCustomiseMessage) + " , -1\n";
+  // The weapon upgrade shop over the alternative weapon set: the talk gives the old blade
+  // and selects the set (command 69: menu state 252 at 1) before command 24 with 0.
+  const std::string oldSetValue = std::to_string(kSampleTalkOldSetValue);
+  choices += "entry External 19 : " + oldSetValue + " , " + std::to_string(kSampleTalkOldSetMessage) + " , -1\n";
   const std::string upgradeShopStates =
       "state armour 24\nentry External 24 : 10\ngo armoured\n"
       "state customise 48\nentry External 49 : " + std::to_string(kSampleCustomPermissionFlag) +
-      " , 331\nentry External 48\ngo customised\n";
+      " , 331\nentry External 48\ngo customised\n"
+      "state oldset 252\nentry External 52 : 0 , " + std::to_string(kSampleOldSetWeaponId) +
+      " , 1\nentry External 69\nentry External 24 : 0\ngo oldsettled\n";
   struct ShopChoice {
     const char *state, *done;
     const std::string& value;
   };
   std::string upgradeShopTransitions;
-  for (const ShopChoice& c : {ShopChoice{"armour", "armoured", armourValue}, ShopChoice{"customise", "customised", customiseValue}}) {
+  for (const ShopChoice& c : {ShopChoice{"armour", "armoured", armourValue}, ShopChoice{"customise", "customised", customiseValue},
+                            ShopChoice{"oldset", "oldsettled", oldSetValue}}) {
     upgradeShopTransitions += std::string("transition ") + c.state + " " + c.state + "\nwhen 13 env0 0 == 23 env0 " +
                               c.value + " == &&\ntransition " + c.done + " idle\nwhen 1\npass External 12\n";
   }
@@ -2742,7 +2761,7 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
       // level-up choices open their menus, any other ends the talk.
-      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo spells\ngo armour\ngo customise\ngo other\n"
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo shop\ngo upgrade\ngo storage\ngo levelup\ngo gesture\ngo sell\ngo repair\ngo spells\ngo armour\ngo customise\ngo oldset\ngo other\n"
       "state shop 5\nentry External 22 : " + std::to_string(kSampleShopFirstRow) + " , " +
       std::to_string(kSampleShopLastRow) + "\ngo shopped\n"
       "state upgrade 6\nentry External 24 : 0\ngo upgraded\n"

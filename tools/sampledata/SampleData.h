@@ -134,6 +134,18 @@ constexpr int kSampleCustomWeaponId = 105000;
 constexpr int kSampleCustomWeaponPrice = 120;
 constexpr int kSampleCustomGroupCode = 1;
 constexpr int kSampleCustomPermissionFlag = 11000100;
+// The weapon upgrade shop over the alternative weapon set: the choice "Temper the old
+// blade" (value 252, action text 10252) gives the old blade (weapon 106000, of that set:
+// its row's byte 257 bit 0), selects the set (talk command 69: menu state 252 at 1) and
+// opens the weapon upgrade shop (command 24 with 0). Only that shop lists the blade's next
+// level (106001, for 80 souls and the two shards of material set 23700), and it does not
+// list the start weapon's; the shop clears the selector when it closes. The debug start
+// carries no weapon of the set (the bit also makes a weapon a catalyst).
+constexpr int kSampleTalkOldSetValue = 252;
+constexpr int kSampleTalkOldSetMessage = 10252;
+constexpr int kSampleOldSetWeaponId = 106000;
+constexpr int kSampleOldSetWeaponSortId = 11;
+constexpr int kSampleOldSetUpgradePrice = 80;
 // The sell and repair shops from the talk: the choices "I have goods to sell" (value 46,
 // action text 10146, talk command 46 over the merchant's lineup) and "Mend my gear" (value
 // 23, text 10123, talk command 23). The debug start's herbs (goods 270) sell for 15 each;

@@ -233,6 +233,13 @@ TEST_F(BlockChrTest, IdTablesKeepTheLowestIndexAndSkipUnsetIds) {
   EXPECT_EQ(block.entityIdCount, 4);  // part 4 has none
   EXPECT_EQ(block.talkIdCount, 1);    // talk id 0 makes no pair
   EXPECT_EQ(man->FindChrHandleByTalkId(77), MakeChrHandle(0, 2));
+  // Each placed character answers its own part's entity id (-1 for a part without one),
+  // as the talk names the character it talks for.
+  for (const auto& [index, id] : std::vector<std::pair<tl_int32, tl_int32>>{{1, 500}, {2, 102}, {3, 500}, {4, -1}}) {
+    const ChrIns* chr = man->GetChrInsByHandle(MakeChrHandle(0, index));
+    ASSERT_NE(chr, nullptr) << index;
+    EXPECT_EQ(chr->GetEventEntityId(), id) << index;
+  }
 }
 
 TEST_F(BlockChrTest, SixtyFiveParkedEntriesReleaseInThreeSteps) {

@@ -31,8 +31,8 @@ ShopLinks& GetShopLinks();
 // Null restores the base.
 void SetShopLinks(ShopLinks* links);
 
-// The merchant whose soul flows to the player after a sale (the talk that opened the
-// sell shop names it); -1 none.
+// The merchant whose soul flows to the player after a sale: the game manager's
+// `sellShopOwnerId`, which the talk that opens the sell shop writes; -1 none.
 void SetSellShopMerchant(tl_int32 entityId);
 tl_int32 GetSellShopMerchant();
 

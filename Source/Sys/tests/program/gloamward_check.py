@@ -1547,6 +1547,10 @@ def case_merchant_shop_buy_and_sell():
     check(phases[:2] == [1, 3] and 5 in phases and 4 in phases and phases[-1] == 0,
           "the sell shop's phase went %s" % m["states"], p)
     check([f for f, state, v in m["states"] if state == 226 and v == 1], "no sale completed: %s" % m["states"], p)
+    # Opened by a menu request, the shop names no merchant: the sale pays, and no soul
+    # flows from anyone.
+    check(m["sell_shop_owner"] == -1 and [(f["merchant"], f["found"], f["started"]) for f in m["soul_flows"]] ==
+          [(-1, False, False)], "a soul flow without a merchant: %s" % m["soul_flows"], p)
 
 
 def shop_talk_choice_frame():
@@ -1601,6 +1605,15 @@ def case_merchant_sells_and_repairs_from_the_talk():
     check(len(after) == 1 and after[0][1:] == [295, 0, 0, 50], "after the sale: %s" % m["holdings"], p)
     texts = [t for f, t in m["dialog_texts"] if f >= decide]
     check(texts[:1] == ["How many will you sell?"], "the sell shop's question: %s" % m["dialog_texts"], p)
+    # The talk named the talker (event entity 1000210) as the merchant; the sale's souls
+    # flow from where it stands into the player.
+    check(m["sell_shop_owner"] == 1000210 and r["talk"]["sell_shop_owner"] == 1000210,
+          "the sell shop's merchant: %s, the talk's %s" % (m["sell_shop_owner"], r["talk"]["sell_shop_owner"]), p)
+    flows = m["soul_flows"]
+    check(len(flows) == 1 and after[0][0] - 1 <= flows[0]["frame"] <= after[0][0] and flows[0]["merchant"] == 1000210 and
+          flows[0]["found"] and flows[0]["started"], "the sale's soul flow: %s (holdings %s)" % (flows, after), p)
+    check(all(abs(a - b) < 0.01 for a, b in zip(flows[0]["start"], flows[0]["merchant_at"])) and
+          abs(flows[0]["merchant_at"][2] - 8.0) < 0.5, "the soul's start and the merchant: %s" % flows, p)
     p, r, decide = shop_talk_run(open_frame, values.index(23), 60, 200)
     check(r["messages"]["chosen_value"] == 23, "the chosen value: %s" % r["messages"]["chosen_value"], p)
     m = r["shop_menu"]
@@ -1645,8 +1658,14 @@ def case_smith_reinforces_armour_and_customises():
     #   lists the start weapon's step of that group (101000 -> 105000), not its next level;
     #   the yes to "Customise this weapon?" pays 120 souls and no shards; "The weapon was
     #   customised."; the customise done state (225) is set and the closing clears 331.
+    # - "Temper the old blade" (252): the talk gives the old blade (106000, of the
+    #   alternative weapon set), selects the set (talk command 69: menu state 252) and
+    #   opens the weapon upgrade shop, which lists only the blade's next level (106000 ->
+    #   106001), not the start weapon's; the yes to "Reinforce this weapon?" pays 80 souls
+    #   and two shards and the blade becomes 106001; the weapon done state (223) is set and
+    #   the closing clears 252.
     open_frame, values = shop_talk_choice_frame()
-    check(all(v in values for v in (24, 48)), "no armour or customise choice among %s" % values)
+    check(all(v in values for v in (24, 48, 252)), "no armour, customise or weapon-set choice among %s" % values)
     cases = [
         # value, mode, side, listed rows, question, result text, done state, holdings after
         # (soul, shards, right weapon, level), (second weapon, helm) after
@@ -1654,6 +1673,8 @@ def case_smith_reinforces_armour_and_customises():
          [190, 1, 101000, 0], [102000, 310001]),
         (48, 2, 0, [[101000, 105000]], "Customise this weapon?", "The weapon was customised.", 225,
          [130, 3, 105000, 0], [102000, 310000]),
+        (252, 0, 1, [[106000, 106001]], "Reinforce this weapon?", "The weapon was reinforced.", 223,
+         [170, 1, 101000, 0], [102000, 310000]),
     ]
     for value, mode, side, rows, question, result, done, holdings, equipment in cases:
         p, r, decide = upgrade_talk_run(open_frame, values.index(value))
@@ -1682,7 +1703,7 @@ def case_smith_reinforces_armour_and_customises():
         check(worn == [[102000, 310000]] and m["equipment"][-1][1:] == equipment,
               what + "the second weapon and the helm: %s" % m["equipment"], p)
         # What the talk set for the shop is there while it runs and gone when it closed.
-        setting = {48: 331}.get(value)
+        setting = {48: 331, 252: 252}.get(value)
         if setting is not None:
             written = [(f, v) for f, state, v in m["states"] if state == setting]
             check([v for _, v in written] == [1, 0] and written[0][0] <= shop[0][0] and written[1][0] >= shop[-1][0],
@@ -1690,6 +1711,10 @@ def case_smith_reinforces_armour_and_customises():
         else:
             check(not [v for _, state, v in m["states"] if state in (252, 331)],
                   what + "the armour shop set a weapon set or a permission: %s" % m["states"], p)
+        if value == 252:
+            held = goods_use_counts(r)
+            check(held.get((106001, 0)) == 1 and (106000, 0) not in held,
+                  what + "the old blade at the end: %s" % held, p)
 
 
 def case_smith_upgrades_the_start_weapon():
@@ -1734,6 +1759,8 @@ def case_smith_upgrades_the_start_weapon():
     check(3 in values[values.index(5):] and 6 in values, "back to the list and leaving: %s" % shop, p)
     check([v for _, state, v in m["states"] if state == 223][-1:] == [1], "the done state: %s" % m["states"], p)
     check([v for _, state, v in m["states"] if state == 208][:1] == [101001], "the decided result: %s" % m["states"], p)
+    listed = [l for f, l in m["listed"] if f <= decide]
+    check(listed and listed[-1] == [[101000, 101001]], "the shop listed %s" % m["listed"], p)
     before = [h for h in m["holdings"] if h[0] <= decide]
     after = [h for h in m["holdings"] if h[0] > decide]
     check(before and before[-1][1:] == [250, 3, 101000, 0], "the start's soul, shards and weapon: %s" % m["holdings"], p)

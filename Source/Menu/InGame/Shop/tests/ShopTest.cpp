@@ -22,6 +22,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
 namespace NS_ZARN {
@@ -156,6 +157,7 @@ class ShopTest : public solotest::SoloTest {
   }
   void TearDown() override {
     SetShopLinks(nullptr);
+    SetSellShopMerchant(-1);
     RegisterLocalPlayerGameData(nullptr);
     SoloTest::TearDown();
   }
@@ -452,6 +454,8 @@ TEST_F(ShopTest, TheSellListHoldsAStackOnceAndSingleItemsFromBoth) {
 TEST_F(ShopTest, ASalePaysForTheCountActuallyRemoved) {
   const tl_int32 herb = Add(kItemGoods, kHerb, 2);
   player.SetSoul(50);
+  // The talk that opened the shop named its merchant in the game-wide owner word.
+  sellShopOwnerId = 1000210;
   auto* sell = OpenShop<ZarnMenuDlgSellShop>(kSell, u"ZarnMenuDlgSellShop");
   ASSERT_NE(sell, nullptr);
   ASSERT_EQ(sell->KeyAtCursor(), 2 * herb + 1);
@@ -469,6 +473,8 @@ TEST_F(ShopTest, ASalePaysForTheCountActuallyRemoved) {
   EXPECT_EQ(player.GetSoul(), 70);
   EXPECT_EQ(d.State(226), 1);
   EXPECT_TRUE(sell->GetOrder().empty());
+  // The paid sale's soul flows from that merchant.
+  EXPECT_EQ(links.flows, std::vector<tl_int32>{1000210});
 }
 
 TEST_F(ShopTest, GoodsKeptOrReplacedWhenSoldAndEquippedItemsRefused) {
@@ -492,14 +498,17 @@ TEST_F(ShopTest, GoodsKeptOrReplacedWhenSoldAndEquippedItemsRefused) {
     ASSERT_EQ(d.State(64), 3);
   };
   // Goods that stay in the inventory when sold: nothing removed, nothing paid.
+  SetSellShopMerchant(77);
   sellAt(2 * kept + 1, 2);
   EXPECT_EQ(Held(kItemGoods, kKeptGoods), 3);
   EXPECT_EQ(player.GetSoul(), 0);
+  EXPECT_TRUE(links.flows.empty());
   // The whole stack of goods with a replacement becomes the replacement: both are paid.
   sellAt(2 * flask + 1, 2);
   EXPECT_EQ(Held(kItemGoods, kFlask), 0);
   EXPECT_EQ(player.equipGameData.GetInventoryEntry(flask)->itemId, kEmptyFlask);
   EXPECT_EQ(player.GetSoul(), 20);
+  EXPECT_EQ(links.flows, std::vector<tl_int32>{77});
   // Goods 1033 are kept on empty: nothing removed, nothing paid.
   sellAt(2 * bell + 1, 2);
   EXPECT_EQ(Held(kItemGoods, kBell), 2);
