@@ -2664,18 +2664,44 @@ def case_effect_entities_reach_the_effect_collectors():
           "effect collectors without a game renderer: %s" % g, p)
 
 
+def probe_spawn_frame(p):
+    """The frame at which the run's probe effect started (the game effects line)."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: probe effect ")]
+    check(len(found) == 1, "no game effects line", p)
+    words = found[0].replace(",", " ").split()
+    check("spawned" in words and words[words.index("spawned") + 1] == "1", "the probe was not spawned: %s" % found[0], p)
+    return int(words[words.index("frame") + 1])
+
+
 def case_effect_billboard_pixels():
     # The game's effects reach the screen: the probe effect of the game effects manager
     # (f0000110, a 2 x 1 billboard of colour (1, 0.5, 0.25) with the sample's white texture
-    # s00005, additive; alive from about frame 274 for 60 frames, near the camera on the
+    # s00005, additive; alive from about frame 280 for 60 frames, near the camera on the
     # left) is drawn by its draw object through the effect collector in the world's
     # translucent pass. Where it covers the scene's clear grey the pixel is the grey plus
     # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
     # covered rectangle among them; after the effect's end the same pixels are the clear
     # grey again, and a pixel away from it is the clear grey in both frames.
-    p, r, shown = visit_screenshot(300, "effect-billboard.png")
+    # The probe starts once the common effects have loaded, which takes fewer frames on a
+    # loaded machine: a shot that missed the probe's life is taken again at the frame its
+    # run says, and the frame after its end likewise.
+    frame = 300
+    for _ in range(3):
+        p, r, shown = visit_screenshot(frame, "effect-billboard.png")
+        spawned = probe_spawn_frame(p)
+        if spawned + 10 <= frame <= spawned + 40:
+            break
+        frame = spawned + 22
+    check(spawned + 10 <= frame <= spawned + 40, "the shot missed the probe's life: spawned at %d" % spawned, p)
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
-    _, _, gone = visit_screenshot(350, "effect-billboard-gone.png")
+    later = spawned + 76
+    for _ in range(3):
+        q, _, gone = visit_screenshot(later, "effect-billboard-gone.png")
+        spawned_then = probe_spawn_frame(q)
+        if later >= spawned_then + 70:
+            break
+        later = spawned_then + 76
+    check(later >= spawned_then + 70, "the later shot is within the probe's life: spawned at %d" % spawned_then, q)
     width, height, rows = shown
     _, _, after = gone
     colour = (1.0, 0.5, 0.25)
