@@ -1189,9 +1189,9 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   return BinderInContainer(tables, dcx, error);
 }
 
-// The effects-black variant's default light, fog and light-scattering rows (the banks
-// every area without its own falls back to; row 0 is the one an effect's light id 0
-// names): a light of no direct colour whose two ambient colours are one orange
+// The sample's default light, fog and light-scattering rows (the banks every area
+// without its own falls back to, in every variant; row 0 is the one an effect's light id
+// 0 names): a light of no direct colour whose two ambient colours are one orange
 // (1, 128/255, 64/255), so a lit effect's colour is its own times that colour whatever
 // its normals; a fog of factor 0 (none); a plain light scattering.
 void AddEffectsDefaultDrawParams(std::vector<Bnd3Entry>& tables) {
@@ -1240,7 +1240,7 @@ void AddEffectsDefaultDrawParams(std::vector<Bnd3Entry>& tables) {
 bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
   // Parameters: the weapon, goods and item lot rows of the treasure, the door's object
-  // action row, the debug start's character and its curves; the draw parameters' default binder holds no table yet.
+  // action row, the debug start's character and its curves.
   using paramgen::RuleRow;
   // The sample weapon and the goods (used up by a use; getting them unlocks an
   // achievement) of the treasure's item lot (two rows: the draw takes one entry a row),
@@ -1692,7 +1692,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   pointLights.rows.push_back({0, "r0", lightRow.Get()});
   std::vector<Bnd3Entry> defaultTables = {
       {u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(pointLights)), 0}};
-  if (HasEffectsWall()) AddEffectsDefaultDrawParams(defaultTables);
+  AddEffectsDefaultDrawParams(defaultTables);
   if (!BinderInContainer(defaultTables, dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
   // Area 10's draw parameters (the sample map's; its floor part names row 0 of each
