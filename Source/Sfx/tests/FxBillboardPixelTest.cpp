@@ -4,6 +4,7 @@
 // additive blending.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Math/Matrix.h"
 #include "Platform/D3D9/D3D9Local.h"
@@ -372,6 +374,75 @@ TEST_F(FxBillboardPixelTest, TheLineAndPointSpriteProgramsDrawTheirVertexLayouts
   EXPECT_EQ(box_[2] - box_[0], box_[3] - box_[1]);  // square
 }
 
+// The depth-faded billboard (shader-set kind 4) over a depth target of four quarters,
+// each holding one scene depth in the depth pass's packing (d = r + g / 255 + b / 65025 of
+// the clip depth): its alpha is scaled by how far, up to a metre, the scene lies behind
+// it, at the pixel's own place on the screen.
+TEST_F(FxBillboardPixelTest, ADepthFadedBillboardFadesByTheSceneBehindEachPixel) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  const TLGR::TLVertexElement elements[3] = {{0, 0, 2, 0, 0}, {0, 24, 16, 10, 0}, {0, 28, 1, 5, 0}};
+  const tl_uint32 soft =
+      MakeSet(NS_ZARN::kFxBillboardSoftVertexShader, NS_ZARN::kFxBillboardSoftPixelShader, elements, 3);
+  IDirect3DSurface9* back = nullptr;
+  D3D()->GetBackBuffer(0, 0, 0, &back);
+  D3DSURFACE_DESC desc = {};
+  back->GetDesc(&desc);
+  back->Release();
+  const int w = static_cast<int>(desc.Width), h = static_cast<int>(desc.Height);
+  // The camera's projection gives the clip depth of a view depth z, and the depth vector
+  // that turns it back (near x far, far - near, far, near, with far - near as 1).
+  const Mtx44& projection = Get<HGCameraEntity>(camera_)->GetProjectionMatrix();
+  const tl_float32 a = projection.m[2][2], b = projection.m[3][2];
+  const tl_float32 vector[4] = {-b, 1.0f, a, 0.0f};
+  ZE4VA::FXHGPublishDepthVector(vector);
+  auto packed = [&](double z) {
+    double d = a + b / z, bytes[3];
+    for (double& byte : bytes) {
+      d *= 255.0;
+      byte = std::floor(d);
+      d -= byte;
+    }
+    bytes[2] = std::min(255.0, bytes[2] + std::round(d));
+    return 0xFF000000u | static_cast<tl_uint32>(bytes[0]) << 16 | static_cast<tl_uint32>(bytes[1]) << 8 |
+           static_cast<tl_uint32>(bytes[2]);
+  };
+  // The billboard stands at depth 5. Top left: the scene 15 m behind it (in full); top
+  // right: half a metre (half); bottom left: in front of it (nothing); bottom right: a
+  // quarter of a metre (a quarter).
+  const double quarters[2][2] = {{20.0, 5.5}, {4.0, 5.25}};
+  IDirect3DTexture9* t = nullptr;
+  ASSERT_EQ(S_OK, D3D()->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(S_OK, t->LockRect(0, &locked, nullptr, 0));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const tl_uint32 v = packed(quarters[y < h / 2 ? 0 : 1][x < w / 2 ? 0 : 1]);
+      std::memcpy(static_cast<tl_uint8*>(locked.pBits) + y * locked.Pitch + x * 4, &v, 4);
+    }
+  }
+  t->UnlockRect(0);
+  TLGR::TLTexture2D* texture = factory_->CreateTexture2D(device_);
+  ASSERT_TRUE(texture->Wrap(t));
+  t->Release();
+  const tl_uint32 depth = Make<HGTextureEntitySeed_TLTexture2D>(texture);
+  particle_.packedColor = 0xFF804020u;
+  Drawn<QFX::FXParticleAppearance_Billboard> appearance(block_);
+  RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity* entity) {
+    ZE4VA::FXHGDrawBillboard({c, entity, 3}, {texture_, 0, soft, depth, 2}, appearance, particle_, nullptr, -1, -1);
+  });
+  const tl_float32 none[4] = {};
+  ZE4VA::FXHGPublishDepthVector(none);
+  // The quad covers the pixel centres 29..35 x 13..19 about the middle (32, 16).
+  struct Case {
+    int x, y;
+    std::uint32_t expected;
+  } const cases[] = {{30, 14, 0x804020u}, {34, 14, 0x402010u}, {30, 18, 0u}, {34, 18, 0x201008u}};
+  for (const Case& k : cases) {
+    EXPECT_TRUE(Near(k.expected, Pixel(k.x, k.y))) << k.x << ", " << k.y << ": " << std::hex << Pixel(k.x, k.y);
+  }
+  EXPECT_EQ(0u, Pixel(1, 1));
+}
+
 TEST_F(FxBillboardPixelTest, EveryEffectProgramLoadsOnTheDevice) {
   if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
   struct Program {
@@ -383,6 +454,9 @@ TEST_F(FxBillboardPixelTest, EveryEffectProgramLoadsOnTheDevice) {
       {"billboard vs", NS_ZARN::kFxBillboardVertexShader, true},
       {"billboard ps", NS_ZARN::kFxBillboardPixelShader, false},
       {"billboard two-texture ps", NS_ZARN::kFxBillboard2PixelShader, false},
+      {"depth-faded billboard vs", NS_ZARN::kFxBillboardSoftVertexShader, true},
+      {"depth-faded billboard ps", NS_ZARN::kFxBillboardSoftPixelShader, false},
+      {"depth-faded billboard two-texture ps", NS_ZARN::kFxBillboardSoft2PixelShader, false},
       {"point sprite vs", NS_ZARN::kFxPointSpriteVertexShader, true},
       {"point sprite ps", NS_ZARN::kFxPointSpritePixelShader, false},
       {"line vs", NS_ZARN::kFxLineVertexShader, true},
