@@ -9,7 +9,8 @@
 //   point sprite (kind 11): 20-byte vertex, point size from the viewport height VS c21
 //   line and quad line (kind 10): 16-byte vertex; pixel: the vertex colour
 //   multi-texture billboard (kinds 6-9): 48-byte vertex with three coordinate pairs;
-//     pixel: three layers (samplers 0, 1, 3; kinds 6, 7) or two (kinds 8, 9) x colour
+//     pixel: three layers (samplers 0, 1, 3; kinds 6, 7) or two (kinds 8, 9) x colour;
+//     the depth-faded kinds 7 and 9 fade as the depth-faded billboards do
 //   radial blur (kind 18): clip-space quad; pixel: the scene copy blurred towards PS c7
 //   distortion (kinds 12-17): 20-byte mesh vertex, world-view-projection VS c4-c7, scene
 //     coordinates from VS c19; pixel: sampler 0 shifted by sampler 1's texel x PS c5.x
@@ -33,6 +34,9 @@ GW_FX_SHADER(kFxLinePixelShader)
 GW_FX_SHADER(kFxMultiTextureVertexShader)
 GW_FX_SHADER(kFxMultiTexture2PixelShader)
 GW_FX_SHADER(kFxMultiTexture3PixelShader)
+GW_FX_SHADER(kFxMultiTextureSoftVertexShader)
+GW_FX_SHADER(kFxMultiTextureSoft2PixelShader)
+GW_FX_SHADER(kFxMultiTextureSoft3PixelShader)
 GW_FX_SHADER(kFxRadialBlurVertexShader)
 GW_FX_SHADER(kFxRadialBlurPixelShader)
 GW_FX_SHADER(kFxDistortionVertexShader)

@@ -884,7 +884,8 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 // The effects' programs of the sample: the effect passes' slots of every effect shader
 // set (2843-2859) hold the project's own effect programs of their kind: the billboards of
-// one and two textures and their depth-faded forms (which read the depth texture), the multi-texture billboards of three and two layers, the line,
+// one and two textures and their depth-faded forms (which read the depth texture), the
+// multi-texture billboards of three and two layers and their depth-faded forms, the line,
 // the distortions, the radial blur and the point sprite. The depth pre-pass's slots
 // ("..._Depth...") hold the least valid program; null for every slot not an effect's.
 const std::string* EffectProgram(const char* name, bool isVertex) {
@@ -904,13 +905,13 @@ const std::string* EffectProgram(const char* name, bool isVertex) {
       {"ZARN_Sfx_SimpleSpriteType2.f", kFxBillboardSoftPixelShader, &kFxBillboardSoftPixelShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType3.f", kFxBillboardSoft2PixelShader, &kFxBillboardSoft2PixelShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType5.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType6.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType6.v", kFxMultiTextureSoftVertexShader, &kFxMultiTextureSoftVertexShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType7.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType8.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType8.v", kFxMultiTextureSoftVertexShader, &kFxMultiTextureSoftVertexShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType5.f", kFxMultiTexture3PixelShader, &kFxMultiTexture3PixelShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType6.f", kFxMultiTexture3PixelShader, &kFxMultiTexture3PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType6.f", kFxMultiTextureSoft3PixelShader, &kFxMultiTextureSoft3PixelShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType7.f", kFxMultiTexture2PixelShader, &kFxMultiTexture2PixelShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType8.f", kFxMultiTexture2PixelShader, &kFxMultiTexture2PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType8.f", kFxMultiTextureSoft2PixelShader, &kFxMultiTextureSoft2PixelShader_bytes},
       {"ZARN_Sfx_LineType0.v", kFxLineVertexShader, &kFxLineVertexShader_bytes},
       {"ZARN_Sfx_LineType0.f", kFxLinePixelShader, &kFxLinePixelShader_bytes},
       {"ZARN_Sfx_DistortionType0.v", kFxDistortionVertexShader, &kFxDistortionVertexShader_bytes},
