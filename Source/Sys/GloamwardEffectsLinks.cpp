@@ -23,6 +23,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -31,6 +32,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
 #include "Source/Fx/ZarnFxLibrary.h"
@@ -558,7 +560,11 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   const tl_uint32 slots = entities->GetCapacity();
   tl_uint64* words = static_cast<tl_uint64*>(TLAllocate(sizeof(tl_uint64) * slots, 16, heap));
   if (words) std::memcpy(words, entities->GetSlotWords(), sizeof(tl_uint64) * slots);
-  if (!SfxMan::Create(heap, system, debugRoot, GamePropSfxDebugger(), 0)) {
+  // The soft (depth-faded) effects read the scene's depth: the second colour target, into
+  // which the depth pre-pass writes the depth as colour (the depth of field reads it too).
+  const RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
+  const tl_uint32 sceneDepth = targets ? targets->Get(RenderTargetManImp::kSecondColorTexture) : 0;
+  if (!SfxMan::Create(heap, system, debugRoot, GamePropSfxDebugger(), sceneDepth)) {
     if (words) TLDeallocateToHeap(words, heap);
     return;
   }
@@ -598,6 +604,9 @@ void BeginFrame() {
     if (HgManImp* hg = HgManImp::GetInstance()) hg->WaitForGraphicsThread();
   }
   ReadRendererEntriesOnceMade();
+  // The renderer's depth vector of the main camera reaches the effects' screen constants,
+  // which the depth-faded effects read their scene depth back to view space with.
+  ZE4VA::FXHGPublishDepthVector(GameRend::GetFxCameraDepth());
   g_manager->BeginFrame();
 }
 

@@ -143,6 +143,11 @@ const std::int16_t kEffectsAmbient[3] = {255, 128, 64};
 // Its point-sprite cluster (effect 209003), 0.7 m above the first billboard.
 constexpr std::int32_t kEffectsSpritesId = 209003;
 const float kEffectsSpritesAt[3] = {-5.5f, 3.8f, -1.0f};
+// Its depth-faded billboard (effect 209005), 1 m square, about 6 m ahead of the start
+// view and left of the square, reaching 0.2 m below the floor: it fades out towards the
+// floor instead of ending on it in a hard edge.
+constexpr std::int32_t kEffectsSoftBillboardId = 209005;
+const float kEffectsSoftBillboardAt[3] = {-1.0f, 0.3f, 4.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -417,6 +422,9 @@ std::string SampleBlockLayout(int block) {
     d.regions.push_back(reswrite::MsbPoint("sfx_pt_0003", 0, {}, -1, kEffectsSpritesAt));
     d.events.push_back(reswrite::MsbPlacedEvent("sfx_0003", 2, 0, point + 3, -1,
                                                 reswrite::MsbSfxEventData(kEffectsSpritesId)));
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0005", 0, {}, -1, kEffectsSoftBillboardAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0005", 2, 0, point + 4, -1,
+                                                reswrite::MsbSfxEventData(kEffectsSoftBillboardId)));
   }
   if (block == 0 && HasEffectsWall()) {
     const float periods[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -879,8 +887,8 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 // The effects' programs of the sample: the effect passes' slots of every effect shader
 // set (2843-2859) hold the project's own effect programs of their kind: the billboards of
-// one and two textures (their depth-faded forms take the same programs: no program reads
-// the depth texture yet), the multi-texture billboards of three and two layers, the line,
+// one and two textures and their depth-faded forms (which read the depth texture), the
+// multi-texture billboards of three and two layers and their depth-faded forms, the line,
 // the distortions, the radial blur and the point sprite. The depth pre-pass's slots
 // ("..._Depth...") hold the least valid program; null for every slot not an effect's.
 const std::string* EffectProgram(const char* name, bool isVertex) {
@@ -893,20 +901,20 @@ const std::string* EffectProgram(const char* name, bool isVertex) {
   static const Program kPrograms[] = {
       {"ZARN_Sfx_SimpleSpriteType0.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType1.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType2.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType3.v", kFxBillboardVertexShader, &kFxBillboardVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType2.v", kFxBillboardSoftVertexShader, &kFxBillboardSoftVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType3.v", kFxBillboardSoftVertexShader, &kFxBillboardSoftVertexShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType0.f", kFxBillboardPixelShader, &kFxBillboardPixelShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType1.f", kFxBillboard2PixelShader, &kFxBillboard2PixelShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType2.f", kFxBillboardPixelShader, &kFxBillboardPixelShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType3.f", kFxBillboard2PixelShader, &kFxBillboard2PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType2.f", kFxBillboardSoftPixelShader, &kFxBillboardSoftPixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType3.f", kFxBillboardSoft2PixelShader, &kFxBillboardSoft2PixelShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType5.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType6.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType6.v", kFxMultiTextureSoftVertexShader, &kFxMultiTextureSoftVertexShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType7.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType8.v", kFxMultiTextureVertexShader, &kFxMultiTextureVertexShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType8.v", kFxMultiTextureSoftVertexShader, &kFxMultiTextureSoftVertexShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType5.f", kFxMultiTexture3PixelShader, &kFxMultiTexture3PixelShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType6.f", kFxMultiTexture3PixelShader, &kFxMultiTexture3PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType6.f", kFxMultiTextureSoft3PixelShader, &kFxMultiTextureSoft3PixelShader_bytes},
       {"ZARN_Sfx_SimpleSpriteType7.f", kFxMultiTexture2PixelShader, &kFxMultiTexture2PixelShader_bytes},
-      {"ZARN_Sfx_SimpleSpriteType8.f", kFxMultiTexture2PixelShader, &kFxMultiTexture2PixelShader_bytes},
+      {"ZARN_Sfx_SimpleSpriteType8.f", kFxMultiTextureSoft2PixelShader, &kFxMultiTextureSoft2PixelShader_bytes},
       {"ZARN_Sfx_LineType0.v", kFxLineVertexShader, &kFxLineVertexShader_bytes},
       {"ZARN_Sfx_LineType0.f", kFxLinePixelShader, &kFxLinePixelShader_bytes},
       {"ZARN_Sfx_DistortionType0.v", kFxDistortionVertexShader, &kFxDistortionVertexShader_bytes},
@@ -1185,9 +1193,9 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   return BinderInContainer(tables, dcx, error);
 }
 
-// The effects-black variant's default light, fog and light-scattering rows (the banks
-// every area without its own falls back to; row 0 is the one an effect's light id 0
-// names): a light of no direct colour whose two ambient colours are one orange
+// The sample's default light, fog and light-scattering rows (the banks every area
+// without its own falls back to, in every variant; row 0 is the one an effect's light id
+// 0 names): a light of no direct colour whose two ambient colours are one orange
 // (1, 128/255, 64/255), so a lit effect's colour is its own times that colour whatever
 // its normals; a fog of factor 0 (none); a plain light scattering.
 void AddEffectsDefaultDrawParams(std::vector<Bnd3Entry>& tables) {
@@ -1236,7 +1244,7 @@ void AddEffectsDefaultDrawParams(std::vector<Bnd3Entry>& tables) {
 bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
   // Parameters: the weapon, goods and item lot rows of the treasure, the door's object
-  // action row, the debug start's character and its curves; the draw parameters' default binder holds no table yet.
+  // action row, the debug start's character and its curves.
   using paramgen::RuleRow;
   // The sample weapon and the goods (used up by a use; getting them unlocks an
   // achievement) of the treasure's item lot (two rows: the draw takes one entry a row),
@@ -1699,7 +1707,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   pointLights.rows.push_back({0, "r0", lightRow.Get()});
   std::vector<Bnd3Entry> defaultTables = {
       {u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(pointLights)), 0}};
-  if (HasEffectsWall()) AddEffectsDefaultDrawParams(defaultTables);
+  AddEffectsDefaultDrawParams(defaultTables);
   if (!BinderInContainer(defaultTables, dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
   // Area 10's draw parameters (the sample map's; its floor part names row 0 of each
@@ -2500,6 +2508,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample placed lit billboard over black: " + effectError;
     return false;
   }
+  // And a depth-faded billboard (209005), 1 m square of colour (0.6, 0, 0.6), additive,
+  // its draw setting 1 (soft): where the scene lies within a metre behind it, it fades.
+  GWTools::FxrImage wallSoftBoard;
+  if (!GWTools::WriteFxr("type f0209005 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 1.0\n"
+                         "real height FXFloatParamReal 1.0\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.6 0 0.6 1\n"
+                         "real soft FXIntParamReal 1\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour drawSetting=soft\n"
+                         "state placed f0209005 action=59:board\n",
+                         &wallSoftBoard, &effectError)) {
+    if (error) *error = "the sample placed depth-faded billboard: " + effectError;
+    return false;
+  }
   GWTools::FxrImage wallCluster;
   if (!GWTools::WriteFxr("type f0209002 group=0 params=params\n"
                          "real sizeX FXFloatParamReal 1.2\n"
@@ -2605,7 +2631,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"f0209001.qfx", std::string(wallBoard.bytes.begin(), wallBoard.bytes.end()), 1},
                           {u"f0209002.qfx", std::string(wallCluster.bytes.begin(), wallCluster.bytes.end()), 2},
                           {u"f0209004.qfx", std::string(wallLitBoard.bytes.begin(), wallLitBoard.bytes.end()), 3},
-                          {u"f0209003.qfx", std::string(wallSprites.bytes.begin(), wallSprites.bytes.end()), 4}},
+                          {u"f0209003.qfx", std::string(wallSprites.bytes.begin(), wallSprites.bytes.end()), 4},
+                          {u"f0209005.qfx", std::string(wallSoftBoard.bytes.begin(), wallSoftBoard.bytes.end()), 5}},
                          areaDcx, error)) {
     return false;
   }

@@ -4,6 +4,7 @@
 // additive blending.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Math/Matrix.h"
 #include "Platform/D3D9/D3D9Local.h"
@@ -126,6 +128,8 @@ class FxBillboardPixelTest : public RenderFixture {
     particle_.particleToWorldMat.m[2][3] = 5.0f;
   }
   void TearDown() override {
+    const tl_float32 none[4] = {};
+    ZE4VA::FXHGPublishDepthVector(none);
     dc_.reset();
     RenderFixture::TearDown();
   }
@@ -233,6 +237,74 @@ class FxBillboardPixelTest : public RenderFixture {
       if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 2) return false;
     }
     return true;
+  }
+  // A depth target the size of the back buffer in the depth pass's packing (the clip depth
+  // d as r + g / 255 + b / 65025), four quarters of one scene depth each about a billboard
+  // at depth 5: top left 20 (15 m behind it), top right 5.5 (half a metre), bottom left 4
+  // (in front of it), bottom right 5.25 (a quarter of a metre). Publishes the depth vector
+  // that turns the camera's clip depth back (near x far, far - near, far, near, with far -
+  // near as 1); TearDown publishes zeros again. 0 when the texture cannot be made.
+  tl_uint32 DepthQuarters() {
+    IDirect3DSurface9* back = nullptr;
+    D3D()->GetBackBuffer(0, 0, 0, &back);
+    D3DSURFACE_DESC desc = {};
+    back->GetDesc(&desc);
+    back->Release();
+    const int w = static_cast<int>(desc.Width), h = static_cast<int>(desc.Height);
+    const Mtx44& projection = Get<HGCameraEntity>(camera_)->GetProjectionMatrix();
+    const tl_float32 a = projection.m[2][2], b = projection.m[3][2];
+    const tl_float32 vector[4] = {-b, 1.0f, a, 0.0f};
+    ZE4VA::FXHGPublishDepthVector(vector);
+    auto packed = [&](double z) {
+      double d = a + b / z, bytes[3];
+      for (double& byte : bytes) {
+        d *= 255.0;
+        byte = std::floor(d);
+        d -= byte;
+      }
+      bytes[2] = std::min(255.0, bytes[2] + std::round(d));
+      return 0xFF000000u | static_cast<tl_uint32>(bytes[0]) << 16 | static_cast<tl_uint32>(bytes[1]) << 8 |
+             static_cast<tl_uint32>(bytes[2]);
+    };
+    const double quarters[2][2] = {{20.0, 5.5}, {4.0, 5.25}};
+    IDirect3DTexture9* t = nullptr;
+    if (D3D()->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr) != S_OK) return 0;
+    D3DLOCKED_RECT locked;
+    if (t->LockRect(0, &locked, nullptr, 0) != S_OK) {
+      t->Release();
+      return 0;
+    }
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const tl_uint32 v = packed(quarters[y < h / 2 ? 0 : 1][x < w / 2 ? 0 : 1]);
+        std::memcpy(static_cast<tl_uint8*>(locked.pBits) + y * locked.Pitch + x * 4, &v, 4);
+      }
+    }
+    t->UnlockRect(0);
+    TLGR::TLTexture2D* texture = factory_->CreateTexture2D(device_);
+    if (!texture->Wrap(t)) {
+      t->Release();
+      return 0;
+    }
+    t->Release();
+    return Make<HGTextureEntitySeed_TLTexture2D>(texture);
+  }
+  // What a depth-faded quad of colour c covering the pixel centres 29..35 x 13..19 about
+  // the middle (32, 16) shows over DepthQuarters: c, half c, nothing and a quarter of c.
+  void ExpectQuarters(std::uint32_t c) {
+    auto part = [c](int shift) {
+      std::uint32_t out = 0;
+      for (int s = 0; s < 24; s += 8) out |= (((c >> s) & 0xFF) >> shift) << s;
+      return out;
+    };
+    struct Case {
+      int x, y;
+      std::uint32_t expected;
+    } const cases[] = {{30, 14, c}, {34, 14, part(1)}, {30, 18, 0u}, {34, 18, part(2)}};
+    for (const Case& k : cases) {
+      EXPECT_TRUE(Near(k.expected, Pixel(k.x, k.y))) << k.x << ", " << k.y << ": " << std::hex << Pixel(k.x, k.y);
+    }
+    EXPECT_EQ(0u, Pixel(1, 1));
   }
   struct Deleter {
     HGSystem* system;
@@ -372,6 +444,62 @@ TEST_F(FxBillboardPixelTest, TheLineAndPointSpriteProgramsDrawTheirVertexLayouts
   EXPECT_EQ(box_[2] - box_[0], box_[3] - box_[1]);  // square
 }
 
+// The depth-faded billboard (shader-set kind 4) over a depth target of four quarters
+// (DepthQuarters): its alpha is scaled by how far, up to a metre, the scene lies behind
+// it, at the pixel's own place on the screen.
+TEST_F(FxBillboardPixelTest, ADepthFadedBillboardFadesByTheSceneBehindEachPixel) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  const TLGR::TLVertexElement elements[3] = {{0, 0, 2, 0, 0}, {0, 24, 16, 10, 0}, {0, 28, 1, 5, 0}};
+  const tl_uint32 soft =
+      MakeSet(NS_ZARN::kFxBillboardSoftVertexShader, NS_ZARN::kFxBillboardSoftPixelShader, elements, 3);
+  const tl_uint32 depth = DepthQuarters();
+  ASSERT_NE(0u, depth);
+  particle_.packedColor = 0xFF804020u;
+  Drawn<QFX::FXParticleAppearance_Billboard> appearance(block_);
+  RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity* entity) {
+    ZE4VA::FXHGDrawBillboard({c, entity, 3}, {texture_, 0, soft, depth, 2}, appearance, particle_, nullptr, -1, -1);
+  });
+  ExpectQuarters(0x804020u);
+}
+
+// The depth-faded multi-texture billboards' programs (kinds 7 and 9) fade the same way: a
+// 2 x 2 quad of the 48-byte multi-texture vertex at depth 5 over the four depths.
+TEST_F(FxBillboardPixelTest, TheDepthFadedMultiTextureProgramsFadeByTheSceneBehindEachPixel) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  const TLGR::TLVertexElement elements[5] = {
+      {0, 0, 2, 0, 0}, {0, 12, 16, 10, 0}, {0, 16, 1, 5, 0}, {0, 24, 1, 5, 1}, {0, 32, 1, 5, 2}};
+  struct Vertex {
+    tl_float32 x, y, z;
+    tl_uint32 colour;
+    tl_float32 uv[6], pad[2];
+  };
+  static_assert(sizeof(Vertex) == 48, "the multi-texture vertex");
+  const tl_uint32 colour = 0xFF408020u;
+  const Vertex quad[6] = {{-1, -1, 5, colour, {0, 1, 0, 1, 0, 1}, {}}, {-1, 1, 5, colour, {0, 0, 0, 0, 0, 0}, {}},
+                          {1, 1, 5, colour, {1, 0, 1, 0, 1, 0}, {}},   {-1, -1, 5, colour, {0, 1, 0, 1, 0, 1}, {}},
+                          {1, 1, 5, colour, {1, 0, 1, 0, 1, 0}, {}},   {1, -1, 5, colour, {1, 1, 1, 1, 1, 1}, {}}};
+  const tl_uint32 depth = DepthQuarters();
+  ASSERT_NE(0u, depth);
+  struct Program {
+    const char* name;
+    const unsigned int* pixel;
+  } const programs[] = {{"two layers", NS_ZARN::kFxMultiTextureSoft2PixelShader},
+                        {"three layers", NS_ZARN::kFxMultiTextureSoft3PixelShader}};
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    const tl_uint32 set = MakeSet(NS_ZARN::kFxMultiTextureSoftVertexShader, program.pixel, elements, 5);
+    RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity*) {
+      ZE4VA::FXHGShaderContextEntity* fx = BindAdditive(c, set);
+      if (!fx) return;
+      fx->SetTextures(texture_, texture_, texture_);
+      fx->SetScreenTransform(c);
+      fx->SetDepthTexture(depth);
+      c->DrawPrimitiveUP(3, 6, quad, sizeof(Vertex));
+    });
+    ExpectQuarters(0x408020u);
+  }
+}
+
 TEST_F(FxBillboardPixelTest, EveryEffectProgramLoadsOnTheDevice) {
   if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
   struct Program {
@@ -383,6 +511,9 @@ TEST_F(FxBillboardPixelTest, EveryEffectProgramLoadsOnTheDevice) {
       {"billboard vs", NS_ZARN::kFxBillboardVertexShader, true},
       {"billboard ps", NS_ZARN::kFxBillboardPixelShader, false},
       {"billboard two-texture ps", NS_ZARN::kFxBillboard2PixelShader, false},
+      {"depth-faded billboard vs", NS_ZARN::kFxBillboardSoftVertexShader, true},
+      {"depth-faded billboard ps", NS_ZARN::kFxBillboardSoftPixelShader, false},
+      {"depth-faded billboard two-texture ps", NS_ZARN::kFxBillboardSoft2PixelShader, false},
       {"point sprite vs", NS_ZARN::kFxPointSpriteVertexShader, true},
       {"point sprite ps", NS_ZARN::kFxPointSpritePixelShader, false},
       {"line vs", NS_ZARN::kFxLineVertexShader, true},
@@ -390,6 +521,9 @@ TEST_F(FxBillboardPixelTest, EveryEffectProgramLoadsOnTheDevice) {
       {"multi-texture vs", NS_ZARN::kFxMultiTextureVertexShader, true},
       {"multi-texture two-layer ps", NS_ZARN::kFxMultiTexture2PixelShader, false},
       {"multi-texture three-layer ps", NS_ZARN::kFxMultiTexture3PixelShader, false},
+      {"depth-faded multi-texture vs", NS_ZARN::kFxMultiTextureSoftVertexShader, true},
+      {"depth-faded multi-texture two-layer ps", NS_ZARN::kFxMultiTextureSoft2PixelShader, false},
+      {"depth-faded multi-texture three-layer ps", NS_ZARN::kFxMultiTextureSoft3PixelShader, false},
       {"radial blur vs", NS_ZARN::kFxRadialBlurVertexShader, true},
       {"radial blur ps", NS_ZARN::kFxRadialBlurPixelShader, false},
       {"distortion vs", NS_ZARN::kFxDistortionVertexShader, true},

@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
@@ -28,7 +29,8 @@ namespace ZE4VA {
 
 namespace {
 
-tl_float32 g_depthVector[4] = {};
+// Published on the game thread once a frame, read on the graphics thread while it draws.
+std::atomic<tl_float32> g_depthVector[4] = {};
 
 void Set4(tl_float32 out[4], tl_float32 x, tl_float32 y, tl_float32 z, tl_float32 w) {
   out[0] = x;
@@ -45,8 +47,12 @@ tl_float32 BitsToFloat(tl_uint32 bits) {
 
 }  // namespace
 
-void FXHGPublishDepthVector(const tl_float32 v[4]) { std::memcpy(g_depthVector, v, sizeof g_depthVector); }
-void FXHGGetDepthVector(tl_float32 out[4]) { std::memcpy(out, g_depthVector, sizeof g_depthVector); }
+void FXHGPublishDepthVector(const tl_float32 v[4]) {
+  for (int i = 0; i < 4; ++i) g_depthVector[i].store(v[i], std::memory_order_relaxed);
+}
+void FXHGGetDepthVector(tl_float32 out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = g_depthVector[i].load(std::memory_order_relaxed);
+}
 
 tl_float32 FXHGSizeReciprocal(tl_float32 b) {
   if (b < 0.0f) return 0.0f;

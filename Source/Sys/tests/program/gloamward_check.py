@@ -4951,7 +4951,8 @@ def case_effects_drawn_over_a_black_target():
     # give: its pixels are whole multiples of its colour (overlaps add), none lies outside
     # the rectangle and they span most of it. A lit billboard (209004) beside them shows its
     # colour times the ambient colour of the variant's default light row; point sprites
-    # (209003) above them cover the rectangle of their box.
+    # (209003) above them cover the rectangle of their box. A depth-faded billboard (209005)
+    # standing on the floor fades out towards it.
     p, r, shot = visit_screenshot(400, "effects-black.png", program_with_variant("effects-black"))
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
@@ -5041,6 +5042,43 @@ def case_effects_drawn_over_a_black_target():
           ((sx0, sy0), (sx1, sy1), (int(sleft), int(stop)), (int(sright), int(sbottom))), p)
     check(sx1 - sx0 >= 0.7 * (sright - sleft), "the point sprites' pixels span %d..%d of %d..%d" %
           (sx0, sx1, int(sleft), int(sright)), p)
+    # The depth-faded billboard (209005: 1 m square of colour (0.6, 0, 0.6), additive, its
+    # draw setting soft), standing on the floor left of the square and reaching 0.2 m below
+    # it: over the floor's green it adds its colour in full where the scene lies a metre or
+    # more behind it, and fades out towards the line where it meets the floor. Down its
+    # middle column the added share (the red above the floor's, of the billboard's 153)
+    # falls steadily over many rows (a billboard without the fade ends in the few rows the
+    # depth of field softens an edge by) to nothing on the floor.
+    floor = (51, 204, 76)
+
+    def share(pixel):
+        # The billboard's share of a pixel over the floor (None: not the floor's green or not
+        # the billboard's hue).
+        r, g, b = pixel
+        if abs(g - floor[1]) > 6 or abs((r - floor[0]) - (b - floor[2])) > 10:
+            return None
+        return (r - floor[0]) / 153.0
+
+    full = [(x, y) for y in range(height // 2, height) for x in range(width // 2)
+            if (share(rows[y][x]) or 0) >= 0.95]
+    check(len(full) > 2000, "the depth-faded billboard shows %d pixels of its full colour" % len(full), p)
+    fx0, fx1 = min(x for x, _ in full), max(x for x, _ in full)
+    fcx = (fx0 + fx1) // 2
+    column = [y for x, y in full if x == fcx]
+    check(column, "no full pixel in the depth-faded billboard's middle column %d" % fcx, p)
+    y = max(column) + 1
+    fading = []
+    while y < height and (share(rows[y][fcx]) or 0) >= 0.05:
+        fading.append(share(rows[y][fcx]))
+        y += 1
+    check(y < height, "the depth-faded billboard reaches the frame's bottom at column %d" % fcx, p)
+    partial = [k for k in fading if k is not None and 0.1 <= k <= 0.9]
+    check(len(partial) >= max(8, (fx1 - fx0) // 10),
+          "the depth-faded billboard ends over %d rows at column %d (%s): no fade towards the floor" %
+          (len(partial), fcx, ["%.2f" % k for k in fading if k is not None]), p)
+    check(all(k is not None for k in fading) and all(b <= a + 0.03 for a, b in zip(fading, fading[1:])),
+          "the depth-faded billboard's share does not fall steadily towards the floor at column %d: %s" %
+          (fcx, fading), p)
 
 
 # The sample played through on one save folder: the first start's save (standing in for
