@@ -46,6 +46,7 @@
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
+#include "Source/Sfx/ZarnFxParticleAppearance_Model.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -687,6 +688,13 @@ void StopManager() {
         static_cast<int>(a.boneBlocks), static_cast<int>(a.lastAnim), static_cast<int>(a.lastBones),
         static_cast<double>(a.farthestRoot));
     ZarnFxResetModelAnimationStats();
+    const ZarnFxModelDrawStats d = ZarnFxGetModelDrawStats();
+    std::printf(
+        "gloamward: model appearances drawn: made %d, refused %d, particles drawn %d, bounds computed %d, last model "
+        "%d\n",
+        static_cast<int>(d.made), static_cast<int>(d.refused), static_cast<int>(d.drawn), static_cast<int>(d.bounded),
+        static_cast<int>(d.lastModel));
+    ZarnFxResetModelDrawStats();
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
@@ -763,6 +771,8 @@ void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
   // their appearances start from the effect model's bind pose.
   ZarnFxSetModelHostCreator(&CreateModelAnimationHost);
   ZarnFxSetModelBindPoseSource(&ZarnFxRememberedBindPose);
+  // With an appearance record the particle model kinds draw their effect model.
+  ZarnFxSetModelAppearanceCreator(&CreateParticleModelAppearance);
   hooks->startManager = &StartManager;
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;
