@@ -46,13 +46,14 @@
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
-#include "Source/Sfx/ZarnFxParticleAppearance_Model.h"
+#include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
+#include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/EffectsLayerHooks.h"
 
@@ -619,6 +620,12 @@ void StopManager() {
   // What the effects hold in the HG system before they go (the graphics thread idle).
   HgManImp* hg = HgManImp::GetInstance();
   TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  // The renderers of debug viewers still running hold references on the manager's scene
+  // and collector factory, as the world's renderer did (gone before): they go first, and
+  // an empty frame carries out their releases.
+  const tl_int32 viewerRenderers = DebugStepLinks::DestroyLiveRenderers();
+  if (viewerRenderers > 0 && system) system->Submit(0);
+  std::printf("gloamward: effects shutdown: viewer renderers destroyed first %d\n", static_cast<int>(viewerRenderers));
   if (hg) hg->WaitForGraphicsThread();
   const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
   const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;

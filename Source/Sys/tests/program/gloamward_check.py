@@ -2839,6 +2839,9 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     times, last = int(w[5]), [float(v) for v in w[8:12]]
     check(times >= 20, "the environment colour was set only %d times in 300 frames" % times, p)
     check(last == [0.25, 0.5, 0.75, 0.0], "the effects' environment colour is %s" % last, p)
+    # No debug viewer runs in the visit: no viewer renderer goes before the effects.
+    check("gloamward: effects shutdown: viewer renderers destroyed first 0" in lines,
+          "the viewer renderers' line: %s" % [l for l in lines if "viewer renderers" in l], p)
     shut = [l for l in lines if l.startswith("gloamward: effects shutdown: HG handed out ")]
     check(len(shut) == 1, "no effects shutdown line", p)
     n = [int(v) for v in shut[0].replace(",", " ").replace(";", " ").split() if v.isdigit()]

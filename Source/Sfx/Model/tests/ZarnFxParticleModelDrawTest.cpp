@@ -16,9 +16,10 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
-#include "Source/Sfx/ZarnFxParticleAppearance_Model.h"
+#include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"
 
 namespace zarn_fx_particle_model_draw_test {
 

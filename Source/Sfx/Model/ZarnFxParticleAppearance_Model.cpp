@@ -1,4 +1,4 @@
-#include "Source/Sfx/ZarnFxParticleAppearance_Model.h"
+#include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"
 
 #include <atomic>
 #include <cmath>
