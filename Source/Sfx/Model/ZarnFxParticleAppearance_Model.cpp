@@ -158,6 +158,13 @@ void* CreateParticleModelAppearance(const void* block, const void* resources, vo
     g_modelsRefused.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
   }
+  // The orientation type comes from the effect's data: one the draw would panic over
+  // makes no draw object.
+  const tl_int32 orientation = QFX::FXParamBlockView(block).Int(PM::kOrientationType);
+  if (orientation < 0 || orientation > 5) {
+    g_modelsRefused.fetch_add(1, std::memory_order_relaxed);
+    return nullptr;
+  }
   ModelAppearanceResources record;
   std::memcpy(&record, r->record, sizeof record);
   const FlverModel* model = record.model >= 0 ? ZarnFxRememberedModel(record.model) : nullptr;

@@ -60,7 +60,8 @@ class alignas(16) ZarnFxParticleAppearance_Model : public QFX::FXParticleAppeara
 // The creator the particle model kinds take with an appearance command's record (the
 // HG system and the 12-byte ModelAppearanceResources): null without a draw environment,
 // without a model the game thread saw loaded (ZarnFxRememberedModel of the record's
-// model number), for a record of another size, or when the library's set-up fails.
+// model number), for a record of another size, for an orientation type outside 0-5 (from
+// the effect's data: the draw would panic over it), or when the library's set-up fails.
 void* CreateParticleModelAppearance(const void* block, const void* resources, void* particle,
                                     TLKR::TLAllocator* heap);
 

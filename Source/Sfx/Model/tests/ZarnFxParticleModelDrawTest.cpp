@@ -140,6 +140,19 @@ TEST_F(ParticleModelDraw, IsMadeOnlyOverADrawEnvironmentAndARememberedModel) {
   };
   const Block block(-1, -1);
   tl_int32 refused = 0;
+  // An orientation type from the data outside 0-5 makes no draw object (type 5 does).
+  for (tl_int32 type : {5, 6, -1}) {
+    Block turned(-1, -1);
+    turned.Put(PM::kOrientationType, type);
+    ZarnFxParticleAppearance_Model* a = Make(turned, {5, 321, 2});
+    EXPECT_EQ(type == 5, a != nullptr) << "orientation type " << type;
+    if (a) {
+      Destroy(a);
+      ZarnFxResetModelDrawStats();
+    } else {
+      ++refused;
+    }
+  }
   for (const Case& c : cases) {
     ZarnFxParticleAppearance_Model* a = Make(block, c.record, c.size);
     EXPECT_EQ(c.made, a != nullptr) << c.what;
