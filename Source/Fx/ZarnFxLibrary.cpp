@@ -98,13 +98,24 @@ QFX::FXParticleHostCreateFunc g_modelHostCreator = nullptr;
 
 void ZarnFxSetModelHostCreator(QFX::FXParticleHostCreateFunc creator) { g_modelHostCreator = creator; }
 
+namespace {
+QFX::FXParticleCreateFunc g_modelCreator = nullptr;
+
+void* CreateParticleModel(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap) {
+  if (resources && g_modelCreator) return g_modelCreator(block, resources, particle, heap);
+  return ZarnFxCreateParticleModel(block, resources, particle, heap);
+}
+}  // namespace
+
+void ZarnFxSetModelAppearanceCreator(QFX::FXParticleCreateFunc creator) { g_modelCreator = creator; }
+
 bool ZarnFxRegisterModelAppearances() {
   return QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kTypeCode,
                                            &QFX::FXParticleAppearance_Model::CreateParameterBlock,
-                                           &ZarnFxCreateParticleModel, nullptr, g_modelHostCreator) &&
+                                           &CreateParticleModel, nullptr, g_modelHostCreator) &&
          QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kLegacyTypeCode,
                                            &QFX::FXParticleAppearance_Model::CreateLegacyParameterBlock,
-                                           &ZarnFxCreateParticleModel, nullptr, g_modelHostCreator) &&
+                                           &CreateParticleModel, nullptr, g_modelHostCreator) &&
          QFX::FXRegisterObjectCreator(QFX::FXClusterAppearance_Model::kTypeCode,
                                       &QFX::FXClusterAppearance_Model::CreateObjectBlock, &ZarnFxCreateClusterModel,
                                       nullptr, nullptr);

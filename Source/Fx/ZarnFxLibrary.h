@@ -19,6 +19,10 @@ bool ZarnFxRegisterModelAppearances();
 // The particle model kinds' host creator (their animation), given by the program before
 // the library starts (none: no host).
 void ZarnFxSetModelHostCreator(QFX::FXParticleHostCreateFunc creator);
+// The particle model kinds' creator for an appearance command's record (the effects'
+// model drawing), given by the program before the library starts; without one, and for
+// an appearance the game steps itself, the game's own particle model (no drawing).
+void ZarnFxSetModelAppearanceCreator(QFX::FXParticleCreateFunc creator);
 // Takes the registries back from the game.
 void ZarnFxBeforeLibraryShutdown();
 

@@ -82,6 +82,7 @@ ZarnFxModelFacts ZarnFxModelFactsOf(const FlverModel& model) {
   facts.stageMaskKind1 = model.materials.CollectStageMask(true);
   facts.anyFlag20 = false;
   facts.bindPose = &model.bindMatrices;
+  facts.model = &model;
   return facts;
 }
 
@@ -93,12 +94,13 @@ constexpr tl_int32 kRememberedPoses = 64;
 struct RememberedPose {
   tl_int32 number = -1;
   HgSysHeapMdlMtx pose;
+  const FlverModel* model = nullptr;
 };
 std::mutex g_posesLock;
 RememberedPose g_poses[kRememberedPoses];
 tl_int32 g_poseCount = 0;
 
-void RememberBindPose(tl_int32 number, const MdlMtx& pose) {
+void RememberBindPose(tl_int32 number, const MdlMtx& pose, const FlverModel* model) {
   std::lock_guard<std::mutex> hold(g_posesLock);
   for (tl_int32 i = 0; i < g_poseCount; ++i) {
     if (g_poses[i].number == number) return;
@@ -108,6 +110,7 @@ void RememberBindPose(tl_int32 number, const MdlMtx& pose) {
   slot.pose.CopyFrom(pose);
   if (slot.pose.matrixCount != pose.matrixCount) return;
   slot.number = number;
+  slot.model = model;
   ++g_poseCount;
 }
 
@@ -121,11 +124,20 @@ const MdlMtx* ZarnFxRememberedBindPose(tl_int32 modelNumber) {
   return nullptr;
 }
 
+const FlverModel* ZarnFxRememberedModel(tl_int32 modelNumber) {
+  std::lock_guard<std::mutex> hold(g_posesLock);
+  for (tl_int32 i = 0; i < g_poseCount; ++i) {
+    if (g_poses[i].number == modelNumber) return g_poses[i].model;
+  }
+  return nullptr;
+}
+
 void ZarnFxForgetBindPoses() {
   std::lock_guard<std::mutex> hold(g_posesLock);
   for (tl_int32 i = 0; i < g_poseCount; ++i) {
     g_poses[i].number = -1;
     g_poses[i].pose.Clear();
+    g_poses[i].model = nullptr;
   }
   g_poseCount = 0;
 }
@@ -143,7 +155,7 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
     *stageMask = facts.stageMaskKind0 | facts.stageMaskKind1;
     const tl_uint32 base = resources ? resources->GetGroupMask(0) : 0;
     *groupMask = base | (facts.anyFlag20 ? 136u : 8u);
-    if (facts.loaded && facts.bindPose) RememberBindPose(out->model, *facts.bindPose);
+    if (facts.loaded && facts.bindPose) RememberBindPose(out->model, *facts.bindPose, facts.model);
   }
   Count(facts, out->model, *stageMask, *groupMask);
   return sizeof(ModelAppearanceResources);

@@ -44,6 +44,7 @@ struct ZarnFxModelFacts {
   tl_uint32 stageMaskKind1 = 0;
   bool anyFlag20 = false;
   const MdlMtx* bindPose = nullptr;  // the loaded model's bind pose
+  const FlverModel* model = nullptr;  // the loaded model
 };
 // The facts of the model resource of the name in the model resources (none: !exists).
 // Installable for tests; the default reads FlverMan.
@@ -69,6 +70,10 @@ tl_uint32 QueryClusterModelResources(const void* block, ZE4VA::FXHGGraphicsResou
 // unchanged until ZarnFxForgetBindPoses (once the graphics thread is idle); null for a
 // model not seen loaded. Either thread.
 const MdlMtx* ZarnFxRememberedBindPose(tl_int32 modelNumber);
+// The loaded model itself of a remembered model number (null: none), for the graphics
+// thread's model appearances to draw. The effect models stay loaded with their binders
+// while effects of them run.
+const FlverModel* ZarnFxRememberedModel(tl_int32 modelNumber);
 void ZarnFxForgetBindPoses();
 
 // What the particle and cluster queries with a record have seen (the game thread's; the

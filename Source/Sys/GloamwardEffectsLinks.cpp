@@ -48,12 +48,14 @@
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
+#include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
+#include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/EffectsLayerHooks.h"
 
@@ -627,6 +629,12 @@ void StopManager() {
   // What the effects hold in the HG system before they go (the graphics thread idle).
   HgManImp* hg = HgManImp::GetInstance();
   TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  // The renderers of debug viewers still running hold references on the manager's scene
+  // and collector factory, as the world's renderer did (gone before): they go first, and
+  // an empty frame carries out their releases.
+  const tl_int32 viewerRenderers = DebugStepLinks::DestroyLiveRenderers();
+  if (viewerRenderers > 0 && system) system->Submit(0);
+  std::printf("gloamward: effects shutdown: viewer renderers destroyed first %d\n", static_cast<int>(viewerRenderers));
   if (hg) hg->WaitForGraphicsThread();
   const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
   const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;
@@ -696,6 +704,13 @@ void StopManager() {
         static_cast<int>(a.boneBlocks), static_cast<int>(a.lastAnim), static_cast<int>(a.lastBones),
         static_cast<double>(a.farthestRoot));
     ZarnFxResetModelAnimationStats();
+    const ZarnFxModelDrawStats d = ZarnFxGetModelDrawStats();
+    std::printf(
+        "gloamward: model appearances drawn: made %d, refused %d, particles drawn %d, bounds computed %d, last model "
+        "%d\n",
+        static_cast<int>(d.made), static_cast<int>(d.refused), static_cast<int>(d.drawn), static_cast<int>(d.bounded),
+        static_cast<int>(d.lastModel));
+    ZarnFxResetModelDrawStats();
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
@@ -772,6 +787,8 @@ void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
   // their appearances start from the effect model's bind pose.
   ZarnFxSetModelHostCreator(&CreateModelAnimationHost);
   ZarnFxSetModelBindPoseSource(&ZarnFxRememberedBindPose);
+  // With an appearance record the particle model kinds draw their effect model.
+  ZarnFxSetModelAppearanceCreator(&CreateParticleModelAppearance);
   hooks->startManager = &StartManager;
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;

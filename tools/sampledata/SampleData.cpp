@@ -2135,7 +2135,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "real pieceTurn FXIntParamReal 0\n"
                          "real pieceAnim FXIntParamReal 211003\n"
                          "real pieceLoop FXIntParamReal 1\n"
-                         "appearance piece model model=pieceModel sizeX=pieceSize colour=pieceColour "
+                         "real pieceRange FXFloatParamReal 1\n"
+                         "real pieceUniform FXIntParamReal 1\n"
+                         "appearance piece model model=pieceModel sizeX=pieceSize rangeX=pieceRange "
+                         "fixedSize=pieceUniform colour=pieceColour "
                          "orientation=pieceTurn int10=pieceAnim int11=pieceLoop\n"
                          "state bursting f0211001 when=ending:ended action=61:piece\n"
                          "state ended f0211001 action=5\n",
@@ -2385,8 +2388,18 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample serialized cluster effect: " + effectError;
     return false;
   }
-  // The break burst's effect model: a model of two bones.
-  const std::vector<std::uint8_t> burstModelBytes = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
+  // The break burst's effect model: an upright white square of 2 m (drawn at the burst's
+  // size and colour) on the first of two bones, the two its animation walks over.
+  GWTools::FlverDescription burstPiece = UprightQuadFlver(1.0f);
+  {
+    GWTools::FlverBone second = burstPiece.bones[0];
+    second.name = u"BoneB0";
+    second.parent = 0;
+    second.translation[1] = 0.1f;
+    burstPiece.bones[0].firstChild = 1;
+    burstPiece.bones.push_back(second);
+  }
+  const std::vector<std::uint8_t> burstModelBytes = GWTools::WriteFlver(burstPiece);
   const std::string burstModel(burstModelBytes.begin(), burstModelBytes.end());
   // Its animation binder: the walk over the model's two bones.
   std::string burstAnim;

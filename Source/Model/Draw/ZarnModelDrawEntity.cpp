@@ -456,6 +456,17 @@ void ZarnModelDrawEntity::SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_
   core_.colour = {r, g, b, a};
 }
 
+void ZarnModelDrawEntity::SetDrawParamIds(tl_int16 light, tl_int16 fog, tl_int16 scattering) {
+  auto settled = [](tl_int16 id) {
+    ParamBlend b;
+    b.fromId = id;
+    b.toId = id;
+    b.factor = -1.0f;
+    return b;
+  };
+  core_.drawParam.Assign(settled(light), settled(fog), settled(scattering));
+}
+
 void ZarnModelDrawEntity::ComputeBounds() {
   if (!(core_.dirty & ModelDrawCore::kDirtyBounds)) return;
   core_.EmptyBox();

@@ -183,6 +183,9 @@ class ZarnModelDrawEntity : public ZarnDrawEntity {
   // write buffer, then as 0x8037.
   void UpdateBoneMatrices(const MdlMtx& source, const Mtx34& world);
   void SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_float32 a);
+  // The light, fog and light-scattering bank ids, each settled at once (both ends the id,
+  // weight -1.0, no transition): what an effect's model entity takes from its effect.
+  void SetDrawParamIds(tl_int16 light, tl_int16 fog, tl_int16 scattering);
   void ComputeBounds();
   void SwapMatrixBuffers() { core_.SwapMatrixBuffers(); }
   void UpdateSkinMatrices() { core_.UpdateSkinMatrices(); }

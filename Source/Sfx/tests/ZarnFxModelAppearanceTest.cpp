@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
@@ -107,6 +110,74 @@ TEST_F(ModelResources, TheBindPoseOfALoadedModelIsRemembered) {
   EXPECT_EQ(nullptr, ZarnFxRememberedBindPose(124));
   ZarnFxForgetBindPoses();
   EXPECT_EQ(nullptr, ZarnFxRememberedBindPose(123));
+}
+
+// The game thread's queries remember poses while the graphics thread's creators look them
+// up and copy them: a pose is whole once it can be found, and stays as it was.
+std::vector<MdlMtx>* g_threadPoses = nullptr;
+
+ZarnFxModelFacts ThreadFacts(const tl_wchar* name) {
+  tl_int32 n = 0;
+  for (const tl_wchar* p = name + 1; *p; ++p) n = n * 10 + static_cast<tl_int32>(*p - u'0');
+  ZarnFxModelFacts facts;
+  facts.exists = facts.loaded = true;
+  facts.bindPose = &(*g_threadPoses)[static_cast<size_t>(n)];
+  return facts;
+}
+
+TEST(RememberedBindPoses, AreCopiedWholeWhileTheGameThreadRemembersMore) {
+  constexpr int kModels = 48;
+  std::vector<MdlMtx> poses(kModels);
+  for (int n = 0; n < kModels; ++n) {
+    poses[static_cast<size_t>(n)].Resize(3);
+    for (int b = 0; b < 3; ++b) {
+      poses[static_cast<size_t>(n)].matrices[b] = Mtx34Identity;
+      poses[static_cast<size_t>(n)].matrices[b].m[2][3] = static_cast<tl_float32>(n * 10 + b);
+    }
+  }
+  g_threadPoses = &poses;
+  ZarnFxForgetBindPoses();
+  ZarnFxSetModelFactsSource(&ThreadFacts);
+  std::atomic<bool> done{false};
+  std::atomic<int> copied{0}, torn{0};
+  std::thread graphics([&] {
+    HgSysHeapMdlMtx copy;
+    while (!done.load()) {
+      for (int n = 0; n < kModels; ++n) {
+        const MdlMtx* pose = ZarnFxRememberedBindPose(n);
+        if (!pose) continue;
+        copy.CopyFrom(*pose);
+        bool whole = copy.matrixCount == 3;
+        for (int b = 0; whole && b < 3; ++b) whole = copy.matrices[b].m[2][3] == static_cast<tl_float32>(n * 10 + b);
+        (whole ? copied : torn).fetch_add(1);
+      }
+    }
+  });
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 0; n < kModels; ++n) {
+      Block block;
+      block.Put(QFX::FXParticleModelBlock::kModelId, n);
+      ModelAppearanceResources record = {};
+      tl_uint32 stage = 0, group = 0;
+      QueryParticleModelResources(block.bytes, nullptr, &record, &stage, &group);
+      std::this_thread::yield();
+    }
+  }
+  // Let the graphics side see every pose at least once more before it stops.
+  while (copied.load() < kModels) std::this_thread::yield();
+  done = true;
+  graphics.join();
+  EXPECT_EQ(0, torn.load());
+  for (int n = 0; n < kModels; ++n) {
+    const MdlMtx* pose = ZarnFxRememberedBindPose(n);
+    ASSERT_NE(nullptr, pose) << n;
+    EXPECT_NE(&poses[static_cast<size_t>(n)], pose) << n;
+    EXPECT_EQ(static_cast<tl_float32>(n * 10 + 2), pose->matrices[2].m[2][3]) << n;
+  }
+  ZarnFxSetModelFactsSource(nullptr);
+  ZarnFxForgetBindPoses();
+  g_threadPoses = nullptr;
+  ZarnFxResetModelQueryStats();
 }
 
 TEST_F(ModelResources, AClusterTakesOnlyTheFirstKindsStageMask) {

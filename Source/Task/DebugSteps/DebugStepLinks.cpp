@@ -1,3 +1,4 @@
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 
 #include "Source/Camera/CameraMan.h"
@@ -115,18 +116,68 @@ bool DebugStepLinks::GetModelPosition(DbgModelSet* set, tl_int32 slot, Vec4* pos
   return g_modelHooks && set && g_modelHooks->position(set, slot, position);
 }
 
-GameRend* DebugStepLinks::CreateRenderer() {
-  const GameRendHooks* hooks = GetGameRendHooks();
-  return hooks && hooks->create ? hooks->create() : nullptr;
+namespace {
+
+// The renderers CreateRenderer made that live; once the program's end has destroyed them,
+// a pointer not listed names one already gone.
+GameRend* g_liveRenderers[DebugStepLinks::kLiveRendererRoom] = {};
+tl_int32 g_liveRendererCount = 0;
+bool g_renderersEnded = false;
+
+bool ForgetLiveRenderer(GameRend* renderer) {
+  for (tl_int32 i = 0; i < g_liveRendererCount; ++i) {
+    if (g_liveRenderers[i] != renderer) continue;
+    g_liveRenderers[i] = g_liveRenderers[--g_liveRendererCount];
+    g_liveRenderers[g_liveRendererCount] = nullptr;
+    return true;
+  }
+  return false;
 }
 
-void DebugStepLinks::DestroyRenderer(GameRend* renderer) {
+void DestroyThroughHooks(GameRend* renderer) {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (!renderer || !hooks || !hooks->destroy) return;
   HgManImp* graphics = HgManImp::GetInstance();
   if (graphics && graphics->GetGameRend() == renderer) graphics->SetGameRend(nullptr);
   hooks->destroy(renderer);
 }
+
+}  // namespace
+
+GameRend* DebugStepLinks::CreateRenderer() {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  GameRend* made = hooks && hooks->create ? hooks->create() : nullptr;
+  if (made) {
+    g_renderersEnded = false;
+    if (g_liveRendererCount < kLiveRendererRoom) {
+      g_liveRenderers[g_liveRendererCount++] = made;
+    } else {
+      TLTrace("DebugStepLinks: more than %d viewer renderers at once; the program's end leaves this one to its step",
+              static_cast<int>(kLiveRendererRoom));
+    }
+  }
+  return made;
+}
+
+void DebugStepLinks::DestroyRenderer(GameRend* renderer) {
+  if (!renderer) return;
+  if (!ForgetLiveRenderer(renderer) && g_renderersEnded) return;
+  DestroyThroughHooks(renderer);
+}
+
+tl_int32 DebugStepLinks::DestroyLiveRenderers() {
+  tl_int32 destroyed = 0;
+  while (g_liveRendererCount > 0) {
+    GameRend* renderer = g_liveRenderers[g_liveRendererCount - 1];
+    ForgetLiveRenderer(renderer);
+    DestroyThroughHooks(renderer);
+    ++destroyed;
+  }
+  g_renderersEnded = true;
+  return destroyed;
+}
+
+tl_int32 DebugStepLinks::GetLiveRendererCount() { return g_liveRendererCount; }
 
 void DebugStepLinks::FlyCamera() {
   DbgCamera* camera = CameraMan::GetViewCamera();

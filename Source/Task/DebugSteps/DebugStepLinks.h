@@ -96,8 +96,17 @@ class DebugStepLinks {
   // camera pad with the sound listener following it, and the renderer's frame: the
   // graphics manager draws the renderer's plan in place of the main plan, the renderer
   // takes the view camera and updates with the time step.
+  // The renderers made here are kept in a list while they live (room for
+  // kLiveRendererRoom; one made beyond that is traced and left to its step).
   virtual GameRend* CreateRenderer();
   virtual void DestroyRenderer(GameRend* renderer);
+  // The program's end: every listed renderer still alive (a viewer's step running when
+  // the program stops) is destroyed before the world's shared entities go, so that its
+  // references on them are given back; a step's later DestroyRenderer of one of them does
+  // nothing. The number destroyed.
+  static tl_int32 DestroyLiveRenderers();
+  static tl_int32 GetLiveRendererCount();
+  static constexpr tl_int32 kLiveRendererRoom = 8;
   virtual void FlyCamera();
   virtual void DrawScene(GameRend* renderer, tl_float32 dt);
   // Drops the object the physics manager holds in its held-object slot, when there is

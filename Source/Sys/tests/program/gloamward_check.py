@@ -2809,6 +2809,27 @@ def model_animation_hosts(p):
     return (int(w[5]), int(w[7]), int(w[10]), int(w[14]), int(w[17]), int(w[19]), float(w[25]))
 
 
+def model_draws(p):
+    """The model appearances' drawing line: (made, refused, particles drawn, bounds computed, last model)."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: model appearances drawn: ")]
+    check(len(found) == 1, "no model appearances drawn line", p)
+    w = found[0].replace(",", " ").split()
+    return (int(w[5]), int(w[7]), int(w[10]), int(w[13]), int(w[16]))
+
+
+def burst_pixels(image):
+    """The pixels of the break burst's piece colour: (0.5, 0.4, 0.3) lifted a little by the
+    post chain, red over green over blue."""
+    width, height, rows = image
+    out = []
+    for y in range(height):
+        for x in range(width):
+            r, g, b = rows[y][x][:3]
+            if near((r, g, b), (133, 107, 80), 10) and r > g > b:
+                out.append((x, y))
+    return out
+
+
 def case_object_break_effect_spawns():
     # The breakable box's row names the common effects' break burst 211001: the blow after
     # frame 650 breaks the box, and the object's effect call reaches the effects manager
@@ -2817,7 +2838,9 @@ def case_object_break_effect_spawns():
     # names the loaded model, with the stage masks of the model's opaque and translucent
     # materials and group mask 8. Without the blow it is never asked for and no model
     # appearance is made.
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000"])
+    shot = os.path.join(SCRATCH, "break-burst.png")
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000",
+             "--screenshot-at", "662", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
     check(211001 in attach_effect_ids(p, "asked"), "the break effect was not asked for: %s" % p.stdout[-3000:], p)
@@ -2835,12 +2858,28 @@ def case_object_break_effect_spawns():
           "the burst's animation host: %s" % p.stdout[-3000:], p)
     check(posed >= 20 and sent == posed, "the burst's posed frames %d, bone blocks %d" % (posed, sent), p)
     check(root > 0.9, "the burst's piece moved %.3f by its animation's root motion" % root, p)
+    # The piece is drawn as its model: the appearance is made over the loaded model, its
+    # model draw entity draws the piece in the passes of the burst's second, and the
+    # bounds come from the model's box. In frame 662 the upright white square of the model,
+    # 0.6 m at the burst's size, shows in the piece's colour (0.5, 0.4, 0.3; the post chain
+    # lifts it a little) where the box stands, left of the middle below the horizon.
+    made, refused, drawn, bounded, last = model_draws(p)
+    check(made == 1 and refused == 0 and last == 211001, "the burst's model drawing: %s" % p.stdout[-3000:], p)
+    check(drawn >= 20 and bounded >= 20, "the burst's piece drawn %d times, bounded %d" % (drawn, bounded), p)
+    burst = burst_pixels(read_png(shot))
+    check(len(burst) > 200, "the burst's piece covers %d pixels of its colour" % len(burst), p)
+    width, height, _ = read_png(shot)
+    cx = sum(x for x, _ in burst) // len(burst)
+    cy = sum(y for _, y in burst) // len(burst)
+    check(cx < width // 2 and cy > height // 2, "the burst's piece is not where the box stands: %s" % ((cx, cy),), p)
     # The effects take the renderer's main camera view every frame of the visit.
     views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
     check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--screenshot-at", "662", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
+    check(model_draws(p)[:3] == (0, 0, 0), "a model drawn without a blow: %s" % p.stdout[-3000:], p)
+    check(len(burst_pixels(read_png(shot))) == 0, "the burst's colour without a blow", p)
     check(model_appearances(p)[0] == 0, "a model appearance without a blow: %s" % p.stdout[-3000:], p)
     check(model_animation_hosts(p)[:2] == (0, 0), "an animation host without a blow: %s" % p.stdout[-3000:], p)
 
@@ -2880,6 +2919,9 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     times, last = int(w[5]), [float(v) for v in w[8:12]]
     check(times >= 20, "the environment colour was set only %d times in 300 frames" % times, p)
     check(last == [0.25, 0.5, 0.75, 0.0], "the effects' environment colour is %s" % last, p)
+    # No debug viewer runs in the visit: no viewer renderer goes before the effects.
+    check("gloamward: effects shutdown: viewer renderers destroyed first 0" in lines,
+          "the viewer renderers' line: %s" % [l for l in lines if "viewer renderers" in l], p)
     shut = [l for l in lines if l.startswith("gloamward: effects shutdown: HG handed out ")]
     check(len(shut) == 1, "no effects shutdown line", p)
     n = [int(v) for v in shut[0].replace(",", " ").replace(";", " ").split() if v.isdigit()]

@@ -614,3 +614,60 @@ TEST(DebugStepClasses, EachStepIsFoundByNameWithItsStepBase) {
 }  // namespace
 }  // namespace testing
 }  // namespace NS_ZARN
+
+#include "Source/Task/GameRendHooks.h"
+
+namespace NS_ZARN {
+namespace testing {
+namespace {
+
+// Renderers stand in for by addresses of a table; the hooks note what they destroyed.
+char g_rendererStore[12];
+std::vector<GameRend*> g_destroyedRenderers;
+tl_int32 g_madeRenderers = 0;
+GameRend* MakeFakeRenderer() { return reinterpret_cast<GameRend*>(&g_rendererStore[g_madeRenderers++ % 12]); }
+void DestroyFakeRenderer(GameRend* r) { g_destroyedRenderers.push_back(r); }
+
+// At the program's end the viewers' renderers still alive are destroyed once each, before
+// the world's shared entities go; the steps' own destruction of them afterwards does
+// nothing, while one destroyed by its step before the end is not destroyed again.
+TEST(DebugStepRenderers, TheProgramsEndDestroysTheLiveOnesOnce) {
+  GameRendHooks hooks = {};
+  hooks.create = &MakeFakeRenderer;
+  hooks.destroy = &DestroyFakeRenderer;
+  const GameRendHooks* before = GetGameRendHooks();
+  SetGameRendHooks(&hooks);
+  g_destroyedRenderers.clear();
+  g_madeRenderers = 0;
+  DebugStepLinks links;
+  GameRend* a = links.CreateRenderer();
+  GameRend* b = links.CreateRenderer();
+  GameRend* c = links.CreateRenderer();
+  EXPECT_EQ(3, DebugStepLinks::GetLiveRendererCount());
+  links.DestroyRenderer(b);  // its step ended before the program did
+  EXPECT_EQ((std::vector<GameRend*>{b}), g_destroyedRenderers);
+  EXPECT_EQ(2, DebugStepLinks::DestroyLiveRenderers());
+  EXPECT_EQ(0, DebugStepLinks::GetLiveRendererCount());
+  ASSERT_EQ(3u, g_destroyedRenderers.size());
+  EXPECT_EQ(c, g_destroyedRenderers[1]);
+  EXPECT_EQ(a, g_destroyedRenderers[2]);
+  // The steps' destructors run later: nothing is destroyed twice.
+  links.DestroyRenderer(a);
+  links.DestroyRenderer(c);
+  links.DestroyRenderer(nullptr);
+  EXPECT_EQ(3u, g_destroyedRenderers.size());
+  EXPECT_EQ(0, DebugStepLinks::DestroyLiveRenderers());
+  // Beyond the list's room a renderer is left to its step.
+  std::vector<GameRend*> many;
+  for (tl_int32 i = 0; i < DebugStepLinks::kLiveRendererRoom + 1; ++i) many.push_back(links.CreateRenderer());
+  EXPECT_EQ(DebugStepLinks::kLiveRendererRoom, DebugStepLinks::GetLiveRendererCount());
+  links.DestroyRenderer(many.back());
+  EXPECT_EQ(many.back(), g_destroyedRenderers.back());
+  EXPECT_EQ(DebugStepLinks::kLiveRendererRoom, DebugStepLinks::DestroyLiveRenderers());
+  EXPECT_EQ(4u + static_cast<size_t>(DebugStepLinks::kLiveRendererRoom), g_destroyedRenderers.size());
+  SetGameRendHooks(before);
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace NS_ZARN
