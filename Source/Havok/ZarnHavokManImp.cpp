@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Physics/hkpWorld.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
@@ -24,6 +25,7 @@ namespace {
 
 ZarnHavokManImp* g_havokMan = nullptr;
 ZarnHavokManImp::Observer g_observer = nullptr;
+std::atomic<ZarnHavokManImp::StepListener> g_stepListener{nullptr};
 // Set while a recovery runs; a second one entered meanwhile gives up at once.
 std::atomic<bool> g_recovering{false};
 
@@ -139,6 +141,10 @@ ZarnHavokManImp* ZarnHavokManImp::Create(DbgMenuNode* debugRoot) {
 
 ZarnHavokManImp* ZarnHavokManImp::GetInstance() { return g_havokMan; }
 
+void ZarnHavokManImp::SetStepListener(StepListener listener) {
+  if (g_stepListener.exchange(listener) && listener) TLTrace("physics: the step listener was replaced");
+}
+
 void ZarnHavokManImp::Destroy() {
   if (!g_havokMan) return;
   g_havokMan->Shutdown();
@@ -242,9 +248,11 @@ void ZarnHavokManImp::Step(tl_float32 dt) {
   if (multithreadedUpdate_ && threadPool_) {
     world->initMtStep(jobQueue_, dt);
     threadPool_->processAllJobs(jobQueue_, kJobTypeCount);
+    if (StepListener listener = g_stepListener.load()) listener();
     return;
   }
   world->stepDeltaTime(dt);
+  if (StepListener listener = g_stepListener.load()) listener();
 }
 
 void ZarnHavokManImp::PostStep() {

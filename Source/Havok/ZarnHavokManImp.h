@@ -98,6 +98,12 @@ class ZarnHavokManImp {
   hkMemoryRouter* GetChrInsManThreadMemory() const { return chrInsManMemory_; }
   hkMemoryRouter* GetChrProxyThreadMemory() const { return chrProxyMemory_; }
 
+  // Called once at every step the world takes (not while a step is skipped), on the main
+  // thread: the map objects count their moving debris per step. Installing a second
+  // listener replaces the first (traced); null removes it.
+  typedef void (*StepListener)();
+  static void SetStepListener(StepListener listener);
+
   // Called with "ReleaseFilters", "DeleteWorld" and "ReleaseJobQueue" as shutdown runs
   // them (for tests).
   typedef void (*Observer)(const char* step);

@@ -3881,6 +3881,47 @@ def case_world_services_wired():
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
 
 
+def case_sample_box_breaks_into_debris():
+    # The player's blow on the breakable box o1000_0000 after frame 650 goes through the
+    # damage dispatch into the object's damage and break: its row has no break animation,
+    # so the box falls apart as physics debris. In the next frame its behaviour is Debris,
+    # with its two pieces loose (dynamic) in the world. The physics manager's step tells
+    # the object manager, which counts the debris bodies of each step: the first step after
+    # the break counts the two pieces the break released and the two the object's update
+    # found moving; then the two moving pieces a step until they come to rest. Once none
+    # moves the box turns Fix, its physics system is released and its model keeps the
+    # pieces' last pose; the count is back at 0. Without the blow the box stays whole and
+    # no debris is ever counted.
+    hit = 650
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1100", "--hit-at", str(hit),
+                            "o1000_0000"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    debris = r.get("object_debris")
+    check(debris is not None, "no object debris in the report: %s" % r.keys(), p)
+    box = [c for c in debris["behaviors"] if c["name"] == "o1000_0000" and c["frame"] > hit]
+    check(len(box) == 2, "the box's behaviour after the blow: %s" % debris["behaviors"], p)
+    broke, rested = box
+    check(broke["frame"] == hit + 1 and broke["behavior"] == 4 and broke["broken"] and broke["bodies"] == 2
+          and broke["dynamic_bodies"], "the box did not fall apart into loose pieces: %s" % broke, p)
+    counts = debris["counts"]
+    check(counts and counts[0] == [hit + 2, 4] and counts[1] == [hit + 3, 2],
+          "the debris counted in the steps after the break: %s" % counts, p)
+    check(all(0 <= n <= 2 for _, n in counts[1:]) and counts[-1][1] == 0 and debris["peak_count"] == 4
+          and debris["peak_level"] == 0, "the debris count while the pieces fall: %s" % debris, p)
+    check(rested["behavior"] == 0 and rested["broken"] and rested["bodies"] == -1 and rested["frame"] > hit + 30
+          and rested["frame"] == counts[-1][0], "the pieces did not come to rest: %s (counts %s)" % (rested, counts), p)
+    check(any(v > 0 for v in rested["half"]), "the box's model lost its pieces' pose: %s" % rested, p)
+    objects = {o["name"]: o for o in r["objects"]}
+    check(objects["o1000_0000"]["behavior"] == 0 and objects["o1000_0000"]["bodies"] == -1,
+          "the box at the end: %s" % objects["o1000_0000"], p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    debris = r["object_debris"]
+    check(debris["counts"] == [] and debris["peak_count"] == 0 and
+          not any(c["broken"] for c in debris["behaviors"]), "debris without a blow: %s" % debris, p)
+
+
 def case_weapon_part_physics_follows_the_player():
     # The debug start's weapon names the part model WP_A_1010, whose part binder carries a
     # collision entry: the physics data kind loads it with the binder, and the player's
