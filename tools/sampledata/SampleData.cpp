@@ -460,9 +460,18 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
 }
 
 // The player's time-act: its goods-use animation uses the selected goods item (event 65,
-// value 0) once, kSamplePlayerUseEventAt into the animation.
+// value 0) once, kSamplePlayerUseEventAt into the animation; each walk cycle (1 s) puts a
+// foot down at its start and its middle (the player's own footstep cue).
 bool PlayerTimeAct(std::string& out) {
   TaeFileDesc tae;
+  for (int walk = 200; walk <= 203; ++walk) {
+    TaeAnimDesc cycle;
+    cycle.id = walk;
+    for (float at : {0.0f, 0.5f}) {
+      cycle.events.push_back(gwtools::ChrTaeEvent(at, at + 0.1f, 128, {5, kSamplePlayerFootstepCueNumber}));
+    }
+    tae.anims.push_back(cycle);
+  }
   TaeAnimDesc use;
   use.id = kSamplePlayerUseAnimId;
   use.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerUseEventAt, kSamplePlayerUseEventAt + 0.1f, 65, {0}));

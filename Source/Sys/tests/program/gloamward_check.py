@@ -3922,6 +3922,33 @@ def case_sample_box_breaks_into_debris():
           not any(c["broken"] for c in debris["behaviors"]), "debris without a blow: %s" % debris, p)
 
 
+def case_player_footsteps_play_their_cues():
+    # The player's walk animator plays the walk cycles 200-203 through the player's own
+    # animation mediator, and their time-act puts a foot down twice a second: the player's
+    # own footstep cue s100000003 (the area bank's third) through the character time-act
+    # events and the game sound system, as the enemy's footsteps do. Standing at the start
+    # the player sounds none; the first comes with the first walk frame, and once the stick
+    # is let go no more follow over the next 4.3 s.
+    # The stick is held from frame 200 (or from the player's landing in the world, when a
+    # loaded machine brings the world later) to frame 330.
+    walk_from, walk_to, frames = 200, 330, 460
+    walk = "1 axis pad.lt 0\n%d axis pad.ly 1\n%d axis pad.ly 0\n" % (walk_from, walk_to)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    track = r["player"]["track"]
+    entered = frames - track["frames_in_world"]
+    start = max(walk_from, entered + track["first_landed_frame"])
+    check(start < walk_to - 60, "the player came into the world too late to walk (frame %d)" % entered, p)
+    steps = [c for c in r["cues_played"] if c["cue"] == "s100000003"]
+    check(len(steps) == 1 and steps[0]["handled"] == steps[0]["count"],
+          "the player's footsteps did not play through the sound system: %s" % r["cues_played"], p)
+    check(start <= steps[0]["first_frame"] <= start + 3,
+          "the first footstep: %s (walking from %d)" % (steps[0], start), p)
+    seconds = (walk_to - start) / 30.0
+    check(2 * seconds - 1 <= steps[0]["count"] <= 2 * seconds + 1.5,
+          "footsteps over %.1f s of walking (two a second): %s" % (seconds, steps[0]), p)
+
+
 def case_weapon_part_physics_follows_the_player():
     # The debug start's weapon names the part model WP_A_1010, whose part binder carries a
     # collision entry: the physics data kind loads it with the binder, and the player's
