@@ -9,7 +9,9 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Platform/Physics/hkaAnimation.h"
 #include "Platform/Physics/hkpWorld.h"
+#include "Source/Anim/HvkAnim.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
@@ -171,6 +173,9 @@ void ZarnHavokManImp::Init() {
   CreateJobSystem();
   CreateWorld();
   CreateFilters();
+  // The animation layer samples chunked animations through the manager's cache.
+  if (!chunkCache_) chunkCache_ = new hkaDefaultChunkCache(kChunkCacheChunks);
+  SetAnimChunkCache(chunkCache_);
 }
 
 void ZarnHavokManImp::CreateJobSystem() {
@@ -270,6 +275,11 @@ void ZarnHavokManImp::PostStep() {
 
 void ZarnHavokManImp::Shutdown() {
   if (!world_) return;
+  // The animation layer lets go of the cache before it goes; animation packages freed
+  // later have nothing to drop from it.
+  if (GetAnimChunkCache() == chunkCache_) SetAnimChunkCache(nullptr);
+  delete chunkCache_;
+  chunkCache_ = nullptr;
   ReleaseFilters();
   Observe("DeleteWorld");
   TLDelete(world_);

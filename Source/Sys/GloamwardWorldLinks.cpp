@@ -10,6 +10,8 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Input/XInput.h"
+#include "Platform/Physics/hkaAnimation.h"
+#include "Source/Anim/HvkAnim.h"
 #include "Source/Game/Field/ObjActInfo.h"
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Field/ObjActState.h"
@@ -344,6 +346,27 @@ void WriteDebris(ReportWriter& out) {
   out.EndObject();
 }
 
+// ---- the animation chunk cache
+
+// "animation_chunk_cache": whether the animation layer samples through the physics
+// manager's cache, and the cache's chunks held, hits, misses (chunks decompressed) and
+// flushes; null without a physics manager or cache.
+void WriteChunkCache(ReportWriter& out) {
+  ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
+  hkaDefaultChunkCache* cache = physics ? physics->GetChunkCache() : nullptr;
+  if (!cache) {
+    out.Null("animation_chunk_cache");
+    return;
+  }
+  out.BeginObject("animation_chunk_cache");
+  out.Boolean("animation_layer", GetAnimChunkCache() == cache);
+  out.Integer("chunks", cache->getNumChunks());
+  out.Integer("hits", cache->getHits());
+  out.Integer("misses", cache->getMisses());
+  out.Integer("flushes", cache->getFlushes());
+  out.EndObject();
+}
+
 // The object actions' trigger states as each frame starts: a change of a record's state
 // (block slot, record index) is kept with its frame, the first 64 of the run.
 struct ObjActSeen {
@@ -429,6 +452,7 @@ const bool g_worldLinksRegistered = [] {
   ZarnHavokManImp::SetStepListener(&ObjectsPhysicsStep);
   AddReportFrameObserver(&TrackDebris);
   AddReportContributor(57, &WriteDebris);
+  AddReportContributor(58, &WriteChunkCache);
   AddReportContributor(65, &WriteRumble);
   AddReportFrameObserver(&TrackVibration);
   ZarnSoundSystem::SetPlayObserver(&NoteCuePlayed);

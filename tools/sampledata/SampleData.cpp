@@ -534,6 +534,10 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
     for (int d = 0; d < 4; ++d) {
       HkxAnimation walk = WalkClip(skeleton, 1.5f, 1.0f);
+      // Stored in the chunked kind (four blocks of frames): sampled through the physics
+      // manager's cache of decompressed chunks.
+      walk.type = 2;
+      walk.blocks = 4;
       for (std::size_t f = 0; f < walk.root.size(); ++f) {
         const float travelled = -walk.root[f].t[2];
         walk.root[f].t[0] = directions[d][0] * travelled;

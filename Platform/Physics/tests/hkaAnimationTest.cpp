@@ -145,6 +145,72 @@ TEST_F(AnimKitTest, ChildTurnsHalfWayAfterHalfTheClip) {
   animated->removeReference();
 }
 
+// A chunked walk sampled through the default cache gives what direct sampling gives, at
+// block borders and the clip's ends too; the cache decompresses each block once and serves
+// it after; with room for one chunk the older block gives way; a flushed block is
+// decompressed again; an interleaved clip never reaches the cache.
+TEST_F(AnimKitTest, ChunkedAnimationsSampleThroughTheChunkCache) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  gwtools::HkxAnimation walk = gwtools::WalkClip(skeleton, 1.5f, 1.0f);  // 31 frames
+  walk.type = 2;
+  walk.blocks = 4;  // frames 0-8, 8-16, 16-24, 24-30 (each with the next block's first)
+  Loaded f(gwtools::AnimationFile(skeleton, walk, true));
+  ASSERT_NE(f.container, nullptr);
+  const hkaAnimation& a = f.container->m_animations[0];
+  ASSERT_EQ(a.m_type, 2);
+  ASSERT_EQ(a.m_numBlocks, 4);
+  const int tracks = a.m_numberOfTransformTracks;
+  std::vector<hkQsTransform> direct(static_cast<std::size_t>(tracks)), cached(static_cast<std::size_t>(tracks));
+  struct Case {
+    float time;
+    long long hits, misses;  // after the sample
+  };
+  hkaDefaultChunkCache cache(8);
+  const Case cases[] = {{0.0f, 0, 1},       {0.1f, 1, 1}, {7.5f / 30, 2, 1}, {8.2f / 30, 2, 2},
+                        {23.9f / 30, 2, 3}, {1.0f, 2, 4}, {0.95f, 3, 4},     {0.05f, 4, 4}};
+  for (const Case& c : cases) {
+    a.sampleTracks(c.time, direct.data(), nullptr);
+    a.sampleTracks(c.time, cached.data(), nullptr, &cache);
+    for (int t = 0; t < tracks; ++t) {
+      const hkQsTransform& x = direct[static_cast<std::size_t>(t)];
+      const hkQsTransform& y = cached[static_cast<std::size_t>(t)];
+      EXPECT_NEAR(x.m_rotation.m_vec.x, y.m_rotation.m_vec.x, 1e-6f) << c.time << " track " << t;
+      EXPECT_NEAR(x.m_rotation.m_vec.w, y.m_rotation.m_vec.w, 1e-6f) << c.time << " track " << t;
+      EXPECT_NEAR(x.m_translation.y, y.m_translation.y, 1e-6f) << c.time << " track " << t;
+    }
+    EXPECT_EQ(cache.getHits(), c.hits) << c.time;
+    EXPECT_EQ(cache.getMisses(), c.misses) << c.time;
+  }
+  EXPECT_EQ(cache.getNumChunks(), 4);
+  EXPECT_TRUE(cache.flushKey(a.getChunkKey(0)));
+  EXPECT_FALSE(cache.flushKey(a.getChunkKey(0)));
+  EXPECT_EQ(cache.getFlushes(), 1);
+  a.sampleTracks(0.0f, cached.data(), nullptr, &cache);
+  EXPECT_EQ(cache.getMisses(), 5);
+  // Room for one: the two blocks take turns.
+  hkaDefaultChunkCache one(1);
+  for (float time : {0.0f, 0.9f, 0.0f}) a.sampleTracks(time, cached.data(), nullptr, &one);
+  EXPECT_EQ(one.getMisses(), 3);
+  EXPECT_EQ(one.getNumChunks(), 1);
+  // An interleaved clip is sampled directly.
+  Loaded plain(gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton, 1.5f, 1.0f), true));
+  ASSERT_NE(plain.container, nullptr);
+  hkaDefaultChunkCache untouched(8);
+  plain.container->m_animations[0].sampleTracks(0.5f, cached.data(), nullptr, &untouched);
+  EXPECT_EQ(untouched.getHits() + untouched.getMisses(), 0);
+  // The animated skeleton samples its controls through the cache it is given.
+  hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(&f.container->m_skeletons[0]);
+  hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  ASSERT_TRUE(animated->addAnimationControl(control));
+  control->removeReference();
+  hkaPose* pose = new hkaPose(&f.container->m_skeletons[0]);
+  hkaDefaultChunkCache posed(8);
+  animated->sampleAndCombineAnimations(pose->accessUnsyncedPoseLocalSpace(), nullptr, &posed);
+  EXPECT_EQ(posed.getMisses(), 1);
+  pose->removeReference();
+  animated->removeReference();
+}
+
 TEST_F(AnimKitTest, WalkRootMotionSumsToItsStrideAndCyclesCount) {
   const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
   Loaded f(gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton, 1.5f, 1.0f), true));

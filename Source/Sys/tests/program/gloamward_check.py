@@ -3922,7 +3922,7 @@ def case_sample_box_breaks_into_debris():
           not any(c["broken"] for c in debris["behaviors"]), "debris without a blow: %s" % debris, p)
 
 
-def case_player_footsteps_play_their_cues():
+def case_player_footsteps_play_their_cues_through_the_chunk_cache():
     # The player's walk animator plays the walk cycles 200-203 through the player's own
     # animation mediator, and their time-act puts a foot down twice a second: the player's
     # own footstep cue s100000003 (the area bank's third) through the character time-act
@@ -3930,8 +3930,8 @@ def case_player_footsteps_play_their_cues():
     # the player sounds none; the first comes with the first walk frame, and once the stick
     # is let go no more follow over the next 4.3 s.
     # The stick is held from frame 200 (or from the player's landing in the world, when a
-    # loaded machine brings the world later) to frame 330.
-    walk_from, walk_to, frames = 200, 330, 460
+    # loaded machine brings the world later) to frame 420.
+    walk_from, walk_to, frames = 200, 420, 550
     walk = "1 axis pad.lt 0\n%d axis pad.ly 1\n%d axis pad.ly 0\n" % (walk_from, walk_to)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=walk)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -3947,6 +3947,19 @@ def case_player_footsteps_play_their_cues():
     seconds = (walk_to - start) / 30.0
     check(2 * seconds - 1 <= steps[0]["count"] <= 2 * seconds + 1.5,
           "footsteps over %.1f s of walking (two a second): %s" % (seconds, steps[0]), p)
+    # The walk cycles are stored in four chunks of frames each: the animation layer samples
+    # them through the physics manager's cache of decompressed chunks, which decompresses
+    # each chunk of the forward walk once and serves every later frame of the walk from it.
+    cache = r.get("animation_chunk_cache")
+    check(cache is not None and cache["animation_layer"], "the animation layer has no chunk cache: %s" % cache, p)
+    check(4 <= cache["misses"] <= 32 and cache["chunks"] == cache["misses"] and
+          cache["hits"] >= (walk_to - start) - 10, "the walk's samples through the chunk cache: %s" % cache, p)
+    # At start-up, before any character walks, the cache is handed over and still empty.
+    p, r = run_with_report(["--headless", "--frames", "30"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    cache = r.get("animation_chunk_cache")
+    check(cache is not None and cache["animation_layer"] and cache["hits"] == cache["misses"] == 0,
+          "the chunk cache at start-up: %s" % cache, p)
 
 
 def case_weapon_part_physics_follows_the_player():
