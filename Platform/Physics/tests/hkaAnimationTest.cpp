@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Platform/Physics/hkPackfileReader.h"
@@ -209,6 +210,36 @@ TEST_F(AnimKitTest, ChunkedAnimationsSampleThroughTheChunkCache) {
   EXPECT_EQ(posed.getMisses(), 1);
   pose->removeReference();
   animated->removeReference();
+}
+
+// Two character threads sampling the same chunked clip through one small cache (chunks
+// giving way all the time) each get what direct sampling gives.
+TEST_F(AnimKitTest, TheChunkCacheServesTwoThreadsAtOnce) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  gwtools::HkxAnimation walk = gwtools::WalkClip(skeleton, 1.5f, 1.0f);
+  walk.type = 3;
+  walk.blocks = 5;
+  Loaded f(gwtools::AnimationFile(skeleton, walk, true));
+  ASSERT_NE(f.container, nullptr);
+  const hkaAnimation& a = f.container->m_animations[0];
+  hkaDefaultChunkCache cache(2);
+  int wrong[2] = {0, 0};
+  auto sampler = [&](int which) {
+    std::vector<hkQsTransform> direct(static_cast<std::size_t>(a.m_numberOfTransformTracks)), cached = direct;
+    for (int i = 0; i < 2000; ++i) {
+      const float time = static_cast<float>((i * 7 + which * 13) % 31) / 30.0f;
+      a.sampleTracks(time, direct.data(), nullptr);
+      a.sampleTracks(time, cached.data(), nullptr, &cache);
+      for (std::size_t t = 0; t < direct.size(); ++t)
+        if (std::fabs(direct[t].m_rotation.m_vec.x - cached[t].m_rotation.m_vec.x) > 1e-6f) ++wrong[which];
+    }
+  };
+  std::thread first(sampler, 0), second(sampler, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong[0] + wrong[1], 0);
+  EXPECT_EQ(cache.getHits() + cache.getMisses(), 4000);
+  EXPECT_LE(cache.getNumChunks(), 2);
 }
 
 TEST_F(AnimKitTest, WalkRootMotionSumsToItsStrideAndCyclesCount) {
