@@ -187,6 +187,16 @@ void WriteCuesPlayed(ReportWriter& out) {
   out.EndArray();
 }
 
+// An object's part name (its debug name without the "OBJ:" prefix), in ASCII.
+std::string ObjName(const ObjIns* obj) {
+  TLTX::TLString name;
+  obj->GetDebugName(name);
+  std::string text;
+  for (tl_wchar c : name) text += c < 0x80 ? static_cast<char>(c) : '?';
+  if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
+  return text;
+}
+
 // "objects": every object of the world's object manager by block: its part name, its
 // instance state, whether it has a model and an animation control, its physics system's
 // bodies (-1 without one) and whether any of them is dynamic (loose debris), and whether
@@ -205,12 +215,7 @@ void WriteObjects(ReportWriter& out) {
       const ObjIns* obj = block->GetObjIns(i);
       if (!obj) continue;
       out.BeginObject(nullptr);
-      TLTX::TLString name;
-      obj->GetDebugName(name);
-      std::string text;
-      for (tl_wchar c : name) text += c < 0x80 ? static_cast<char>(c) : '?';
-      if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
-      out.Text("name", text);
+      out.Text("name", ObjName(obj));
       out.Integer("block", b);
       out.Integer("instance_state", obj->GetInstanceState());
       const ObjInstanceSet& set = obj->GetInstances();
@@ -259,15 +264,6 @@ std::vector<BehaviorChange> g_behaviorChanges;
 std::vector<std::pair<long, tl_int32>> g_debrisCounts;
 tl_int32 g_debrisPeak = 0, g_debrisSeen = 0, g_debrisLevelPeak = 0;
 constexpr std::size_t kDebrisChangesKept = 64;
-
-std::string ObjName(const ObjIns* obj) {
-  TLTX::TLString name;
-  obj->GetDebugName(name);
-  std::string text;
-  for (tl_wchar c : name) text += c < 0x80 ? static_cast<char>(c) : '?';
-  if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
-  return text;
-}
 
 void TrackDebris(long frame) {
   WorldObjManImp* objects = WorldObjManImp::GetInstance();
