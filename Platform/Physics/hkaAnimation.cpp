@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 // ---- transforms
 
@@ -210,11 +212,24 @@ hkUint32 hkaAnimation::getChunkKey(int block) const {
   return static_cast<hkUint32>(reinterpret_cast<hkUlong>(this) >> 4) * 31u + static_cast<hkUint32>(block);
 }
 
-void hkaAnimation::sampleTracks(hkReal time, hkQsTransform* transforms, hkReal* floats) const {
+bool hkaAnimation::getBlockFrames(int block, int& first, int& count) const {
+  const int blocks = m_numBlocks > 0 ? m_numBlocks : 1;
+  if (block < 0 || block >= blocks || m_numFrames < 1) return false;
+  const int size = (m_numFrames + blocks - 1) / blocks;
+  first = block * size;
+  if (first >= m_numFrames) return false;
+  const int last = first + size < m_numFrames ? first + size : m_numFrames - 1;
+  count = last - first + 1;
+  return true;
+}
+
+void hkaAnimation::sampleTracks(hkReal time, hkQsTransform* transforms, hkReal* floats, hkaChunkCache* cache) const {
   int frame;
   hkReal f;
   FrameOf(time, m_duration, m_numFrames, frame, f);
   const int next = m_numFrames > 1 ? frame + 1 : frame;
+  const bool chunked = m_type == HK_WAVELET_COMPRESSED_ANIMATION || m_type == HK_DELTA_COMPRESSED_ANIMATION;
+  if (cache && chunked && cache->sampleFrames(*this, frame, next, f, transforms, floats)) return;
   for (int t = 0; transforms && m_transforms && t < m_numberOfTransformTracks; ++t) {
     Interpolate(m_transforms[frame * m_numberOfTransformTracks + t], m_transforms[next * m_numberOfTransformTracks + t],
                 f, transforms[t]);
@@ -233,6 +248,117 @@ void hkaAnimation::sampleRoot(hkReal time, hkQsTransform& out) const {
   FrameOf(time, m_duration, m_numRootFrames, frame, f);
   const int next = m_numRootFrames > 1 ? frame + 1 : frame;
   Interpolate(m_rootMotion[frame], m_rootMotion[next], f, out);
+}
+
+// ---- the default chunk cache
+
+struct hkaDefaultChunkCache::State {
+  struct Chunk {
+    hkUint32 key = 0;
+    const hkaAnimation* animation = nullptr;
+    const hkQsTransform* source = nullptr;  // the animation's frames when decompressed
+    int first = 0, count = 0, tracks = 0, floatTracks = 0;
+    std::vector<hkQsTransform> transforms;
+    std::vector<hkReal> floats;
+    unsigned long long used = 0;
+  };
+  int maxChunks = 1;
+  std::vector<Chunk> chunks;
+  unsigned long long clock = 0;
+  long long hits = 0, misses = 0, flushes = 0;
+  mutable std::mutex lock;
+};
+
+hkaDefaultChunkCache::hkaDefaultChunkCache(int maxChunks) : state_(new State) {
+  state_->maxChunks = maxChunks > 0 ? maxChunks : 1;
+}
+
+hkaDefaultChunkCache::~hkaDefaultChunkCache() { delete state_; }
+
+bool hkaDefaultChunkCache::flushKey(hkUint32 key) {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  auto& chunks = state_->chunks;
+  const auto before = chunks.size();
+  chunks.erase(std::remove_if(chunks.begin(), chunks.end(), [&](const State::Chunk& c) { return c.key == key; }),
+               chunks.end());
+  state_->flushes += static_cast<long long>(before - chunks.size());
+  return chunks.size() != before;
+}
+
+bool hkaDefaultChunkCache::sampleFrames(const hkaAnimation& a, int frame, int next, hkReal f,
+                                        hkQsTransform* transforms, hkReal* floats) {
+  const int blocks = a.m_numBlocks > 0 ? a.m_numBlocks : 1;
+  const int size = (a.m_numFrames + blocks - 1) / blocks;
+  if (size < 1 || frame < 0 || frame >= a.m_numFrames) return false;
+  const int block = frame / size;
+  int first = 0, count = 0;
+  if (!a.getBlockFrames(block, first, count) || next < first || next >= first + count) return false;
+  const hkUint32 key = a.getChunkKey(block);
+  std::lock_guard<std::mutex> hold(state_->lock);
+  auto& chunks = state_->chunks;
+  State::Chunk* chunk = nullptr;
+  for (State::Chunk& c : chunks) {
+    // A chunk of an animation since freed and another placed at its address is not taken.
+    if (c.key == key && c.animation == &a && c.source == a.m_transforms && c.first == first && c.count == count &&
+        c.tracks == a.m_numberOfTransformTracks && c.floatTracks == a.m_numberOfFloatTracks) {
+      chunk = &c;
+      break;
+    }
+  }
+  if (chunk) {
+    ++state_->hits;
+  } else {
+    ++state_->misses;
+    if (static_cast<int>(chunks.size()) >= state_->maxChunks) {
+      chunks.erase(std::min_element(chunks.begin(), chunks.end(),
+                                    [](const State::Chunk& x, const State::Chunk& y) { return x.used < y.used; }));
+    }
+    State::Chunk c;
+    c.key = key;
+    c.animation = &a;
+    c.source = a.m_transforms;
+    c.first = first;
+    c.count = count;
+    c.tracks = a.m_numberOfTransformTracks;
+    c.floatTracks = a.m_numberOfFloatTracks;
+    if (a.m_transforms)
+      c.transforms.assign(a.m_transforms + static_cast<std::size_t>(first) * c.tracks,
+                          a.m_transforms + static_cast<std::size_t>(first + count) * c.tracks);
+    if (a.m_floats)
+      c.floats.assign(a.m_floats + static_cast<std::size_t>(first) * c.floatTracks,
+                      a.m_floats + static_cast<std::size_t>(first + count) * c.floatTracks);
+    chunks.push_back(std::move(c));
+    chunk = &chunks.back();
+  }
+  chunk->used = ++state_->clock;
+  const int at = frame - first, to = next - first;
+  for (int t = 0; transforms && !chunk->transforms.empty() && t < chunk->tracks; ++t) {
+    Interpolate(chunk->transforms[static_cast<std::size_t>(at * chunk->tracks + t)],
+                chunk->transforms[static_cast<std::size_t>(to * chunk->tracks + t)], f, transforms[t]);
+  }
+  for (int t = 0; floats && !chunk->floats.empty() && t < chunk->floatTracks; ++t) {
+    const hkReal x = chunk->floats[static_cast<std::size_t>(at * chunk->floatTracks + t)];
+    const hkReal y = chunk->floats[static_cast<std::size_t>(to * chunk->floatTracks + t)];
+    floats[t] = x + (y - x) * f;
+  }
+  return true;
+}
+
+int hkaDefaultChunkCache::getNumChunks() const {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return static_cast<int>(state_->chunks.size());
+}
+long long hkaDefaultChunkCache::getHits() const {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->hits;
+}
+long long hkaDefaultChunkCache::getMisses() const {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->misses;
+}
+long long hkaDefaultChunkCache::getFlushes() const {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->flushes;
 }
 
 // ---- controls
@@ -570,7 +696,6 @@ void hkaAnimatedSkeleton::stepDeltaTime(hkReal time) {
 
 void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransform* localTransforms, hkReal* floatSlots,
                                                      hkaChunkCache* cache) const {
-  (void)cache;
   const int bones = skeleton_ ? skeleton_->m_numBones : 0;
   const int slots = skeleton_ ? skeleton_->m_numFloatSlots : 0;
   // Accumulators in the kit's memory: translation, rotation, scale, weight per bone.
@@ -599,7 +724,7 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransform* localTransfo
       const hkReal weight = c->getWeight();
       if (!b || !b->m_animation || !(weight > 0)) continue;
       const hkaAnimation& a = *b->m_animation;
-      a.sampleTracks(c->getLocalTime(), sampled, sampledFloats);
+      a.sampleTracks(c->getLocalTime(), sampled, sampledFloats, cache);
       for (int t = 0; t < a.m_numberOfTransformTracks && t < b->m_numTrackToBone; ++t) {
         const int bone = b->m_transformTrackToBoneIndices[t];
         if (bone < 0 || bone >= bones) continue;

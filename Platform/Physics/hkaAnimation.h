@@ -62,11 +62,45 @@ struct hkaSkeleton {
 
 // ---- animation
 
+struct hkaAnimation;
+
 class hkaChunkCache {
  public:
   virtual ~hkaChunkCache() {}
   // Drops the decompressed chunk of `key`; true when the cache held it.
   virtual bool flushKey(hkUint32 key) = 0;
+  // Samples frames `frame` and `next` of a chunked animation blended by `f` from the
+  // decompressed chunk that holds them (decompressing it first when the cache lacks it);
+  // false when this cache does not serve the animation, which is then sampled directly.
+  virtual bool sampleFrames(const hkaAnimation& animation, int frame, int next, hkReal f, hkQsTransform* transforms,
+                            hkReal* floats) {
+    (void)animation, (void)frame, (void)next, (void)f, (void)transforms, (void)floats;
+    return false;
+  }
+};
+
+// The kit's cache of decompressed chunks: at most `maxChunks` blocks of frames, the least
+// recently used one giving way to a new one. A block holds its frames and the first frame
+// of the next block (so that sampling between them needs one chunk). Safe to share
+// between threads.
+class hkaDefaultChunkCache : public hkaChunkCache {
+ public:
+  explicit hkaDefaultChunkCache(int maxChunks);
+  ~hkaDefaultChunkCache() override;
+  hkaDefaultChunkCache(const hkaDefaultChunkCache&) = delete;
+  hkaDefaultChunkCache& operator=(const hkaDefaultChunkCache&) = delete;
+  bool flushKey(hkUint32 key) override;
+  bool sampleFrames(const hkaAnimation& animation, int frame, int next, hkReal f, hkQsTransform* transforms,
+                    hkReal* floats) override;
+  // Chunks held now; samples served from a held chunk; chunks decompressed; chunks flushed.
+  int getNumChunks() const;
+  long long getHits() const;
+  long long getMisses() const;
+  long long getFlushes() const;
+
+ private:
+  struct State;
+  State* state_;
 };
 
 struct hkaAnimation {
@@ -86,8 +120,12 @@ struct hkaAnimation {
 
   // The key of block `block`, for the chunk cache.
   hkUint32 getChunkKey(int block) const;
-  // Samples every transform track (and float track) at `time` (clamped to 0..duration).
-  void sampleTracks(hkReal time, hkQsTransform* transforms, hkReal* floats) const;
+  // Samples every transform track (and float track) at `time` (clamped to 0..duration);
+  // a chunked animation through the cache's decompressed chunks when one is given.
+  void sampleTracks(hkReal time, hkQsTransform* transforms, hkReal* floats, hkaChunkCache* cache = nullptr) const;
+  // The frames of block `block` of a chunked animation: the first and how many (the next
+  // block's first included); false outside the blocks.
+  bool getBlockFrames(int block, int& first, int& count) const;
   // The root reference frame at `time` (clamped).
   void sampleRoot(hkReal time, hkQsTransform& out) const;
 };

@@ -8,7 +8,10 @@
 
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Platform/Physics/hkaAnimation.h"
 #include "Platform/Physics/hkpWorld.h"
+#include "Source/Anim/HvkAnim.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Havok/CustomParamMeshShapes.h"
@@ -24,6 +27,7 @@ namespace {
 
 ZarnHavokManImp* g_havokMan = nullptr;
 ZarnHavokManImp::Observer g_observer = nullptr;
+std::atomic<ZarnHavokManImp::StepListener> g_stepListener{nullptr};
 // Set while a recovery runs; a second one entered meanwhile gives up at once.
 std::atomic<bool> g_recovering{false};
 
@@ -139,6 +143,10 @@ ZarnHavokManImp* ZarnHavokManImp::Create(DbgMenuNode* debugRoot) {
 
 ZarnHavokManImp* ZarnHavokManImp::GetInstance() { return g_havokMan; }
 
+void ZarnHavokManImp::SetStepListener(StepListener listener) {
+  if (g_stepListener.exchange(listener) && listener) TLTrace("physics: the step listener was replaced");
+}
+
 void ZarnHavokManImp::Destroy() {
   if (!g_havokMan) return;
   g_havokMan->Shutdown();
@@ -165,6 +173,9 @@ void ZarnHavokManImp::Init() {
   CreateJobSystem();
   CreateWorld();
   CreateFilters();
+  // The animation layer samples chunked animations through the manager's cache.
+  if (!chunkCache_) chunkCache_ = new hkaDefaultChunkCache(kChunkCacheChunks);
+  SetAnimChunkCache(chunkCache_);
 }
 
 void ZarnHavokManImp::CreateJobSystem() {
@@ -242,9 +253,11 @@ void ZarnHavokManImp::Step(tl_float32 dt) {
   if (multithreadedUpdate_ && threadPool_) {
     world->initMtStep(jobQueue_, dt);
     threadPool_->processAllJobs(jobQueue_, kJobTypeCount);
+    if (StepListener listener = g_stepListener.load()) listener();
     return;
   }
   world->stepDeltaTime(dt);
+  if (StepListener listener = g_stepListener.load()) listener();
 }
 
 void ZarnHavokManImp::PostStep() {
@@ -262,6 +275,11 @@ void ZarnHavokManImp::PostStep() {
 
 void ZarnHavokManImp::Shutdown() {
   if (!world_) return;
+  // The animation layer lets go of the cache before it goes; animation packages freed
+  // later have nothing to drop from it.
+  if (GetAnimChunkCache() == chunkCache_) SetAnimChunkCache(nullptr);
+  delete chunkCache_;
+  chunkCache_ = nullptr;
   ReleaseFilters();
   Observe("DeleteWorld");
   TLDelete(world_);

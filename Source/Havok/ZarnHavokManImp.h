@@ -13,6 +13,7 @@ namespace TLUT {
 class TLReferenceCountObject;
 }  // namespace TLUT
 
+class hkaDefaultChunkCache;
 class hkpCollisionFilterList;
 class hkpConstrainedSystemFilter;
 
@@ -52,6 +53,8 @@ class ZarnHavokManImp {
   static constexpr tl_int32 kSolverBufferSize = 6291456;
   static constexpr tl_int32 kJobTypeCount = 21;
   static constexpr tl_int32 kTimerStreamSize = 1048576;
+  // Decompressed chunks the animation cache holds at most.
+  static constexpr int kChunkCacheChunks = 256;
   static constexpr hkUint32 kDisabledReports[8] = {0x3C77F996, 0xF013323D, 0xAF55ADDE, 0xF043D534,
                                                    0xF02E32E1, 0xAD67888A, 0x891B5A7C, 0xAD6BD8AD};
 
@@ -80,6 +83,9 @@ class ZarnHavokManImp {
   void DetachChrProxyThreadMemory();
 
   ZarnPhysWorld* GetWorld() const { return world_; }
+  // The cache of decompressed animation chunks (from Init to Shutdown; null otherwise),
+  // handed to the animation layer while it exists.
+  hkaDefaultChunkCache* GetChunkCache() const { return chunkCache_; }
   hkJobQueue* GetJobQueue() const { return jobQueue_; }
   hkCpuJobThreadPool* GetThreadPool() const { return threadPool_; }
   hkpCollisionFilterList* GetFilterList() const { return filterList_; }
@@ -97,6 +103,12 @@ class ZarnHavokManImp {
   void ReleaseHeldObject();
   hkMemoryRouter* GetChrInsManThreadMemory() const { return chrInsManMemory_; }
   hkMemoryRouter* GetChrProxyThreadMemory() const { return chrProxyMemory_; }
+
+  // Called once at every step the world takes (not while a step is skipped), on the main
+  // thread: the map objects count their moving debris per step. Installing a second
+  // listener replaces the first (traced); null removes it.
+  typedef void (*StepListener)();
+  static void SetStepListener(StepListener listener);
 
   // Called with "ReleaseFilters", "DeleteWorld" and "ReleaseJobQueue" as shutdown runs
   // them (for tests).
@@ -116,6 +128,7 @@ class ZarnHavokManImp {
 
   hkMemoryRouter* mainRouter_ = nullptr;
   ZarnPhysWorld* world_ = nullptr;
+  hkaDefaultChunkCache* chunkCache_ = nullptr;
   bool skipNextStep_ = false;
   hkpCollisionFilterList* filterList_ = nullptr;
   hkpConstrainedSystemFilter* constrainedFilter_ = nullptr;

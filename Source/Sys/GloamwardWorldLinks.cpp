@@ -10,6 +10,8 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Input/XInput.h"
+#include "Platform/Physics/hkaAnimation.h"
+#include "Source/Anim/HvkAnim.h"
 #include "Source/Game/Field/ObjActInfo.h"
 #include "Source/Game/Field/ObjActLinks.h"
 #include "Source/Game/Field/ObjActState.h"
@@ -17,6 +19,7 @@
 #include "Source/Game/Field/WorldObjActMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
+#include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -184,6 +187,16 @@ void WriteCuesPlayed(ReportWriter& out) {
   out.EndArray();
 }
 
+// An object's part name (its debug name without the "OBJ:" prefix), in ASCII.
+std::string ObjName(const ObjIns* obj) {
+  TLTX::TLString name;
+  obj->GetDebugName(name);
+  std::string text;
+  for (tl_wchar c : name) text += c < 0x80 ? static_cast<char>(c) : '?';
+  if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
+  return text;
+}
+
 // "objects": every object of the world's object manager by block: its part name, its
 // instance state, whether it has a model and an animation control, its physics system's
 // bodies (-1 without one) and whether any of them is dynamic (loose debris), and whether
@@ -202,12 +215,7 @@ void WriteObjects(ReportWriter& out) {
       const ObjIns* obj = block->GetObjIns(i);
       if (!obj) continue;
       out.BeginObject(nullptr);
-      TLTX::TLString name;
-      obj->GetDebugName(name);
-      std::string text;
-      for (tl_wchar c : name) text += c < 0x80 ? static_cast<char>(c) : '?';
-      if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
-      out.Text("name", text);
+      out.Text("name", ObjName(obj));
       out.Integer("block", b);
       out.Integer("instance_state", obj->GetInstanceState());
       const ObjInstanceSet& set = obj->GetInstances();
@@ -224,6 +232,135 @@ void WriteObjects(ReportWriter& out) {
     }
   }
   out.EndArray();
+}
+
+// ---- debris
+
+// The physics manager's step reaches the object manager, which counts the debris bodies
+// that moved in the step and sets the debris level from them.
+void ObjectsPhysicsStep() {
+  if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->OnPhysicsStep();
+}
+
+// Each frame: the object manager's debris count of the last physics step (its changes,
+// the first 64, and its peak), and every object's behaviour (its changes with the body
+// count and the model's world box at the change, the first 64).
+struct BehaviorChange {
+  long frame;
+  std::string name;
+  tl_int32 behavior;
+  tl_int32 bodies;
+  bool dynamic;
+  bool broken;
+  float centre[3];
+  float half[3];
+};
+struct BehaviorSeen {
+  const ObjIns* obj;
+  tl_int32 behavior;
+};
+std::vector<BehaviorSeen> g_behaviorSeen;
+std::vector<BehaviorChange> g_behaviorChanges;
+std::vector<std::pair<long, tl_int32>> g_debrisCounts;
+tl_int32 g_debrisPeak = 0, g_debrisSeen = 0, g_debrisLevelPeak = 0;
+constexpr std::size_t kDebrisChangesKept = 64;
+
+void TrackDebris(long frame) {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  if (!objects) return;
+  const tl_int32 count = objects->GetPreviousDebrisCount();
+  if (count != g_debrisSeen && g_debrisCounts.size() < kDebrisChangesKept) g_debrisCounts.push_back({frame, count});
+  g_debrisSeen = count;
+  g_debrisPeak = std::max(g_debrisPeak, count);
+  g_debrisLevelPeak = std::max(g_debrisLevelPeak, objects->GetDebrisLevel());
+  ObjLinks& links = GetObjLinks();
+  for (tl_int32 b = 0; b < objects->GetBlockCount(); ++b) {
+    const WorldBlockObj* block = objects->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {
+      const ObjIns* obj = block->GetObjIns(i);
+      if (!obj) continue;
+      auto at = std::find_if(g_behaviorSeen.begin(), g_behaviorSeen.end(),
+                             [&](const BehaviorSeen& s) { return s.obj == obj; });
+      if (at == g_behaviorSeen.end()) {
+        g_behaviorSeen.push_back({obj, obj->GetBehavior()});
+        continue;
+      }
+      if (at->behavior == obj->GetBehavior()) continue;
+      at->behavior = obj->GetBehavior();
+      if (g_behaviorChanges.size() >= kDebrisChangesKept) continue;
+      const ObjInstanceSet& set = obj->GetInstances();
+      BehaviorChange c = {frame, ObjName(obj), obj->GetBehavior(), set.physics ? links.GetBodyCount(set.physics) : -1,
+                          set.physics && links.HasDynamicBodies(set.physics), obj->IsBroken(), {}, {}};
+      Vec4 centre{}, half{};
+      if (set.model && links.GetModelBounds(set.model, &centre, &half)) {
+        c.centre[0] = centre.x, c.centre[1] = centre.y, c.centre[2] = centre.z;
+        c.half[0] = half.x, c.half[1] = half.y, c.half[2] = half.z;
+      }
+      g_behaviorChanges.push_back(c);
+    }
+  }
+}
+
+// "object_debris": the debris count's changes ([frame, count]) and peak, the highest
+// debris level, and the objects' behaviour changes (frame, name, behaviour, bodies, any
+// dynamic, broken, the model's world box); null without an object manager.
+void WriteDebris(ReportWriter& out) {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  if (!objects) {
+    out.Null("object_debris");
+    return;
+  }
+  out.BeginObject("object_debris");
+  out.Integer("peak_count", g_debrisPeak);
+  out.Integer("peak_level", g_debrisLevelPeak);
+  out.BeginArray("counts");
+  for (const auto& c : g_debrisCounts) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.first);
+    out.Integer(nullptr, c.second);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("behaviors");
+  for (const BehaviorChange& c : g_behaviorChanges) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", c.frame);
+    out.Text("name", c.name);
+    out.Integer("behavior", c.behavior);
+    out.Integer("bodies", c.bodies);
+    out.Boolean("dynamic_bodies", c.dynamic);
+    out.Boolean("broken", c.broken);
+    out.BeginArray("centre");
+    for (float v : c.centre) out.Number(nullptr, v);
+    out.EndArray();
+    out.BeginArray("half");
+    for (float v : c.half) out.Number(nullptr, v);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+// ---- the animation chunk cache
+
+// "animation_chunk_cache": whether the animation layer samples through the physics
+// manager's cache, and the cache's chunks held, hits, misses (chunks decompressed) and
+// flushes; null without a physics manager or cache.
+void WriteChunkCache(ReportWriter& out) {
+  ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
+  hkaDefaultChunkCache* cache = physics ? physics->GetChunkCache() : nullptr;
+  if (!cache) {
+    out.Null("animation_chunk_cache");
+    return;
+  }
+  out.BeginObject("animation_chunk_cache");
+  out.Boolean("animation_layer", GetAnimChunkCache() == cache);
+  out.Integer("chunks", cache->getNumChunks());
+  out.Integer("hits", cache->getHits());
+  out.Integer("misses", cache->getMisses());
+  out.Integer("flushes", cache->getFlushes());
+  out.EndObject();
 }
 
 // The object actions' trigger states as each frame starts: a change of a record's state
@@ -308,6 +445,10 @@ const bool g_worldLinksRegistered = [] {
   AddReportContributor(55, &WriteObjects);
   AddReportContributor(56, &WriteObjActs);
   AddReportFrameObserver(&TrackObjActs);
+  ZarnHavokManImp::SetStepListener(&ObjectsPhysicsStep);
+  AddReportFrameObserver(&TrackDebris);
+  AddReportContributor(57, &WriteDebris);
+  AddReportContributor(58, &WriteChunkCache);
   AddReportContributor(65, &WriteRumble);
   AddReportFrameObserver(&TrackVibration);
   ZarnSoundSystem::SetPlayObserver(&NoteCuePlayed);

@@ -1,8 +1,9 @@
 // hkxwrite: writes the engine's packfiles with generated content.
 //
 //   hkxwrite skeleton OUT            the humanoid skeleton
-//   hkxwrite idle|walk|turn90|turn180 OUT [--with-skeleton]
+//   hkxwrite idle|walk|walk-chunked|turn90|turn180 OUT [--with-skeleton]
 //                                    a clip over the humanoid skeleton with its binding
+//                                    (walk-chunked: the walk in the chunked kind, 4 blocks)
 //   hkxwrite collision OUT [BOXES]   map collision: a floor and BOXES boxes (10) as one
 //                                    fixed parameter mesh with per-triangle materials
 //   hkxwrite boxes OUT [COUNT]       COUNT (100) dynamic boxes in one system
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--with-skeleton") != 0)) {
-    std::fprintf(stderr, "usage: hkxwrite skeleton|idle|walk|turn90|turn180 OUT [--with-skeleton]\n");
+    std::fprintf(stderr, "usage: hkxwrite skeleton|idle|walk|walk-chunked|turn90|turn180 OUT [--with-skeleton]\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
       clip = gwtools::IdleClip(skeleton);
     } else if (kind == "walk") {
       clip = gwtools::WalkClip(skeleton);
+    } else if (kind == "walk-chunked") {
+      clip = gwtools::WalkClip(skeleton);
+      clip.type = 2;
+      clip.blocks = 4;
     } else if (kind == "turn90") {
       clip = gwtools::TurnClip(skeleton, 90.0f);
     } else if (kind == "turn180") {

@@ -471,9 +471,18 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
 }
 
 // The player's time-act: its goods-use animation uses the selected goods item (event 65,
-// value 0) once, kSamplePlayerUseEventAt into the animation.
+// value 0) once, kSamplePlayerUseEventAt into the animation; each walk cycle (1 s) puts a
+// foot down at its start and its middle (the player's own footstep cue).
 bool PlayerTimeAct(std::string& out) {
   TaeFileDesc tae;
+  for (int walk = 200; walk <= 203; ++walk) {
+    TaeAnimDesc cycle;
+    cycle.id = walk;
+    for (float at : {0.0f, 0.5f}) {
+      cycle.events.push_back(gwtools::ChrTaeEvent(at, at + 0.1f, 128, {5, kSamplePlayerFootstepCueNumber}));
+    }
+    tae.anims.push_back(cycle);
+  }
   TaeAnimDesc use;
   use.id = kSamplePlayerUseAnimId;
   use.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerUseEventAt, kSamplePlayerUseEventAt + 0.1f, 65, {0}));
@@ -536,6 +545,10 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
     for (int d = 0; d < 4; ++d) {
       HkxAnimation walk = WalkClip(skeleton, 1.5f, 1.0f);
+      // Stored in the chunked kind (four blocks of frames): sampled through the physics
+      // manager's cache of decompressed chunks.
+      walk.type = 2;
+      walk.blocks = 4;
       for (std::size_t f = 0; f < walk.root.size(); ++f) {
         const float travelled = -walk.root[f].t[2];
         walk.root[f].t[0] = directions[d][0] * travelled;

@@ -199,6 +199,9 @@ constexpr int kSampleEnemyBulletJudgeId = 100;
 constexpr int kSampleEnemyBulletBehaviorId = 200000000 + kSampleEnemyBulletJudgeId;
 constexpr int kSampleEnemyBulletId = 223400;
 constexpr int kSampleEnemyFootstepCueNumber = 100000002;
+// The player's walk cycles (200 to 203) sound its own footstep at each half cycle (type 5,
+// "s100000003", the area bank zarn_sm10's third cue).
+constexpr int kSamplePlayerFootstepCueNumber = 100000003;
 // The player's own action script: "c0000", the player model's script patch
 // (chresdpatch:/c0000.esd). In its neutral state a goods-use request (the pad's goods key,
 // or an item used from the inventory) takes it to its goods-use state, which plays the use

@@ -18,7 +18,8 @@ struct Bank {
   const char* category;  // of the event
   bool streamed;
   bool loop;
-  const char* second = nullptr;  // a second event of the group (same category, same sample)
+  // Further events of the group (same category, same sample), at most two.
+  const char* more[2] = {nullptr, nullptr};
 };
 
 const Bank kBanks[] = {
@@ -27,8 +28,8 @@ const Bank kBanks[] = {
     {"zdlc_main", "se/s900000001", "SE", false, false},
     {"zdlc_smain", "music/m900000001", "Music", true, true},
     {"zarn_m10", "area/y100000000", "Default", false, true},
-    // The second cue: the sample enemy's footsteps.
-    {"zarn_sm10", "area/s100000001", "SE", true, false, "area/s100000002"},
+    // The further cues: the sample enemy's footsteps and the player's.
+    {"zarn_sm10", "area/s100000001", "SE", true, false, {"area/s100000002", "area/s100000003"}},
     {"zarn_xm10", "voice/v100000001", "Voice", true, false},
 };
 
@@ -75,16 +76,21 @@ bool WriteSoundSampleSet(std::vector<SampleSetFile>* out, std::string* error) {
                        "\ngroup " + event.substr(0, event.find('/')) + "\nevent " + event + " bank=" + name +
                        " sample=0 category=" + bank.category + (bank.loop ? " loop" : "") +
                        (bank.streamed ? " stream" : "") + "\n";
-    const std::string second = bank.second ? bank.second : "";
-    if (!second.empty()) {
-      text += "event " + second + " bank=" + name + " sample=0 category=" + bank.category +
+    for (const char* more : bank.more) {
+      if (!more) continue;
+      text += "event " + std::string(more) + " bank=" + name + " sample=0 category=" + bank.category +
               (bank.loop ? " loop" : "") + (bank.streamed ? " stream" : "") + "\n";
     }
     ok = WriteEventProjectFromText(text, &bytes, &why);
     if (!Add(out, name + ".fev", ok, std::move(bytes), why, error)) return false;
     const std::string id = event.substr(event.find('/') + 1);
     std::string itl = "entry " + id + " 1 1\n";
-    if (!second.empty()) itl += "entry " + second.substr(second.find('/') + 1) + " 1 2\n";
+    int index = 2;
+    for (const char* more : bank.more) {
+      if (!more) continue;
+      const std::string cue = more;
+      itl += "entry " + cue.substr(cue.find('/') + 1) + " 1 " + std::to_string(index++) + "\n";
+    }
     ok = WriteItlTableFromText(itl, &bytes, &why);
     if (!Add(out, name + ".itl", ok, std::move(bytes), why, error)) return false;
     ok = WriteSampleBankFromText("tone " + id + " 440 0.25 amplitude=0.25\n", &bytes, &why);

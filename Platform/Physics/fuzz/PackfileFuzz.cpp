@@ -1,5 +1,6 @@
 // Fuzz harness: a packfile from outside, sized and loaded in place twice. The animation
-// load's skeleton poses are built and every bound animation is sampled and stepped; the
+// load's skeleton poses are built and every bound animation is sampled (chunked ones
+// through a chunk cache) and stepped; the
 // whole load's physics systems are cloned and, when small, stepped once in a world; the
 // ragdoll, mappers and scene are walked; then everything is unloaded.
 #include <cstdint>
@@ -74,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int s = 0; s < c->m_numSkeletons && s < 4; ++s) {
     hkaPose* pose = new hkaPose(&c->m_skeletons[s]);
     hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(&c->m_skeletons[s]);
+    // Chunked animations sample through a small cache, as the game's do.
+    hkaDefaultChunkCache cache(2);
     for (int b = 0; b < c->m_numBindings && b < 4; ++b) {
       hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&c->m_bindings[b]);
       animated->addAnimationControl(control);
@@ -83,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       hkQsTransform delta;
       animated->getDeltaReferenceFrame(0.4f, delta);
       animated->stepDeltaTime(0.4f);
-      animated->sampleAndCombineAnimations(pose->accessUnsyncedPoseLocalSpace(), pose->accessFloatSlotValues(), nullptr);
+      animated->sampleAndCombineAnimations(pose->accessUnsyncedPoseLocalSpace(), pose->accessFloatSlotValues(),
+                                           step == 2 ? nullptr : &cache);
       (void)pose->getSyncedPoseModelSpace();
     }
     animated->removeReference();

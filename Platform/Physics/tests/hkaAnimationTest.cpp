@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Platform/Physics/hkPackfileReader.h"
@@ -143,6 +144,102 @@ TEST_F(AnimKitTest, ChildTurnsHalfWayAfterHalfTheClip) {
   EXPECT_NEAR(AngleAboutY(pose->getSyncedPoseModelSpace()[1].m_rotation), 0.0f, 1e-5f);
   pose->removeReference();
   animated->removeReference();
+}
+
+// A chunked walk sampled through the default cache gives what direct sampling gives, at
+// block borders and the clip's ends too; the cache decompresses each block once and serves
+// it after; with room for one chunk the older block gives way; a flushed block is
+// decompressed again; an interleaved clip never reaches the cache.
+TEST_F(AnimKitTest, ChunkedAnimationsSampleThroughTheChunkCache) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  gwtools::HkxAnimation walk = gwtools::WalkClip(skeleton, 1.5f, 1.0f);  // 31 frames
+  walk.type = 2;
+  walk.blocks = 4;  // frames 0-8, 8-16, 16-24, 24-30 (each with the next block's first)
+  Loaded f(gwtools::AnimationFile(skeleton, walk, true));
+  ASSERT_NE(f.container, nullptr);
+  const hkaAnimation& a = f.container->m_animations[0];
+  ASSERT_EQ(a.m_type, 2);
+  ASSERT_EQ(a.m_numBlocks, 4);
+  const int tracks = a.m_numberOfTransformTracks;
+  std::vector<hkQsTransform> direct(static_cast<std::size_t>(tracks)), cached(static_cast<std::size_t>(tracks));
+  struct Case {
+    float time;
+    long long hits, misses;  // after the sample
+  };
+  hkaDefaultChunkCache cache(8);
+  const Case cases[] = {{0.0f, 0, 1},       {0.1f, 1, 1}, {7.5f / 30, 2, 1}, {8.2f / 30, 2, 2},
+                        {23.9f / 30, 2, 3}, {1.0f, 2, 4}, {0.95f, 3, 4},     {0.05f, 4, 4}};
+  for (const Case& c : cases) {
+    a.sampleTracks(c.time, direct.data(), nullptr);
+    a.sampleTracks(c.time, cached.data(), nullptr, &cache);
+    for (int t = 0; t < tracks; ++t) {
+      const hkQsTransform& x = direct[static_cast<std::size_t>(t)];
+      const hkQsTransform& y = cached[static_cast<std::size_t>(t)];
+      EXPECT_NEAR(x.m_rotation.m_vec.x, y.m_rotation.m_vec.x, 1e-6f) << c.time << " track " << t;
+      EXPECT_NEAR(x.m_rotation.m_vec.w, y.m_rotation.m_vec.w, 1e-6f) << c.time << " track " << t;
+      EXPECT_NEAR(x.m_translation.y, y.m_translation.y, 1e-6f) << c.time << " track " << t;
+    }
+    EXPECT_EQ(cache.getHits(), c.hits) << c.time;
+    EXPECT_EQ(cache.getMisses(), c.misses) << c.time;
+  }
+  EXPECT_EQ(cache.getNumChunks(), 4);
+  EXPECT_TRUE(cache.flushKey(a.getChunkKey(0)));
+  EXPECT_FALSE(cache.flushKey(a.getChunkKey(0)));
+  EXPECT_EQ(cache.getFlushes(), 1);
+  a.sampleTracks(0.0f, cached.data(), nullptr, &cache);
+  EXPECT_EQ(cache.getMisses(), 5);
+  // Room for one: the two blocks take turns.
+  hkaDefaultChunkCache one(1);
+  for (float time : {0.0f, 0.9f, 0.0f}) a.sampleTracks(time, cached.data(), nullptr, &one);
+  EXPECT_EQ(one.getMisses(), 3);
+  EXPECT_EQ(one.getNumChunks(), 1);
+  // An interleaved clip is sampled directly.
+  Loaded plain(gwtools::AnimationFile(skeleton, gwtools::WalkClip(skeleton, 1.5f, 1.0f), true));
+  ASSERT_NE(plain.container, nullptr);
+  hkaDefaultChunkCache untouched(8);
+  plain.container->m_animations[0].sampleTracks(0.5f, cached.data(), nullptr, &untouched);
+  EXPECT_EQ(untouched.getHits() + untouched.getMisses(), 0);
+  // The animated skeleton samples its controls through the cache it is given.
+  hkaAnimatedSkeleton* animated = new hkaAnimatedSkeleton(&f.container->m_skeletons[0]);
+  hkaDefaultAnimationControl* control = new hkaDefaultAnimationControl(&f.container->m_bindings[0]);
+  ASSERT_TRUE(animated->addAnimationControl(control));
+  control->removeReference();
+  hkaPose* pose = new hkaPose(&f.container->m_skeletons[0]);
+  hkaDefaultChunkCache posed(8);
+  animated->sampleAndCombineAnimations(pose->accessUnsyncedPoseLocalSpace(), nullptr, &posed);
+  EXPECT_EQ(posed.getMisses(), 1);
+  pose->removeReference();
+  animated->removeReference();
+}
+
+// Two character threads sampling the same chunked clip through one small cache (chunks
+// giving way all the time) each get what direct sampling gives.
+TEST_F(AnimKitTest, TheChunkCacheServesTwoThreadsAtOnce) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  gwtools::HkxAnimation walk = gwtools::WalkClip(skeleton, 1.5f, 1.0f);
+  walk.type = 3;
+  walk.blocks = 5;
+  Loaded f(gwtools::AnimationFile(skeleton, walk, true));
+  ASSERT_NE(f.container, nullptr);
+  const hkaAnimation& a = f.container->m_animations[0];
+  hkaDefaultChunkCache cache(2);
+  int wrong[2] = {0, 0};
+  auto sampler = [&](int which) {
+    std::vector<hkQsTransform> direct(static_cast<std::size_t>(a.m_numberOfTransformTracks)), cached = direct;
+    for (int i = 0; i < 2000; ++i) {
+      const float time = static_cast<float>((i * 7 + which * 13) % 31) / 30.0f;
+      a.sampleTracks(time, direct.data(), nullptr);
+      a.sampleTracks(time, cached.data(), nullptr, &cache);
+      for (std::size_t t = 0; t < direct.size(); ++t)
+        if (std::fabs(direct[t].m_rotation.m_vec.x - cached[t].m_rotation.m_vec.x) > 1e-6f) ++wrong[which];
+    }
+  };
+  std::thread first(sampler, 0), second(sampler, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong[0] + wrong[1], 0);
+  EXPECT_EQ(cache.getHits() + cache.getMisses(), 4000);
+  EXPECT_LE(cache.getNumChunks(), 2);
 }
 
 TEST_F(AnimKitTest, WalkRootMotionSumsToItsStrideAndCyclesCount) {

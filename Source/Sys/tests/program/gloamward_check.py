@@ -4003,6 +4003,87 @@ def case_world_services_wired():
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
 
 
+def case_sample_box_breaks_into_debris():
+    # The player's blow on the breakable box o1000_0000 after frame 650 goes through the
+    # damage dispatch into the object's damage and break: its row has no break animation,
+    # so the box falls apart as physics debris. In the next frame its behaviour is Debris,
+    # with its two pieces loose (dynamic) in the world. The physics manager's step tells
+    # the object manager, which counts the debris bodies of each step: the first step after
+    # the break counts the two pieces the break released and the two the object's update
+    # found moving; then the two moving pieces a step until they come to rest. Once none
+    # moves the box turns Fix, its physics system is released and its model keeps the
+    # pieces' last pose; the count is back at 0. Without the blow the box stays whole and
+    # no debris is ever counted.
+    hit = 650
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1100", "--hit-at", str(hit),
+                            "o1000_0000"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    debris = r.get("object_debris")
+    check(debris is not None, "no object debris in the report: %s" % r.keys(), p)
+    box = [c for c in debris["behaviors"] if c["name"] == "o1000_0000" and c["frame"] > hit]
+    check(len(box) == 2, "the box's behaviour after the blow: %s" % debris["behaviors"], p)
+    broke, rested = box
+    check(broke["frame"] == hit + 1 and broke["behavior"] == 4 and broke["broken"] and broke["bodies"] == 2
+          and broke["dynamic_bodies"], "the box did not fall apart into loose pieces: %s" % broke, p)
+    counts = debris["counts"]
+    check(counts and counts[0] == [hit + 2, 4] and counts[1] == [hit + 3, 2],
+          "the debris counted in the steps after the break: %s" % counts, p)
+    check(all(0 <= n <= 2 for _, n in counts[1:]) and counts[-1][1] == 0 and debris["peak_count"] == 4
+          and debris["peak_level"] == 0, "the debris count while the pieces fall: %s" % debris, p)
+    check(rested["behavior"] == 0 and rested["broken"] and rested["bodies"] == -1 and rested["frame"] > hit + 30
+          and rested["frame"] == counts[-1][0], "the pieces did not come to rest: %s (counts %s)" % (rested, counts), p)
+    check(any(v > 0 for v in rested["half"]), "the box's model lost its pieces' pose: %s" % rested, p)
+    objects = {o["name"]: o for o in r["objects"]}
+    check(objects["o1000_0000"]["behavior"] == 0 and objects["o1000_0000"]["bodies"] == -1,
+          "the box at the end: %s" % objects["o1000_0000"], p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    debris = r["object_debris"]
+    check(debris["counts"] == [] and debris["peak_count"] == 0 and
+          not any(c["broken"] for c in debris["behaviors"]), "debris without a blow: %s" % debris, p)
+
+
+def case_player_footsteps_play_their_cues_through_the_chunk_cache():
+    # The player's walk animator plays the walk cycles 200-203 through the player's own
+    # animation mediator, and their time-act puts a foot down twice a second: the player's
+    # own footstep cue s100000003 (the area bank's third) through the character time-act
+    # events and the game sound system, as the enemy's footsteps do. Standing at the start
+    # the player sounds none; the first comes with the first walk frame, and once the stick
+    # is let go no more follow over the next 4.3 s.
+    # The stick is held from frame 200 (or from the player's landing in the world, when a
+    # loaded machine brings the world later) to frame 420.
+    walk_from, walk_to, frames = 200, 420, 550
+    walk = "1 axis pad.lt 0\n%d axis pad.ly 1\n%d axis pad.ly 0\n" % (walk_from, walk_to)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    track = r["player"]["track"]
+    entered = frames - track["frames_in_world"]
+    start = max(walk_from, entered + track["first_landed_frame"])
+    check(start < walk_to - 60, "the player came into the world too late to walk (frame %d)" % entered, p)
+    steps = [c for c in r["cues_played"] if c["cue"] == "s100000003"]
+    check(len(steps) == 1 and steps[0]["handled"] == steps[0]["count"],
+          "the player's footsteps did not play through the sound system: %s" % r["cues_played"], p)
+    check(start <= steps[0]["first_frame"] <= start + 3,
+          "the first footstep: %s (walking from %d)" % (steps[0], start), p)
+    seconds = (walk_to - start) / 30.0
+    check(2 * seconds - 1 <= steps[0]["count"] <= 2 * seconds + 1.5,
+          "footsteps over %.1f s of walking (two a second): %s" % (seconds, steps[0]), p)
+    # The walk cycles are stored in four chunks of frames each: the animation layer samples
+    # them through the physics manager's cache of decompressed chunks, which decompresses
+    # each chunk of the forward walk once and serves every later frame of the walk from it.
+    cache = r.get("animation_chunk_cache")
+    check(cache is not None and cache["animation_layer"], "the animation layer has no chunk cache: %s" % cache, p)
+    check(4 <= cache["misses"] <= 32 and cache["chunks"] == cache["misses"] and
+          cache["hits"] >= (walk_to - start) - 10, "the walk's samples through the chunk cache: %s" % cache, p)
+    # At start-up, before any character walks, the cache is handed over and still empty.
+    p, r = run_with_report(["--headless", "--frames", "30"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    cache = r.get("animation_chunk_cache")
+    check(cache is not None and cache["animation_layer"] and cache["hits"] == cache["misses"] == 0,
+          "the chunk cache at start-up: %s" % cache, p)
+
+
 def case_weapon_part_physics_follows_the_player():
     # The debug start's weapon names the part model WP_A_1010, whose part binder carries a
     # collision entry: the physics data kind loads it with the binder, and the player's
