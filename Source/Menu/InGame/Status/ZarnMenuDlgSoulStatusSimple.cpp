@@ -36,6 +36,20 @@ constexpr tl_int32 kPreviewPages = 5;
 constexpr tl_int32 kPreviewMaxHpTag = 70, kPreviewMaxMpTag = 71, kPreviewMaxStaminaTag = 72, kPreviewItemOccurTag = 73, kPreviewMaxWeightTag = 74,
                    kPreviewSlotsTag = 95;
 
+// The attack ratings (right first, right second, left first, left second: weapon slots 1,
+// 3, 0, 2), the defences (physical, blow, slash, thrust, magic, fire, thunder), the
+// tolerances (hemorrhage, poison, epidemic, curse) and the super-armour tolerance.
+constexpr tl_int32 kPreviewAttackTags[4] = {75, 76, 77, 78};
+constexpr tl_int32 kPreviewAttackSlots[4] = {1, 3, 0, 2};
+constexpr tl_int32 kPreviewDefenceTags[7] = {79, 81, 82, 83, 84, 86, 88};
+// The derived values' defence index of each of those tags (physical, slash, blow, thrust,
+// magic, fire, thunder there).
+constexpr tl_int32 kPreviewDefenceIndex[7] = {0, 2, 1, 3, 4, 5, 6};
+constexpr tl_int32 kPreviewToleranceTags[4] = {90, 91, 92, 93};
+// The derived values' tolerance index (poison, epidemic, hemorrhage, curse there).
+constexpr tl_int32 kPreviewToleranceIndex[4] = {2, 0, 1, 3};
+constexpr tl_int32 kPreviewSaTag = 94;
+
 // The scaling grade tags (Strength, Dexter, Intellect, Force) and the requirement tags.
 constexpr tl_int32 kPreviewGradeTags[4] = {147, 148, 149, 150};
 constexpr tl_int32 kPreviewRequirementTags[4] = {151, 152, 153, 154};
@@ -57,6 +71,8 @@ tl_int32 PreviewColour(tl_float32 before, tl_float32 after) { return after < bef
 struct Derived {
   tl_int32 maxHp = 0, maxMp = 0, maxStamina = 0, discovery = 0, slots = 0;
   tl_float32 maxWeight = 0.0f;
+  // In tag order (kPreviewAttackTags, kPreviewDefenceTags, kPreviewToleranceTags).
+  tl_int32 attack[4] = {}, defence[7] = {}, tolerance[4] = {}, superArmour = 0;
 };
 
 Derived ReadDerived(PlayerGameData& player, const SpecialEffect* effects) {
@@ -71,6 +87,13 @@ Derived ReadDerived(PlayerGameData& player, const SpecialEffect* effects) {
       rateB * static_cast<tl_float32>(static_cast<tl_int32>(CalcCorrectGraph::Evaluate(101, static_cast<tl_float32>(p.willpower)))));
   d.maxStamina = static_cast<tl_int32>(cycle * static_cast<tl_float32>(CalcStatCurveInt(p.endurance)));
   d.maxWeight = player.weightLimits.maxEquipWeight;
+  const PlayerGameData::DerivedValues& v = player.derived;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    d.attack[i] = static_cast<tl_int32>(v.attack[kPreviewAttackSlots[i]]);
+    d.tolerance[i] = v.tolerance[kPreviewToleranceIndex[i]];
+  }
+  for (tl_int32 i = 0; i < 7; ++i) d.defence[i] = static_cast<tl_int32>(v.defence[kPreviewDefenceIndex[i]]);
+  d.superArmour = static_cast<tl_int32>(v.superArmour);
   d.discovery = GetItemDiscoveryPercent(effects, static_cast<tl_float32>(p.humanity));
   const EquipMagicData* magic = player.equipGameData.GetMagicData();
   d.slots = magic ? magic->AttunementSlotCapacity(effects) : 0;
@@ -183,6 +206,10 @@ void ZarnMenuDlgSoulStatusSimple::RefreshStatusPage() {
   put(kPreviewMaxMpTag, before.maxMp, after.maxMp);
   put(kPreviewMaxStaminaTag, before.maxStamina, after.maxStamina);
   tags->SetTagFloat(PreviewColour(before.maxWeight, after.maxWeight), kPreviewMaxWeightTag, after.maxWeight);
+  for (tl_int32 i = 0; i < 4; ++i) put(kPreviewAttackTags[i], before.attack[i], after.attack[i]);
+  for (tl_int32 i = 0; i < 7; ++i) put(kPreviewDefenceTags[i], before.defence[i], after.defence[i]);
+  for (tl_int32 i = 0; i < 4; ++i) put(kPreviewToleranceTags[i], before.tolerance[i], after.tolerance[i]);
+  put(kPreviewSaTag, before.superArmour, after.superArmour);
   put(kPreviewItemOccurTag, before.discovery, after.discovery);
   put(kPreviewSlotsTag, before.slots, after.slots);
 }

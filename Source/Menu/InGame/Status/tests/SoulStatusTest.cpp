@@ -56,7 +56,19 @@ struct Chr : SoulStatusLinks {
   tl_int32 RecomputeMax(tl_int32 which) override { return maxima[which]; }
   tl_int32 GetCurrent(tl_int32 which) override { return current[which]; }
   void SetCurrent(tl_int32 which, tl_int32 value, bool) override { current[which] = value; }
-  void RefreshParams() override { ++refreshes; }
+  // The character's refreshes write derived values that follow the statistics: attack of
+  // slot s = Strength x (s + 1), defence k = Durability + k, tolerance k = Endur + 10 k,
+  // super armour = Vitality.
+  void RefreshParams() override {
+    ++refreshes;
+    if (!data) return;
+    PlayerGameData::DerivedValues& v = data->derived;
+    for (int s = 0; s < 4; ++s) v.attack[s] = static_cast<float>(data->param.strength * (s + 1));
+    for (int k = 0; k < 7; ++k) v.defence[k] = static_cast<float>(data->param.durability + k);
+    for (int k = 0; k < 4; ++k) v.tolerance[k] = data->param.endurance + 10 * k;
+    v.superArmour = static_cast<float>(data->param.vitality);
+  }
+  PlayerGameData* data = nullptr;
   bool present = true;
   tl_int32 maxima[3] = {500, 100, 120};
   tl_int32 current[3] = {500, 100, 120};
@@ -618,6 +630,40 @@ TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheS
     EXPECT_EQ(preview->pageCounter, k % 5) << k;
   }
   EXPECT_EQ(preview->shownPage, 0);
+  MsgTagManImp::Destroy();
+}
+
+TEST_F(SoulStatusTest, ThePreviewsStatusPageShowsTheAttacksDefencesAndTolerancesTheRefreshesGive) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  chr.data = &player;
+  chr.RefreshParams();
+  ASSERT_NE(nullptr, Open(0));
+  ASSERT_NE(nullptr, d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  OnRow(3);  // Strength 10 -> 11, then Durability (row 5) 10 -> 11
+  d.Frame({145});
+  OnRow(5);
+  d.Frame({145});
+  ASSERT_EQ(list->newValue[3], 11);
+  ASSERT_EQ(list->newValue[5], 11);
+  const struct {
+    tl_int32 tag;
+    const char16_t* text;
+  } cases[] = {
+      {75, u"22"}, {76, u"44"}, {77, u"11"}, {78, u"33"},  // right 1 (slot 1), right 2 (3), left 1 (0), left 2 (2)
+      {79, u"11"}, {81, u"13"}, {82, u"12"}, {83, u"14"},  // physical, blow, slash, thrust
+      {84, u"15"}, {86, u"16"}, {88, u"17"},               // magic, fire, thunder
+      {90, u"30"}, {91, u"10"}, {92, u"20"}, {93, u"40"},  // hemorrhage, poison, epidemic, curse: Endur unchanged
+      {94, u"10"},                                         // super armour: Vitality unchanged
+  };
+  for (const auto& c : cases) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->GetTagText(c.tag).CopyTo(text, 64);
+    EXPECT_EQ(std::u16string(text), c.text) << "tag " << c.tag;
+  }
+  // The game data's derived values are those of the unedited statistics again.
+  EXPECT_EQ(player.derived.attack[1], 20.0f);
+  EXPECT_EQ(player.derived.defence[0], 10.0f);
+  EXPECT_EQ(player.param.strength, 10);
   MsgTagManImp::Destroy();
 }
 
