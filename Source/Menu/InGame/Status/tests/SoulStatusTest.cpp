@@ -46,7 +46,8 @@ const char kLayout[] =
     "object icon r0 st\nobject text_message txt st\nobject text_param_name txt st\nobject text_param_before txt st\n"
     "object text_param_after txt st\nobject text_button0 txt st\nobject cursor r0 st\nobject cursor_button0 r0 st\n"
     "object cursor_button1 r0 st\n"
-    "dialog c01page n st 0 0 400 200 65535 65535 65535 65535 65535\n";
+    "dialog c01page n st 0 0 400 200 65535 65535 65535 65535 65535\n"
+    "object text_arms_attribute txt st\n";
 
 constexpr const char16_t* kFrame = u"Ins_C01";
 const std::u16string kList = ZarnMenuDlgSoulStatusList::kName;
@@ -705,6 +706,58 @@ RowBuilder PreviewWeapon(const float (&scaling)[4], std::uint8_t kind, bool cata
   r.At(256).U8(catalyst ? 0x80 : 0);
   r.At(196).U16(100 + strength);
   return r;
+}
+
+TEST_F(SoulStatusTest, AWeaponPageShowsItsAttributesStatusEffectsGuardDurabilityAndCritical) {
+  ASSERT_TRUE(MsgMan::Create());
+  ASSERT_TRUE(MsgTagManImp::Create());
+  paramgen::MsgBankFile common;
+  common.entries.push_back({102150, true, "full"});
+  common.entries.push_back({10101, true, "slash and fire"});
+  const paramgen::Bytes bank = paramgen::WriteMsgBank(common);
+  ASSERT_TRUE(MsgMan::GetInstance()->SetBank(MsgGetKindBanks(kMsgMenuCommon)->baseBank, bank.data(),
+                                             static_cast<tl_uint32>(bank.size()), u"test"));
+  // A sword: attack attributes 0 and 2 (bits 3 and 5 of byte 257), critical 5, guard cuts
+  // 40 / 10.5 / 20 / 30, guard stability 35, durability at most 80, weight 4.5; its status
+  // effects 100 (the full text) and 25.
+  RowBuilder sword = PreviewWeapon({0.0f, 0.0f, 0.0f, 0.0f}, 3, false, 10);
+  sword.At(257).U8(0x28).At(220).S16(5).At(212).S16(35).At(190).U16(80).At(12).F32(4.5f);
+  sword.At(48).F32(40.0f).F32(10.5f).F32(20.0f).F32(30.0f).At(160).F32(1.0f).F32(0.25f);
+  ASSERT_NE(nullptr, Load(u"EquipParamWeapon", solotest::Table({{1000, sword}}, 3, "EQUIP_PARAM_WEAPON_ST")));
+  const tl_int32 index = player.equipGameData.AddItem(kItemWeapon, 1000, 1, false, true);
+  ASSERT_GE(index, 0);
+  player.equipGameData.SetSlot(1, 1000, index, true);
+  // Worn down to 30 of its 80.
+  player.equipGameData.AddWeaponDurability(1, 30 - player.equipGameData.GetSlotItemDurability(1));
+  ASSERT_EQ(player.equipGameData.GetSlotItemDurability(1), 30);
+  ASSERT_NE(nullptr, Open(0));
+  ASSERT_NE(nullptr, d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  EzMenu::EzMenuDialog* page = d.Open(u"Ins_data_simple_1", u"c01page", u"");
+  ASSERT_NE(nullptr, page);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+  auto computed = [](const std::u16string& name) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->ResolveTag(name.c_str(), name.size()).CopyTo(text, 64);
+    return std::u16string(text);
+  };
+  const struct {
+    const char16_t* tag;
+    const char16_t* text;
+  } cases[] = {
+      {u"wpCriticalAtk", u"105"}, {u"effectBleeding", u"0"}, {u"effectPoison", u"0"}, {u"effectPlague", u"full"},
+      {u"effectCurse", u"25"},    {u"wpHitRes", u"35"},      {u"duration", u"30"},    {u"maxDuration", u"80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(computed(c.tag), c.text) << std::string(c.tag, c.tag + std::char_traits<char16_t>::length(c.tag));
+  // The float tags carry their values (shown with the tag's own decimals).
+  EXPECT_NE(computed(u"wpCutPhysical"), computed(u"wpCutMagic"));
+  EXPECT_EQ(computed(u"wpCutPhysical").rfind(u"40", 0), 0u) << "physical cut";
+  EXPECT_EQ(computed(u"weight").rfind(u"4.5", 0), 0u) << "weight";
+  tl_wchar text[64] = {};
+  ASSERT_NE(nullptr, page->FindDlgObj(u"text_arms_attribute"));
+  page->FindDlgObj(u"text_arms_attribute")->GetText(text, 64);
+  EXPECT_EQ(std::u16string(text), u"slash and fire");
+  MsgTagManImp::Destroy();
 }
 
 TEST_F(SoulStatusTest, TheWeaponPagesWalkTheFourWeaponSlots) {
