@@ -127,10 +127,33 @@ void ObserveRefPanel(const InGameMenuStep* step, long frame) {
   }
 }
 
+// The first row's nested arrow dialog "INS_arrow0_0" while the list is up: each change of
+// its two arrows' visibility (lower, raise).
+struct ArrowsShown {
+  long frame;
+  bool lower, raise;
+};
+std::vector<ArrowsShown> g_rowArrows;
+
+void ObserveRowArrows(const InGameMenuStep* step, long frame) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    EzMenu::EzMenuDialog* arrows = system ? system->FindDialog(u"INS_arrow0_0") : nullptr;
+    if (!arrows) continue;
+    const EzMenu::EzMenuDlgObj* left = arrows->FindDlgObj(u"arrow_left");
+    const EzMenu::EzMenuDlgObj* right = arrows->FindDlgObj(u"arrow_right");
+    const ArrowsShown now{frame, left && left->IsVisible(), right && right->IsVisible()};
+    const bool same = !g_rowArrows.empty() && g_rowArrows.back().lower == now.lower && g_rowArrows.back().raise == now.raise;
+    if (!same && g_rowArrows.size() < kMaxShown) g_rowArrows.push_back(now);
+    return;
+  }
+}
+
 void ObserveLevelUp(long frame) {
   const InGameMenuStep* step = FindStep();
   ObservePreview(step, frame);
   ObserveRefPanel(step, frame);
+  ObserveRowArrows(step, frame);
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
@@ -160,6 +183,15 @@ void WriteLevelUp(ReportWriter& out) {
     out.BeginArray(nullptr);
     out.Integer(nullptr, frame);
     out.Text(nullptr, text);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("row0_arrows");
+  for (const ArrowsShown& a : g_rowArrows) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, a.frame);
+    out.Integer(nullptr, a.lower ? 1 : 0);
+    out.Integer(nullptr, a.raise ? 1 : 0);
     out.EndArray();
   }
   out.EndArray();

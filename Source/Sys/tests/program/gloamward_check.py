@@ -1218,6 +1218,14 @@ def case_talk_opens_the_level_up_screen():
           all(re.fullmatch(r"\d+", t) for t in shown.values()),
           "the preview's attack, defence and tolerance tags: %s" % shown, p)
     check(not before["level_up"]["preview_tags"], "preview tags without the screen: %s" % before["level_up"], p)
+    # Vitality's row has its nested arrow dialog: with nothing raised only the raise arrow
+    # shows; once raised, the lower arrow shows (the raise one only while the souls allow
+    # another level).
+    arrows = r["level_up"]["row0_arrows"]
+    editing = [a for a in arrows if a[0] < raise_at]
+    raised = [a for a in arrows if raise_at <= a[0] < decide]
+    check(editing and editing[-1][1:] == [0, 1] and raised and raised[-1][1] == 1,
+          "Vitality's arrows (frame, lower, raise): %s" % arrows, p)
     # The character menus' dialog classes are made by name in the program.
     made = r["level_up"]["made_by_name"]
     check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",

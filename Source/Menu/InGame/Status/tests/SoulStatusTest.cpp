@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Rule/StatusRules.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuContentsHelp.h"
@@ -551,6 +555,67 @@ TEST_F(SoulStatusTest, WhileTheHelpIsUpThePointerServesTheHelp) {
   help->ReleaseItem(41, 3);
   help->closeRequest = 0;
   ContentsHelpRequest::Get() = ContentsHelpRequest();
+}
+
+// Each row's arrow pair gets its nested arrow dialog "INS_arrow<i>_0" with its two
+// animated arrows; a row without the object gets none.
+TEST(SoulStatusArrows, TheListMakesTheNestedArrowDialogsOfItsRows) {
+  menudriver::MenuScriptDriver d;
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+      "shape pair Dialog i16:0 i16:0 i16:40 i16:40 u16:1 u8:1 u8:0 i32:0 col:80808080\n"
+      "shape arrow Dialog i16:0 i16:0 i16:10 i16:10 u16:2 u8:1 u8:0 i32:0 col:80808080\n"
+      "control st Static\n"
+      "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object arrow0_0 pair st\nobject arrow8_0 pair st\n"
+      "dialog pair n st 0 0 40 40 65535 65535 65535 65535 65535\n"
+      "object arrow_left arrow st\nobject arrow_right arrow st\n"
+      "dialog Arrow_01 r0 st 0 0 10 10 65535 65535 65535 65535 65535\n"
+      "object arrow_left r0 st\nobject arrow_right r0 st\n");
+  ASSERT_TRUE(layout.ok) << layout.error;
+  ASSERT_TRUE(d.AddLayout(u"c01-00", layout.bytes));
+  auto* list = dynamic_cast<ZarnMenuDlgSoulStatusList*>(
+      d.Open(ZarnMenuDlgSoulStatusList::kName, u"c01list", u"ZarnMenuDlgSoulStatusList"));
+  ASSERT_NE(list, nullptr);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame();
+  for (const char16_t* name : {u"INS_arrow0_0", u"INS_arrow8_0"}) {
+    EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowShow*>(d.Find(name)), nullptr) << std::string(name, name + 12);
+  }
+  EXPECT_EQ(d.Find(u"INS_arrow1_0"), nullptr);
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowAnim*>(d.Find(u"Ins_Arrow_01_0")), nullptr);
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowAnim*>(d.Find(u"Ins_Arrow_01_3")), nullptr) << "two arrows for each of two rows";
+}
+
+// The list's debug page: "CHANGE_STATUS_PARAM" with "Param_Base", whose seven tweakers
+// edit the starting values (no Durability); taken away with the list.
+TEST(SoulStatusPage, TheListsPageTweaksSevenStartingValuesAndGoesWithTheList) {
+  DbgMenuStaticLabelNode root{u"root"};
+  menudriver::MenuScriptDriver driver(&root);
+  DbgMenuItemNode* node = driver.menu ? driver.menu->GetDebugNode() : nullptr;
+  ASSERT_NE(node, nullptr);
+  const tl_size before = node->GetChildCount();
+  auto* list = new ZarnMenuDlgSoulStatusList();
+  DbgMenuStaticLabelNode* page = list->GetDebugPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*page), u"CHANGE_STATUS_PARAM");
+  ASSERT_EQ(page->GetChildCount(), 1u);
+  auto* base = dynamic_cast<DbgMenuStaticLabelNode*>(page->GetChild(0));
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*base), u"Param_Base");
+  ASSERT_EQ(base->GetChildCount(), 7u);
+  const struct {
+    tl_int32 row;
+    const char16_t* line;
+  } lines[] = {{0, u"VITALITY : 12"}, {1, u"WILLPOWER : 13"}, {2, u"ENDURE : 14"}, {3, u"STRENGTH : 15"},
+               {4, u"DEXITERITY : 16"}, {6, u"MAGIC : 18"}, {7, u"FAITH : 19"}};
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) list->startValue[r] = 12 + r;
+  for (tl_size i = 0; i < 7; ++i) EXPECT_EQ(dbgmenutest::DrawnLine(*base->GetChild(i)), lines[i].line) << i;
+  base->GetChild(3)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(list->startValue[3], 16);
+  delete list;
+  EXPECT_EQ(node->GetChildCount(), before);
 }
 
 TEST(SoulStatusRegions, TheListRegistersItsRowsArrowsAndPageButtons) {
