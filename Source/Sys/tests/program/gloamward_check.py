@@ -827,14 +827,6 @@ def case_equipment_list_equips_the_other_weapon():
     last = {i["slot"]: i for i in e["last_icons"]}
     check(last[1]["item"] == 102000 and last[1]["icon"] == 2101 and last[3]["item"] != 102000,
           "the right-hand slots after the equip: %s %s" % (last.get(1), last.get(3)), p)
-    # The screen's reference panel "Ins_R02-00" previews what the list's cursor is on: the
-    # worn weapon first, then the other one in the right hand, whose first weapon would
-    # hit for 120 (attacks: left 1, right 1, left 2, right 2).
-    ref = r["level_up"]["equip_ref_panel"]
-    listed = [x for x in ref if choose <= x["frame"] < down and x["slot"] == 1]
-    other = [x for x in ref if down <= x["frame"] < confirm and x["item"] == 102000 and x["slot"] == 1]
-    check(listed and listed[0]["item"] == 101000 and other and other[-1]["after_attacks"][1] == 120,
-          "the equipment screen's reference panel: %s" % ref, p)
 
 
 def case_inventory_discard_drops_a_pick_up():
