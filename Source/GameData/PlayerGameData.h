@@ -203,6 +203,19 @@ class PlayerGameData : public IGameDataElem {
     tl_float32 maxEquipWeight = -1.0f;
     tl_float32 inventoryWeightLimit = 10000.0f;
   } weightLimits;
+  // Not saved: the derived values the character keeps for the menus (its attack,
+  // defence and resistance refreshes, and its per-frame write-back): the attack rating of
+  // each weapon slot 0..3 (physical, magic, fire and lightning summed), the defences in
+  // the order physical, slash, blow, thrust, magic, fire, thunder, the tolerances
+  // (poison, epidemic, hemorrhage, curse: the resistance limits) and the super-armour
+  // total. -1 until the character first writes them.
+  struct DerivedValues {
+    static constexpr tl_int32 kDefences = 7;
+    tl_float32 attack[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    tl_float32 defence[kDefences] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    tl_int32 tolerance[4] = {-1, -1, -1, -1};
+    tl_float32 superArmour = -1.0f;
+  } derived;
 
   // The character-creation selection dialog's current choice for a selection mode: mode
   // 1 is 1 when the sex byte is 0, else 0; modes 2 to 7 the six further creation bytes;

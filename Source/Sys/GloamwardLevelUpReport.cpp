@@ -50,6 +50,36 @@ struct RefShown {
 };
 std::vector<RefShown> g_refShown;
 
+// The texts of the attack, defence and tolerance tags, as last seen while the status
+// screen's reference panel (status tags) or the level-up preview (level-up tags) was up.
+constexpr tl_int32 kStatusTags[] = {34, 35, 36, 37, 38, 40, 41, 42, 43, 45, 47, 49, 50, 51, 52, 53};
+constexpr tl_int32 kPreviewTags[] = {75, 76, 77, 78, 79, 81, 82, 83, 84, 86, 88, 90, 91, 92, 93, 94};
+std::vector<std::pair<std::string, std::string>> g_statusTagTexts, g_previewTagTexts;
+
+std::string Ascii(const tl_wchar* text) {
+  std::string out;
+  for (const tl_wchar* c = text; c && *c; ++c) out += *c < 0x80 ? static_cast<char>(*c) : '?';
+  return out;
+}
+
+template <std::size_t N>
+void TakeTagTexts(const tl_int32 (&slots)[N], std::vector<std::pair<std::string, std::string>>& out) {
+  const MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  out.clear();
+  for (tl_int32 slot : slots) {
+    tl_wchar text[64] = {};
+    tags->GetTagText(slot).CopyTo(text, 64);
+    out.push_back({Ascii(tags->GetTagName(slot)), Ascii(text)});
+  }
+}
+
+void WriteTagTexts(ReportWriter& out, const char* name, const std::vector<std::pair<std::string, std::string>>& texts) {
+  out.BeginObject(name);
+  for (const auto& [tag, text] : texts) out.Text(tag.c_str(), text);
+  out.EndObject();
+}
+
 const InGameMenuStep* FindStep() { return FindRunningReportStep<InGameMenuStep>(); }
 
 std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
@@ -73,6 +103,7 @@ void ObservePreview(const InGameMenuStep* step, long frame) {
     if ((g_previewMaxHp.empty() || g_previewMaxHp.back().second != ascii) && g_previewMaxHp.size() < kMaxShown) {
       g_previewMaxHp.push_back({frame, ascii});
     }
+    TakeTagTexts(kPreviewTags, g_previewTagTexts);
     return;
   }
 }
@@ -82,6 +113,7 @@ void ObserveRefPanel(const InGameMenuStep* step, long frame) {
     const ZarnMenuSys* system = step->GetSystem(i);
     auto* panel = system ? dynamic_cast<ZarnMenuDlgStatusRefParam*>(system->FindDialog(u"Ins_I05_ref")) : nullptr;
     if (!panel || !panel->IsVisible()) continue;
+    TakeTagTexts(kStatusTags, g_statusTagTexts);
     const ZarnMenuPcParam& record = GetMenuPcParam();
     RefShown now{frame, panel->item, panel->slot, panel->inventoryIndex, record.isSame,
                  {record.afterI[ZarnMenuPcParam::kAtkMainLeft], record.afterI[ZarnMenuPcParam::kAtkMainRight],
@@ -95,10 +127,33 @@ void ObserveRefPanel(const InGameMenuStep* step, long frame) {
   }
 }
 
+// The first row's nested arrow dialog "INS_arrow0_0" while the list is up: each change of
+// its two arrows' visibility (lower, raise).
+struct ArrowsShown {
+  long frame;
+  bool lower, raise;
+};
+std::vector<ArrowsShown> g_rowArrows;
+
+void ObserveRowArrows(const InGameMenuStep* step, long frame) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    EzMenu::EzMenuDialog* arrows = system ? system->FindDialog(u"INS_arrow0_0") : nullptr;
+    if (!arrows) continue;
+    const EzMenu::EzMenuDlgObj* left = arrows->FindDlgObj(u"arrow_left");
+    const EzMenu::EzMenuDlgObj* right = arrows->FindDlgObj(u"arrow_right");
+    const ArrowsShown now{frame, left && left->IsVisible(), right && right->IsVisible()};
+    const bool same = !g_rowArrows.empty() && g_rowArrows.back().lower == now.lower && g_rowArrows.back().raise == now.raise;
+    if (!same && g_rowArrows.size() < kMaxShown) g_rowArrows.push_back(now);
+    return;
+  }
+}
+
 void ObserveLevelUp(long frame) {
   const InGameMenuStep* step = FindStep();
   ObservePreview(step, frame);
   ObserveRefPanel(step, frame);
+  ObserveRowArrows(step, frame);
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
@@ -131,6 +186,17 @@ void WriteLevelUp(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
+  out.BeginArray("row0_arrows");
+  for (const ArrowsShown& a : g_rowArrows) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, a.frame);
+    out.Integer(nullptr, a.lower ? 1 : 0);
+    out.Integer(nullptr, a.raise ? 1 : 0);
+    out.EndArray();
+  }
+  out.EndArray();
+  WriteTagTexts(out, "preview_tags", g_previewTagTexts);
+  WriteTagTexts(out, "status_tags", g_statusTagTexts);
   out.BeginArray("status_ref_panel");
   for (const RefShown& s : g_refShown) {
     out.BeginObject(nullptr);

@@ -39,8 +39,12 @@ class ProgramSoulStatusLinks : public SoulStatusLinks {
   void RefreshParams() override {
     PlayerIns* p = LocalPlayer();
     if (!p) return;
+    // Attack, defence, weight and resistances, in that order.
+    p->RefreshAttackValues();
+    p->RefreshDefenceValues();
     p->RefreshWeightLimits();
     p->RefreshResistLimits();
+    p->RefreshResistValues();
   }
   void SetTalkingTime(tl_float32 seconds) override {
     if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetInputHoldTime(seconds);

@@ -4083,6 +4083,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += rect("c01row" + n, 100, 120 + 40 * r, 500, 156 + 40 * r, "FF283040") + "object cursor0_" + n +
                     " c01row" + n + " st\n";
     }
+    // Each statistic row's arrow pair right of it: the option screens' arrow pair record
+    // nested (its record number is known once the layout holds it: filled in below).
+    for (int r = 0; r < 8; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "shape c01arrow" + n + " Dialog i16:520 i16:" + std::to_string(123 + 40 * r) + " i16:760 i16:" +
+                    std::to_string(153 + 40 * r) + " u16:@C01ARROWS@ u8:0 u8:0 i32:0 col:FFFFFFFF\nobject arrow" + n +
+                    "_0 c01arrow" + n + " st\n";
+    }
     menuLayout += rect("c01ok", 100, 460, 500, 496, "FF304050") + "object cursor1_0 c01ok st\n";
     // One value line "c01ref" beside the list: its icon, caption and the value before and
     // after one more point in the statistic under the cursor.
@@ -4203,6 +4211,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++arrowRecord;
     }
     menuLayout += OptionArrowPairRecord();
+    for (std::size_t at = 0; (at = menuLayout.find("@C01ARROWS@", at)) != std::string::npos;) {
+      menuLayout.replace(at, 11, std::to_string(arrowRecord));
+    }
     menuLayout += rows("r01", 15, true);
     menuLayout += EnvOptionGaugeLayout(arrowRecord);
     menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +

@@ -449,6 +449,13 @@ class ChrIns : public FieldInsBase {
   // limit (the effects' inventory rate times 10000) and the maximum equip weight (the
   // effects' equip rate times the endurance rule). Nothing without player data.
   void RefreshWeightLimits();
+  // The rest of the derived values the player's game data keeps for the menus
+  // (PlayerGameData::derived): the four weapon slots' attack ratings; the seven defences
+  // and the super-armour total; the four resistance limits (the tolerances). Nothing
+  // without player data or for a character that is no player.
+  void RefreshAttackValues();
+  void RefreshDefenceValues();
+  void RefreshResistValues();
   void AddHeroPoint(tl_int32 delta);
   // resist[i] = 0 for a negative v, else min(v, resistMax[i]); answers the stored value.
   tl_int32 SetResist(tl_int32 i, tl_int32 v);

@@ -474,6 +474,11 @@ class PlayerIns : public ChrIns {
   bool IsRightBothHands() const;
   // The write-back's display values (steps 4, 5 and 7).
   void BuildStatDisplay(PlayerStatDisplay& out) const;
+  // Its three parts: the slots' attacks; the defences; the resistances (shown, current
+  // and limits) and the super-armour total.
+  void BuildAttackDisplay(PlayerStatDisplay& out) const;
+  void BuildDefenceDisplay(PlayerStatDisplay& out) const;
+  void BuildResistDisplay(PlayerStatDisplay& out) const;
 
   // ---- fields (the character core's first)
   tl_int32 playerNo = -1;

@@ -369,6 +369,12 @@ tl_float32 PlayerIns::Query179() const {
 // ---- the statistics write-back, steps 4, 5, 7 and 8
 
 void PlayerIns::BuildStatDisplay(PlayerStatDisplay& out) const {
+  BuildAttackDisplay(out);
+  BuildDefenceDisplay(out);
+  BuildResistDisplay(out);
+}
+
+void PlayerIns::BuildAttackDisplay(PlayerStatDisplay& out) const {
   PlayerRuleCalc& calc = GetPlayerRuleCalc();
   for (tl_int32 slot = 0; slot < 4; ++slot) {
     tl_float32 parts[4] = {};
@@ -376,9 +382,13 @@ void PlayerIns::BuildStatDisplay(PlayerStatDisplay& out) const {
     calc.SlotAttack(*this, gameData, slot, weapon, GetSlotDurabilityFactor(slot), parts);
     out.attack[slot] = parts[0] + parts[1] + parts[2] + parts[3];
   }
+}
+
+void PlayerIns::BuildDefenceDisplay(PlayerStatDisplay& out) const {
   tl_float32 values[4] = {};
   GetDefence(values, 0);
   out.defence[0] = values[0];
+  for (tl_int32 e = 0; e < 3; ++e) out.elementDefence[e] = values[e + 1];
   for (tl_int32 kind = 1; kind <= 3; ++kind) {
     Fill(values, 0.0f);
     GetDefence(values, kind);
@@ -387,7 +397,9 @@ void PlayerIns::BuildStatDisplay(PlayerStatDisplay& out) const {
   Fill(values, 0.0f);
   CalcGameDataDefence(values, 0);
   out.defence[4] = values[0];
+}
 
+void PlayerIns::BuildResistDisplay(PlayerStatDisplay& out) const {
   // The immunity of resistances 0..2 is the list's tests 2, 5 and 6; the fourth's the
   // state kinds 136, 117 and 116.
   static constexpr tl_int32 kImmunityTests[3] = {2, 5, 6};
@@ -405,5 +417,47 @@ void PlayerIns::BuildStatDisplay(PlayerStatDisplay& out) const {
   }
   out.superArmor = GetSuperArmorMax() + static_cast<tl_float32>(specialEffect ? specialEffect->SumState155Value() : 0);
 }
+
+void StoreDerivedValues(PlayerGameData& data, const PlayerStatDisplay& display, tl_uint32 parts) {
+  PlayerGameData::DerivedValues& d = data.derived;
+  if (parts & kDerivedAttack) {
+    for (tl_int32 slot = 0; slot < 4; ++slot) d.attack[slot] = display.attack[slot];
+  }
+  if (parts & kDerivedDefence) {
+    // Physical, slash, blow, thrust (the protectors' kinds 0..3), then magic, fire and
+    // thunder.
+    for (tl_int32 k = 0; k < 4; ++k) d.defence[k] = display.defence[k];
+    for (tl_int32 e = 0; e < 3; ++e) d.defence[4 + e] = display.elementDefence[e];
+  }
+  if (parts & kDerivedResist) {
+    for (tl_int32 i = 0; i < 4; ++i) d.tolerance[i] = display.resistLimit[i];
+    d.superArmour = display.superArmor;
+  }
+}
+
+namespace {
+
+// One refresh of the derived values: only a player with game data has them.
+void RefreshDerived(ChrIns& chr, tl_uint32 parts) {
+  PlayerGameData* data = chr.GetPlayerGameData();
+  if (!data || !chr.IsPlayerIns()) return;
+  const PlayerIns& player = static_cast<const PlayerIns&>(chr);
+  PlayerStatDisplay display;
+  if (parts & kDerivedAttack) player.BuildAttackDisplay(display);
+  if (parts & kDerivedDefence) player.BuildDefenceDisplay(display);
+  if (parts & kDerivedResist) {
+    player.BuildResistDisplay(display);
+    // The limits the statistics give now (the character's own limits follow them in its
+    // update), so that a refresh right after a change of the statistics shows them.
+    for (tl_int32 i = 0; i < 4; ++i) display.resistLimit[i] = player.GetResistLimit(i);
+  }
+  StoreDerivedValues(*data, display, parts);
+}
+
+}  // namespace
+
+void ChrIns::RefreshAttackValues() { RefreshDerived(*this, kDerivedAttack); }
+void ChrIns::RefreshDefenceValues() { RefreshDerived(*this, kDerivedDefence); }
+void ChrIns::RefreshResistValues() { RefreshDerived(*this, kDerivedResist); }
 
 }  // namespace NS_ZARN

@@ -49,6 +49,8 @@ struct PlayerStatDisplay {
   tl_float32 attack[4] = {};
   // Physical, the three kinds 1..3 and the fourth base value.
   tl_float32 defence[5] = {};
+  // The protectors' magic, fire and thunder defences (beside the physical one above).
+  tl_float32 elementDefence[3] = {};
   // The shown resistances (0 while immune), the current values and the limits.
   tl_int32 resistShown[4] = {};
   tl_int32 resistCurrent[4] = {};
@@ -58,6 +60,12 @@ struct PlayerStatDisplay {
   // The poise total: #88 plus the special effects' state-155 sum.
   tl_float32 superArmor = 0.0f;
 };
+
+// The display values into the player's game data's derived values the menus read
+// (PlayerGameData::derived), by part.
+inline constexpr tl_uint32 kDerivedAttack = 1u, kDerivedDefence = 2u, kDerivedResist = 4u;
+inline constexpr tl_uint32 kDerivedAll = kDerivedAttack | kDerivedDefence | kDerivedResist;
+void StoreDerivedValues(PlayerGameData& data, const PlayerStatDisplay& display, tl_uint32 parts);
 
 class PlayerRuleCalc {
  public:

@@ -396,6 +396,7 @@ void PlayerIns::StoreStatsToGameData() {
   links.SetStatusBits(gameData, statFlagsPending & 0x0F);
   statFlagsPending = 0;
   links.StoreStatDisplay(gameData, display);
+  StoreDerivedValues(*gameData, display, kDerivedAll);
   links.RefillEffectDisplay(gameData, *this);
 }
 

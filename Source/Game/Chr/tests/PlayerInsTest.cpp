@@ -1751,6 +1751,23 @@ TEST_F(PlayerRulesTest, StatsWriteBackFillsTheDisplayBlock) {
   EXPECT_EQ(d.resistShown[1], 30);
   EXPECT_EQ(d.resistLimit[1], 200);
   EXPECT_FALSE(d.fourthImmune);
+  // The same values kept in the game data for the menus: the defences (physical, then the
+  // kinds 1..3 slash, blow, thrust) and the resistance limits as tolerances.
+  const PlayerGameData::DerivedValues& kept = p->gameData->derived;
+  EXPECT_EQ(kept.defence[0], 10.0f);
+  EXPECT_EQ(kept.defence[3], 13.0f);
+  EXPECT_EQ(kept.tolerance[1], 200);
+  // Each refresh writes its own part only.
+  p->gameData->derived = PlayerGameData::DerivedValues{};
+  p->RefreshAttackValues();
+  EXPECT_NE(kept.attack[0], -1.0f);
+  EXPECT_EQ(kept.defence[0], -1.0f);
+  EXPECT_EQ(kept.tolerance[1], -1);
+  p->RefreshDefenceValues();
+  EXPECT_EQ(kept.defence[3], 13.0f);
+  EXPECT_EQ(kept.tolerance[1], -1);
+  p->RefreshResistValues();
+  EXPECT_EQ(kept.tolerance[1], p->GetResistLimit(1));
   // Bit 4 of the status byte follows the action-flag block's bit 0.
   ChrActionFlagBlock block;
   block.flags = 0x01;

@@ -58,6 +58,20 @@ void ZarnMenuPcParam::FillPrev(const PlayerGameData* player, tl_float32 equipWei
   prevF[kSkill1] = static_cast<tl_float32>(equip.GetRingId(1));
   soul = p.Soul;
   prevI[kSoul] = p.Soul;
+  // The derived values the character keeps in the game data (-1 until it first wrote
+  // them); the protector block below works the defences and tolerances out again.
+  const PlayerGameData::DerivedValues& derived = player->derived;
+  static constexpr Int kAttackOfSlot[4] = {kAtkMainLeft, kAtkMainRight, kAtkSubLeft, kAtkSubRight};
+  for (tl_int32 slot = 0; slot < 4; ++slot) prevI[kAttackOfSlot[slot]] = static_cast<tl_int32>(derived.attack[slot]);
+  static constexpr Int kDefenceOrder[PlayerGameData::DerivedValues::kDefences] = {
+      kDefBase, kDefSlash, kDefBlow, kDefThrust, kDefMagic, kDefFire, kDefThunder};
+  for (tl_int32 k = 0; k < PlayerGameData::DerivedValues::kDefences; ++k) {
+    prevI[kDefenceOrder[k]] = static_cast<tl_int32>(derived.defence[k]);
+  }
+  static constexpr Int kToleranceOrder[4] = {kPoisonTolerance, kEpidemicTolerance, kHemorrhageTolerance,
+                                             kCurseTolerance};
+  for (tl_int32 k = 0; k < 4; ++k) prevI[kToleranceOrder[k]] = derived.tolerance[k];
+  prevI[kSaTolerance] = static_cast<tl_int32>(derived.superArmour);
   ComputeProtectorBlock(prevI, *player, -1, -1, 0, nullptr);
   // The defences the player would have wearing no protector.
   const tl_int32 none[4] = {-1, -1, -1, -1};

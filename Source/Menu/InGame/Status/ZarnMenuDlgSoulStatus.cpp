@@ -19,6 +19,10 @@
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -132,9 +136,27 @@ void soulstatus::WriteStat(PlayerGameData& player, tl_int32 row, tl_int32 value)
 
 ZarnMenuDlgSoulStatusList::ZarnMenuDlgSoulStatusList() {
   prevStep = prevStep2 = State(soulstatus::kStepState);
+  if (const MenuMan* menu = MenuMan::GetInstance()) BuildDebugPage(menu->GetDebugNode());
 }
 
-ZarnMenuDlgSoulStatusList::~ZarnMenuDlgSoulStatusList() {}
+// The base removes the list's pointer regions.
+ZarnMenuDlgSoulStatusList::~ZarnMenuDlgSoulStatusList() { DbgMenuRemoveOwned(debugPage_); }
+
+void ZarnMenuDlgSoulStatusList::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(parent, u"CHANGE_STATUS_PARAM");
+  DbgMenuStaticLabelNode* base = debugPage_ ? AddDbgMenuStaticLabelNode(debugPage_, u"Param_Base") : nullptr;
+  if (!base) return;
+  // Seven of the starting values (Durability has none).
+  const struct {
+    tl_int32 row;
+    const tl_wchar* label;
+  } lines[] = {{0, u"VITALITY : %d"}, {1, u"WILLPOWER : %d"}, {2, u"ENDURE : %d"},  {3, u"STRENGTH : %d"},
+               {4, u"DEXITERITY : %d"}, {6, u"MAGIC : %d"},  {7, u"FAITH : %d"}};
+  for (const auto& line : lines) {
+    AddDbgMenuTweaker<tl_int32>(base, &startValue[line.row], line.label, 0, 99, 1, 0, 1.0f);
+  }
+}
 
 tl_int32 ZarnMenuDlgSoulStatusList::Row() const { return State(soulstatus::kRowState); }
 tl_int32 ZarnMenuDlgSoulStatusList::Mode() const { return LevelUpMode; }
@@ -325,6 +347,15 @@ void ZarnMenuDlgSoulStatusList::SetProperty(tl_int32 id, VaRerez::VaRerezValue v
 }
 
 void ZarnMenuDlgSoulStatusList::OnCreated() {
+  // Each row's arrow pair gets its nested arrow dialog ("INS_arrow<i>_0") with the two
+  // animated arrows.
+  if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
+    tl_wchar name[32] = {};
+    for (tl_int32 i = 0; i <= soulstatus::kStatRows; ++i) {
+      TLFormatW(name, 32, u"arrow%d_0", i);
+      if (FindDlgObj(name)) AttachArrowPairDialogs(this, name, system);
+    }
+  }
   SetProperty(kVisibleRowsProperty, VaRerez::VaRerezValue(kRows));
   SetProperty(kColumnsProperty, VaRerez::VaRerezValue(1));
   SetProperty(kItemCountProperty, VaRerez::VaRerezValue(kRows));

@@ -13,6 +13,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 class PlayerGameData;
 
 // What the commit asks of the local player's character: its maximum HP, MP and stamina
@@ -123,7 +125,13 @@ class ZarnMenuDlgSoulStatusList : public ZarnMenuDlgListbox {
   tl_int32 prevStep = 0;
   tl_int32 prevStep2 = 0;
 
+  // "CHANGE_STATUS_PARAM" with its "Param_Base" tweakers over seven starting values, under
+  // the menus' debug node; once, nothing without a node.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugPage() const { return debugPage_; }
+
  private:
+  DbgMenuStaticLabelNode* debugPage_ = nullptr;
   void RequestSaveIfAllowed();
   void Decide();
   void Cancel();

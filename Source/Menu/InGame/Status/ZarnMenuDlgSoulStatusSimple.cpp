@@ -5,12 +5,14 @@
 #include "Source/Game/Rule/AttackRules.h"
 #include "Source/Game/Rule/MenuRefEquipInfo.h"
 #include "Source/Game/Rule/MenuRefSpecialEffect.h"
+#include "Source/Game/Rule/RuleMath.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
@@ -36,6 +38,20 @@ constexpr tl_int32 kPreviewPages = 5;
 constexpr tl_int32 kPreviewMaxHpTag = 70, kPreviewMaxMpTag = 71, kPreviewMaxStaminaTag = 72, kPreviewItemOccurTag = 73, kPreviewMaxWeightTag = 74,
                    kPreviewSlotsTag = 95;
 
+// The attack ratings (right first, right second, left first, left second: weapon slots 1,
+// 3, 0, 2), the defences (physical, blow, slash, thrust, magic, fire, thunder), the
+// tolerances (hemorrhage, poison, epidemic, curse) and the super-armour tolerance.
+constexpr tl_int32 kPreviewAttackTags[4] = {75, 76, 77, 78};
+constexpr tl_int32 kPreviewAttackSlots[4] = {1, 3, 0, 2};
+constexpr tl_int32 kPreviewDefenceTags[7] = {79, 81, 82, 83, 84, 86, 88};
+// The derived values' defence index of each of those tags (physical, slash, blow, thrust,
+// magic, fire, thunder there).
+constexpr tl_int32 kPreviewDefenceIndex[7] = {0, 2, 1, 3, 4, 5, 6};
+constexpr tl_int32 kPreviewToleranceTags[4] = {90, 91, 92, 93};
+// The derived values' tolerance index (poison, epidemic, hemorrhage, curse there).
+constexpr tl_int32 kPreviewToleranceIndex[4] = {2, 0, 1, 3};
+constexpr tl_int32 kPreviewSaTag = 94;
+
 // The scaling grade tags (Strength, Dexter, Intellect, Force) and the requirement tags.
 constexpr tl_int32 kPreviewGradeTags[4] = {147, 148, 149, 150};
 constexpr tl_int32 kPreviewRequirementTags[4] = {151, 152, 153, 154};
@@ -47,6 +63,21 @@ constexpr tl_int32 kPreviewBaseTags[4] = {133, 159, 160, 161};
 constexpr tl_int32 kPreviewBonusTags[4] = {136, 162, 163, 164};
 constexpr tl_int32 kPreviewAfterBonusTags[4] = {97, 100, 101, 102};
 constexpr tl_int32 kPreviewShotRangeTag = 139;
+constexpr tl_int32 kPreviewCriticalTag = 135;
+// The weapon row's critical value (signed 16-bit), its guard cut rates (four floats from
+// 48, each with the reinforcement rate at 44 + 4 i), its guard stability (signed 16-bit at
+// 212, with the reinforcement rate at 76), its maximum durability and its weight.
+constexpr tl_uint32 kWeaponCriticalAt = 220, kWeaponCutAt = 48, kReinforceCutAt = 44, kWeaponGuardAt = 212,
+                    kReinforceGuardAt = 76, kWeaponMaxDurabilityAt = 190, kWeaponWeightAt = 12;
+// The status-effect tags (hemorrhage, poison, epidemic, curse); the last two show texts.
+constexpr tl_int32 kPreviewEffectTags[4] = {155, 156, 157, 158};
+constexpr bool kPreviewEffectAsText[4] = {false, false, true, true};
+constexpr tl_int32 kPreviewFullEffectText = 102150;
+// The guard cut tags (physical, magic, fire, thunder), the guard stability, the
+// durability now and at most, the weight.
+constexpr tl_int32 kPreviewCutTags[4] = {142, 143, 144, 145};
+constexpr tl_int32 kPreviewGuardTag = 146, kPreviewDurabilityTag = 126, kPreviewMaxDurabilityTag = 127,
+                   kPreviewWeightTag = 128;
 constexpr tl_int32 kPreviewSpellAdjustTag = 140, kPreviewAfterSpellAdjustTag = 103;
 // The equipment slot of each weapon page (page counter 1..4).
 constexpr tl_int32 kPreviewWeaponSlots[4] = {1, 3, 0, 2};
@@ -57,6 +88,8 @@ tl_int32 PreviewColour(tl_float32 before, tl_float32 after) { return after < bef
 struct Derived {
   tl_int32 maxHp = 0, maxMp = 0, maxStamina = 0, discovery = 0, slots = 0;
   tl_float32 maxWeight = 0.0f;
+  // In tag order (kPreviewAttackTags, kPreviewDefenceTags, kPreviewToleranceTags).
+  tl_int32 attack[4] = {}, defence[7] = {}, tolerance[4] = {}, superArmour = 0;
 };
 
 Derived ReadDerived(PlayerGameData& player, const SpecialEffect* effects) {
@@ -71,6 +104,13 @@ Derived ReadDerived(PlayerGameData& player, const SpecialEffect* effects) {
       rateB * static_cast<tl_float32>(static_cast<tl_int32>(CalcCorrectGraph::Evaluate(101, static_cast<tl_float32>(p.willpower)))));
   d.maxStamina = static_cast<tl_int32>(cycle * static_cast<tl_float32>(CalcStatCurveInt(p.endurance)));
   d.maxWeight = player.weightLimits.maxEquipWeight;
+  const PlayerGameData::DerivedValues& v = player.derived;
+  for (tl_int32 i = 0; i < 4; ++i) {
+    d.attack[i] = static_cast<tl_int32>(v.attack[kPreviewAttackSlots[i]]);
+    d.tolerance[i] = v.tolerance[kPreviewToleranceIndex[i]];
+  }
+  for (tl_int32 i = 0; i < 7; ++i) d.defence[i] = static_cast<tl_int32>(v.defence[kPreviewDefenceIndex[i]]);
+  d.superArmour = static_cast<tl_int32>(v.superArmour);
   d.discovery = GetItemDiscoveryPercent(effects, static_cast<tl_float32>(p.humanity));
   const EquipMagicData* magic = player.equipGameData.GetMagicData();
   d.slots = magic ? magic->AttunementSlotCapacity(effects) : 0;
@@ -183,6 +223,10 @@ void ZarnMenuDlgSoulStatusSimple::RefreshStatusPage() {
   put(kPreviewMaxMpTag, before.maxMp, after.maxMp);
   put(kPreviewMaxStaminaTag, before.maxStamina, after.maxStamina);
   tags->SetTagFloat(PreviewColour(before.maxWeight, after.maxWeight), kPreviewMaxWeightTag, after.maxWeight);
+  for (tl_int32 i = 0; i < 4; ++i) put(kPreviewAttackTags[i], before.attack[i], after.attack[i]);
+  for (tl_int32 i = 0; i < 7; ++i) put(kPreviewDefenceTags[i], before.defence[i], after.defence[i]);
+  for (tl_int32 i = 0; i < 4; ++i) put(kPreviewToleranceTags[i], before.tolerance[i], after.tolerance[i]);
+  put(kPreviewSaTag, before.superArmour, after.superArmour);
   put(kPreviewItemOccurTag, before.discovery, after.discovery);
   put(kPreviewSlotsTag, before.slots, after.slots);
 }
@@ -203,6 +247,9 @@ void ZarnMenuDlgSoulStatusSimple::RefreshWeaponPage() {
   EzMenu::EzMenuDialog* page = system ? system->FindDialog(name) : nullptr;
   SetPageText(page, u"text_param_name", GetWeaponNameText(weapon));
   SetPageText(page, u"text_param_caption", GetWeaponInfoText(weapon));
+  // The text of the weapon's combination of attack attributes.
+  SetPageText(page, u"text_arms_attribute",
+              messages ? messages->GetMenuCommon(equippanel::AttackTypeTextId(weapon.id)) : MsgText(u"?MenuCommon?"));
   MsgTagManImp* tags = MsgTagManImp::GetInstance();
   if (!tags) return;
   for (tl_int32 i = 0; i < 4; ++i) {
@@ -213,7 +260,39 @@ void ZarnMenuDlgSoulStatusSimple::RefreshWeaponPage() {
   for (tl_int32 i = 0; i < 3; ++i) {
     tags->SetTagValue(kPreviewRequirementTags[i + 1], weapon.row.U8(kPreviewRequirementBytes[i], 0));
   }
-  PreviewWeaponAttack(*player, weapon.id, player->equipGameData.GetSlotItemDurability(slot));
+  // The weapon's status effects: the last two as texts (the full-effect text at exactly
+  // 100), the first two as values.
+  {
+    MenuRefEquipInfo info(player, MenuRefEquipInfo::kWeapon, weapon.id);
+    tl_int32 effects[4] = {};
+    info.CalcWeaponEffectStats(effects);
+    for (tl_int32 i = 0; i < 4; ++i) {
+      if (!kPreviewEffectAsText[i]) {
+        tags->SetTagValue(kPreviewEffectTags[i], effects[i]);
+      } else if (effects[i] == 100) {
+        tags->SetTagText(kPreviewEffectTags[i], messages ? messages->GetMenuCommon(kPreviewFullEffectText)
+                                                         : MsgText(u"?MenuCommon?"));
+      } else {
+        tl_wchar text[16] = {};
+        TLFormatW(text, 16, u"%d", effects[i]);
+        tags->SetTagText(kPreviewEffectTags[i], text);
+      }
+    }
+  }
+  // Guard values, durability and weight. A durability below 0 stands for a full weapon.
+  for (tl_int32 e = 0; e < 4; ++e) {
+    const tl_uint32 at = static_cast<tl_uint32>(4 * e);
+    tags->SetTagFloatValue(kPreviewCutTags[e], static_cast<tl_float32>(weapon.row.F32(kWeaponCutAt + at, 0.0f) *
+                                                                       rule::ReinforceRate(weapon, kReinforceCutAt + at)));
+  }
+  tags->SetTagValue(kPreviewGuardTag, static_cast<tl_int32>(weapon.row.S16(kWeaponGuardAt, 0) *
+                                                            rule::ReinforceRate(weapon, kReinforceGuardAt)));
+  const tl_int32 maxDurability = weapon.row.U16(kWeaponMaxDurabilityAt, 0);
+  const tl_int32 durability = player->equipGameData.GetSlotItemDurability(slot);
+  tags->SetTagValue(kPreviewDurabilityTag, durability < 0 ? maxDurability : durability);
+  tags->SetTagValue(kPreviewMaxDurabilityTag, maxDurability);
+  tags->SetTagFloatValue(kPreviewWeightTag, weapon.row.F32(kWeaponWeightAt, 0.0f));
+  PreviewWeaponAttack(*player, weapon.id, durability);
 }
 
 void ZarnMenuDlgSoulStatusSimple::PreviewWeaponAttack(PlayerGameData& player, tl_int32 weaponId,
@@ -230,6 +309,11 @@ void ZarnMenuDlgSoulStatusSimple::PreviewWeaponAttack(PlayerGameData& player, tl
     before[e] = info.GetStatBonus(e);
   }
   tags->SetTagValue(kPreviewShotRangeTag, static_cast<tl_int32>(info.GetMenuBowRange()));
+  {
+    WeaponParamRef row;
+    row.Set(weaponId);
+    tags->SetTagValue(kPreviewCriticalTag, row.row ? row.row.S16(kWeaponCriticalAt, 0) + 100 : 100);
+  }
   const tl_int32 adjustBefore = static_cast<tl_int32>(info.GetMenuSpellAdjust());
   tl_int32 adjustAfter = 0;
   {

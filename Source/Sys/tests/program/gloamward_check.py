@@ -1210,6 +1210,22 @@ def case_talk_opens_the_level_up_screen():
     check(raised and raised[-1].startswith("#c[") and raised[-1].endswith("]%d#c" % after["max_hp"]),
           "the preview's maximum HP: %s, then %d" % (tags, after["max_hp"]), p)
     check(tags[-1][0] > decide and tags[-1][1] == str(after["max_hp"]), "the preview after the commit: %s" % tags, p)
+    # Its attack, defence and tolerance tags come from the character's refreshes: the second
+    # weapon's 120 in the right hand's second slot; every value a plain number after the
+    # commit (the raised Vitality moves none of them).
+    shown = r["level_up"]["preview_tags"]
+    check(shown.get("lvUpAtkR2") == "120" and len(shown) == 16 and
+          all(re.fullmatch(r"\d+", t) for t in shown.values()),
+          "the preview's attack, defence and tolerance tags: %s" % shown, p)
+    check(not before["level_up"]["preview_tags"], "preview tags without the screen: %s" % before["level_up"], p)
+    # Vitality's row has its nested arrow dialog: with nothing raised only the raise arrow
+    # shows; once raised, the lower arrow shows (the raise one only while the souls allow
+    # another level).
+    arrows = r["level_up"]["row0_arrows"]
+    editing = [a for a in arrows if a[0] < raise_at]
+    raised = [a for a in arrows if raise_at <= a[0] < decide]
+    check(editing and editing[-1][1:] == [0, 1] and raised and raised[-1][1] == 1,
+          "Vitality's arrows (frame, lower, raise): %s" % arrows, p)
     # The character menus' dialog classes are made by name in the program.
     made = r["level_up"]["made_by_name"]
     check(made == {"ZarnMenuDlgSoulStatus": "ZarnMenuDialog", "ZarnMenuDlgSoulStatusList": "ZarnMenuDlgListbox",
@@ -1302,6 +1318,12 @@ def case_status_screen_from_the_start_menu():
           "the previewed entry %d is not the second right-hand slot's: %s" % (
               shown["inventory_index"], r["level_up"]["weapon_slot_entries"]), p)
     check(right1 == 120 and right2 == 0, "the reference panel's attacks: %s" % ref, p)
+    # The screen's status tags show the attack ratings the character keeps in the game data
+    # (the second weapon's 120 in the right hand's second slot), and its defences and
+    # tolerances, each a number.
+    tags = r["level_up"]["status_tags"]
+    check(tags.get("atckR2") == "120" and len(tags) == 16 and all(re.fullmatch(r"\d+", t) for t in tags.values()),
+          "the status screen's attack, defence and tolerance tags: %s" % tags, p)
 def case_warp_menu_lists_and_hands_over():
     # The warp menu at a bonfire: the sample block's first event opens two destinations
     # of the warp table (flags 200 and 205: rows 0 and 1, bonfires 1021960 and 1011961,

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Rule/StatusRules.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuContentsHelp.h"
@@ -46,7 +50,8 @@ const char kLayout[] =
     "object icon r0 st\nobject text_message txt st\nobject text_param_name txt st\nobject text_param_before txt st\n"
     "object text_param_after txt st\nobject text_button0 txt st\nobject cursor r0 st\nobject cursor_button0 r0 st\n"
     "object cursor_button1 r0 st\n"
-    "dialog c01page n st 0 0 400 200 65535 65535 65535 65535 65535\n";
+    "dialog c01page n st 0 0 400 200 65535 65535 65535 65535 65535\n"
+    "object text_arms_attribute txt st\n";
 
 constexpr const char16_t* kFrame = u"Ins_C01";
 const std::u16string kList = ZarnMenuDlgSoulStatusList::kName;
@@ -56,7 +61,19 @@ struct Chr : SoulStatusLinks {
   tl_int32 RecomputeMax(tl_int32 which) override { return maxima[which]; }
   tl_int32 GetCurrent(tl_int32 which) override { return current[which]; }
   void SetCurrent(tl_int32 which, tl_int32 value, bool) override { current[which] = value; }
-  void RefreshParams() override { ++refreshes; }
+  // The character's refreshes write derived values that follow the statistics: attack of
+  // slot s = Strength x (s + 1), defence k = Durability + k, tolerance k = Endur + 10 k,
+  // super armour = Vitality.
+  void RefreshParams() override {
+    ++refreshes;
+    if (!data) return;
+    PlayerGameData::DerivedValues& v = data->derived;
+    for (int s = 0; s < 4; ++s) v.attack[s] = static_cast<float>(data->param.strength * (s + 1));
+    for (int k = 0; k < 7; ++k) v.defence[k] = static_cast<float>(data->param.durability + k);
+    for (int k = 0; k < 4; ++k) v.tolerance[k] = data->param.endurance + 10 * k;
+    v.superArmour = static_cast<float>(data->param.vitality);
+  }
+  PlayerGameData* data = nullptr;
   bool present = true;
   tl_int32 maxima[3] = {500, 100, 120};
   tl_int32 current[3] = {500, 100, 120};
@@ -540,6 +557,67 @@ TEST_F(SoulStatusTest, WhileTheHelpIsUpThePointerServesTheHelp) {
   ContentsHelpRequest::Get() = ContentsHelpRequest();
 }
 
+// Each row's arrow pair gets its nested arrow dialog "INS_arrow<i>_0" with its two
+// animated arrows; a row without the object gets none.
+TEST(SoulStatusArrows, TheListMakesTheNestedArrowDialogsOfItsRows) {
+  menudriver::MenuScriptDriver d;
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
+      "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+      "shape r0 Null i16:0 i16:100 i16:400 i16:140\n"
+      "shape pair Dialog i16:0 i16:0 i16:40 i16:40 u16:1 u8:1 u8:0 i32:0 col:80808080\n"
+      "shape arrow Dialog i16:0 i16:0 i16:10 i16:10 u16:2 u8:1 u8:0 i32:0 col:80808080\n"
+      "control st Static\n"
+      "dialog c01list n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object arrow0_0 pair st\nobject arrow8_0 pair st\n"
+      "dialog pair n st 0 0 40 40 65535 65535 65535 65535 65535\n"
+      "object arrow_left arrow st\nobject arrow_right arrow st\n"
+      "dialog Arrow_01 r0 st 0 0 10 10 65535 65535 65535 65535 65535\n"
+      "object arrow_left r0 st\nobject arrow_right r0 st\n");
+  ASSERT_TRUE(layout.ok) << layout.error;
+  ASSERT_TRUE(d.AddLayout(u"c01-00", layout.bytes));
+  auto* list = dynamic_cast<ZarnMenuDlgSoulStatusList*>(
+      d.Open(ZarnMenuDlgSoulStatusList::kName, u"c01list", u"ZarnMenuDlgSoulStatusList"));
+  ASSERT_NE(list, nullptr);
+  d.SetState(soulstatus::kStepState, 2);
+  d.Frame();
+  for (const char16_t* name : {u"INS_arrow0_0", u"INS_arrow8_0"}) {
+    EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowShow*>(d.Find(name)), nullptr) << std::string(name, name + 12);
+  }
+  EXPECT_EQ(d.Find(u"INS_arrow1_0"), nullptr);
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowAnim*>(d.Find(u"Ins_Arrow_01_0")), nullptr);
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowAnim*>(d.Find(u"Ins_Arrow_01_3")), nullptr) << "two arrows for each of two rows";
+}
+
+// The list's debug page: "CHANGE_STATUS_PARAM" with "Param_Base", whose seven tweakers
+// edit the starting values (no Durability); taken away with the list.
+TEST(SoulStatusPage, TheListsPageTweaksSevenStartingValuesAndGoesWithTheList) {
+  DbgMenuStaticLabelNode root{u"root"};
+  menudriver::MenuScriptDriver driver(&root);
+  DbgMenuItemNode* node = driver.menu ? driver.menu->GetDebugNode() : nullptr;
+  ASSERT_NE(node, nullptr);
+  const tl_size before = node->GetChildCount();
+  auto* list = new ZarnMenuDlgSoulStatusList();
+  DbgMenuStaticLabelNode* page = list->GetDebugPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*page), u"CHANGE_STATUS_PARAM");
+  ASSERT_EQ(page->GetChildCount(), 1u);
+  auto* base = dynamic_cast<DbgMenuStaticLabelNode*>(page->GetChild(0));
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*base), u"Param_Base");
+  ASSERT_EQ(base->GetChildCount(), 7u);
+  const struct {
+    tl_int32 row;
+    const char16_t* line;
+  } lines[] = {{0, u"VITALITY : 12"}, {1, u"WILLPOWER : 13"}, {2, u"ENDURE : 14"}, {3, u"STRENGTH : 15"},
+               {4, u"DEXITERITY : 16"}, {6, u"MAGIC : 18"}, {7, u"FAITH : 19"}};
+  for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) list->startValue[r] = 12 + r;
+  for (tl_size i = 0; i < 7; ++i) EXPECT_EQ(dbgmenutest::DrawnLine(*base->GetChild(i)), lines[i].line) << i;
+  base->GetChild(3)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(list->startValue[3], 16);
+  delete list;
+  EXPECT_EQ(node->GetChildCount(), before);
+}
+
 TEST(SoulStatusRegions, TheListRegistersItsRowsArrowsAndPageButtons) {
   menudriver::MenuScriptDriver d;
   const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(
@@ -621,6 +699,40 @@ TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheS
   MsgTagManImp::Destroy();
 }
 
+TEST_F(SoulStatusTest, ThePreviewsStatusPageShowsTheAttacksDefencesAndTolerancesTheRefreshesGive) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  chr.data = &player;
+  chr.RefreshParams();
+  ASSERT_NE(nullptr, Open(0));
+  ASSERT_NE(nullptr, d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  OnRow(3);  // Strength 10 -> 11, then Durability (row 5) 10 -> 11
+  d.Frame({145});
+  OnRow(5);
+  d.Frame({145});
+  ASSERT_EQ(list->newValue[3], 11);
+  ASSERT_EQ(list->newValue[5], 11);
+  const struct {
+    tl_int32 tag;
+    const char16_t* text;
+  } cases[] = {
+      {75, u"22"}, {76, u"44"}, {77, u"11"}, {78, u"33"},  // right 1 (slot 1), right 2 (3), left 1 (0), left 2 (2)
+      {79, u"11"}, {81, u"13"}, {82, u"12"}, {83, u"14"},  // physical, blow, slash, thrust
+      {84, u"15"}, {86, u"16"}, {88, u"17"},               // magic, fire, thunder
+      {90, u"30"}, {91, u"10"}, {92, u"20"}, {93, u"40"},  // hemorrhage, poison, epidemic, curse: Endur unchanged
+      {94, u"10"},                                         // super armour: Vitality unchanged
+  };
+  for (const auto& c : cases) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->GetTagText(c.tag).CopyTo(text, 64);
+    EXPECT_EQ(std::u16string(text), c.text) << "tag " << c.tag;
+  }
+  // The game data's derived values are those of the unedited statistics again.
+  EXPECT_EQ(player.derived.attack[1], 20.0f);
+  EXPECT_EQ(player.derived.defence[0], 10.0f);
+  EXPECT_EQ(player.param.strength, 10);
+  MsgTagManImp::Destroy();
+}
+
 TEST(SoulStatusPreview, TheScalingGradesFollowTheirThresholds) {
   const struct {
     tl_int32 correction, text;
@@ -659,6 +771,58 @@ RowBuilder PreviewWeapon(const float (&scaling)[4], std::uint8_t kind, bool cata
   r.At(256).U8(catalyst ? 0x80 : 0);
   r.At(196).U16(100 + strength);
   return r;
+}
+
+TEST_F(SoulStatusTest, AWeaponPageShowsItsAttributesStatusEffectsGuardDurabilityAndCritical) {
+  ASSERT_TRUE(MsgMan::Create());
+  ASSERT_TRUE(MsgTagManImp::Create());
+  paramgen::MsgBankFile common;
+  common.entries.push_back({102150, true, "full"});
+  common.entries.push_back({10101, true, "slash and fire"});
+  const paramgen::Bytes bank = paramgen::WriteMsgBank(common);
+  ASSERT_TRUE(MsgMan::GetInstance()->SetBank(MsgGetKindBanks(kMsgMenuCommon)->baseBank, bank.data(),
+                                             static_cast<tl_uint32>(bank.size()), u"test"));
+  // A sword: attack attributes 0 and 2 (bits 3 and 5 of byte 257), critical 5, guard cuts
+  // 40 / 10.5 / 20 / 30, guard stability 35, durability at most 80, weight 4.5; its status
+  // effects 100 (the full text) and 25.
+  RowBuilder sword = PreviewWeapon({0.0f, 0.0f, 0.0f, 0.0f}, 3, false, 10);
+  sword.At(257).U8(0x28).At(220).S16(5).At(212).S16(35).At(190).U16(80).At(12).F32(4.5f);
+  sword.At(48).F32(40.0f).F32(10.5f).F32(20.0f).F32(30.0f).At(160).F32(1.0f).F32(0.25f);
+  ASSERT_NE(nullptr, Load(u"EquipParamWeapon", solotest::Table({{1000, sword}}, 3, "EQUIP_PARAM_WEAPON_ST")));
+  const tl_int32 index = player.equipGameData.AddItem(kItemWeapon, 1000, 1, false, true);
+  ASSERT_GE(index, 0);
+  player.equipGameData.SetSlot(1, 1000, index, true);
+  // Worn down to 30 of its 80.
+  player.equipGameData.AddWeaponDurability(1, 30 - player.equipGameData.GetSlotItemDurability(1));
+  ASSERT_EQ(player.equipGameData.GetSlotItemDurability(1), 30);
+  ASSERT_NE(nullptr, Open(0));
+  ASSERT_NE(nullptr, d.Open(ZarnMenuDlgSoulStatusList::kPageDialog, u"c01page", u"ZarnMenuDlgSoulStatusSimple"));
+  EzMenu::EzMenuDialog* page = d.Open(u"Ins_data_simple_1", u"c01page", u"");
+  ASSERT_NE(nullptr, page);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8130, 0);
+  d.SendProperty(ZarnMenuDlgSoulStatusList::kPageDialog, 8131, 0);
+  auto computed = [](const std::u16string& name) {
+    tl_wchar text[64] = {};
+    MsgTagManImp::GetInstance()->ResolveTag(name.c_str(), name.size()).CopyTo(text, 64);
+    return std::u16string(text);
+  };
+  const struct {
+    const char16_t* tag;
+    const char16_t* text;
+  } cases[] = {
+      {u"wpCriticalAtk", u"105"}, {u"effectBleeding", u"0"}, {u"effectPoison", u"0"}, {u"effectPlague", u"full"},
+      {u"effectCurse", u"25"},    {u"wpHitRes", u"35"},      {u"duration", u"30"},    {u"maxDuration", u"80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(computed(c.tag), c.text) << std::string(c.tag, c.tag + std::char_traits<char16_t>::length(c.tag));
+  // The float tags carry their values (shown with the tag's own decimals).
+  EXPECT_NE(computed(u"wpCutPhysical"), computed(u"wpCutMagic"));
+  EXPECT_EQ(computed(u"wpCutPhysical").rfind(u"40", 0), 0u) << "physical cut";
+  EXPECT_EQ(computed(u"weight").rfind(u"4.5", 0), 0u) << "weight";
+  tl_wchar text[64] = {};
+  ASSERT_NE(nullptr, page->FindDlgObj(u"text_arms_attribute"));
+  page->FindDlgObj(u"text_arms_attribute")->GetText(text, 64);
+  EXPECT_EQ(std::u16string(text), u"slash and fire");
+  MsgTagManImp::Destroy();
 }
 
 TEST_F(SoulStatusTest, TheWeaponPagesWalkTheFourWeaponSlots) {
