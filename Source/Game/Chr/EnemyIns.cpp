@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -79,6 +80,10 @@ void EnemyIns::ConstructFromNpcParam(tl_int32 npcId) {
   physicsSetup = BuildPhysicsSetup(&bit10);
   actionKindBit10 = bit10 ? 1 : 0;
   ApplyNpcStatValues();
+  // The part's event entity id, by which events and talks name the character: the first
+  // word of the part's common record (-1 when the part has none).
+  MapPartCommon common;
+  eventEntityId = partRef && ReadMapPartCommon(*partRef.layout, partRef.part.index, &common) ? common.eventEntityId : -1;
   if (stateFlags & 0x20) {
     const tl_uint32 area = partRef ? partRef.GetMapId() >> 24 : 0;
     if (area != 12 && area != 16 && area != 17) stateFlags5 = static_cast<tl_uint8>(stateFlags5 & ~0x01);

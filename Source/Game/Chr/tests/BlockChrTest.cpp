@@ -233,6 +233,11 @@ TEST_F(BlockChrTest, IdTablesKeepTheLowestIndexAndSkipUnsetIds) {
   EXPECT_EQ(block.entityIdCount, 4);  // part 4 has none
   EXPECT_EQ(block.talkIdCount, 1);    // talk id 0 makes no pair
   EXPECT_EQ(man->FindChrHandleByTalkId(77), MakeChrHandle(0, 2));
+  // A placed character answers its part's entity id, by which talks name its bonfire.
+  const ChrIns* talker = man->GetChrInsByHandle(MakeChrHandle(0, 2));
+  ASSERT_NE(talker, nullptr);
+  EXPECT_EQ(talker->GetEventEntityId(), 102);
+  EXPECT_EQ(man->GetChrInsByHandle(MakeChrHandle(0, 4))->GetEventEntityId(), -1);
 }
 
 TEST_F(BlockChrTest, SixtyFiveParkedEntriesReleaseInThreeSteps) {
