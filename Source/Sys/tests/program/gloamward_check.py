@@ -3999,8 +3999,9 @@ def case_sample_npc_talks():
     talk = r.get("talk")
     check(talk is not None, "no talk manager in the visit: %s" % r.keys(), p)
     units = talk["blocks"][0]["units"]
-    check(talk["blocks"][0]["state"] == 2 and [u["talk_id"] for u in units] == [100000] and units[0]["machine"],
-          "block 0's talk units: %s" % talk["blocks"], p)
+    # The block's second talk is the bonfire keeper's.
+    check(talk["blocks"][0]["state"] == 2 and [u["talk_id"] for u in units] == [100000, 101960]
+          and all(u["machine"] for u in units), "block 0's talk units: %s" % talk["blocks"], p)
     check(talk["prompt_talk_id"] == 100000, "the talk prompt is not offered: %s" % talk, p)
     check(talk["messages"] == [] and talk["first_talk_frame"] == -1, "a talk began without a press: %s" % talk, p)
     # The action button on the prompt starts the conversation: its two pages (talk messages
