@@ -267,6 +267,16 @@ std::string SampleBlockLayout(int block) {
                                                       bystanderData);
   bystander.groups[0] = 1;
   bystander.displayGroups[0] = 1;
+  // The first block's bonfire keeper (kSampleBonfireKeeperId), beyond the bonfire from
+  // the start so that the walk to the fire does not meet it: its talk offers the bonfire's
+  // menu after a rest (BuildSampleTalk).
+  reswrite::MsbCharacterData keeperData;
+  keeperData.talkId = kSampleBonfireTalkId;
+  keeperData.npcParamId = kSampleTalkerNpcParamId;
+  MsbEntryDesc keeper = reswrite::MsbCharacterPart("c2230_0040", 2, 3, kSampleBonfireKeeperId, kSampleBonfireKeeperAt,
+                                                   talkerTurn, keeperData);
+  keeper.groups[0] = 1;
+  keeper.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
@@ -302,6 +312,7 @@ std::string SampleBlockLayout(int block) {
   if (block == 0) {
     d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
     d.parts.insert(d.parts.begin() + 8, bystander);  // after the talker (parts go by type)
+    d.parts.insert(d.parts.begin() + 9, keeper);
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -1838,6 +1849,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // sample world opens at its start (flags 200 and 205).
   placeNames.entries.push_back({2000, true, "Ashen Shrine"});
   placeNames.entries.push_back({2001, true, "Lantern Bridge"});
+  // The first block's own bonfire (row 14), which its keeper's menu opens on a rest.
+  placeNames.entries.push_back({2014, true, "Vale Hearth"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
@@ -2841,10 +2854,28 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "transition done idle\nwhen 36 env0 1 ==\n" + levelUpState + levelUpTransitions + gestureState +
       gestureTransitions + sellRepairStates + sellRepairTransitions + spellState + spellTransitions +
       upgradeShopStates + upgradeShopTransitions;
+  // The bonfire keeper's script "t101960": idle until the rest's flag is on; then it lets
+  // 2 s go by (the rest's respawn makes the talk anew, which starts it again) and waits
+  // until the rest's information box (menu state 35) is gone; it clears the flag and
+  // opens the warp list of the other unlocked bonfires (the talk's event 41, the bonfire
+  // being its own: its keeper's entity id + 1000).
+  const std::string restFlag = std::to_string(kSampleBonfireRestFlag);
+  const std::string bonfireText =
+      "project \"t" + std::to_string(kSampleBonfireTalkId) + "\"\n"
+      "map 1\n"
+      "initial idle\n"
+      "state idle 0\ngo rested\n"
+      "state rested 1\nentry External 36\nentry External 37 : 2.0\ngo settled\n"
+      "state travel 2\nentry External 11 : " + restFlag + " , 0\nentry External 41\ngo travelled\n"
+      "transition rested rested\nwhen 15 " + restFlag + " env1 1 ==\n"
+      "transition settled travel\nwhen 32 env0 1 == 25 35 env1 0 == && 13 env0 0 == &&\n"
+      "transition travelled idle\nwhen 1\n";
   std::string binder, binderData, dcx;
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
-    if (!WriteBnd3({{u"script\\talk\\t100000.esd", std::string(esd.image.begin(), esd.image.end()), 0}},
+    const VaRerezAssembly bonfireEsd = AssembleVaRerez(bonfireText);
+    if (!WriteBnd3({{u"script\\talk\\t100000.esd", std::string(esd.image.begin(), esd.image.end()), 0},
+                    {u"script\\talk\\t101960.esd", std::string(bonfireEsd.image.begin(), bonfireEsd.image.end()), 1}},
                    Bnd3Options(), binder, binderData, error) ||
         !InContainer(binder, dcx, error)) {
       return false;

@@ -230,6 +230,15 @@ constexpr int kSampleBonfireBehaviorId = 50;
 constexpr int kSampleBonfireBulletId = 9500;
 constexpr float kSampleBonfireReach = 2.5f;
 constexpr float kSampleBonfireAt[3] = {1.5f, 0.0f, 9.5f};
+// The bonfire's keeper: a talking character just beyond the bonfire (entity id
+// kSampleBonfireKeeperId, so that its talk's bonfire is the bonfire's own id 1001960, row
+// 14 of the warp destinations) without a prompt of its own. Its talk "t101960" waits for
+// the rest's handler to set kSampleBonfireRestFlag and for the rest's information box to
+// go; then it clears the flag and opens the warp list of the other unlocked bonfires.
+constexpr int kSampleBonfireKeeperId = 1000960;
+constexpr int kSampleBonfireTalkId = 101960;
+constexpr int kSampleBonfireRestFlag = 11000961;
+constexpr float kSampleBonfireKeeperAt[3] = {2.6f, 0.0f, 10.8f};
 constexpr int kSampleEventSpEffectId = 223200;
 // A poisonous blow's special effect (state kind 2, a poison build-up of
 // kSampleHitPoisonBuildup): what the harness's blow of the sample enemy on the player

@@ -89,6 +89,9 @@ SAMPLE_BONFIRE_REST_ANIM = 7000
 -- The information box the rest shows: its title and text (action-event texts).
 SAMPLE_BONFIRE_INFO_TITLE = 10130
 SAMPLE_BONFIRE_INFO_TEXT = 10131
+-- The flag the rest sets for the bonfire's keeper, whose talk then offers the bonfire's
+-- menu (travel to another bonfire, or leave) once the information box has gone.
+SAMPLE_BONFIRE_REST_FLAG = 11000961
 -- Joining another player's world: the session's join hook ("OnJoinMutiplay") tells the
 -- script, which starts this event with parameter 1.
 SAMPLE_JOIN_EVENT_ID = 1118

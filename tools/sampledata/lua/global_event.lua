@@ -15,7 +15,8 @@
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
 -- within reach, lets the player sit down by it (an event animation), asks for the respawn
 -- that sets the player's return point to it, tells the player so in an information box,
--- gives one of the sample goods and puts out the block's lamp (its placed point light).
+-- gives one of the sample goods and puts out the block's lamp (its placed point light);
+-- then the bonfire's keeper offers the bonfire's menu, whose travel opens the warp list.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -51,6 +52,8 @@ function OnSampleBonfireRest(proxy, param)
   proxy:AddInventoryItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY, 1)
   -- By the fire the block's lamp is not needed: the rest puts it out.
   proxy:InvalidPointLight(SAMPLE_LAMP_ID)
+  -- The bonfire's keeper offers the bonfire's menu after the rest.
+  proxy:SetEventFlag(SAMPLE_BONFIRE_REST_FLAG, 1)
 end
 
 -- The engine calls this when the player has joined another player's world.

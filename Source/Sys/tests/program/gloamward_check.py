@@ -1362,6 +1362,44 @@ def case_warp_menu_lists_and_hands_over():
           "a warp menu without a request: %s" % w, p)
 
 
+def case_bonfire_rest_opens_the_warp_list():
+    # The warp list from a rest at the first block's bonfire (1001960): the rest's handler
+    # sets the flag its keeper (1000960, whose talk is the bonfire's: entity id + 1000)
+    # waits for; once the rest's information box is answered and gone, the keeper's talk
+    # opens the warp menu from its bonfire (warp state 3), which the "Warp" script lists:
+    # the two destinations the block's event opened, in table order, not the bonfire's own.
+    # Down and decide choose the second and the journey is handed over from the bonfire to
+    # it: the player leaves for the second block and arrives at its warp point.
+    press, answer, down, decide, frames = 720, 760, 870, 890, 1150
+    script = BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (press, answer, down, decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    rest = script_message(r["event_info"], 6, 1117)
+    check(rest is not None and press < rest["first_frame"] <= press + 2, "the rest: %s" % r["event_info"]["script_messages"], p)
+    info = r["messages"]["info_states"]
+    check([v for _, v in info] == [1, 5, 0], "the rest's information box: %s" % info, p)
+    w = r["warp_menu"]
+    states = w["changes"]
+    check([v for _, v in states] == [3, 5, 4, 0], "the warp state went %s" % states, p)
+    check(info[2][0] < states[0][0] < down and decide < states[1][0] <= decide + 3,
+          "the warp state's frames: %s (box gone at %d)" % (states, info[2][0]), p)
+    check(w["origin"] == 1001960 and w["listed"] == [1021960, 1011961], "the list from the bonfire: %s" % w, p)
+    check(w["names"][:2] == ["Ashen Shrine", "Lantern Bridge"], "the place names: %s" % w["names"], p)
+    check(w["handed"] == [{"origin": 1001960, "target": 1011961}] and w["requested"] == 1,
+          "the journey handed over: %s" % w, p)
+    check(r["talk"]["flags_set"] == [11000961], "the keeper's write of the rest's flag: %s" % r["talk"]["flags_set"], p)
+    changes = r["map_changes"]
+    check(len(changes) == 1 and changes[0]["map"] == (10 << 24) | (1 << 16) and changes[0]["point"] == 1010980
+          and states[1][0] <= changes[0]["frame"] <= states[2][0] + 1 and changes[0]["arrival_frame"] > changes[0]["frame"],
+          "the journey to the second block: %s (states %s)" % (changes, states), p)
+    check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
+    # A rest whose box is never answered opens no warp menu: the keeper waits for the box.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"],
+                           script=BONFIRE_WALK + "%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["warp_menu"]["changes"] == [] and r["map_changes"] == [], "a warp menu over the box: %s" % r["warp_menu"], p)
+
+
 def case_gesture_palette_performs_a_gesture():
     # The gesture palette in the world: the gesture menu state (52) at 1, as the pad's
     # gesture button sets it, has the "GestureHelp" system's script open the palette, set
@@ -1862,13 +1900,15 @@ def case_sample_enemy_thinks():
     check(think["activations"] == 3, "goal activations: %s" % think, p)
     # The target bank was made with the visit's AI and rebuilt at once; the characters were
     # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
-    # name), the start block's enemy, its talking character and its bystander.
+    # name), the start block's enemy, its talking character, its bystander and the
+    # bonfire's keeper.
     bank = ai["target_bank"]
     check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     bank = (r.get("ai") or {}).get("target_bank")
     check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
-    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030"], "the bank's characters: %s" % bank, p)
+    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030", "c2230_0040"],
+          "the bank's characters: %s" % bank, p)
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
@@ -4184,8 +4224,9 @@ def case_sample_npc_talks():
     talk = r.get("talk")
     check(talk is not None, "no talk manager in the visit: %s" % r.keys(), p)
     units = talk["blocks"][0]["units"]
-    check(talk["blocks"][0]["state"] == 2 and [u["talk_id"] for u in units] == [100000] and units[0]["machine"],
-          "block 0's talk units: %s" % talk["blocks"], p)
+    # The block's second talk is the bonfire keeper's.
+    check(talk["blocks"][0]["state"] == 2 and [u["talk_id"] for u in units] == [100000, 101960]
+          and all(u["machine"] for u in units), "block 0's talk units: %s" % talk["blocks"], p)
     check(talk["prompt_talk_id"] == 100000, "the talk prompt is not offered: %s" % talk, p)
     check(talk["messages"] == [] and talk["first_talk_frame"] == -1, "a talk began without a press: %s" % talk, p)
     # The action button on the prompt starts the conversation: its two pages (talk messages
