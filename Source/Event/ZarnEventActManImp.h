@@ -168,6 +168,13 @@ class ZarnEventActManImp {
   bool IsChangeRequested() const { return changeRequest_ != 0; }
   bool IsDisplay() const { return display_ != 0; }
   bool IsGray() const { return gray_ != 0; }
+  // The player sees a prompt that a press of the action button now executes: an offer is
+  // current, shown with its message, presses are read and it is not suppressed. The pad
+  // manipulator asks it for the buttons the action button shares with an attack.
+  bool ShowsActionPrompt() const {
+    return current_ && action_ && display_ && current_->messageId >= 1 &&
+           !(current_->bits & ActionCandidate::kSuppressed);
+  }
 
  private:
   bool CanRequest(tl_uint8 situationMask, tl_int32 kind, tl_int32 flagId, bool forced);

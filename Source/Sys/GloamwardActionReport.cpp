@@ -8,7 +8,8 @@
 // the frame, its action animations, the changes of its carried goods counts and the
 // special effects it took during the run, each with its frame; and the attack instances
 // its attack slots opened, each with its behaviour, slot, first and last running frame
-// and where its volume stood when last seen running.
+// and where its volume stood when last seen running, with the characters it hit. Each
+// character's HP changes are kept with their frames (from the HP first seen).
 // Registered before the program entry; only the program links it.
 #include <array>
 #include <string>
@@ -52,6 +53,8 @@ struct CharacterActions {
   bool machines = false;
   std::vector<AnimSeen> anims;
   long firstWalkFrame = -1;
+  tl_int32 hp = -1;
+  std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
 };
 
 struct EmitterSeen {
@@ -71,7 +74,7 @@ CharacterActions* RecordOf(const char* name) {
     if (c.name == name) return &c;
   }
   if (g_characters.size() == kKeptCharacters) return nullptr;
-  g_characters.push_back({name, false, {}, -1});
+  g_characters.push_back({name, false, {}, -1, -1, {}});
   return &g_characters.back();
 }
 
@@ -100,6 +103,8 @@ void TrackCharacters(long frame, const WorldChrManImp& chrs) {
       }
       const ChrWalkAnim* walk = ctrl->walkAnim;
       if (c->firstWalkFrame < 0 && walk && walk->GetLocomotionAnimId() >= 0) c->firstWalkFrame = frame;
+      if (c->hp != -1 && chr->hp != c->hp && c->hpChanges.size() < kKeptAnims) c->hpChanges.push_back({chr->hp, frame});
+      c->hp = chr->hp;
     }
   }
 }
@@ -147,6 +152,7 @@ struct PlayerRun {
     long firstFrame;
     long lastFrame;
     std::array<tl_float32, 3> at;
+    std::vector<std::string> hits;  // the characters' part names
   };
   std::vector<Attack> attacks;
 };
@@ -166,11 +172,23 @@ void TrackAttacks(PlayerRun& run, const PlayerIns& player, long frame) {
     }
     if (!seen) {
       if (run.attacks.size() == kKeptPlayerEvents) continue;
-      run.attacks.push_back({handle, ins->info_.behaviorId, slot, frame, frame, {}});
+      run.attacks.push_back({handle, ins->info_.behaviorId, slot, frame, frame, {}, {}});
       seen = &run.attacks.back();
     }
     seen->lastFrame = frame;
     seen->at = {ins->current_.x, ins->current_.y, ins->current_.z};
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    for (tl_int32 b = 0; chrs && b < chrs->blockCount; ++b) {
+      const WorldChrEntryTable& table = chrs->blocks[b].chrs;
+      for (tl_int32 i = 0; i < table.count; ++i) {
+        const ChrIns* chr = table.entries[i].chr;
+        const char* name = ChrPartName(chr);
+        if (!name || !ins->IsAlreadyHit(static_cast<tl_uint32>(chr->GetHandle()))) continue;
+        bool known = false;
+        for (const std::string& h : seen->hits) known = known || h == name;
+        if (!known) seen->hits.push_back(name);
+      }
+    }
   }
 }
 
@@ -245,7 +263,7 @@ void TrackActions(long frame) {
 }
 
 // "character_actions": [{character, action_machines, action_anims: [[id, frame]],
-// first_walk_frame}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
+// first_walk_frame, hp_changes: [[hp, frame]]}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
 // bullets}].
 void WriteActions(ReportWriter& out) {
   out.BeginArray("character_actions");
@@ -262,6 +280,14 @@ void WriteActions(ReportWriter& out) {
     }
     out.EndArray();
     out.Integer("first_walk_frame", c.firstWalkFrame);
+    out.BeginArray("hp_changes");
+    for (const auto& [hp, frame] : c.hpChanges) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, hp);
+      out.Integer(nullptr, frame);
+      out.EndArray();
+    }
+    out.EndArray();
     out.EndObject();
   }
   out.EndArray();
@@ -280,7 +306,7 @@ void WriteActions(ReportWriter& out) {
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
-// frame]], attacks: [{behavior, slot, first_frame, last_frame, at}]}; null when no local
+// frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
 // player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
@@ -320,6 +346,9 @@ void WritePlayerActions(ReportWriter& out) {
     out.Integer("last_frame", a.lastFrame);
     out.BeginArray("at");
     for (tl_float32 v : a.at) out.Number(nullptr, v);
+    out.EndArray();
+    out.BeginArray("hits");
+    for (const std::string& h : a.hits) out.Text(nullptr, h.c_str());
     out.EndArray();
     out.EndObject();
   }

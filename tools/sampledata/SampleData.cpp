@@ -516,23 +516,27 @@ bool PlayerTimeAct(std::string& out) {
 // goods-use state asks for the selected item's use (event 123), marks the goods use of
 // the action (event 117 on) and plays the use animation as an upper play (event 1, play
 // index 5); once that animation has ended (query 1) it ends the use (event 127, then event
-// 117 off) and goes back to neutral. The light attack's animation, time-act and attack rows
-// are in the sample, but no state plays it yet: the pad's right shoulder is also the talk
-// button, and an attack on it keeps the talks from starting. The walk cycles are the walk
-// animator's own.
+// 117 off) and goes back to neutral. A right-hand action request (query 100 of request 0:
+// the pad's right shoulder, unless its press went to an offered action such as a talk)
+// takes neutral to the attack state, which plays the light attack as an upper play; once
+// it has ended the machine is back in neutral. The walk cycles are the walk animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
+    const std::string attack = std::to_string(kSamplePlayerAttackAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo use_goods\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo use_goods\ngo attack\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo use_done\n"
+        "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo attack_done\n"
         "transition use_goods using_goods\nwhen 100 14 env1\n"
-        "transition use_done neutral\nwhen 1 0 env1\n");
+        "transition use_done neutral\nwhen 1 0 env1\n"
+        "transition attack attacking\nwhen 100 0 env1\n"
+        "transition attack_done neutral\nwhen 1 0 env1\n");
     // The character data asks for the patch in its container.
     std::string dcx;
     if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;

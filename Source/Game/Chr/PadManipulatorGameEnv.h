@@ -10,6 +10,7 @@
 
 namespace NS_ZARN {
 
+class BasePad;
 class ChrIns;
 
 class PadManipulatorGameLinks {
@@ -112,7 +113,14 @@ class PadManipulatorGameEnv : public PadManipulatorEnv {
   bool GetPlayerSummary(tl_uint8 (&out)[112]) override { return GetPadManipulatorGameLinks().GetPlayerSummary(out); }
 
  private:
+  // The right shoulder is also the action button: a press that starts while the
+  // action-button manager offers something belongs to that offer, and the right-hand
+  // inputs on it stay off until the button is let go.
+  bool RightShoulderTakenByAction(const BasePad& pad);
+
   ChrIns* chr_;
+  bool rightShoulderDown_ = false;
+  bool rightShoulderTaken_ = false;
 };
 
 }  // namespace NS_ZARN

@@ -5963,6 +5963,61 @@ def case_player_uses_goods_from_the_inventory():
           "the item was used without a use: %s" % a, p)
     check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 3, "the goods at the end: %s" % goods_use_counts(r), p)
 
+PLAYER_ATTACK_ANIM = 3244
+PLAYER_ATTACK_BEHAVIOR = 100000000 + 244
+PLAYER_ATTACK_STATE = 2
+
+
+def case_player_light_attack_on_the_right_shoulder():
+    # The right shoulder is the pad's right-hand action request and its action button. The
+    # stick brings the player around the wall to stand about 1.5 m in front of the sample
+    # enemy (at (3, 0, -2)) by frame 790, where no prompt is shown (an offer without a
+    # message stands there, which the player cannot see): the press at 800 is the right
+    # hand's. The player's action machine leaves neutral (0) for its attack
+    # state (2) and plays the light attack (1 s) as an upper play, then comes back to
+    # neutral. The attack's time-act opens attack slot 0 from 0.3 s to 0.5 s: the damage
+    # manager runs an attack instance of the player's behaviour row (100000244) for about
+    # six frames, its 2 m sphere around the body's dummy polygon 990, 1.5 m above the
+    # player. (The characters have no hit bodies in the attack layers yet, so the sphere
+    # meets the floor and no character.)
+    press = 800
+    script = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    script += "%d down pad.rb\n%d up pad.rb\n" % (press, press + 6)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "850"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    a = r.get("player_actions")
+    check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
+    states = a["active_states"]
+    check([s for s, f in states if f <= press] == [0], "the machine left neutral before the press: %s" % states, p)
+    entered = [f for s, f in states if s == PLAYER_ATTACK_STATE]
+    check(len(entered) == 1 and press < entered[0] <= press + 3,
+          "the attack state was not entered once after the press at %d: %s" % (press, states), p)
+    back = [f for s, f in states if s == 0 and f > entered[0]]
+    check(back and entered[0] + 28 <= back[0] <= entered[0] + 33,
+          "the machine did not come back to neutral after the 1 s attack: %s" % states, p)
+    anims = [f for i, f in a["action_anims"] if i == PLAYER_ATTACK_ANIM]
+    check(anims and abs(anims[0] - entered[0]) <= 1, "the attack animation did not play: %s" % a["action_anims"], p)
+    attacks = a["attacks"]
+    check(len(attacks) == 1 and attacks[0]["behavior"] == PLAYER_ATTACK_BEHAVIOR and attacks[0]["slot"] == 0,
+          "the attack slots opened %s" % attacks, p)
+    attack = attacks[0]
+    check(anims[0] + 8 <= attack["first_frame"] <= anims[0] + 11 and 4 <= attack["last_frame"] - attack["first_frame"] <= 7,
+          "the attack ran frames %d-%d of an animation from %d" % (attack["first_frame"], attack["last_frame"], anims[0]), p)
+    player = r["player"]["position"]
+    at = attack["at"]
+    check(math.hypot(at[0] - player[0], at[2] - player[2]) < 0.05 and abs(at[1] - player[1] - 1.5) < 0.05,
+          "the attack's sphere stood at %s, the player at %s" % (at, player), p)
+    check(math.hypot(player[0] - 3.0, player[2] + 2.0) < 2.5, "the player stands at %s, not near the enemy" % player, p)
+    # Near the talker the same button belongs to the talk: the press on its prompt (the
+    # sample talk's at frame 250) starts the conversation and the player does not attack.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "330"], script="250 down pad.rb\n256 up pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["talk"]["first_talk_frame"] >= 250, "the press near the talker started no talk: %s" % r["talk"], p)
+    a = r["player_actions"]
+    check(PLAYER_ATTACK_STATE not in [s for s, f in a["active_states"]] and a["attacks"] == [],
+          "the press near the talker attacked too: %s" % a, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
