@@ -2064,8 +2064,8 @@ def case_sample_team_hears_hit():
     check("c2230_0000" in thinks and "c2230_0020" in thinks, "the two enemies' thinks: %s" % list(thinks), p)
     hit, mate = thinks["c2230_0000"], thinks["c2230_0020"]
     for t in (hit, mate):
-        # The two enemies, the block's talking character and its bystander.
-        check(t["team"] is not None and t["team"]["members"] == 4, "the team: %s" % t["team"], p)
+        # The two enemies, the block's talking character, its bystander and the bonfire keeper.
+        check(t["team"] is not None and t["team"]["members"] == 5, "the team: %s" % t["team"], p)
     sounds = mate["targeting"]["sounds"]
     check(any(s["kind"] == "NormalSound" for s in sounds), "the second enemy heard nothing: %s" % mate["targeting"], p)
     heard = [s for s in sounds if s["kind"] == "NormalSound"][0]["position"]
