@@ -169,11 +169,13 @@ class ZarnEventActManImp {
   bool IsDisplay() const { return display_ != 0; }
   bool IsGray() const { return gray_ != 0; }
   // The player sees a prompt that a press of the action button now executes: an offer is
-  // current, shown with its message, presses are read and it is not suppressed. The pad
-  // manipulator asks it for the buttons the action button shares with an attack.
+  // current and not suppressed, and either shown with its message while presses are read,
+  // or an offer without a text of its own, whose window is its prompt (the item-get
+  // display's confirmation, the talk's next page). An offer of text 0 shows nothing. The
+  // pad manipulator asks it for the buttons the action button shares with an attack.
   bool ShowsActionPrompt() const {
-    return current_ && action_ && display_ && current_->messageId >= 1 &&
-           !(current_->bits & ActionCandidate::kSuppressed);
+    if (!current_ || (current_->bits & ActionCandidate::kSuppressed)) return false;
+    return current_->messageId < 0 || (action_ && display_ && current_->messageId >= 1);
   }
 
  private:

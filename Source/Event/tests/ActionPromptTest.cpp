@@ -30,6 +30,8 @@ class FakeActLinks : public ActManLinks {
   bool GetEventFlag(tl_int32 id) override { return flags.count(id) != 0; }
   bool IsActionButtonPressed() override { return pressA; }
   bool IsMapWalkBit21() override { return pressB; }
+  bool IsTalkInProgress() override { return talking; }
+  bool talking = false;
 };
 
 class ActionPromptTest : public ::testing::Test {
@@ -234,6 +236,30 @@ TEST_F(ActionPromptTest, DestructionFreesEveryCandidate) {
   m->Update(0.1f);
   m->RequestActionButton(255, 3, -1, 2, 1, 0, false, false);
   TLDelete(m);
+}
+
+// Whether the action button's press is the prompt's (the shoulder button it shares with the
+// right hand's attack): an offer shown with its text, or one without a text of its own
+// (the item-get display, the talk's page); not an offer of text 0, which shows nothing,
+// nor a suppressed one, nor a text offer while the presses are not read.
+TEST_F(ActionPromptTest, ThePressIsThePromptsForAShownTextOrAnOfferWithoutText) {
+  struct Case {
+    tl_int32 message;
+    bool suppressed;
+    bool talking;
+    bool prompt;
+  };
+  for (const Case& c : {Case{200, false, false, true}, Case{-1, false, false, true}, Case{0, false, false, false},
+                        Case{200, true, false, false}, Case{-1, true, false, false}, Case{200, false, true, false},
+                        Case{-1, false, true, true}}) {
+    ZarnEventActManImp m{TLGetDefaultHeap()};
+    m.SetEnabled(true);
+    links.talking = c.talking;
+    m.RequestActionButton(255, 5, -1, c.message, 1, 0, false, c.suppressed);
+    m.Update(1.0f / 30);
+    EXPECT_EQ(c.prompt, m.ShowsActionPrompt()) << c.message << " " << c.suppressed << " " << c.talking;
+  }
+  EXPECT_FALSE(man.ShowsActionPrompt());  // no offer at all
 }
 
 }  // namespace

@@ -2001,11 +2001,11 @@ def case_sample_enemy_battle():
     # The common attack remembers its target, the player, as the targeting's last target.
     check(near["targeting"]["has_last_target"] and near["targeting"]["last_target_is_local_player"],
           "the attack's last target: %s" % near["targeting"], p)
-    # The enemy, the block's talking character and its bystander (every think of the block
-    # joins its first team) make the team: with the player as its target the team gave the
-    # enemy the attack role (0); hidden it had no target and no role (-1).
+    # The enemy, the block's talking character, its bystander and the bonfire keeper (every
+    # think of the block joins its first team) make the team: with the player as its target
+    # the team gave the enemy the attack role (0); hidden it had no target and no role (-1).
     team = near["team"]
-    check(team is not None and team["members"] == 3 and team["role"] == 0 and team["assignments"] >= 1,
+    check(team is not None and team["members"] == 4 and team["role"] == 0 and team["assignments"] >= 1,
           "the enemy's team: %s" % team, p)
     check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
 
