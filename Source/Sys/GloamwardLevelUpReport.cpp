@@ -86,9 +86,7 @@ std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
   const EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(object);
   tl_wchar text[64] = {};
   if (!o || !o->GetText(text, 64)) return std::string();
-  std::string out;
-  for (const tl_wchar* c = text; *c; ++c) out += *c < 0x80 ? static_cast<char>(*c) : '?';
-  return out;
+  return Ascii(text);
 }
 
 void ObservePreview(const InGameMenuStep* step, long frame) {
