@@ -109,6 +109,20 @@ void* CreateParticleModel(const void* block, const void* resources, void* partic
 
 void ZarnFxSetModelAppearanceCreator(QFX::FXParticleCreateFunc creator) { g_modelCreator = creator; }
 
+namespace {
+QFX::FXObjectClusterCreateFunc g_clusterModelCreator = nullptr;
+
+QFX::FXClusterPart* CreateClusterModel(const void* block, const void* cluster, const void* resources,
+                                       TLKR::TLAllocator* heap) {
+  if (resources && g_clusterModelCreator) return g_clusterModelCreator(block, cluster, resources, heap);
+  return ZarnFxCreateClusterModel(block, cluster, resources, heap);
+}
+}  // namespace
+
+void ZarnFxSetClusterModelAppearanceCreator(QFX::FXObjectClusterCreateFunc creator) {
+  g_clusterModelCreator = creator;
+}
+
 bool ZarnFxRegisterModelAppearances() {
   return QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kTypeCode,
                                            &QFX::FXParticleAppearance_Model::CreateParameterBlock,
@@ -117,7 +131,7 @@ bool ZarnFxRegisterModelAppearances() {
                                            &QFX::FXParticleAppearance_Model::CreateLegacyParameterBlock,
                                            &CreateParticleModel, nullptr, g_modelHostCreator) &&
          QFX::FXRegisterObjectCreator(QFX::FXClusterAppearance_Model::kTypeCode,
-                                      &QFX::FXClusterAppearance_Model::CreateObjectBlock, &ZarnFxCreateClusterModel,
+                                      &QFX::FXClusterAppearance_Model::CreateObjectBlock, &CreateClusterModel,
                                       nullptr, nullptr);
 }
 

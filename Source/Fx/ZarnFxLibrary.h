@@ -4,6 +4,7 @@
 // game lets go of them. The program hands these two to the game system's start-up.
 #pragma once
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 
 namespace NS_ZARN {
@@ -23,6 +24,9 @@ void ZarnFxSetModelHostCreator(QFX::FXParticleHostCreateFunc creator);
 // model drawing), given by the program before the library starts; without one, and for
 // an appearance the game steps itself, the game's own particle model (no drawing).
 void ZarnFxSetModelAppearanceCreator(QFX::FXParticleCreateFunc creator);
+// The cluster model kind's creator for an appearance command's record, likewise (without
+// one the game's own cluster model, which draws nothing).
+void ZarnFxSetClusterModelAppearanceCreator(QFX::FXObjectClusterCreateFunc creator);
 // Takes the registries back from the game.
 void ZarnFxBeforeLibraryShutdown();
 

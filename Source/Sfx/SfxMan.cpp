@@ -17,6 +17,7 @@
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
+#include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 
 namespace NS_ZARN {
@@ -296,6 +297,8 @@ void SfxMan::Update(tl_float32 frameTime) {
   s->requestedMask_ = -1;
   if (fx) fx->SetUserSlot(0, s->region_);
   if (m && !g_frozen) m->Update(frameTime);
+  // The effect models whose binders let them go are freed once no draw object holds them.
+  ZarnFxCollectReleasedModels();
   if (s->proxy_) {
     const Vec4& w = s->debugWindSwitch_ ? s->debugWind_ : s->wind_;
     const tl_float32 wind[3] = {w.x, w.y, w.z};

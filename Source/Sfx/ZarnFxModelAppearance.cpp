@@ -29,6 +29,7 @@ ZarnFxModelFacts FlverManFacts(const tl_wchar* name) {
   if (!capsule) return facts;
   facts.exists = true;
   if (const FlverModel* model = capsule->GetModel()) facts = ZarnFxModelFactsOf(*model);
+  facts.capsule = const_cast<FlverResCap*>(capsule);
   return facts;
 }
 
@@ -88,19 +89,26 @@ ZarnFxModelFacts ZarnFxModelFactsOf(const FlverModel& model) {
 
 namespace {
 
-// The remembered bind poses: written once each under the lock, never changed until all
-// are forgotten.
+// The remembered models: a slot is written once under the lock and its pose never
+// changes until all are forgotten (a model given back leaves its slot dead, pose kept, so
+// a pose handed out earlier stays readable). A slot of a model resource holds one
+// reference on it (the game thread's).
 constexpr tl_int32 kRememberedPoses = 64;
 struct RememberedPose {
   tl_int32 number = -1;
   HgSysHeapMdlMtx pose;
   const FlverModel* model = nullptr;
+  FlverResCap* capsule = nullptr;
+  tl_int32 uses = 0;
+  bool retired = false;
 };
 std::mutex g_posesLock;
 RememberedPose g_poses[kRememberedPoses];
 tl_int32 g_poseCount = 0;
+tl_uint32 g_epoch = 1;
+tl_int32 g_givenBack = 0;
 
-void RememberBindPose(tl_int32 number, const MdlMtx& pose, const FlverModel* model) {
+void RememberBindPose(tl_int32 number, const MdlMtx& pose, const FlverModel* model, FlverResCap* capsule) {
   std::lock_guard<std::mutex> hold(g_posesLock);
   for (tl_int32 i = 0; i < g_poseCount; ++i) {
     if (g_poses[i].number == number) return;
@@ -111,6 +119,10 @@ void RememberBindPose(tl_int32 number, const MdlMtx& pose, const FlverModel* mod
   if (slot.pose.matrixCount != pose.matrixCount) return;
   slot.number = number;
   slot.model = model;
+  slot.capsule = capsule;
+  slot.uses = 0;
+  slot.retired = false;
+  if (capsule) capsule->AddRef();
   ++g_poseCount;
 }
 
@@ -124,22 +136,93 @@ const MdlMtx* ZarnFxRememberedBindPose(tl_int32 modelNumber) {
   return nullptr;
 }
 
-const FlverModel* ZarnFxRememberedModel(tl_int32 modelNumber) {
+bool ZarnFxAcquireRememberedModel(tl_int32 modelNumber, MdlMtx* pose, ZarnFxModelUse* use) {
+  if (!use) return false;
   std::lock_guard<std::mutex> hold(g_posesLock);
   for (tl_int32 i = 0; i < g_poseCount; ++i) {
-    if (g_poses[i].number == modelNumber) return g_poses[i].model;
+    RememberedPose& slot = g_poses[i];
+    if (slot.number != modelNumber || slot.retired || !slot.model) continue;
+    if (pose) pose->CopyFrom(slot.pose);
+    ++slot.uses;
+    use->slot = i;
+    use->epoch = g_epoch;
+    use->model = slot.model;
+    return true;
   }
-  return nullptr;
+  return false;
+}
+
+void ZarnFxReleaseRememberedModel(ZarnFxModelUse* use) {
+  if (!use || use->slot < 0) return;
+  {
+    std::lock_guard<std::mutex> hold(g_posesLock);
+    if (use->epoch == g_epoch && use->slot < g_poseCount && g_poses[use->slot].uses > 0) --g_poses[use->slot].uses;
+  }
+  *use = ZarnFxModelUse();
+}
+
+tl_int32 ZarnFxCollectReleasedModels() {
+  FlverResCap* going[kRememberedPoses];
+  tl_int32 count = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_posesLock);
+    for (tl_int32 i = 0; i < g_poseCount; ++i) {
+      RememberedPose& slot = g_poses[i];
+      if (slot.number < 0 || !slot.capsule) continue;
+      // Only the reference taken here is left: the binders have let the model go.
+      slot.retired = slot.capsule->GetRefCount() <= 1 && slot.capsule->GetHoldCount() <= 0;
+      if (!slot.retired || slot.uses > 0) continue;
+      going[count++] = slot.capsule;
+      slot.number = -1;
+      slot.model = nullptr;
+      slot.capsule = nullptr;
+    }
+    g_givenBack += count;
+  }
+  // Given back outside the lock: the last reference frees the model.
+  FlverMan* models = FlverMan::GetInstance();
+  for (tl_int32 i = 0; i < count; ++i) {
+    if (models) models->ReleaseFlver(going[i]);
+  }
+  return count;
+}
+
+ZarnFxRememberedModelStats ZarnFxGetRememberedModelStats() {
+  ZarnFxRememberedModelStats s;
+  std::lock_guard<std::mutex> hold(g_posesLock);
+  for (tl_int32 i = 0; i < g_poseCount; ++i) {
+    const RememberedPose& slot = g_poses[i];
+    if (slot.number < 0) continue;
+    ++(slot.retired ? s.retired : s.live);
+    s.uses += slot.uses;
+  }
+  s.givenBack = g_givenBack;
+  return s;
 }
 
 void ZarnFxForgetBindPoses() {
-  std::lock_guard<std::mutex> hold(g_posesLock);
-  for (tl_int32 i = 0; i < g_poseCount; ++i) {
-    g_poses[i].number = -1;
-    g_poses[i].pose.Clear();
-    g_poses[i].model = nullptr;
+  FlverResCap* going[kRememberedPoses];
+  tl_int32 count = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_posesLock);
+    for (tl_int32 i = 0; i < g_poseCount; ++i) {
+      RememberedPose& slot = g_poses[i];
+      if (slot.capsule) going[count++] = slot.capsule;
+      slot.number = -1;
+      slot.pose.Clear();
+      slot.model = nullptr;
+      slot.capsule = nullptr;
+      slot.uses = 0;
+      slot.retired = false;
+    }
+    g_poseCount = 0;
+    g_givenBack = 0;
+    ++g_epoch;
   }
-  g_poseCount = 0;
+  FlverMan* models = FlverMan::GetInstance();
+  for (tl_int32 i = 0; i < count; ++i) {
+    if (models) models->ReleaseFlver(going[i]);
+  }
 }
 
 tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsResourceManager* resources, void* record,
@@ -155,7 +238,7 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
     *stageMask = facts.stageMaskKind0 | facts.stageMaskKind1;
     const tl_uint32 base = resources ? resources->GetGroupMask(0) : 0;
     *groupMask = base | (facts.anyFlag20 ? 136u : 8u);
-    if (facts.loaded && facts.bindPose) RememberBindPose(out->model, *facts.bindPose, facts.model);
+    if (facts.loaded && facts.bindPose) RememberBindPose(out->model, *facts.bindPose, facts.model, facts.capsule);
   }
   Count(facts, out->model, *stageMask, *groupMask);
   return sizeof(ModelAppearanceResources);
@@ -168,7 +251,10 @@ tl_uint32 QueryClusterModelResources(const void* block, ZE4VA::FXHGGraphicsResou
   const QFX::FXParamBlockView view(block);
   auto* out = static_cast<ModelAppearanceResources*>(record);
   const ZarnFxModelFacts facts = FillRecord(view.Int(CM::kModelId), view.Int(CM::kResourceId), resources, out);
-  if (facts.exists && facts.loaded) *stageMask = facts.stageMaskKind0;
+  if (facts.exists && facts.loaded) {
+    *stageMask = facts.stageMaskKind0;
+    if (facts.bindPose) RememberBindPose(out->model, *facts.bindPose, facts.model, facts.capsule);
+  }
   Count(facts, out->model, *stageMask, *groupMask);
   return sizeof(ModelAppearanceResources);
 }

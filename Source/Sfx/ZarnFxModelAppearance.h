@@ -19,6 +19,7 @@ class FXHGGraphicsResourceManager;
 namespace NS_ZARN {
 
 class FlverModel;
+class FlverResCap;
 class MdlMtx;
 
 // The record a model appearance's resource query fills (three 32-bit words). The model
@@ -45,6 +46,7 @@ struct ZarnFxModelFacts {
   bool anyFlag20 = false;
   const MdlMtx* bindPose = nullptr;  // the loaded model's bind pose
   const FlverModel* model = nullptr;  // the loaded model
+  FlverResCap* capsule = nullptr;     // its model resource (null: the model is not a resource's)
 };
 // The facts of the model resource of the name in the model resources (none: !exists).
 // Installable for tests; the default reads FlverMan.
@@ -64,17 +66,43 @@ tl_uint32 QueryParticleModelResources(const void* block, ZE4VA::FXHGGraphicsReso
 tl_uint32 QueryClusterModelResources(const void* block, ZE4VA::FXHGGraphicsResourceManager* resources, void* record,
                                      tl_uint32* stageMask, tl_uint32* groupMask);
 
-// The bind poses of the effect models the particle query found loaded, copied on the
-// game thread, so that the graphics thread's appearances start from them without reading
-// the model resources (which the game thread changes): a copy of each model number, kept
+// The bind poses of the effect models the queries found loaded, copied on the game
+// thread, so that the graphics thread's appearances start from them without reading the
+// model resources (which the game thread changes): a copy of each model number, kept
 // unchanged until ZarnFxForgetBindPoses (once the graphics thread is idle); null for a
 // model not seen loaded. Either thread.
 const MdlMtx* ZarnFxRememberedBindPose(tl_int32 modelNumber);
-// The loaded model itself of a remembered model number (null: none), for the graphics
-// thread's model appearances to draw. The effect models stay loaded with their binders
-// while effects of them run.
-const FlverModel* ZarnFxRememberedModel(tl_int32 modelNumber);
 void ZarnFxForgetBindPoses();
+
+// A draw object's use of a remembered effect model. While a use is held the model stays
+// loaded, even once the binder that brought it has let it go: the remembered model holds
+// a reference on its model resource, which is given back only when the binder has let
+// go and no use is left.
+struct ZarnFxModelUse {
+  tl_int32 slot = -1;
+  tl_uint32 epoch = 0;
+  const FlverModel* model = nullptr;
+};
+// Graphics thread (any thread): the remembered model of the number, its bind pose copied
+// into `pose` and one use counted; false (nothing counted) for a model never seen loaded
+// or one whose binder has let it go.
+bool ZarnFxAcquireRememberedModel(tl_int32 modelNumber, MdlMtx* pose, ZarnFxModelUse* use);
+// Gives a use back (nothing for an empty one or one from before ZarnFxForgetBindPoses);
+// the use is empty afterwards.
+void ZarnFxReleaseRememberedModel(ZarnFxModelUse* use);
+// Game thread, once a frame: a remembered model whose resource only the remembered model
+// still holds is retired (no draw object takes it any more; a binder taking the resource
+// again brings it back), and a retired one without uses gives its reference back, which
+// frees the model. Answers how many were given back.
+tl_int32 ZarnFxCollectReleasedModels();
+// What the remembered models hold now: live ones, retired ones, uses held.
+struct ZarnFxRememberedModelStats {
+  tl_int32 live = 0;
+  tl_int32 retired = 0;
+  tl_int32 uses = 0;
+  tl_int32 givenBack = 0;  // since the last ZarnFxForgetBindPoses
+};
+ZarnFxRememberedModelStats ZarnFxGetRememberedModelStats();
 
 // What the particle and cluster queries with a record have seen (the game thread's; the
 // program's report).

@@ -48,6 +48,7 @@
 #include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
+#include "Source/Sfx/Model/ZarnFxClusterAppearance_Model.h"
 #include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
@@ -612,8 +613,17 @@ void BeginFrame() {
   g_manager->BeginFrame();
 }
 
+// The effects' updates so far, and the one at which a cluster model's points were first
+// drawn (-1: not yet).
+tl_int32 g_updates = 0;
+tl_int32 g_clusterModelFirstDrawn = -1;
+
 void Update(tl_float32 dt) {
   if (!g_manager) return;
+  ++g_updates;
+  if (g_clusterModelFirstDrawn < 0 && ZarnFxGetClusterModelDrawStats().points > 0) {
+    g_clusterModelFirstDrawn = g_updates;
+  }
   if (g_probe) ProbeBeforeStep();
   g_manager->UploadView();
   SfxMan::Update(dt);
@@ -711,6 +721,16 @@ void StopManager() {
         static_cast<int>(d.made), static_cast<int>(d.refused), static_cast<int>(d.drawn), static_cast<int>(d.bounded),
         static_cast<int>(d.lastModel));
     ZarnFxResetModelDrawStats();
+    const ZarnFxClusterModelDrawStats c = ZarnFxGetClusterModelDrawStats();
+    std::printf(
+        "gloamward: cluster model appearances drawn: made %d, refused %d, clusters drawn %d, points drawn %d, bounds "
+        "computed %d, first drawn at frame %d, last model %d\n",
+        static_cast<int>(c.made), static_cast<int>(c.refused), static_cast<int>(c.clusters),
+        static_cast<int>(c.points), static_cast<int>(c.bounded), static_cast<int>(g_clusterModelFirstDrawn),
+        static_cast<int>(c.lastModel));
+    ZarnFxResetClusterModelDrawStats();
+    g_clusterModelFirstDrawn = -1;
+    g_updates = 0;
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
@@ -789,6 +809,7 @@ void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
   ZarnFxSetModelBindPoseSource(&ZarnFxRememberedBindPose);
   // With an appearance record the particle model kinds draw their effect model.
   ZarnFxSetModelAppearanceCreator(&CreateParticleModelAppearance);
+  ZarnFxSetClusterModelAppearanceCreator(&CreateClusterModelAppearance);
   hooks->startManager = &StartManager;
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;

@@ -148,6 +148,10 @@ const float kEffectsSpritesAt[3] = {-5.5f, 3.8f, -1.0f};
 // floor instead of ending on it in a hard edge.
 constexpr std::int32_t kEffectsSoftBillboardId = 209005;
 const float kEffectsSoftBillboardAt[3] = {-1.0f, 0.3f, 4.0f};
+// Its cluster of effect models (effect 211075), 0.8 m below the lit billboard and 0.4 m
+// nearer the first.
+constexpr std::int32_t kEffectsModelsId = 211075;
+const float kEffectsModelsAt[3] = {-7.0f, 2.3f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -436,6 +440,9 @@ std::string SampleBlockLayout(int block) {
     d.regions.push_back(reswrite::MsbPoint("sfx_pt_0005", 0, {}, -1, kEffectsSoftBillboardAt));
     d.events.push_back(reswrite::MsbPlacedEvent("sfx_0005", 2, 0, point + 4, -1,
                                                 reswrite::MsbSfxEventData(kEffectsSoftBillboardId)));
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0075", 0, {}, -1, kEffectsModelsAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0075", 2, 0, point + 5, -1,
+                                                reswrite::MsbSfxEventData(kEffectsModelsId)));
   }
   if (block == 0 && HasEffectsWall()) {
     const float periods[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -2669,13 +2676,67 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample placed point sprites over black: " + effectError;
     return false;
   }
+  // The cluster of effect models (211075): four pieces of the common binder's effect model
+  // s211001 (its 2 m square at the emitter's 0.1: 0.2 m), tinted (0.2, 0.8, 0.4), spread
+  // once along a line 0.9 m wide, still and living 100 s, drawn far to near.
+  GWTools::FxrImage wallModels;
+  if (!GWTools::WriteFxr("type f0211075 group=0 params=params\n"
+                         "real sizeX FXFloatParamReal 0.9\n"
+                         "real sizeY FXFloatParamReal 0.0\n"
+                         "real sizeZ FXFloatParamReal 0.0\n"
+                         "real halfAngle FXFloatParamReal 0.0\n"
+                         "real speed FXFloatParamReal 0.0\n"
+                         "real upward FXIntParamReal 4\n"
+                         "real volume FXIntParamReal 1\n"
+                         "real width FXFloatParamReal 0.1\n"
+                         "real height FXFloatParamReal 0.1\n"
+                         "real uniform FXIntParamReal 1\n"
+                         "real white FXRGBAParamReal 1 1 1 1\n"
+                         "emitter spread box sizeX=sizeX sizeY=sizeY sizeZ=sizeZ halfAngle=halfAngle speed=speed "
+                         "scaleX=width scaleY=height volume=volume fixedScale=uniform emitType=upward colour=white\n"
+                         "real gravity FXFloatParamReal 0.0\n"
+                         "movement still acceleration gravity=gravity\n"
+                         "real model FXIntParamReal 211001\n"
+                         "array life FXFloatArrayParamReal 100.0 100.0\n"
+                         "real one FXFloatParamReal 1\n"
+                         "real one2 FXFloatParamReal 1\n"
+                         "real one3 FXFloatParamReal 1\n"
+                         "real tint FXRGBAParamReal 0.2 0.8 0.4 1\n"
+                         "real sorted FXIntParamReal 1\n"
+                         "real ownAxes FXIntParamReal 0\n"
+                         "appearance pieces cluster-model model=model lifeSpan=life scaleX=one scaleY=one2 "
+                         "scaleZ=one3 colour=tint depthSort=sorted orientation=ownAxes\n"
+                         "definition emit FXActionParamReal 32 overrides=spread\n"
+                         "definition move FXActionParamReal 55 overrides=still\n"
+                         "definition draw FXActionParamReal 108 overrides=pieces\n"
+                         "set params emit move draw\n"
+                         "ref drawRef FXActionParamRef 2 2\n"
+                         "ref emitRef FXActionParamRef 2 0\n"
+                         "ref moveRef FXActionParamRef 2 1\n"
+                         "real none FXIntParamReal 0\n"
+                         "real noTime FXFloatParamReal 0\n"
+                         "real rate FXIntParamReal 2\n"
+                         "real unused FXFloatParamReal 0\n"
+                         "real noEnd FXFloatParamReal 0\n"
+                         "real cap FXIntParamReal 4\n"
+                         "real four FXIntParamReal 4\n"
+                         "real zero FXIntParamReal 0\n"
+                         "set paced drawRef none noTime rate unused noEnd cap\n"
+                         "set moving moveRef zero\n"
+                         "set counted emitRef four\n"
+                         "state scattered f0211075 action=54:paced action=56:moving action=56:counted\n",
+                         &wallModels, &effectError)) {
+    if (error) *error = "the sample placed cluster of effect models: " + effectError;
+    return false;
+  }
   std::string areaDcx;
   if (!BinderInContainer({{u"f0211000.qfx", std::string(placed.bytes.begin(), placed.bytes.end()), 0},
                           {u"f0209001.qfx", std::string(wallBoard.bytes.begin(), wallBoard.bytes.end()), 1},
                           {u"f0209002.qfx", std::string(wallCluster.bytes.begin(), wallCluster.bytes.end()), 2},
                           {u"f0209004.qfx", std::string(wallLitBoard.bytes.begin(), wallLitBoard.bytes.end()), 3},
                           {u"f0209003.qfx", std::string(wallSprites.bytes.begin(), wallSprites.bytes.end()), 4},
-                          {u"f0209005.qfx", std::string(wallSoftBoard.bytes.begin(), wallSoftBoard.bytes.end()), 5}},
+                          {u"f0209005.qfx", std::string(wallSoftBoard.bytes.begin(), wallSoftBoard.bytes.end()), 5},
+                          {u"f0211075.qfx", std::string(wallModels.bytes.begin(), wallModels.bytes.end()), 6}},
                          areaDcx, error)) {
     return false;
   }

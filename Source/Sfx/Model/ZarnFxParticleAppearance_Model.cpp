@@ -29,11 +29,6 @@ std::atomic<tl_int32> g_modelParticlesDrawn{0};
 std::atomic<tl_int32> g_modelBoundsComputed{0};
 std::atomic<tl_int32> g_lastModelDrawn{-1};
 
-// The model draw-flags record of the effects' model entities.
-constexpr ZarnDrawFlags kEffectModelDrawFlags = {{96, 4, 15, 255}};
-
-tl_int16 ModelIdAtLeastNone(tl_int16 id) { return id < -1 ? static_cast<tl_int16>(-1) : id; }
-
 tl_float32 ModelSlotAt(const QFX::FXParamBlockView& view, tl_uint32 at, tl_float32 time, const QFX::FXParticle& particle,
                   const QFX::FXExternalValues* context) {
   tl_uint32 seed = particle.seed;
@@ -44,30 +39,20 @@ tl_float32 ModelSlotAt(const QFX::FXParamBlockView& view, tl_uint32 at, tl_float
 
 ZarnFxParticleAppearance_Model::ZarnFxParticleAppearance_Model(const void* block, TLHG::HGSystem* system,
                                                                const ZarnModelDrawEntitySeed& seed,
-                                                               const MdlMtx& bindPose, tl_uint32 blendKind)
-    : QFX::FXParticleAppearance_Model(block), entity_(system, 0, seed), blendKind_(blendKind) {
+                                                               const MdlMtx& bindPose, tl_uint32 blendKind,
+                                                               const ZarnFxModelUse& use)
+    : QFX::FXParticleAppearance_Model(block), held_(use), entity_(system, 0, seed), blendKind_(blendKind) {
   bones_.CopyFrom(bindPose);
   const QFX::FXParamBlockView view(block);
   own_[0] = static_cast<tl_int16>(view.Int(PM::kEntry19));
   own_[1] = static_cast<tl_int16>(view.Int(PM::kEntry20));
   own_[2] = own_[1];
-  for (int k = 0; k < 3; ++k) applied_[k] = ModelIdAtLeastNone(own_[k]);
+  for (int k = 0; k < 3; ++k) applied_[k] = ZarnFxModelIdAtLeastNone(own_[k]);
   entity_.SetDrawParamIds(applied_[0], applied_[1], applied_[2]);
 }
 
 void ZarnFxParticleAppearance_Model::UpdateDrawParamIds(const tl_uint8* record, tl_uint32 size) {
-  ZE4VA::FXHGDrawParamIds ids;
-  if (!record || !ZE4VA::FXHGReadDrawParamIds(record, size, &ids)) return;
-  const tl_int16 from[3] = {ids.light, ids.fog, ids.scattering};
-  bool changed = false;
-  for (int k = 0; k < 3; ++k) {
-    const tl_int16 candidate = own_[k] == -1 ? from[k] : own_[k];
-    if (candidate >= -1 && candidate != applied_[k]) {
-      applied_[k] = candidate;
-      changed = true;
-    }
-  }
-  if (changed) entity_.SetDrawParamIds(applied_[0], applied_[1], applied_[2]);
+  if (ZarnFxFollowDrawParamIds(own_, applied_, record, size)) entity_.SetDrawParamIds(applied_[0], applied_[1], applied_[2]);
 }
 
 bool ZarnFxParticleAppearance_Model::SetBoneMatrices(tl_int32 word, const void* data) {
@@ -130,20 +115,7 @@ void ZarnFxParticleAppearance_Model::Draw(void* drawArguments, const QFX::FXPart
 void ZarnFxParticleAppearance_Model::ComputeModelBounds(QFX::FXBounds* box, const Mtx34& world, tl_float32 x,
                                                         tl_float32 y, tl_float32 z) {
   if (!box) return;
-  Mtx34 scale;
-  Mtx34Scale(&scale, x, y, z);
-  entity_.UpdateBoneMatrices(bones_, scale);
-  entity_.ComputeBounds();
-  const ModelDrawCore& core = entity_.Core();
-  tl_float32 l = 0.0f;
-  if (core.BoxValid()) {
-    const Vec4& lo = core.BoxMin();
-    const Vec4& hi = core.BoxMax();
-    const tl_float32 ex = std::fmax(std::fabs(lo.x), std::fabs(hi.x));
-    const tl_float32 ey = std::fmax(std::fabs(lo.y), std::fabs(hi.y));
-    const tl_float32 ez = std::fmax(std::fabs(lo.z), std::fabs(hi.z));
-    l = std::sqrt(ex * ex + ey * ey + ez * ez);
-  }
+  const tl_float32 l = ZarnFxModelReach(entity_, bones_, x, y, z);
   const Vec4 t = {world.m[0][3], world.m[1][3], world.m[2][3], 1.0f};
   box->min = Vec4{t.x - l, t.y - l, t.z - l, 1.0f};
   box->max = Vec4{t.x + l, t.y + l, t.z + l, 1.0f};
@@ -167,14 +139,15 @@ void* CreateParticleModelAppearance(const void* block, const void* resources, vo
   }
   ModelAppearanceResources record;
   std::memcpy(&record, r->record, sizeof record);
-  const FlverModel* model = record.model >= 0 ? ZarnFxRememberedModel(record.model) : nullptr;
-  const MdlMtx* pose = record.model >= 0 ? ZarnFxRememberedBindPose(record.model) : nullptr;
-  if (!record.drawEnv || !model || !pose) {
+  HgSysHeapMdlMtx pose;
+  ZarnFxModelUse use;
+  if (!record.drawEnv || record.model < 0 || !ZarnFxAcquireRememberedModel(record.model, &pose, &use)) {
     g_modelsRefused.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
   }
-  const ZarnModelDrawEntitySeed seed(0u, 0u, record.drawEnv, kEffectModelDrawFlags, model);
-  auto* made = new (16, heap) ZarnFxParticleAppearance_Model(block, r->system, seed, *pose, record.blendKind);
+  const ZarnModelDrawEntitySeed seed(0u, 0u, record.drawEnv, kZarnFxModelDrawFlags, use.model);
+  auto* made = new (16, heap) ZarnFxParticleAppearance_Model(block, r->system, seed, pose, record.blendKind, use);
+  if (!made) ZarnFxReleaseRememberedModel(&use);
   if (made && !made->Init(*static_cast<QFX::FXParticle*>(particle))) {
     TLDelete(made);
     made = nullptr;
@@ -185,6 +158,37 @@ void* CreateParticleModelAppearance(const void* block, const void* resources, vo
     g_modelsRefused.fetch_add(1, std::memory_order_relaxed);
   }
   return made ? static_cast<QFX::FXParticleAppearance*>(made) : nullptr;
+}
+
+bool ZarnFxFollowDrawParamIds(const tl_int16 own[3], tl_int16 applied[3], const tl_uint8* record, tl_uint32 size) {
+  ZE4VA::FXHGDrawParamIds ids;
+  if (!record || !ZE4VA::FXHGReadDrawParamIds(record, size, &ids)) return false;
+  const tl_int16 from[3] = {ids.light, ids.fog, ids.scattering};
+  bool changed = false;
+  for (int k = 0; k < 3; ++k) {
+    const tl_int16 candidate = own[k] == -1 ? from[k] : own[k];
+    if (candidate >= -1 && candidate != applied[k]) {
+      applied[k] = candidate;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+tl_float32 ZarnFxModelReach(ZarnModelDrawEntity& entity, const MdlMtx& bones, tl_float32 x, tl_float32 y,
+                            tl_float32 z) {
+  Mtx34 scale;
+  Mtx34Scale(&scale, x, y, z);
+  entity.UpdateBoneMatrices(bones, scale);
+  entity.ComputeBounds();
+  const ModelDrawCore& core = entity.Core();
+  if (!core.BoxValid()) return 0.0f;
+  const Vec4& lo = core.BoxMin();
+  const Vec4& hi = core.BoxMax();
+  const tl_float32 ex = std::fmax(std::fabs(lo.x), std::fabs(hi.x));
+  const tl_float32 ey = std::fmax(std::fabs(lo.y), std::fabs(hi.y));
+  const tl_float32 ez = std::fmax(std::fabs(lo.z), std::fabs(hi.z));
+  return std::sqrt(ex * ex + ey * ey + ez * ez);
 }
 
 ZarnFxModelDrawStats ZarnFxGetModelDrawStats() {

@@ -10,6 +10,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
 #include "Source/Model/MdlMtx.h"
+#include "Source/Sfx/Model/ZarnFxModelDraw.h"
 
 namespace TLHG {
 class HGSystem;
@@ -24,8 +25,9 @@ class alignas(16) ZarnFxParticleAppearance_Model : public QFX::FXParticleAppeara
   // The entity from the seed, the bone set a copy of the bind pose, the ids from the
   // block (light from its light id, fog and light scattering from its fog id; the applied
   // ones the same, raised to -1) and given to the entity.
+  // The use of the remembered model is the appearance's from now on.
   ZarnFxParticleAppearance_Model(const void* block, TLHG::HGSystem* system, const ZarnModelDrawEntitySeed& seed,
-                                 const MdlMtx& bindPose, tl_uint32 blendKind);
+                                 const MdlMtx& bindPose, tl_uint32 blendKind, const ZarnFxModelUse& use);
 
   // One particle: nothing when the pass shares no stage bit with the effect's entity or
   // when the blend kind is not 0 and the particle's alpha byte is 0; else the ids from
@@ -50,6 +52,7 @@ class alignas(16) ZarnFxParticleAppearance_Model : public QFX::FXParticleAppeara
   tl_uint32 BlendKind() const { return blendKind_; }
 
  private:
+  ZarnFxHeldModel held_;
   ZarnModelDrawEntity entity_;
   HgSysHeapMdlMtx bones_;
   tl_int16 own_[3];
@@ -59,8 +62,8 @@ class alignas(16) ZarnFxParticleAppearance_Model : public QFX::FXParticleAppeara
 
 // The creator the particle model kinds take with an appearance command's record (the
 // HG system and the 12-byte ModelAppearanceResources): null without a draw environment,
-// without a model the game thread saw loaded (ZarnFxRememberedModel of the record's
-// model number), for a record of another size, for an orientation type outside 0-5 (from
+// without a model the game thread saw loaded (the remembered model of the record's model
+// number, whose use the appearance holds while it lives; none once its binder let it go), for a record of another size, for an orientation type outside 0-5 (from
 // the effect's data: the draw would panic over it), or when the library's set-up fails.
 void* CreateParticleModelAppearance(const void* block, const void* resources, void* particle,
                                     TLKR::TLAllocator* heap);

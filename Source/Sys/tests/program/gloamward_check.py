@@ -5126,6 +5126,71 @@ def case_map_and_object_textures_held_through_the_residency():
           "without map pieces: %s" % t, p)
 
 
+def cluster_model_line(p):
+    """The figures of the run's cluster model appearances line: made, refused, clusters
+    drawn, points drawn, bounds computed, the frame of the first drawn points, last model."""
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: cluster model appearances drawn: ")]
+    check(len(found) == 1, "no cluster model appearances line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").split() if w.lstrip("-").isdigit()]
+    check(len(numbers) == 7, "the line has not its seven figures: %s" % found[0], p)
+    return numbers, found[0]
+
+
+def case_cluster_model_effect_drawn_over_a_black_target():
+    # The cluster of effect models over the black square of the effects-black variant: the
+    # placed effect 211075 (area 10's binder) draws each of its four points as the common
+    # binder's effect model s211001 (a square, 0.2 m at the emitter's size) of colour
+    # (0.2, 0.8, 0.4), spread along a line 0.9 m wide about its place, 0.8 m below the lit
+    # billboard (209004) and 0.4 m nearer the first billboard. Every draw of the cluster
+    # draws all four points; the models show their colour within 2 per channel, covering
+    # at least two model squares' worth of pixels, inside the rectangle the line and the
+    # model's size give. The points are first drawn once the area's binder has loaded, which
+    # takes fewer frames on a loaded machine: a shot taken before that is taken again later.
+    frame = 400
+    for _ in range(3):
+        p, r, shot = visit_screenshot(frame, "effects-models.png", program_with_variant("effects-black"))
+        (made, refused, clusters, points, bounded, first, last), line = cluster_model_line(p)
+        if first >= 0 and frame >= first + 20:
+            break
+        frame = max(frame, first) + 100
+    check(first >= 0 and frame >= first + 20, "the shot at %d is not after the points' first draw: %s" % (frame, line), p)
+    check(made >= 1 and refused == 0 and last == 211001, "the cluster's model appearance: %s" % line, p)
+    check(clusters > 20 and points == 4 * clusters and bounded > 0, "not every point was drawn: %s" % line, p)
+    width, height, rows = shot
+    lit = (204, 102, 51)
+    shown = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], lit, 2)]
+    check(len(shown) > 200, "the lit billboard covers %d pixels of its lit colour %s" % (len(shown), lit), p)
+    lx0, lx1 = min(x for x, _ in shown), max(x for x, _ in shown)
+    ly0, ly1 = min(y for _, y in shown), max(y for _, y in shown)
+    lcx, lcy = (lx0 + lx1) // 2, (ly0 + ly1) // 2
+    # Pixels a metre at the lit billboard's distance: its width along its centre row, edge
+    # to edge where the red reaches half the billboard's (the depth of field softens its
+    # edges).
+    bx0, bx1 = lcx, lcx
+    while bx0 > 0 and rows[lcy][bx0 - 1][0] * 2 >= lit[0]:
+        bx0 -= 1
+    while bx1 < width - 1 and rows[lcy][bx1 + 1][0] * 2 >= lit[0]:
+        bx1 += 1
+    metre = (bx1 - bx0 + 1) / 0.5
+    colour = (51, 204, 102)
+    models = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], colour, 2)]
+    square = (0.2 * metre) ** 2
+    check(len(models) > 1.2 * square, "the effect models cover %d pixels of their colour %s (a model %d)" %
+          (len(models), colour, square), p)
+    mx0, mx1 = min(x for x, _ in models), max(x for x, _ in models)
+    my0, my1 = min(y for _, y in models), max(y for _, y in models)
+    mcx, mcy = (mx0 + mx1) / 2.0, (my0 + my1) / 2.0
+    # A line of models, 0.8 m below the lit billboard and 0.4 m towards the first (which
+    # stands to the lit one's left in the frame), within 0.25 m: the view looks up at both
+    # from below, so the lower line stands a little nearer.
+    check(my1 - my0 <= 0.35 * metre and mx1 - mx0 <= 1.3 * metre,
+          "the effect models' pixels %s..%s are not a line of 0.2 m models (a metre %d pixels)" %
+          ((mx0, my0), (mx1, my1), metre), p)
+    check(abs(mcx - (lcx - 0.4 * metre)) <= 0.25 * metre and abs(mcy - (lcy + 0.8 * metre)) <= 0.25 * metre,
+          "the effect models' centre %s is not 0.8 m below and 0.4 m beside the lit billboard at %s (a metre %d pixels)" %
+          ((int(mcx), int(mcy)), (lcx, lcy), metre), p)
+
+
 def case_effects_drawn_over_a_black_target():
     # A billboard of the sample set drawn over a black target: in the effects-black variant
     # a black square stands behind the first block's placed effects ahead of the start view.
