@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
@@ -451,6 +453,38 @@ TEST_F(ReleasedModel, ABinderTakingTheModelAgainKeepsItAndAnUnusedOneIsFreedAtOn
   ZarnFxForgetBindPoses();
   EXPECT_FALSE(Found());
   EXPECT_EQ(2, g_deleted);
+}
+
+TEST_F(ReleasedModel, TheGraphicsThreadsUsesAndTheGameThreadsCollectionsMeetUnderTheLock) {
+  const Block block(-1, -1);
+  ASSERT_EQ(321, Query(block).model);
+  // The graphics thread's side: uses taken and given back, the model read while held.
+  std::atomic<bool> stop{false};
+  std::atomic<int> taken{0}, readWrong{0};
+  std::thread drawing([&] {
+    HgSysHeapMdlMtx pose;
+    while (!stop.load()) {
+      ZarnFxModelUse use;
+      if (!ZarnFxAcquireRememberedModel(321, &pose, &use)) continue;
+      ++taken;
+      if (use.model->bones.boneCount != 2 || pose.matrixCount != 2) ++readWrong;
+      ZarnFxReleaseRememberedModel(&use);
+    }
+  });
+  while (taken.load() < 50) std::this_thread::yield();
+  // The game thread lets the model go and collects until it is given back.
+  FlverMan::GetInstance()->ReleaseFlver(capsule_);
+  tl_int32 given = 0;
+  for (int i = 0; i < 100000 && given == 0; ++i) given = ZarnFxCollectReleasedModels();
+  stop = true;
+  drawing.join();
+  EXPECT_EQ(1, given);
+  EXPECT_EQ(1, g_deleted);
+  EXPECT_FALSE(Found());
+  EXPECT_EQ(0, readWrong.load());
+  MdlMtx none;
+  ZarnFxModelUse use;
+  EXPECT_FALSE(ZarnFxAcquireRememberedModel(321, &none, &use));
 }
 
 }  // namespace zarn_fx_cluster_model_draw_test
