@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
@@ -96,6 +97,7 @@ namespace {
 constexpr tl_int32 kRememberedPoses = 64;
 struct RememberedPose {
   tl_int32 number = -1;
+  tl_int32 lastNumber = -1;  // the number of the model last kept in the slot
   HgSysHeapMdlMtx pose;
   const FlverModel* model = nullptr;
   FlverResCap* capsule = nullptr;
@@ -113,11 +115,29 @@ void RememberBindPose(tl_int32 number, const MdlMtx& pose, const FlverModel* mod
   for (tl_int32 i = 0; i < g_poseCount; ++i) {
     if (g_poses[i].number == number) return;
   }
+  // The same model loaded again (its area visited again) takes back the slot it left,
+  // when its pose is the one kept there (which is never written again).
+  for (tl_int32 i = 0; i < g_poseCount; ++i) {
+    RememberedPose& slot = g_poses[i];
+    if (slot.number != -1 || slot.lastNumber != number || slot.pose.matrixCount != pose.matrixCount) continue;
+    if (pose.matrixCount > 0 &&
+        std::memcmp(slot.pose.matrices, pose.matrices, sizeof(Mtx34) * static_cast<tl_size>(pose.matrixCount)) != 0) {
+      continue;
+    }
+    slot.number = number;
+    slot.model = model;
+    slot.capsule = capsule;
+    slot.uses = 0;
+    slot.retired = false;
+    if (capsule) capsule->AddRef();
+    return;
+  }
   if (g_poseCount == kRememberedPoses) return;
   RememberedPose& slot = g_poses[g_poseCount];
   slot.pose.CopyFrom(pose);
   if (slot.pose.matrixCount != pose.matrixCount) return;
   slot.number = number;
+  slot.lastNumber = number;
   slot.model = model;
   slot.capsule = capsule;
   slot.uses = 0;
@@ -209,6 +229,7 @@ void ZarnFxForgetBindPoses() {
       RememberedPose& slot = g_poses[i];
       if (slot.capsule) going[count++] = slot.capsule;
       slot.number = -1;
+      slot.lastNumber = -1;
       slot.pose.Clear();
       slot.model = nullptr;
       slot.capsule = nullptr;

@@ -445,14 +445,25 @@ TEST_F(ReleasedModel, ABinderTakingTheModelAgainKeepsItAndAnUnusedOneIsFreedAtOn
   EXPECT_EQ(1, g_deleted);
   EXPECT_FALSE(Found());
   EXPECT_EQ(1, ZarnFxGetRememberedModelStats().givenBack);
-  // At the effects' end the remembered models give their references back.
+  // Let go and loaded again many times over (an area visited again and again), the model
+  // keeps taking its one place among the remembered ones: it stays drawable.
+  for (int i = 0; i < 70; ++i) {
+    capsule_ = FlverMan::GetInstance()->LoadFlver(u"s00321", "abcd", 4);
+    ASSERT_EQ(321, Query(block).model);
+    FlverMan::GetInstance()->ReleaseFlver(capsule_);
+    ASSERT_EQ(1, ZarnFxCollectReleasedModels()) << "visit " << i;
+  }
   capsule_ = FlverMan::GetInstance()->LoadFlver(u"s00321", "abcd", 4);
-  Query(block);
+  a = Make(block, Query(block));
+  ASSERT_NE(nullptr, a);
+  Destroy(a);
+  // At the effects' end the remembered models give their references back.
   FlverMan::GetInstance()->ReleaseFlver(capsule_);
   EXPECT_TRUE(Found());
+  g_deleted = 0;
   ZarnFxForgetBindPoses();
   EXPECT_FALSE(Found());
-  EXPECT_EQ(2, g_deleted);
+  EXPECT_EQ(1, g_deleted);
 }
 
 TEST_F(ReleasedModel, TheGraphicsThreadsUsesAndTheGameThreadsCollectionsMeetUnderTheLock) {
@@ -472,10 +483,15 @@ TEST_F(ReleasedModel, TheGraphicsThreadsUsesAndTheGameThreadsCollectionsMeetUnde
     }
   });
   while (taken.load() < 50) std::this_thread::yield();
-  // The game thread lets the model go and collects until it is given back.
+  // The game thread lets the model go and collects (once a frame in the game: here
+  // between yields, so that the drawing side gets the lock to give its use back) until it
+  // is given back.
   FlverMan::GetInstance()->ReleaseFlver(capsule_);
   tl_int32 given = 0;
-  for (int i = 0; i < 100000 && given == 0; ++i) given = ZarnFxCollectReleasedModels();
+  for (int i = 0; i < 1000000 && given == 0; ++i) {
+    given = ZarnFxCollectReleasedModels();
+    std::this_thread::yield();
+  }
   stop = true;
   drawing.join();
   EXPECT_EQ(1, given);
