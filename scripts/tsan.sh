@@ -3,7 +3,7 @@
 # preferences, file system, the binder archives and the BND3 and BND4 devices, the Win32 layer, the Direct3D 9 memory device,
 # the draw device, resource loading, the game's file manager, the XML archive loader, the
 # HG system, the sound kit, the sound library, the game sound system, the game's graphics manager, the datagram sockets
-# and the network middleware's core, the online service's session broker, the world character manager's workers, the save library's sessions, the movie playback layer and player, the effects binding's draw entities, the effect models' remembered bind poses, the achievement worker, the game session manager, the network steps) with ThreadSanitizer in build/tsan and runs them.
+# and the network middleware's core, the online service's session broker, the world character manager's workers, the save library's sessions, the movie playback layer and player, the effects binding's draw entities, the effect models' remembered bind poses and their uses, the achievement worker, the game session manager, the network steps) with ThreadSanitizer in build/tsan and runs them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$top/build/tsan
@@ -12,7 +12,7 @@ tests=(gw_platform_win32_tests gw_kernel_tests gw_heap_first_use_tests gw_system
        gw_platform_d3d9_tests gw_graphics_tests
        gw_resource_tests gw_res_file_tests gw_serialize_tests gw_vividizorera_tests gw_platform_sound_tests
        gw_vellacord_tests gw_sound_tests gw_gfx_tests gw_wickerline2_tests gw_network_tests gw_chr_tests
-       gw_facegen_tests gw_saveload_tests gw_qfx_tests gw_qfx_ze4va_tests gw_sfx_tests gw_platform_movie_tests gw_movie_tests gw_user_tests
+       gw_facegen_tests gw_saveload_tests gw_qfx_tests gw_qfx_ze4va_tests gw_sfx_tests gw_sfx_model_tests gw_platform_movie_tests gw_movie_tests gw_user_tests
        gw_platform_live_tests gw_net_tests gw_net_steps_tests)
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
