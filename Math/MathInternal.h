@@ -8,6 +8,11 @@
 #include "Math/MathTypes.h"
 
 #include <bit>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace MathDetail {
 
@@ -102,6 +107,27 @@ constexpr SinCosPair SeriesSinCos(tl_float32 x) {
   const tl_float32 r23 = Mul(r8, r15);
   const Vec4* sinCoef = kSinCoefficients;
   const Vec4* cosCoef = kCosCoefficients;
+#if defined(__SSE2__)
+  if (!std::is_constant_evaluated()) {
+    // The sine's terms in lane 0 and the cosine's in lane 1: each lane takes the very
+    // operations of the scalar form below (Group and SumGroups), so the pair is the same
+    // to the bit.
+    const auto pair = [](tl_float32 sine, tl_float32 cosine) { return _mm_set_pd(D(cosine), D(sine)); };
+    const auto group = [&pair](const Vec4& sc, const Vec4& cc, tl_float32 s0, tl_float32 c0, tl_float32 s1,
+                               tl_float32 c1, tl_float32 s2, tl_float32 c2, tl_float32 s3, tl_float32 c3) {
+      __m128d acc = _mm_mul_pd(pair(sc.x, cc.x), pair(s0, c0));
+      acc = _mm_add_pd(acc, _mm_mul_pd(pair(sc.y, cc.y), pair(s1, c1)));
+      acc = _mm_add_pd(acc, _mm_mul_pd(pair(sc.z, cc.z), pair(s2, c2)));
+      acc = _mm_add_pd(acc, _mm_mul_pd(pair(sc.w, cc.w), pair(s3, c3)));
+      return _mm_cvtps_pd(_mm_cvtpd_ps(acc));
+    };
+    const __m128d g1 = group(sinCoef[0], cosCoef[0], r, 1.0f, r3, r2, r5, r4, r7, r6);
+    const __m128d g2 = group(sinCoef[1], cosCoef[1], r9, r8, r11, r10, r13, r12, r15, r14);
+    const __m128d g3 = group(sinCoef[2], cosCoef[2], r17, r16, r19, r18, r21, r20, r23, r22);
+    const __m128 sum = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(g1, g2), g3));
+    return {_mm_cvtss_f32(sum), _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, 1))};
+  }
+#endif
   SinCosPair out{};
   out.s = SumGroups(Group(sinCoef[0], r, r3, r5, r7), Group(sinCoef[1], r9, r11, r13, r15),
                     Group(sinCoef[2], r17, r19, r21, r23));

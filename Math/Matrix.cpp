@@ -5,6 +5,11 @@
 #include "Math/Vector.h"
 
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using MathDetail::D;
 using MathDetail::FlipSign;
@@ -42,8 +47,20 @@ constexpr Vec4 kW = {0.0f, 0.0f, 0.0f, 1.0f};
 
 enum class Axis { X, Y, Z };
 
+// The series at a zero angle, worked out once: a rotation by a zero angle (most bones and
+// placements have one or two) takes these instead of running the series again.
+constexpr MathDetail::SinCosPair kSinCosOfZero = MathDetail::SeriesSinCos(0.0f);
+constexpr MathDetail::SinCosPair kSinCosOfMinusZero = MathDetail::SeriesSinCos(-0.0f);
+
+constexpr MathDetail::SinCosPair AngleSinCos(tl_float32 angle) {
+  const tl_uint32 bits = MathDetail::Bits(angle);
+  if (bits == 0) return kSinCosOfZero;
+  if (bits == 0x80000000u) return kSinCosOfMinusZero;
+  return MathDetail::SeriesSinCos(angle);
+}
+
 constexpr void Rotation44(Mtx44* out, Axis axis, tl_float32 angle) {
-  const MathDetail::SinCosPair sc = MathDetail::SeriesSinCos(angle);
+  const MathDetail::SinCosPair sc = AngleSinCos(angle);
   const tl_float32 s = sc.s;
   const tl_float32 ns = FlipSign(sc.s);
   const tl_float32 c = sc.c;
@@ -61,7 +78,7 @@ constexpr void Rotation44(Mtx44* out, Axis axis, tl_float32 angle) {
 }
 
 constexpr void Rotation34(Mtx34* out, Axis axis, tl_float32 angle) {
-  const MathDetail::SinCosPair sc = MathDetail::SeriesSinCos(angle);
+  const MathDetail::SinCosPair sc = AngleSinCos(angle);
   const tl_float32 s = sc.s;
   const tl_float32 ns = FlipSign(sc.s);
   const tl_float32 c = sc.c;
@@ -107,9 +124,49 @@ constexpr void Product44(Mtx44* out, const Mtx44* a, const Mtx44* b) {
   }
 }
 
+#if defined(__SSE2__)
+// Two columns of a row of `a` widened to double (lanes 0, 1 or 2, 3).
+inline __m128d LowColumns(const tl_float32* row) { return _mm_cvtps_pd(_mm_loadu_ps(row)); }
+inline __m128d HighColumns(const tl_float32* row) {
+  const __m128 v = _mm_loadu_ps(row);
+  return _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
+// Rounds both lanes to single and widens them again.
+inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+
+// Product34 two columns at a time: every lane takes the very operations of the scalar
+// form below (double products and sums, each step rounded to single), so the results are
+// the same to the bit; rows are read and written in the same order.
+inline void Product34Lanes(Mtx34* out, const Mtx34* a, const Mtx34* b) {
+  const __m128d lastLow = _mm_setzero_pd();
+  const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
+  for (int i = 0; i < 3; ++i) {
+    const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
+    const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
+    const __m128d k2 = _mm_set1_pd(D(b->m[i][2]));
+    const __m128d k3 = _mm_set1_pd(D(b->m[i][3]));
+    __m128d low = RoundToSingle(_mm_mul_pd(k0, LowColumns(a->m[0])));
+    __m128d high = RoundToSingle(_mm_mul_pd(k0, HighColumns(a->m[0])));
+    low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, LowColumns(a->m[1])), low));
+    high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, HighColumns(a->m[1])), high));
+    low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, LowColumns(a->m[2])), low));
+    high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, HighColumns(a->m[2])), high));
+    low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
+    high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
+    _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+  }
+}
+#endif
+
 // out = b x a with the implicit bottom rows; each row of b is read before the
 // output row is written.
 constexpr void Product34(Mtx34* out, const Mtx34* a, const Mtx34* b) {
+#if defined(__SSE2__)
+  if (!std::is_constant_evaluated()) {
+    Product34Lanes(out, a, b);
+    return;
+  }
+#endif
   for (int i = 0; i < 3; ++i) {
     const tl_float32 k0 = b->m[i][0];
     const tl_float32 k1 = b->m[i][1];

@@ -1,5 +1,6 @@
 #include "Math/Matrix.h"
 #include "Math/Scalar.h"
+#include "Math/MathInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "Math/tests/MathOracle.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -378,6 +380,69 @@ TEST_F(MatrixRandom, ProductsAgreeWithEigen) {
     // For Mtx44 the point is a row vector.
     Mtx44Multiply(&out, &a, &b);
     EXPECT_NEAR(OracleNorm(point * ToOracle(out) - (point * ToOracle(a)) * ToOracle(b)), 0.0, 1e-3);
+  }
+}
+
+// Signed zeros, infinities, NaNs and subnormals go through the products by the same rule
+// (a NaN stays a NaN; every other lane is the same to the bit).
+TEST(MatrixProductSpecials, FollowTheAccumulationRule) {
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, kNaN, 1e-40f, -1e-40f, 3e38f, -3e38f, 0.5f, -2.0f};
+  constexpr int kCount = sizeof values / sizeof values[0];
+  auto same = [](float got, float want) { return std::isnan(want) ? std::isnan(got) : B(got) == B(want); };
+  for (int seed = 0; seed < 400; ++seed) {
+    Mtx34 p, q;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        p.m[r][c] = values[(seed * 7 + r * 5 + c * 3) % kCount];
+        q.m[r][c] = values[(seed * 11 + r * 3 + c + seed / kCount) % kCount];
+      }
+    }
+    Mtx34 out;
+    Mtx34Multiply(&out, &p, &q);  // q x p
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        float acc = static_cast<float>(static_cast<double>(q.m[r][0]) * p.m[0][c]);
+        for (int k = 1; k < 3; ++k) acc = static_cast<float>(static_cast<double>(q.m[r][k]) * p.m[k][c] + acc);
+        acc = static_cast<float>(static_cast<double>(q.m[r][3]) * (c == 3 ? 1.0 : 0.0) + acc);
+        ASSERT_TRUE(same(out.m[r][c], acc)) << seed << " [" << r << "][" << c << "] " << out.m[r][c] << " " << acc;
+      }
+    }
+  }
+}
+
+// The rotations at run time take the series' own values, worked out here at compile time
+// by its plain form (zero angles of both signs among them).
+TEST(MatrixRotationSeries, RunTimeRotationsTakeTheSeriesValues) {
+  static constexpr float kAngles[] = {0.0f, -0.0f, 0.01f, -0.06f, 1.0f, -1.5707964f, 3.1415927f, -3.1415927f,
+                                      7.5f, -100.25f, 12345.0f, 1e-30f, -1e-42f};
+  constexpr int kCount = sizeof kAngles / sizeof kAngles[0];
+  static constexpr auto kSeries = [] {
+    std::array<MathDetail::SinCosPair, kCount> out{};
+    for (int i = 0; i < kCount; ++i) out[i] = MathDetail::SeriesSinCos(kAngles[i]);
+    return out;
+  }();
+  for (int i = 0; i < kCount; ++i) {
+    volatile float held = kAngles[i];
+    const float angle = held;
+    const MathDetail::SinCosPair runtime = MathDetail::SeriesSinCos(angle);
+    EXPECT_EQ(B(runtime.s), B(kSeries[i].s)) << angle;
+    EXPECT_EQ(B(runtime.c), B(kSeries[i].c)) << angle;
+    Mtx34 x, y, z;
+    Mtx34RotationX(&x, angle);
+    Mtx34RotationY(&y, angle);
+    Mtx34RotationZ(&z, angle);
+    const float s = kSeries[i].s, c = kSeries[i].c, ns = MathDetail::FlipSign(s);
+    const float wantX[3][4] = {{1, 0, 0, 0}, {0, c, ns, 0}, {0, s, c, 0}};
+    const float wantY[3][4] = {{c, 0, s, 0}, {0, 1, 0, 0}, {ns, 0, c, 0}};
+    const float wantZ[3][4] = {{c, ns, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}};
+    ExpectSameBits(x.m, wantX, "x");
+    ExpectSameBits(y.m, wantY, "y");
+    ExpectSameBits(z.m, wantZ, "z");
+    Mtx44 x44;
+    Mtx44RotationX(&x44, angle);
+    EXPECT_EQ(B(x44.m[1][1]), B(c)) << angle;
+    EXPECT_EQ(B(x44.m[1][2]), B(s)) << angle;
+    EXPECT_EQ(B(x44.m[2][1]), B(ns)) << angle;
   }
 }
 

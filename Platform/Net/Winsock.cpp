@@ -615,7 +615,7 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL, DWORD 
           if (it != State().sockets.end()) Derive(event.socket, it->second, event);
         }
         if (event.found) return WSA_WAIT_EVENT_0 + i;
-        if (event.socket != INVALID_SOCKET) fds.push_back({Fd(event.socket), POLLIN | POLLOUT, 0});
+        if (timeout != 0 && event.socket != INVALID_SOCKET) fds.push_back({Fd(event.socket), POLLIN | POLLOUT, 0});
       }
     }
     if (timeout == 0) return WSA_WAIT_TIMEOUT;

@@ -307,15 +307,15 @@ FlverTextureRecord FlverImage::GetTexture(tl_uint32 index) const {
 
 FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset) {
   FlverMeshMasks masks = {0xFFFFFFFFu, 0xFFFFu};
-  const tl_uint32 length = image.GetStringLength(nameOffset);
-  const tl_uint8* bytes = image.GetStringBytes(nameOffset, length);
-  const auto unit = [&](tl_uint32 k) {
-    return bytes ? FlverImage::UnitAt(bytes, k) : image.GetStringUnit(nameOffset, k);
-  };
-  if (length == 0 || unit(0) != u'#') return masks;
+  if (nameOffset == 0) return masks;
+  // Only the name's first four units are looked at: it is read no further.
+  tl_wchar units[4];
+  tl_uint32 length = 0;
+  while (length < 4 && (units[length] = image.GetStringUnit(nameOffset, length)) != 0) ++length;
+  if (length == 0 || units[0] != u'#') return masks;
   tl_uint32 n = 0;
   for (tl_uint32 k = 1; k <= 3 && k < length; ++k) {
-    const tl_wchar c = unit(k);
+    const tl_wchar c = units[k];
     if (c >= u'0' && c <= u'9') {
       n = n * 10 + static_cast<tl_uint32>(c - u'0');
     } else if (c == u'#') {

@@ -35,13 +35,16 @@ void BaseNameOf(tl_uint32 length, const Unit& unit, tl_wchar (&out)[kMaxPath]) {
 
 // The base name of the path at a file offset (its units read straight from the image's
 // bytes when they lie wholly inside it).
-void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
-  const tl_uint32 length = image.GetStringLength(offset);
+void BaseName(const FlverImage& image, tl_uint32 offset, tl_uint32 length, tl_wchar (&out)[kMaxPath]) {
   if (const tl_uint8* bytes = image.GetStringBytes(offset, length)) {
     BaseNameOf(length, [bytes](tl_uint32 k) { return FlverImage::UnitAt(bytes, k); }, out);
   } else {
     BaseNameOf(length, [&image, offset](tl_uint32 k) { return image.GetStringUnit(offset, k); }, out);
   }
+}
+
+void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
+  BaseName(image, offset, image.GetStringLength(offset), out);
 }
 
 template <class T>
@@ -82,21 +85,34 @@ void MdlMat::Build(const FlverImage& image) {
   MtdMan* man = MtdMan::GetInstance();
   // Materials of one model mostly share their definition: the previous material's name
   // and lookup are kept, and a name equal to it is not looked up again.
+  // A path whose units equal the previous material's has its base name too, and is not cut
+  // again.
   tl_wchar previous[kMaxPath];
   MtdResCap* previousCapsule = nullptr;
   bool havePrevious = false;
+  const tl_uint8* previousPath = nullptr;
+  tl_uint32 previousLength = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
     const FlverMaterialRecord record = image.GetMaterial(i);
+    const tl_uint32 length = image.GetStringLength(record.mtdPath);
+    const tl_uint8* path = image.GetStringBytes(record.mtdPath, length);
+    const bool samePath = havePrevious && path && previousPath && length == previousLength &&
+                          std::memcmp(path, previousPath, 2ull * length) == 0;
     tl_wchar name[kMaxPath];
-    BaseName(image, record.mtdPath, name);
-    const bool same = havePrevious && TLWcscmp(name, previous) == 0;
+    bool same = samePath;
+    if (!samePath) {
+      BaseName(image, record.mtdPath, length, name);
+      same = havePrevious && TLWcscmp(name, previous) == 0;
+    }
+    previousPath = path;
+    previousLength = length;
     MtdResCap* capsule = same ? previousCapsule : (man ? man->FindResCap(name) : nullptr);
     if (!same) {
       std::memcpy(previous, name, (TLWcslen(name) + 1) * sizeof(tl_wchar));
       previousCapsule = capsule;
       havePrevious = true;
     }
-    if (!capsule) TLTrace("MdlMat: material definition %ls is not loaded", name);
+    if (!capsule) TLTrace("MdlMat: material definition %ls is not loaded", same ? previous : name);
     MdlMatEntry& e = entries[i];
     e.param = capsule ? &capsule->GetParam() : nullptr;
     e.firstTexture = record.firstTexture;

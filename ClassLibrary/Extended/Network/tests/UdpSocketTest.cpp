@@ -237,6 +237,33 @@ TEST_F(UdpSocketBaseTest, CloseAllDrainsQueuedPacketsThenClosesTheSocket) {
   EXPECT_EQ(socket.Connect(0x0A000001, 100), 0);
 }
 
+// SendQueued sends the channels' packets without a new look at the socket (a datagram
+// waiting stays for the next update); after a send that would block it is a whole update.
+TEST_F(UdpSocketBaseTest, SendQueuedSendsWithoutReceivingUnlessTheLastSendBlocked) {
+  FakeUDPSocket socket;
+  const tl_int32 id = socket.Connect(0x0A000001, 100);
+  ASSERT_TRUE(socket.Update());
+  Write(socket, id, "one");
+  socket.Receive(Addr(0x0A000001, 100), Packet("in"));
+  ASSERT_TRUE(socket.SendQueued());
+  ASSERT_EQ(socket.sent.size(), 1u);
+  EXPECT_EQ(socket.sent[0].bytes, Packet("one"));
+  EXPECT_EQ(socket.incoming.size(), 1u);
+  ASSERT_TRUE(socket.Update());
+  EXPECT_TRUE(socket.incoming.empty());
+
+  Write(socket, id, "two");
+  socket.sendErrors.push_back(10035);
+  ASSERT_TRUE(socket.SendQueued());
+  EXPECT_EQ(socket.sent.size(), 1u);
+  EXPECT_TRUE(socket.GetFlags() & UDPSocketBase::kSendWouldBlock);
+  socket.Receive(Addr(0x0A000001, 100), Packet("again"));
+  ASSERT_TRUE(socket.SendQueued());
+  ASSERT_EQ(socket.sent.size(), 2u);
+  EXPECT_EQ(socket.sent[1].bytes, Packet("two"));
+  EXPECT_TRUE(socket.incoming.empty());
+}
+
 TEST_F(UdpSocketBaseTest, CloseOfUnannouncedChannelLeavesItOpen) {
   FakeUDPSocket socket;
   tl_int32 id = socket.Connect(0x0A000001, 100);

@@ -129,7 +129,9 @@ bool QVDPSocket::Update() {
   }
   while (!recentlyClosed_.empty() && now - recentlyClosed_.front().time >= kRecentlyClosedMs)
     recentlyClosed_.pop_front();
-  udp_->Update();
+  // What the channels' steps queued leaves now (what arrives meanwhile is read by the next
+  // update, before the next steps).
+  udp_->SendQueued();
   return state_ != kNotOpen;
 }
 

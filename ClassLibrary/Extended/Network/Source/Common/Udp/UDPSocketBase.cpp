@@ -403,6 +403,22 @@ bool UDPSocketBase::Update() {
   return true;
 }
 
+bool UDPSocketBase::SendQueued() {
+  {
+    TLScopedLock guard(lockA_);
+    if ((flags_ & kInitialized) && !crypto_ && !(flags_ & (kSendWouldBlock | kAnnouncePending))) {
+      const bool open = SendPump();
+      if (!(flags_ & kInitialized)) return false;
+      if ((flags_ & kClosingFlag) && !open && !HasPendingTransform()) {
+        CloseSocket();
+        return false;
+      }
+      return true;
+    }
+  }
+  return Update();
+}
+
 // ---- receiving ----
 
 void UDPSocketBase::DispatchDatagram(const sockaddr_in& source, const tl_uint8* data, tl_uint32 length) {

@@ -108,6 +108,11 @@ class UDPSocketBase : public TLNW::TLSocket {
   bool Close(tl_int32 channel) override;
   bool IsConnected(tl_int32 channel) override;
   bool Update() override;
+  // Sends what the channels queued since the last update, without a new look at the
+  // socket's events: for an owner that has just updated and then filled the channels. When
+  // the socket could not take the last send, an announcement is due or a transform stage
+  // sits between, it is a whole Update.
+  bool SendQueued();
   TLIO::TLInputStream* GetInputStream(tl_int32 channel) override;
   TLIO::TLOutputStream* GetOutputStream(tl_int32 channel) override;
   TLIO::TLInputStream* AcquireInputStream(tl_int32 channel) override;
