@@ -1171,9 +1171,11 @@ def case_talk_opens_the_level_up_screen():
     downs = [open_frame + 10 + 8 * k for k in range(values.index(31))]
     chosen = open_frame + 10 + 8 * len(downs) + 10
     raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
+    pages = [chosen + 40 + 6 * k for k in range(5)]
     frames = cancel + 60
     script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
-        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel)
+        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel) + \
+        "".join("%d tap pad.x\n" % f for f in pages)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r["messages"]
@@ -1218,6 +1220,16 @@ def case_talk_opens_the_level_up_screen():
           all(re.fullmatch(r"\d+", t) for t in shown.values()),
           "the preview's attack, defence and tolerance tags: %s" % shown, p)
     check(not before["level_up"]["preview_tags"], "preview tags without the screen: %s" % before["level_up"], p)
+    # The page key (pad.x, menu input 160) walks the preview through the four weapon
+    # slots' pages (right hand first and second, left hand first and second), each
+    # within a frame of its press; the fifth press is back on the status page (0). The
+    # right hand's two weapons show on the plain weapon page (1); the empty left-hand
+    # slots keep it.
+    turns = r["level_up"]["preview_pages"]
+    check([[c, s] for _, c, s in turns] == [[0, 0], [1, 1], [2, 1], [3, 1], [4, 1], [0, 0]] and
+          all(at < f <= at + 2 for (f, _, _), at in zip(turns[1:], pages)),
+          "the preview's pages went %s (presses at %s)" % (turns, pages), p)
+    check(not before["level_up"]["preview_pages"], "preview pages without the screen: %s" % before["level_up"], p)
     # Vitality's row has its nested arrow dialog: with nothing raised only the raise arrow
     # shows; once raised, the lower arrow shows (the raise one only while the souls allow
     # another level).
