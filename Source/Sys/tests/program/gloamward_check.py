@@ -1173,9 +1173,9 @@ def case_talk_opens_the_level_up_screen():
     raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
     pages = [chosen + 40 + 6 * k for k in range(5)]
     frames = cancel + 60
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
-        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel) + \
-        "".join("%d tap pad.x\n" % f for f in pages)
+    taps = [(press, "rb")] + [(f, "down") for f in downs] + [(chosen, "a")] + [(f, "x") for f in pages] + \
+        [(raise_at, "right"), (decide, "a"), (cancel, "b")]
+    script = "".join("%d tap pad.%s\n" % tap for tap in taps)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r["messages"]
