@@ -145,6 +145,9 @@ struct PlayerRun {
   std::vector<std::array<long, 3>> goodsChanges;      // goods id, count, frame
   std::vector<tl_int32> initialEffects;
   std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
+  // The use from the menu: its flow state (0 idle) and goods id at each change.
+  tl_int32 menuUseState = 0;
+  std::vector<std::array<long, 3>> menuUses;  // state, goods id, frame
   struct Attack {
     tl_int32 handle;
     tl_int32 behaviorId;
@@ -241,6 +244,10 @@ void TrackPlayer(long frame) {
     }
   }
   if (const PlayerGameData* data = player->GetPlayerGameData()) TrackGoods(g_player, *data, frame, fresh);
+  if (player->menuUseState != g_player.menuUseState && g_player.menuUses.size() < kKeptPlayerEvents) {
+    g_player.menuUses.push_back({player->menuUseState, player->menuGoodsId, frame});
+  }
+  g_player.menuUseState = player->menuUseState;
   TrackAttacks(g_player, *player, frame);
   const SpecialEffect* list = player->GetSpecialEffect();
   for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
@@ -306,7 +313,7 @@ void WriteActions(ReportWriter& out) {
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
-// frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
+// frame]], menu_uses: [[menu-use state, goods id, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
 // player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
@@ -337,6 +344,13 @@ void WritePlayerActions(ReportWriter& out) {
   }
   out.EndArray();
   pairs("special_effects", g_player.effects);
+  out.BeginArray("menu_uses");
+  for (const std::array<long, 3>& c : g_player.menuUses) {
+    out.BeginArray(nullptr);
+    for (long v : c) out.Integer(nullptr, v);
+    out.EndArray();
+  }
+  out.EndArray();
   out.BeginArray("attacks");
   for (const PlayerRun::Attack& a : g_player.attacks) {
     out.BeginObject(nullptr);

@@ -1,6 +1,6 @@
 // The report's "level_up" object: what the level-up screen's value line "Ins_C01_ref0"
 // showed through the run, each change of its row, before and after texts with the frame
-// it was first seen on; the preview's maximum-HP tag (70) while the preview is open; and the character menus' dialog classes the program makes by name
+// it was first seen on; the preview's maximum-HP tag (70) and its page while the preview is open; and the character menus' dialog classes the program makes by name
 // (each made and destroyed again, with the name of its registered base; null when it
 // cannot be made).
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
+#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgStatus.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
@@ -39,6 +40,13 @@ std::vector<Shown> g_shown;
 // The preview's maximum-HP tag while the preview "Ins_C01_04" is open, each change.
 std::vector<std::pair<long, std::string>> g_previewMaxHp;
 constexpr tl_int32 kPreviewMaxHpTag = 70;
+// The preview's page while it is open, each change: its page counter (0 the status page,
+// 1..4 the weapon slots' pages) and the page dialog it shows (0 status, 1..3 by weapon).
+struct PreviewPage {
+  long frame;
+  tl_int32 counter, shown;
+};
+std::vector<PreviewPage> g_previewPages;
 
 // The status screen's reference panel "Ins_I05_ref" while it is visible: each change of its
 // item and slot and of the After attacks (left and right, first and second weapon) it left
@@ -92,7 +100,15 @@ std::string TextOf(EzMenu::EzMenuDialog* dialog, const tl_wchar* object) {
 void ObservePreview(const InGameMenuStep* step, long frame) {
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
-    if (!system || !system->FindDialog(u"Ins_C01_04")) continue;
+    EzMenu::EzMenuDialog* preview = system ? system->FindDialog(u"Ins_C01_04") : nullptr;
+    if (!preview) continue;
+    if (const auto* pages = dynamic_cast<const ZarnMenuDlgSoulStatusSimple*>(preview)) {
+      const bool same = !g_previewPages.empty() && g_previewPages.back().counter == pages->pageCounter &&
+                        g_previewPages.back().shown == pages->shownPage;
+      if (!same && g_previewPages.size() < kMaxShown) {
+        g_previewPages.push_back({frame, pages->pageCounter, pages->shownPage});
+      }
+    }
     const MsgTagManImp* tags = MsgTagManImp::GetInstance();
     tl_wchar text[64] = {};
     if (tags) tags->GetTagText(kPreviewMaxHpTag).CopyTo(text, 64);
@@ -181,6 +197,15 @@ void WriteLevelUp(ReportWriter& out) {
     out.BeginArray(nullptr);
     out.Integer(nullptr, frame);
     out.Text(nullptr, text);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("preview_pages");
+  for (const PreviewPage& page : g_previewPages) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, page.frame);
+    out.Integer(nullptr, page.counter);
+    out.Integer(nullptr, page.shown);
     out.EndArray();
   }
   out.EndArray();

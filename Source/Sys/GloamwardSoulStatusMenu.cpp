@@ -36,6 +36,9 @@ class ProgramSoulStatusLinks : public SoulStatusLinks {
     if (which == 1) p->SetMp(value);
     if (which == 2) p->SetStamina(value);
   }
+  void RequestParamRefresh() override {
+    if (PlayerIns* p = LocalPlayer()) p->playerFlags = static_cast<tl_uint8>(p->playerFlags | 0x08);
+  }
   void RefreshParams() override {
     PlayerIns* p = LocalPlayer();
     if (!p) return;

@@ -183,6 +183,9 @@ inline const RuleParamType& EquipParamAccessoryType() {
   return t;
 }
 
+// Byte 62 is also the class byte the action scripts read (query 231); byte 63 is also the
+// kind of the menu a use from the menu opens (1 and 4 a question, 5 the message
+// composition, 6 the sub menu).
 inline const RuleParamType& EquipParamGoodsType() {
   static const RuleParamType t = {
       "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,

@@ -526,20 +526,28 @@ bool PlayerTimeAct(std::string& out) {
 // 117 off) and goes back to neutral. A right-hand action request (query 100 of request 0:
 // the pad's right shoulder, unless its press went to an offered action such as a talk)
 // takes neutral to the attack state, which plays the light attack as an upper play; once
-// it has ended the machine is back in neutral. The walk cycles are the walk animator's own.
+// it has ended the machine is back in neutral. A goods-use request for goods of the
+// menu-use class (query 231, kSampleMenuUseGoodsClass) takes neutral to the menu-use
+// state instead, which only asks for the item's use (event 123: the use's menu opens)
+// and goes back to neutral; the menu runs the rest. The walk cycles are the walk
+// animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
     const std::string attack = std::to_string(kSamplePlayerAttackAnimId);
+    const std::string menuClass = std::to_string(kSampleMenuUseGoodsClass);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo use_goods\ngo attack\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo menu_use\ngo use_goods\ngo attack\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo use_done\n"
         "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo attack_done\n"
+        "state menu_goods 3\nentry External 123\ngo menu_use_done\n"
+        "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
+        "transition menu_use_done neutral\n"
         "transition use_goods using_goods\nwhen 100 14 env1\n"
         "transition use_done neutral\nwhen 1 0 env1\n"
         "transition attack attacking\nwhen 100 0 env1\n"
@@ -1398,6 +1406,25 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                 .Set("inventorySortId", kSampleSpellSortId + 1)
                                 .Set("maxCount", 99)
                                 .Set("iconId", 2201)},
+       // The goods whose use opens a menu (menu-use kinds 5 and 6 in byte 63): usable by
+       // the player in normal use (use flags bit 0, character kind 0), kept after a use
+       // (bit 7 clear), with no special effect (reference kind 0).
+       {kSampleComposeGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                                   .Set("inventorySortId", kSampleComposeGoodsSortId)
+                                   .Set("maxCount", 99)
+                                   .Set("iconId", 2201)
+                                   .Set("useFlags", 0x01)
+                                   .Set("chrKindMask", 0x01)
+                                   .Set("talkBlocked", 5)
+                                   .Set("armourRestriction", kSampleMenuUseGoodsClass)},
+       {kSampleSubMenuGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                                   .Set("inventorySortId", kSampleSubMenuGoodsSortId)
+                                   .Set("maxCount", 99)
+                                   .Set("iconId", 2201)
+                                   .Set("useFlags", 0x01)
+                                   .Set("chrKindMask", 0x01)
+                                   .Set("talkBlocked", 6)
+                                   .Set("armourRestriction", kSampleMenuUseGoodsClass)},
        // The upgrade shop's material (goods type 2, the materials' tab): neither sold nor
        // used up by a use.
        {kSampleShardId, RuleRow(paramgen::EquipParamGoodsType())
@@ -1611,6 +1638,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
   debugStart.Set("item1", kSampleShardId).Set("itemCount1", kSampleShardCount);
+  debugStart.Set("item2", kSampleComposeGoodsId).Set("itemCount2", 1);
+  debugStart.Set("item3", kSampleSubMenuGoodsId).Set("itemCount3", 1);
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("protectorHead", kSampleHelmId);
   debugStart.Set("soul", kSampleStartSoul);
@@ -1823,6 +1852,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   goodsNames.entries.push_back({kSampleInventoryGoodsId, true, "Sample herb"});
   goodsNames.entries.push_back({kSampleShopGoodsId, true, "Sample salve"});
   goodsNames.entries.push_back({kSampleShardId, true, "Sample shard"});
+  goodsNames.entries.push_back({kSampleComposeGoodsId, true, "Sample quill"});
+  goodsNames.entries.push_back({kSampleSubMenuGoodsId, true, "Sample slate"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
   // shows.

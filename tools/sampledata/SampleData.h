@@ -90,6 +90,16 @@ constexpr float kSampleInventoryGoodsWeight = 0.5f;
 // Used (by the player's host-world use bit 0 of its use flags) it is used up and refers
 // (reference kind 2) to the special effect kSampleInventoryGoodsSpEffectId of 10 s.
 constexpr int kSampleInventoryGoodsSpEffectId = 223270;
+// Two goods of the debug start whose use from the inventory opens a menu (the menu-use
+// kind, byte 63 of the goods row): 2071 the message composition (kind 5), 2072 the sub
+// menu (kind 6); one of each, weightless, never used up. Their class byte (62) is
+// kSampleMenuUseGoodsClass, which the player's action script takes to a use that only
+// asks for the item's use and leaves the rest to the menu.
+constexpr int kSampleComposeGoodsId = 2071;
+constexpr int kSampleSubMenuGoodsId = 2072;
+constexpr int kSampleComposeGoodsSortId = 71;
+constexpr int kSampleSubMenuGoodsSortId = 72;
+constexpr int kSampleMenuUseGoodsClass = 71;
 // The debug start's weapon (right hand, first slot): weight 3, icon 2102, sort id 9.
 constexpr int kSampleStartWeaponId = 101000;
 constexpr int kSampleStartWeaponIcon = 2102;

@@ -854,6 +854,45 @@ TEST_F(PlayerTest, ReviveRestItemsAndRides) {
   EXPECT_NE(p->playerFlags & 0x20, 0);
 }
 
+// The resistance limits' refresh: without a refresh request (bits 3-5 of the player
+// flags, value 8 the level-up's) only the limit moves; with one, a resistance at its old
+// limit follows the new limit and any other moves by the change, within 0..the limit;
+// the request is used up by the refresh.
+TEST_F(PlayerTest, ARefreshRequestCarriesTheResistancesWithTheirLimits) {
+  paramgen::RowBuilder low, high;
+  low.Size(220);
+  low.At(196).U16(40);  // resistance 2 of the piece
+  high.Size(220);
+  high.At(196).U16(70);
+  ParamTables::Load(u"EquipParamProtector", {{5000, low}, {6000, high}}, 220);
+  PlayerIns* p = MakeLocal();
+  const struct {
+    tl_uint8 flags;
+    tl_int32 from, to;  // the piece before and after
+    tl_int32 current, expected;
+  } cases[] = {
+      {0x00, 5000, 6000, 40, 40},  // no request: the value stays
+      {0x08, 5000, 6000, 40, 70},  // at its limit: follows it up
+      {0x08, 6000, 5000, 70, 40},  // and down
+      {0x08, 5000, 6000, 25, 55},  // below it: moves by the change
+      {0x08, 6000, 5000, 10, 0},   // never below 0
+      {0x20, 5000, 6000, 40, 70},  // the hero point's request acts the same
+  };
+  for (const auto& c : cases) {
+    p->chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = links.equipAsm.equipIds[ChrAsm::kSlotHelmet + 1] = c.from;
+    p->playerFlags = 0;
+    p->RefreshResistLimits();
+    ASSERT_EQ(p->resistMax[2], c.from == 5000 ? 40 : 70);
+    p->resist[2] = c.current;
+    p->chrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = links.equipAsm.equipIds[ChrAsm::kSlotHelmet + 1] = c.to;
+    p->playerFlags = static_cast<tl_uint8>(c.flags | 0x01);
+    p->RefreshResistLimits();
+    EXPECT_EQ(p->resistMax[2], c.to == 5000 ? 40 : 70) << int(c.flags) << " " << c.current;
+    EXPECT_EQ(p->resist[2], c.expected) << int(c.flags) << " " << c.current;
+    EXPECT_EQ(p->playerFlags, 0x01) << int(c.flags);  // the request used up, bit 0 kept
+  }
+}
+
 // #27 step 2: a hunter's soul eat comes from the first player of the table whose type is
 // not one of the special ones; step 18: while mimicking (state kind 95) the list keeps the
 // AI factor 0.5 unless the player stands still, and the mimic ends unless the action

@@ -289,6 +289,7 @@ void ZarnMenuDlgSoulStatusList::ApplyToPlayer() {
       RefreshOne(chr, 1, p.Mp, p.MaxMp);
       p.BaseMaxSp = CalcStatCurveInt(p.endurance);
       RefreshOne(chr, 2, p.Sp, p.MaxSp);
+      chr.RequestParamRefresh();
       chr.RefreshParams();
     }
   }

@@ -32,7 +32,10 @@ class SoulStatusLinks {
   // Sets the character's value; for HP, `lowering` says it falls with the maximum (the
   // character refuses it while it is in its protected states).
   virtual void SetCurrent(tl_int32 which, tl_int32 value, bool lowering) { (void)which, (void)value, (void)lowering; }
-  // The refresh-request bit set and the attack, defence, weight and resistance refreshes.
+  // The character's refresh-request bit (value 8 of its flag byte): its next resistance
+  // limit refresh carries the current resistances along with the limits.
+  virtual void RequestParamRefresh() {}
+  // The attack, defence, weight and resistance refreshes, in that order.
   virtual void RefreshParams() {}
   // The talk manager's talking time, so that the press that closes a pop-up starts no talk.
   virtual void SetTalkingTime(tl_float32 seconds) { (void)seconds; }

@@ -855,7 +855,7 @@ def case_inventory_discard_drops_a_pick_up():
     states = [v for _, v in m["states"]]
     check(states == [1, 2, 4, 7, 2, 3, 0], "the inventory state went %s" % m["states"], p)
     check(items < m["states"][0][0] <= items + 3, "the inventory was not asked for: %s" % m["states"], p)
-    check(m["listed"] == [[270, 3]], "the first tab listed %s" % m["listed"], p)
+    check(m["listed"] == [[270, 3], [2071, 1], [2072, 1]], "the first tab listed %s" % m["listed"], p)
     drops = m["drops"]
     check(len(drops) == 1 and drops[0]["category"] == 0x40000000 and drops[0]["item_id"] == 270
           and drops[0]["quantity"] == 1 and drops[0]["durability"] == -1 and confirm < drops[0]["frame"] <= confirm + 5,
@@ -1171,9 +1171,11 @@ def case_talk_opens_the_level_up_screen():
     downs = [open_frame + 10 + 8 * k for k in range(values.index(31))]
     chosen = open_frame + 10 + 8 * len(downs) + 10
     raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
+    pages = [chosen + 40 + 6 * k for k in range(5)]
     frames = cancel + 60
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
-        "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (chosen, raise_at, decide, cancel)
+    taps = [(press, "rb")] + [(f, "down") for f in downs] + [(chosen, "a")] + [(f, "x") for f in pages] + \
+        [(raise_at, "right"), (decide, "a"), (cancel, "b")]
+    script = "".join("%d tap pad.%s\n" % tap for tap in taps)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r["messages"]
@@ -1218,6 +1220,16 @@ def case_talk_opens_the_level_up_screen():
           all(re.fullmatch(r"\d+", t) for t in shown.values()),
           "the preview's attack, defence and tolerance tags: %s" % shown, p)
     check(not before["level_up"]["preview_tags"], "preview tags without the screen: %s" % before["level_up"], p)
+    # The page key (pad.x, menu input 160) walks the preview through the four weapon
+    # slots' pages (right hand first and second, left hand first and second), each
+    # within a frame of its press; the fifth press is back on the status page (0). The
+    # right hand's two weapons show on the plain weapon page (1); the empty left-hand
+    # slots keep it.
+    turns = r["level_up"]["preview_pages"]
+    check([[c, s] for _, c, s in turns] == [[0, 0], [1, 1], [2, 1], [3, 1], [4, 1], [0, 0]] and
+          all(at < f <= at + 2 for (f, _, _), at in zip(turns[1:], pages)),
+          "the preview's pages went %s (presses at %s)" % (turns, pages), p)
+    check(not before["level_up"]["preview_pages"], "preview pages without the screen: %s" % before["level_up"], p)
     # Vitality's row has its nested arrow dialog: with nothing raised only the raise arrow
     # shows; once raised, the lower arrow shows (the raise one only while the souls allow
     # another level).
@@ -6027,6 +6039,71 @@ def case_player_uses_goods_from_the_inventory():
           not [e for e, _ in a["special_effects"] if e == GOODS_USE_EFFECT],
           "the item was used without a use: %s" % a, p)
     check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 3, "the goods at the end: %s" % goods_use_counts(r), p)
+
+COMPOSE_GOODS = 2071
+SUB_MENU_GOODS = 2072
+
+
+def case_inventory_use_opens_the_goods_menu():
+    # The inventory in the world as in the use case above: its first tab lists the debug
+    # start's goods 270, then one each of goods 2071 and 2072, whose uses open a menu (menu
+    # use kinds 5 and 6). Down to 2071, the command menu and its use: the player's pad asks
+    # for a goods use, its action machine takes the menu-use state (3) for one frame and
+    # asks for the item's use (menu use 1, goods 2071), and the use opens the message
+    # composition (scene, state 18, at 1, then 2 once its script has opened it) and waits
+    # on it (2). No use animation plays and nothing is used up. Cancelling the composition
+    # (6, then 0) cancels the use (0, no goods).
+    # Down twice to 2072: its use raises the sub menu (state 27 at 1, its choice 270 at
+    # -1; 2 once opened); deciding its first row (writing) closes it with the choice 0
+    # (and opens the composition), and the use counts as accepted (3), the goods kept.
+    opened, items, command, use, decide, frames = 600, 640, 690, 710, 800, 900
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames), "--answer-dialogs-until", str(opened - 10)]
+
+    def run_use(downs, after):
+        script = "%d tap pad.a\n%d tap pad.a\n" % (opened, items)
+        script += "".join("%d tap pad.down\n" % (660 + 10 * k) for k in range(downs))
+        script += "%d tap pad.a\n%d tap pad.a\n%d tap pad.%s\n" % (command, use, decide, after)
+        p, r = run_with_report(args, script=script, dialogs=True)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        m = r.get("inventory_menu")
+        check(m is not None and m["listed"] == [[270, 3], [COMPOSE_GOODS, 1], [SUB_MENU_GOODS, 1]],
+              "the first tab listed %s" % (m and m["listed"]), p)
+        a = r.get("player_actions")
+        check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
+        o = r.get("online_menus")
+        check(o is not None, "no online-menus report", p)
+        return p, r, a, o
+
+    p, r, a, o = run_use(1, "b")
+    uses = a["menu_uses"]
+    check([u[:2] for u in uses] == [[1, COMPOSE_GOODS], [2, COMPOSE_GOODS], [0, -1]] and use < uses[0][2] <= use + 6,
+          "the menu use went %s" % uses, p)
+    states = a["active_states"]
+    check([s for s, _ in states] == [0, 3, 0] and states[1][1] == uses[0][2],
+          "the player's machine went %s" % states, p)
+    scene = o["changes"]["18"]
+    check([v for _, v in scene] == [1, 2, 6, 0] and scene[0][0] == uses[1][2] and decide < scene[2][0] <= decide + 3,
+          "the composition's scene went %s" % scene, p)
+    check(scene[3][0] <= uses[2][2] <= scene[3][0] + 2, "the use did not end with the composition: %s %s" % (uses, scene), p)
+    check(o["compositions_opened"] == 1 and o["changes"]["27"] == [], "the menus opened: %s" % o, p)
+    check(a["action_anims"] == [] and a["goods_changes"] == [] and
+          goods_use_counts(r).get((COMPOSE_GOODS, 0x40000000)) == 1,
+          "the goods were used: %s %s" % (a, goods_use_counts(r)), p)
+
+    p, r, a, o = run_use(2, "a")
+    uses = a["menu_uses"]
+    check([u[:2] for u in uses] == [[1, SUB_MENU_GOODS], [2, SUB_MENU_GOODS], [3, SUB_MENU_GOODS]]
+          and use < uses[0][2] <= use + 6, "the menu use went %s" % uses, p)
+    sub = o["changes"]["27"]
+    check([v for _, v in sub] == [1, 2, 0] and sub[0][0] == uses[1][2] and decide < sub[2][0] <= decide + 3,
+          "the sub menu's state went %s" % sub, p)
+    check([v for _, v in o["changes"]["270"]] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
+    check(sub[2][0] <= uses[2][2] <= sub[2][0] + 2, "the use was not accepted as the sub menu closed: %s %s" % (uses, sub), p)
+    check(o["compositions_opened"] == 1 and [v for _, v in o["changes"]["18"]][:1] == [1],
+          "writing did not open the composition: %s" % o["changes"]["18"], p)
+    check(a["action_anims"] == [] and goods_use_counts(r).get((SUB_MENU_GOODS, 0x40000000)) == 1,
+          "the goods were used: %s %s" % (a, goods_use_counts(r)), p)
+
 
 PLAYER_ATTACK_ANIM = 3244
 PLAYER_ATTACK_BEHAVIOR = 100000000 + 244

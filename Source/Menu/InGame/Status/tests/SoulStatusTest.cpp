@@ -64,8 +64,10 @@ struct Chr : SoulStatusLinks {
   // The character's refreshes write derived values that follow the statistics: attack of
   // slot s = Strength x (s + 1), defence k = Durability + k, tolerance k = Endur + 10 k,
   // super armour = Vitality.
+  void RequestParamRefresh() override { calls.push_back("request"); }
   void RefreshParams() override {
     ++refreshes;
+    calls.push_back("refresh");
     if (!data) return;
     PlayerGameData::DerivedValues& v = data->derived;
     for (int s = 0; s < 4; ++s) v.attack[s] = static_cast<float>(data->param.strength * (s + 1));
@@ -78,6 +80,8 @@ struct Chr : SoulStatusLinks {
   tl_int32 maxima[3] = {500, 100, 120};
   tl_int32 current[3] = {500, 100, 120};
   int refreshes = 0;
+  // The order of the refresh-request bit and the refreshes.
+  std::vector<std::string> calls;
 };
 
 // Soul-cost graph: A 0.25, B 10, C 0.125, D 90 (exact in single precision). The class
@@ -282,6 +286,8 @@ TEST_F(SoulStatusTest, TheCommitQuestionAnsweredYesWritesTheGameDataAndRefreshes
   EXPECT_EQ(player.param.Hp, 540);
   EXPECT_EQ(chr.current[0], 540);
   EXPECT_EQ(chr.refreshes, 1);
+  // The refresh-request bit is set before the refreshes run.
+  EXPECT_EQ(chr.calls, (std::vector<std::string>{"request", "refresh"}));
   EXPECT_EQ(d.State(soulstatus::kCommittedState), 1);
   EXPECT_EQ(d.State(soulstatus::kStepState), 2);
   EXPECT_EQ(list->startValue[0], 11);
@@ -316,6 +322,7 @@ TEST_F(SoulStatusTest, TheQuestionAnsweredNoChangesNothingAndWithoutACharacterOn
   EXPECT_EQ(player.param.vitality, 11);
   EXPECT_EQ(player.param.MaxHp, 500);
   EXPECT_EQ(chr.refreshes, 0);
+  EXPECT_TRUE(chr.calls.empty());
 }
 
 TEST_F(SoulStatusTest, TheSoulStaysWithinItsRangeAtTheCommit) {
@@ -687,6 +694,8 @@ TEST_F(SoulStatusTest, ThePreviewShowsTheStatusPageForTheEditedValuesAndPutsTheS
   for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) EXPECT_EQ(soulstatus::ReadStat(player, r), 10) << r;
   EXPECT_EQ(player.param.humanity, 0);
   EXPECT_GE(chr.refreshes, 2);
+  // The preview's refreshes carry no refresh request: the resistances stay where they are.
+  EXPECT_EQ(std::count(chr.calls.begin(), chr.calls.end(), "request"), 0);
   EXPECT_EQ(d.State(220), 0);
   EXPECT_TRUE(d.Find(u"Ins_data_simple_0")->IsVisible());
   EXPECT_FALSE(d.Find(u"Ins_data_simple_1")->IsVisible());
