@@ -100,7 +100,7 @@ inline const RuleParamType& EquipParamWeaponType() {
        {144, "s32", "upgrade13", 0},
        {148, "s32", "upgrade14", 0},
        {152, "s32", "upgrade15", 0},
-       {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},  {184, "u16", "partModelId", 0},
+       {156, "f32", "physicalFactor", 0}, {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},  {184, "u16", "partModelId", 0},
        {188, "u16", "baseDurability", 0},
        {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {194, "u16", "attackFrames", 0}, {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
        {200, "u16", "attackFire", 0},      {202, "u16", "attackLightning", 0}, {204, "u16", "deflectBase", 0},
@@ -417,7 +417,8 @@ inline const RuleParamType& MoveParamType() {
 inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {
       "NpcParam", "NPC_PARAM_ST", 3, 332,
-      {{0, "s32", "behaviorVariation", 0}, {4, "s32", "thinkId", 0},  {16, "f32", "physicsMass", 0},
+      {{0, "s32", "behaviorVariation", 0}, {4, "s32", "thinkId", 0},  {8, "s32", "soul", 0},
+       {16, "f32", "physicsMass", 0},
        {20, "f32", "physicsHeight", 0}, {24, "s32", "physicsRadius", 0}, {32, "s32", "maxHp", 0},
        {36, "s32", "maxMp", 0},
        {72, "s32", "effect0", -1},      {76, "s32", "effect1", -1},      {80, "s32", "effect2", -1},

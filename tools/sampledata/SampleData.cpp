@@ -706,6 +706,71 @@ bool SamplePartBinders(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+// A character's hit bodies: the model physics file's ragdoll over the two bones of the
+// character's skeleton (the animation skeleton "BoneA0"/"BoneB0" as the animation binder
+// has it, a ragdoll skeleton of the same two bones mapped both ways), one keyframed
+// capsule per bone (the body from the feet to 0.9 m, the chest from 0.8 m to 1.7 m,
+// 0.4 m thick) joined by a ragdoll joint. Its bodies carry the character's ragdoll
+// filter word (layer 8) from the start, so they never push a character before the
+// controller's word reaches them. System 0 stays the model physics (`modelSystem`,
+// which may be empty); the ragdoll's bodies are system 1.
+std::string HitBodyPhysicsFile(const HkxSystem& modelSystem) {
+  constexpr std::uint32_t kHitBodyFilter = 0x1000008;
+  HkxFile file;
+  HkxSkeleton anim = ChainSkeleton(2);
+  anim.bones[0].name = "BoneA0";
+  anim.bones[1].name = "BoneB0";
+  file.skeletons.push_back(anim);
+  HkxSkeleton ragdoll = anim;
+  ragdoll.name = "Ragdoll";
+  file.skeletons.push_back(ragdoll);
+  HkxSystem bodies;
+  bodies.name = "Ragdoll";
+  const float spans[2][2] = {{0.4f, 0.9f}, {0.7f, 1.6f}};  // capsule axis ends above each bone
+  for (int i = 0; i < 2; ++i) {
+    HkxShape capsule;
+    capsule.kind = 3;
+    const float base = i ? 0.1f : 0.0f;  // the bone's own height in the reference pose
+    capsule.values = {0, spans[i][0] - base, 0, 0, spans[i][1] - base, 0, 0.4f};
+    bodies.shapes.push_back(capsule);
+    HkxBody b;
+    b.name = anim.bones[static_cast<std::size_t>(i)].name;
+    b.shape = static_cast<std::uint32_t>(i);
+    b.motion = 4;
+    b.position[1] = base;
+    b.quality = 1;
+    b.filterInfo = kHitBodyFilter;
+    bodies.bodies.push_back(b);
+  }
+  HkxConstraint joint;
+  joint.name = "BoneB0";
+  joint.kind = 7;
+  joint.a = 0;
+  joint.b = 1;
+  joint.data = {0, 0.1f, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0.6f, -0.3f, 0.3f};
+  bodies.constraints.push_back(joint);
+  HkxPhysicsData data;
+  data.systems = {modelSystem, bodies};
+  file.objects.push_back(PhysicsObject(data));
+  HkxObject r;
+  r.tag = 2;
+  r.ragdoll.skeleton = 1;
+  r.ragdoll.system = 1;
+  r.ragdoll.boneToBody = {0, 1};
+  file.objects.push_back(r);
+  HkxObject toRagdoll, toAnim;
+  toRagdoll.tag = toAnim.tag = 3;
+  toRagdoll.mapper.skeletonA = 0, toRagdoll.mapper.skeletonB = 1;
+  toAnim.mapper.skeletonA = 1, toAnim.mapper.skeletonB = 0;
+  for (std::int16_t i = 0; i < 2; ++i) {
+    toRagdoll.mapper.simple.push_back({i, i, {}});
+    toAnim.mapper.simple.push_back({i, i, {}});
+  }
+  file.objects.push_back(toRagdoll);
+  file.objects.push_back(toAnim);
+  return WriteHkx(file);
+}
+
 // An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones, with dummy
 // polygon 990 on the first bone 1.5 m up, as entry 200, with `physics` a physics system of
 // one box as entry 300 and the lock-on point, dummy polygon 220, 1 m up) and animation
@@ -728,7 +793,10 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";
   std::vector<Bnd3Entry> entries = {{dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
-  if (physics) entries.push_back({dir + name + u".hkx", WriteHkx(BoxSystemFile(1)), 300});
+  // The enemy's model physics is one box; the player's has no body of its own.
+  HkxSystem modelSystem;
+  if (physics) modelSystem = BoxSystemFile(1).objects[0].physics.systems[0];
+  entries.push_back({dir + name + u".hkx", HitBodyPhysicsFile(modelSystem), 300});
   std::string file, data;
   if (!WriteBnd3(entries, Bnd3Options(), file, data, error) || !InContainer(file, chrbnd, error)) {
     return false;
@@ -1309,6 +1377,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                   .Set("price", kSampleUpgradePrice)
                                   .Set("materialSetId", kSampleUpgradeMaterialSet)
                                   .Set("weight", kSampleStartWeaponWeight)
+                                  .Set("attackPhysical", kSampleStartWeaponAttack)
+                                  .Set("physicalFactor", 1.0)
                                   .Set("iconId", kSampleStartWeaponIcon)
                                   .Set("inventorySortId", kSampleStartWeaponSortId)},
        // Its second weapon, in its second right-hand slot.
@@ -1317,6 +1387,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
                                    .Set("attackPhysical", kSampleSecondWeaponAttack)
+                                   .Set("physicalFactor", 1.0)
                                    .Set("inventorySortId", kSampleSecondWeaponSortId)
                                    // Worn to half: the repair shop's sample.
                                    .Set("baseDurability", kSampleSecondWeaponDurability)
@@ -1552,7 +1623,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
                                  .Set("physicsRadius", 1)
-                                 .Set("maxHp", 500)},
+                                 .Set("maxHp", 500)
+                                 .Set("soul", kSampleEnemySoul)},
        {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
   RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
   enemyThink.Set("logicId", kSampleEnemyLogicId)
@@ -1600,11 +1672,16 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       paramgen::AtkParamType(true), {{kSamplePlayerAttackAtkId, RuleRow(paramgen::AtkParamType(true))
                                                                     .Set("radius0", kSamplePlayerAttackReach)
                                                                     .Set("dmyPolyA0", 990)}});
+  // The enemy shot's attack row (AtkParam_Npc): its physical attack number.
+  const paramgen::ParamTable enemyAttacks = paramgen::RuleParamTable(
+      paramgen::AtkParamType(false),
+      {{kSampleEnemyShotAtkId, RuleRow(paramgen::AtkParamType(false)).Set("magicPhysical", kSampleEnemyShotAttack)}});
   // The enemy's shot: one bullet a volley, 2 s of flight at 6 m/s over 12 m, no repeat.
   const paramgen::ParamTable bullets = paramgen::RuleParamTable(
       paramgen::BulletType(),
       {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)},
        {kSampleEnemyBulletId, RuleRow(paramgen::BulletType())
+                                  .Set("atkId", kSampleEnemyShotAtkId)
                                   .Set("life", 2.0)
                                   .Set("range", 12.0)
                                   .Set("initialSpeed", 6.0)
@@ -1756,7 +1833,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\BehaviorParam_PC.param", Bytes(paramgen::WriteParamTable(playerBehaviors)), 19},
                           {u"GameParam\\AtkParam_Pc.param", Bytes(paramgen::WriteParamTable(playerAttacks)), 20},
                           {u"GameParam\\Magic.param", Bytes(paramgen::WriteParamTable(magic)), 21},
-                          {u"GameParam\\EquipParamProtector.param", Bytes(paramgen::WriteParamTable(protectors)), 22}},
+                          {u"GameParam\\EquipParamProtector.param", Bytes(paramgen::WriteParamTable(protectors)), 22},
+                          {u"GameParam\\AtkParam_Npc.param", Bytes(paramgen::WriteParamTable(enemyAttacks)), 28}},
                          dcx, error)) {
     return false;
   }

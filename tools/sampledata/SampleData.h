@@ -112,6 +112,16 @@ constexpr int kSampleSecondWeaponId = 102000;
 constexpr int kSampleSecondWeaponSortId = 10;
 constexpr float kSampleSecondWeaponWeight = 2.0f;
 constexpr int kSampleSecondWeaponAttack = 120;
+// The debug start's weapon's physical attack (below the second weapon's, so the equipment
+// list still shows that one as the stronger): the light attack's blows take it off the
+// sample enemy's 500 hit points.
+constexpr int kSampleStartWeaponAttack = 100;
+// The sample enemy's shot carries an attack row of the enemy table (AtkParam_Npc, param
+// binder entry 28): a small physical value, so the player survives a long stand near it.
+constexpr int kSampleEnemyShotAtkId = 2230760;
+constexpr int kSampleEnemyShotAttack = 6;
+// The souls the sample enemy's row gives its killer.
+constexpr int kSampleEnemySoul = 176;
 // The upgrade shop: the sample talker's fifth choice ("Strengthen my weapon", message
 // 10114, value 5) opens the weapon upgrade shop (talk command 24 with 0). The debug
 // start's weapon (101000) goes up a level for 100 souls and two sample shards (goods

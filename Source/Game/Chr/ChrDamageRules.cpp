@@ -157,6 +157,11 @@ void ChrRuleDamageLinks::EndEffectsOnHit(ChrIns& chr) {
   if (SpecialEffect* list = chr.GetSpecialEffect()) list->EndFlaggedEntries(2, 1.0f);
 }
 
+tl_int32 ChrRuleDamageLinks::GetNpcSoul(const ChrIns& chr) {
+  const NpcParamRef* npc = chr.GetNpcParamRef();
+  return npc && npc->row ? npc->row.S32(kNpcSoulAt, 0) : 0;
+}
+
 void ChrRuleDamageLinks::AddSoul(ChrIns& player, tl_int32 soul, bool bonus) {
   if (player.IsPlayerIns()) static_cast<PlayerIns&>(player).GrantKillSoul(nullptr, soul, bonus, false);
 }

@@ -54,6 +54,10 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   void StartHitReaction(ChrIns& chr, ChrHitRecord& hit) override;
   // The character's active manipulator is told of the hit (OnDamaged with the record).
   void HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) override;
+  // The NPC row's soul value, the kill's reward: the 32-bit value at kNpcSoulAt (0
+  // without a reference or row).
+  static constexpr tl_uint32 kNpcSoulAt = 8;
+  tl_int32 GetNpcSoul(const ChrIns& chr) override;
   // The souls of a kill go to the player's soul counter and so to its game data (the
   // kill bonus raises them by a fifth).
   void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) override;

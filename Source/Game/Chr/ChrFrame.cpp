@@ -95,6 +95,10 @@ void ChrUpdateLinks::CtrlPostUpdate(ChrIns& chr, tl_float32 dt) {
   if (ChrCtrl* c = chr.GetCtrl()) c->PostUpdate(dt);
 }
 
+void ChrUpdateLinks::CtrlUpdateRagdoll(ChrIns& chr, tl_float32 dt) {
+  if (ChrCtrl* c = chr.GetCtrl()) c->UpdateRagdoll(dt);
+}
+
 void ChrUpdateLinks::CtrlUpdateReduced(ChrIns& chr, tl_float32 dt, bool keepEffects) {
   if (ChrCtrl* c = chr.GetCtrl()) c->UpdateLight(dt, keepEffects);
 }
@@ -215,6 +219,7 @@ void ChrIns::Update(tl_float32 dt) {
 void ChrIns::PostUpdate(tl_float32 dt) {
   ChrUpdateLinks& links = GetChrUpdateLinks();
   links.CtrlPostUpdate(*this, dt);
+  links.CtrlUpdateRagdoll(*this, dt);
   UpdateFloor();
   // The group masks go to the session members at most once a second.
   if (groupSyncPending && groupSyncTimer >= kGroupSyncInterval) {

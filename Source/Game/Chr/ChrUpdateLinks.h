@@ -70,6 +70,9 @@ class ChrUpdateLinks {
   // The controller's update and post-update (ChrCtrl::Update and PostUpdate).
   virtual void CtrlUpdate(ChrIns& chr, tl_float32 dt);
   virtual void CtrlPostUpdate(ChrIns& chr, tl_float32 dt);
+  // The controller's foot and ragdoll step after its action step (ChrCtrl::UpdateRagdoll):
+  // the ragdoll's bodies, the character's hit bodies, follow the animated pose.
+  virtual void CtrlUpdateRagdoll(ChrIns& chr, tl_float32 dt);
   // The controller's move state reports super dash (ChrCtrl::IsSuperDashing).
   virtual bool IsSuperDashing(const ChrIns& chr);
   // The controller's reduced step (also the manager's light step), its after-physics step,

@@ -12,6 +12,7 @@
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnCollisionFilter.h"
 #include "Source/Havok/ZarnPhysPhantomIns.h"
+#include "Source/Havok/ZarnPhysQuery.h"
 #include "Source/Havok/ZarnRagdoll.h"
 #include "Source/Havok/tests/HavokTestSupport.h"
 #include "Source/Res/Model/HkxPwvResCap.h"
@@ -715,6 +716,71 @@ TEST_F(ZarnRagdollTest, PartsParametersCopyAtMostTheBodiesAndQueriesStayInside) 
   ASSERT_TRUE(r->GetAnchorPosition(anchor));
   EXPECT_FLOAT_EQ(1.0f, anchor[1]);
   EXPECT_FLOAT_EQ(3.0f, anchor[2]);
+}
+
+// A character's hit bodies: the ragdoll in its first drive mode (keyframed to the
+// animation) with the controller's filter word, followed into the world by an attack's
+// sphere swept in an attack layer. The cast meets the bodies where the character stands,
+// also after the character has moved away from where the ragdoll was made.
+TEST_F(ZarnRagdollTest, AnAttackSweepMeetsTheKeyframedBodiesWhereTheCharacterStands) {
+  constexpr tl_uint32 kHitBodyWord = 0x1000008;  // layer 8, sub id 1
+  const struct {
+    float madeAt, standsAt;
+    tl_uint32 attackLayer;
+    bool meets;
+  } cases[] = {
+      {10.0f, 10.0f, 23, true},
+      {0.0f, 10.0f, 24, true},    // made at the origin, then placed
+      {10.0f, 10.0f, 26, false},  // a layer that does not meet layer 8
+  };
+  for (const auto& c : cases) {
+    ZarnRagdollIns* r = Make(RagdollFile(), hkVector4(c.madeAt, 0, 0));
+    ASSERT_NE(nullptr, r);
+    r->requestedFilterInfo = kHitBodyWord;
+    Mtx34 m = Identity();
+    m.m[0][3] = c.standsAt;
+    for (int frame = 0; frame < 3; ++frame) {
+      r->UpdateFull(m, 0.033333335f, animPose_, true);
+      World()->PreUpdate();
+      Frame();
+    }
+    for (int i = 0; i < kBodies; ++i) {
+      EXPECT_NEAR(c.standsAt, Body(r, i)->getPosition().x, 0.05f) << i;
+      EXPECT_EQ(kHitBodyWord, Body(r, i)->getCollidable()->getCollisionFilterInfo()) << i;
+      EXPECT_NE(nullptr, Body(r, i)->getWorld()) << i;
+    }
+    int attacker = 0;
+    hkpSphereShape* sphere = new hkpSphereShape(0.5f);
+    NS_ZARN::ZarnPhysShapePhantomIns* attack = NS_ZARN::ZarnPhysShapePhantomIns::Create(sphere, 3, &attacker);
+    sphere->removeReference();
+    attack->SetWorld(World());
+    attack->SetCollisionFilterInfo(c.attackLayer);
+    attack->AddToWorld();
+    World()->PreUpdate();
+    hkpPhantom* kit = attack->GetKitPhantom();
+    ASSERT_NE(nullptr, kit->getWorld());
+    hkpAllCdPointCollector cast, start;
+    hkpLinearCastInput input;
+    input.m_to = hkVector4(c.standsAt + 0.5f, 1.3f, 0);
+    static_cast<hkpSimpleShapePhantom*>(kit)->setPositionAndLinearCast(hkVector4(c.standsAt - 1.5f, 1.3f, 0), input,
+                                                                     cast, &start);
+    int met = 0;
+    for (const hkpAllCdPointCollector* collector : {&cast, &start}) {
+      for (int k = 0; k < collector->getNumHits(); ++k) {
+        const hkpRootCdPoint& p = collector->getHit(k);
+        const hkpCollidable* other = p.m_rootCollidableA == kit->getCollidable() ? p.m_rootCollidableB : p.m_rootCollidableA;
+        const NS_ZARN::ZarnPhysIns* ins = NS_ZARN::GetCollidableInstance(other);
+        if (ins == r && ins->GetOwner() == &owner_ && ins->GetOwnerKind() == NS_ZARN::ZarnPhysIns::kOwnerCharacter) ++met;
+      }
+    }
+    EXPECT_EQ(c.meets, met > 0) << "made at " << c.madeAt << ", layer " << c.attackLayer;
+    attack->RemoveFromWorld();
+    World()->PreUpdate();
+    attack->Release();
+    r->Release();
+    ragdolls_.pop_back();
+    World()->PreUpdate();
+  }
 }
 
 }  // namespace zarnragdolltest

@@ -83,6 +83,20 @@ TEST_F(ChrDamageRules, RawDamageThroughDefenceGuardAndAttackRates) {
   EXPECT_EQ(chrs[2]->hp, 910);
 }
 
+// A kill's souls are the NPC row's soul value; nothing without a reference or a row.
+TEST_F(ChrDamageRules, TheKillSoulIsTheNpcRowsSoulValue) {
+  LoadTable(paramgen::NpcParamType(), {{1, paramgen::RuleRow(paramgen::NpcParamType()).Set("soul", 176).Set("maxHp", 9)},
+                                       {2, paramgen::RuleRow(paramgen::NpcParamType()).Set("maxHp", 9)}});
+  chrs[1]->withNpc = true;
+  chrs[1]->npcParam.Set(1);
+  EXPECT_EQ(176, rules.GetNpcSoul(*chrs[1]));
+  chrs[1]->npcParam.Set(2);
+  EXPECT_EQ(0, rules.GetNpcSoul(*chrs[1]));
+  chrs[1]->npcParam.Set(3);  // no such row
+  EXPECT_EQ(0, rules.GetNpcSoul(*chrs[1]));
+  EXPECT_EQ(0, rules.GetNpcSoul(*chrs[2]));  // no reference
+}
+
 TEST_F(ChrDamageRules, FallTeamsWeakPointAndBehaviourKind) {
   LoadNpcRow();
   // Falls: nothing below 5, all from 20, the NPC's cut between; no factor for a

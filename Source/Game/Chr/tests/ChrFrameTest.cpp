@@ -54,6 +54,7 @@ class FakeFrame : public ChrUpdateLinks {
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return withPhysicsFrame ? &pf : nullptr; }
   void CtrlUpdate(ChrIns& c, tl_float32) override { Log(c, "Ctrl"); }
   void CtrlPostUpdate(ChrIns& c, tl_float32) override { Log(c, "Post"); }
+  void CtrlUpdateRagdoll(ChrIns& c, tl_float32) override { Log(c, "Ragdoll"); }
   void CtrlUpdateReduced(ChrIns& c, tl_float32, bool keep) override { Log(c, keep ? "ReducedKeep" : "Reduced"); }
   void CtrlAfterPhysics(ChrIns& c, tl_float32) override { Log(c, "AfterPhysics"); }
   void CtrlAdvanceAnimation(ChrIns& c, tl_float32) override { Log(c, "Skipped"); }
@@ -619,7 +620,8 @@ TEST_F(WorldChrManFrame, ThePassRunsItsListsInOrder) {
   man->UpdateCharacters(kFrameDt);
   const std::vector<std::string> want = {
       "HitStop0", "PendingDeath0", "Ctrl0",                             // Update of the full list
-      "Proxy0", "Post0",                                                // proxy step, PostUpdate
+      "Proxy0", "Post0", "Ragdoll0",                                    // proxy step, PostUpdate (the
+                                                                        // ragdoll after the action step)
       "DeferredDeath1", "Reduced1",                                     // light list
       "PendingDeath2", "Reduced2", "Settle2",                           // skipped: UpdateLight, settle
       "AfterPhysics0", "Attachments0",                                  // UpdateAfterPhysics

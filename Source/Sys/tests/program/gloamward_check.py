@@ -6120,8 +6120,7 @@ def case_player_light_attack_on_the_right_shoulder():
     # neutral. The attack's time-act opens attack slot 0 from 0.3 s to 0.5 s: the damage
     # manager runs an attack instance of the player's behaviour row (100000244) for about
     # six frames, its 2 m sphere around the body's dummy polygon 990, 1.5 m above the
-    # player. (The characters have no hit bodies in the attack layers yet, so the sphere
-    # meets the floor and no character.)
+    # player.
     press = 800
     script = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
     script += "%d down pad.rb\n%d up pad.rb\n" % (press, press + 6)
@@ -6158,6 +6157,46 @@ def case_player_light_attack_on_the_right_shoulder():
     a = r["player_actions"]
     check(PLAYER_ATTACK_STATE not in [s for s, f in a["active_states"]] and a["attacks"] == [],
           "the press near the talker attacked too: %s" % a, p)
+
+
+# The sample enemy's row: 500 hit points; the debug start's weapon's physical attack 100
+# (the enemy has no defence: a blow takes 90 after the damage rules), and the enemy's shot
+# carries an attack row of its own.
+SAMPLE_ENEMY_HP = 500
+
+
+def case_player_and_enemy_hurt_each_other_through_hit_bodies():
+    # The characters' hit bodies are their ragdolls' capsules (layer 8), keyframed to the
+    # animated pose every frame after the action step. The player walks up to the sample
+    # enemy as in the light-attack check and strikes once at 800: the attack's sphere meets
+    # the enemy's bodies, its hit record names the enemy, and the enemy's HP falls in the
+    # frames the attack runs, leaving it standing. The enemy's shots meet the player's
+    # bodies the same way: the player's HP falls below its maximum, in steps, while it
+    # stands in the enemy's reach. Without the press the enemy keeps its hit points.
+    press = 800
+    walk = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    script = walk + "%d down pad.rb\n%d up pad.rb\n" % (press, press + 6)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    attacks = r["player_actions"]["attacks"]
+    check(len(attacks) == 1 and "c2230_0000" in attacks[0]["hits"], "the attack's hits: %s" % attacks, p)
+    attack = attacks[0]
+    enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"]
+    check(enemy, "no enemy in the report: %s" % r["character_actions"], p)
+    changes = enemy[0]["hp_changes"]
+    check(len(changes) == 1 and 0 < changes[0][0] < SAMPLE_ENEMY_HP and
+          attack["first_frame"] <= changes[0][1] <= attack["last_frame"],
+          "the enemy's HP after the attack of frames %d-%d: %s" % (attack["first_frame"], attack["last_frame"], changes), p)
+    others = [c for c in r["character_actions"] if c["character"] != "c2230_0000" and c["hp_changes"]]
+    check(not others, "characters the attack did not reach lost HP: %s" % others, p)
+    player = r["player"]
+    check(0 < player["hp"] < player["max_hp"], "the enemy's shots did not hurt the player: %s" % player, p)
+    # The same walk without the press: the enemy keeps its hit points.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"]
+    check(enemy and enemy[0]["hp_changes"] == [] and r["player_actions"]["attacks"] == [],
+          "without a press: %s" % enemy, p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
