@@ -38,6 +38,7 @@
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetRankingDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/ProgramReport.h"
@@ -683,6 +684,24 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("items", ghosts ? ghosts->GetItemCount() : 0);
   out.Integer("received", ghosts ? ghosts->receivedCount : 0);
   out.Integer("picked", ghosts ? ghosts->pickedCount : 0);
+  out.EndObject();
+  // The statue objects the event files registered: entity, map id, statue type and
+  // whether each shows a statue.
+  auto* statues = man ? dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7)) : nullptr;
+  out.BeginObject("statues");
+  out.Integer("items", statues ? statues->GetItemCount() : 0);
+  out.BeginArray("objects");
+  for (tl_int32 i = 0; statues && i < statues->GetObjectCount(); ++i) {
+    const ZarnNetSpiritualStatueDb::StatueObject* object = statues->GetStatueObject(i);
+    if (!object) continue;
+    out.BeginObject("");
+    out.Integer("entity", object->entityId);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(object->mapId)));
+    out.Integer("type", object->type);
+    out.Boolean("shows", object->item != nullptr);
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));

@@ -2914,7 +2914,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // the enemy, whose battle checks need it where it stands,
 // and events 11000190 and 11000191, which wait until the player's blow hurts the block's
 // enemy (1000200) and reaches its breakable box (1000100) and so end in the frame of the
-// blow; an empty area script, the names of each and the instruction definitions.
+// blow, and event 11007400, which registers the block's two statue objects (1007400 for
+// any map and statue type 0, 1007401 for this block and type 1); an empty area script, the
+// names of each and the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -2938,6 +2940,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000180\n"
        "2000[0] slot=0 event=11000190\n"
        "2000[0] slot=0 event=11000191\n"
+       "2000[0] slot=0 event=11007400\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "2003[22] first=200 last=200 on=1\n"
        "2003[22] first=205 last=205 on=1\n"
@@ -2974,6 +2977,9 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 11000191 name=\"The player's blow reached the block's box\"\n"
        "5[1] g=0 obj=1000100 attacker=10000\n"
        "1000[3] n=0\n"
+       "event 11007400 name=\"The block's statue objects\"\n"
+       "2005[10] id=1007400 area=99 block=0 value=0\n"
+       "2005[10] id=1007401 area=10 block=0 value=1\n"
        "event 1000000000 name=\"The world was reloaded\"\n"
        "1001[0] seconds=1000\n"
        "1000[3] n=0\n"},

@@ -17,6 +17,7 @@
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 
 namespace NS_ZARN {
 
@@ -33,6 +34,11 @@ ZarnNetResonanceMagicDb* Resonance() {
 ZarnNetColiseumEntrantDb* Entrants() {
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
   return man ? dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13)) : nullptr;
+}
+
+ZarnNetSpiritualStatueDb* Statues() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7)) : nullptr;
 }
 
 PlayerIns* LocalPlayer() {
@@ -180,6 +186,8 @@ void CreateFieldOnline() {
 }
 
 void DropFieldOnline() {
+  // The statue objects the event files registered belong to the field's map.
+  if (ZarnNetSpiritualStatueDb* statues = Statues()) statues->UnregisterAllObjects();
   if (ZarnNetBloodMessageDb* messages = Messages()) messages->DestroyInstanceManagers();
   if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->DestroyInsMan();
   if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->DestroyInsMan();

@@ -6018,6 +6018,24 @@ def case_player_light_attack_on_the_right_shoulder():
           "the press near the talker attacked too: %s" % a, p)
 
 
+
+# ---- the world's online databases in play (statue objects, vagrants, effects)
+
+def case_statue_objects_registered_by_the_event_file():
+    # The sample block's event 11007400 registers two statue objects through the event
+    # files' map-record row: 1007400 for any map (area 99, key 0x63636363) and statue type
+    # 0, 1007401 for block 10_0 (0x0A000000) and type 1. The statue database holds them
+    # while the map is played; nothing has sent a statue, so neither shows one.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    rows = event_action_rows(r["event_files"], 11007400)
+    check((2005, 10) in rows and rows[(2005, 10)]["count"] == 2, "the map-record rows: %s" % r["event_files"]["action_rows"], p)
+    statues = r["online"]["statues"]
+    check(statues["objects"] == [{"entity": 1007400, "map": 0x63636363, "type": 0, "shows": False},
+                                 {"entity": 1007401, "map": 0x0A000000, "type": 1, "shows": False}],
+          "the statue objects: %s" % statues, p)
+    check(statues["items"] == 0, "statues nobody sent: %s" % statues, p)
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
