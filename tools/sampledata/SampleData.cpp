@@ -2444,10 +2444,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   }
   // The written messages' marks on the ground: 113 for another player's message (a pale
   // 0.4 m square billboard) and 93 for the player's own (a warmer one), both with the
-  // common texture s00005 and running until the message's instance lets them go.
-  GWTools::FxrImage messageMark, ownMessageMark;
+  // common texture s00005 and running until the message's instance lets them go. The
+  // other players' resonance casts (220, a bluish mark) and arena entrants (111, a reddish
+  // one) are marked the same way while their instances live.
+  GWTools::FxrImage messageMark, ownMessageMark, castMark, entrantMark;
   for (auto [id, colour, image] : {std::tuple{113, "0.3 0.25 0.2 1", &messageMark},
-                                   std::tuple{93, "0.35 0.2 0.1 1", &ownMessageMark}}) {
+                                   std::tuple{93, "0.35 0.2 0.1 1", &ownMessageMark},
+                                   std::tuple{220, "0.1 0.2 0.35 1", &castMark},
+                                   std::tuple{111, "0.35 0.1 0.1 1", &entrantMark}}) {
     char name[16];
     std::snprintf(name, sizeof name, "f%07d", id);
     if (!GWTools::WriteFxr(std::string("type ") + name + " group=0\n"
@@ -2461,7 +2465,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                "rangeY=rangeY colour=colour\n"
                                "state marked " + name + " action=59:board\n",
                            image, &effectError)) {
-      if (error) *error = "the sample written message mark " + std::to_string(id) + ": " + effectError;
+      if (error) *error = "the sample online mark " + std::to_string(id) + ": " + effectError;
       return false;
     }
   }
@@ -2489,7 +2493,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f0211002.qfx", std::string(eventGlow.bytes.begin(), eventGlow.bytes.end()), 16},
            {u"s211003.anibnd", burstAnim, 17},
            {u"f0000113.qfx", std::string(messageMark.bytes.begin(), messageMark.bytes.end()), 18},
-           {u"f0000093.qfx", std::string(ownMessageMark.bytes.begin(), ownMessageMark.bytes.end()), 19}},
+           {u"f0000093.qfx", std::string(ownMessageMark.bytes.begin(), ownMessageMark.bytes.end()), 19},
+           {u"f0000220.qfx", std::string(castMark.bytes.begin(), castMark.bytes.end()), 20},
+           {u"f0000111.qfx", std::string(entrantMark.bytes.begin(), entrantMark.bytes.end()), 21}},
           dcx, error)) {
     return false;
   }
