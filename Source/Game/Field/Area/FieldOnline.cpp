@@ -12,6 +12,7 @@
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
@@ -45,6 +46,9 @@ PlayerIns* LocalPlayer() {
   WorldChrManImp* chr = WorldChrManImp::GetInstance();
   return chr ? chr->localPlayer : nullptr;
 }
+
+// The own message's prompt text, which the erase question asks over.
+constexpr tl_int32 kEraseQuestionText = 50000500;
 
 // The reading window of written messages is the online menus'; until they show it, the
 // menu manager keeps the shown message and the window counts as open until closed.
@@ -100,6 +104,20 @@ class FieldNetWorldLinks : public NetWorldLinks {
       record.insertId = request.insertId;
       menu->SetBloodMessageInfo(record);
     }
+  }
+  // The erase question over the own message: the general dialog of the type asking with
+  // the own message's prompt text and the yes and no buttons (3, 4); its answer resets to
+  // -1 as it is asked and is read once the dialog gives one (1 erase, 0 and 2 keep).
+  void RequestQuestion(tl_int32 type) override {
+    if (!MenuMan::GetInstance()) return;
+    GenDlgCtrl& dialog = GenDlgCtrl::Get();
+    dialog.SetMessage(kEraseQuestionText, 3, 4);
+    dialog.RequestDialog(type);
+  }
+  tl_int32 GetQuestionAnswer() override {
+    if (!MenuMan::GetInstance()) return -1;
+    const tl_int32 answer = GenDlgCtrl::Get().Result_ButtonID;
+    return answer >= 0 && answer <= 2 ? answer : -1;
   }
 
   // The ghost of the replay record in the first free slot of the ghost list, looking
