@@ -34,6 +34,7 @@
 #include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
@@ -684,6 +685,26 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("items", ghosts ? ghosts->GetItemCount() : 0);
   out.Integer("received", ghosts ? ghosts->receivedCount : 0);
   out.Integer("picked", ghosts ? ghosts->pickedCount : 0);
+  out.EndObject();
+  // The vagrant items the store holds (the player's left items waiting to wander, and
+  // received ones) with each one's item, count, wander count and whether it came from a
+  // peer, and the restriction level.
+  auto* vagrants = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+  out.BeginObject("vagrants");
+  out.Integer("level", vagrants ? vagrants->level : 0);
+  out.BeginArray("items");
+  for (tl_int32 i = 0; vagrants && i < vagrants->GetItemCount(); ++i) {
+    const ZarnNetItemVagrantDbItem* item = vagrants->GetItem(i);
+    if (!item) continue;
+    out.BeginObject("");
+    out.Integer("item", static_cast<long long>(static_cast<tl_uint32>(item->record.itemId)));
+    out.Integer("count", item->record.Quantity());
+    out.Integer("wander", item->record.WanderCount());
+    out.Integer("block", item->record.Block());
+    out.Boolean("received", item->Received());
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
   // The statue objects the event files registered: entity, map id, statue type and
   // whether each shows a statue.

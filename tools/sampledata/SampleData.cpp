@@ -1368,7 +1368,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Set("chrKindMask", 0x01)
                                      .Set("refType", 2)
                                      .Set("refId", kSampleInventoryGoodsSpEffectId)
-                                     .Set("flags", 0x18)},
+                                     .Set("flags", 0x18)
+                                     // Left behind, it wanders to other worlds as itself.
+                                     .Set("wanderLotId", 0)},
        // The merchant's salve: sellable (bit 4 of byte 69), it leaves the inventory when
        // sold (bit 7 of byte 68); byte 16 is its sell value.
        {kSampleShopGoodsId, RuleRow(paramgen::EquipParamGoodsType())

@@ -16,6 +16,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
@@ -35,6 +36,11 @@ ZarnNetResonanceMagicDb* Resonance() {
 ZarnNetColiseumEntrantDb* Entrants() {
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
   return man ? dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13)) : nullptr;
+}
+
+ZarnNetItemVagrantDb* Vagrants() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
 }
 
 ZarnNetSpiritualStatueDb* Statues() {
@@ -180,10 +186,14 @@ tl_uint32 BlockMapId(const WorldHookCall& call) {
 bool OnlineBlockHook(void*, const WorldHookCall& call) {
   const tl_uint32 mapId = BlockMapId(call);
   if (mapId == 0xFFFFFFFFu) return true;
+  // The vagrants go by the block's slot in the world, as the ground handles name it.
+  const tl_int32 slot = call.block->GetInfo()->GetWorldBlockIndex();
   if (call.hook == kHookBlockOnlineActivate) {
     if (ZarnNetBloodMessageDb* messages = Messages()) messages->PlaceBlockMessages(mapId);
+    if (ZarnNetItemVagrantDb* vagrants = Vagrants(); vagrants && slot >= 0) vagrants->PlaceBlockEnemies(slot);
   } else if (call.hook == kHookBlockOnlineRemoveEntries) {
     if (ZarnNetBloodMessageDb* messages = Messages()) messages->RemoveBlockMessages(mapId);
+    if (ZarnNetItemVagrantDb* vagrants = Vagrants(); vagrants && slot >= 0) vagrants->ClearBlockEnemies(false, slot);
   } else if (call.hook == kHookBlockOnlineForget) {
     if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->RemoveInsOfBlock(static_cast<tl_int32>(mapId));
     if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->RemoveInsOfBlock(static_cast<tl_int32>(mapId));
