@@ -8,6 +8,7 @@
 // effects go through the attach slots' effect backend (the program's is the effects
 // manager).
 #include <cmath>
+#include <cstring>
 
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
@@ -28,6 +29,7 @@
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/PacketStorage.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -350,6 +352,38 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
   void LayGroundVagrants(tl_int32 block) override {
     if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->SpawnVagrantItems(block);
   }
+
+  // ---- the vagrant enemies' session packets (kind 57, 8 bytes)
+  void SendToHost(const tl_uint8 (&packet)[8]) override {
+    if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SendToHost(kVagrantKind, packet, 8);
+  }
+  void SendToMember(tl_int32 member, const tl_uint8 (&packet)[8]) override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    if (s && member >= 0 && member < s->GetMemberCount()) s->SendPacketToMember(s->GetMember(member), kVagrantKind, packet, 8);
+  }
+  void SendToAll(const tl_uint8 (&packet)[8]) override {
+    if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SendPacketToAll(kVagrantKind, packet, 8);
+  }
+  // Member by member; a packet of another size than the kind's is dropped.
+  bool Receive(tl_uint8 (&packet)[8], tl_int32* member, bool* fromHost) override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    if (!s) return false;
+    for (tl_int32 m = 0; m < s->GetMemberCount(); ++m) {
+      const TLWL::WLRefHandle& handle = s->GetMember(m);
+      tl_uint8 whole[kPacketMaxSize];
+      for (tl_int32 size; (size = s->ReceivePacket(handle, kVagrantKind, whole, kPacketMaxPayload)) > 0;) {
+        if (size != 8) continue;
+        std::memcpy(packet, whole, 8);
+        *member = m;
+        *fromHost = handle.Equals(s->GetHostHandle());
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr tl_int32 kVagrantKind = 57;
 };
 
 ProgramVagrantLinks g_programVagrantLinks;
