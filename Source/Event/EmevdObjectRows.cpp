@@ -8,6 +8,7 @@
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ZarnEventIns.h"
@@ -84,6 +85,11 @@ void MoveObjRoot(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   } else {
     proxy->ObjRootMtxMoveByChrDmyPoly(obj, chr, dummyPoly);
   }
+}
+// The map record (value, id, map key) of an area and block; area 99 stands for any map.
+void MapRecord(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  const tl_uint32 mapKey = a[4] == 99 ? 0x63636363u : (static_cast<tl_uint32>(a[4]) << 8 | a[5]) << 16;
+  EventOnlineLinks::Get().RegisterMapRecord(a[6], I32(a, 0), mapKey);
 }
 void DeleteObserverEvent(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   ZarnEventMan* man = ZarnEventMan::GetInstance();
@@ -246,7 +252,7 @@ void SetDrawn(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
 
 const EmevdInstructionRow kBank2005[] = {
     {1, &BreakObj, 5},   {2, &RestoreObj, 4},      {3, &SetObjShown, 5},          {4, &EnableTreasure, 5},
-    {7, &PlayObjAnimation, 8}, {9, &OnObjDamage, 32}, {11, &MoveObjRoot, 10}, {12, &DeleteObserverEvent, 4},
+    {7, &PlayObjAnimation, 8}, {9, &OnObjDamage, 32}, {10, &MapRecord, 7}, {11, &MoveObjRoot, 10}, {12, &DeleteObserverEvent, 4},
     {13, &SetObjNoBreak, 5},
 };
 const EmevdInstructionRow kBank2006[] = {

@@ -130,6 +130,10 @@ class EventOnlineLinks {
   // local player's arena upload of a category (0 one on one, 1 two on two, 2 battle royale).
   virtual void SendEventMeddle(tl_int32 id) { (void)id; }
   virtual void UploadArenaRecord(tl_int32 category) { (void)category; }
+  // The map-record request of the event files (value, id, map key): the map object with
+  // the entity id becomes a statue object of the map key ((area << 8 | block) << 16, or
+  // 0x63636363 for any map) showing statues of the type the value gives.
+  virtual void RegisterMapRecord(tl_int32 value, tl_int32 id, tl_uint32 mapKey) { (void)value, (void)id, (void)mapKey; }
   virtual void WithdrawOwnSign() {}
   virtual void WithdrawAllOwnSigns() { WithdrawOwnSign(); }
   virtual bool IsOwnSignPosted(tl_int32 kind) { return (void)kind, false; }

@@ -77,6 +77,14 @@ ZarnNetSpiritualStatueDbItem* ZarnNetSpiritualStatueDb::GetItem(tl_int32 index) 
   return nullptr;
 }
 
+const ZarnNetSpiritualStatueDb::StatueObject* ZarnNetSpiritualStatueDb::GetStatueObject(tl_int32 index) const {
+  tl_int32 i = 0;
+  for (ZarnNetPtrList::Node* n = objects_.First(); n; n = n->next, ++i) {
+    if (i == index) return static_cast<const StatueObject*>(n->value);
+  }
+  return nullptr;
+}
+
 const ZarnNetSpiritualStatueDb::OwnStatue* ZarnNetSpiritualStatueDb::GetOwn(tl_int32 index) const {
   tl_int32 i = 0;
   for (ZarnNetPtrList::Node* n = own_.First(); n; n = n->next, ++i) {

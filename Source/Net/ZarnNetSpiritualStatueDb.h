@@ -102,6 +102,7 @@ class ZarnNetSpiritualStatueDb : public ZarnNetDb {
   tl_int32 GetOwnCount() const { return own_.Count(); }
   const OwnStatue* GetOwn(tl_int32 index) const;
   tl_int32 GetObjectCount() const { return objects_.Count(); }
+  const StatueObject* GetStatueObject(tl_int32 index) const;
 
   tl_int32 maxItems = 64;
 

@@ -8,6 +8,7 @@
 // effects go through the attach slots' effect backend (the program's is the effects
 // manager).
 #include <cmath>
+#include <cstring>
 
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
@@ -18,6 +19,8 @@
 #include "Source/Game/Combat/BulletIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Field/AttachFx.h"
+#include "Source/Game/Field/ItemLot.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -26,6 +29,9 @@
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/PacketStorage.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -116,6 +122,21 @@ class ProgramMapItemLinks : public MapItemLinks {
  public:
   // An item leaving this world goes to the vagrant-item store (which keeps it only in the
   // player's own world, and only when its parameter row lets it wander).
+  // The ground vagrants of a loaded block come from the store's received items of that
+  // block.
+  bool TakeVagrantRecord(tl_int32 block, VagrantRecord& taken) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+    NS_ZARN::VagrantRecord record;
+    if (!store || !store->TakeGroundVagrant(block, &record)) return false;
+    for (int c = 0; c < 3; ++c) taken.position[c] = record.position[c];
+    taken.position[3] = record.angle;
+    taken.ground = record.hitId;
+    taken.packedId = record.itemId;
+    taken.reserved = record.sourceItemId;
+    taken.packed = record.bits & 0x3FFFFFFFu;
+    return true;
+  }
   void OfferVagrantRecord(const VagrantRecord& leaving) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
     auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
@@ -269,6 +290,103 @@ class ProgramBulletLinks : public BulletLinks {
   }
 };
 
+// What the vagrant-item store asks of the world: the items' parameter rows (the
+// wandering lot, the vagrant enemies' drop lots, durability, goods kind and the most one
+// holds), one draw of an item lot, the session (a client visits another's world) and the
+// map items (a block's items released, its ground vagrants laid). The vagrant enemies
+// are not placed: no character can be hidden for them or given their variant yet, so the
+// base's answer (no vagrant enemies in any block) stands.
+class ProgramVagrantLinks : public VagrantWorldLinks {
+ public:
+  bool GetItemRow(tl_int32 itemId, ItemRow* row) override {
+    const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(itemId) >> 28);
+    const tl_int32 id = itemId & 0x0FFFFFFF;
+    struct Place {
+      SoloParamSlot slot;
+      tl_uint32 wander, lotA, durability;  // lot B follows lot A
+    };
+    Place place;
+    if (category == 0) {
+      place = {kSoloEquipParamWeapon, 168, 172, 190};
+    } else if (category == 1) {
+      place = {kSoloEquipParamProtector, 124, 128, 172};
+    } else if (category == 2) {
+      place = {kSoloEquipParamAccessory, 28, 12, 0};
+    } else if (category == 4) {
+      place = {kSoloEquipParamGoods, 32, 40, 0};
+    } else {
+      return false;
+    }
+    const SoloRow found = SoloFindRow(place.slot, id);
+    if (!found || !row) return false;
+    row->wanderLot = found.S32(place.wander, -1);
+    row->enemyLotA = found.S32(place.lotA, -1);
+    row->enemyLotB = found.S32(place.lotA + 4, -1);
+    row->durability = place.durability ? found.U16(place.durability, 0) : 0;
+    row->goodsKind = category == 4 ? found.U8(58, 0) : 0;
+    row->maxQuantity = category == 4 ? found.S16(54, 0) : 1;
+    return true;
+  }
+  // The lot's first winner.
+  bool DrawItemLot(tl_int32 lotId, tl_int32* itemId, tl_int32* count) override {
+    ItemLotDraw draw(lotId, 1.0f, false);
+    EvaluateItemLot(draw, nullptr);
+    for (tl_int32 g = 0; g < draw.groupCount; ++g) {
+      if (draw.groups[g].memberCount == 0) continue;
+      const tl_uint32 packed = GetPackedItemId(g, 0, draw);
+      if (packed == 0xFFFFFFFFu) continue;
+      *itemId = static_cast<tl_int32>(packed);
+      *count = draw.groups[g].members[0].count;
+      return true;
+    }
+    return false;
+  }
+  bool IsSessionClient() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return session && session->GetState() == kSessionClient;
+  }
+  bool IsOwnWorld() override { return !IsSessionClient(); }
+  void ReleaseBlockMapItems(tl_int32 block, bool vagrantOnly) override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->RemoveBlockItems(block, vagrantOnly);
+  }
+  void LayGroundVagrants(tl_int32 block) override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->SpawnVagrantItems(block);
+  }
+
+  // ---- the vagrant enemies' session packets (kind 57, 8 bytes)
+  void SendToHost(const tl_uint8 (&packet)[8]) override {
+    if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SendToHost(kVagrantKind, packet, 8);
+  }
+  void SendToMember(tl_int32 member, const tl_uint8 (&packet)[8]) override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    if (s && member >= 0 && member < s->GetMemberCount()) s->SendPacketToMember(s->GetMember(member), kVagrantKind, packet, 8);
+  }
+  void SendToAll(const tl_uint8 (&packet)[8]) override {
+    if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SendPacketToAll(kVagrantKind, packet, 8);
+  }
+  // Member by member; a packet of another size than the kind's is dropped.
+  bool Receive(tl_uint8 (&packet)[8], tl_int32* member, bool* fromHost) override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    if (!s) return false;
+    for (tl_int32 m = 0; m < s->GetMemberCount(); ++m) {
+      const TLWL::WLRefHandle& handle = s->GetMember(m);
+      tl_uint8 whole[kPacketMaxSize];
+      for (tl_int32 size; (size = s->ReceivePacket(handle, kVagrantKind, whole, kPacketMaxPayload)) > 0;) {
+        if (size != 8) continue;
+        std::memcpy(packet, whole, 8);
+        *member = m;
+        *fromHost = handle.Equals(s->GetHostHandle());
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr tl_int32 kVagrantKind = 57;
+};
+
+ProgramVagrantLinks g_programVagrantLinks;
 ProgramAttachLinks g_programAttachLinks;
 ProgramBulletLinks g_programBulletLinks;
 ProgramMapItemLinks g_programMapItemLinks;
@@ -278,6 +396,7 @@ struct AttachLinksInstaller {
     SetChrAttachLinks(&g_programAttachLinks);
     SetMapItemLinks(&g_programMapItemLinks);
     SetBulletLinks(&g_programBulletLinks);
+    SetVagrantWorldLinks(&g_programVagrantLinks);
   }
 } g_attachLinksInstaller;
 

@@ -34,10 +34,12 @@
 #include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetRankingDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/ProgramReport.h"
@@ -683,6 +685,44 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("items", ghosts ? ghosts->GetItemCount() : 0);
   out.Integer("received", ghosts ? ghosts->receivedCount : 0);
   out.Integer("picked", ghosts ? ghosts->pickedCount : 0);
+  out.EndObject();
+  // The vagrant items the store holds (the player's left items waiting to wander, and
+  // received ones) with each one's item, count, wander count and whether it came from a
+  // peer, and the restriction level.
+  auto* vagrants = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+  out.BeginObject("vagrants");
+  out.Integer("level", vagrants ? vagrants->level : 0);
+  out.BeginArray("items");
+  for (tl_int32 i = 0; vagrants && i < vagrants->GetItemCount(); ++i) {
+    const ZarnNetItemVagrantDbItem* item = vagrants->GetItem(i);
+    if (!item) continue;
+    out.BeginObject("");
+    out.Integer("item", static_cast<long long>(static_cast<tl_uint32>(item->record.itemId)));
+    out.Integer("count", item->record.Quantity());
+    out.Integer("wander", item->record.WanderCount());
+    out.Integer("block", item->record.Block());
+    out.Boolean("received", item->Received());
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+  // The statue objects the event files registered: entity, map id, statue type and
+  // whether each shows a statue.
+  auto* statues = man ? dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7)) : nullptr;
+  out.BeginObject("statues");
+  out.Integer("items", statues ? statues->GetItemCount() : 0);
+  out.BeginArray("objects");
+  for (tl_int32 i = 0; statues && i < statues->GetObjectCount(); ++i) {
+    const ZarnNetSpiritualStatueDb::StatueObject* object = statues->GetStatueObject(i);
+    if (!object) continue;
+    out.BeginObject("");
+    out.Integer("entity", object->entityId);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(object->mapId)));
+    out.Integer("type", object->type);
+    out.Boolean("shows", object->item != nullptr);
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));

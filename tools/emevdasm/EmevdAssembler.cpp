@@ -319,6 +319,7 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {2005, 4, "EnableTreasure", {{"obj", 'i', 0}, {"on", 'B', 4}}},
       {2005, 7, "PlayObjAnimation", {{"obj", 'i', 0}, {"anim", 'i', 4}}},
       {2005, 9, "OnObjDamage", {{"event", 'i', 0}, {"obj", 'i', 4}, {"dmypoly", 'i', 8}, {"behavior", 'i', 12}, {"mask", 'i', 16}, {"time", 'f', 20}, {"limit", 'f', 24}, {"third", 'f', 28}}},
+      {2005, 10, "MapRecord", {{"id", 'i', 0}, {"area", 'B', 4}, {"block", 'B', 5}, {"value", 'B', 6}}},
       {2005, 11, "MoveObjRoot", {{"obj", 'i', 0}, {"chr", 'i', 4}, {"dmypoly", 'h', 8}}},
       {2005, 12, "DeleteObserverEvent", {{"event", 'i', 0}}},
       {2005, 13, "SetObjNoBreak", {{"obj", 'i', 0}, {"on", 'B', 4}}},

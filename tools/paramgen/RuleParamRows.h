@@ -100,7 +100,11 @@ inline const RuleParamType& EquipParamWeaponType() {
        {144, "s32", "upgrade13", 0},
        {148, "s32", "upgrade14", 0},
        {152, "s32", "upgrade15", 0},
-       {156, "f32", "physicalFactor", 0}, {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},  {184, "u16", "partModelId", 0},
+       {156, "f32", "physicalFactor", 0}, {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},
+       // The item lot a left weapon wanders as (-1: it does not; 0: as itself), then the
+       // lots its vagrant enemies drop (variant A, then B).
+       {168, "s32", "wanderLotId", -1},    {172, "s32", "vagrantLotA", -1},   {176, "s32", "vagrantLotB", -1},
+       {184, "u16", "partModelId", 0},
        {188, "u16", "baseDurability", 0},
        {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {194, "u16", "attackFrames", 0}, {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
        {200, "u16", "attackFire", 0},      {202, "u16", "attackLightning", 0}, {204, "u16", "deflectBase", 0},
@@ -146,7 +150,10 @@ inline const RuleParamType& EquipParamProtectorType() {
        {84, "s32", "upgrade6", 0},        {88, "s32", "upgrade7", 0},        {92, "s32", "upgrade8", 0},
        {96, "s32", "upgrade9", 0},        {100, "s32", "upgrade10", 0},      {104, "s32", "upgrade11", 0},
        {108, "s32", "upgrade12", 0},      {112, "s32", "upgrade13", 0},      {116, "s32", "upgrade14", 0},
-       {120, "s32", "upgrade15", 0},      {164, "u16", "iconIdM", 0},
+       {120, "s32", "upgrade15", 0},
+       // The wandering lot and the vagrant enemies' drop lots, as the weapon's.
+       {124, "s32", "wanderLotId", -1},   {128, "s32", "vagrantLotA", -1},   {132, "s32", "vagrantLotB", -1},
+       {164, "u16", "iconIdM", 0},
        {166, "u16", "iconIdF", 0},         {170, "u16", "baseDurability", 0},
        {172, "u16", "maxDurability", 0},  {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
        {180, "u16", "defenseMagic", 0},    {182, "u16", "defenseFire", 0},    {184, "u16", "defenseLightning", 0},
@@ -174,8 +181,13 @@ inline const RuleParamType& EquipParamAccessoryType() {
   static const RuleParamType t = {"EquipParamAccessory", "EQUIP_PARAM_ACCESSORY_ST", 1, 64,
                                   {{0, "s32", "effectId", -1},
                                    {8, "f32", "weight", 0},
+                                   // The vagrant enemies' drop lots (A, B) and the
+                                   // wandering lot, as the weapon's.
+                                   {12, "s32", "vagrantLotA", -1},
+                                   {16, "s32", "vagrantLotB", -1},
                                    {20, "s32", "sortId", 0},
                                    {24, "s32", "inventorySortId", 0},
+                                   {28, "s32", "wanderLotId", -1},
                                    {38, "s16", "achievementCount", -1},
                                    {40, "s16", "achievementId", -1},
                                    {45, "u8", "refType", 0},
@@ -191,6 +203,9 @@ inline const RuleParamType& EquipParamGoodsType() {
       "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
       {{0, "s32", "refId", -1},          {4, "s32", "useEffectBase", 0},   {8, "f32", "weight", 0},
        {16, "s32", "sortId", 0},         {24, "s32", "linkedItem", -1},    {28, "s32", "inventorySortId", 0},
+       // The wandering lot and the vagrant enemies' drop lots, as the weapon's (byte 36
+       // is the goods' trigger value).
+       {32, "s32", "wanderLotId", -1},   {40, "s32", "vagrantLotA", -1},   {44, "s32", "vagrantLotB", -1},
        {48, "u16", "iconId", 0},        {52, "s16", "achievementId", -1}, {54, "s16", "maxCount", 0},
        {56, "u8", "requiredHumanity", 0}, {58, "u8", "goodsType", 0},       {59, "u8", "refType", 0},
        {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},

@@ -1454,7 +1454,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Set("chrKindMask", 0x01)
                                      .Set("refType", 2)
                                      .Set("refId", kSampleInventoryGoodsSpEffectId)
-                                     .Set("flags", 0x18)},
+                                     .Set("flags", 0x18)
+                                     // Left behind, it wanders to other worlds as itself.
+                                     .Set("wanderLotId", 0)},
        // The merchant's salve: sellable (bit 4 of byte 69), it leaves the inventory when
        // sold (bit 7 of byte 68); byte 16 is its sell value.
        {kSampleShopGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -2560,10 +2562,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   }
   // The written messages' marks on the ground: 113 for another player's message (a pale
   // 0.4 m square billboard) and 93 for the player's own (a warmer one), both with the
-  // common texture s00005 and running until the message's instance lets them go.
-  GWTools::FxrImage messageMark, ownMessageMark;
+  // common texture s00005 and running until the message's instance lets them go. The
+  // other players' resonance casts (220, a bluish mark) and arena entrants (111, a reddish
+  // one) are marked the same way while their instances live.
+  GWTools::FxrImage messageMark, ownMessageMark, castMark, entrantMark;
   for (auto [id, colour, image] : {std::tuple{113, "0.3 0.25 0.2 1", &messageMark},
-                                   std::tuple{93, "0.35 0.2 0.1 1", &ownMessageMark}}) {
+                                   std::tuple{93, "0.35 0.2 0.1 1", &ownMessageMark},
+                                   std::tuple{220, "0.1 0.2 0.35 1", &castMark},
+                                   std::tuple{111, "0.35 0.1 0.1 1", &entrantMark}}) {
     char name[16];
     std::snprintf(name, sizeof name, "f%07d", id);
     if (!GWTools::WriteFxr(std::string("type ") + name + " group=0\n"
@@ -2577,7 +2583,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                "rangeY=rangeY colour=colour\n"
                                "state marked " + name + " action=59:board\n",
                            image, &effectError)) {
-      if (error) *error = "the sample written message mark " + std::to_string(id) + ": " + effectError;
+      if (error) *error = "the sample online mark " + std::to_string(id) + ": " + effectError;
       return false;
     }
   }
@@ -2605,7 +2611,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f0211002.qfx", std::string(eventGlow.bytes.begin(), eventGlow.bytes.end()), 16},
            {u"s211003.anibnd", burstAnim, 17},
            {u"f0000113.qfx", std::string(messageMark.bytes.begin(), messageMark.bytes.end()), 18},
-           {u"f0000093.qfx", std::string(ownMessageMark.bytes.begin(), ownMessageMark.bytes.end()), 19}},
+           {u"f0000093.qfx", std::string(ownMessageMark.bytes.begin(), ownMessageMark.bytes.end()), 19},
+           {u"f0000220.qfx", std::string(castMark.bytes.begin(), castMark.bytes.end()), 20},
+           {u"f0000111.qfx", std::string(entrantMark.bytes.begin(), entrantMark.bytes.end()), 21}},
           dcx, error)) {
     return false;
   }
@@ -3084,7 +3092,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // the enemy, whose battle checks need it where it stands,
 // and events 11000190 and 11000191, which wait until the player's blow hurts the block's
 // enemy (1000200) and reaches its breakable box (1000100) and so end in the frame of the
-// blow; an empty area script, the names of each and the instruction definitions.
+// blow, and event 11007400, which registers the block's two statue objects (1007400 for
+// any map and statue type 0, 1007401 for this block and type 1); an empty area script, the
+// names of each and the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -3108,6 +3118,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000180\n"
        "2000[0] slot=0 event=11000190\n"
        "2000[0] slot=0 event=11000191\n"
+       "2000[0] slot=0 event=11007400\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "2003[22] first=200 last=200 on=1\n"
        "2003[22] first=205 last=205 on=1\n"
@@ -3144,6 +3155,9 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 11000191 name=\"The player's blow reached the block's box\"\n"
        "5[1] g=0 obj=1000100 attacker=10000\n"
        "1000[3] n=0\n"
+       "event 11007400 name=\"The block's statue objects\"\n"
+       "2005[10] id=1007400 area=99 block=0 value=0\n"
+       "2005[10] id=1007401 area=10 block=0 value=1\n"
        "event 1000000000 name=\"The world was reloaded\"\n"
        "1001[0] seconds=1000\n"
        "1000[3] n=0\n"},

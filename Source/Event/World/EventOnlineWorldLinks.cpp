@@ -16,6 +16,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetRankingDb.h"
 #include "Source/Net/ZarnNetSosDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -64,6 +65,7 @@ ZarnNetBonfireDb* BonfireDb() { return ZarnNetBonfireDb::Find(); }
 
 // The network manager's ranking database's place.
 constexpr tl_int32 kRankingDbIndex = 11;
+constexpr tl_int32 kStatueDbIndex = 7;
 
 class OnlineWorldLinks : public EventOnlineLinks {
  public:
@@ -191,6 +193,12 @@ class OnlineWorldLinks : public EventOnlineLinks {
   }
   bool IsOwnSignPosted(tl_int32 kind) override { return OwnSignPosted(kind); }
   void SendEventMeddle(tl_int32 id) override { BroadcastEventMeddle(id); }
+  // The statue database takes the object (it refuses an entity id it already holds).
+  void RegisterMapRecord(tl_int32 value, tl_int32 id, tl_uint32 mapKey) override {
+    ZarnNetManImp* net = ZarnNetManImp::GetInstance();
+    auto* statues = net ? dynamic_cast<ZarnNetSpiritualStatueDb*>(net->GetDbAt(kStatueDbIndex)) : nullptr;
+    if (statues) statues->RegisterObject(id, static_cast<tl_int32>(mapKey), static_cast<tl_uint32>(value));
+  }
   // The local player's game data (its name and soul level) as the arena's ranking source;
   // nothing without game data or the ranking database.
   void UploadArenaRecord(tl_int32 category) override {

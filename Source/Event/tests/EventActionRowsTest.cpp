@@ -386,6 +386,27 @@ TEST_F(EventActionRowsTest, TheOnlineRowsSendTheMeddleIdAndTheArenaUploads) {
   EXPECT_EQ((std::vector<tl_int32>{0, 1, 2}), online.uploads);
 }
 
+// The map-record row names its map by area and block (area 99: any map) and passes the
+// value byte with the id; a row without its value byte passes nothing.
+TEST_F(EventActionRowsTest, TheMapRecordRowPassesValueIdAndMapKey) {
+  struct Online : EventOnlineLinks {
+    Online() { EventOnlineLinks::Set(this); }
+    ~Online() override { EventOnlineLinks::Set(nullptr); }
+    void RegisterMapRecord(tl_int32 value, tl_int32 id, tl_uint32 mapKey) override {
+      records.push_back({value, id, static_cast<tl_int64>(mapKey)});
+    }
+    std::vector<std::vector<tl_int64>> records;
+  } online;
+  Start("event 11000000\n"
+        "2005[10] id=1007400 area=10 block=1 value=3\n"
+        "2005[10] id=1007401 area=99 block=0 value=0\n"
+        "2005[10] id=1007402 area=12 block=5 value=200\n"
+        "2005[10] id=1007403 area=10 block=1 value=3 size=6\n");
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::vector<tl_int64>>{{3, 1007400, 0x0A010000}, {0, 1007401, 0x63636363}, {200, 1007402, 0x0C050000}}),
+            online.records);
+}
+
 TEST_F(EventActionRowsTest, ThePointSpellRowCastsWithItsOwnMagicId) {
   Start("event 11000000\n"
         "2003[5] caster=1000200 point=2000 magic=4100 behavior=223100 x=0 y=90 z=0\n"

@@ -65,8 +65,9 @@ class MapItemLinks {
   virtual void OfferVagrantRecord(const VagrantRecord& record) { (void)record; }
   virtual void MarkVagrantStoreChanged() {}
 
-  // Takes the next record from the store; false when there is none.
-  virtual bool TakeVagrantRecord(VagrantRecord& record) { return (void)record, false; }
+  // Takes the store's next record of the block (its ground handle lies in that block
+  // slot); false when there is none.
+  virtual bool TakeVagrantRecord(tl_int32 block, VagrantRecord& record) { return (void)block, (void)record, false; }
 
   // ---- the event observer
   // The event manager holds an observer.

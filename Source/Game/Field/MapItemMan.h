@@ -174,8 +174,9 @@ class MapItemManImpl {
   void SpawnLotAtPosition(tl_int32 lotId, const tl_float32 (&position)[4], tl_float32 angle, tl_int32 markerFlag,
                           tl_int32 groundEntityId);
   void AwardItemLot(tl_int32 lotId, bool onlyAsSpawner);
-  bool SpawnVagrantItem();
-  void SpawnVagrantItems();
+  // The block's vagrants from the store laid on the ground (up to 8 at a time).
+  bool SpawnVagrantItem(tl_int32 block);
+  void SpawnVagrantItems(tl_int32 block);
   void DropItemLines(const MapItemContents& contents);
   void DropGameDataItem();
 

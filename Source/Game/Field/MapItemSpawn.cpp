@@ -185,11 +185,11 @@ void MapItemManImpl::AwardItemLot(tl_int32 lotId, bool onlyAsSpawner) {
   }
 }
 
-bool MapItemManImpl::SpawnVagrantItem() {
+bool MapItemManImpl::SpawnVagrantItem(tl_int32 block) {
   MapItemLinks& links = GetMapItemLinks();
   if (links.IsSessionClient()) return false;
   MapItemLinks::VagrantRecord record;
-  if (!links.TakeVagrantRecord(record)) return false;
+  if (!links.TakeVagrantRecord(block, record)) return false;
   MapItemRequest item;
   item.key = kMapItemVagrant;
   for (int c = 0; c < 4; ++c) item.position[c] = record.position[c];
@@ -205,8 +205,8 @@ bool MapItemManImpl::SpawnVagrantItem() {
   return true;
 }
 
-void MapItemManImpl::SpawnVagrantItems() {
-  for (int made = 0; made < 8 && SpawnVagrantItem(); ++made) {
+void MapItemManImpl::SpawnVagrantItems(tl_int32 block) {
+  for (int made = 0; made < 8 && SpawnVagrantItem(block); ++made) {
   }
 }
 

@@ -12,11 +12,14 @@
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 
 namespace NS_ZARN {
 
@@ -35,10 +38,23 @@ ZarnNetColiseumEntrantDb* Entrants() {
   return man ? dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13)) : nullptr;
 }
 
+ZarnNetItemVagrantDb* Vagrants() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+}
+
+ZarnNetSpiritualStatueDb* Statues() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7)) : nullptr;
+}
+
 PlayerIns* LocalPlayer() {
   WorldChrManImp* chr = WorldChrManImp::GetInstance();
   return chr ? chr->localPlayer : nullptr;
 }
+
+// The own message's prompt text, which the erase question asks over.
+constexpr tl_int32 kEraseQuestionText = 50000500;
 
 // The reading window of written messages is the online menus'; until they show it, the
 // menu manager keeps the shown message and the window counts as open until closed.
@@ -94,6 +110,20 @@ class FieldNetWorldLinks : public NetWorldLinks {
       record.insertId = request.insertId;
       menu->SetBloodMessageInfo(record);
     }
+  }
+  // The erase question over the own message: the general dialog of the type asking with
+  // the own message's prompt text and the yes and no buttons (3, 4); its answer resets to
+  // -1 as it is asked and is read once the dialog gives one (1 erase, 0 and 2 keep).
+  void RequestQuestion(tl_int32 type) override {
+    if (!MenuMan::GetInstance()) return;
+    GenDlgCtrl& dialog = GenDlgCtrl::Get();
+    dialog.SetMessage(kEraseQuestionText, 3, 4);
+    dialog.RequestDialog(type);
+  }
+  tl_int32 GetQuestionAnswer() override {
+    if (!MenuMan::GetInstance()) return -1;
+    const tl_int32 answer = GenDlgCtrl::Get().Result_ButtonID;
+    return answer >= 0 && answer <= 2 ? answer : -1;
   }
 
   // The ghost of the replay record in the first free slot of the ghost list, looking
@@ -156,10 +186,14 @@ tl_uint32 BlockMapId(const WorldHookCall& call) {
 bool OnlineBlockHook(void*, const WorldHookCall& call) {
   const tl_uint32 mapId = BlockMapId(call);
   if (mapId == 0xFFFFFFFFu) return true;
+  // The vagrants go by the block's slot in the world, as the ground handles name it.
+  const tl_int32 slot = call.block->GetInfo()->GetWorldBlockIndex();
   if (call.hook == kHookBlockOnlineActivate) {
     if (ZarnNetBloodMessageDb* messages = Messages()) messages->PlaceBlockMessages(mapId);
+    if (ZarnNetItemVagrantDb* vagrants = Vagrants(); vagrants && slot >= 0) vagrants->PlaceBlockEnemies(slot);
   } else if (call.hook == kHookBlockOnlineRemoveEntries) {
     if (ZarnNetBloodMessageDb* messages = Messages()) messages->RemoveBlockMessages(mapId);
+    if (ZarnNetItemVagrantDb* vagrants = Vagrants(); vagrants && slot >= 0) vagrants->ClearBlockEnemies(false, slot);
   } else if (call.hook == kHookBlockOnlineForget) {
     if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->RemoveInsOfBlock(static_cast<tl_int32>(mapId));
     if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->RemoveInsOfBlock(static_cast<tl_int32>(mapId));
@@ -180,6 +214,8 @@ void CreateFieldOnline() {
 }
 
 void DropFieldOnline() {
+  // The statue objects the event files registered belong to the field's map.
+  if (ZarnNetSpiritualStatueDb* statues = Statues()) statues->UnregisterAllObjects();
   if (ZarnNetBloodMessageDb* messages = Messages()) messages->DestroyInstanceManagers();
   if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->DestroyInsMan();
   if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->DestroyInsMan();

@@ -41,6 +41,16 @@ class RecordingLinks : public MapItemLinks {
   }
   void ReleaseEffect(tl_int32 handle) override { effects.erase(handle); }
   void OfferVagrantRecord(const VagrantRecord& record) override { offered.push_back(record); }
+  // The store's records, each taken once, only for the block its ground lies in.
+  bool TakeVagrantRecord(tl_int32 block, VagrantRecord& record) override {
+    for (auto it = store.begin(); it != store.end(); ++it) {
+      if (((it->ground >> 20) & 0xFF) != block) continue;
+      record = *it;
+      store.erase(it);
+      return true;
+    }
+    return false;
+  }
   bool HasEventObserver() override { return observer; }
   void WarpLocalPlayer(const tl_float32 (&p)[4]) override { warps.push_back({p[0], p[1], p[2]}); }
   bool GetOwnerDebugName(tl_int32 owner, std::u16string& name) override {
@@ -56,7 +66,7 @@ class RecordingLinks : public MapItemLinks {
   std::map<tl_int32, tl_int32> shining;  // object owner -> effect id
   std::map<tl_int32, tl_int32> effects;  // handle -> effect id
   tl_int32 nextHandle = 1;
-  std::vector<VagrantRecord> offered;
+  std::vector<VagrantRecord> offered, store;
   std::vector<tl_int32> lostOwners;
   std::vector<std::vector<tl_float32>> warps;
 };
@@ -114,6 +124,40 @@ TEST_F(MapItemManTest, TheThirtyFirstDropAndTheEleventhVagrantItemPushOutTheOlde
   // Keys carry the kind and a serial per kind from 1.
   EXPECT_EQ(1 << 4 | kMapItemVagrant, vagrantKey);
   EXPECT_EQ(1 << 4 | kMapItemDrop, firstKey);
+}
+
+// A loaded block lays the store's vagrants of that block, at most 8 at a time, each a
+// vagrant item with the record's place, item, count, durability and generation; the
+// other blocks' records stay in the store, and a session client lays none.
+TEST_F(MapItemManTest, ABlockLaysUpToEightOfItsOwnVagrantsFromTheStore) {
+  auto record = [](tl_int32 block, tl_int32 count, tl_uint32 generation) {
+    MapItemLinks::VagrantRecord r{{1.0f, 0.0f, 2.0f, 0.5f}, block << 20 | 7, 0x40000000 | 350, -1,
+                                  static_cast<tl_uint32>(count) | 30u << 10 | generation << 20};
+    return r;
+  };
+  links_.store.push_back(record(3, 2, 9));
+  for (int i = 0; i < 9; ++i) links_.store.push_back(record(2, 1 + i, 1));
+  man_->SpawnVagrantItems(1);
+  EXPECT_EQ(0, man_->GetVagrantCount());
+  links_.client = true;
+  man_->SpawnVagrantItems(3);
+  EXPECT_EQ(0, man_->GetVagrantCount());
+  links_.client = false;
+  man_->SpawnVagrantItems(3);
+  ASSERT_EQ(1, man_->GetVagrantCount());
+  const MapItemRequest& laid = man_->FindEntryByKey(man_->FindKeyByOwner(-1))->record;
+  EXPECT_EQ(kMapItemVagrant, laid.key & 0xF);
+  EXPECT_EQ(3 << 20 | 7, laid.ground);
+  EXPECT_EQ(9, laid.GetGeneration());
+  EXPECT_EQ(1.0f, laid.position[0]);
+  EXPECT_EQ(0.5f, laid.position[3]);
+  EXPECT_EQ(0x40000000 | 350, laid.contents.lines[0].packedId);
+  EXPECT_EQ(2, laid.contents.lines[0].count);
+  EXPECT_EQ(30, laid.contents.lines[0].durability);
+  man_->SpawnVagrantItems(2);
+  EXPECT_EQ(9, man_->GetVagrantCount());
+  ASSERT_EQ(1u, links_.store.size()) << "the ninth of the block waits for the next lay";
+  EXPECT_EQ(9u, links_.store[0].packed & 0x3FFu);
 }
 
 TEST_F(MapItemManTest, TreasureOfOneOwnerFormsAChainWhoseHeadAloneGlows) {

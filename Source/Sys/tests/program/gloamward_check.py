@@ -6199,6 +6199,51 @@ def case_player_and_enemy_hurt_each_other_through_hit_bodies():
           "without a press: %s" % enemy, p)
 
 
+# ---- the world's online databases in play (statue objects, vagrants, effects)
+
+def case_statue_objects_registered_by_the_event_file():
+    # The sample block's event 11007400 registers two statue objects through the event
+    # files' map-record row: 1007400 for any map (area 99, key 0x63636363) and statue type
+    # 0, 1007401 for block 10_0 (0x0A000000) and type 1. The statue database holds them
+    # while the map is played; nothing has sent a statue, so neither shows one.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    rows = event_action_rows(r["event_files"], 11007400)
+    check((2005, 10) in rows and rows[(2005, 10)]["count"] == 2, "the map-record rows: %s" % r["event_files"]["action_rows"], p)
+    statues = r["online"]["statues"]
+    check(statues["objects"] == [{"entity": 1007400, "map": 0x63636363, "type": 0, "shows": False},
+                                 {"entity": 1007401, "map": 0x0A000000, "type": 1, "shows": False}],
+          "the statue objects: %s" % statues, p)
+    check(statues["items"] == 0, "statues nobody sent: %s" % statues, p)
+
+
+def case_left_item_wanders_into_the_vagrant_store():
+    # One of the debug start's goods 270 discarded from the inventory (as in
+    # inventory_discard_drops_a_pick_up) lies on the ground; the stick then takes the
+    # player into the region that warps to the second block. Leaving the map, the
+    # untaken drop goes to the vagrant-item store, which keeps it because its goods row
+    # lets it wander as itself (wandering lot 0): one goods 270, count 1, wander count 1,
+    # the player's own (not received).
+    opened, items, command, right, discard = 600, 640, 680, 700, 710
+    downs, left, confirm, cancel, close = (740, 746), 752, 760, 800, 840
+    script = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (
+        opened, items, command, right, discard)
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.left\n%d tap pad.a\n" % (downs[0], downs[1], left, confirm)
+    script += "%d tap pad.b\n%d tap pad.b\n" % (cancel, close)
+    script += "850 axis pad.lx 1\n910 axis pad.lx 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200",
+                            "--answer-dialogs-until", str(opened - 10)], script=script, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    drops = r["inventory_menu"]["drops"]
+    check(len(drops) == 1 and drops[0]["item_id"] == 270 and drops[0]["quantity"] == 1, "the discard: %s" % drops, p)
+    changes = r["map_changes"]
+    check(len(changes) == 1 and changes[0]["arrival_frame"] > changes[0]["frame"] > drops[0]["frame"],
+          "the warp after the discard: %s" % changes, p)
+    vagrants = r["online"]["vagrants"]
+    check([(v["item"], v["count"], v["wander"], v["received"]) for v in vagrants["items"]] == [(0x40000000 | 270, 1, 1, False)],
+          "the vagrant store after leaving the map: %s" % vagrants, p)
+    check(vagrants["level"] == 0, "the restriction level: %s" % vagrants, p)
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

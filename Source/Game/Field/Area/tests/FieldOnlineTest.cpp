@@ -7,6 +7,8 @@
 
 #include "Source/Game/Field/Area/FieldOnline.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetWorldLinks.h"
 
 namespace fieldonlinetest {
@@ -67,6 +69,34 @@ TEST(FieldOnlineEffects, TheDatabasesEffectsGoThroughTheFieldsEffectsBackend) {
   EXPECT_EQ(0u, GetNetWorldLinks().PlayEffect(96, at, 0.0f));
   EXPECT_EQ(1u, fx.made.size());
   SetWorldSfxBackend(nullptr);
+}
+
+// The own message's erase question is the general dialog: asked with the type, the
+// prompt's text and the yes and no buttons, its answer -1 until one of 0..2 is given.
+// Without the menu manager nothing is asked and no answer comes.
+TEST(FieldOnlineQuestion, TheEraseQuestionIsTheGeneralDialog) {
+  CreateFieldOnline();
+  NetWorldLinks& links = GetNetWorldLinks();
+  GenDlgCtrl& dialog = GenDlgCtrl::Get();
+  dialog.Result_ButtonID = 1;
+  links.RequestQuestion(8);
+  EXPECT_EQ(-1, links.GetQuestionAnswer());
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  links.RequestQuestion(8);
+  EXPECT_EQ(8, menu->GetState(17));
+  EXPECT_EQ(8, dialog.UI_DlgType);
+  EXPECT_EQ(50000500, dialog.UI_MainID);
+  EXPECT_EQ(3, dialog.UI_Button0ID);
+  EXPECT_EQ(4, dialog.UI_Button1ID);
+  EXPECT_EQ(-1, links.GetQuestionAnswer()) << "the earlier answer is reset as the question is asked";
+  for (const auto& [given, seen] : {std::pair{1, 1}, std::pair{0, 0}, std::pair{2, 2}, std::pair{3, -1}, std::pair{-1, -1}}) {
+    dialog.Result_ButtonID = given;
+    EXPECT_EQ(seen, links.GetQuestionAnswer()) << given;
+  }
+  DestroyMenuManagers();
+  DropFieldOnline();
 }
 
 }  // namespace fieldonlinetest
