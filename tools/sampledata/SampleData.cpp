@@ -1845,6 +1845,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkArmourMessage, true, "Reinforce my armour"},
                          {kSampleTalkCustomiseMessage, true, "Give my blade a new edge"},
                          {kSampleTalkOldSetMessage, true, "Temper the old blade"},
+                         {kSampleBonfireWarpMessage, true, "Warp"},
+                         {kSampleBonfireLeaveMessage, true, "Leave"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -2860,19 +2862,30 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       upgradeShopStates + upgradeShopTransitions;
   // The bonfire keeper's script "t101960": idle until the rest's flag is on; then it lets
   // 2 s go by (the rest's respawn makes the talk anew, which starts it again) and waits
-  // until the rest's information box (menu state 35) is gone; it clears the flag and
-  // opens the warp list of the other unlocked bonfires (the talk's event 41, the bonfire
-  // being its own: its keeper's entity id + 1000).
+  // until the rest's information box (menu state 35) is gone. It clears the flag and
+  // offers the bonfire's choices ("Warp", "Leave"; the talk's event 10 opens the list and
+  // registers the rest at its bonfire, its keeper's entity id + 1000). "Warp" opens the
+  // warp list of the other unlocked bonfires (the talk's event 41); any other answer, or
+  // cancelling the list, closes the box and leaves the keeper idle.
   const std::string restFlag = std::to_string(kSampleBonfireRestFlag);
+  const std::string warpValue = std::to_string(kSampleBonfireWarpValue);
   const std::string bonfireText =
       "project \"t" + std::to_string(kSampleBonfireTalkId) + "\"\n"
       "map 1\n"
       "initial idle\n"
       "state idle 0\ngo rested\n"
       "state rested 1\nentry External 36\nentry External 37 : 2.0\ngo settled\n"
-      "state travel 2\nentry External 11 : " + restFlag + " , 0\nentry External 41\ngo travelled\n"
+      "state choose 2\nentry External 11 : " + restFlag + " , 0\nentry External 20\n"
+      "entry External 19 : " + warpValue + " , " + std::to_string(kSampleBonfireWarpMessage) + " , -1\n"
+      "entry External 19 : " + std::to_string(kSampleBonfireLeaveValue) + " , " +
+      std::to_string(kSampleBonfireLeaveMessage) + " , -1\n"
+      "entry External 10 : 0 , 0 , 0\ngo warp\ngo leave\n"
+      "state travel 3\nentry External 41\ngo travelled\n"
       "transition rested rested\nwhen 15 " + restFlag + " env1 1 ==\n"
-      "transition settled travel\nwhen 32 env0 1 == 25 35 env1 0 == && 13 env0 0 == &&\n"
+      "transition settled choose\nwhen 32 env0 1 == 25 35 env1 0 == && 13 env0 0 == &&\n"
+      "transition warp travel\nwhen 13 env0 0 == 23 env0 " + warpValue + " == &&\npass External 12\n"
+      "transition leave idle\nwhen 13 env0 0 == 23 env0 " + warpValue + " != && 13 env0 3 == ||\n"
+      "pass External 12\n"
       "transition travelled idle\nwhen 1\n";
   std::string binder, binderData, dcx;
   try {
