@@ -1424,6 +1424,41 @@ def case_bonfire_rest_opens_the_warp_list():
     check(r["warp_menu"]["unlocked_rows"] == [0, 1], "a rest without its choices registered: %s" % r["warp_menu"], p)
 
 
+def case_tendency_screen_shows_the_pillar():
+    # The tendency screen in the world: its state (menu state 22) at 5 has the in-game
+    # step's "r11-00" script put up the screen (the placement dialog, the controller, the
+    # key stones and the stone pillar); the controller plays the opening (3) and shows the
+    # first page (1). Right turns to the second page (2), left back to the first; cancel
+    # asks for the close (6), which the controller starts in the same frame (4), and once
+    # it has played the screen is closed (0). The new character's tendencies are 0: each
+    # picture shows its plain layer (0) only, which has had no value yet and so draws
+    # opaque (its initial magnitude 1000 held at 255, not wrapped round the byte).
+    asked, right, left, cancel, frames = 600, 640, 660, 680, 720
+    script = "%d tap pad.right\n%d tap pad.left\n%d tap pad.b\n" % (right, left, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "22", "5"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    t = r.get("tendency_screen")
+    check(t is not None, "no tendency screen report", p)
+    states = t["changes"]
+    check([v for _, v in states] == [5, 3, 1, 2, 1, 4, 0], "the tendency state went %s" % states, p)
+    check(asked <= states[0][0] <= asked + 2 and states[1][0] - states[0][0] <= 2 and 3 <= states[2][0] - states[1][0] <= 12,
+          "the opening's frames: %s" % states, p)
+    check(right < states[3][0] <= right + 3 and left < states[4][0] <= left + 3 and cancel < states[5][0] <= cancel + 3,
+          "the pages and the close: %s" % states, p)
+    check(3 <= states[6][0] - states[5][0] <= 12, "the closing's frames: %s" % states, p)
+    check(states[2][0] <= t["shown_first"] <= states[2][0] + 1 and t["page"] == 1, "the screen shown: %s" % t, p)
+    plain = [{"shown": True, "opacity": 255}, {"shown": False, "opacity": 255}, {"shown": False, "opacity": 255}]
+    check(t["pillar"] == plain, "the stone pillar's layers: %s" % t["pillar"], p)
+    check(t["key_stone"] == plain, "the first key stone's layers: %s" % t["key_stone"], p)
+    # Without the request the screen never opens.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "640"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    t = r["tendency_screen"]
+    check(t["changes"] == [] and t["shown_first"] == -1 and t["pillar"] == [None, None, None],
+          "a tendency screen without its request: %s" % t, p)
+
+
 def case_gesture_palette_performs_a_gesture():
     # The gesture palette in the world: the gesture menu state (52) at 1, as the pad's
     # gesture button sets it, has the "GestureHelp" system's script open the palette, set
