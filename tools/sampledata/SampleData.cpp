@@ -1963,6 +1963,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          {kSampleTalkArmourMessage, true, "Reinforce my armour"},
                          {kSampleTalkCustomiseMessage, true, "Give my blade a new edge"},
                          {kSampleTalkOldSetMessage, true, "Temper the old blade"},
+                         {kSampleBonfireWarpMessage, true, "Warp"},
+                         {kSampleBonfireLeaveMessage, true, "Leave"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
                          {10131, true, "You rest by the bonfire.\nHere you will return."}};
@@ -3038,19 +3040,30 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       upgradeShopStates + upgradeShopTransitions;
   // The bonfire keeper's script "t101960": idle until the rest's flag is on; then it lets
   // 2 s go by (the rest's respawn makes the talk anew, which starts it again) and waits
-  // until the rest's information box (menu state 35) is gone; it clears the flag and
-  // opens the warp list of the other unlocked bonfires (the talk's event 41, the bonfire
-  // being its own: its keeper's entity id + 1000).
+  // until the rest's information box (menu state 35) is gone. It clears the flag and
+  // offers the bonfire's choices ("Warp", "Leave"; the talk's event 10 opens the list and
+  // registers the rest at its bonfire, its keeper's entity id + 1000). "Warp" opens the
+  // warp list of the other unlocked bonfires (the talk's event 41); any other answer, or
+  // cancelling the list, closes the box and leaves the keeper idle.
   const std::string restFlag = std::to_string(kSampleBonfireRestFlag);
+  const std::string warpValue = std::to_string(kSampleBonfireWarpValue);
   const std::string bonfireText =
       "project \"t" + std::to_string(kSampleBonfireTalkId) + "\"\n"
       "map 1\n"
       "initial idle\n"
       "state idle 0\ngo rested\n"
       "state rested 1\nentry External 36\nentry External 37 : 2.0\ngo settled\n"
-      "state travel 2\nentry External 11 : " + restFlag + " , 0\nentry External 41\ngo travelled\n"
+      "state choose 2\nentry External 11 : " + restFlag + " , 0\nentry External 20\n"
+      "entry External 19 : " + warpValue + " , " + std::to_string(kSampleBonfireWarpMessage) + " , -1\n"
+      "entry External 19 : " + std::to_string(kSampleBonfireLeaveValue) + " , " +
+      std::to_string(kSampleBonfireLeaveMessage) + " , -1\n"
+      "entry External 10 : 0 , 0 , 0\ngo warp\ngo leave\n"
+      "state travel 3\nentry External 41\ngo travelled\n"
       "transition rested rested\nwhen 15 " + restFlag + " env1 1 ==\n"
-      "transition settled travel\nwhen 32 env0 1 == 25 35 env1 0 == && 13 env0 0 == &&\n"
+      "transition settled choose\nwhen 32 env0 1 == 25 35 env1 0 == && 13 env0 0 == &&\n"
+      "transition warp travel\nwhen 13 env0 0 == 23 env0 " + warpValue + " == &&\npass External 12\n"
+      "transition leave idle\nwhen 13 env0 0 == 23 env0 " + warpValue + " != && 13 env0 3 == ||\n"
+      "pass External 12\n"
       "transition travelled idle\nwhen 1\n";
   std::string binder, binderData, dcx;
   try {
@@ -4201,6 +4214,28 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
     menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
                   "scene F09_open_menu 6\n";
+    // The tendency screen "r11": its controller, the six key stones and the stone pillar,
+    // each in three layers (the plain stone, its white and its black), and the placement
+    // dialog whose scenes open and close it.
+    {
+      const std::string qwc = "DIALOG_QWC";
+      const std::string dialogWord = "\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+      const char* layerColours[3] = {"FF606060", "FFF0F0F0", "FF101010"};
+      std::string stones = "dialog " + qwc + "\xE8\xA6\x81\xE7\x9F\xB3" + dialogWord + whole;
+      std::string pillar = "dialog " + qwc + "\xE7\x9F\xB3\xE6\x9F\xB1" + dialogWord + whole;
+      for (int layer = 0; layer < 3; ++layer) {
+        const std::string l = std::to_string(layer);
+        for (int k = 0; k < 6; ++k) {
+          const std::string id = "r11stone" + l + std::to_string(k);
+          menuLayout += rect(id, 200 + 120 * k, 200, 280 + 120 * k, 280, layerColours[layer]);
+          stones += "object keystone" + l + "_" + std::to_string(k) + " " + id + " st\n";
+        }
+        menuLayout += rect("r11pillar" + l, 600, 320, 680, 600, layerColours[layer]);
+        pillar += "object stonepillar" + l + "_0_0 r11pillar" + l + " st\n";
+      }
+      menuLayout += "dialog r11" + whole + stones + pillar + "dialog DIALOG_I04\xE9\x85\x8D\xE7\xBD\xAE" + dialogWord +
+                    whole + "scene I04_open_menu 6\nscene I04_close_menu 6\n";
+    }
     // The warp screen's label plate "f09plate": the name of the destinations' region over
     // the list.
     menuLayout += "shape f09label Text i16:700 i16:110 i16:1000 i16:150" + text + "dialog f09plate" + whole +
@@ -5381,6 +5416,37 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition noticed gone\nwhen 1004 36 env1 ==0\n"
       "transition closed gone\nwhen 1004 36 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "r11-00": the tendency screen, opened once its state (menu state 22) leaves 0: the
+  // placement dialog, the controller and its key-stone and stone-pillar dialogs; the
+  // controller opens and pages it and reads the pad. Back at 0 it is torn down and goes.
+  const std::string qwcDialogWord = "\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string qwcPlacement = "\"DIALOG_I04\\u914D\\u7F6E" + qwcDialogWord;
+  const std::string qwcStones = "\"DIALOG_QWC\\u8981\\u77F3" + qwcDialogWord;
+  const std::string qwcPillar = "\"DIALOG_QWC\\u77F3\\u67F1" + qwcDialogWord;
+  const std::string tendencyScript =
+      "project \"r11-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + qwcPlacement + " , " + qwcPlacement + " , -1 , \"\"\n"
+      "entry External 1 : \"QWC\" , \"r11\" , -1 , \"ZarnMenuDlgQWC\"\n"
+      "entry External 1 : " + qwcStones + " , " + qwcStones + " , -1 , \"ZarnMenuDlgQWCKeyStone\"\n"
+      "entry External 1 : " + qwcPillar + " , " + qwcPillar + " , -1 , \"ZarnMenuDlgQWCStonepillar\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 20 : \"QWC\" , 1\n"
+      "go closed\n"
+      "state gone 4\n"
+      "entry External 4 : \"QWC\" , 0 , 1\n"
+      "entry External 4 : " + qwcStones + " , 0 , 1\n"
+      "entry External 4 : " + qwcPillar + " , 0 , 1\n"
+      "entry External 4 : " + qwcPlacement + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 22 env1 !=0\n"
+      "transition opened shown\nwhen 5 \"QWC\" env1 !=0\n"
+      "transition closed gone\nwhen 1004 22 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   // "f15-00": the gesture palette, opened once the gesture menu state (menu state 52)
   // leaves 0: set up and reading the pad. Performing or cancelling (7) or closing
   // everything (9) takes it away, which closes the gesture menu (0). Editing a slot (3)
@@ -6080,6 +6146,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f13-00", revengeScript},
         {u"f09-00", warpMenuScript},
         {u"f15-00", gestureMenuScript},
+        {u"r11-00", tendencyScript},
         {u"i02-00", equipMenuScript},
         {u"i01-00", inventoryScript},
         {u"c07-00", repositoryScript},

@@ -254,11 +254,20 @@ constexpr float kSampleBonfireAt[3] = {1.5f, 0.0f, 9.5f};
 // kSampleBonfireKeeperId, so that its talk's bonfire is the bonfire's own id 1001960, row
 // 14 of the warp destinations) without a prompt of its own. Its talk "t101960" waits for
 // the rest's handler to set kSampleBonfireRestFlag and for the rest's information box to
-// go; then it clears the flag and opens the warp list of the other unlocked bonfires.
+// go; then it clears the flag and offers the bonfire's choices, whose "Warp" opens the
+// warp list of the other unlocked bonfires.
 constexpr int kSampleBonfireKeeperId = 1000960;
 constexpr int kSampleBonfireTalkId = 101960;
 constexpr int kSampleBonfireRestFlag = 11000961;
-constexpr float kSampleBonfireKeeperAt[3] = {2.6f, 0.0f, 10.8f};
+// It stands on the floor (the 20 m square ends at 10 m): a keeper off its edge falls, and
+// once it is farther than its talk's reach from the player its talk is no longer stepped.
+constexpr float kSampleBonfireKeeperAt[3] = {3.2f, 0.0f, 9.3f};
+// The keeper's choices after a rest: "Warp" (value kSampleBonfireWarpValue) opens the warp
+// list, "Leave" closes the box.
+constexpr int kSampleBonfireWarpValue = 63;
+constexpr int kSampleBonfireWarpMessage = 10163;
+constexpr int kSampleBonfireLeaveValue = 64;
+constexpr int kSampleBonfireLeaveMessage = 10164;
 constexpr int kSampleEventSpEffectId = 223200;
 // A poisonous blow's special effect (state kind 2, a poison build-up of
 // kSampleHitPoisonBuildup): what the harness's blow of the sample enemy on the player

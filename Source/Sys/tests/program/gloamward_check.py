@@ -1378,24 +1378,35 @@ def case_bonfire_rest_opens_the_warp_list():
     # The warp list from a rest at the first block's bonfire (1001960): the rest's handler
     # sets the flag its keeper (1000960, whose talk is the bonfire's: entity id + 1000)
     # waits for; once the rest's information box is answered and gone, the keeper's talk
-    # opens the warp menu from its bonfire (warp state 3), which the "Warp" script lists:
-    # the two destinations the block's event opened, in table order, not the bonfire's own.
-    # Down and decide choose the second and the journey is handed over from the bonfire to
-    # it: the player leaves for the second block and arrives at its warp point.
-    press, answer, down, decide, frames = 720, 760, 870, 890, 1150
-    script = BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (press, answer, down, decide)
+    # offers the bonfire's choices ("Warp", "Leave"; the talk's choice menu is menu state 9
+    # at 1, then 2), which registers the rest at its bonfire (its row 14 unlocked). Decide
+    # on "Warp" (value 63) opens the warp menu from the bonfire (warp state 3), which the
+    # "Warp" script lists: the two destinations the block's event opened, in table order,
+    # not the bonfire's own. Down and decide choose the second and the journey is handed
+    # over from the bonfire to it: the player leaves for the second block and arrives at
+    # its warp point.
+    press, answer, choose, down, decide, frames = 720, 760, 820, 870, 890, 1150
+    script = BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (
+        press, answer, choose, down, decide)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     rest = script_message(r["event_info"], 6, 1117)
     check(rest is not None and press < rest["first_frame"] <= press + 2, "the rest: %s" % r["event_info"]["script_messages"], p)
     info = r["messages"]["info_states"]
     check([v for _, v in info] == [1, 5, 0], "the rest's information box: %s" % info, p)
+    m = r["messages"]
+    asked = [(f, v) for f, v in m["talk_states"] if f > info[2][0]]
+    check([v for _, v in asked] == [1, 2, 0] and asked[1][0] < choose < asked[2][0] <= choose + 3,
+          "the bonfire's choice menu (state 9 after the box): %s (choice at %d)" % (m["talk_states"], choose), p)
+    check(m["choices"][:2] == ["Warp", "Leave"] and m["chosen_value"] == 63, "the bonfire's choices: %s, chose %s"
+          % (m["choices"], m["chosen_value"]), p)
     w = r["warp_menu"]
     states = w["changes"]
     check([v for _, v in states] == [3, 5, 4, 0], "the warp state went %s" % states, p)
-    check(info[2][0] < states[0][0] < down and decide < states[1][0] <= decide + 3,
-          "the warp state's frames: %s (box gone at %d)" % (states, info[2][0]), p)
+    check(asked[2][0] <= states[0][0] <= asked[2][0] + 3 and decide < states[1][0] <= decide + 3,
+          "the warp state's frames: %s (choice made at %d)" % (states, asked[2][0]), p)
     check(w["origin"] == 1001960 and w["listed"] == [1021960, 1011961], "the list from the bonfire: %s" % w, p)
+    check(w["unlocked_rows"] == [0, 1, 14], "the rest registered at the bonfire: %s" % w["unlocked_rows"], p)
     check(w["names"][:2] == ["Ashen Shrine", "Lantern Bridge"], "the place names: %s" % w["names"], p)
     check(w["handed"] == [{"origin": 1001960, "target": 1011961}] and w["requested"] == 1,
           "the journey handed over: %s" % w, p)
@@ -1405,11 +1416,59 @@ def case_bonfire_rest_opens_the_warp_list():
           and states[1][0] <= changes[0]["frame"] <= states[2][0] + 1 and changes[0]["arrival_frame"] > changes[0]["frame"],
           "the journey to the second block: %s (states %s)" % (changes, states), p)
     check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
-    # A rest whose box is never answered opens no warp menu: the keeper waits for the box.
+    # "Leave" closes the choices and opens no warp menu; the keeper is idle again.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"],
+                           script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (
+                               press, answer, choose - 10, choose))
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 64 and m["talk_states"][-1][1] == 0, "the leave: %s, states %s" % (m["chosen_value"], m["talk_states"]), p)
+    check(r["warp_menu"]["changes"] == [] and r["map_changes"] == [], "a warp menu after leaving: %s" % r["warp_menu"], p)
+    keeper = [u for b in r["talk"]["blocks"] for u in b["units"] if u["talk_id"] == 101960]
+    check(keeper and keeper[0]["machine_state"] == 0, "the keeper after leaving: %s" % keeper, p)
+    # A rest whose box is never answered offers no choices and opens no warp menu: the
+    # keeper waits for the box, and the bonfire's own row stays locked.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"],
                            script=BONFIRE_WALK + "%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["messages"]["choices"][:1] != ["Warp"], "the choices over the box: %s" % r["messages"]["choices"], p)
     check(r["warp_menu"]["changes"] == [] and r["map_changes"] == [], "a warp menu over the box: %s" % r["warp_menu"], p)
+    check(r["warp_menu"]["unlocked_rows"] == [0, 1], "a rest without its choices registered: %s" % r["warp_menu"], p)
+
+
+def case_tendency_screen_shows_the_pillar():
+    # The tendency screen in the world: its state (menu state 22) at 5 has the in-game
+    # step's "r11-00" script put up the screen (the placement dialog, the controller, the
+    # key stones and the stone pillar); the controller plays the opening (3) and shows the
+    # first page (1). Right turns to the second page (2), left back to the first; cancel
+    # asks for the close (6), which the controller starts in the same frame (4), and once
+    # it has played the screen is closed (0). The new character's tendencies are 0: each
+    # picture shows its plain layer (0) only, which has had no value yet and so draws
+    # opaque (its initial magnitude 1000 held at 255, not wrapped round the byte).
+    asked, right, left, cancel, frames = 600, 640, 660, 680, 720
+    script = "%d tap pad.right\n%d tap pad.left\n%d tap pad.b\n" % (right, left, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "22", "5"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    t = r.get("tendency_screen")
+    check(t is not None, "no tendency screen report", p)
+    states = t["changes"]
+    check([v for _, v in states] == [5, 3, 1, 2, 1, 4, 0], "the tendency state went %s" % states, p)
+    check(asked <= states[0][0] <= asked + 2 and states[1][0] - states[0][0] <= 2 and 3 <= states[2][0] - states[1][0] <= 12,
+          "the opening's frames: %s" % states, p)
+    check(right < states[3][0] <= right + 3 and left < states[4][0] <= left + 3 and cancel < states[5][0] <= cancel + 3,
+          "the pages and the close: %s" % states, p)
+    check(3 <= states[6][0] - states[5][0] <= 12, "the closing's frames: %s" % states, p)
+    check(states[2][0] <= t["shown_first"] <= states[2][0] + 1 and t["page"] == 1, "the screen shown: %s" % t, p)
+    plain = [{"shown": True, "opacity": 255}, {"shown": False, "opacity": 255}, {"shown": False, "opacity": 255}]
+    check(t["pillar"] == plain, "the stone pillar's layers: %s" % t["pillar"], p)
+    check(t["key_stone"] == plain, "the first key stone's layers: %s" % t["key_stone"], p)
+    # Without the request the screen never opens.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "640"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    t = r["tendency_screen"]
+    check(t["changes"] == [] and t["shown_first"] == -1 and t["pillar"] == [None, None, None],
+          "a tendency screen without its request: %s" % t, p)
 
 
 def case_gesture_palette_performs_a_gesture():
