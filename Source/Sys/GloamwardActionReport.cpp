@@ -155,6 +155,9 @@ struct PlayerRun {
     std::vector<std::string> hits;  // the characters' part names
   };
   std::vector<Attack> attacks;
+  // The local player's HP as it changes (a load or a new visit shows its HP as a change).
+  tl_int32 hp = -1;
+  std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
 };
 PlayerRun g_player;
 
@@ -242,6 +245,10 @@ void TrackPlayer(long frame) {
   }
   if (const PlayerGameData* data = player->GetPlayerGameData()) TrackGoods(g_player, *data, frame, fresh);
   TrackAttacks(g_player, *player, frame);
+  if (player->hp != g_player.hp && g_player.hpChanges.size() < kKeptPlayerEvents) {
+    g_player.hpChanges.push_back({player->hp, frame});
+  }
+  g_player.hp = player->hp;
   const SpecialEffect* list = player->GetSpecialEffect();
   for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
     if (fresh) {
@@ -306,8 +313,8 @@ void WriteActions(ReportWriter& out) {
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
-// frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
-// player was seen.
+// frame]], hp_changes: [[hp, frame]], attacks: [{behavior, slot, first_frame, last_frame, at,
+// hits}]}; null when no local player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
     out.Null("player_actions");
@@ -337,6 +344,7 @@ void WritePlayerActions(ReportWriter& out) {
   }
   out.EndArray();
   pairs("special_effects", g_player.effects);
+  pairs("hp_changes", g_player.hpChanges);
   out.BeginArray("attacks");
   for (const PlayerRun::Attack& a : g_player.attacks) {
     out.BeginObject(nullptr);
