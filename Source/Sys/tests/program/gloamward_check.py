@@ -5454,25 +5454,27 @@ def case_sample_play_session():
 # Shrine, which the sample's warp hook turns into the first block's start. There, steps timed
 # from the arrival as on the debug start (the arrival stands where the debug start does,
 # facing the same way): the talk (two pages, its choice menu answered "Farewell"); the walk
-# to the bonfire, the rest (the box answered; the keeper's warp list that follows cancelled)
-# and the walk back; the walk to the box past the region (its simple talk takes a press, the
-# rest's gift notice the next) and the pick-up; the enemy, which the region woke, comes to
-# the player and its think reaches its attack; the harness's blows both ways; the start
-# menu and the equipment screen opened and closed; the system menu's quit to the title and
-# the load of the slot. The frames are debug-start frames; `shift` moves them to the arrival.
+# to the bonfire and the rest (its box answered, the start menu that the same press opens
+# closed); the keeper's warp list then journeys to the shrine again, back to the block's
+# start; the walk to the box past the region (its simple talk takes a press) and the
+# pick-up; the enemy, which the region woke, comes to the player and its think reaches its
+# attack; the harness's blows both ways; the start menu and the equipment screen opened and
+# closed; the system menu's quit to the title and the load of the slot. The frames are
+# debug-start frames; `shift` moves them to the first arrival; the second arrival comes
+# about 764 debug-start frames later than the first.
 SESSION_STEPS = [
     ("talk", [(350, "rb"), (560, "down"), (568, "down"), (584, "a")]),
-    ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (1000, "b"), (1060, 0.45, 0.89, 1145)]),
-    ("pick_up", [(1200, -0.4, 1, 1312), (1327, "rb"), (1700, "rb"), (1760, "rb")]),
+    ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (895, "b"), (960, "a")]),
+    ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
     # Here the player's own attack and the enemy's death with its souls will go, once the
     # blows meet their bodies; until then the harness's blows stand in for them.
     ("fight", []),
-    ("menus", [(1950, "a"), (1990, "right"), (2010, "a"), (2070, "b"), (2110, "b")]),
-    ("quit", [(2200, "a"), (2240, "left"), (2270, "a"), (2310, "up"), (2330, "a")]),
-    ("load", [(2490, "a"), (2502, "a"), (2580, "a")]),
+    ("menus", [(2050, "a"), (2090, "right"), (2110, "a"), (2170, "b"), (2210, "b")]),
+    ("quit", [(2300, "a"), (2340, "left"), (2370, "a"), (2410, "up"), (2430, "a")]),
+    ("load", [(2590, "a"), (2602, "a"), (2680, "a")]),
 ]
-SESSION_HITS = {"player_hit": 1900, "enemy_hit": 1910}
-SESSION_END = 2900
+SESSION_HITS = {"player_hit": 2000, "enemy_hit": 2010}
+SESSION_END = 3000
 
 
 def one_launch_session(opened):
@@ -5560,7 +5562,8 @@ def case_sample_session_in_one_launch():
     check(closed, "the talk did not close after the choice: %s" % m["talk_states"], p)
     # The rest: in reach, the rest's handler on the press, the bonfire as the return point,
     # its information box answered, its gift (one goods 200), its flag for the keeper (who
-    # writes it back when its warp list opens); the save after it succeeds.
+    # writes it back when its warp list opens); the keeper's list journeys to the shrine
+    # again, back to the block's start.
     bonfire = 1001960
     info = r["bonfires"]
     check(any(v == bonfire and 700 + shift < f < 820 + shift for f, v in info["player_in_reach"]),
@@ -5575,13 +5578,17 @@ def case_sample_session_in_one_launch():
     goods = r["player_actions"]["goods_changes"]
     check(goods[:1] and goods[0][:2] == [200, 1] and rest["first_frame"] <= goods[0][2] <= rest["first_frame"] + 3,
           "the rest's gift: %s" % goods, p)
+    check(w["handed"][1:] == [{"origin": bonfire, "target": 1021960}] and len(changes) == 2 and
+          changes[1]["map"] == 10 << 24 and changes[1]["point"] == -1 and 960 + shift < changes[1]["frame"] and
+          math.hypot(changes[1]["arrival_position"][0] - START[0], changes[1]["arrival_position"][2] - START[1]) < 0.1,
+          "the keeper's journey back to the start: %s %s" % (w["handed"], changes), p)
     # The pick-up: the box's treasure adds three of goods 200 (one entry more: its weapon).
-    picked = [c for c in goods if c[0] == 200 and c[1] == 4 and 1760 + shift < c[2] < 1800 + shift]
+    picked = [c for c in goods if c[0] == 200 and c[1] == 4 and 1864 + shift < c[2] < 1990 + shift]
     check(picked, "the box's goods were not picked up: %s" % goods, p)
     # The enemy's think reaches its attack goal (9110) with its attack (3000) once the
     # region woke it; the harness's blows lower the player's HP and the enemy's.
     course = [c for c in r["ai"]["goal_courses"] if c["character"] == "c2230_0000"]
-    check(course and any(g == 9110 and a == 3000 and 1294 + shift < f < 1950 + shift for f, g, a in course[0]["changes"]),
+    check(course and any(g == 9110 and a == 3000 and changes[1]["arrival_frame"] < f < 2050 + shift for f, g, a in course[0]["changes"]),
           "the enemy's think did not attack: %s" % course, p)
     hp = r["player_actions"]["hp_changes"]
     lowered = [(h, f) for (h, f), (before, _) in zip(hp[1:], hp) if h < before and
@@ -5591,23 +5598,23 @@ def case_sample_session_in_one_launch():
     check(enemy and any(SESSION_HITS["enemy_hit"] + shift <= f <= SESSION_HITS["enemy_hit"] + shift + 3
                         for _, f in enemy[0]["hp_changes"]), "the enemy's HP: %s" % enemy, p)
     # The start menu and its equipment screen opened and closed.
-    scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if f > 1950 + shift]
-    check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0 and scenes[-1][0] < 2200 + shift,
+    scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if f > 2050 + shift]
+    check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0 and scenes[-1][0] < 2300 + shift,
           "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
-    phases = [(f, v) for f, v in r["ingame_menu"]["changes"]["8"] if 1950 + shift < f < 2200 + shift]
+    phases = [(f, v) for f, v in r["ingame_menu"]["changes"]["8"] if 2050 + shift < f < 2300 + shift]
     check(phases[:1] and phases[0][1] == 5 and phases[-1][1] == 0, "the start menu: %s" % phases, p)
     # The quit to the title and the load of slot 0: the character stands in the sample
     # block again, its return point the bonfire, with the rest's gift and the box's goods
     # and weapon as saved.
     quits = [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
     titles = [e["frame"] for e in title_events(r, "title_open")]
-    check(len(quits) == 1 and 2330 + shift < quits[0] < 2450 + shift and len(titles) == 2 and
-          quits[0] < titles[1] < 2490 + shift, "the quit to the title: %s, titles %s" % (quits, titles), p)
+    check(len(quits) == 1 and 2430 + shift < quits[0] < 2550 + shift and len(titles) == 2 and
+          quits[0] < titles[1] < 2590 + shift, "the quit to the title: %s, titles %s" % (quits, titles), p)
     data = r["game_data"]
     check(data["last_load_result"] == 0 and data["last_save_result"] == 0 and r["game"]["save_slot"] == 0 and
           r["profile_list"]["chosen"] == 0, "the load: %s %s" % (data, r["profile_list"]), p)
     check(os.path.exists(save_file()), "no save file: %s" % save_file())
-    check(len(visits) == 3 and visits[2]["map"] == SAVED_MAP and visits[2]["first_landed_frame"] > 0 and
+    check([v["map"] for v in visits] == ["m18_01_00_00"] + [SAVED_MAP] * 3 and
           r["map"]["name"] == SAVED_MAP and r["map"]["in_world"], "the loaded visit: %s" % visits, p)
     loaded = {(e["item_id"], e["category"]): e["count"] for e in data["player"]["inventory"]}
     check(loaded.get((200, 0x40000000)) == 4 and loaded.get((100000, 0)) == 1,
