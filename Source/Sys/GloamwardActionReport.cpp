@@ -158,6 +158,9 @@ struct PlayerRun {
     std::vector<std::string> hits;  // the characters' part names
   };
   std::vector<Attack> attacks;
+  // The local player's HP as it changes (a load or a new visit shows its HP as a change).
+  tl_int32 hp = -1;
+  std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
 };
 PlayerRun g_player;
 
@@ -249,6 +252,10 @@ void TrackPlayer(long frame) {
   }
   g_player.menuUseState = player->menuUseState;
   TrackAttacks(g_player, *player, frame);
+  if (player->hp != g_player.hp && g_player.hpChanges.size() < kKeptPlayerEvents) {
+    g_player.hpChanges.push_back({player->hp, frame});
+  }
+  g_player.hp = player->hp;
   const SpecialEffect* list = player->GetSpecialEffect();
   for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
     if (fresh) {
@@ -313,7 +320,8 @@ void WriteActions(ReportWriter& out) {
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
-// frame]], menu_uses: [[menu-use state, goods id, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
+// frame]], menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
+// attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
 // player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
@@ -351,6 +359,7 @@ void WritePlayerActions(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
+  pairs("hp_changes", g_player.hpChanges);
   out.BeginArray("attacks");
   for (const PlayerRun::Attack& a : g_player.attacks) {
     out.BeginObject(nullptr);

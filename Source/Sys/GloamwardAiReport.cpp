@@ -1,11 +1,14 @@
 // The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
 // blocks with what their debug records saw (plan calls, goal activations, updates), the
 // goal at the front of each top goal and the rows the think runs on, the action it requests
-// and its observers, its team and the sounds it heard, and the target bank;
+// and its observers, its team and the sounds it heard, each think's course of goals over
+// the run, and the target bank;
 // null without a manager. And the tests' hit of a character by the local player.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/TeamAi.h"
@@ -184,6 +187,50 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.EndObject();
 }
 
+// Each think's course over the run, by its character's part name: a line whenever the
+// goal at the front of its top goal or its requested action changes (a think made again,
+// as after a world reset or a load, goes on in its character's lines). The end-of-run
+// values alone cannot show an attack that came and went before the run ended.
+struct GoalCourse {
+  std::string character;
+  tl_int32 goal = -2;
+  tl_int32 attack = -2;
+  std::vector<std::array<long, 3>> changes;  // frame, goal, attack request
+};
+constexpr size_t kKeptCourses = 16;
+constexpr size_t kKeptGoalChanges = 64;
+std::vector<GoalCourse> g_goalCourses;
+
+void TrackGoals(long frame) {
+  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+  if (!man) return;
+  for (tl_int32 b = 0; b < man->GetBlockCount(); ++b) {
+    WorldBlockAi* block = man->GetBlockAi(b);
+    if (!block) continue;
+    for (AiThink* think : block->GetThinks()) {
+      const auto* chr = dynamic_cast<ChrAiThink*>(think);
+      const char* name = ChrName(chr ? chr->GetChrIns() : nullptr);
+      if (!name) continue;
+      GoalCourse* course = nullptr;
+      for (GoalCourse& c : g_goalCourses) {
+        if (c.character == name) course = &c;
+      }
+      if (!course) {
+        if (g_goalCourses.size() == kKeptCourses) continue;
+        g_goalCourses.push_back({name, -2, -2, {}});
+        course = &g_goalCourses.back();
+      }
+      const GoalNode* top = think->GetTopGoal();
+      const GoalNode* front = top ? top->FrontSubGoal() : nullptr;
+      const tl_int32 goal = front ? front->GetGoalId() : -1;
+      if (goal == course->goal && think->attackRequest == course->attack) continue;
+      course->goal = goal;
+      course->attack = think->attackRequest;
+      if (course->changes.size() < kKeptGoalChanges) course->changes.push_back({frame, goal, think->attackRequest});
+    }
+  }
+}
+
 void WriteAi(ReportWriter& out) {
   WorldAiManImpl* man = WorldAiManImpl::GetInstance();
   if (!man) {
@@ -191,6 +238,23 @@ void WriteAi(ReportWriter& out) {
     return;
   }
   out.BeginObject("ai");
+  // "goal_courses": [{character, changes: [[frame, top goal, attack request]]}].
+  out.BeginArray("goal_courses");
+  for (const GoalCourse& c : g_goalCourses) {
+    out.BeginObject(nullptr);
+    out.Text("character", c.character.c_str());
+    out.BeginArray("changes");
+    for (const auto& [frame, goal, attack] : c.changes) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, frame);
+      out.Integer(nullptr, goal);
+      out.Integer(nullptr, attack);
+      out.EndArray();
+    }
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
   out.BeginArray("thinks");
   for (tl_int32 b = 0; b < man->GetBlockCount(); ++b) {
     WorldBlockAi* block = man->GetBlockAi(b);
@@ -218,6 +282,7 @@ void WriteAi(ReportWriter& out) {
 }
 
 const bool g_aiReportRegistered = [] {
+  AddReportFrameObserver(&TrackGoals);
   AddReportContributor(70, &WriteAi);
   return true;
 }();

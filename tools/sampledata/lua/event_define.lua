@@ -60,6 +60,10 @@ SAMPLE_WARP_POINT_ID = 1010980
 -- The warp menu's journey to the Lantern Bridge bonfire (the second block's, its talk id)
 -- arrives at the second block's warp point.
 SAMPLE_WARP_BRIDGE_BONFIRE = 1011961
+-- The journey to the Ashen Shrine (the destination table's first bonfire) stands the first
+-- block's start in for the shrine: it arrives at the block's start point (no point of its
+-- own), so that a new game's first map leads into the sample area.
+SAMPLE_WARP_SHRINE_BONFIRE = 1021960
 
 -- Registration of a handler that runs once.
 EVENT_ONCE = true

@@ -66,11 +66,14 @@ function OnSampleWarpRegionIn(proxy, param)
 end
 
 -- The warp menu hands over its journey (from the bonfire it was opened at, to the one
--- chosen): to the Lantern Bridge it goes to the second block's warp point; the sample has
--- no other arrival point, so other journeys go nowhere.
+-- chosen): to the Lantern Bridge it goes to the second block's warp point, to the Ashen
+-- Shrine to the first block's start point (-1: the block's start); the sample has no other
+-- arrival point, so other journeys go nowhere.
 function Lua_Warp(proxy, origin, target)
   if target == SAMPLE_WARP_BRIDGE_BONFIRE then
     proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
+  elseif target == SAMPLE_WARP_SHRINE_BONFIRE then
+    proxy:WarpNextStage(10, 0, 0, 0, -1)
   end
 end
 

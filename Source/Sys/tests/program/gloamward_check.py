@@ -5583,6 +5583,181 @@ def case_sample_play_session():
     check(read_bytes(path) == bad, "the damaged file was changed on disk", p)
 
 
+
+# The sample played in one launch, on an empty save folder: the title's new game through the
+# first-time screens and character creation into play on the new game's first map; the
+# warp menu there (the warp state at 3, as a bonfire's talk sets it) journeys to the Ashen
+# Shrine, which the sample's warp hook turns into the first block's start. There, steps timed
+# from the arrival as on the debug start (the arrival stands where the debug start does,
+# facing the same way): the talk (two pages, its choice menu answered "Farewell"); the walk
+# to the bonfire and the rest (its box answered, the start menu that the same press opens
+# closed); the keeper's warp list then journeys to the shrine again, back to the block's
+# start; the walk to the box past the region (its simple talk takes a press) and the
+# pick-up; the enemy, which the region woke, comes to the player and its think reaches its
+# attack; the harness's blows both ways; the start menu and the equipment screen opened and
+# closed; the system menu's quit to the title and the load of the slot. The frames are
+# debug-start frames; `shift` moves them to the first arrival; the second arrival comes
+# about 764 debug-start frames later than the first.
+SESSION_STEPS = [
+    ("talk", [(350, "rb"), (560, "down"), (568, "down"), (584, "a")]),
+    ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (895, "b"), (960, "a")]),
+    ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
+    # Here the player's own attack and the enemy's death with its souls will go, once the
+    # blows meet their bodies; until then the harness's blows stand in for them.
+    ("fight", []),
+    ("menus", [(2050, "a"), (2090, "right"), (2110, "a"), (2170, "b"), (2210, "b")]),
+    ("quit", [(2300, "a"), (2340, "left"), (2370, "a"), (2410, "up"), (2430, "a")]),
+    ("load", [(2590, "a"), (2602, "a"), (2680, "a")]),
+]
+SESSION_HITS = {"player_hit": 2000, "enemy_hit": 2010}
+SESSION_END = 3000
+
+
+def one_launch_session(opened):
+    """The input lines of the session for a title that opened in frame `opened`, with the
+    frames of its marks (the warp menu's request and decision, the shift of the steps)."""
+    at = opened + TITLE_KEYS
+    screens = [at + 120 + 40 * k for k in range(4)]
+    lines = ["%d tap pad.a" % at, "%d tap pad.a" % (at + 30)] + ["%d tap pad.a" % f for f in screens]
+    frame = [at + 302]
+
+    def tap(button, gap=15):
+        lines.append("%d tap pad.%s" % (frame[0], button))
+        frame[0] += gap
+
+    tap("a")
+    for c in "Wren":
+        lines.append("%d char %d" % (frame[0], ord(c)))
+        frame[0] += 4
+    lines.append("%d char 13" % frame[0])
+    frame[0] += 15
+    for _ in range(7):
+        tap("a")
+        tap("a")
+    tap("a")
+    marks = {"done": frame[0], "asked": frame[0] + 200, "decide": frame[0] + 250}
+    lines.append("%d tap pad.a" % marks["decide"])
+    # The debug start's entry is about frame 261; the journey arrives about 56 frames after
+    # the decision: 5 frames of slack.
+    shift = marks["decide"] + 56 - 261 + 5
+    marks["shift"] = shift
+    for _, moves in SESSION_STEPS:
+        for move in moves:
+            if len(move) == 2:
+                lines.append("%d tap pad.%s" % (move[0] + shift, move[1]))
+            else:
+                start, lx, ly, stop = move
+                lines += ["%d axis pad.lx %g" % (start + shift, lx), "%d axis pad.ly %g" % (start + shift, ly),
+                          "%d axis pad.lx 0" % (stop + shift), "%d axis pad.ly 0" % (stop + shift)]
+    lines.sort(key=lambda line: int(line.split(" ", 1)[0]))
+    return "\n".join(lines) + "\n", marks
+
+
+def case_sample_session_in_one_launch():
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+          "the first title: %s" % r["title"]["events"], p)
+    script, marks = one_launch_session(opened[0]["frame"])
+    shift = marks["shift"]
+    end = SESSION_END + shift
+    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3",
+            "--hit-player-at", str(SESSION_HITS["player_hit"] + shift), "c2230_0000", "0",
+            "--hit-at", str(SESSION_HITS["enemy_hit"] + shift), "c2230_0000"]
+    started = time.time()
+    p, r = run_with_report(args, script=script, timeout=2400)
+    took = time.time() - started
+    print("the session ran %d frames in %.0f s" % (end, took))
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the session: %s %s" %
+          (r.get("exit_reason"), p.stderr[-2000:]), p)
+    # Title, new game, the first-time screens and the default character.
+    for n in (59, 19, 177, 176):
+        check([v for _, v in option_changes(r, "state_%d" % n)][-1:] == [0], "first-time screen %d: %s"
+              % (n, option_changes(r, "state_%d" % n)), p)
+    made = r["character_creation"]
+    check(made["confirmed"] is not None and made["confirmed"]["name"] == "Wren" and
+          made["confirmed"]["class_row"] == 3000, "the default character was not confirmed: %s" % made, p)
+    # In the world on the new game's first map, then the journey into the sample area.
+    w = r["warp_menu"]
+    check(w["handed"][:1] == [{"origin": -1, "target": 1021960}], "the journey to the shrine: %s" % w, p)
+    changes = r["map_changes"]
+    check(changes and changes[0]["map"] == 10 << 24 and changes[0]["point"] == -1 and
+          marks["decide"] < changes[0]["frame"] < marks["decide"] + 60, "the journey's map change: %s" % changes, p)
+    arrived = changes[0]["arrival_position"]
+    check(math.hypot(arrived[0] - START[0], arrived[2] - START[1]) < 0.1, "not at the block's start: %s" % changes, p)
+    visits = r["player_visits"]
+    check([v["map"] for v in visits][:2] == ["m18_01_00_00", SAVED_MAP] and
+          all(v["first_landed_frame"] > 0 and v["lowest_after_landing"] > -0.5 for v in visits),
+          "the run's visits: %s" % visits, p)
+    # The talk: two pages after the press, the choice menu answered "Farewell" (value 3).
+    talk, m = r["talk"], r["messages"]
+    check(talk["messages"][:2] == [10100, 10101] and talk["first_talk_frame"] >= 350 + shift and
+          talk["talkers"][:1] == [100000], "the talk's pages: %s" % talk, p)
+    check(m["chosen_value"] == 3, "the talk's choice: %s" % m.get("chosen_value"), p)
+    closed = [f for f, v in m["talk_states"] if v == 0 and 584 + shift <= f <= 600 + shift]
+    check(closed, "the talk did not close after the choice: %s" % m["talk_states"], p)
+    # The rest: in reach, the rest's handler on the press, the bonfire as the return point,
+    # its information box answered, its gift (one goods 200), its flag for the keeper (who
+    # writes it back when its warp list opens); the keeper's list journeys to the shrine
+    # again, back to the block's start.
+    bonfire = 1001960
+    info = r["bonfires"]
+    check(any(v == bonfire and 700 + shift < f < 820 + shift for f, v in info["player_in_reach"]),
+          "the bonfire was not reached: %s" % info["player_in_reach"], p)
+    rest = script_message(r["event_info"], 6, 1117)
+    check(rest is not None and rest["param2"] == bonfire and 820 + shift < rest["first_frame"] <= 822 + shift,
+          "the rest: %s" % r["event_info"]["script_messages"], p)
+    returned = [f for f, v in info["return_point"] if v == bonfire + 1000]
+    check(returned and returned[0] > rest["first_frame"], "the rest set no return point: %s" % info["return_point"], p)
+    check([v for _, v in m["info_states"]][:3] == [1, 5, 0], "the rest's box: %s" % m["info_states"], p)
+    check(r["talk"]["flags_set"][:1] == [11000961], "the rest's flag for the keeper: %s" % r["talk"]["flags_set"], p)
+    goods = r["player_actions"]["goods_changes"]
+    check(goods[:1] and goods[0][:2] == [200, 1] and rest["first_frame"] <= goods[0][2] <= rest["first_frame"] + 3,
+          "the rest's gift: %s" % goods, p)
+    check(w["handed"][1:] == [{"origin": bonfire, "target": 1021960}] and len(changes) == 2 and
+          changes[1]["map"] == 10 << 24 and changes[1]["point"] == -1 and 960 + shift < changes[1]["frame"] and
+          math.hypot(changes[1]["arrival_position"][0] - START[0], changes[1]["arrival_position"][2] - START[1]) < 0.1,
+          "the keeper's journey back to the start: %s %s" % (w["handed"], changes), p)
+    # The pick-up: the box's treasure adds three of goods 200 (one entry more: its weapon).
+    picked = [c for c in goods if c[0] == 200 and c[1] == 4 and 1864 + shift < c[2] < 1990 + shift]
+    check(picked, "the box's goods were not picked up: %s" % goods, p)
+    # The enemy's think reaches its attack goal (9110) with its attack (3000) once the
+    # region woke it; the harness's blows lower the player's HP and the enemy's.
+    course = [c for c in r["ai"]["goal_courses"] if c["character"] == "c2230_0000"]
+    check(course and any(g == 9110 and a == 3000 and changes[1]["arrival_frame"] < f < 2050 + shift for f, g, a in course[0]["changes"]),
+          "the enemy's think did not attack: %s" % course, p)
+    hp = r["player_actions"]["hp_changes"]
+    lowered = [(h, f) for (h, f), (before, _) in zip(hp[1:], hp) if h < before and
+               SESSION_HITS["player_hit"] + shift <= f <= SESSION_HITS["player_hit"] + shift + 3]
+    check(lowered, "the player's HP was not lowered by the blow: %s" % hp, p)
+    enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"]
+    check(enemy and any(SESSION_HITS["enemy_hit"] + shift <= f <= SESSION_HITS["enemy_hit"] + shift + 3
+                        for _, f in enemy[0]["hp_changes"]), "the enemy's HP: %s" % enemy, p)
+    # The start menu and its equipment screen opened and closed.
+    scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if f > 2050 + shift]
+    check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0 and scenes[-1][0] < 2300 + shift,
+          "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
+    phases = [(f, v) for f, v in r["ingame_menu"]["changes"]["8"] if 2050 + shift < f < 2300 + shift]
+    check(phases[:1] and phases[0][1] == 5 and phases[-1][1] == 0, "the start menu: %s" % phases, p)
+    # The quit to the title and the load of slot 0: the character stands in the sample
+    # block again, its return point the bonfire, with the rest's gift and the box's goods
+    # and weapon as saved.
+    quits = [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
+    titles = [e["frame"] for e in title_events(r, "title_open")]
+    check(len(quits) == 1 and 2430 + shift < quits[0] < 2550 + shift and len(titles) == 2 and
+          quits[0] < titles[1] < 2590 + shift, "the quit to the title: %s, titles %s" % (quits, titles), p)
+    data = r["game_data"]
+    check(data["last_load_result"] == 0 and data["last_save_result"] == 0 and r["game"]["save_slot"] == 0 and
+          r["profile_list"]["chosen"] == 0, "the load: %s %s" % (data, r["profile_list"]), p)
+    check(os.path.exists(save_file()), "no save file: %s" % save_file())
+    check([v["map"] for v in visits] == ["m18_01_00_00"] + [SAVED_MAP] * 3 and
+          r["map"]["name"] == SAVED_MAP and r["map"]["in_world"], "the loaded visit: %s" % visits, p)
+    loaded = {(e["item_id"], e["category"]): e["count"] for e in data["player"]["inventory"]}
+    check(loaded.get((200, 0x40000000)) == 4 and loaded.get((100000, 0)) == 1,
+          "the loaded character's goods: %s" % loaded, p)
+    check(info["return_point"][-1][1] == bonfire + 1000 and info["return_point"][-1][0] > titles[1],
+          "the loaded character's return point: %s" % info["return_point"], p)
+
 # ---- the option dialogs from the system menu
 
 def option_changes(r, name):
