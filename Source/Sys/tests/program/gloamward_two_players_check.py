@@ -36,9 +36,10 @@ from gloamward_summon_check import session_states, wait_for_line, wait_for_state
 # B's input: a short step back from the start (the stick pulled for a few frames turns the
 # player round and moves it less than the sign's reach of 1.2 m), then, every CYCLE frames
 # until LAST, the action button, the cursor to "yes" and the decide, far enough apart for
-# the sign display to have opened before the cursor moves.
+# the sign display to have opened before the cursor moves. The presses end: once the sign's
+# condition has rested its 16 s, another "yes" after A has gone would summon again.
 STEP_BACK_FROM, STEP_BACK_FRAMES = 600, 8
-FIRST_PRESS, CYCLE, LAST = 700, 90, 200000
+FIRST_PRESS, CYCLE, LAST = 700, 90, 700 + 25 * 90
 
 
 def bravo_script():
@@ -93,6 +94,8 @@ def main():
         a_states, b_states = session_states(a), session_states(b)
         if (6, 2, 1) not in a_states or (3, 2, 1) not in b_states:
             raise SystemExit(f"the two sessions: A {a_states[-5:]!r}, B {b_states[-5:]!r}")
+        # B's presses are over before A goes, so that nothing touches A's sign again.
+        b.expect("input script played out at frame", 1500)
         a.process.kill()
         a.process.wait(timeout=30)
         killed = time.time()
