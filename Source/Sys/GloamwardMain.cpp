@@ -180,6 +180,14 @@ bool OnFrameStart(tl_int32 frame) {
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
     g_inputScript->Play(frame, sdl);
+    // Once, when the last scripted event has gone in: a check driving several programs can
+    // wait for it before it changes what the scripted player meets.
+    static bool s_playedOut = false;
+    if (!s_playedOut && g_inputScript->IsDone()) {
+      s_playedOut = true;
+      std::printf("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
+      std::fflush(stdout);
+    }
   }
   return true;
 }

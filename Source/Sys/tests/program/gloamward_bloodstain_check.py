@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program  # noqa: E402
+from gloamward_session_check import Program, print_last_lines  # noqa: E402
 
 
 def main():
@@ -106,9 +106,7 @@ def main():
         print("A's bloodstain reached B, was shown, replayed as a bloodstain ghost and kept after A left; "
               "A's wandering ghost walked in B's world")
     except SystemExit:
-        for p in programs[1:]:
-            p.pump(1)
-            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-25:]))
+        print_last_lines(programs[1:])
         raise
     finally:
         for p in reversed(programs):

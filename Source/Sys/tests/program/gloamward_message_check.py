@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program  # noqa: E402
+from gloamward_session_check import Program, print_last_lines  # noqa: E402
 
 
 def main():
@@ -80,9 +80,7 @@ def main():
         print("A's message reached B, was placed and rated there, came back rated, and B kept it after A left")
     except SystemExit:
         # What each program said last, to tell where the message stopped.
-        for p in programs[1:]:
-            p.pump(1)
-            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-25:]))
+        print_last_lines(programs[1:])
         raise
     finally:
         for p in reversed(programs):

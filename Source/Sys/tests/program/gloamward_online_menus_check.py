@@ -31,7 +31,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program  # noqa: E402
+from gloamward_session_check import Program, print_last_lines  # noqa: E402
 
 SIGNATURE = "0123456789abcdef"
 ASKED = 900
@@ -72,9 +72,7 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
         with open(report) as f:
             return json.load(f)["online_menus"]
     except SystemExit:
-        for p in programs[1:]:
-            p.pump(1)
-            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-25:]))
+        print_last_lines(programs[1:])
         raise
     finally:
         for p in reversed(programs):

@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program  # noqa: E402
+from gloamward_session_check import Program, print_last_lines  # noqa: E402
 
 SIGNATURE = "0123456789abcdef"
 
@@ -102,9 +102,7 @@ def main():
         print("A and B wrote their bounty scores to one board; both read it ranked by rating, "
               "and B still read it from the broker's store after A was killed")
     except SystemExit:
-        for p in programs[1:]:
-            p.pump(1)
-            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-25:]))
+        print_last_lines(programs[1:])
         raise
     finally:
         for p in reversed(programs):

@@ -82,6 +82,34 @@ class Program:
                 self.process.wait(timeout=10)
 
 
+def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None):
+    """Starts one headless instance visiting the sample area, signed in through the broker
+    on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`, with the stand-in
+    wishes (environment names to values) and an optional input script text. Its saves,
+    settings and end-of-run report live in `home`."""
+    os.makedirs(home)
+    env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
+               GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
+    report = os.path.join(home, "report.json")
+    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+            "--frames", "100000000", "--report", report]
+    if script is not None:
+        path = os.path.join(home, "input.txt")
+        with open(path, "w") as f:
+            f.write(script)
+        args += ["--input-script", path]
+    p = Program(name, args, env)
+    p.report = report
+    return p
+
+
+def print_last_lines(programs, count=25):
+    """What each program said last, to tell where a multi-instance run stopped."""
+    for p in programs:
+        p.pump(1)
+        print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-count:]))
+
+
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-session-")

@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program  # noqa: E402
+from gloamward_session_check import Program, print_last_lines  # noqa: E402
 
 
 def session_states(program):
@@ -146,9 +146,7 @@ def main():
             raise SystemExit(f"B is not back in single play: {session!r}")
         print("A's white sign reached B, B's touch summoned A into B's session, both played, and B was alone again when A vanished")
     except SystemExit:
-        for p in programs[1:]:
-            p.pump(1)
-            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-30:]))
+        print_last_lines(programs[1:], 30)
         raise
     finally:
         for p in reversed(programs):
