@@ -307,7 +307,7 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
     };
     Place place;
     if (category == 0) {
-      place = {kSoloEquipParamWeapon, 168, 172, 190};
+      place = {kSoloEquipParamWeapon, 172, 176, 190};
     } else if (category == 1) {
       place = {kSoloEquipParamProtector, 124, 128, 172};
     } else if (category == 2) {

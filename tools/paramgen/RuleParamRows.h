@@ -101,9 +101,10 @@ inline const RuleParamType& EquipParamWeaponType() {
        {148, "s32", "upgrade14", 0},
        {152, "s32", "upgrade15", 0},
        {156, "f32", "physicalFactor", 0}, {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},
-       // The item lot a left weapon wanders as (-1: it does not; 0: as itself), then the
-       // lots its vagrant enemies drop (variant A, then B).
-       {168, "s32", "wanderLotId", -1},    {172, "s32", "vagrantLotA", -1},   {176, "s32", "vagrantLotB", -1},
+       // (168 is the fourth attack factor, read by the attack.) The item lot a left weapon
+       // wanders as (-1: it does not; 0: as itself), then the lots its vagrant enemies drop
+       // (variant A, then B).
+       {172, "s32", "wanderLotId", -1},    {176, "s32", "vagrantLotA", -1},   {180, "s32", "vagrantLotB", -1},
        {184, "u16", "partModelId", 0},
        {188, "u16", "baseDurability", 0},
        {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {194, "u16", "attackFrames", 0}, {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},

@@ -5527,9 +5527,11 @@ def case_sample_play_session():
           "the talk's pages: %s" % talk, p)
     # 5. The bonfire: the walk there, the rest (the return point becomes the bonfire's and
     # its gift is carried) and the save after it; the system menu's quit and the load
-    # bring both back.
-    bonfire, press, quit_at = 1001960, 720, 850
-    script = BONFIRE_WALK + "%d tap pad.rb\n" % press + "\n".join(quit_to_title(quit_at)) + "\n"
+    # bring both back. After the rest's box is answered the bonfire's keeper offers its
+    # choices ("Warp", "Leave"); "Leave" is taken before the quit.
+    bonfire, press, quit_at = 1001960, 720, 900
+    script = BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (press, 760, 810, 820)
+    script += "\n".join(quit_to_title(quit_at)) + "\n"
     p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--load-slot", "0", "--frames", "1750"],
                            script=script, timeout=1800)
     check(p.returncode == 0, "the rest: %s" % r.get("exit_reason"), p)
