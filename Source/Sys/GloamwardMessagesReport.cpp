@@ -88,6 +88,7 @@ struct MessagesRunRecord {
   long choicesFrame = -1;
   tl_int32 chosenValue = -1;
   long chosenFrame = -1;
+  std::vector<std::pair<long, tl_int32>> chosenHistory;  // frame, value: every choice made
   std::vector<std::pair<long, tl_int32>> textEffects;
   std::vector<std::string> mapNames;
   std::string placeName;
@@ -196,6 +197,7 @@ void TrackMessages(long frame) {
       if (list->chosenValue != -1 && list->chosenValue != g_messagesRun.chosenValue) {
         g_messagesRun.chosenValue = list->chosenValue;
         g_messagesRun.chosenFrame = frame;
+        if (g_messagesRun.chosenHistory.size() < 64) g_messagesRun.chosenHistory.push_back({frame, list->chosenValue});
       }
     }
   }
@@ -320,6 +322,7 @@ void WriteMessages(ReportWriter& out) {
   out.Integer("choices_frame", g_messagesRun.choicesFrame);
   out.Integer("chosen_value", g_messagesRun.chosenValue);
   out.Integer("chosen_frame", g_messagesRun.chosenFrame);
+  WriteMessagePairs(out, "chosen_history", g_messagesRun.chosenHistory);
   const MenuMan* menu = MenuMan::GetInstance();
   out.Integer("talk_list_result", menu ? menu->GetTalkChoiceList().GetResult() : -1);
   WriteMessagePairs(out, "text_effects", g_messagesRun.textEffects);

@@ -5602,7 +5602,9 @@ def case_sample_play_session():
 # about 764 debug-start frames later than the first.
 SESSION_STEPS = [
     ("talk", [(350, "rb"), (560, "down"), (568, "down"), (584, "a")]),
-    ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (895, "b"), (960, "a")]),
+    # The rest's box answered, the keeper's choices: "Warp" (the first), then the warp
+    # list's first row.
+    ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (920, "a"), (990, "a")]),
     ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
     # Here the player's own attack and the enemy's death with its souls will go, once the
     # blows meet their bodies; until then the harness's blows stand in for them.
@@ -5695,7 +5697,8 @@ def case_sample_session_in_one_launch():
     talk, m = r["talk"], r["messages"]
     check(talk["messages"][:2] == [10100, 10101] and talk["first_talk_frame"] >= 350 + shift and
           talk["talkers"][:1] == [100000], "the talk's pages: %s" % talk, p)
-    check(m["chosen_value"] == 3, "the talk's choice: %s" % m.get("chosen_value"), p)
+    check([v for f, v in m["chosen_history"] if f <= 600 + shift] == [3], "the talk's choice: %s" % m["chosen_history"], p)
+    check([v for f, v in m["chosen_history"] if f > 820 + shift][:1] == [63], "the keeper's choice: %s" % m["chosen_history"], p)
     closed = [f for f, v in m["talk_states"] if v == 0 and 584 + shift <= f <= 600 + shift]
     check(closed, "the talk did not close after the choice: %s" % m["talk_states"], p)
     # The rest: in reach, the rest's handler on the press, the bonfire as the return point,
