@@ -1,6 +1,7 @@
 // The gesture menu: the palette's start, its button ring, performing, editing,
 // cancelling and closing with the local player's palette and without one, the pointer,
-// the slot words' rows and icons, and the button group's one publication per creation.
+// the slot words' rows and icons, and the button group's one publication per creation
+// (with the "ok" it plays in its nested cursor).
 #include <vector>
 
 #include "Source/GameData/GameDataMan.h"
@@ -9,6 +10,7 @@
 #include "Source/Menu/Frames/ZarnMenuDlgGestureEdit.h"
 #include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 
 namespace NS_ZARN::menudriver {
 namespace {
@@ -20,8 +22,11 @@ const char kGestureLayout[] =
     "dialog f15 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "object cursor r st\nobject button1_0 r st\nobject button1_1 r st\nobject button2_2 r st\n"
     "object button1_2 r st\nobject button0_2 r st\nobject button1_3 r st\nobject button1_4 r st\n"
+    "shape nest Dialog i16:0 i16:0 i16:40 i16:40 u16:2 u8:1 u8:0 i32:0 col:80808080\n"
     "dialog f15group n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-    "object cursor r st\nobject button0_0 r st\nobject button1_0 r st\nobject button2_0 r st\n";
+    "object cursor nest st\nobject button0_0 r st\nobject button1_0 r st\nobject button2_0 r st\n"
+    "dialog Cursor07 r st 0 0 40 40 65535 65535 65535 65535 65535\n"
+    "object mark r st\n";
 
 class GestureMenuTest : public DrivenMenuTest {
  protected:
@@ -150,6 +155,10 @@ TEST_F(GestureMenuTest, TheButtonGroupPublishesItsRowOncePerCreation) {
     EXPECT_EQ(menu->GetState(260), c.row);
     EXPECT_EQ(menu->GetState(162), c.perform) << c.row;
     EXPECT_EQ(g->published != 0, c.published) << c.row;
+    // The publication plays the cursor's "ok" (8061) in the group's nested cursor.
+    auto* cursor = dynamic_cast<ZarnMenuDlgCursor*>(g->FindDlgObj(u"cursor")->GetNestedDialog());
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->m_okRequest != 0, c.published) << c.row;
     // Once published, a later frame leaves the state alone.
     menu->SetState(162, 0);
     Frame();
