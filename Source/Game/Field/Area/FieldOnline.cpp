@@ -25,28 +25,17 @@ namespace NS_ZARN {
 
 namespace {
 
-ZarnNetBloodMessageDb* Messages() {
+// The world database of the given slot, of its own class; null without the online manager.
+template <class Db>
+Db* DbAt(tl_int32 slot) {
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+  return man ? dynamic_cast<Db*>(man->GetDbAt(slot)) : nullptr;
 }
-ZarnNetResonanceMagicDb* Resonance() {
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  return man ? dynamic_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(10)) : nullptr;
-}
-ZarnNetColiseumEntrantDb* Entrants() {
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  return man ? dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13)) : nullptr;
-}
-
-ZarnNetItemVagrantDb* Vagrants() {
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  return man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
-}
-
-ZarnNetSpiritualStatueDb* Statues() {
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  return man ? dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7)) : nullptr;
-}
+ZarnNetBloodMessageDb* Messages() { return DbAt<ZarnNetBloodMessageDb>(4); }
+ZarnNetResonanceMagicDb* Resonance() { return DbAt<ZarnNetResonanceMagicDb>(10); }
+ZarnNetColiseumEntrantDb* Entrants() { return DbAt<ZarnNetColiseumEntrantDb>(13); }
+ZarnNetItemVagrantDb* Vagrants() { return DbAt<ZarnNetItemVagrantDb>(9); }
+ZarnNetSpiritualStatueDb* Statues() { return DbAt<ZarnNetSpiritualStatueDb>(7); }
 
 PlayerIns* LocalPlayer() {
   WorldChrManImp* chr = WorldChrManImp::GetInstance();
