@@ -26,11 +26,9 @@ struct Res {};
 class InstantFiles : public WorldMapPartBackend {
  public:
   void* LoadModelFile(const char*) override { return &model; }
-  void* LoadTextureFile(const char*) override { return &model; }
   tl_int32 GetFileState(void*) override { return 4; }
   const void* GetModelResource(void*) override { return &model; }
   const FlverModel* GetModelData(const void*) override { return &data; }
-  std::vector<std::string> GetModelTextureNames(const void*) override { return {}; }
   void ReleaseFile(void*) override {}
   bool IsFileHeld(const char*) override { return false; }
   void PushCmd56(tl_uint32, tl_uint32) override {}

@@ -138,7 +138,7 @@ class StandInWorld : public MoveMapLinks {
   bool GetActionCandidate(tl_int32 i, tl_int32*, tl_int32*) override { return TOUCH(61 + i), false; }
   void SetTalkPrompt(bool, tl_int32 v) override { TOUCH(v); }
   void CopyCamerasToRenderer(GameRend*, ChrCam*) override { TOUCH(63); }
-  void UpdateDamageDirIndicator(GameRend*, tl_float32) override { TOUCH(64); }
+  void UpdateDamageDirIndicator(GameRend*, ChrCam*, tl_float32) override { TOUCH(64); }
   void SetMapPartLighting(GameRend*, ChrIns*) override { TOUCH(65); }
   tl_float32 GetPartHeight(ChrIns*) override { return TOUCH(66), 1.5f; }
   void SetRendererHeight(GameRend*, tl_float32) override { TOUCH(67); }
@@ -241,7 +241,7 @@ void DirectFrame(MoveMapLinks& w, GameFlowLinks& f, FieldArea* area, GameRend* r
   w.GetActionCandidate(1, &entity, &value);
   w.SetTalkPrompt(false, -1);
   w.CopyCamerasToRenderer(r, cam);
-  w.UpdateDamageDirIndicator(r, dt);
+  w.UpdateDamageDirIndicator(r, cam, dt);
   focus = w.GetFocusCharacter();
   w.SetMapPartLighting(r, focus);
   w.SetRendererHeight(r, w.GetPartHeight(focus));
