@@ -32,8 +32,15 @@ void MdlObj::Clear() {
 void MdlObj::Build(const FlverImage& image) {
   Clear();
   const tl_uint32 n = image.GetBoneCount();
+  // The names' lengths, measured once: those of the first bones are kept for the copy below.
+  constexpr tl_uint32 kKeptLengths = 256;
+  tl_uint32 keptLengths[kKeptLengths];
   tl_size nameUnits = 0;
-  for (tl_uint32 i = 0; i < n; ++i) nameUnits += image.GetStringLength(image.GetBoneName(i)) + 1;
+  for (tl_uint32 i = 0; i < n; ++i) {
+    const tl_uint32 length = image.GetStringLength(image.GetBoneName(i));
+    if (i < kKeptLengths) keptLengths[i] = length;
+    nameUnits += length + 1;
+  }
   if (n == 0) return;
   void* records = TLAllocate(sizeof(MdlObjBoneRecord) * n, 16, TLGetDefaultHeap());
   if (!records) return;
@@ -52,7 +59,7 @@ void MdlObj::Build(const FlverImage& image) {
     r->boxMin = {b.boxMin.x, b.boxMin.y, b.boxMin.z, 1.0f};
     r->boxMax = {b.boxMax.x, b.boxMax.y, b.boxMax.z, 1.0f};
     r->boneName = name;
-    const tl_uint32 length = image.GetStringLength(b.name);
+    const tl_uint32 length = i < kKeptLengths ? keptLengths[i] : image.GetStringLength(b.name);
     if (const tl_uint8* bytes = image.GetStringBytes(b.name, length)) {
       for (tl_uint32 k = 0; k < length; ++k) *name++ = FlverImage::UnitAt(bytes, k);
     } else {

@@ -1,5 +1,8 @@
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -125,7 +128,8 @@ bool TLResourceManagerImpl::BuildTables(tl_uint32 infoCount) {
     table_ = NewManagerPart<InfoTable>(managerHeap_, TLKR::TLStdAllocator<InfoEntry>(managerHeap_));
     freeList_ = NewManagerPart<FreeList>(managerHeap_, TLKR::TLStdAllocator<InfoEntry*>(managerHeap_));
     factories_ = NewManagerPart<FactoryList>(managerHeap_, TLKR::TLStdAllocator<TLInterpreterFactory*>(managerHeap_));
-    if (!table_ || !freeList_ || !factories_) TLKR::TLAllocationTransaction::Fail();
+    infoIndex_ = NewManagerPart<InfoIndex>(managerHeap_, TLKR::TLStdAllocator<InfoIndexEntry>(managerHeap_));
+    if (!table_ || !freeList_ || !factories_ || !infoIndex_) TLKR::TLAllocationTransaction::Fail();
     factories_->push_back(&defaultFactory_);
     table_->reserve(infoCount);
     freeList_->reserve(infoCount);
@@ -135,6 +139,11 @@ bool TLResourceManagerImpl::BuildTables(tl_uint32 infoCount) {
       table_->push_back(InfoEntry{nullptr, 0, 0, info, 0, TLIO::TLMakeWString(managerHeap_)});
     }
     for (InfoEntry& entry : *table_) freeList_->push_back(&entry);
+    infoIndex_->reserve(table_->size());
+    for (InfoEntry& entry : *table_) infoIndex_->push_back(InfoIndexEntry{entry.info, &entry});
+    std::sort(infoIndex_->begin(), infoIndex_->end(), [](const InfoIndexEntry& a, const InfoIndexEntry& b) {
+      return std::less<const TLResourceInfo*>()(a.info, b.info);
+    });
   });
 }
 
@@ -157,6 +166,8 @@ void TLResourceManagerImpl::ReleaseTables() {
   TLDeleteToHeap(table_, managerHeap_);
   TLDeleteToHeap(freeList_, managerHeap_);
   TLDeleteToHeap(factories_, managerHeap_);
+  TLDeleteToHeap(infoIndex_, managerHeap_);
+  infoIndex_ = nullptr;
   table_ = nullptr;
   freeList_ = nullptr;
   factories_ = nullptr;
@@ -232,15 +243,26 @@ TLResourceInfo* TLResourceManagerImpl::AcquireResourceInfo(TLResourceRequest& re
   return entry->info;
 }
 
+TLResourceManagerImpl::InfoEntry* TLResourceManagerImpl::EntryOf(const TLResourceInfo* info) const {
+  if (!infoIndex_ || !info) return nullptr;
+  const auto it = std::lower_bound(infoIndex_->begin(), infoIndex_->end(), info,
+                                   [](const InfoIndexEntry& e, const TLResourceInfo* key) {
+                                     return std::less<const TLResourceInfo*>()(e.info, key);
+                                   });
+  return it != infoIndex_->end() && it->info == info ? it->entry : nullptr;
+}
+
 TLResourceInfo* TLResourceManagerImpl::FindResourceInfo(const tl_wchar* name, tl_uint32 begin, tl_uint32 end,
                                                         const TLResourceInfo* key) {
   if (!name || !key) return nullptr;
   TLScopedLock lock(tableLock_);
   if (!table_) return nullptr;
-  for (auto it = table_->rbegin(); it != table_->rend(); ++it) {
-    if (it->key == key && it->begin == begin && it->end == end && TLWcsicmp(it->name.c_str(), name) == 0) {
-      return it->info;
-    }
+  // An entry's key is its own info while it is in use (null while free), so only the
+  // key's own entry can match.
+  const InfoEntry* entry = EntryOf(key);
+  if (entry && entry->key == key && entry->begin == begin && entry->end == end &&
+      TLWcsicmp(entry->name.c_str(), name) == 0) {
+    return entry->info;
   }
   return nullptr;
 }
@@ -262,18 +284,14 @@ bool TLResourceManagerImpl::RecycleResourceInfo(TLResourceInfo* info) {
   // A load event still holding the info keeps it: an event's handle is bound under the
   // table lock, and its release tries again.
   if (info->IsReferenced()) return false;
-  for (InfoEntry& entry : *table_) {
-    if (entry.info != info) continue;
-    if (entry.flags & 1) {
-      entry.name.clear();
-      entry.begin = 0;
-      entry.end = 0;
-      entry.key = nullptr;
-      entry.flags &= ~1u;
-      freeList_->push_back(&entry);
-      info->ReleaseOutputBuffer();
-    }
-    break;
+  if (InfoEntry* entry = EntryOf(info); entry && (entry->flags & 1)) {
+    entry->name.clear();
+    entry->begin = 0;
+    entry->end = 0;
+    entry->key = nullptr;
+    entry->flags &= ~1u;
+    freeList_->push_back(entry);
+    info->ReleaseOutputBuffer();
   }
   return true;
 }

@@ -112,9 +112,18 @@ class TLResourceManagerImpl {
   typedef std::vector<InfoEntry, TLKR::TLStdAllocator<InfoEntry>> InfoTable;
   typedef std::vector<InfoEntry*, TLKR::TLStdAllocator<InfoEntry*>> FreeList;
   typedef std::vector<TLInterpreterFactory*, TLKR::TLStdAllocator<TLInterpreterFactory*>> FactoryList;
+  // The table's entries ordered by their info (an info belongs to one entry for the
+  // table's whole life): an info's entry is found without a walk through the table.
+  struct InfoIndexEntry {
+    const TLResourceInfo* info;
+    InfoEntry* entry;
+  };
+  typedef std::vector<InfoIndexEntry, TLKR::TLStdAllocator<InfoIndexEntry>> InfoIndex;
 
   tl_uint32 GetFlags() const { return __atomic_load_n(&flags_, __ATOMIC_SEQ_CST); }
   bool RecycleResourceInfo(TLResourceInfo* info);
+  // The table entry that owns the info, or null (table lock held).
+  InfoEntry* EntryOf(const TLResourceInfo* info) const;
   bool BuildTables(tl_uint32 infoCount);
   void ReleaseTables();
 
@@ -131,6 +140,7 @@ class TLResourceManagerImpl {
   TLRSD::TransferTaskManager taskManager_;
   InfoTable* table_ = nullptr;
   FreeList* freeList_ = nullptr;
+  InfoIndex* infoIndex_ = nullptr;
   FactoryList* factories_ = nullptr;
   DefaultInterpreterFactory defaultFactory_;
   TLTransferTaskPool* fileTaskPool_ = nullptr;

@@ -334,6 +334,47 @@ TEST_F(ResourceManagerTest, LookupIgnoresCaseAndNeedsTheWholeIdentity) {
   Manager()->OnClientReleased(info);
 }
 
+// Infos of one name and range are told apart by their key alone, a key the table never
+// handed out finds nothing, and a recycled info is found again only once it is handed
+// out anew.
+TEST_F(ResourceManagerTest, LookupFindsEachInfoByItsOwnKeyOnly) {
+  constexpr tl_uint32 kInfos = 8;
+  ASSERT_TRUE(SetUpManager(kInfos));
+  std::vector<TLResourceInfo*> infos;
+  for (tl_uint32 i = 0; i < kInfos; ++i) {
+    TLResourceFileRequest request(u"chr:/c0000.chrbnd", nullptr);
+    infos.push_back(Manager()->AcquireResourceInfo(request));
+    ASSERT_NE(nullptr, infos.back());
+  }
+  EXPECT_EQ(0u, Manager()->CountFreeInfos());
+  for (TLResourceInfo* info : infos) EXPECT_EQ(info, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, info));
+  alignas(TLResourceInfo) char stranger[sizeof(TLResourceInfo)] = {};
+  EXPECT_EQ(nullptr, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0,
+                                                 reinterpret_cast<const TLResourceInfo*>(stranger)));
+
+  TLResourceInfo* dropped = infos[3];
+  Manager()->OnTransferFinished(dropped);
+  Manager()->OnClientReleased(dropped);
+  EXPECT_EQ(1u, Manager()->CountFreeInfos());
+  EXPECT_EQ(nullptr, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, dropped));
+  for (TLResourceInfo* info : infos) {
+    if (info != dropped) EXPECT_EQ(info, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, info));
+  }
+  // Released twice: the second finds the entry free and recycles nothing.
+  Manager()->OnClientReleased(dropped);
+  EXPECT_EQ(1u, Manager()->CountFreeInfos());
+
+  TLResourceFileRequest again(u"chr:/c0001.chrbnd", nullptr);
+  EXPECT_EQ(dropped, Manager()->AcquireResourceInfo(again));
+  EXPECT_EQ(dropped, Manager()->FindResourceInfo(u"chr:/c0001.chrbnd", 0, 0, dropped));
+  EXPECT_EQ(nullptr, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, dropped));
+  for (TLResourceInfo* info : infos) {
+    Manager()->OnTransferFinished(info);
+    Manager()->OnClientReleased(info);
+  }
+  EXPECT_EQ(kInfos, Manager()->CountFreeInfos());
+}
+
 // ---- queues ----
 
 TEST_F(ResourceManagerTest, EmptyPathGivesAnEmptyHandleAndNoEvent) {
