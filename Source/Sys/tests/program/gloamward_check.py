@@ -5617,13 +5617,12 @@ SESSION_HITS = {"player_hit": 2000, "enemy_hit": 2010}
 SESSION_END = 3000
 
 
-def one_launch_session(opened):
-    """The input lines of the session for a title that opened in frame `opened`, with the
-    frames of its marks (the warp menu's request and decision, the shift of the steps)."""
-    at = opened + TITLE_KEYS
-    screens = [at + 120 + 40 * k for k in range(4)]
-    lines = ["%d tap pad.a" % at, "%d tap pad.a" % (at + 30)] + ["%d tap pad.a" % f for f in screens]
-    frame = [at + 302]
+def session_run(lines, sheet):
+    """Adds to `lines` the input of one run of the session from the character sheet's first
+    press in frame `sheet`: the default character, the warp menu's decision and the steps in
+    the sample area. Returns the frames of its marks (the sheet's done, the warp menu's
+    request and decision, the shift of the steps)."""
+    frame = [sheet]
 
     def tap(button, gap=15):
         lines.append("%d tap pad.%s" % (frame[0], button))
@@ -5653,6 +5652,16 @@ def one_launch_session(opened):
                 start, lx, ly, stop = move
                 lines += ["%d axis pad.lx %g" % (start + shift, lx), "%d axis pad.ly %g" % (start + shift, ly),
                           "%d axis pad.lx 0" % (stop + shift), "%d axis pad.ly 0" % (stop + shift)]
+    return marks
+
+
+def one_launch_session(opened):
+    """The input lines of the session for a title that opened in frame `opened`, with the
+    frames of its marks (the warp menu's request and decision, the shift of the steps)."""
+    at = opened + TITLE_KEYS
+    screens = [at + 120 + 40 * k for k in range(4)]
+    lines = ["%d tap pad.a" % at, "%d tap pad.a" % (at + 30)] + ["%d tap pad.a" % f for f in screens]
+    marks = session_run(lines, at + 302)
     lines.sort(key=lambda line: int(line.split(" ", 1)[0]))
     return "\n".join(lines) + "\n", marks
 
@@ -5762,6 +5771,7 @@ def case_sample_session_in_one_launch():
           "the loaded character's goods: %s" % loaded, p)
     check(info["return_point"][-1][1] == bonfire + 1000 and info["return_point"][-1][0] > titles[1],
           "the loaded character's return point: %s" % info["return_point"], p)
+
 
 # ---- the option dialogs from the system menu
 
