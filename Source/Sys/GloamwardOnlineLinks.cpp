@@ -377,15 +377,8 @@ struct MessageWatch {
   int placedSaid = 0;
   int shownSaid = 0;
   bool ownShownSaid = false;
-  bool erasedSaid = false;
   int rated = 0;
 } g_messages;
-
-tl_int32 CountInstances(const BloodMessageInsMan* man) {
-  tl_int32 n = 0;
-  for (const BloodMessageIns* ins = man ? man->First() : nullptr; ins; ins = ins->next) ++n;
-  return n;
-}
 
 ZarnNetBloodMessageDb* MessageDb() {
   ZarnNetManImp* man = Man();
@@ -413,12 +406,6 @@ void WatchMessages() {
       m.ownGoodSaid = own->record.good;
       Say("own written message rated: good " + std::to_string(own->record.good));
     }
-  }
-  // The written message's own request retired (the player erased it): no own request and
-  // no own instance are left.
-  if (m.written && m.ownShownSaid && !m.erasedSaid && db->GetOwnCount() == 0) {
-    m.erasedSaid = true;
-    Say("own written message erased: own instances " + std::to_string(CountInstances(db->GetOwnInsMan())));
   }
   if (!m.ownShownSaid) {
     BloodMessageInsMan* own = db->GetOwnInsMan();
@@ -686,8 +673,6 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("received", messages ? messages->receivedCount : 0);
   out.Integer("placed", messages ? messages->placedCount : 0);
   out.Integer("rated", g_messages.rated);
-  out.Integer("own_instances", messages ? CountInstances(messages->GetOwnInsMan()) : 0);
-  out.Integer("delivered_instances", messages ? CountInstances(messages->GetDeliveredInsMan()) : 0);
   out.EndObject();
   // The bloodstains and wandering ghosts the databases hold and received.
   auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
