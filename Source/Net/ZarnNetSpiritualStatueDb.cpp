@@ -258,6 +258,42 @@ tl_int32 ZarnNetSpiritualStatueDb::ListObjects(ObjectView* out, tl_int32 capacit
   return count;
 }
 
+void ZarnNetSpiritualStatueDb::RunDebugEntry(tl_int32 entry) {
+  const ZarnNetPlayerState& here = manager_.current;
+  switch (entry) {
+    case 100:
+      RegisterOwnStatue(1, here.mapUid, here.position, here.angle, 0, 0);
+      break;
+    case 101:
+      ReleaseOwnStatues(1);
+      break;
+    case 102:
+      for (tl_int32 k = 0; k < 5; ++k) {
+        Item* item = NetNew<Item>();
+        if (!item) return;
+        static const char kOwner[] = "TestData";
+        std::memcpy(item->record.owner, kOwner, sizeof kOwner - 1);
+        item->record.owner[sizeof kOwner - 1] = static_cast<tl_uint8>('1' + k);
+        item->record.serialLow = k + 1;
+        item->record.mapId = here.mapUid;
+        std::memcpy(item->record.position, here.position, sizeof item->record.position);
+        item->record.position[0] += static_cast<tl_float32>(k + 1);
+        item->record.angle = here.angle;
+        item->record.type = static_cast<tl_int16>(k);
+        AddItem(item);
+      }
+      break;
+    case 200:
+      for (tl_int32 k = 0; k < 4; ++k) RegisterObject(kDebugTestObject + k, kAnyMap, static_cast<tl_uint32>(k));
+      break;
+    case 201:
+      for (tl_int32 k = 0; k < 4; ++k) UnregisterObject(kDebugTestObject + k);
+      break;
+    default:
+      break;
+  }
+}
+
 void ZarnNetSpiritualStatueDb::Update(tl_float32 dt) {
   // 1. Own statues without a published item publish one.
   for (ZarnNetPtrList::Node* n = own_.First(); n; n = n->next) {

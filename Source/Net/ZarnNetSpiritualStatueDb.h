@@ -93,6 +93,14 @@ class ZarnNetSpiritualStatueDb : public ZarnNetDb {
   // One line per object, in registration order.
   tl_int32 ListObjects(ObjectView* out, tl_int32 capacity) const;
 
+  // The debug page's test entries: 100 registers an own statue of slot 1 where the player
+  // stands (the manager's current map, position and angle; type 0, pose 0), 101 releases
+  // slot 1, 102 receives the five test statues "TestData1".."TestData5" in a row along x
+  // from there (types 0..4, serials 1..5); 200 registers the test objects
+  // 1001900..1001903 for any map (types 0..3), 201 unregisters them. Others do nothing.
+  static constexpr tl_int32 kDebugTestObject = 1001900;
+  void RunDebugEntry(tl_int32 entry);
+
   // Takes the item; answers the held one (the same, an earlier copy, or null when refused).
   ZarnNetSpiritualStatueDbItem* AddItem(ZarnNetSpiritualStatueDbItem* item);
   void MatchItem(ZarnNetSpiritualStatueDbItem* item);

@@ -141,6 +141,22 @@ void DrawStatueObjects(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32
                     (views[i].flags & 1u) ? u"あり" : u"なし");
 }
 
+// The test entries act on the decide key, as the menu's other "□+○" entries do.
+void UpdateStatueTest(ZarnNetSpiritualStatueDb* db, const DbgMenuInput& input, tl_int32 entry) {
+  if (input.flags & DbgMenuInput::kDecide) db->RunDebugEntry(entry);
+}
+
+void DrawStatueTest(ZarnNetSpiritualStatueDb*, DbgMenuDraw& draw, tl_int32 entry) {
+  static const tl_wchar* const kLabels[3] = {u"テスト０ ※Push【□+○】", u"テスト１ ※Push【□+○】",
+                                             u"テスト２ ※Push【□+○】"};
+  draw.PrintLine(kLabels[entry % 100 % 3]);
+}
+
+void AddStatueTests(DbgMenuNode* node, ZarnNetSpiritualStatueDb* db, tl_int32 first, tl_int32 count) {
+  for (tl_int32 entry = first; entry < first + count; ++entry)
+    AddDbgMenuCallbackItem<ZarnNetSpiritualStatueDb>(node, db, &UpdateStatueTest, &DrawStatueTest, entry);
+}
+
 // ---- resonance and arena entrants
 
 void DrawResonanceFigures(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32) {
@@ -224,9 +240,14 @@ void ZarnNetSpiritualStatueDb::BuildDebugPage(DbgMenuNode* root) {
   debugPage_ = AddDbgMenuStaticLabelNode(root, u"石像 DB");
   if (!debugPage_) return;
   AddLines(debugPage_, this, &DrawStatue);
-  if (DbgMenuNode* own = AddDbgMenuStaticLabelNode(debugPage_, u"自分の石像一覧")) AddLines(own, this, &DrawOwnStatue);
-  if (DbgMenuNode* objects = AddDbgMenuStaticLabelNode(debugPage_, u"石像オブジェ一覧"))
+  if (DbgMenuNode* own = AddDbgMenuStaticLabelNode(debugPage_, u"自分の石像一覧")) {
+    AddStatueTests(own, this, 100, 3);
+    AddLines(own, this, &DrawOwnStatue);
+  }
+  if (DbgMenuNode* objects = AddDbgMenuStaticLabelNode(debugPage_, u"石像オブジェ一覧")) {
+    AddStatueTests(objects, this, 200, 2);
     AddDbgMenuCallbackItem<ZarnNetSpiritualStatueDb>(objects, this, nullptr, &DrawStatueObjects, 0);
+  }
 }
 
 void ZarnNetResonanceMagicDb::BuildDebugPage(DbgMenuNode* root) {

@@ -29,6 +29,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjects.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/Steps/ZarnNetSteps.h"
@@ -720,6 +722,44 @@ void ReportOnline(ReportWriter& out) {
     out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(object->mapId)));
     out.Integer("type", object->type);
     out.Boolean("shows", object->item != nullptr);
+    out.EndObject();
+  }
+  out.EndArray();
+  // The statues held (owner, own, shown by an object, place and type), the own statues'
+  // count, and each listed object's map object as the world left it: drawn or not, and
+  // where it stands (the translation of its placement).
+  out.BeginArray("held");
+  for (tl_int32 i = 0; statues && i < statues->GetItemCount(); ++i) {
+    const ZarnNetSpiritualStatueDbItem* item = statues->GetItem(i);
+    if (!item) continue;
+    out.BeginObject("");
+    tl_wchar owner[17];
+    ZarnNetManImp::NetIdToWide(item->record.owner, owner);
+    out.WideText("owner", owner);
+    out.Boolean("own", item->own);
+    out.Boolean("in_use", item->inUse);
+    out.Integer("type", item->record.type);
+    out.BeginArray("position");
+    for (tl_float32 v : item->record.position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", item->record.angle);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Integer("own", statues ? statues->GetOwnCount() : 0);
+  out.BeginArray("placed");
+  WorldObjManImp* world = WorldObjManImp::GetInstance();
+  for (tl_int32 i = 0; statues && i < statues->GetObjectCount(); ++i) {
+    const ZarnNetSpiritualStatueDb::StatueObject* object = statues->GetStatueObject(i);
+    ObjIns* obj = object && world ? world->GetObjInsByHandle(world->FindObjHandleByEntityId(object->entityId)) : nullptr;
+    if (!obj) continue;
+    out.BeginObject("");
+    out.Integer("entity", object->entityId);
+    out.Boolean("drawn", (obj->VisibleBits() & 1u) != 0);
+    const Mtx34& at = obj->GetPosRot();
+    out.BeginArray("position");
+    for (int r = 0; r < 3; ++r) out.Number("", at.m[r][3]);
+    out.EndArray();
     out.EndObject();
   }
   out.EndArray();

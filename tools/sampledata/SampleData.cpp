@@ -312,11 +312,17 @@ std::string SampleBlockLayout(int block) {
   bonfire.name = "o1001_bonfire";
   bonfire.id = base + 1960;
   for (int k = 0; k < 3; ++k) bonfire.position[k] = kSampleBonfireAt[k];
+  // The first block's statue object (switched off while it shows no statue).
+  MsbEntryDesc statue = door;
+  statue.name = "o1001_statue";
+  statue.id = kSampleStatueObjectId;
+  for (int k = 0; k < 3; ++k) statue.position[k] = kSampleStatueObjectAt[k];
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
   if (block == 0) {
     d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
-    d.parts.insert(d.parts.begin() + 8, bystander);  // after the talker (parts go by type)
-    d.parts.insert(d.parts.begin() + 9, keeper);
+    d.parts.insert(d.parts.begin() + 4, statue);
+    d.parts.insert(d.parts.begin() + 9, bystander);  // after the talker (parts go by type)
+    d.parts.insert(d.parts.begin() + 10, keeper);
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -353,7 +359,7 @@ std::string SampleBlockLayout(int block) {
     MsbEntryDesc mate = reswrite::MsbCharacterPart("c2230_0020", 2, 3, base + 202, mateAt, enemyTurn, enemyData);
     mate.groups[0] = 1;
     mate.displayGroups[0] = 1;
-    d.parts.insert(d.parts.begin() + 6, mate);  // beside the first (parts go by type)
+    d.parts.insert(d.parts.begin() + 7, mate);  // beside the first (parts go by type)
   }
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};

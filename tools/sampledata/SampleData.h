@@ -250,6 +250,11 @@ constexpr int kSampleBonfireBehaviorId = 50;
 constexpr int kSampleBonfireBulletId = 9500;
 constexpr float kSampleBonfireReach = 2.5f;
 constexpr float kSampleBonfireAt[3] = {1.5f, 0.0f, 9.5f};
+// The statue object: a map object of the door's model (entity id kSampleStatueObjectId,
+// the event file's statue object for any map and statue type 0) standing at
+// kSampleStatueObjectAt, well away from the start, until a statue shows it elsewhere.
+constexpr int kSampleStatueObjectId = 1007400;
+constexpr float kSampleStatueObjectAt[3] = {-8.0f, 0.0f, 14.0f};
 // The bonfire's keeper: a talking character just beyond the bonfire (entity id
 // kSampleBonfireKeeperId, so that its talk's bonfire is the bonfire's own id 1001960, row
 // 14 of the warp destinations) without a prompt of its own. Its talk "t101960" waits for

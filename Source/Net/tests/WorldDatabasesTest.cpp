@@ -1124,5 +1124,68 @@ TEST_F(WorldDbTest, EachWorldDatabaseHangsItsPageUnderTheManagersAndTakesItAlong
   delete root;
 }
 
+TEST_F(StatueTest, ThePageTestEntriesActOnDecideOnly) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(root);
+  auto* page = static_cast<DbgMenuItemNode*>(Db()->GetDebugPage());
+  ASSERT_NE(page, nullptr);
+  // The own-statue list and the object list follow the 16 item lines.
+  auto* own = dynamic_cast<DbgMenuItemNode*>(page->GetChild(16));
+  auto* objects = dynamic_cast<DbgMenuItemNode*>(page->GetChild(17));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(objects, nullptr);
+  dbgmenutest::RecordingDraw draw;
+  own->GetChild(0)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_EQ(draw.lines[0], u"テスト０ ※Push【□+○】");
+  manager->current.mapUid = 0x0A000000;
+  manager->current.position[0] = 3.0f;
+  manager->current.position[2] = -2.0f;
+  manager->current.angle = 0.5f;
+  DbgMenuInput step, decide;
+  step.flags = DbgMenuInput::kIncrease;
+  decide.flags = DbgMenuInput::kDecide;
+  struct Case {
+    DbgMenuItemNode* node;
+    tl_int32 child;
+    const DbgMenuInput* input;
+    tl_int32 own, items, objects;
+  };
+  const Case cases[] = {
+      {own, 0, &step, 0, 0, 0},      // not a decide: nothing
+      {own, 0, &decide, 1, 1, 0},    // 100: an own statue of slot 1 where the player stands
+      {own, 0, &decide, 1, 1, 0},    // again: it replaces the first (dropped at the update)
+      {own, 2, &decide, 1, 6, 0},    // 102: five received test statues
+      {objects, 0, &decide, 1, 6, 4},  // 200: the four test objects
+      {objects, 1, &decide, 1, 6, 0},  // 201: gone again
+      {own, 1, &decide, 0, 5, 0},    // 101: slot 1 released (its item goes at the update)
+  };
+  for (const Case& c : cases) {
+    c.node->GetChild(static_cast<tl_size>(c.child))->Update(*c.input, 0);
+    Db()->Update(0.0f);
+    EXPECT_EQ(Db()->GetOwnCount(), c.own) << c.child;
+    EXPECT_EQ(Db()->GetItemCount(), c.items) << c.child;
+    EXPECT_EQ(Db()->GetObjectCount(), c.objects) << c.child;
+    if (c.node == own && c.child == 0 && c.input == &decide) {
+      const ZarnNetSpiritualStatueDb::OwnStatue* statue = Db()->GetOwn(0);
+      ASSERT_NE(statue, nullptr);
+      EXPECT_EQ(statue->slot, 1);
+      EXPECT_EQ(statue->record.mapId, 0x0A000000);
+      EXPECT_EQ(statue->record.position[0], 3.0f);
+      EXPECT_EQ(statue->record.position[2], -2.0f);
+      EXPECT_EQ(statue->record.angle, 0.5f);
+    }
+  }
+  // The test statues stand 1 m apart along x from the player, types 0 to 4.
+  const ZarnNetSpiritualStatueDbItem* last = Db()->GetItem(Db()->GetItemCount() - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(std::memcmp(last->record.owner, "TestData5", 9), 0);
+  EXPECT_EQ(last->record.position[0], 8.0f);
+  EXPECT_EQ(last->record.type, 4);
+  ZarnNetManImp::Destroy();
+  manager = ZarnNetManImp::Create(7, &surveillance);
+  delete root;
+}
+
 }  // namespace
 }  // namespace NS_ZARN

@@ -492,6 +492,7 @@ void FieldAreaLinks::RunPreparation(Prep p) {
 void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
   switch (u) {
     case kUpdateObjects:
+      UpdateSpiritualStatueObjects();
       if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->Update(dt, area.IsStepRestricted());
       break;
     case kUpdateObjects2:

@@ -1,6 +1,9 @@
 #include "Source/Game/Field/Area/FieldOnline.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "Math/Matrix.h"
 
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrRules.h"
@@ -10,6 +13,8 @@
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Menu/GenDlgCtrl.h"
@@ -211,6 +216,28 @@ void DropFieldOnline() {
   if (g_netWorldLinks && &GetNetWorldLinks() == g_netWorldLinks) SetNetWorldLinks(nullptr);
   delete g_netWorldLinks;
   g_netWorldLinks = nullptr;
+}
+
+void UpdateSpiritualStatueObjects() {
+  ZarnNetSpiritualStatueDb* statues = Statues();
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  if (!statues || !objects) return;
+  constexpr tl_int32 kCapacity = 64;
+  ZarnNetSpiritualStatueDb::ObjectView views[kCapacity];
+  const tl_int32 count = statues->ListObjects(views, kCapacity);
+  for (tl_int32 i = 0; i < count; ++i) {
+    const ZarnNetSpiritualStatueDb::ObjectView& view = views[i];
+    ObjIns* obj = objects->GetObjInsByHandle(objects->FindObjHandleByEntityId(view.entityId));
+    if (!obj) continue;
+    const bool shows = (view.flags & 1u) != 0;
+    if (((obj->VisibleBits() & 1u) != 0) != shows) obj->SetVisibility(0, shows);
+    if (!shows) continue;
+    const Point3 at = {view.position[0], view.position[1], view.position[2]};
+    const Point3 turn = {0.0f, view.angle, 0.0f};
+    Mtx34 placement;
+    Mtx34Compose(&placement, &at, &turn, 1.0f, 1.0f, 1.0f);
+    if (std::memcmp(&placement, &obj->GetPosRot(), sizeof placement) != 0) obj->SetPosRot(placement);
+  }
 }
 
 void InstallWorldOnlineHooks(WorldHooks& hooks) {

@@ -13,5 +13,9 @@ struct WorldHooks;
 void CreateFieldOnline();
 void DropFieldOnline();
 void InstallWorldOnlineHooks(WorldHooks& hooks);
+// Each frame: every statue object the statue database lists is switched on (drawn)
+// exactly while it shows a statue, and then stands at that statue's place, turned to its
+// angle about the vertical axis.
+void UpdateSpiritualStatueObjects();
 
 }  // namespace NS_ZARN

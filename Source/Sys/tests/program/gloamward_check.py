@@ -6464,6 +6464,58 @@ def case_statue_objects_registered_by_the_event_file():
                                  {"entity": 1007401, "map": 0x0A000000, "type": 1, "shows": False}],
           "the statue objects: %s" % statues, p)
     check(statues["items"] == 0, "statues nobody sent: %s" % statues, p)
+    # The any-map object is the block's map object o1001_statue: switched off while it
+    # shows no statue, where the layout put it.
+    check(statues["placed"] == [{"entity": 1007400, "drawn": False, "position": [-8.0, 0.0, 14.0]}],
+          "the statue objects' map objects: %s" % statues["placed"], p)
+
+
+STATUE_OPEN_AT = 100
+
+
+def case_statue_test_registration_shows_on_the_statue_object():
+    # The statue database's page "石像 DB" under "ZarnNet": its own-statue list
+    # "自分の石像一覧" begins with the three test entries. Deciding the first ("テスト０")
+    # registers an own statue of slot 1 where the player stands (type 0); the event file's
+    # any-map object of type 0 (1007400) shows it, and the world switches the object on and
+    # moves it to the statue's place.
+    entries, _ = debug_menu_root()
+    check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
+    chr_dbg = entries.index("CHR DBG")
+    script, last = debug_menu_script(chr_dbg, [entries.index("ZarnNet")], open_at=STATUE_OPEN_AT)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    online = r["debug_menu"]["entries"]
+    check("石像 DB" in online, "the online manager's page has no statue page: %s" % online, p)
+    page = [entries.index("ZarnNet"), online.index("石像 DB")]
+    script, last = debug_menu_script(chr_dbg, page, open_at=STATUE_OPEN_AT)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    lines = r["debug_menu"]["entries"]
+    check("自分の石像一覧" in lines and "石像オブジェ一覧" in lines, "the statue page: %s" % lines, p)
+    page.append(lines.index("自分の石像一覧"))
+    script, last = debug_menu_script(chr_dbg, page, open_at=STATUE_OPEN_AT)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    own = r["debug_menu"]["entries"]
+    check(own[:3] == ["テスト０ ※Push【□+○】", "テスト１ ※Push【□+○】", "テスト２ ※Push【□+○】"],
+          "the own-statue page's test entries: %s" % own, p)
+    check(r["online"]["statues"]["own"] == 0, "an own statue before the test entry: %s" % r["online"]["statues"], p)
+    # Deciding the first entry (the path's last step) registers the statue; the run goes on
+    # a little so that the world's next updates place the object.
+    script, last = debug_menu_script(chr_dbg, page + [0], open_at=STATUE_OPEN_AT)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 60)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    statues = r["online"]["statues"]
+    held = statues["held"]
+    check(statues["own"] == 1 and len(held) == 1 and held[0]["own"] and held[0]["in_use"] and held[0]["type"] == 0,
+          "the own statue: %s" % statues, p)
+    player = r["player"]["position"][:3]
+    at = held[0]["position"]
+    check(all(abs(a - b) < 0.01 for a, b in zip(at, player)), "the statue %s is not where the player stands %s" % (at, player), p)
+    shows = {o["entity"]: o["shows"] for o in statues["objects"]}
+    check(shows == {1007400: True, 1007401: False}, "which objects show the statue: %s" % statues["objects"], p)
+    placed = statues["placed"]
+    check(len(placed) == 1 and placed[0]["entity"] == 1007400 and placed[0]["drawn"] and
+          all(abs(a - b) < 0.001 for a, b in zip(placed[0]["position"], at)),
+          "the statue object is not switched on at the statue's place %s: %s" % (at, placed), p)
 
 
 def case_left_item_wanders_into_the_vagrant_store():

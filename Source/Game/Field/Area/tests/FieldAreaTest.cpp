@@ -602,7 +602,7 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   for (int i = 0; i < 60 && world_->GetBlockRes(0)->GetState() != 7; ++i) frame();
   ASSERT_EQ(7, world_->GetBlockRes(0)->GetState());
   WorldBlockObj* block = objects->GetBlock(0);
-  ASSERT_EQ(3, block->GetObjCount());  // the breakable object, the door and the bonfire
+  ASSERT_EQ(4, block->GetObjCount());  // the breakable object, the door, the bonfire and the statue object
   frame();
   EXPECT_EQ(Bit(0).words[0], block->BackReadMask().words[0]);
   EXPECT_EQ(Bit(0).words[0], block->GetLastApplied().words[0]);
