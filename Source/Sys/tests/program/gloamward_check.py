@@ -5607,8 +5607,9 @@ SESSION_STEPS = [
     # list's first row.
     ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (920, "a"), (990, "a")]),
     ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
-    # Here the player's own attack and the enemy's death with its souls will go, once the
-    # blows meet their bodies; until then the harness's blows stand in for them.
+    # Here the walk up to the enemy and the right-hand key's blows until it dies will go
+    # (after the pick-up it shoots from about 3.8 m, beyond the light attack's 2 m
+    # sphere); until then the harness's blows stand in for them.
     ("fight", []),
     ("menus", [(2050, "a"), (2090, "right"), (2110, "a"), (2170, "b"), (2210, "b")]),
     ("quit", [(2300, "a"), (2340, "left"), (2370, "a"), (2410, "up"), (2430, "a")]),
