@@ -487,8 +487,7 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
   // The death (2 s): the character's death begins with its event (type 0, sub-type 12).
   TaeAnimDesc death;
   death.id = kSampleEnemyDeathAnimId;
-  death.events.push_back(
-      gwtools::ChrTaeEvent(kSampleEnemyDeathEventAt, kSampleEnemyDeathEventAt + 0.1f, 0, {12}));
+  death.events.push_back(gwtools::ChrTaeEvent(kSampleEnemyDeathEventAt, kSampleEnemyDeathEventAt + 0.1f, 0, {12}));
   tae.anims.push_back(death);
   std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);
