@@ -9,7 +9,9 @@
 // special effects it took during the run, each with its frame; and the attack instances
 // its attack slots opened, each with its behaviour, slot, first and last running frame
 // and where its volume stood when last seen running, with the characters it hit. Each
-// character's HP changes are kept with their frames (from the HP first seen).
+// character's HP changes are kept with their frames (from the HP first seen), with the
+// states its active machine entered and the first frames its death's item lot and its
+// kill rewards were marked given; and the local player's soul counter as it changes.
 // Registered before the program entry; only the program links it.
 #include <array>
 #include <string>
@@ -55,7 +57,17 @@ struct CharacterActions {
   long firstWalkFrame = -1;
   tl_int32 hp = -1;
   std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
+  tl_int32 activeState = -1;
+  std::vector<std::pair<tl_int32, long>> states;  // active machine's state id, frame entered
+  long lotFrame = -1;
+  long rewardedFrame = -1;
 };
+
+// A death's marks in the character's event flags: its item lot dropped, its kill rewards
+// given.
+constexpr tl_uint8 kChrLotDroppedBit = 0x40;
+constexpr tl_uint8 kChrRewardedBit = 0x80;
+constexpr size_t kKeptStates = 64;
 
 struct EmitterSeen {
   tl_uint32 handle;
@@ -74,7 +86,8 @@ CharacterActions* RecordOf(const char* name) {
     if (c.name == name) return &c;
   }
   if (g_characters.size() == kKeptCharacters) return nullptr;
-  g_characters.push_back({name, false, {}, -1, -1, {}});
+  g_characters.push_back({});
+  g_characters.back().name = name;
   return &g_characters.back();
 }
 
@@ -100,7 +113,12 @@ void TrackCharacters(long frame, const WorldChrManImp& chrs) {
         if (action->machines[0].machine && action->machines[1].machine) c->machines = true;
         NoteAnim(*c, action->GetUpperAnimId(), frame);
         NoteAnim(*c, action->GetLowerAnimId(), frame);
+        const tl_int32 state = action->machines[1].machine ? action->GetStateId(1) : -1;
+        if (state != c->activeState && c->states.size() < kKeptStates) c->states.push_back({state, frame});
+        c->activeState = state;
       }
+      if (c->lotFrame < 0 && (chr->eventFlags & kChrLotDroppedBit)) c->lotFrame = frame;
+      if (c->rewardedFrame < 0 && (chr->eventFlags & kChrRewardedBit)) c->rewardedFrame = frame;
       const ChrWalkAnim* walk = ctrl->walkAnim;
       if (c->firstWalkFrame < 0 && walk && walk->GetLocomotionAnimId() >= 0) c->firstWalkFrame = frame;
       if (c->hp != -1 && chr->hp != c->hp && c->hpChanges.size() < kKeptAnims) c->hpChanges.push_back({chr->hp, frame});
@@ -161,6 +179,9 @@ struct PlayerRun {
   // The local player's HP as it changes (a load or a new visit shows its HP as a change).
   tl_int32 hp = -1;
   std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
+  // Its soul counter (the game data's) the same way.
+  tl_int32 soul = -1;
+  std::vector<std::pair<tl_int32, long>> soulChanges;  // souls, frame
 };
 PlayerRun g_player;
 
@@ -246,7 +267,14 @@ void TrackPlayer(long frame) {
       if (!known && g_player.anims.size() < kKeptPlayerEvents) g_player.anims.push_back({id, frame});
     }
   }
-  if (const PlayerGameData* data = player->GetPlayerGameData()) TrackGoods(g_player, *data, frame, fresh);
+  if (const PlayerGameData* data = player->GetPlayerGameData()) {
+    TrackGoods(g_player, *data, frame, fresh);
+    const tl_int32 soul = static_cast<tl_int32>(data->GetSoul());
+    if (soul != g_player.soul && g_player.soulChanges.size() < kKeptPlayerEvents) {
+      g_player.soulChanges.push_back({soul, frame});
+    }
+    g_player.soul = soul;
+  }
   if (player->menuUseState != g_player.menuUseState && g_player.menuUses.size() < kKeptPlayerEvents) {
     g_player.menuUses.push_back({player->menuUseState, player->menuGoodsId, frame});
   }
@@ -277,7 +305,8 @@ void TrackActions(long frame) {
 }
 
 // "character_actions": [{character, action_machines, action_anims: [[id, frame]],
-// first_walk_frame, hp_changes: [[hp, frame]]}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
+// first_walk_frame, hp_changes: [[hp, frame]], active_states: [[state, frame]], lot_frame,
+// rewarded_frame}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
 // bullets}].
 void WriteActions(ReportWriter& out) {
   out.BeginArray("character_actions");
@@ -302,6 +331,16 @@ void WriteActions(ReportWriter& out) {
       out.EndArray();
     }
     out.EndArray();
+    out.BeginArray("active_states");
+    for (const auto& [state, frame] : c.states) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, state);
+      out.Integer(nullptr, frame);
+      out.EndArray();
+    }
+    out.EndArray();
+    out.Integer("lot_frame", c.lotFrame);
+    out.Integer("rewarded_frame", c.rewardedFrame);
     out.EndObject();
   }
   out.EndArray();
@@ -321,7 +360,7 @@ void WriteActions(ReportWriter& out) {
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
 // frame]], menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
-// attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
+// soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
 // player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
@@ -360,6 +399,7 @@ void WritePlayerActions(ReportWriter& out) {
   }
   out.EndArray();
   pairs("hp_changes", g_player.hpChanges);
+  pairs("soul_changes", g_player.soulChanges);
   out.BeginArray("attacks");
   for (const PlayerRun::Attack& a : g_player.attacks) {
     out.BeginObject(nullptr);

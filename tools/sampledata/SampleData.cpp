@@ -465,7 +465,8 @@ std::string SampleBlockLayout(int block) {
 // the event animation and the menu previews' pose 9990.
 // The sample enemy's time-act: its event animation shows the sample's effect 211002 at
 // dummy polygon 990 from 0.1 s to 2.5 s (a single effect, event 96) and sounds the cue of
-// area 10 ("s100000001": type 5, number 100000001) 0.1 s in (a type-128 event).
+// area 10 ("s100000001": type 5, number 100000001) 0.1 s in (a type-128 event); its
+// attack fires its shot and its death animation begins the character's death.
 bool EnemyTimeAct(std::string& out, std::string* error) {
   TaeFileDesc tae;
   if (!ParseTaeText("anim " + std::to_string(kSampleEventAnimId) + "\n event 0.1 2.5 96 " +
@@ -489,6 +490,11 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
   attack.id = kSampleEnemyAttackAnimId;
   attack.events.push_back(gwtools::ChrTaeEvent(0.4f, 0.5f, 2, {990, 0, kSampleEnemyBulletJudgeId, 0, 0}));
   tae.anims.push_back(attack);
+  // The death (2 s): the character's death begins with its event (type 0, sub-type 12).
+  TaeAnimDesc death;
+  death.id = kSampleEnemyDeathAnimId;
+  death.events.push_back(gwtools::ChrTaeEvent(kSampleEnemyDeathEventAt, kSampleEnemyDeathEventAt + 0.1f, 0, {12}));
+  tae.anims.push_back(death);
   std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);
   return true;
@@ -594,10 +600,12 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     }
     // The event animation the sample event script plays on the enemy.
     anim.animations.push_back({kSampleEventAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 3.0f)))});
-    // The enemy's attack: a still pose of 1 s.
+    // The enemy's attack: a still pose of 1 s; its death: a still pose of 2 s.
     if (enemy) {
       anim.animations.push_back(
           {kSampleEnemyAttackAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.0f)))});
+      anim.animations.push_back(
+          {kSampleEnemyDeathAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 2.0f)))});
     }
     // The pose the menus' character previews play (a slow eighth turn in two seconds).
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
@@ -6193,15 +6201,20 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // script "c2230". Its passive machine only waits; its active machine plays the attack
   // (an upper play, event 1, of play index 5: the attack slots) when the manipulator asks
   // for action 3000 (query 106) and is back in its neutral state, which clears the attack
-  // slots, once that animation has ended (query 1: the upper play is gone).
+  // slots, once that animation has ended (query 1: the upper play is gone). From neutral or
+  // the attack, an HP of 0 (query 1001) takes it to its death state, which plays the death
+  // animation the same way and has no way out: that animation's time-act runs the death.
   try {
     const std::string attack = std::to_string(kSampleEnemyAttackAnimId);
+    const std::string death = std::to_string(kSampleEnemyDeathAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c2230\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo attack\n"
-        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo recover\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo attack\n"
+        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
+        "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+        "transition die dead\nwhen 1001 env0 <=0\n"
         "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
         "transition recover neutral\nwhen 1 0 env1\n");
     std::string binder, binderData, dcx;

@@ -219,6 +219,13 @@ constexpr int kSampleEnemyBulletJudgeId = 100;
 constexpr int kSampleEnemyBulletBehaviorId = 200000000 + kSampleEnemyBulletJudgeId;
 constexpr int kSampleEnemyBulletId = 223400;
 constexpr int kSampleEnemyFootstepCueNumber = 100000002;
+// The sample enemy's death: once its HP is 0 its action script leaves its neutral state or
+// its attack for its death state, which plays animation kSampleEnemyDeathAnimId (a still
+// pose of 2 s) as an upper play and stays there. That animation's time-act begins the
+// character's death kSampleEnemyDeathEventAt into it (event 0, sub-type 12): the kill, the
+// item lot and the kill's souls (kSampleEnemySoul, the NPC row's) for the local player.
+constexpr int kSampleEnemyDeathAnimId = 6000;
+constexpr float kSampleEnemyDeathEventAt = 0.1f;
 // The player's walk cycles (200 to 203) sound its own footstep at each half cycle (type 5,
 // "s100000003", the area bank zarn_sm10's third cue).
 constexpr int kSamplePlayerFootstepCueNumber = 100000003;

@@ -5542,16 +5542,16 @@ def case_sample_play_session():
           "the rested character did not load with the rest's gift: %s %s" % (r["game_data"], carried(r)), p)
     check(r["bonfires"]["return_point"][-1][1] == bonfire + 1000,
           "the loaded character's return point: %s" % r["bonfires"]["return_point"], p)
-    # 6. The fight: the walk around the wall brings the enemy's battle goal to its attack;
-    # the blows are the harness's (the enemy's attack and the player's swing hit nothing yet).
-    # Before it, standing at the start, the start menu and its equipment screen open and
-    # close.
+    # 6. The fight: the walk around the wall brings the enemy's battle goal to its attack,
+    # whose shots hurt the player; the player strikes with the right-hand key until the
+    # enemy dies, and the kill's souls are added. Before it, standing at the start, the
+    # start menu and its equipment screen open and close.
     menu_at = 400
     stick = "".join("%d tap pad.%s\n" % (menu_at + d, b) for d, b in
                     ((0, "a"), (40, "right"), (60, "a"), (120, "b"), (160, "b")))
     stick += "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
-    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "860", "--hit-player-at", "820",
-                            "c2230_0000", "223300", "--hit-at", "830", "c2230_0000"], script=stick, timeout=1200)
+    stick += blows(800, 7)
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "1050"], script=stick, timeout=1200)
     check(p.returncode == 0 and "was not taken" not in p.stderr, "the fight: %s" % p.stderr[-2000:], p)
     scenes = [int(v) for _, v in r["equipment_screen"]["scenes"]]
     check(scenes[:1] == [10] and scenes[-1] == 0, "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
@@ -5563,6 +5563,7 @@ def case_sample_play_session():
     check(r["player"]["hp"] < r["player"]["max_hp"], "the player took no damage: %s" % r["player"], p)
     gauges = [g for g in r["hud"]["enemy_gauges"] if g["handle"] != -1]
     check(gauges and gauges[0]["damage"] > 0, "the enemy took no damage: %s" % r["hud"]["enemy_gauges"], p)
+    check_enemy_killed(r, p, 790)
     # 7. The save damaged by one byte (slot 0's stored digest): the load reports the slot
     # broken, the title stays and offers its items, and the file stays as it was.
     tool = os.environ.get("GW_SAVEFILE")
@@ -5606,8 +5607,9 @@ SESSION_STEPS = [
     # list's first row.
     ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (920, "a"), (990, "a")]),
     ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
-    # Here the player's own attack and the enemy's death with its souls will go, once the
-    # blows meet their bodies; until then the harness's blows stand in for them.
+    # Here the walk up to the enemy and the right-hand key's blows until it dies will go
+    # (after the pick-up it shoots from about 3.8 m, beyond the light attack's 2 m
+    # sphere); until then the harness's blows stand in for them.
     ("fight", []),
     ("menus", [(2050, "a"), (2090, "right"), (2110, "a"), (2170, "b"), (2210, "b")]),
     ("quit", [(2300, "a"), (2340, "left"), (2370, "a"), (2410, "up"), (2430, "a")]),
@@ -6446,6 +6448,89 @@ def case_player_and_enemy_hurt_each_other_through_hit_bodies():
     enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"]
     check(enemy and enemy[0]["hp_changes"] == [] and r["player_actions"]["attacks"] == [],
           "without a press: %s" % enemy, p)
+
+
+# The sample enemy's death: its action script's death state (2) plays its death animation,
+# whose time-act begins the character's death; the kill gives the player the NPC row's souls.
+SAMPLE_ENEMY_DEATH_STATE = 2
+SAMPLE_ENEMY_DEATH_ANIM = 6000
+SAMPLE_ENEMY_SOUL = 176
+# The keyboard's right-hand key: the right-hand action request, which no action prompt takes.
+ATTACK_KEY = "H"
+
+
+def blows(first, count, gap=40):
+    """Input lines pressing the attack key `count` times, `gap` frames apart from `first`."""
+    return "".join("%d down %s\n%d up %s\n" % (f, ATTACK_KEY, f + 6, ATTACK_KEY)
+                   for f in range(first, first + gap * count, gap))
+
+
+def check_enemy_killed(r, p, after, name="c2230_0000"):
+    """The enemy's HP went to 0 after frame `after` through a blow of the player's; its
+    action machine entered its death state and stayed, and that state's animation began
+    the character's death: its item lot and its kill rewards marked given in one frame,
+    and the player's souls risen by the kill's souls in that frame and in no other after
+    `after`. Returns the frame of the death."""
+    enemy = [c for c in r["character_actions"] if c["character"] == name]
+    check(enemy, "no %s in the report: %s" % (name, r["character_actions"]), p)
+    enemy = enemy[0]
+    zero = [f for hp, f in enemy["hp_changes"] if hp <= 0 and f > after]
+    check(zero, "the enemy's HP did not reach 0: %s" % enemy["hp_changes"], p)
+    hits = [a for a in r["player_actions"]["attacks"] if name in a["hits"] and a["first_frame"] > after]
+    check(hits and any(a["first_frame"] <= zero[0] <= a["last_frame"] for a in hits),
+          "no blow of the player's took the enemy's last HP at %d: %s" % (zero[0], hits), p)
+    dying = [f for s, f in enemy["active_states"] if s == SAMPLE_ENEMY_DEATH_STATE and f >= zero[0]]
+    check(dying and dying[0] <= zero[0] + 2, "the enemy's machine did not enter its death state after %d: %s"
+          % (zero[0], enemy["active_states"]), p)
+    later = [s for s, f in enemy["active_states"] if f > dying[0]]
+    check(not later, "the enemy's machine left its death state: %s" % enemy["active_states"], p)
+    anims = [f for a, f in enemy["action_anims"] if a == SAMPLE_ENEMY_DEATH_ANIM]
+    check(anims and abs(anims[0] - dying[0]) <= 1, "the death animation did not play: %s" % enemy["action_anims"], p)
+    # The death event lies 0.1 s (3 frames) into the animation.
+    dead = enemy["rewarded_frame"]
+    check(dying[0] + 2 <= dead <= dying[0] + 6 and enemy["lot_frame"] == dead,
+          "the death's rewards at %d, its item lot at %d, after the death state at %d" %
+          (dead, enemy["lot_frame"], dying[0]), p)
+    souls = r["player_actions"]["soul_changes"]
+    before = [v for v, f in souls if f < dead]
+    won = [v for v, f in souls if f == dead]
+    check(before and won and won[0] - before[-1] == SAMPLE_ENEMY_SOUL and
+          [v for v, f in souls if f > after and f != dead] == [],
+          "the kill's souls: %s (the death at %d)" % (souls, dead), p)
+    return dead
+
+
+def case_sample_enemy_dies_and_gives_souls():
+    # The player walks around the wall to the sample enemy (as in the light-attack check)
+    # and strikes it with the keyboard's right-hand key, no harness blows: each light
+    # attack takes 90 of its 500 HP, so the sixth takes its last. The enemy's shots hurt
+    # the player on the way. Its HP at 0, its action machine enters its death state and
+    # stays; the death animation's time-act runs its death in that animation's fourth
+    # frame: its item lot and the kill's rewards, the NPC row's 176 souls added to the
+    # player's counter once. It shoots no more. The HUD's enemy gauge still shows the
+    # blows' damage when the run ends, 1.5 s after the last. A seventh press is spare.
+    walk = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    script = walk + blows(800, 7)
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "1050"], script=script, timeout=1200)
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "exit code %d" % p.returncode, p)
+    dead = check_enemy_killed(r, p, 790)
+    enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"][0]
+    check(len(enemy["hp_changes"]) >= 6 and enemy["hp_changes"][-1][0] <= 0 and
+          all(f <= dead for _, f in enemy["hp_changes"]), "the enemy's HP: %s" % enemy["hp_changes"], p)
+    shots = [e["first_frame"] for e in r["bullet_emitters"] if e["shooter"] == "c2230_0000"]
+    check(shots and max(shots) < dead, "the enemy's shots: %s (the death at %d)" % (shots, dead), p)
+    standing = [c for c in r["world"]["characters"] if c["name"] == "c2230_0000"]
+    check(standing and standing[0]["hp"] <= 0, "the enemy at the end: %s" % standing, p)
+    player = r["player"]
+    check(0 < player["hp"] < player["max_hp"], "the enemy's shots did not hurt the player: %s" % player, p)
+    check(r["game_data"]["player"]["soul"] == r["player_actions"]["soul_changes"][-1][0],
+          "the game data's souls: %s" % r["game_data"]["player"], p)
+    # The other characters of the model (the talkers, the bystander, the keeper) live on.
+    others = [c for c in r["character_actions"] if c["character"] != "c2230_0000" and
+              (c["rewarded_frame"] != -1 or SAMPLE_ENEMY_DEATH_STATE in [s for s, _ in c["active_states"]])]
+    check(not others, "other characters died: %s" % others, p)
+    gauges = [g for g in r["hud"]["enemy_gauges"] if g["handle"] != -1]
+    check(gauges and gauges[0]["damage"] > 0, "the enemy gauge: %s" % r["hud"]["enemy_gauges"], p)
 
 
 # ---- the world's online databases in play (statue objects, vagrants, effects)
