@@ -392,8 +392,11 @@ std::string SampleBlockLayout(int block) {
   d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt),
                reswrite::MsbPoint("region_000" + std::to_string(block), 2, {1.0f}, base + 500, regionAt)};
   // The enemy's patrol: a loop over four points (regions 2 to 5) on the navigation part
-  // east of the gate, first away from the start, then back north toward it.
-  const float patrol[4][3] = {{7.0f, 0.0f, -3.0f}, {7.0f, 0.0f, -7.0f}, {3.0f, 0.0f, -7.0f}, {2.0f, 0.0f, 3.0f}};
+  // east of the gate, first away from the start, then back north toward it. The enemy
+  // does not turn (its row has no turn speed): its walk twists toward each point, so it
+  // walks straight at them, and the last one lies far enough north that on its way there
+  // it looks past the east end of the wall at the start point.
+  const float patrol[4][3] = {{7.0f, 0.0f, -3.0f}, {7.0f, 0.0f, -7.0f}, {3.0f, 0.0f, -7.0f}, {3.5f, 0.0f, 5.0f}};
   for (int k = 0; k < 4; ++k) {
     d.regions.push_back(reswrite::MsbPoint("patrol_pt_" + std::to_string(k) + "_000" + std::to_string(block), 0, {},
                                            -1, patrol[k]));

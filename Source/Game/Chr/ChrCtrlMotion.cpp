@@ -461,11 +461,9 @@ void ChrCtrl::SetRagdollMode4(bool on) {
 }
 
 void ChrCtrl::UpdateRagdoll(tl_float32 dt) {
-  // The foot step that belongs here (the walk's and the look chain's pose, then the foot
-  // correction added to the data record's offset as the model's height offset) is not
-  // run yet: on the sample data it keeps the sample enemy from seeing the player, for a
-  // reason not found. The ragdoll below follows the pose as it is.
-  (void)dt;
+  const tl_float32 base = chrIns ? GetChrMotionLinks().GetDataRecordModelOffset(*chrIns) : 0.0f;
+  const Vec4 angles = GetAngles();
+  modelYOffset = base + UpdateFoot(dt, animCtrl ? animCtrl->GetPose() : nullptr, angles);
   if (!ragdoll) return;
   if (ragdollRequest >= 0 && ragdollRequest != prevRagdollRequest) {
     if (ragdollRequest == 0) {

@@ -221,6 +221,48 @@ TEST_F(ChrCtrlFormsTest, EnemyLegChainsAndFootCorrection) {
   TLDelete(chr);
 }
 
+// The ragdoll step (after the action step) runs the foot step first: the walk's pose step
+// hands the walk its root twist, which the walk rotation then applies to the animation's
+// displacement, and the foot correction joins the data record's offset as the model's
+// height offset, with or without a ragdoll.
+TEST_F(ChrCtrlFormsTest, RagdollStepRunsTheFootStepIntoTheHeightOffsetAndTheWalkTwist) {
+  LoadTable(u"NpcParam", {{1, NpcRow(1, 10)}});  // the humanoid walk, no lower-body turning
+  LoadTable(u"SkeletonParam", {{70, SkeletonRow(0)}});
+  motionLinks_.ragdollBones = {{70, 1}, {70, 2}, {70, 3}};
+  motionLinks_.modelOffset = 0.25f;
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 1, nullptr, -1, -1);
+  EnemyCtrl* ctrl = EnemyCtrl::Create(chr, 2, u"c2300", nullptr);
+  Attach(*ctrl, chr);
+  ASSERT_EQ(ctrl->legCount, 1);
+  ASSERT_EQ(ctrl->ragdoll, nullptr);
+  ASSERT_NE(ctrl->animCtrl->GetPose(), nullptr);
+  WalkAnim_Twist* walk = dynamic_cast<WalkAnim_Twist*>(ctrl->walkAnim);
+  ASSERT_NE(walk, nullptr);
+  ASSERT_FALSE(walk->turnLowerBody);
+  // The walk twists a quarter turn toward its movement; the forward step is not turned
+  // until the pose step has run.
+  walk->SetTwistAngle(3.14159265f / 2.0f);
+  Vec4 step{0.0f, 0.0f, -1.0f, 0.0f};
+  ctrl->ApplyWalkRotation(&step);
+  EXPECT_NEAR(step.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(step.z, -1.0f, 1e-6f);
+  // The one foot hits 0.1 below.
+  motionLinks_.solvers[0]->hit = true;
+  motionLinks_.solvers[0]->error_ = -0.1f;
+  ctrl->UpdateRagdoll(kFormsDt);
+  EXPECT_NEAR(ctrl->footCorrection, -0.02f, 1e-6f);
+  EXPECT_NEAR(ctrl->modelYOffset, 0.25f - 0.02f, 1e-6f);
+  step = Vec4{0.0f, 0.0f, -1.0f, 0.0f};
+  ctrl->ApplyWalkRotation(&step);
+  EXPECT_NEAR(step.x, -1.0f, 1e-5f);
+  EXPECT_NEAR(step.z, 0.0f, 1e-5f);
+  // The next frame's correction builds on the last; the offset is set again, not summed.
+  ctrl->UpdateRagdoll(kFormsDt);
+  EXPECT_NEAR(ctrl->modelYOffset, 0.25f - 0.04f, 1e-6f);
+  TLDelete(ctrl);
+  TLDelete(chr);
+}
+
 // The damage test issues its requests through the controller's action control.
 TEST_F(ChrCtrlFormsTest, DamageTestIssuesThroughTheActionControl) {
   LoadTable(u"NpcParam", {{1, NpcRow(12, 10)}});

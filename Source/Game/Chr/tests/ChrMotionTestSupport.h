@@ -130,6 +130,7 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   void SetHittable(NS_ZARN::ChrIns&, bool on) override { hittable = on; }
   tl_int32 GetActiveUpdateInterval(const NS_ZARN::ChrIns&) override { return interval; }
   tl_uint32 GetDataRecordFlags(const NS_ZARN::ChrIns&) override { return recordFlags; }
+  tl_float32 GetDataRecordModelOffset(const NS_ZARN::ChrIns&) override { return modelOffset; }
   bool RayBlocked(const Vec4&, const Vec4&, tl_uint32 filter) override {
     ++rays;
     rayFilter = filter;
@@ -154,6 +155,7 @@ class TestMotionLinks : public NS_ZARN::ChrMotionLinks {
   tl_uint8 ladder = 0;
   bool makeRagdoll = false;
   tl_uint32 recordFlags = 0;
+  tl_float32 modelOffset = 0.0f;
   int rays = 0;
   tl_uint32 rayFilter = 0;
   bool blocked = false;
