@@ -281,16 +281,6 @@ std::string SampleBlockLayout(int block) {
                                                    talkerTurn, keeperData);
   keeper.groups[0] = 1;
   keeper.displayGroups[0] = 1;
-  // The first block's vagrant enemy (kSampleVagrantEnemyId, NPC row 349000 of variant A),
-  // right of the start and behind it, out of the walks' way: the floor names it as the
-  // item enemy of the vagrants lying on it, so it stays hidden until the block's load
-  // gives it a vagrant to carry (the vagrant-item database).
-  reswrite::MsbCharacterData vagrantData;
-  vagrantData.npcParamId = kSampleVagrantNpcRowA;
-  MsbEntryDesc vagrantEnemy = reswrite::MsbCharacterPart("c2230_0050", 2, 3, kSampleVagrantEnemyId,
-                                                         kSampleVagrantEnemyAt, talkerTurn, vagrantData);
-  vagrantEnemy.groups[0] = 1;
-  vagrantEnemy.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
@@ -313,8 +303,6 @@ std::string SampleBlockLayout(int block) {
   reswrite::MsbCollisionData floorData;
   floorData.nvmGroups[0] = 1;
   floorData.playRegionId = 100;
-  // The first block's floor: its item vagrants are carried by the block's vagrant enemy.
-  if (block == 0) floorData.vagrantIds[0] = kSampleVagrantEnemyId;
   // Its entity id (base + 300) is the map hit the block's event waits on the player standing on.
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, base + 300, floorAt, floorTurn,
                                                   1, 1, floorData);
@@ -329,7 +317,6 @@ std::string SampleBlockLayout(int block) {
     d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
     d.parts.insert(d.parts.begin() + 8, bystander);  // after the talker (parts go by type)
     d.parts.insert(d.parts.begin() + 9, keeper);
-    d.parts.insert(d.parts.begin() + 10, vagrantEnemy);
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -1640,11 +1627,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("physicsRadius", 1)
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)},
-       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)},
-       // The vagrant enemy's two variants (no think: it stands where it is shown), told
-       // apart by their hit points; a single blow (90 after the damage rules) fells either.
-       {kSampleVagrantNpcRowA, RuleRow(paramgen::NpcParamType()).Set("maxHp", kSampleVagrantHpA)},
-       {kSampleVagrantNpcRowA + 50, RuleRow(paramgen::NpcParamType()).Set("maxHp", kSampleVagrantHpB)}});
+       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
   RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
   enemyThink.Set("logicId", kSampleEnemyLogicId)
       .Set("eyeDistance", 10)
