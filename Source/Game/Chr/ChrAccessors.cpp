@@ -104,6 +104,15 @@ void ChrIns::SetDeadFlag(bool flag) {
 }
 
 void ChrIns::SetStateFlags3Bit3(bool flag) { AccessorSetBit(stateFlags3, 0x08, flag); }
+void ChrIns::SetVagrantHidden(bool hidden) {
+  SetEntryHidden(hidden);
+  AccessorSetBit(stateFlags2, 0x80, !hidden);
+  const bool dead = entry && entry->IsDead();
+  if (ctrl) GetChrUpdateLinks().SetDeadCollision(*this, hidden || dead);
+}
+
+bool ChrIns::IsVagrantHidden() const { return entry && entry->IsHidden() && !(stateFlags2 & 0x80); }
+
 void ChrIns::SetDisableCollection(bool flag) { AccessorSetBit(stateFlags3, 0x04, flag); }
 void ChrIns::SetEventNoDamage(bool flag) { AccessorSetBit(eventFlags, 0x04, flag); }
 void ChrIns::SetNoGravity(bool flag) { AccessorSetBit(stateFlags, 0x40, flag); }

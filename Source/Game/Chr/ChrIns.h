@@ -600,6 +600,12 @@ class ChrIns : public FieldInsBase {
   void SetDeadFlag(bool flag);
   void SetStateFlags3Bit3(bool flag);
   void SetDisableCollection(bool flag);
+  // A vagrant enemy's slot while it carries no vagrant: hidden, the character is not
+  // drawn, does not collide (its controller's collision as a dead one's) and takes no
+  // part in play (its entry's hide bit: no hits, no targeting, counted inactive); shown,
+  // all three come back (the collision stays off while it is dead).
+  void SetVagrantHidden(bool hidden);
+  bool IsVagrantHidden() const;
   void SetEventNoDamage(bool flag);
   bool IsEventNoDamage() const { return (eventFlags & 0x04) != 0; }
   void SetNoGravity(bool flag);

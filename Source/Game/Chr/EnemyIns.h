@@ -31,6 +31,9 @@ class EnemyIns : public ChrIns {
   // negative id keeps no row).
   const NpcParamRef* GetNpcParamRef() const override { return &npcParam; }
   void ApplyNpcParamStats(bool useFirstVariant) override;
+  // A vagrant enemy's variant: A takes its NPC row of 349000..349049, B the row 50 higher;
+  // the row's values are applied again (an id outside the two ranges stays).
+  void SetVagrantVariant(bool variantA) { ApplyNpcParamStats(variantA); }
   tl_int32 GetThinkId() const override { return thinkId; }
   // The hand and flags do not matter to an enemy.
   tl_int32 ResolveBehaviorId(tl_int32 judgeId, tl_int32 hand = -1, tl_uint32 flags = 0) const override;

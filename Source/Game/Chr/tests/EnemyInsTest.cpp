@@ -1,12 +1,16 @@
 // The enemy character's NPC row: the variant switch, behaviour ids, CHR_TYPE, the
-// physics set-up by movement kind, damage with its cap, and the resistances.
+// physics set-up by movement kind, damage with its cap, the resistances, and a vagrant
+// enemy's variant and hiding.
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/tests/ChrMotionTestSupport.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
@@ -260,6 +264,54 @@ TEST_F(EnemyInsTest, Model3530TakesTheBehaviourReplacementsOfItsEffects) {
   e->Hook148(3, 0x40);
   EXPECT_EQ(e->displayMask[0], 3u);
   EXPECT_EQ(e->displayMask[1], 0x40u);
+}
+
+}  // namespace chrtest
+
+namespace chrtest {
+
+using namespace NS_ZARN;
+
+// A vagrant enemy's variant picks its row from the two ranges and applies its values;
+// hiding it takes it out of drawing and play, showing brings it back.
+TEST_F(EnemyInsTest, VagrantVariantAndHiding) {
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow().Set("maxHp", 5)},
+                                       {349000, NpcRow().Set("maxHp", 80)},
+                                       {349050, NpcRow().Set("maxHp", 90)},
+                                       {349049, NpcRow().Set("maxHp", 49)},
+                                       {349099, NpcRow().Set("maxHp", 99)},
+                                       {349100, NpcRow().Set("maxHp", 100)}});
+  const struct {
+    tl_int32 placed;
+    bool variantA;
+    tl_int32 id, maxHp;
+  } cases[] = {{349000, true, 349000, 80},  {349000, false, 349050, 90}, {349050, true, 349000, 80},
+               {349050, false, 349050, 90}, {349049, false, 349099, 99}, {349100, false, 349100, 100}};
+  for (const auto& c : cases) {
+    EnemyIns* e = Make(c.placed);
+    e->SetVagrantVariant(c.variantA);
+    EXPECT_EQ(e->npcParam.id, c.id) << c.placed << " " << c.variantA;
+    EXPECT_EQ(e->maxHp, c.maxHp) << c.placed << " " << c.variantA;
+  }
+
+  EnemyIns* e = Make(349000);
+  WorldChrEntry entry;
+  entry.chr = e;
+  entry.state = WorldChrEntry::kStateActive;
+  e->entry = &entry;
+  ASSERT_TRUE(IsChrVisibleAndActive(*e));
+  ASSERT_FALSE(IsChrInactive(*e));
+  e->SetVagrantHidden(true);
+  EXPECT_TRUE(e->IsVagrantHidden());
+  EXPECT_FALSE(IsChrVisibleAndActive(*e));
+  EXPECT_TRUE(IsChrInactive(*e));
+  ChrHitRecord hit{};
+  EXPECT_FALSE(ChrIns::AcceptsHitFrom(e, nullptr, hit, true));
+  e->SetVagrantHidden(false);
+  EXPECT_FALSE(e->IsVagrantHidden());
+  EXPECT_TRUE(IsChrVisibleAndActive(*e));
+  EXPECT_FALSE(IsChrInactive(*e));
+  e->entry = nullptr;
 }
 
 }  // namespace chrtest
