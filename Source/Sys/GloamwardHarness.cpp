@@ -32,9 +32,19 @@ constexpr int kMaxFrameReports = 8;
 FrameReport g_frameReports[kMaxFrameReports];
 int g_frameReportCount = 0;
 
-long g_screenshotFrame = 0;
-std::string g_screenshotPath;
-bool g_screenshotArmed = false;  // on the graphics thread, read after it ended
+// The pictures asked for, in the order of their frames. The graphics thread arms them one
+// after the other; the main thread reads them once it has ended.
+struct Screenshot {
+  long frame = 0;
+  std::string path;
+  bool armed = false;
+  int result = -1;  // the capture's result (D3D9LocalPresentCaptureResult) once taken
+};
+constexpr int kMaxScreenshots = 32;
+Screenshot g_screenshots[kMaxScreenshots];
+int g_screenshotCount = 0;
+int g_screenshotNext = 0;       // the next one to arm (graphics thread)
+int g_screenshotInFlight = -1;  // the one armed and not yet presented (graphics thread)
 
 double g_loopStart = 0;
 
@@ -109,11 +119,21 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
 }
 
 
-// On the graphics thread, first in its frame: the present of this frame writes the file.
+// On the graphics thread, first in its frame: the picture armed last is written by now
+// unless no frame was presented since; the next one due is armed, and the present of this
+// frame writes its file.
 void OnGraphicsFrame(tl_uint32 frame, void*) {
-  if (g_screenshotArmed || static_cast<long>(frame) < g_screenshotFrame) return;
-  g_screenshotArmed = true;
-  D3D9LocalCaptureNextPresent(g_screenshotPath.c_str());
+  if (g_screenshotInFlight >= 0) {
+    const int result = D3D9LocalPresentCaptureResult();
+    if (result == -1) return;
+    g_screenshots[g_screenshotInFlight].result = result;
+    g_screenshotInFlight = -1;
+  }
+  if (g_screenshotNext >= g_screenshotCount || static_cast<long>(frame) < g_screenshots[g_screenshotNext].frame) return;
+  Screenshot& shot = g_screenshots[g_screenshotNext++];
+  shot.armed = true;
+  g_screenshotInFlight = static_cast<int>(&shot - g_screenshots);
+  D3D9LocalCaptureNextPresent(shot.path.c_str());
 }
 
 }  // namespace
@@ -124,16 +144,21 @@ bool GloamwardAddFrameReport(long frame, const char* path) {
   return true;
 }
 
-bool GloamwardSetScreenshot(long frame, const char* path) {
-  if (frame < 1 || !path || g_screenshotFrame != 0) return false;
-  g_screenshotFrame = frame;
-  g_screenshotPath = path;
+bool GloamwardAddScreenshot(long frame, const char* path) {
+  if (frame < 1 || !path || g_screenshotCount == kMaxScreenshots) return false;
+  int at = g_screenshotCount;
+  for (; at > 0 && g_screenshots[at - 1].frame >= frame; --at) {
+    if (g_screenshots[at - 1].frame == frame) return false;
+  }
+  for (int i = g_screenshotCount; i > at; --i) g_screenshots[i] = g_screenshots[i - 1];
+  g_screenshots[at] = Screenshot{frame, path, false, -1};
+  ++g_screenshotCount;
   return true;
 }
 
 void GloamwardInstallHarness() {
   g_loopStart = MonotonicSeconds();
-  if (g_screenshotFrame) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
+  if (g_screenshotCount) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
 }
 
 namespace {
@@ -254,12 +279,17 @@ bool GloamwardFinishHarness() {
                  report.path.c_str());
     ok = false;
   }
-  if (g_screenshotFrame && D3D9LocalPresentCaptureResult() != 1) {
-    std::fprintf(stderr, "gloamward: screenshot of frame %ld not written to \"%s\" (%s)\n", g_screenshotFrame,
-                 g_screenshotPath.c_str(),
-                 !g_screenshotArmed ? "the run ended before that frame"
-                 : D3D9LocalPresentCaptureResult() == 0 ? "the back buffer or the file refused it"
-                                                         : "no frame was presented after it");
+  // The picture armed last has its result in the device's capture (the graphics thread
+  // has ended).
+  if (g_screenshotInFlight >= 0) g_screenshots[g_screenshotInFlight].result = D3D9LocalPresentCaptureResult();
+  for (int i = 0; i < g_screenshotCount; ++i) {
+    const Screenshot& shot = g_screenshots[i];
+    if (shot.result == 1) continue;
+    std::fprintf(stderr, "gloamward: screenshot of frame %ld not written to \"%s\" (%s)\n", shot.frame,
+                 shot.path.c_str(),
+                 !shot.armed        ? "the run ended before that frame"
+                 : shot.result == 0 ? "the back buffer or the file refused it"
+                                    : "no frame was presented after it");
     ok = false;
   }
   return ok;

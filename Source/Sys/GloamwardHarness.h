@@ -1,5 +1,5 @@
-// The program's test harness around the frame loop: frame reports after given frames and a
-// screenshot of the frame presented at a given frame. The command line registers them
+// The program's test harness around the frame loop: frame reports after given frames and
+// screenshots of the frames presented at given frames. The command line registers them
 // before the run; the frame loop's hook and the graphics thread carry them out.
 #pragma once
 
@@ -17,8 +17,11 @@ namespace NS_ZARN {
 bool GloamwardAddFrameReport(long frame, const char* path);
 // The picture presented in graphics frame `frame` (the frame the game submitted in its
 // frame `frame`), read from the device's back buffer as the frame is presented, goes to
-// `path` as a PNG. False when a screenshot is asked for already or the frame is below 1.
-bool GloamwardSetScreenshot(long frame, const char* path);
+// `path` as a PNG. Several pictures of one run are taken in the order of their frames,
+// one a present: a picture still being written when the next one's frame comes holds the
+// next one back to the following present. False when the frame is below 1, a picture of
+// that frame is asked for already or 32 are.
+bool GloamwardAddScreenshot(long frame, const char* path);
 // After frame `frame` (from 1) the screen-fade layer (0..6) fades towards the colour
 // (0xAARRGGBB) over the time, through the game flow's fade call. False when the frame is
 // below 1 or too many are asked for.
@@ -57,11 +60,11 @@ bool GloamwardAddBlowOnPlayer(long frame, const char* name, int effectId);
 // (none when 0 or below), handed to the damage dispatch. False without the player, the
 // character or an accepted hit.
 bool GloamwardHitPlayerBy(const char* name, int effectId);
-// Hangs the screenshot on the graphics thread (before the run).
+// Hangs the screenshots on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.
 void GloamwardHarnessFrameEnd(long frame);
-// After the run: says on stderr which heap report or screenshot was not written; false
+// After the run: says on stderr which frame report or screenshot was not written; false
 // when any was not.
 bool GloamwardFinishHarness();
 

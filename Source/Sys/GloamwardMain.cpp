@@ -231,7 +231,9 @@ int main(int argc, char** argv) {
   InputScriptPlayer player(std::move(scripted));
   if (!options.inputScript.empty()) g_inputScript = &player;
   g_reportPath = options.report;
-  if (options.screenshotFrame > 0) NS_ZARN::GloamwardSetScreenshot(options.screenshotFrame, options.screenshotFile.c_str());
+  for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
+    NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());
+  }
   for (const NS_ZARN::ProgramOptions::FadeRequest& fade : options.fades) {
     NS_ZARN::GloamwardAddFade(fade.frame, fade.layer, fade.colour, fade.seconds);
   }

@@ -1,6 +1,7 @@
 #include "Source/Sys/ProgramOptions.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,9 @@ bool IsMapName(const char* text) {
   }
   return true;
 }
+
+// The pictures one run may take (GloamwardHarness.cpp keeps as many).
+constexpr std::size_t kMaxScreenshots = 32;
 
 bool NonEmpty(const char* option, const char* value, std::string* error) {
   if (value && *value) return true;
@@ -102,14 +106,25 @@ const ProgramOption kOptions[] = {
      }},
     {"--screenshot-at", nullptr, "N FILE",
      "write the image presented in frame N as a PNG file (read from the device's back\n"
-     "buffer as it is presented; headless too); a run that ends before frame N exits with 1",
+     "buffer as it is presented; headless too); given again for other frames, up to 32\n"
+     "pictures of one run; a run that ends before a frame asked for exits with 1",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
-       if (!ParseCount(v[0], &o.screenshotFrame) || o.screenshotFrame < 1) {
+       long frame = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
          *error = std::string("--screenshot-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
          return false;
        }
        if (!NonEmpty("--screenshot-at", v[1], error)) return false;
-       o.screenshotFile = v[1];
+       for (const ProgramOptions::Screenshot& shot : o.screenshots) {
+         if (shot.frame != frame) continue;
+         *error = std::string("--screenshot-at is given twice for frame ") + v[0];
+         return false;
+       }
+       if (o.screenshots.size() >= kMaxScreenshots) {
+         *error = "--screenshot-at is given more than 32 times";
+         return false;
+       }
+       o.screenshots.push_back({frame, v[1]});
        return true;
      }},
     {"--frame-report-at", nullptr, "N FILE",

@@ -40,9 +40,13 @@ struct ProgramOptions {
   std::string inputScript;
   // "--report": the end-of-run report written as JSON.
   std::string report;
-  // "--screenshot-at N FILE": the frame whose presented image is written as PNG (-1: none).
-  long screenshotFrame = -1;
-  std::string screenshotFile;
+  // "--screenshot-at N FILE", given once or more: the frames whose presented images are
+  // written as PNG files, in the order given (no frame twice; GloamwardHarness.h).
+  struct Screenshot {
+    long frame;
+    std::string file;
+  };
+  std::vector<Screenshot> screenshots;
   // "--frame-report-at N FILE", in the order given: after frame N, a JSON file of the run
   // time, the window and the engine heaps (GloamwardHarness.h).
   struct FrameReport {

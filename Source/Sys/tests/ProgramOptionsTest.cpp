@@ -38,8 +38,9 @@ TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   EXPECT_TRUE(p.options.debugMenu);
   EXPECT_EQ("a.txt", p.options.inputScript);
   EXPECT_EQ("r.json", p.options.report);
-  EXPECT_EQ(30, p.options.screenshotFrame);
-  EXPECT_EQ("shot.png", p.options.screenshotFile);
+  ASSERT_EQ(1u, p.options.screenshots.size());
+  EXPECT_EQ(30, p.options.screenshots[0].frame);
+  EXPECT_EQ("shot.png", p.options.screenshots[0].file);
   EXPECT_EQ("system:/x.properties", p.options.systemPropertyFile);
   EXPECT_TRUE(p.options.systemPropertyNoOverwrite);
   ASSERT_EQ(2u, p.options.frameReports.size());
@@ -47,6 +48,29 @@ TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   EXPECT_EQ("a.json", p.options.frameReports[0].file);
   EXPECT_EQ(9, p.options.frameReports[1].frame);
   EXPECT_FALSE(p.options.help);
+}
+
+TEST(ProgramOptionsTest, ScreenshotsAreKeptInTheirOrder) {
+  const Parsed p = Parse({"--screenshot-at", "900", "c.png", "--screenshot-at", "40", "a.png", "--screenshot-at",
+                          "41", "b.png"});
+  ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+  ASSERT_EQ(3u, p.options.screenshots.size());
+  EXPECT_EQ(900, p.options.screenshots[0].frame);
+  EXPECT_EQ("c.png", p.options.screenshots[0].file);
+  EXPECT_EQ(40, p.options.screenshots[1].frame);
+  EXPECT_EQ("a.png", p.options.screenshots[1].file);
+  EXPECT_EQ(41, p.options.screenshots[2].frame);
+  EXPECT_EQ("b.png", p.options.screenshots[2].file);
+  // One run keeps up to 32 pictures.
+  std::vector<std::string> frames;
+  for (int i = 1; i <= 33; ++i) frames.push_back(std::to_string(i));
+  std::vector<const char*> args;
+  for (const std::string& frame : frames) args.insert(args.end(), {"--screenshot-at", frame.c_str(), "x.png"});
+  const Parsed many = Parse(args);
+  EXPECT_EQ(ProgramParse::kError, many.result);
+  EXPECT_EQ("--screenshot-at is given more than 32 times", many.error);
+  args.resize(args.size() - 3);
+  EXPECT_EQ(32u, Parse(args).options.screenshots.size());
 }
 
 TEST(ProgramOptionsTest, FadesAreKeptInTheirOrder) {
@@ -106,6 +130,8 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--frames", ""}, "--frames needs a count from 0 to 2147483647, not \"\""},
       {{"--input-script", ""}, "--input-script needs a file name, not an empty one"},
       {{"--screenshot-at", "0", "x.png"}, "--screenshot-at needs a frame number from 1 to 2147483647, not \"0\""},
+      {{"--screenshot-at", "30", "a.png", "--screenshot-at", "30", "b.png"},
+       "--screenshot-at is given twice for frame 30"},
       {{"--frame-report-at", "x", "r.json"}, "--frame-report-at needs a frame number from 1 to 2147483647, not \"x\""},
       {{"--frame-report-at", "5", ""}, "--frame-report-at needs a file name, not an empty one"},
       {{"--frame-report-at", "1", "a", "--frame-report-at", "2", "a", "--frame-report-at", "3", "a",

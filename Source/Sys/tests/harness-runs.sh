@@ -6,7 +6,8 @@
 #               the C library holds for the run-time heap grow by no more than 4 MiB.
 #   screenshot  headless, on the EGL context and on the memory-only device: the picture
 #               presented at frame 30 is a 1280 x 720 PNG of the frame's opaque pixels;
-#               a screenshot the run never reaches, or a malformed request, is an error.
+#               several pictures of one run are each written; a screenshot the run never
+#               reaches, or a malformed request, is an error.
 #   window      in a window on a 1600 x 1000 Xvfb screen: 90 frames take 2.85 to 3.3 s
 #               (30 frames a second), the window lies on the screen, centred, and the
 #               screenshot at frame 30 is 1280 x 720.
@@ -166,6 +167,23 @@ case "$mode" in
     grep -q 'screenshot of frame 30 not written to ".*late.png" (the run ended before that frame)' "$dir/late.log" ||
       fail "a screenshot after the last frame is not reported"
     [ ! -e "$dir/late.png" ] || fail "a screenshot of a frame never run was written"
+    # Several pictures of one run, asked for out of order and in adjacent frames: each is
+    # written; one the run never reaches is reported alone and the run ends with 1.
+    "$program" --headless --frames 40 --screenshot-at 35 "$dir/35.png" --screenshot-at 20 "$dir/20.png" \
+      --screenshot-at 21 "$dir/21.png" --screenshot-at 60 "$dir/60.png" >"$dir/several.log" 2>&1
+    code=$?
+    [ "$code" -eq 1 ] || fail "several screenshots, one after the last frame: exit code $code, expected 1"
+    for frame in 20 21 35; do
+      check picture "$dir/$frame.png" || fail "the screenshot of frame $frame of several"
+    done
+    [ "$(grep -c 'screenshot of frame' "$dir/several.log")" -eq 1 ] &&
+      grep -q 'screenshot of frame 60 not written to ".*60.png" (the run ended before that frame)' "$dir/several.log" ||
+      fail "of several screenshots, the one never reached is not the only one reported"
+    [ ! -e "$dir/60.png" ] || fail "a screenshot of a frame never run was written"
+    "$program" --headless --frames 5 --screenshot-at 3 a.png --screenshot-at 3 b.png >"$dir/twice.log" 2>&1
+    code=$?
+    [ "$code" -eq 2 ] && grep -q "is given twice for frame 3" "$dir/twice.log" ||
+      fail "two screenshots of one frame: exit code $code, expected 2 with its message"
     # Malformed requests stop the program before its first frame.
     for args in "--screenshot-at 30" "--screenshot-at 0 x.png" "--screenshot-at 3x x.png" "--frame-report-at -1 x.json"; do
       # shellcheck disable=SC2086

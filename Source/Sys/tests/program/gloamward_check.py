@@ -2470,15 +2470,8 @@ def window_visit_shows_ground(program, frames):
     os.makedirs(folder)
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data"), XDG_DOCUMENTS_DIR=os.path.join(folder, "docs"),
                SDL_VIDEODRIVER="x11")
-    read, write = os.pipe()
-    server = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir",
-                               folder, "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
+    server, env["DISPLAY"] = start_xvfb(folder)
     try:
-        display = os.read(read, 64).decode().strip()
-        os.close(read)
-        check(display.isdigit(), "Xvfb did not start")
-        env["DISPLAY"] = ":" + display
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
@@ -5775,6 +5768,241 @@ def case_sample_session_in_one_launch():
           "the loaded character's return point: %s" % info["return_point"], p)
 
 
+# ---- the session in a window
+
+class Skipped(Exception):
+    """The case cannot run on this machine (no X server or no OpenGL there)."""
+
+
+# The exit code with which ctest counts a case as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
+def start_xvfb(folder):
+    """An X server of its own on a 1600 x 1000 screen kept in a file in `folder`, its root
+    white; (the server's process, the display ":N"). Skipped where Xvfb is missing."""
+    xvfb = "/usr/bin/Xvfb"
+    if not os.access(xvfb, os.X_OK):
+        raise Skipped("Xvfb is not installed (scripts/packages.txt lists xvfb)")
+    read, write = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir", folder,
+                               "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    display = os.read(read, 64).decode().strip()
+    os.close(read)
+    if not display.isdigit():
+        server.terminate()
+        server.wait()
+        raise Failure("Xvfb did not start")
+    return server, ":" + display
+
+
+def artefact_folder(case):
+    """Where a case keeps the pictures it took: GW_TEST_ARTEFACTS, or the folder
+    "artefacts" in the test's working folder, under the case's name (emptied first)."""
+    folder = os.path.join(os.environ.get("GW_TEST_ARTEFACTS") or os.path.join(os.getcwd(), "artefacts"), case)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+def region_share(image, box, test):
+    """The share (0 to 1) of the pixels of the box (left, top, right, bottom, in 1280 x 720
+    frame pixels) that pass `test`."""
+    _, _, rows = image
+    left, top, right, bottom = box
+    total = hits = 0
+    for row in rows[top:bottom]:
+        for pixel in row[left:right]:
+            total += 1
+            hits += test(pixel)
+    return hits / total if total else 0.0
+
+
+# The colours the session's screens draw (frame pixels), told apart within COLOUR_TOLERANCE.
+COLOUR_TOLERANCE = 12
+PROMPT_WHITE = (255, 255, 255)  # the title's press-start text; the sample font draws blocks
+LOGO_PLATE = (176, 144, 96)     # the title's logo plate
+CURSOR_GOLD = (224, 192, 64)    # the cursor frame of the title's and the sheet's lists
+ROW_GREY = (96, 96, 96)         # the rows of the title's list and the sheet's rows
+SHEET_SLATE = (64, 72, 88)      # the character sheet's row lists
+GAUGE_RED = (224, 48, 48)       # the HUD's HP bar
+GAUGE_LOST = (128, 32, 32)      # the HP bar's part just lost
+GAUGE_EMPTY = (48, 16, 16)      # the HP bar's empty part, once the lost part has faded
+GAUGE_GREEN = (48, 224, 48)     # the HUD's stamina bar
+ENEMY_GAUGE = (192, 32, 32)     # the gauge over a hurt enemy
+TALK_WINDOW = (25, 62, 37)      # the talk window over the floor
+INFO_BOX = (20, 20, 27)         # the information box over the clear grey
+TAB_GOLD = (160, 128, 48)       # the start menu's chosen tab
+TAB_DARK = (48, 48, 64)         # its other tabs
+
+# The places of what the screens draw (left, top, right, bottom).
+PROMPT_BOX = (900, 560, 1140, 590)
+HP_BAR = (60, 40, 124, 46)
+STAMINA_BAR = (60, 50, 140, 54)
+
+
+def is_ground(pixel):  # the sample floor, lit and shaded: green well above red and blue
+    r, g, b = pixel
+    return g >= 60 and g > r + 40 and g > b + 40
+
+
+def share(image, box, colour):
+    return region_share(image, box, lambda pixel: near(pixel, colour, COLOUR_TOLERANCE))
+
+
+# The pictures of the session: the step, its frame (as in one_launch_session: "title" and
+# "sheet" from the title's opening, "start_block" from the character's "done", the others
+# debug-start frames shifted to the arrival) and the picture's name.
+WINDOW_SHOTS = [
+    ("title", "opened", 30),
+    ("title_menu", "opened", TITLE_KEYS + 20),
+    ("sheet", "done", -40),
+    ("start_block", "done", 150),
+    ("world", "shift", 330),
+    ("talk", "shift", 400),
+    ("bonfire", "shift", 840),
+    ("pick_up", "shift", 1880),
+    ("fight", "shift", 2020),
+    ("start_menu", "shift", 2080),
+    ("equipment", "shift", 2150),
+    ("title_again", "shift", 2570),
+    ("loaded", "shift", 2900),
+]
+
+
+def check_window_pictures(images, kept):
+    """The session's pictures (by their WINDOW_SHOTS names, kept in the folder `kept`)
+    against the colour classes of what each screen draws."""
+    def at_least(name, what, value, least):
+        check(value >= least, "%s: %s is %.3f, not %.3f or more (kept in %s)" % (name, what, value, least, kept))
+
+    def at_most(name, what, value, most):
+        check(value <= most, "%s: %s is %.3f, not %.3f or less (kept in %s)" % (name, what, value, most, kept))
+
+    # The title: the logo plate and the press-start prompt on black; once start is
+    # pressed, its list with the cursor on the first row and no prompt. After the quit the
+    # prompt is back.
+    for name in ("title", "title_again"):
+        at_least(name, "the prompt's white", share(images[name], PROMPT_BOX, PROMPT_WHITE), 0.95)
+        at_least(name, "the black left half", share(images[name], (0, 0, 800, 720), (0, 0, 0)), 0.99)
+    at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
+    menu = images["title_menu"]
+    at_least("title_menu", "the cursor's gold", share(menu, (880, 296, 1160, 334), CURSOR_GOLD), 0.2)
+    at_least("title_menu", "the list's rows", share(menu, (900, 380, 1140, 530), ROW_GREY), 0.6)
+    at_most("title_menu", "the prompt's white", share(menu, PROMPT_BOX, PROMPT_WHITE), 0.01)
+    # The character sheet: its rows, the cursor on the first, the row lists beside them.
+    sheet = images["sheet"]
+    at_least("sheet", "the rows", share(sheet, (100, 150, 500, 580), ROW_GREY), 0.5)
+    at_least("sheet", "the cursor's gold", share(sheet, (80, 96, 520, 134), CURSOR_GOLD), 0.1)
+    at_least("sheet", "the row lists", share(sheet, (570, 143, 890, 623), SHEET_SLATE), 0.6)
+    # In the world: the HUD's gauges over the scene; in the sample area the floor below
+    # the horizon and the clear grey above it. On the start block the scene shows the
+    # clear grey alone at that frame.
+    in_world = ("world", "talk", "bonfire", "pick_up", "fight", "start_menu", "equipment", "loaded")
+    for name in ("start_block",) + in_world:
+        image = images[name]
+        at_least(name, "the stamina bar", share(image, STAMINA_BAR, GAUGE_GREEN), 0.95)
+        at_least(name, "the HP bar", sum(share(image, HP_BAR, c) for c in (GAUGE_RED, GAUGE_LOST, GAUGE_EMPTY)), 0.95)
+        at_least(name, "the clear grey above", share(image, (40, 0, 1280, 30), SCENE_CLEAR), 0.9)
+    for name in in_world:
+        at_least(name, "the floor below", region_share(images[name], (0, 690, 1280, 720), is_ground), 0.95)
+    for name in ("title", "title_menu", "sheet"):
+        at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
+    # Before the blow the HP bar is full; after it the bar's end shows the lost part, and
+    # the enemy the harness struck carries its gauge.
+    world = images["world"]
+    at_least("world", "the full HP bar", share(world, HP_BAR, GAUGE_RED), 0.95)
+    fight = images["fight"]
+    at_least("fight", "the HP bar's lost part", share(fight, HP_BAR, GAUGE_LOST), 0.1)
+    at_least("fight", "the HP bar's rest", share(fight, HP_BAR, GAUGE_RED), 0.3)
+    at_least("fight", "the enemy's gauge", share(fight, (200, 150, 1100, 420), ENEMY_GAUGE), 0.001)
+    at_most("world", "an enemy gauge", share(world, (200, 150, 1100, 420), ENEMY_GAUGE), 0.0)
+    # The talk window over the floor while the pages show; the rest's information box.
+    talk_box, info_box = (240, 560, 1040, 680), (320, 220, 960, 400)
+    at_least("talk", "the talk window", share(images["talk"], talk_box, TALK_WINDOW), 0.95)
+    at_most("world", "a talk window", share(world, talk_box, TALK_WINDOW), 0.05)
+    at_least("bonfire", "the information box", share(images["bonfire"], info_box, INFO_BOX), 0.8)
+    at_most("world", "an information box", share(world, info_box, INFO_BOX), 0.05)
+    # The start menu's tab row with its first tab chosen; the equipment screen with the
+    # second tab chosen and the slot grid's icons.
+    tabs = images["start_menu"]
+    at_least("start_menu", "the chosen first tab", share(tabs, (240, 80, 430, 120), TAB_GOLD), 0.95)
+    at_least("start_menu", "the other tabs", share(tabs, (440, 80, 1030, 120), TAB_DARK), 0.8)
+    at_most("world", "a tab row", share(world, (240, 80, 1030, 120), TAB_DARK), 0.0)
+    equipment = images["equipment"]
+    at_least("equipment", "the chosen second tab", share(equipment, (440, 80, 630, 120), TAB_GOLD), 0.95)
+    at_least("equipment", "the slot grid", share(equipment, (100, 196, 644, 424), PROMPT_WHITE), 0.5)
+    at_most("start_menu", "a slot grid", share(tabs, (100, 196, 644, 424), PROMPT_WHITE), 0.01)
+
+
+def window_run_with_report(args, script=None, timeout=600):
+    """run_with_report in the window of the X server DISPLAY names. A windowed run that
+    starts as another one does sometimes gets no window and ends before its first frame:
+    such a run is made again, up to three times in all."""
+    for _ in range(3):
+        p, r = run_with_report(args, script=script, timeout=timeout)
+        if "gloamward: 0 frames run" not in p.stdout:
+            break
+        time.sleep(1)
+    return p, r
+
+
+def case_sample_session_in_a_window():
+    # The session of sample_session_in_one_launch played in a window on an X server of its
+    # own, drawn with OpenGL on Mesa, with a picture of the presented frame at each step.
+    # The pictures are kept (artefact_folder) and told apart by the colour classes of what
+    # each screen draws.
+    folder = os.path.join(SCRATCH, "x")
+    os.makedirs(folder)
+    server, display = start_xvfb(folder)
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        p, r = window_run_with_report(["--frames", "300"])
+        log = p.stdout + p.stderr
+        if "drawing in memory only" in log:
+            raise Skipped("no OpenGL context on the X server's window: %s" %
+                          [line for line in log.splitlines() if "drawing in memory only" in line][0])
+        check("drawing with OpenGL 3.3 on the window" in log, "the title was not drawn on the window", p)
+        opened = title_events(r, "title_open")
+        check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+              "the first title: %s" % r["title"]["events"], p)
+        opened = opened[0]["frame"]
+        script, marks = one_launch_session(opened)
+        marks["opened"] = opened
+        shift = marks["shift"]
+        end = SESSION_END + shift
+        kept = artefact_folder("sample_session_in_a_window")
+        shots = {}
+        args = ["--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3",
+                "--hit-player-at", str(SESSION_HITS["player_hit"] + shift), "c2230_0000", "0",
+                "--hit-at", str(SESSION_HITS["enemy_hit"] + shift), "c2230_0000"]
+        for name, mark, frame in WINDOW_SHOTS:
+            shots[name] = os.path.join(kept, "%02d-%s.png" % (len(shots) + 1, name))
+            args += ["--screenshot-at", str(marks[mark] + frame), shots[name]]
+        started = time.time()
+        p, r = window_run_with_report(args, script=script, timeout=2400)
+        print("the session ran %d frames in a window in %.0f s; its pictures are in %s" % (end, time.time() - started,
+                                                                                          kept))
+    finally:
+        server.terminate()
+        server.wait()
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the session: %s %s" %
+          (r.get("exit_reason"), p.stderr[-2000:]), p)
+    check("Direct3D 9: drawing with OpenGL 3.3 on the window" in p.stdout + p.stderr, "not drawn on the window", p)
+    images = {name: read_png(path) for name, path in shots.items()}
+    for name, image in images.items():
+        check(image[:2] == (1280, 720), "%s is %d x %d" % (name, image[0], image[1]))
+    # The steps the report shows reached the window (their order as in the headless run).
+    check(r["character_creation"]["confirmed"] is not None, "no character was made: %s" % r["character_creation"], p)
+    check(len(r["map_changes"]) == 2 and r["talk"]["messages"][:2] == [10100, 10101],
+          "the journeys and the talk: %s %s" % (r["map_changes"], r["talk"]), p)
+    check(r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
+
+    check_window_pictures(images, kept)
+
+
 # ---- the option dialogs from the system menu
 
 def option_changes(r, name):
@@ -6645,6 +6873,9 @@ def main():
     except Failure as e:
         print("FAILED %s: %s" % (sys.argv[2], e))
         return 1
+    except Skipped as e:
+        print("skipped %s: %s" % (sys.argv[2], e))
+        return SKIPPED
     finally:
         shutil.rmtree(SCRATCH, ignore_errors=True)
     print("passed %s" % sys.argv[2])
