@@ -189,6 +189,7 @@ bool Surface::InRect(const RECT& r) const {
 }
 
 unsigned char* Surface::At(LONG x, LONG y) {
+  WriteOwedFill();
   const FormatLayout layout = LayoutOf(desc_.Format);
   if (layout.blockBytes) return bytes_.data() + static_cast<size_t>(y / 4) * pitch_ + (x / 4) * layout.blockBytes;
   return bytes_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * layout.bytesPerPixel;
@@ -203,8 +204,49 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
   device_->SyncToMemory(this);
   lockReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
   out->Pitch = static_cast<int>(pitch_);
-  out->pBits = rect ? At(rect->left, rect->top) : bytes_.data();
+  out->pBits = rect ? At(rect->left, rect->top) : Bytes();
   return S_OK;
+}
+
+bool Surface::OweFill(const unsigned char* pixel, UINT bytesPerPixel) {
+  const FormatLayout layout = LayoutOf(desc_.Format);
+  if (layout.blockBytes || layout.bytesPerPixel != bytesPerPixel || bytesPerPixel == 0 || bytesPerPixel > 4 ||
+      locked_.load()) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(fillMutex_);
+  std::memcpy(fillPixel_, pixel, bytesPerPixel);
+  fillBytes_ = bytesPerPixel;
+  fillOwed_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool Surface::OwedFill(unsigned char* pixel, UINT* bytesPerPixel) {
+  if (!fillOwed_.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> lock(fillMutex_);
+  if (!fillOwed_.load(std::memory_order_relaxed)) return false;
+  std::memcpy(pixel, fillPixel_, fillBytes_);
+  *bytesPerPixel = fillBytes_;
+  return true;
+}
+
+// The owed fill, row by row: the first pixel, then doubling copies along the row, then
+// the row into the others.
+void Surface::WriteFill() {
+  std::lock_guard<std::mutex> lock(fillMutex_);
+  if (!fillOwed_.load(std::memory_order_relaxed)) return;
+  const size_t rowBytes = static_cast<size_t>(desc_.Width) * fillBytes_;
+  if (rowBytes != 0 && rows_ != 0 && rowBytes <= pitch_) {
+    unsigned char* first = bytes_.data();
+    std::memcpy(first, fillPixel_, fillBytes_);
+    for (size_t done = fillBytes_; done < rowBytes;) {
+      const size_t n = std::min(done, rowBytes - done);
+      std::memcpy(first + done, first, n);
+      done += n;
+    }
+    for (UINT y = 1; y < rows_; ++y) std::memcpy(first + static_cast<size_t>(y) * pitch_, first, rowBytes);
+  }
+  fillOwed_.store(false, std::memory_order_release);
 }
 
 void Surface::SyncDevice() { device_->SyncToMemory(this); }
@@ -826,8 +868,15 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
   if (gl_ && gl_->Clear(count, rects, flags, color, z, stencil)) return S_OK;
   // Each cleared rectangle, clipped to the surface, row by row: `row`(first byte, pixels).
-  auto eachRow = [&](Surface* s, auto&& row) {
+  // A clear of the whole surface with one pixel value is owed instead (`whole`).
+  auto eachRow = [&](Surface* s, auto&& row, const unsigned char* whole = nullptr, UINT wholeBytes = 0) {
     const D3DSURFACE_DESC& d = s->Desc();
+    bool covers = count == 0;
+    for (DWORD i = 0; i < count && !covers; ++i) {
+      covers = rects[i].left <= 0 && rects[i].top <= 0 && rects[i].right >= static_cast<LONG>(d.Width) &&
+               rects[i].bottom >= static_cast<LONG>(d.Height);
+    }
+    if (covers && whole && s->OweFill(whole, wholeBytes)) return;
     auto rowsOf = [&](RECT r) {
       r.left = std::max<LONG>(r.left, 0);
       r.top = std::max<LONG>(r.top, 0);
@@ -862,7 +911,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
       SyncToMemory(rt);
       WroteMemory(rt);
       if (bpp == 0 || bpp > 4) continue;
-      eachRow(rt, [&](unsigned char* p, size_t pixels) { fillRow(p, pixels, px, bpp); });
+      eachRow(rt, [&](unsigned char* p, size_t pixels) { fillRow(p, pixels, px, bpp); }, px, bpp);
     }
   }
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
@@ -893,7 +942,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
       if (keep == 0) {
         unsigned char value[4];
         std::memcpy(value, &set, sizeof value);
-        eachRow(depthStencil_, [&](unsigned char* p, size_t pixels) { fillRow(p, pixels, value, bpp); });
+        eachRow(depthStencil_, [&](unsigned char* p, size_t pixels) { fillRow(p, pixels, value, bpp); }, value, bpp);
       } else {
         eachRow(depthStencil_, [&](unsigned char* p, size_t pixels) {
           for (size_t i = 0; i < pixels; ++i, p += bpp) {
@@ -1324,6 +1373,18 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
   SyncToMemory(d);
   WroteMemory(d);
   const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  // A surface of one value gives that value to every destination pixel, at any size and
+  // filter (a blend of equal values is that value): a copy over the whole destination
+  // owes it there too.
+  {
+    unsigned char pixel[4];
+    UINT pixelBytes = 0;
+    if (dr.left == 0 && dr.top == 0 && static_cast<UINT>(dw) == d->Desc().Width &&
+        static_cast<UINT>(dh) == d->Desc().Height && s->OwedFill(pixel, &pixelBytes) &&
+        d->OweFill(pixel, pixelBytes)) {
+      return S_OK;
+    }
+  }
   if (sw == dw && sh == dh) {
     CopyRect(s, sr, d, dr.left, dr.top);
     return S_OK;

@@ -83,10 +83,21 @@ class Surface final : public IDirect3DSurface9, public Counted {
   void DropSurface();
   const D3DSURFACE_DESC& Desc() const { return desc_; }
   bool InRect(const RECT& r) const;
+  // The pixels' bytes: a whole-surface fill still owed is written first.
   unsigned char* At(LONG x, LONG y);
-  unsigned char* Bytes() { return bytes_.data(); }
+  unsigned char* Bytes() {
+    WriteOwedFill();
+    return bytes_.data();
+  }
   size_t ByteCount() const { return bytes_.size(); }
   UINT Pitch() const { return pitch_; }
+  // Every pixel of the surface takes the value of `pixel` (bytesPerPixel bytes, 1 to 4);
+  // the bytes are written when the pixels are next looked at, so a surface cleared
+  // whole frame after frame and never read costs nothing per frame. False (nothing
+  // owed) while the surface is locked or for a block-compressed one: the caller writes.
+  bool OweFill(const unsigned char* pixel, UINT bytesPerPixel);
+  // The owed fill's pixel, when one is owed (for copying a fill to another surface).
+  bool OwedFill(unsigned char* pixel, UINT* bytesPerPixel);
 
   // Where the newest pixels are, with a GL renderer: the bytes here (cpuNewer) or the GL
   // image (gpuNewer); never both.
@@ -109,6 +120,14 @@ class Surface final : public IDirect3DSurface9, public Counted {
   UINT pitch_ = 0;
   UINT rows_ = 0;
   std::vector<unsigned char> bytes_;
+  void WriteOwedFill() {
+    if (fillOwed_.load(std::memory_order_acquire)) WriteFill();
+  }
+  void WriteFill();
+  std::atomic<bool> fillOwed_{false};
+  std::mutex fillMutex_;
+  unsigned char fillPixel_[4] = {};
+  UINT fillBytes_ = 0;
 };
 
 // The level surfaces of a texture, face after face.

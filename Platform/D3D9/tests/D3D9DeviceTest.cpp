@@ -239,6 +239,63 @@ TEST(D3D9MemoryDevice, StretchReadBackAndUpdate) {
   for (IDirect3DSurface9* s : {src, dst, sys, small}) s->Release();
 }
 
+// A whole-surface clear is written when the pixels are next looked at: every way of
+// looking (the pixel view, a lock, a partial clear over it, a stretch out of it, a
+// stencil clear keeping the depth) sees the cleared value, and a later clear wins.
+TEST(D3D9MemoryDevice, WholeClearsSeenByEveryLaterReader) {
+  DeviceFixture f;
+  IDirect3DSurface9* bb = f.BackBuffer();
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0));
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "whole", [](UINT, UINT) { return 0xFF102030u; }));
+  // A rectangle past every edge covers the surface too; a partial clear over a whole one.
+  const RECT all = {-2, -2, 40, 40};
+  ASSERT_EQ(S_OK, f.device->Clear(1, &all, D3DCLEAR_TARGET, 0xFF405060u, 1.0f, 0));
+  const RECT corner = {0, 0, 2, 1};
+  ASSERT_EQ(S_OK, f.device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000001u, 1.0f, 0));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "corner over whole", [](UINT x, UINT y) {
+    return y == 0 && x < 2 ? 0xFF000001u : 0xFF405060u;
+  }));
+
+  // Out of a cleared target into another, whole (any size, point or linear) and in part.
+  IDirect3DSurface9* src = nullptr;
+  IDirect3DSurface9* dst = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(4, 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &src, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &dst, nullptr));
+  ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, src));
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80C0FF10u, 1.0f, 0));
+  for (D3DTEXTUREFILTERTYPE filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+    ASSERT_EQ(S_OK, f.device->ColorFill(dst, nullptr, 0u));
+    ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, nullptr, filter));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, "stretched whole", [](UINT, UINT) { return 0x80C0FF10u; }));
+  }
+  const RECT left = {0, 0, 4, 2};
+  ASSERT_EQ(S_OK, f.device->ColorFill(dst, nullptr, 0u));
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, &left, D3DTEXF_POINT));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, "stretched in part", [](UINT x, UINT y) {
+    return x < 4 && y < 2 ? 0x80C0FF10u : 0u;
+  }));
+  ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+
+  // A lockable surface's lock after a clear of the depth buffer's bytes: the lock sees
+  // the clear; a depth clear keeps a whole stencil clear's bits.
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.25f, 0x33));
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+  IDirect3DSurface9* ds = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetDepthStencilSurface(&ds));
+  EXPECT_EQ((0xFFFFFFu << 8) | 0x33, gwtest::Pixel32(ds, 5, 2)) << "the depth clear keeps the stencil";
+  ds->Release();
+  IDirect3DSurface9* sys = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateOffscreenPlainSurface(8, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr));
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0A0B0Cu, 1.0f, 0));
+  ASSERT_EQ(S_OK, f.device->GetRenderTargetData(bb, sys));
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(S_OK, sys->LockRect(&lr, nullptr, D3DLOCK_READONLY));
+  EXPECT_EQ(0xFF0A0B0Cu, static_cast<const std::uint32_t*>(lr.pBits)[3 * lr.Pitch / 4 + 7]);
+  sys->UnlockRect();
+  for (IDirect3DSurface9* s : {src, dst, sys}) s->Release();
+}
+
 TEST(D3D9MemoryDevice, DeviceLossAndReset) {
   DeviceFixture f;
   EXPECT_EQ(S_OK, f.device->TestCooperativeLevel());
