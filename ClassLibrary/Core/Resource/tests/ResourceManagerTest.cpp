@@ -358,7 +358,9 @@ TEST_F(ResourceManagerTest, LookupFindsEachInfoByItsOwnKeyOnly) {
   EXPECT_EQ(1u, Manager()->CountFreeInfos());
   EXPECT_EQ(nullptr, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, dropped));
   for (TLResourceInfo* info : infos) {
-    if (info != dropped) EXPECT_EQ(info, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, info));
+    if (info != dropped) {
+      EXPECT_EQ(info, Manager()->FindResourceInfo(u"chr:/c0000.chrbnd", 0, 0, info));
+    }
   }
   // Released twice: the second finds the entry free and recycles nothing.
   Manager()->OnClientReleased(dropped);
