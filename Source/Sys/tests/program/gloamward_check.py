@@ -38,11 +38,47 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
+# The cases whose runs draw with OpenGL even without a screenshot: what they check is timed
+# by the clock (a movie, the play time, a load or a save on its own thread, the AI's timers)
+# and was measured against the frames of a drawn run, which a run drawing in memory only
+# passes many times faster.
+CLOCK_TIMED_CASES = {
+    "effects_take_the_block_colour_and_give_back_their_entities",
+    "weapon_part_physics_follows_the_player",
+    "world_services_wired",
+    "own_ghost_plays_the_recorded_rest",
+    "talk_attunes_a_spell",
+    "statue_test_registration_shows_on_the_statue_object",
+    "sample_enemy_actions_fire_their_time_acts",
+    "missing_system_property_file",
+    "title_movie_plays",
+    "sample_enemy_patrols_and_attacks",
+    "achievement_reaches_the_stats_store",
+}
+CASE_RENDERER = None
+
+
+def renderer_env(env, args, renderer=None):
+    """Chooses the device's renderer for one run: a run that takes a screenshot, or one that
+    asks for it, draws with OpenGL (Mesa's software renderer when headless); every other run
+    keeps its draws in memory only, which is many times faster and exercises the same game.
+    A GW_D3D9_RENDERER already in the environment holds for every run."""
+    if "GW_D3D9_RENDERER" in env:
+        return env
+    if renderer is None:
+        renderer = CASE_RENDERER
+    if renderer is None:
+        renderer = "gl" if "--screenshot-at" in args else "memory"
+    env["GW_D3D9_RENDERER"] = renderer
+    return env
+
+
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None):
     """Runs the program with the arguments; a script text is written to a file first and
     named with --input-script. Unless the run asks for them, the start-up logos pass at
     once (--skip-logos) and the title road's general dialogs are answered with their first
-    button as they show (--answer-dialogs). Returns the completed process (text output)."""
+    button as they show (--answer-dialogs). The renderer: see renderer_env. Returns the
+    completed process (text output)."""
     quick = []
     if args and "--help" not in args and "-h" not in args:
         quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
@@ -56,6 +92,7 @@ def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False
     env = dict(os.environ)
     env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
     env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
+    renderer_env(env, command, renderer)
     return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH, env=env)
 
 
@@ -79,9 +116,9 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
+def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None):
     process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
-                  logos=logos, dialogs=dialogs)
+                  logos=logos, dialogs=dialogs, renderer=renderer)
     return process, read_report(process)
 
 
@@ -6862,10 +6899,12 @@ CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startsw
 
 
 def main():
-    global PROGRAM, SCRATCH
+    global PROGRAM, SCRATCH, CASE_RENDERER
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         print("usage: gloamward_check.py <gloamward> <%s>" % "|".join(sorted(CASES)))
         return 2
+    if sys.argv[2] in CLOCK_TIMED_CASES:
+        CASE_RENDERER = "gl"
     PROGRAM = os.path.abspath(sys.argv[1])
     SCRATCH = tempfile.mkdtemp(prefix="gloamward-check-")
     try:

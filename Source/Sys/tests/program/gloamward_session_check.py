@@ -33,6 +33,10 @@ def reader(process, lines):
 class Program:
     def __init__(self, name, args, env):
         self.name = name
+        # These runs are timed by the clock, not by frames, and take no screenshot: their draws
+        # stay in memory (much faster than Mesa's software renderer) unless the caller says.
+        env = dict(os.environ if env is None else env)
+        env.setdefault("GW_D3D9_RENDERER", "memory")
         self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         errors="replace")
         self.lines = queue.Queue()
