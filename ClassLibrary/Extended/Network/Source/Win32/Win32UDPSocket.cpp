@@ -235,6 +235,13 @@ tl_int32 Win32UDPSocket::ReceiveDatagram(void* buffer, tl_uint32 capacity, socka
 }
 
 bool Win32UDPSocket::WaitEvents() {
+  if (!messageLimit_ && !(flags_ & kSendWouldBlock)) {
+    // Only whether a datagram waits is in question, and the receive itself tells that for
+    // the price of the wait: the receive loop tries at once and a would-block marks the
+    // socket again. A socket the system no longer serves fails there as it fails here.
+    flags_ &= ~static_cast<tl_uint32>(kReceiveWouldBlock);
+    return true;
+  }
   DWORD waited = calls_->wait(1, &event_, 0, 0, 0);
   if (waited == WSA_WAIT_FAILED) {
     int error = calls_->lastError();

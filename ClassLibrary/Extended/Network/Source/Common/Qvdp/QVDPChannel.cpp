@@ -218,9 +218,8 @@ QVDPChannel::NextKind QVDPChannel::Decide(tl_uint32* length, QVDPOutputStream::P
   }
   if (live && !out_->hold_) {
     std::deque<QVDPOutputStream::Packet>& packets = out_->packets_;
-    for (tl_uint32 i = 0; i < packets.size(); ++i) {
-      if (packets[i].sent) continue;
-      if (i + 1 == packets.size() && out_->packetOpen_) break;
+    const tl_uint32 i = out_->FirstUnsentLocked();
+    if (i < packets.size() && !(i + 1 == packets.size() && out_->packetOpen_)) {
       tl_uint64 need = out_->inFlight_ + packets[i].bytes.size() + 4;
       if (need <= SendWindow()) {
         *packet = &packets[i];
@@ -229,7 +228,6 @@ QVDPChannel::NextKind QVDPChannel::Decide(tl_uint32* length, QVDPOutputStream::P
       }
       // Nothing new fits the window: control packets may still go.
       out_->neededWindow_ = need;
-      break;
     }
   }
   if (pendingControl_ != kQvdpAck) {
@@ -251,11 +249,8 @@ bool QVDPChannel::HasPending() {
   if (!out_ || state_ == kDead || state_ == kIdle) return false;
   if (waitPackets_ > 0 || waitBytes_ > 0 || !retransmitQueue_.empty()) return true;
   TLScopedLock guard(out_->lock_);
-  for (tl_uint32 i = 0; i < out_->packets_.size(); ++i) {
-    if (out_->packets_[i].sent) continue;
-    return !(i + 1 == out_->packets_.size() && out_->packetOpen_);
-  }
-  return false;
+  const tl_uint32 i = out_->FirstUnsentLocked();
+  return i < out_->packets_.size() && !(i + 1 == out_->packets_.size() && out_->packetOpen_);
 }
 
 std::pair<const tl_uint8*, tl_uint8> QVDPChannel::TakePacket() {
@@ -350,8 +345,9 @@ void QVDPChannel::Stamp(tl_uint8* d, tl_uint32 length, bool firstTransmission) {
   } else {
     d[kQvdpType] = type;
   }
-  d[kQvdpWindow] = WindowByte();
-  advertised_ = CurrentWindow();
+  const tl_uint8 window = WindowByte();
+  d[kQvdpWindow] = window;
+  advertised_ = in_ && ownBuffer_ != 0 ? static_cast<tl_uint64>(window) * ownBuffer_ / 255 : 0;
   if (type == kQvdpData || type == kQvdpMore) {
     ++sentPackets_;
     if (!firstTransmission) ++retransmittedPackets_;
@@ -669,7 +665,7 @@ void QVDPChannel::FreeAcknowledged(tl_uint16 ack) {
     tl_uint64 bytes = packets.front().bytes.size() + 4;
     out_->held_ = Less(out_->held_, bytes);
     out_->inFlight_ = Less(out_->inFlight_, bytes);
-    packets.pop_front();
+    out_->PopSentFrontLocked();
   }
 }
 
@@ -948,12 +944,9 @@ bool QVDPChannel::Stalled() {
   TLScopedLock guard(out_->lock_);
   if (!out_->peerKnown_ || out_->hold_) return false;
   const std::deque<QVDPOutputStream::Packet>& packets = out_->packets_;
-  for (tl_uint32 i = 0; i < packets.size(); ++i) {
-    if (packets[i].sent) continue;
-    if (i + 1 == packets.size() && out_->packetOpen_) return false;
-    return packets[i].bytes.size() + 4 > out_->peerBuffer_;
-  }
-  return false;
+  const tl_uint32 i = out_->FirstUnsentLocked();
+  if (i >= packets.size() || (i + 1 == packets.size() && out_->packetOpen_)) return false;
+  return packets[i].bytes.size() + 4 > out_->peerBuffer_;
 }
 
 void QVDPChannel::Statistics(tl_uint64 now) {

@@ -35,7 +35,8 @@ bool QVDPSocket::SetInt(tl_int32 kind, tl_int32 value) {
   return SetOption(kind, &value, &length);
 }
 
-tl_uint64 QVDPSocket::Now() const { return GetNetworkService()->GetTimeMs(); }
+// Within an update every step, arrival and send shares the time read at its start.
+tl_uint64 QVDPSocket::Now() const { return updating_ ? updateNow_ : GetNetworkService()->GetTimeMs(); }
 
 QVDPChannel* QVDPSocket::ChannelAt(tl_int32 index) const {
   if (index < 0 || static_cast<tl_uint32>(index) >= channels_.size()) return nullptr;
@@ -108,6 +109,18 @@ bool QVDPSocket::IsConnected(tl_int32 channel) {
 
 bool QVDPSocket::Update() {
   TLScopedLock guard(lock_);
+  // A listener may update the socket again from inside: the outer update's time stays.
+  const bool outer = !updating_;
+  if (outer) {
+    updateNow_ = GetNetworkService()->GetTimeMs();
+    updating_ = true;
+  }
+  const bool open = UpdateLocked();
+  if (outer) updating_ = false;
+  return open;
+}
+
+bool QVDPSocket::UpdateLocked() {
   udp_->Update();
   const tl_uint64 now = Now();
   for (tl_uint32 i = 0; i < channels_.size(); ++i)

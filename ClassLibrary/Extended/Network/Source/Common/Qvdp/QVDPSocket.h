@@ -294,6 +294,7 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   };
 
   tl_uint64 Now() const;
+  bool UpdateLocked();
   bool ReleaseHeld(std::vector<HeldStream>& held, tl_int32 channel);
   tl_uint16 InitialSequence(tl_uint32 address, tl_uint16 port);
   tl_uint32 DrawSequence();
@@ -335,6 +336,9 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   bool seedSet_ = false;
   tl_uint32 seed_ = 0;
   tl_uint64 generator_ = 0;
+  // The clock as read at the start of the update in progress.
+  bool updating_ = false;
+  tl_uint64 updateNow_ = 0;
 };
 
 // A reliable socket over a datagram socket made with a QVDPIOStreamFactory, for the

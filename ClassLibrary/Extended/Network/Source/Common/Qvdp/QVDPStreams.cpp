@@ -46,6 +46,7 @@ tl_uint64 QvdpLargestMessageFor(tl_uint64 peerBuffer, tl_uint32 payloadLimit) {
 
 void QVDPOutputStream::ClearProtocolFields() {
   packets_.clear();
+  sentFront_ = 0;
   held_ = 0;
   maxHeld_ = 0;
   inFlight_ = 0;
@@ -123,7 +124,11 @@ tl_int32 QVDPOutputStream::Write(const void* data, tl_int32 count) {
   tl_uint32 left = static_cast<tl_uint32>(count);
   const tl_uint32 limit = PayloadLimit();
   while (left > 0) {
-    if (!packetOpen_) StartPacket();
+    if (!packetOpen_) {
+      StartPacket();
+      // The packet's whole size at once, not grown as the data comes.
+      packets_.back().bytes.reserve(kQvdpHeaderSize + (left < limit ? left : limit));
+    }
     std::vector<tl_uint8>& bytes = packets_.back().bytes;
     tl_uint32 room = limit - static_cast<tl_uint32>(bytes.size() - kQvdpHeaderSize);
     if (room == 0) {

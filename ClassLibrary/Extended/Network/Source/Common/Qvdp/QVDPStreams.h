@@ -89,9 +89,23 @@ class QVDPOutputStream : public UDPOutputStream {
   tl_uint64 CostOf(tl_uint32 length) const;
   tl_uint32 PayloadLimit() const;
   void StartPacket();
+  // The index of the first packet not yet sent (the size when all went). Packets go in
+  // order and leave from the front once acknowledged, so the sent ones are a prefix.
+  tl_uint32 FirstUnsentLocked() {
+    tl_uint32 i = sentFront_;
+    while (i < packets_.size() && packets_[i].sent) ++i;
+    sentFront_ = i;
+    return i;
+  }
+  // An acknowledged (sent) packet leaves the front.
+  void PopSentFrontLocked() {
+    packets_.pop_front();
+    if (sentFront_ > 0) --sentFront_;
+  }
 
   QVDPChannel* channel_ = nullptr;
   std::deque<Packet> packets_;
+  tl_uint32 sentFront_ = 0;  // every packet before this index is sent
   tl_uint32 capacity_ = 0;   // the size of the stream's ring
   tl_uint64 held_ = 0;       // stored bytes, 4-byte lengths included
   tl_uint64 maxHeld_ = 0;
