@@ -193,6 +193,28 @@ TEST_F(QvdpSocketTest, MessagesArriveWholeAndInOrderThroughLossAndReordering) {
   }
 }
 
+// Each message written only after the previous one was read and acknowledged: every one
+// goes out exactly once, in turn, with nothing held back behind the acknowledged ones.
+TEST_F(QvdpSocketTest, MessagesWrittenOneAtATimeEachGoOutOnceInTurn) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  const int kMessages = 6;
+  for (int i = 0; i < kMessages; ++i) {
+    SCOPED_TRACE(i);
+    const std::string message = Message(i, 64);
+    ASSERT_TRUE(a.Write(id, message));
+    std::string got;
+    ASSERT_TRUE(link.RunUntil([&] { return !(got = b.Read(0)).empty(); }, 100));
+    EXPECT_EQ(got, message);
+    ASSERT_TRUE(link.RunUntil([&] { return a.Channel(id)->unackedCount() == 0; }, 100));
+  }
+  const auto data = a.SentOfType(4);
+  ASSERT_EQ(data.size(), static_cast<size_t>(kMessages));
+  for (int i = 1; i < kMessages; ++i) EXPECT_EQ(WireSeq(data[i]), TLNWD::QVDPSeq::Add(WireSeq(data[i - 1]), 1));
+}
+
 TEST_F(QvdpSocketTest, FullInputRingDropsAndTheSenderRetransmits) {
   QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000, 4096);
   QvdpLink link(a, b);
