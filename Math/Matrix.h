@@ -44,10 +44,6 @@ Mtx34* Mtx34FromEuler(Mtx34* out, const Vec4* e);
 Mtx34* Mtx34FromEulerPoint3(Mtx34* out, const Point3* e);
 Mtx34* Mtx34FromTranslationEuler(Mtx34* out, const Vec4* t, const Vec4* e);
 Mtx34* Mtx34Compose(Mtx34* out, const Point3* t, const Point3* e, tl_float32 sx, tl_float32 sy, tl_float32 sz);
-// Mtx34Compose in two steps, to the same bits: the scale then the rotation (the part a
-// translation does not change), then that matrix translated by t.
-Mtx34* Mtx34ScaledRotation(Mtx34* out, const Point3* e, tl_float32 sx, tl_float32 sy, tl_float32 sz);
-Mtx34* Mtx34TranslateScaledRotation(Mtx34* out, const Point3* t, const Mtx34* rs);
 Mtx34* Mtx34ComposeVec(Mtx34* out, const Vec4* t, const Vec4* e, const Vec4* s);
 Mtx34* Mtx34FromTransformZXY(Mtx34* out, const void* placement);
 

@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Math/Matrix.h"
+#include "Math/MatrixCompose.h"
 #include "Source/Model/FlverImage.h"
 #include "Source/Model/MdlObj.h"
 

@@ -12,6 +12,7 @@
 
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Math/Matrix.h"
+#include "Math/MatrixCompose.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Tex/TexMan.h"
