@@ -1,9 +1,11 @@
 #include "Math/Matrix.h"
+#include "Math/MatrixCompose.h"
 
 #include "Math/MathInternal.h"
 #include "Math/Primitives.h"
 #include "Math/Vector.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -140,6 +142,31 @@ inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); 
 inline void Product34Lanes(Mtx34* out, const Mtx34* a, const Mtx34* b) {
   const __m128d lastLow = _mm_setzero_pd();
   const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
+  const auto outAt = reinterpret_cast<std::uintptr_t>(out);
+  const auto aAt = reinterpret_cast<std::uintptr_t>(a);
+  if (outAt + sizeof(Mtx34) <= aAt || aAt + sizeof(Mtx34) <= outAt) {
+    // a is not written while the rows are formed: its rows are widened once, and each
+    // output row still follows the reading of b's row of the same index.
+    const __m128d a0l = LowColumns(a->m[0]), a0h = HighColumns(a->m[0]);
+    const __m128d a1l = LowColumns(a->m[1]), a1h = HighColumns(a->m[1]);
+    const __m128d a2l = LowColumns(a->m[2]), a2h = HighColumns(a->m[2]);
+    for (int i = 0; i < 3; ++i) {
+      const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
+      const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
+      const __m128d k2 = _mm_set1_pd(D(b->m[i][2]));
+      const __m128d k3 = _mm_set1_pd(D(b->m[i][3]));
+      __m128d low = RoundToSingle(_mm_mul_pd(k0, a0l));
+      __m128d high = RoundToSingle(_mm_mul_pd(k0, a0h));
+      low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1l), low));
+      high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1h), high));
+      low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2l), low));
+      high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2h), high));
+      low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
+      high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
+      _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    }
+    return;
+  }
   for (int i = 0; i < 3; ++i) {
     const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
     const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
@@ -388,13 +415,57 @@ Mtx34* Mtx34FromTranslationEuler(Mtx34* out, const Vec4* t, const Vec4* e) {
   return r.Mtx34MultiplyTo(out, &tr);
 }
 
-Mtx34* Mtx34Compose(Mtx34* out, const Point3* t, const Point3* e, tl_float32 sx, tl_float32 sy, tl_float32 sz) {
-  Mtx34 sc, r, tr, rs;
+Mtx34* Mtx34ScaledRotation(Mtx34* out, const Point3* e, tl_float32 sx, tl_float32 sy, tl_float32 sz) {
+  Mtx34 sc, r;
   Mtx34Scale(&sc, sx, sy, sz);
   Mtx34FromEulerPoint3(&r, e);
+  return sc.Mtx34MultiplyTo(out, &r);
+}
+
+Mtx34* Mtx34TranslateScaledRotation(Mtx34* out, const Point3* t, const Mtx34* rs) {
+  Mtx34 tr;
   Mtx34Translation(&tr, t->x, t->y, t->z);
-  sc.Mtx34MultiplyTo(&rs, &r);
-  return rs.Mtx34MultiplyTo(out, &tr);
+#if defined(__SSE2__)
+  // The product by the translation's rows, whose first three entries are ones and zeros:
+  // each step before the last adds x, +0 times x or 1 times x to a value a float holds,
+  // which a float holds again (a NaN stays that NaN), so those steps' rounding to single
+  // changes nothing and is left out; the last step (adding the translation) rounds as the
+  // product does. The result is the product's to the bit.
+  // out may be rs: its rows are widened before any is written.
+  {
+    const __m128d lastLow = _mm_setzero_pd();
+    const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
+    const __m128d a0l = LowColumns(rs->m[0]), a0h = HighColumns(rs->m[0]);
+    const __m128d a1l = LowColumns(rs->m[1]), a1h = HighColumns(rs->m[1]);
+    const __m128d a2l = LowColumns(rs->m[2]), a2h = HighColumns(rs->m[2]);
+    for (int i = 0; i < 3; ++i) {
+      const __m128d k0 = _mm_set1_pd(D(tr.m[i][0]));
+      const __m128d k1 = _mm_set1_pd(D(tr.m[i][1]));
+      const __m128d k2 = _mm_set1_pd(D(tr.m[i][2]));
+      const __m128d k3 = _mm_set1_pd(D(tr.m[i][3]));
+      __m128d low = _mm_mul_pd(k0, a0l);
+      __m128d high = _mm_mul_pd(k0, a0h);
+      low = _mm_add_pd(_mm_mul_pd(k1, a1l), low);
+      high = _mm_add_pd(_mm_mul_pd(k1, a1h), high);
+      low = _mm_add_pd(_mm_mul_pd(k2, a2l), low);
+      high = _mm_add_pd(_mm_mul_pd(k2, a2h), high);
+      low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
+      high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
+      _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    }
+    return out;
+  }
+#else
+  // out may be rs.
+  const Mtx34 source = *rs;
+  return source.Mtx34MultiplyTo(out, &tr);
+#endif
+}
+
+Mtx34* Mtx34Compose(Mtx34* out, const Point3* t, const Point3* e, tl_float32 sx, tl_float32 sy, tl_float32 sz) {
+  Mtx34 rs;
+  Mtx34ScaledRotation(&rs, e, sx, sy, sz);
+  return Mtx34TranslateScaledRotation(out, t, &rs);
 }
 
 Mtx34* Mtx34ComposeVec(Mtx34* out, const Vec4* t, const Vec4* e, const Vec4* s) {

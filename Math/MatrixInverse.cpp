@@ -3,11 +3,17 @@
 #include "Math/Matrix.h"
 #include "Math/MathInternal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 using MathDetail::D;
 using MathDetail::Single;
 
 namespace {
 
+#if !defined(__SSE2__)
 // a b - c d: the first product rounded, the difference rounded once.
 tl_float32 Minor(tl_float32 a, tl_float32 b, tl_float32 c, tl_float32 d) {
   return Single(D(Single(D(a) * D(b))) - D(c) * D(d));
@@ -63,17 +69,112 @@ void CofactorInverse(Mtx44* out, Vec4* det, const Mtx44& t) {
     det->Lane(i) = d;
   }
 }
+#endif
+
+#if defined(__SSE2__)
+// The same cofactor inverse two lanes at a time. Every lane takes the very operations
+// of the scalar form (double products and differences, rounded to single where it
+// rounds), so the results are the same to the bit. rows[p] holds row p of the matrix M
+// (m(p, 0) ... m(p, 3)). cofactors[j] receives a[0][j] ... a[3][j]; the determinant is
+// returned.
+inline __m128d Widen(__m128 v) { return _mm_cvtps_pd(v); }
+inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+
+tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
+  // Columns 0 and 2 of each row, columns 1 and 3, and both pairs swapped.
+  __m128d even[4], odd[4], low[4], high[4];
+  for (int p = 0; p < 4; ++p) {
+    even[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(3, 1, 2, 0)));
+    odd[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(2, 0, 3, 1)));
+    low[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(3, 2, 0, 1)));
+    high[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(1, 0, 2, 3)));
+  }
+  // minors[p][q]: lane 0 the minor of columns 0-1, lane 1 that of columns 2-3.
+  __m128d minors[4][4];
+  for (int p = 0; p < 4; ++p) {
+    for (int q = p + 1; q < 4; ++q) {
+      minors[p][q] = RoundToSingle(_mm_sub_pd(RoundToSingle(_mm_mul_pd(even[p], odd[q])), _mm_mul_pd(odd[p], even[q])));
+    }
+  }
+  for (int j = 0; j < 4; ++j) {
+    int r[3];
+    for (int row = 0, k = 0; row < 4; ++row) {
+      if (row != j) r[k++] = row;
+    }
+    const __m128d sign = (j & 1) ? _mm_set_pd(1.0, -1.0) : _mm_set_pd(-1.0, 1.0);
+    // Lanes i = 0, 1 expand along columns 1, 0 over the minors of columns 2-3; lanes
+    // i = 2, 3 along columns 3, 2 over those of columns 0-1.
+    __m128d pair[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128d* e = half == 0 ? low : high;
+      const auto minor = [half, &minors](int p, int q) {
+        return half == 0 ? _mm_unpackhi_pd(minors[p][q], minors[p][q]) : _mm_unpacklo_pd(minors[p][q], minors[p][q]);
+      };
+      __m128d acc = RoundToSingle(_mm_mul_pd(_mm_mul_pd(sign, e[r[0]]), minor(r[1], r[2])));
+      acc = RoundToSingle(_mm_sub_pd(acc, _mm_mul_pd(_mm_mul_pd(sign, e[r[1]]), minor(r[0], r[2]))));
+      acc = RoundToSingle(_mm_add_pd(acc, _mm_mul_pd(_mm_mul_pd(sign, e[r[2]]), minor(r[0], r[1]))));
+      pair[half] = acc;
+    }
+    cofactors[j] = _mm_movelh_ps(_mm_cvtpd_ps(pair[0]), _mm_cvtpd_ps(pair[1]));
+  }
+  // a[0][j] m(j, 0), summed in order.
+  alignas(16) tl_float32 first[4];
+  alignas(16) tl_float32 column[4];
+  for (int j = 0; j < 4; ++j) {
+    _mm_store_ps(column, cofactors[j]);
+    first[j] = column[0];
+  }
+  alignas(16) tl_float32 m0[4];
+  const __m128 t01 = _mm_unpacklo_ps(rows[0], rows[1]);
+  const __m128 t23 = _mm_unpacklo_ps(rows[2], rows[3]);
+  _mm_store_ps(m0, _mm_movelh_ps(t01, t23));
+  return Single(D(first[0]) * D(m0[0]) + D(first[1]) * D(m0[1]) + D(first[2]) * D(m0[2]) + D(first[3]) * D(m0[3]));
+}
+
+// cofactor column times 1 / det, each rounded to single.
+inline __m128 ScaleColumn(__m128 column, __m128d r) {
+  const __m128d lo = _mm_mul_pd(Widen(column), r);
+  const __m128d hi = _mm_mul_pd(Widen(_mm_movehl_ps(column, column)), r);
+  return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+#endif
 
 }  // namespace
 
 Mtx44* Mtx44Inverse(Mtx44* out, Vec4* det, const Mtx44* in) {
+#if defined(__SSE2__)
+  const __m128 rows[4] = {_mm_loadu_ps(in->m[0]), _mm_loadu_ps(in->m[1]), _mm_loadu_ps(in->m[2]), _mm_loadu_ps(in->m[3])};
+  __m128 cofactors[4];
+  const tl_float32 d = CofactorLanes(rows, cofactors);
+  const __m128d r = _mm_set1_pd(D(Single(1.0 / D(d))));
+  // Column j of the cofactors is column j of the inverse.
+  __m128 columns[4] = {ScaleColumn(cofactors[0], r), ScaleColumn(cofactors[1], r), ScaleColumn(cofactors[2], r),
+                       ScaleColumn(cofactors[3], r)};
+  _MM_TRANSPOSE4_PS(columns[0], columns[1], columns[2], columns[3]);
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_ps(out->m[i], columns[i]);
+    det->Lane(i) = d;
+  }
+#else
   Mtx44 t;
   TransposeMatrix44(&t, in);
   CofactorInverse(out, det, t);
+#endif
   return out;
 }
 
 Mtx34* Mtx34::Mtx34Inverse(Mtx34* out, Vec4* det) const {
+#if defined(__SSE2__)
+  // The Mtx44 of the same transform has the receiver's rows as its columns, over
+  // (0, 0, 0, 1); its inverse's columns are the rows of the result.
+  __m128 rows[4] = {_mm_loadu_ps(m[0]), _mm_loadu_ps(m[1]), _mm_loadu_ps(m[2]), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f)};
+  _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+  __m128 cofactors[4];
+  const tl_float32 d = CofactorLanes(rows, cofactors);
+  const __m128d r = _mm_set1_pd(D(Single(1.0 / D(d))));
+  for (int i = 0; i < 3; ++i) _mm_storeu_ps(out->m[i], ScaleColumn(cofactors[i], r));
+  for (int i = 0; i < 4; ++i) det->Lane(i) = d;
+#else
   // The Mtx44 of the same transform is the transpose of the receiver's rows
   // over (0, 0, 0, 1); its transpose is those rows themselves.
   Mtx44 rows;
@@ -88,6 +189,7 @@ Mtx34* Mtx34::Mtx34Inverse(Mtx34* out, Vec4* det) const {
   for (int r = 0; r < 3; ++r) {
     out->Row(r) = back.Row(r);
   }
+#endif
   return out;
 }
 

@@ -168,4 +168,113 @@ TEST(MatrixInverse, AgreesWithAReferenceInverse) {
   }
 }
 
+// The cofactor inverse worked one value at a time: the minors of column pairs (0, 1) and
+// (2, 3), the adjugate expanded along the other column of each pair, the determinant
+// along the first column, all in double rounded to single where the rule rounds. m(r, c)
+// reads the matrix being inverted.
+template <class At>
+void ReferenceCofactors(float (&out)[4][4], float* det, const At& m) {
+  const auto single = [](double v) { return static_cast<float>(v); };
+  float m01[4][4] = {}, m23[4][4] = {};
+  for (int p = 0; p < 4; ++p) {
+    for (int q = p + 1; q < 4; ++q) {
+      m01[p][q] = single(double(single(double(m(p, 0)) * m(q, 1))) - double(m(p, 1)) * m(q, 0));
+      m23[p][q] = single(double(single(double(m(p, 2)) * m(q, 3))) - double(m(p, 3)) * m(q, 2));
+    }
+  }
+  float a[4][4];
+  for (int j = 0; j < 4; ++j) {
+    int rows[3];
+    for (int r = 0, k = 0; r < 4; ++r) {
+      if (r != j) rows[k++] = r;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const float(*minors)[4] = i < 2 ? m23 : m01;
+      const int other = i ^ 1;
+      const double sign = ((i + j) & 1) ? -1.0 : 1.0;
+      float acc = single(sign * double(m(rows[0], other)) * double(minors[rows[1]][rows[2]]));
+      acc = single(double(acc) - sign * double(m(rows[1], other)) * double(minors[rows[0]][rows[2]]));
+      acc = single(double(acc) + sign * double(m(rows[2], other)) * double(minors[rows[0]][rows[1]]));
+      a[i][j] = acc;
+    }
+  }
+  *det = single(double(a[0][0]) * m(0, 0) + double(a[0][1]) * m(1, 0) + double(a[0][2]) * m(2, 0) +
+                double(a[0][3]) * m(3, 0));
+  const float r = single(1.0 / double(*det));
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) out[i][j] = single(double(a[i][j]) * r);
+  }
+}
+
+// Both inverses give the one-value-at-a-time results to the bit (a NaN stays a NaN), over
+// ordinary matrices, transforms built from rotations, and signed zeros, infinities, NaNs,
+// subnormals and huge values in every position; the receiver may be the output.
+TEST(MatrixInverse, TheResultsAreTheCofactorRuleToTheBit) {
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, kNaN, 1e-40f, -1e-40f, 3e38f, -3e38f, 0.5f, -2.0f, 1e-20f};
+  constexpr int kSpecials = sizeof specials / sizeof specials[0];
+  auto same = [](float got, float want) { return std::isnan(want) ? std::isnan(got) : B(got) == B(want); };
+  std::mt19937 rng(20261231u);
+  std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+  for (int seed = 0; seed < 1200; ++seed) {
+    Mtx44 m;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        if (seed < 400) {
+          m.m[r][c] = specials[(seed * 7 + r * 5 + c * 3 + seed / kSpecials) % kSpecials];
+        } else if (seed < 800) {
+          m.m[r][c] = value(rng) * ((seed + r + c) % 5 == 0 ? 0.0f : 1.0f);
+        } else {
+          m.m[r][c] = (seed + r * 4 + c) % 3 == 0 ? specials[(seed + r + c) % kSpecials] : value(rng);
+        }
+      }
+    }
+    if (seed % 4 == 1) {
+      // A transform built the usual way, with a zero of either sign somewhere.
+      const Point3 t = {value(rng), value(rng), value(rng)};
+      const Point3 e = {seed % 8 == 1 ? -0.0f : value(rng), value(rng), seed % 3 == 0 ? 0.0f : value(rng)};
+      Mtx34 n;
+      Mtx34Compose(&n, &t, &e, value(rng), 1.0f, value(rng));
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) m.m[r][c] = n.m[r][c];
+      }
+    }
+
+    float want[4][4];
+    float wantDet = 0;
+    ReferenceCofactors(want, &wantDet, [&m](int r, int c) { return m.m[r][c]; });
+    Mtx44 out;
+    Vec4 det = {};
+    Mtx44Inverse(&out, &det, &m);
+    for (int r = 0; r < 4; ++r) {
+      ASSERT_TRUE(same(det.Lane(r), wantDet)) << seed << " det " << det.Lane(r) << " " << wantDet;
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_TRUE(same(out.m[r][c], want[r][c])) << seed << " 44 [" << r << "][" << c << "] " << out.m[r][c] << " " << want[r][c];
+      }
+    }
+
+    // The Mtx34 of the first three rows stands for the matrix with those rows as columns
+    // over (0, 0, 0, 1); its inverse's columns are the result's rows.
+    Mtx34 n;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) n.m[r][c] = m.m[r][c];
+    }
+    ReferenceCofactors(want, &wantDet, [&n](int r, int c) { return c < 3 ? n.m[c][r] : (r == 3 ? 1.0f : 0.0f); });
+    Mtx34 out34;
+    n.Mtx34Inverse(&out34, &det);
+    Mtx34 alias = n;
+    Vec4 aliasDet = {};
+    alias.Mtx34Inverse(&alias, &aliasDet);
+    for (int r = 0; r < 4; ++r) {
+      ASSERT_TRUE(same(det.Lane(r), wantDet)) << seed << " det34 " << det.Lane(r) << " " << wantDet;
+      ASSERT_TRUE(same(aliasDet.Lane(r), wantDet)) << seed;
+    }
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_TRUE(same(out34.m[r][c], want[c][r])) << seed << " 34 [" << r << "][" << c << "] " << out34.m[r][c] << " " << want[c][r];
+        ASSERT_TRUE(same(alias.m[r][c], want[c][r])) << seed << " in place [" << r << "][" << c << "]";
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "Math/Matrix.h"
+#include "Math/MatrixCompose.h"
 #include "Math/Scalar.h"
 #include "Math/MathInternal.h"
 
@@ -385,6 +386,7 @@ TEST_F(MatrixRandom, ProductsAgreeWithEigen) {
 
 // Signed zeros, infinities, NaNs and subnormals go through the products by the same rule
 // (a NaN stays a NaN; every other lane is the same to the bit).
+// The output apart from the inputs and in place of the first factor.
 TEST(MatrixProductSpecials, FollowTheAccumulationRule) {
   const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, kNaN, 1e-40f, -1e-40f, 3e38f, -3e38f, 0.5f, -2.0f};
   constexpr int kCount = sizeof values / sizeof values[0];
@@ -405,6 +407,70 @@ TEST(MatrixProductSpecials, FollowTheAccumulationRule) {
         for (int k = 1; k < 3; ++k) acc = static_cast<float>(static_cast<double>(q.m[r][k]) * p.m[k][c] + acc);
         acc = static_cast<float>(static_cast<double>(q.m[r][3]) * (c == 3 ? 1.0 : 0.0) + acc);
         ASSERT_TRUE(same(out.m[r][c], acc)) << seed << " [" << r << "][" << c << "] " << out.m[r][c] << " " << acc;
+      }
+    }
+    // In place of p: each output row is formed from p as the rows before it left it.
+    Mtx34 inPlace = p;
+    Mtx34 rowByRow = p;
+    inPlace.Mtx34MultiplyTo(&inPlace, &q);
+    for (int r = 0; r < 3; ++r) {
+      float row[4];
+      for (int c = 0; c < 4; ++c) {
+        float acc = static_cast<float>(static_cast<double>(q.m[r][0]) * rowByRow.m[0][c]);
+        for (int k = 1; k < 3; ++k) acc = static_cast<float>(static_cast<double>(q.m[r][k]) * rowByRow.m[k][c] + acc);
+        row[c] = static_cast<float>(static_cast<double>(q.m[r][3]) * (c == 3 ? 1.0 : 0.0) + acc);
+      }
+      for (int c = 0; c < 4; ++c) rowByRow.m[r][c] = row[c];
+    }
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) ASSERT_TRUE(same(inPlace.m[r][c], rowByRow.m[r][c])) << seed << " in place";
+    }
+  }
+}
+
+// Composing in two steps (the scaled rotation, then the translation) gives the product by
+// the translation matrix to the bit, with signed zeros, infinities, NaNs, subnormals and
+// huge values both in the translation and in the matrix translated.
+TEST(MatrixProductSpecials, TranslatingAScaledRotationIsTheProduct) {
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, kNaN, 1e-40f, -1e-40f, 3e38f, -3e38f, 0.5f, -2.0f, 1e-7f};
+  constexpr int kCount = sizeof values / sizeof values[0];
+  auto same = [](float got, float want) { return std::isnan(want) ? std::isnan(got) : B(got) == B(want); };
+  std::mt19937 rng(20261231u);
+  std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+  for (int seed = 0; seed < 600; ++seed) {
+    Mtx34 rs;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        rs.m[r][c] = seed < 300 ? values[(seed * 7 + r * 5 + c * 3 + seed / kCount) % kCount] : value(rng);
+      }
+    }
+    const Point3 t = {values[seed % kCount], seed < 300 ? value(rng) : values[(seed / 3) % kCount], values[(seed * 5 + 1) % kCount]};
+    Mtx34 tr, want, got;
+    Mtx34Translation(&tr, t.x, t.y, t.z);
+    rs.Mtx34MultiplyTo(&want, &tr);
+    Mtx34TranslateScaledRotation(&got, &t, &rs);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) ASSERT_TRUE(same(got.m[r][c], want.m[r][c])) << seed << " [" << r << "][" << c << "]";
+    }
+    // In place, and through the scaled rotation of angles and a scale.
+    Mtx34TranslateScaledRotation(&rs, &t, &rs);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) ASSERT_TRUE(same(rs.m[r][c], want.m[r][c])) << seed << " in place";
+    }
+    const Point3 e = {values[(seed * 3) % kCount], seed % 2 ? value(rng) : 0.0f, values[(seed * 11) % kCount]};
+    const float sx = value(rng), sy = values[(seed * 13) % kCount], sz = 1.0f;
+    Mtx34 composed, scaled;
+    Mtx34Compose(&composed, &t, &e, sx, sy, sz);
+    Mtx34ScaledRotation(&scaled, &e, sx, sy, sz);
+    Mtx34 sc, r, expectedRs, expected;
+    Mtx34Scale(&sc, sx, sy, sz);
+    Mtx34FromEulerPoint3(&r, &e);
+    sc.Mtx34MultiplyTo(&expectedRs, &r);
+    expectedRs.Mtx34MultiplyTo(&expected, &tr);
+    for (int row = 0; row < 3; ++row) {
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_TRUE(same(scaled.m[row][c], expectedRs.m[row][c])) << seed << " scaled rotation";
+        ASSERT_TRUE(same(composed.m[row][c], expected.m[row][c])) << seed << " compose [" << row << "][" << c << "]";
       }
     }
   }

@@ -160,9 +160,13 @@ bool FlverImage::Check() const {
     const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
     const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
     const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
+    // The highest bone the mesh names, then one comparison (every entry is still looked at).
+    tl_uint32 highest = 0;
     for (tl_uint32 k = 0; k < used; ++k) {
-      if ((meshBones.U32(4ull * k) & 0xFFFF) >= bones) return Fail("a mesh names a bone past the table", i);
+      const tl_uint32 bone = meshBones.U16(4ull * k);
+      highest = bone > highest ? bone : highest;
     }
+    if (used != 0 && highest >= bones) return Fail("a mesh names a bone past the table", i);
     for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
       if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
     }

@@ -1,8 +1,11 @@
 #include "Source/Model/MdlMtx.h"
 
+#include <cstring>
+
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Math/Matrix.h"
+#include "Math/MatrixCompose.h"
 #include "Source/Model/FlverImage.h"
 #include "Source/Model/MdlObj.h"
 
@@ -162,11 +165,47 @@ void MdlMtx::ComposeToModel(MdlMtx* dst, const MdlMtx& src, const MdlObj& bones)
 void MdlMtx::BuildLocalFromBones(MdlMtx* dst, const FlverImage& image) {
   const tl_int32 n = static_cast<tl_int32>(image.GetBoneCount());
   if (dst->matrixCount != n) dst->Resize(n);
+  // Bones of one model often share their rotation and scale (most have none): the scaled
+  // rotation of each distinct pair (equal to the bit) is formed once, and only the
+  // translation is applied per bone; the matrices are those Mtx34Compose gives.
+  constexpr tl_uint32 kSlots = 32;
+  constexpr tl_uint32 kProbes = 4;
+  struct Slot {
+    tl_uint32 key[6];
+    bool used;
+    Mtx34 rs;
+  };
+  Slot slots[kSlots];
+  for (Slot& slot : slots) slot.used = false;
   for (tl_int32 i = 0; i < dst->matrixCount; ++i) {
     const FlverBoneRecord b = image.GetBone(static_cast<tl_uint32>(i));
     const Point3 t = {b.translation.x, b.translation.y, b.translation.z};
     const Point3 e = {b.rotation.x, b.rotation.y, b.rotation.z};
-    Mtx34Compose(&dst->matrices[i], &t, &e, b.scale.x, b.scale.y, b.scale.z);
+    const tl_float32 values[6] = {e.x, e.y, e.z, b.scale.x, b.scale.y, b.scale.z};
+    tl_uint32 key[6];
+    std::memcpy(key, values, sizeof(key));
+    tl_uint32 hash = 0;
+    for (const tl_uint32 word : key) {
+      hash = (hash ^ word) * 0x85EBCA6Bu;
+      hash ^= hash >> 13;
+    }
+    hash = (hash ^ (hash >> 16)) * 0xC2B2AE35u;
+    hash ^= hash >> 16;
+    // A few slots from the hashed one: the first that holds the pair, else the first
+    // free one, else the hashed one is taken over.
+    const tl_uint32 home = hash % kSlots;
+    Slot* slot = nullptr;
+    for (tl_uint32 probe = 0; probe < kProbes && !slot; ++probe) {
+      Slot& candidate = slots[(home + probe) % kSlots];
+      if (!candidate.used || std::memcmp(candidate.key, key, sizeof(key)) == 0) slot = &candidate;
+    }
+    if (!slot) slot = &slots[home];
+    if (!slot->used || std::memcmp(slot->key, key, sizeof(key)) != 0) {
+      Mtx34ScaledRotation(&slot->rs, &e, b.scale.x, b.scale.y, b.scale.z);
+      std::memcpy(slot->key, key, sizeof(key));
+      slot->used = true;
+    }
+    Mtx34TranslateScaledRotation(&dst->matrices[i], &t, &slot->rs);
   }
   dst->mode = kModeLocal;
 }

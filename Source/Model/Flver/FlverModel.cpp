@@ -176,9 +176,13 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   if (!entries) return;
   // The name table and, after it, room for every base name (a base name is no longer
   // than its path, nor than the buffer it is cut to).
+  // The paths' lengths, measured once: those of the first textures are kept for the names.
+  constexpr tl_uint32 kKeptLengths = 256;
+  tl_uint32 keptLengths[kKeptLengths];
   tl_uint64 units = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
     const tl_uint32 length = image.GetStringLength(image.GetTexture(i).path);
+    if (i < kKeptLengths) keptLengths[i] = length;
     units += (length < kMaxPath - 1 ? length : kMaxPath - 1) + 1;
   }
   const tl_uint64 tableBytes = sizeof(tl_wchar*) * static_cast<tl_uint64>(n);
@@ -189,7 +193,12 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   TexMan* man = TexMan::GetInstance();
   for (tl_uint32 i = 0; i < n; ++i) {
     tl_wchar name[kMaxPath];
-    BaseName(image, image.GetTexture(i).path, name);
+    const tl_uint32 path = image.GetTexture(i).path;
+    if (i < kKeptLengths) {
+      BaseName(image, path, keptLengths[i], name);
+    } else {
+      BaseName(image, path, name);
+    }
     entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr, nullptr};
     // The file's own list stays with the model (reloads look models up by texture).
     if (names) {

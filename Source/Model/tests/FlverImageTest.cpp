@@ -171,6 +171,7 @@ TEST(FlverImage, DamageIsRefusedBeforeAnythingIsRead) {
       {"parent after its child", [&](Bytes* b) { (*b)[bones + 128 + 0x1C] = 2; }},
       {"mesh material", [&](Bytes* b) { PutU32(b, meshes + 0x04, 2); }},
       {"mesh bone", [&](Bytes* b) { PutU32(b, GetU32(*b, meshes + 0x1C), 3); }},
+      {"mesh bone, the last the mesh names", [&](Bytes* b) { PutU32(b, GetU32(*b, meshes + 48 + 0x1C) + 8, 0xFFFF); }},
       {"mesh face set", [&](Bytes* b) { PutU32(b, GetU32(*b, meshes + 0x24), 2); }},
       {"mesh vertex buffer", [&](Bytes* b) { PutU32(b, GetU32(*b, meshes + 0x2C), 9); }},
       {"mesh table past the end", [&](Bytes* b) { PutU32(b, meshes + 0x20, 0x40000000); }},

@@ -3,10 +3,16 @@
 // refusal of a damaged image.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/tests/TestSupport.h"
+#include "Math/Matrix.h"
+#include "Math/MatrixCompose.h"
 #include "Source/Model/Flver/FlverModel.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Tex/TexMan.h"
@@ -110,6 +116,71 @@ TEST_F(FlverModelTest, BonesMatricesAndBounds) {
   empty.AccumulateBounds(&a, &b, model.bindMatrices);
   EXPECT_EQ(1.0f, a.x);
   EXPECT_EQ(6.0f, b.z);
+}
+
+// Every matrix the build keeps is the one formed bone by bone with the separate factors
+// (scale, the three axis rotations, translation), chained to the parent and inverted, to
+// the bit: bones sharing a rotation and scale, zeros of both signs, zero scales, a NaN
+// angle, distinct translations and parents out of turn.
+TEST_F(FlverModelTest, TheBuiltMatricesAreTheBoneByBoneFormsToTheBit) {
+  GWTools::FlverDescription d = GWTools::SampleFlver(2, 40);
+  for (std::size_t b = 0; b < d.bones.size(); ++b) {
+    GWTools::FlverBone& bone = d.bones[b];
+    const float k = static_cast<float>(b);
+    bone.translation[0] = 0.01f * k;
+    bone.translation[2] = b % 3 ? -0.0f : 0.0f;
+    bone.rotation[0] = b % 5 == 0 ? 0.3f : 0.0f;
+    bone.rotation[1] = b % 4 == 1 ? -0.0f : 0.0f;
+    bone.scale[1] = b % 6 == 2 ? 2.0f : 1.0f;
+    if (b % 9 == 4) bone.parent = static_cast<std::int16_t>(b / 2);
+  }
+  d.bones[17].rotation[2] = std::numeric_limits<float>::quiet_NaN();
+  // Two leaves of zero scale, of either sign.
+  d.bones[38].parent = 36;
+  for (const std::size_t b : {37u, 39u}) {
+    d.bones[b].rotation[0] = d.bones[b].rotation[1] = 0.0f;
+    d.bones[b].rotation[2] = 0.0f;
+    d.bones[b].scale[0] = b == 37 ? 0.0f : -0.0f;
+  }
+  const Bytes bytes = GWTools::WriteFlver(d);
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  const int n = static_cast<int>(d.bones.size());
+  ASSERT_EQ(n, model.localMatrices.matrixCount);
+  ASSERT_EQ(n, model.bindMatrices.matrixCount);
+  ASSERT_EQ(n, model.inverseBindMatrices.matrixCount);
+  auto same = [](float got, float want) {
+    return std::isnan(want) ? std::isnan(got) : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+  };
+  std::vector<Mtx34> bind(n);
+  for (int i = 0; i < n; ++i) {
+    const GWTools::FlverBone& bone = d.bones[i];
+    Mtx34 rx, rz, ry, xz, r, sc, rs, tr, local;
+    Mtx34RotationX(&rx, bone.rotation[0]);
+    Mtx34RotationZ(&rz, bone.rotation[2]);
+    Mtx34RotationY(&ry, bone.rotation[1]);
+    rx.Mtx34MultiplyTo(&xz, &rz);
+    xz.Mtx34MultiplyTo(&r, &ry);
+    Mtx34Scale(&sc, bone.scale[0], bone.scale[1], bone.scale[2]);
+    sc.Mtx34MultiplyTo(&rs, &r);
+    Mtx34Translation(&tr, bone.translation[0], bone.translation[1], bone.translation[2]);
+    rs.Mtx34MultiplyTo(&local, &tr);
+    if (bone.parent >= 0) {
+      local.Mtx34MultiplyTo(&bind[i], &bind[bone.parent]);
+    } else {
+      bind[i] = local;
+    }
+    Mtx34 inverse;
+    Vec4 det;
+    bind[i].Mtx34Inverse(&inverse, &det);
+    for (int row = 0; row < 3; ++row) {
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_TRUE(same(model.localMatrices.matrices[i].m[row][c], local.m[row][c])) << "local " << i << " [" << row << "][" << c << "]";
+        ASSERT_TRUE(same(model.bindMatrices.matrices[i].m[row][c], bind[i].m[row][c])) << "bind " << i << " [" << row << "][" << c << "]";
+        ASSERT_TRUE(same(model.inverseBindMatrices.matrices[i].m[row][c], inverse.m[row][c]))
+            << "inverse " << i << " [" << row << "][" << c << "]";
+      }
+    }
+  }
 }
 
 TEST_F(FlverModelTest, MaterialsAndTextures) {
