@@ -6088,7 +6088,9 @@ def case_sample_session_soak():
     # each run's talk, rest, keeper's journey, pick-up, enemy attack, blows, menus, quit and
     # load are seen in its own frames, and the engine heaps' used bytes at the end of the
     # third run (in play after its load) are within 2 MiB of those at the end of the first.
-    p, r = run_with_report(["--headless", "--frames", "300"])
+    # The title's first frame, from a launch of its own (its notices before the title last
+    # by the clock: on fast frames the title comes after frame 300).
+    p, r = run_with_report(["--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
           "the first title: %s" % r["title"]["events"], p)
