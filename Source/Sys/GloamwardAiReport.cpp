@@ -198,7 +198,9 @@ struct GoalCourse {
   std::vector<std::array<long, 3>> changes;  // frame, goal, attack request
 };
 constexpr size_t kKeptCourses = 16;
-constexpr size_t kKeptGoalChanges = 64;
+// A think that attacks changes course about forty times a visit: room for every visit of
+// three sessions in one launch.
+constexpr size_t kKeptGoalChanges = 512;
 std::vector<GoalCourse> g_goalCourses;
 
 void TrackGoals(long frame) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -21,6 +20,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 #include "Source/Task/TitleMenuStep.h"
@@ -69,12 +69,7 @@ class GameManProfileJobs : public ProfileSelectLinks {
     data->ClearProfileState();
     player->equipGameData.UnequipAndRemoveAll();
     StartNewCharacter(player, 0, 0);
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance(); flags && flags->IsReady()) {
-      flags->ClearOwnWorldBank();
-      flags->ClearVisitedWorldBank();
-      flags->SetEventValue8(500, 50);
-      flags->SetEventValue8(550, 50);
-    }
+    FlowLinks().ClearAllEventFlags();
     if (GameMan* game = GameMan::GetInstance()) game->returnPointEntityId = -1;
     data->ClearOwnBloodStain();
     data->ClearSecondBloodStain();

@@ -5,6 +5,7 @@
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Event/TendencyManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Source/GameData/CharaInitSetup.h"
@@ -453,6 +454,19 @@ void GameFlowLinks::ApplyCharaInitRow(tl_int32 id, const void* row) { ApplyRowTo
 void GameFlowLinks::ApplyCreatedCharaInitRow(tl_int32 id, const void* row) { ApplyRowToLocalPlayer(id, row, true); }
 
 tl_int32 GameFlowLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id) ? 1 : 0; }
+
+void GameFlowLinks::ClearAllEventFlags() {
+  ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+  if (!flags || !flags->IsReady()) return;
+  flags->ClearOwnWorldBank();
+  flags->ClearVisitedWorldBank();
+  if (TendencyManImp* tendency = TendencyManImp::GetInstance()) {
+    tendency->Reset();
+  } else {
+    flags->SetEventFlagBits(TendencyManImp::kWhiteFlagId, TendencyManImp::kFieldWidth, TendencyManImp::kResetValue);
+    flags->SetEventFlagBits(TendencyManImp::kBlackFlagId, TendencyManImp::kFieldWidth, TendencyManImp::kResetValue);
+  }
+}
 
 void GameFlowLinks::SetGameDataSlotWord(tl_int32 word) {
   if (GameDataMan* data = GameDataMan::GetInstance()) data->SetPlayTimeMs(static_cast<tl_uint32>(word));

@@ -361,6 +361,9 @@ class GameFlowLinks {
   // ---- event flags
   virtual void ClearEventFlagBits() {}
   virtual void ResetEventFlagGroups() {}
+  // Every event flag of both banks cleared and the two tendency values back to 50, as a
+  // character started anew needs them (nothing while the flag store is not ready).
+  virtual void ClearAllEventFlags();
 
   // ---- movies, through the movie hooks when they are installed: a movie by id at a
   // size (other sound left on, flag byte 1); playing counts from the request until the

@@ -838,6 +838,9 @@ void TitleFlow::InitEventData(float, TaskItem*) {
   GameFlowLinks& links = FlowLinks();
   links.ClearEventFlagBits();
   links.ResetEventFlagGroups();
+  // Back at the title the last game's event flags go: a new game starts from none (its
+  // regions, talks and doors as on the first start), and a load reads the slot's back.
+  links.ClearAllEventFlags();
   links.ResetOnlineDatabasesForTitle();
   Game().returnPointEntityId = -1;
   links.ClearBloodStains();

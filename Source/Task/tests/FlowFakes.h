@@ -79,6 +79,7 @@ class FakeFlowLinks : public GameFlowLinks {
     if (autoAnswer >= 0 && type != 6) Answer(autoAnswer);
   }
   bool IsDialogShown() override { return shown; }
+  void ClearAllEventFlags() override { ++allFlagClears; }
   tl_int32 GetDialogAnswer() override { return answer; }
   void Answer(tl_int32 a) {
     answer = a;
@@ -186,6 +187,7 @@ class FakeFlowLinks : public GameFlowLinks {
   tl_int32 answer = -1;
   tl_int32 autoAnswer = -1;
   tl_int32 closes = 0;
+  tl_int32 allFlagClears = 0;
   std::vector<DialogShown> dialogs;
   tl_float32 fadeRemaining[8] = {};
   int menuDataStorage = 0;

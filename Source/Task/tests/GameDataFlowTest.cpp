@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/Event/TendencyManImp.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -45,6 +47,43 @@ TEST(GameDataFlow, TheVisitWordIsTheClearCountAndTheNeededSizeIsTheDataSizeTag) 
   for (tl_size i = 0; i < text.Length(); ++i) shown += text.At(i);
   EXPECT_EQ(u"8.3", shown);
   MsgTagManImp::Destroy();
+}
+
+// A character started anew takes no event flag of the last game with it: both banks go
+// (flags 6000 to 8999, which the banks share, too) and the two tendency values read 50 in
+// the store and in the tendency copy, the rest of their flags clear; without a ready
+// store nothing happens.
+TEST(GameDataFlow, ClearingAllEventFlagsLeavesNoneOfTheLastGameAndTheTendenciesAt50) {
+  GameFlowLinks links;
+  links.ClearAllEventFlags();  // no store: nothing
+  ZarnEventFlagManImp* flags = ZarnEventFlagManImp::Create();
+  ASSERT_NE(nullptr, flags);
+  TendencyManImp* tendency = TendencyManImp::Create();
+  ASSERT_NE(nullptr, tendency);
+  const tl_int32 own[] = {1110, 1111, 6001, 7999, 8145, 4047, 507, 557};
+  for (tl_int32 id : own) flags->SetEventFlag(id, false, true);
+  tendency->Add(0, 80);
+  tendency->Add(1, 20);
+  flags->SelectFlagBank(1);
+  flags->SetEventFlag(1120, false, true);
+  flags->SelectFlagBank(0);
+  ASSERT_EQ(80, TendencyManImp::ReadField(0));
+  links.ClearAllEventFlags();
+  for (tl_int32 id : own) EXPECT_FALSE(flags->GetEventFlag(id, false)) << id;
+  flags->SelectFlagBank(1);
+  EXPECT_FALSE(flags->GetEventFlag(1120, false));
+  flags->SelectFlagBank(0);
+  EXPECT_EQ(50, TendencyManImp::ReadField(0));
+  EXPECT_EQ(50, TendencyManImp::ReadField(1));
+  EXPECT_EQ(50, tendency->white);
+  EXPECT_EQ(50, tendency->black);
+  // Without the tendency copy the store's fields still read 50.
+  TendencyManImp::Destroy();
+  flags->SetEventFlagBits(TendencyManImp::kWhiteFlagId, TendencyManImp::kFieldWidth, 9);
+  links.ClearAllEventFlags();
+  EXPECT_EQ(50u, flags->GetEventFlagBits(TendencyManImp::kWhiteFlagId, false, TendencyManImp::kFieldWidth));
+  EXPECT_EQ(50u, flags->GetEventFlagBits(TendencyManImp::kBlackFlagId, false, TendencyManImp::kFieldWidth));
+  ZarnEventFlagManImp::Destroy();
 }
 
 TEST(GameDataFlow, UnequipAllSlotsEmptiesTheLocalPlayersEquipment) {

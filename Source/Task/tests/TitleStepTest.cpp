@@ -230,6 +230,25 @@ TEST_F(TitleStepTest, ALoadChildThatReturnsNoMapPlaysTheFirstMapAndTheEndingRest
   EXPECT_EQ(1, Game().onlineMode);
 }
 
+// Each arrival at the title drops the last game's event flags, before its menu: a new
+// game there starts from none. Play and the ending between two arrivals do not (the load
+// reads the slot's own flags; the ending keeps the ones a new cycle keeps).
+TEST_F(TitleStepTest, EveryArrivalAtTheTitleClearsTheEventFlagsOnceAndPlayDoesNot) {
+  links_.autoAnswer = 1;
+  links_.child = [](FlowChild, tl_int32*) -> Task* { return new (TLGetDefaultHeap()) ScriptedTask([] { return true; }); };
+  EXPECT_EQ(0, links_.allFlagClears);
+  ASSERT_TRUE(RunToState(62, 400));
+  EXPECT_EQ(1, links_.allFlagClears);
+  links_.SetTitleResult(3);
+  ASSERT_TRUE(RunToState(65, 20));
+  Game().endingRequested = 1;
+  ASSERT_TRUE(RunToState(66, 60));
+  ASSERT_TRUE(RunToState(0, 80));
+  EXPECT_EQ(1, links_.allFlagClears);
+  ASSERT_TRUE(RunToState(62, 400));
+  EXPECT_EQ(2, links_.allFlagClears);
+}
+
 struct LossCase {
   const char* name;
   bool linkLost, signInChanged;

@@ -498,15 +498,16 @@ ZarnMenuDlgEquipment::ZarnMenuDlgEquipment() {
 ZarnMenuDlgEquipment::~ZarnMenuDlgEquipment() { DbgMenuRemoveOwned(debugNode); }
 
 // The page edits the three states: a value changed on the page is written back, then the
-// page shows the states again.
+// page shows the states again. What the page showed last is this screen's own: a screen
+// made anew (after a return to the title) starts from its fields and writes nothing back
+// over the scene its opening asked for.
 void ZarnMenuDlgEquipment::SyncDebugValues() {
-  static tl_int32 shown[3] = {0, -1, -1};
   const tl_int32 states[3] = {kSceneState, kSelectedSlotState, kEquippedFromListState};
   tl_int32* fields[3] = {&debugScene_, &debugSlot_, &debugItem_};
   for (tl_int32 i = 0; i < 3; ++i) {
-    if (*fields[i] != shown[i]) SetState(states[i], *fields[i]);
+    if (*fields[i] != debugShown_[i]) SetState(states[i], *fields[i]);
     *fields[i] = State(states[i]);
-    shown[i] = *fields[i];
+    debugShown_[i] = *fields[i];
   }
 }
 

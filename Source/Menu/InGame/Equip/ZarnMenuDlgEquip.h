@@ -184,6 +184,8 @@ class ZarnMenuDlgEquipment : public ZarnMenuDialog {
   tl_int32 debugScene_ = 0;
   tl_int32 debugSlot_ = -1;
   tl_int32 debugItem_ = -1;
+  // The three values as the page showed them last.
+  tl_int32 debugShown_[3] = {0, -1, -1};
 };
 
 // What the screen shares with its list and panels: where the last confirmation came from

@@ -5649,11 +5649,12 @@ SESSION_HITS = {"player_hit": 2000, "enemy_hit": 2010}
 SESSION_END = 3000
 
 
-def session_run(lines, sheet):
+def session_run(lines, sheet, load_delay=0):
     """Adds to `lines` the input of one run of the session from the character sheet's first
     press in frame `sheet`: the default character, the warp menu's decision and the steps in
-    the sample area. Returns the frames of its marks (the sheet's done, the warp menu's
-    request and decision, the shift of the steps)."""
+    the sample area, the load's presses `load_delay` frames later than the step list's.
+    Returns the frames of its marks (the sheet's done, the warp menu's request and decision,
+    the shift of the steps)."""
     frame = [sheet]
 
     def tap(button, gap=15):
@@ -5676,10 +5677,10 @@ def session_run(lines, sheet):
     # the decision: 5 frames of slack.
     shift = marks["decide"] + 56 - 261 + 5
     marks["shift"] = shift
-    for _, moves in SESSION_STEPS:
+    for step, moves in SESSION_STEPS:
         for move in moves:
             if len(move) == 2:
-                lines.append("%d tap pad.%s" % (move[0] + shift, move[1]))
+                lines.append("%d tap pad.%s" % (move[0] + shift + (load_delay if step == "load" else 0), move[1]))
             else:
                 start, lx, ly, stop = move
                 lines += ["%d axis pad.lx %g" % (start + shift, lx), "%d axis pad.ly %g" % (start + shift, ly),
@@ -6039,6 +6040,151 @@ def case_sample_session_in_a_window():
 
     check_window_pictures(images, kept)
 
+
+def soak_session(opened, runs):
+    """The input lines of `runs` runs of the session in one launch for a title that opened in
+    frame `opened`: the first as in one launch; each further run, from the load at the end
+    of the one before, quits to the title again (the system menu's quit) and takes its new
+    game (start, up from the load game, decide; no first-time screens once a character is
+    saved) into the same route. With the marks of every run and the frame each one ends."""
+    at = opened + TITLE_KEYS
+    screens = [at + 120 + 40 * k for k in range(4)]
+    lines = ["%d tap pad.a" % at, "%d tap pad.a" % (at + 30)] + ["%d tap pad.a" % f for f in screens]
+    marks = [session_run(lines, at + 302, load_delay=SOAK_LOAD_DELAY)]
+    marks[0]["start"] = 0
+    quit_taps = dict(SESSION_STEPS)["quit"]
+    for _ in range(1, runs):
+        start = SESSION_END + SOAK_LOAD_DELAY + SOAK_SLACK + marks[-1]["shift"]
+        marks[-1]["end"] = start
+        lines += ["%d tap pad.%s" % (start + f - quit_taps[0][0], b) for f, b in quit_taps]
+        title = start + SOAK_TITLE
+        lines += ["%d tap pad.a" % title, "%d tap pad.up" % (title + 12), "%d tap pad.a" % (title + 24)]
+        run_marks = session_run(lines, title + 98, load_delay=SOAK_LOAD_DELAY)
+        run_marks["start"] = start
+        marks.append(run_marks)
+    marks[-1]["end"] = SESSION_END + SOAK_LOAD_DELAY + SOAK_SLACK + marks[-1]["shift"]
+    lines.sort(key=lambda line: int(line.split(" ", 1)[0]))
+    return "\n".join(lines) + "\n", marks
+
+
+SOAK_RUNS = 3
+# The title comes back after the quit in a number of frames that changes with the speed of
+# the frames (the save and the fades before it are timed by the clock): 125 to 185 frames
+# after the quit's decision in the runs measured, which left the one-launch session's load
+# presses (160 frames after the decision) too little room. The soak's loads come 200
+# frames later, each later run's new game 320 frames after the quit's decision; the title
+# keeps its items up meanwhile.
+SOAK_LOAD_DELAY = 200
+SOAK_TITLE = 450
+# Frames each run plays on after its load, before the next run quits: the slot's load ends
+# in fewer frames the slower the frames are, and the next run's presses must not come
+# before it.
+SOAK_SLACK = 600
+SOAK_HEAP_GROWTH = 2 << 20
+
+
+def case_sample_session_soak():
+    # The session three times in one launch, quitting to the title and back between runs:
+    # each run's talk, rest, keeper's journey, pick-up, enemy attack, blows, menus, quit and
+    # load are seen in its own frames, and the engine heaps' used bytes at the end of the
+    # third run (in play after its load) are within 2 MiB of those at the end of the first.
+    # The title's first frame, from a launch of its own (its notices before the title last
+    # by the clock: on fast frames the title comes after frame 300).
+    p, r = run_with_report(["--headless", "--frames", "600"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+          "the first title: %s" % r["title"]["events"], p)
+    script, marks = soak_session(opened[0]["frame"], SOAK_RUNS)
+    end = marks[-1]["end"]
+    args = ["--headless", "--frames", str(end)]
+    figures = []
+    for k, m in enumerate(marks):
+        shift = m["shift"]
+        figures.append(os.path.join(SCRATCH, "run%d.json" % (k + 1)))
+        args += ["--menu-state-at", str(m["asked"]), "36", "3",
+                 "--hit-player-at", str(SESSION_HITS["player_hit"] + shift), "c2230_0000", "0",
+                 "--hit-at", str(SESSION_HITS["enemy_hit"] + shift), "c2230_0000",
+                 "--frame-report-at", str(m["end"] - 10), figures[-1]]
+    started = time.time()
+    p, r = run_with_report(args, script=script, timeout=5000)
+    took = time.time() - started
+    print("the soak ran %d frames in %.0f s" % (end, took))
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the soak: %s %s" %
+          (r.get("exit_reason"), p.stderr[-2000:]), p)
+    bonfire = 1001960
+    m_ = r["messages"]
+    goods = r["player_actions"]["goods_changes"]
+    hp = r["player_actions"]["hp_changes"]
+    changes = r["map_changes"]
+    quits = [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
+    titles = [e["frame"] for e in title_events(r, "title_open")]
+    enemy_courses = [c for c in r["ai"]["goal_courses"] if c["character"] == "c2230_0000"]
+    enemy_hp = [f for c in r["character_actions"] if c["character"] == "c2230_0000" for _, f in c["hp_changes"]]
+    for k, m in enumerate(marks):
+        shift, run = m["shift"], "run %d" % (k + 1)
+
+        def within(f, a, b):
+            return a + shift <= f <= b + shift
+
+        # The journey into the sample area and, after the rest, the keeper's back to its start.
+        ran = [c for c in changes if m["decide"] < c["frame"] < m["end"]]
+        check(len(ran) == 2 and ran[0]["frame"] < m["decide"] + 60 and
+              all(math.hypot(c["arrival_position"][0] - START[0], c["arrival_position"][2] - START[1]) < 0.1
+                  for c in ran), "%s's journeys: %s" % (run, changes), p)
+        check([v for f, v in m_["chosen_history"] if within(f, 350, 600)] == [3] and
+              [v for f, v in m_["chosen_history"] if within(f, 821, 1000)][:1] == [63],
+              "%s's talk and keeper's choices: %s" % (run, m_["chosen_history"]), p)
+        check([f for f, v in m_["talk_states"] if v == 0 and within(f, 584, 600)],
+              "%s's talk did not close after the choice: %s" % (run, m_["talk_states"]), p)
+        check([f for f, v in r["bonfires"]["return_point"] if v == bonfire + 1000 and within(f, 820, 1000)],
+              "%s's rest set no return point: %s" % (run, r["bonfires"]["return_point"]), p)
+        check([c for c in goods if c[:2] == [200, 1] and within(c[2], 820, 830)] and
+              [c for c in goods if c[0] == 200 and c[1] == 4 and within(c[2], 1865, 1989)],
+              "%s's gift and pick-up: %s" % (run, goods), p)
+        check(any(g == 9110 and a == 3000 and ran[1]["arrival_frame"] < f < 2050 + shift
+                  for c in enemy_courses for f, g, a in c["changes"]),
+              "%s: the enemy's think did not attack: %s" % (run, enemy_courses), p)
+        hit = SESSION_HITS["player_hit"] + shift
+        check([1 for (h, f), (before, _) in zip(hp[1:], hp) if h < before and hit <= f <= hit + 3],
+              "%s: the player's HP was not lowered by the blow: %s" % (run, hp), p)
+        hit = SESSION_HITS["enemy_hit"] + shift
+        check([f for f in enemy_hp if hit <= f <= hit + 3], "%s: the enemy's HP: %s" % (run, enemy_hp), p)
+        scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if within(f, 2051, 2299)]
+        check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0,
+              "%s's equipment screen: %s" % (run, r["equipment_screen"]["scenes"]), p)
+        check([1 for f in quits if within(f, 2431, 2549)] and
+              [1 for f in titles if within(f, 2432, 2589 + SOAK_LOAD_DELAY)],
+              "%s's quit to the title: %s, titles %s" % (run, quits, titles), p)
+        # Its load: the loaded character in the sample block again, its return point the
+        # bonfire (the title's arrival cleared it, the slot's read brought it back).
+        loaded = [f for f, v in r["bonfires"]["return_point"] if v == bonfire + 1000 and
+                  within(f, 2680 + SOAK_LOAD_DELAY, 3000 + SOAK_LOAD_DELAY)]
+        check(loaded, "%s's load: %s" % (run, r["bonfires"]["return_point"]), p)
+    # Every run but the first begins with a quit from the load before it: five quits, and the
+    # title six times with the launch's own.
+    check(len(quits) == 2 * SOAK_RUNS - 1 and len(titles) == 2 * SOAK_RUNS,
+          "the quits %s and titles %s" % (quits, titles), p)
+    visits = r["player_visits"]
+    check([v["map"] for v in visits] == (["m18_01_00_00"] + [SAVED_MAP] * 3) * SOAK_RUNS and
+          all(v["first_landed_frame"] > 0 and v["lowest_after_landing"] > -0.5 for v in visits),
+          "the runs' visits: %s" % visits, p)
+    data = r["game_data"]
+    check(data["last_load_result"] == 0 and data["last_save_result"] == 0 and r["map"]["in_world"] and
+          r["game_data"]["profile_slots_used"][:SOAK_RUNS] == [1] * SOAK_RUNS,
+          "the last load: %s %s" % (data, r.get("map")), p)
+    # The engine heaps at the same point of every run.
+    used = []
+    for path in figures:
+        check(os.path.exists(path), "no frame report %s" % path, p)
+        with open(path) as f:
+            used.append(json.load(f))
+    print("the engine heaps' used bytes at the end of each run: %s (the C heap: %s; seconds %s)" %
+          ([u["used"] for u in used], [u["runtimeUsed"] for u in used], ["%.0f" % u["seconds"] for u in used]))
+    grown = used[-1]["used"] - used[0]["used"]
+    check(abs(grown) <= SOAK_HEAP_GROWTH, "the engine heaps' used bytes went from %d after the first run to %d "
+          "after the last (%+d): %s" % (used[0]["used"], used[-1]["used"], grown,
+                                        [(a["name"], a["used"], b["used"]) for a, b in
+                                         zip(used[0]["heaps"], used[-1]["heaps"]) if a["used"] != b["used"]]), p)
 
 # ---- the option dialogs from the system menu
 

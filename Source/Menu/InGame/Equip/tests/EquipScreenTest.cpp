@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
@@ -21,6 +22,7 @@
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -447,6 +449,27 @@ TEST_F(EquipScreenTest, ACloseDuringTheOpeningRunsItBackwardsAndCancelHandsTheMe
   EXPECT_EQ(d.State(kSceneState), 0);
   EXPECT_EQ(d.State(kStartPhaseState), 0);
   EXPECT_EQ(d.State(kForceCloseState), 0);
+}
+
+// The controller's debug page writes a value edited on it back to its state. A screen
+// made anew (the in-game menus are made again after a return to the title) has edited
+// nothing: the scene its opening asked for stays, whatever the screen before it showed.
+TEST(EquipScreenDebugPage, AScreenMadeAnewWritesNothingOverTheSceneItsOpeningAskedFor) {
+  DestroyMenuManagers();
+  DbgMenuStaticLabelNode root{u"root"};
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  menu->SetState(kSceneState, kSceneClosing);
+  auto* first = new ZarnMenuDlgEquipment();
+  ASSERT_NE(first->debugNode, nullptr);
+  EXPECT_EQ(menu->GetState(kSceneState), kSceneClosing);
+  delete first;
+  menu->SetState(kSceneState, 10);
+  auto* second = new ZarnMenuDlgEquipment();
+  EXPECT_EQ(menu->GetState(kSceneState), 10);
+  delete second;
+  DestroyMenuManagers();
 }
 
 TEST_F(EquipScreenTest, PointerEventsMoveChooseAndCancelOnlyWhileASlotIsBeingChosen) {
