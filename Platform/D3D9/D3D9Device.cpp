@@ -1369,6 +1369,11 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
   const RECT sr = sourceRect ? *sourceRect : WholeOf(s->Desc());
   const RECT dr = destRect ? *destRect : WholeOf(d->Desc());
   if (!s->InRect(sr) || !d->InRect(dr)) return D3DERR_INVALIDCALL;
+  // A renderer copies a rectangle of the same size in GL, where both surfaces' pixels stay.
+  if (gl_ && sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top &&
+      gl_->CopyRect(s, sr, d, dr)) {
+    return S_OK;
+  }
   SyncToMemory(s);
   SyncToMemory(d);
   WroteMemory(d);

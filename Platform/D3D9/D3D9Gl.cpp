@@ -733,6 +733,48 @@ bool Renderer::Fill(d3d9mem::Surface* s, const RECT& rect, DWORD colour) {
   return true;
 }
 
+bool Renderer::CopyRect(d3d9mem::Surface* s, const RECT& from, d3d9mem::Surface* d, const RECT& to) {
+  GlFormat sf, df;
+  if (!FormatOf(s->Desc().Format, &sf) || sf.compressed || sf.depth) return false;
+  if (!FormatOf(d->Desc().Format, &df) || df.compressed || df.depth || df.internal != sf.internal) return false;
+  if (from.right - from.left != to.right - to.left || from.bottom - from.top != to.bottom - to.top) return false;
+  Current current(this);
+  DeleteForgotten();
+  Upload(s);
+  // A copy over the whole destination needs none of its earlier pixels.
+  if (to.left == 0 && to.top == 0 && static_cast<UINT>(to.right) == d->Desc().Width &&
+      static_cast<UINT>(to.bottom) == d->Desc().Height) {
+    d->cpuNewer = false;
+  }
+  Upload(d);
+  // Neither the scissor test nor sRGB writes touch the copy; the masks and the scissor go
+  // back to the device's states at the next draw.
+  SrgbWrites(false);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, FaceTarget(s), s->glImage->name,
+                         static_cast<GLint>(s->glLevel));
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  for (int i = 0; i < 4; ++i) glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, FaceTarget(d), d->glImage->name,
+                         static_cast<GLint>(d->glLevel));
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  attachedValid_ = false;
+  // Both images hold their rows top first: the rectangles go as they stand.
+  glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  AfterClear();
+  d->cpuNewer = false;
+  d->gpuNewer = true;
+  return true;
+}
+
 void Renderer::SrgbWrites(bool on) {
   if (srgbWrites_ == on) return;
   on ? glEnable(GL_FRAMEBUFFER_SRGB) : glDisable(GL_FRAMEBUFFER_SRGB);

@@ -33,6 +33,11 @@ class Renderer {
   bool Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, float z, DWORD stencil);
   // Fills a rectangle of a colour surface in GL; false when GL does not hold its format.
   bool Fill(d3d9mem::Surface* surface, const RECT& rect, DWORD colour);
+  // Copies the `from` rectangle of a colour surface over the `to` rectangle, of the same
+  // size, of another in GL, byte for byte as the surfaces hold them (no conversion), so
+  // that neither surface's pixels come back to memory; false when GL does not hold both
+  // surfaces in one format (the caller copies in memory).
+  bool CopyRect(d3d9mem::Surface* source, const RECT& from, d3d9mem::Surface* dest, const RECT& to);
   // A draw of the device's current state: from the bound streams (or `vertices` with
   // `stride` for the user-pointer draws), indexed from the bound index buffer (or
   // `indices` of `indexFormat`). Skipped with a trace when it cannot be drawn.

@@ -838,6 +838,61 @@ TEST(D3D9GlDevice, ColorFillFillsItsRectangleInBothModes) {
   }
 }
 
+// A copy of a rectangle of the same size keeps every byte as the surfaces hold them, in
+// memory and in GL alike: the source's pixels last written in GL (fills) and through a
+// lock, the destination's pixels outside the rectangle (written through a lock), the
+// alpha byte into and out of a surface without alpha, and the filter not applied.
+TEST(D3D9GlDevice, StretchRectOfOneSizeCopiesTheBytesInBothModes) {
+  for (bool gl : {false, true}) {
+    D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
+    GlDevice f(8, 4);
+    D3D9LocalClearRendererSetting();
+    if (gl && !f.Gl()) continue;
+    IDirect3DSurface9* src = nullptr;
+    IDirect3DSurface9* dst = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &src, nullptr));
+    ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &dst, nullptr));
+    const RECT left = {0, 0, 2, 4};
+    ASSERT_EQ(S_OK, f.device->ColorFill(src, nullptr, 0x80123456u));
+    ASSERT_EQ(S_OK, f.device->ColorFill(src, &left, 0x11AA22BBu));
+    auto write = [](IDirect3DSurface9* s, const RECT* r, auto&& value) {
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(S_OK, s->LockRect(&locked, r, 0));
+      for (LONG y = r->top; y < r->bottom; ++y) {
+        for (LONG x = r->left; x < r->right; ++x) {
+          const std::uint32_t v = value(x, y);
+          std::memcpy(static_cast<char*>(locked.pBits) + (y - r->top) * locked.Pitch + (x - r->left) * 4, &v, 4);
+        }
+      }
+      ASSERT_EQ(S_OK, s->UnlockRect());
+    };
+    const RECT one = {3, 1, 4, 2};
+    write(src, &one, [](LONG, LONG) { return 0x01020304u; });
+    const RECT whole = {0, 0, 8, 4};
+    auto pattern = [](LONG x, LONG y) { return 0x7F000000u | static_cast<std::uint32_t>(y * 8 + x); };
+    write(dst, &whole, pattern);
+    auto source = [](LONG x, LONG y) { return x == 3 && y == 1 ? 0x01020304u : x < 2 ? 0x11AA22BBu : 0x80123456u; };
+
+    const RECT from = {1, 0, 5, 3}, to = {3, 1, 7, 4};
+    ASSERT_EQ(S_OK, f.device->StretchRect(src, &from, dst, &to, D3DTEXF_LINEAR));
+    auto copied = [&](UINT x, UINT y) {
+      const LONG ix = static_cast<LONG>(x), iy = static_cast<LONG>(y);
+      if (ix >= to.left && ix < to.right && iy >= to.top && iy < to.bottom) {
+        return source(ix - to.left + from.left, iy - to.top + from.top);
+      }
+      return pattern(ix, iy);
+    };
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, gl ? "gl_copy_part" : "memory_copy_part", copied));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(src, gl ? "gl_copy_source" : "memory_copy_source",
+                                         [&](UINT x, UINT y) { return source(static_cast<LONG>(x), static_cast<LONG>(y)); }));
+    // The whole destination back over the whole source: the bytes without alpha come back.
+    ASSERT_EQ(S_OK, f.device->StretchRect(dst, nullptr, src, nullptr, D3DTEXF_POINT));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(src, gl ? "gl_copy_whole" : "memory_copy_whole", copied));
+    dst->Release();
+    src->Release();
+  }
+}
+
 TEST(D3D9GlDevice, ResetGivesANewBackBufferThatDraws) {
   GlDevice f(4, 4);
   GW_REQUIRE_GL(f);

@@ -38,22 +38,16 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-# The cases whose runs draw with OpenGL even without a screenshot: what they check is timed
-# by the clock (a movie, the play time, a load or a save on its own thread, the AI's timers)
-# and was measured against the frames of a drawn run, which a run drawing in memory only
-# passes many times faster.
+# The cases whose runs draw with OpenGL even without a screenshot, with the reason. The
+# frames of a run drawing in memory only pass many times faster than drawn ones, while the
+# loads on their own threads take the same wall time: the world comes in some 50 frames
+# later, and a case must key its input off the world (or wait long enough) to pass both ways.
 CLOCK_TIMED_CASES = {
-    "effects_take_the_block_colour_and_give_back_their_entities",
-    "weapon_part_physics_follows_the_player",
-    "world_services_wired",
+    # Its debug-menu walk through the root must fall between the boot's pages and the
+    # world's (the menu's opening chord with the world in locks on the enemy and turns the
+    # camera, and the walk to the bonfire then misses it): at fixed frames only the slow
+    # drawn frames leave that window where the script's frames put it.
     "own_ghost_plays_the_recorded_rest",
-    "talk_attunes_a_spell",
-    "statue_test_registration_shows_on_the_statue_object",
-    "sample_enemy_actions_fire_their_time_acts",
-    "missing_system_property_file",
-    "title_movie_plays",
-    "sample_enemy_patrols_and_attacks",
-    "achievement_reaches_the_stats_store",
 }
 CASE_RENDERER = None
 
@@ -197,11 +191,12 @@ def case_missing_system_property_file():
     check("system:/no-such-file.properties" in p.stderr, "the file is not named", p)
     check(p.stderr.count("\n") == 1, "more than the one line of the error", p)
     check(r["frames"] == 0, "frames ran: %s" % r, p)
-    # A file that exists sets the debug selection.
+    # A file that exists sets the debug selection (it starts once the boot's loads are
+    # done, about frame 50 when the frames are drawn, later when they run faster).
     path = os.path.join(SCRATCH, "debug.properties")
     with open(path, "w") as f:
         f.write("Gloamward.DebugMenu=true\n")
-    p, r = run_with_report(["--headless", "--frames", "60", "--TLsysprop", path])
+    p, r = run_with_report(["--headless", "--frames", "200", "--TLsysprop", path])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("DbgMenuStep" in steps(r, 2), "the property did not start the debug selection: %s" % r, p)
 
@@ -299,7 +294,9 @@ def case_report_after_sigterm():
 def case_title_movie_plays():
     # The title road plays movie 1 of the sample movie list (the sample clip beside the
     # program, one second long) into the movie texture, and it ends; the title goes on.
-    p, r = run_with_report(["--headless", "--frames", "300"])
+    # The clip plays by the clock, and the frames run unpaced: the run lasts long enough
+    # for the clip's second however fast they run (a title frame takes some milliseconds).
+    p, r = run_with_report(["--headless", "--frames", "1200"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     movie = r.get("movie")
     check(movie is not None, "no movie in the graphics manager", p)
@@ -1294,8 +1291,9 @@ def case_talk_attunes_a_spell():
     # gives 2 (slot row). The list holds spell 3010 alone (row 10065's spell item is not
     # carried). Deciding slot 0 (3), then the spell, attunes it: slot 0 holds 3010 with 3 x
     # its 10 uses and the slot row is back (2). Cancel leaves (4); the close gives 0.
-    press = 350
-    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+    # The talk is asked for once the world is in (after its loads, about frame 240 to 300).
+    press = 450
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "860"],
                                 script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = before["messages"]["talk_states"]
@@ -1944,10 +1942,10 @@ def case_sample_enemy_patrols_and_attacks():
     # goal approaches (after turning to it for three seconds) along a path over the gate
     # between the parts and requests its attack (action 3000) once the player is within
     # its attack range (3.5 m to the player's surface).
-    # The think's first update comes with the enemy's data (about frame 250); its first
-    # plan holds it for about 20 s (600 updates), the patrol and the approach take some 15 s
-    # more.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1500"])
+    # The think's first update comes with the enemy's data (about frame 250 to 300, later
+    # the faster the frames run); its first plan holds it for about 20 s (600 updates), the
+    # patrol and the approach take some 15 s more: the attack comes some 1200 updates in.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1800"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     thinks = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
     check(len(thinks) == 1, "no think for the enemy: %s" % r.get("ai"), p)
@@ -3072,15 +3070,17 @@ def case_effects_take_the_block_colour_and_give_back_their_entities():
     # effects, the bonfire's attach effect) and every entity the spawning layer made are
     # given back: no effect draw entity and none of the layer's own entities is left, and
     # the HG handed-out count falls by exactly what the effects held, nothing else given
-    # back or taken meanwhile.
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "300"], program=program_with_variant("effects-black"))
+    # back or taken meanwhile. The visit's world comes in after its loads (about frame 240
+    # to 300, later the faster the frames run); the run goes on 150 frames past that.
+    frames = 450
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], program=program_with_variant("effects-black"))
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     lines = p.stdout.splitlines()
     colour = [l for l in lines if l.startswith("gloamward: effects environment colour: ")]
     check(len(colour) == 1, "no environment colour line", p)
     w = colour[0].replace(",", " ").split()
     times, last = int(w[5]), [float(v) for v in w[8:12]]
-    check(times >= 20, "the environment colour was set only %d times in 300 frames" % times, p)
+    check(times >= 20, "the environment colour was set only %d times in %d frames" % (times, frames), p)
     check(last == [0.25, 0.5, 0.75, 0.0], "the effects' environment colour is %s" % last, p)
     # No debug viewer runs in the visit: no viewer renderer goes before the effects.
     check("gloamward: effects shutdown: viewer renderers destroyed first 0" in lines,
@@ -3501,12 +3501,15 @@ def case_debug_menu_over_the_game():
 
 
 
-def debug_menu_root():
-    """The closed menu's root entries and the index path to the local player's page."""
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+def debug_menu_root(open_at=MENU_OPEN_AT):
+    """The closed menu's root entries just before a menu opened at open_at, and the index
+    path to the local player's page. The visit's pages join the root as the world comes
+    in (after its loads, about frame 240 to 300): a menu opened earlier has another root."""
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(open_at - 10)])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r.get("debug_menu")
     check(menu is not None and menu["player_page_path"], "no debug menu root: %s" % menu, p)
+    check("CHR DBG" in menu["entries"], "the world is not in by frame %d: the root %s" % (open_at - 10, menu["entries"]), p)
     return menu["entries"], menu["player_page_path"]
 
 
@@ -4087,7 +4090,7 @@ def case_achievement_reaches_the_stats_store():
     with open(properties, "w") as f:
         f.write("Game.Option.Control.RotLR=0\nGame.Option.Control.RotUD=0\n")
     stick = "100 axis pad.rx 1\n100 axis pad.ry 1\n"
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "200", "--TLsysprop", properties],
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "300", "--TLsysprop", properties],
                            script=stick)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     trophies = r["game_data"]["achievements"]
@@ -4120,8 +4123,8 @@ def case_achievement_reaches_the_stats_store():
           "the option block's defaults: %s" % pad, p)
     check(pad["turn_x_raw"] > 0.5 and pad["turn_x"] == pad["turn_x_raw"] and
           abs(pad["turn_y_raw"]) > 0.5 and pad["turn_y"] == pad["turn_y_raw"], "the turn is changed: %s" % pad, p)
-    # With the debug menu the two managers have their pages.
-    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
+    # With the debug menu the two managers have their pages (made as the boot's loads end).
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "200"])
     entries = r["debug_menu"]["entries"]
     check(p.returncode == 0 and entries.index("USER MAN") < entries.index("TROPHY MAN"),
           "the user and achievement pages: %s" % entries, p)
@@ -4135,12 +4138,13 @@ def case_world_services_wired():
     # game renderer made found the common rumble binder of the in-game step's resident list:
     # rumbles 1 and 10, each with its vibration curve. The virtual pad is plugged in from
     # the start (a pad that is not connected takes no vibration, so without one the pad's
-    # speeds stay 0 whatever runs); the sample enemy's blow on the player after frame 300
-    # (the harness's hit through the damage dispatch) starts the pad rumble 1, whose curve
-    # drives the large motor from full and the small one from half: the pad vibrates from
-    # the hit on, never before it. Without a visit there is neither.
-    hit = 300
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400",
+    # speeds stay 0 whatever runs); the sample enemy's blow on the player after frame 450
+    # (the harness's hit through the damage dispatch; the world comes in after its loads,
+    # about frame 240 to 300) starts the pad rumble 1, whose curve drives the large motor
+    # from full and the small one from half: the pad vibrates from the hit on, never before
+    # it. Without a visit there is neither.
+    hit = 450
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(hit + 100),
                             "--hit-player-at", str(hit), "c2230_0000", "223300"], script="1 axis pad.lt 0\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     objects = {o["name"]: o for o in (r.get("objects") or [])}
@@ -4257,8 +4261,10 @@ def case_weapon_part_physics_follows_the_player():
     # the start. The second bone is where the instance's second body is (1 m across from
     # the first, as in the entry), not the model's own 0.1 m above it: the bones are the
     # bodies written back.
-    walk = "200 axis pad.ly 1\n330 axis pad.ly 0\n"
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"], script=walk)
+    # The stick is held for 130 frames from frame 300, once the world is in (after its
+    # loads, about frame 240 to 300).
+    walk = "300 axis pad.ly 1\n430 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "500"], script=walk)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     player = r.get("player")
     check(player is not None, "no player in the report", p)
@@ -4289,8 +4295,9 @@ def case_sample_enemy_actions_fire_their_time_acts():
     # the attack's behaviour event 0.4 s in launches behaviour 200000100's bullet 223400
     # through one bullet emitter, which fires one volley of one bullet. The talker of the
     # same model has the same action machines but is never asked to attack: it walks and
-    # shoots nothing. See case_sample_enemy_patrols_and_attacks for the walk and attack.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1480"])
+    # shoots nothing. See case_sample_enemy_patrols_and_attacks for the walk and attack
+    # (some 1200 updates of its think after it comes in with the world).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1800"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     actions = {a["character"]: a for a in r.get("character_actions") or []}
     enemy, talker = actions.get("c2230_0000"), actions.get("c2230_0010")
@@ -5975,11 +5982,12 @@ def check_window_pictures(images, kept):
 
 
 def window_run_with_report(args, script=None, timeout=600):
-    """run_with_report in the window of the X server DISPLAY names. A windowed run that
-    starts as another one does sometimes gets no window and ends before its first frame:
-    such a run is made again, up to three times in all."""
+    """run_with_report in the window of the X server DISPLAY names, drawn with OpenGL on
+    the window whether or not the run takes a screenshot (the first run's frames set the
+    script of the next). A windowed run that starts as another one does sometimes gets no
+    window and ends before its first frame: such a run is made again, up to three times in all."""
     for _ in range(3):
-        p, r = run_with_report(args, script=script, timeout=timeout)
+        p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl")
         if "gloamward: 0 frames run" not in p.stdout:
             break
         time.sleep(1)
@@ -6966,7 +6974,8 @@ def case_statue_objects_registered_by_the_event_file():
           "the statue objects' map objects: %s" % statues["placed"], p)
 
 
-STATUE_OPEN_AT = 100
+# The menu opens once the world is in (the player's page and the place to register at).
+STATUE_OPEN_AT = 400
 
 
 def case_statue_test_registration_shows_on_the_statue_object():
@@ -6975,7 +6984,7 @@ def case_statue_test_registration_shows_on_the_statue_object():
     # registers an own statue of slot 1 where the player stands (type 0); the event file's
     # any-map object of type 0 (1007400) shows it, and the world switches the object on and
     # moves it to the statue's place.
-    entries, _ = debug_menu_root()
+    entries, _ = debug_menu_root(STATUE_OPEN_AT)
     check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
     chr_dbg = entries.index("CHR DBG")
     script, last = debug_menu_script(chr_dbg, [entries.index("ZarnNet")], open_at=STATUE_OPEN_AT)
