@@ -2008,14 +2008,15 @@ def case_sample_enemy_thinks():
     check(think["activations"] == 3, "goal activations: %s" % think, p)
     # The target bank was made with the visit's AI and rebuilt at once; the characters were
     # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
-    # name), the start block's enemy, its talking character, its bystander and the
-    # bonfire's keeper.
+    # name), the start block's enemy, its talking character, its bystander, the
+    # bonfire's keeper and the hidden vagrant enemy (whose accessor refuses it as a target
+    # while it is hidden).
     bank = ai["target_bank"]
     check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     bank = (r.get("ai") or {}).get("target_bank")
     check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
-    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030", "c2230_0040"],
+    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030", "c2230_0040", "c2230_0050"],
           "the bank's characters: %s" % bank, p)
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
@@ -6893,7 +6894,56 @@ def case_left_item_wanders_into_the_vagrant_store():
     vagrants = r["online"]["vagrants"]
     check([(v["item"], v["count"], v["wander"], v["received"]) for v in vagrants["items"]] == [(0x40000000 | 270, 1, 1, False)],
           "the vagrant store after leaving the map: %s" % vagrants, p)
+    # It lay on the floor the player stood on: its ground handle names block slot 0.
+    check(vagrants["items"][0]["block"] == 0, "the left item's block: %s" % vagrants, p)
     check(vagrants["level"] == 0, "the restriction level: %s" % vagrants, p)
+
+
+# The sample block's vagrant enemy: the item enemy its floor names, with its two NPC rows
+# (variant A 349000 of 60 hit points, variant B 349050 of 70).
+VAGRANT_ENEMY, VAGRANT_ENEMY_ID = "c2230_0050", 1000970
+
+
+def run_with_vagrants(wanders, args, script=None):
+    # The stand-in peers' vagrants (GLOAMWARD_VAGRANTS): goods 270 on the start's floor.
+    saved = os.environ.get("GLOAMWARD_VAGRANTS")
+    os.environ["GLOAMWARD_VAGRANTS"] = ",".join(str(w) for w in wanders)
+    try:
+        return run_with_report(args, script=script)
+    finally:
+        if saved is None:
+            del os.environ["GLOAMWARD_VAGRANTS"]
+        else:
+            os.environ["GLOAMWARD_VAGRANTS"] = saved
+
+
+def case_vagrant_enemy_carries_what_wandered_often():
+    # Without vagrants the block's load lists its vagrant enemy as an unassigned slot and
+    # hides its character: the player's blow on it is not taken.
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "700"]
+    p, r = run_with_report(args + ["--hit-at", "650", VAGRANT_ENEMY])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    v = r["online"]["vagrants"]
+    check([(e["entity"], e["block"], e["assigned"], e["exists"], e["shown"]) for e in v["enemies"]] ==
+          [(VAGRANT_ENEMY_ID, 0, False, True, False)], "the slots without vagrants: %s" % v, p)
+    check(v["enemies"][0]["hp"] == 60 and "was not taken" in p.stderr, "the hidden enemy was hit: %s" % v, p)
+    # Two vagrants received, wandered 10 and 9 times: the block's load gives the first to
+    # its item enemy as variant A (shown with the row 349000 and its hit points), lays the
+    # second on the ground as a map item; the store keeps neither.
+    p, r = run_with_vagrants([10, 9], args)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    v = r["online"]["vagrants"]
+    enemies = v["enemies"]
+    check(len(enemies) == 1 and enemies[0]["assigned"] and enemies[0]["appeared"] and enemies[0]["variant_a"] and
+          enemies[0]["wander"] == 10 and enemies[0]["shown"] and enemies[0]["npc_row"] == 349000 and
+          enemies[0]["hp"] == 60, "the enemy carrying the tenth wanderer: %s" % v, p)
+    check(v["ground"] == 1 and v["items"] == [] and v["level"] == 0, "the ninth wanderer: %s" % v, p)
+    # Wandered 20 times: variant B, the row 50 higher.
+    p, r = run_with_vagrants([20], args)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    enemies = r["online"]["vagrants"]["enemies"]
+    check(len(enemies) == 1 and enemies[0]["assigned"] and not enemies[0]["variant_a"] and enemies[0]["shown"] and
+          enemies[0]["npc_row"] == 349050 and enemies[0]["hp"] == 70, "the enemy carrying the twentieth: %s" % enemies, p)
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
