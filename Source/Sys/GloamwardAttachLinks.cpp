@@ -8,6 +8,7 @@
 // effects go through the attach slots' effect backend (the program's is the effects
 // manager).
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -336,12 +337,21 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
     return hit ? hit->GetInfo().GetVagrantEntityId(kind) : -1;
   }
   bool EnemyExists(tl_int32 entityId) override { return FindEnemy(entityId) != nullptr; }
+  // The character's death status: the dead flag of its action controller's state block.
   bool IsEnemyDead(tl_int32 entityId) override {
     const ChrIns* chr = FindEnemy(entityId);
-    return chr && chr->GetEntry() && chr->GetEntry()->IsDead();
+    return chr && chr->GetEntry() && chr->GetEntry()->IsSuspended();
   }
+  // A change of the character's state goes to the log (the two-instance checks read it).
   void ShowEnemy(tl_int32 entityId, bool shown) override {
-    if (ChrIns* chr = FindEnemy(entityId)) chr->SetVagrantHidden(!shown);
+    ChrIns* chr = FindEnemy(entityId);
+    if (!chr) return;
+    const bool was = !chr->IsVagrantHidden();
+    chr->SetVagrantHidden(!shown);
+    if (was != shown) {
+      std::printf("gloamward: vagrant enemy %d %s\n", entityId, shown ? "shown" : "hidden");
+      std::fflush(stdout);
+    }
   }
   void SetEnemyVariant(tl_int32 entityId, bool variantA) override {
     if (auto* enemy = dynamic_cast<EnemyIns*>(FindEnemy(entityId))) enemy->SetVagrantVariant(variantA);
@@ -438,6 +448,10 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
         std::memcpy(packet, whole, 8);
         *member = m;
         *fromHost = handle.Equals(s->GetHostHandle());
+        std::printf("gloamward: vagrant enemy message %d for entity %d from %s %d\n", packet[0],
+                    static_cast<tl_int32>(packet[4] | packet[5] << 8 | packet[6] << 16 | static_cast<tl_uint32>(packet[7]) << 24),
+                    *fromHost ? "the host, member" : "member", m);
+        std::fflush(stdout);
         return true;
       }
     }

@@ -2110,11 +2110,12 @@ def case_sample_enemy_battle():
     # The common attack remembers its target, the player, as the targeting's last target.
     check(near["targeting"]["has_last_target"] and near["targeting"]["last_target_is_local_player"],
           "the attack's last target: %s" % near["targeting"], p)
-    # The enemy, the block's talking character, its bystander and the bonfire keeper (every
-    # think of the block joins its first team) make the team: with the player as its target
-    # the team gave the enemy the attack role (0); hidden it had no target and no role (-1).
+    # The enemy, the block's talking character, its bystander, the bonfire keeper and the
+    # hidden vagrant enemy (every think of the block joins its first team) make the team:
+    # with the player as its target the team gave the enemy the attack role (0); hidden it
+    # had no target and no role (-1).
     team = near["team"]
-    check(team is not None and team["members"] == 4 and team["role"] == 0 and team["assignments"] >= 1,
+    check(team is not None and team["members"] == 5 and team["role"] == 0 and team["assignments"] >= 1,
           "the enemy's team: %s" % team, p)
     check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
 
@@ -2173,8 +2174,10 @@ def case_sample_team_hears_hit():
     check("c2230_0000" in thinks and "c2230_0020" in thinks, "the two enemies' thinks: %s" % list(thinks), p)
     hit, mate = thinks["c2230_0000"], thinks["c2230_0020"]
     for t in (hit, mate):
-        # The two enemies, the block's talking character, its bystander and the bonfire keeper.
-        check(t["team"] is not None and t["team"]["members"] == 5, "the team: %s" % t["team"], p)
+        # The two enemies, the block's talking character, its bystander, the bonfire keeper
+        # and the vagrant enemy: every think the block makes joins its first team, a
+        # hidden one too (it has no think of its own and takes no role).
+        check(t["team"] is not None and t["team"]["members"] == 6, "the team: %s" % t["team"], p)
     sounds = mate["targeting"]["sounds"]
     check(any(s["kind"] == "NormalSound" for s in sounds), "the second enemy heard nothing: %s" % mate["targeting"], p)
     heard = [s for s in sounds if s["kind"] == "NormalSound"][0]["position"]
@@ -5588,8 +5591,9 @@ def case_sample_play_session():
     check(scenes[:1] == [10] and scenes[-1] == 0, "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
     phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
     check(phases[:1] == [5] and phases[-1] == 0, "the start menu's phases: %s" % phases, p)
+    # (Its request is the attack it made; once it is dead it asks for none.)
     enemy = [t for t in r["ai"]["thinks"] if t["character"] == "c2230_0000"]
-    check(enemy and enemy[0]["top_goal"] == 9110 and enemy[0]["attack_request"] == 3000,
+    check(enemy and enemy[0]["top_goal"] == 9110 and enemy[0]["movement"]["first_attack"] == 3000,
           "the enemy did not attack: %s" % enemy, p)
     check(r["player"]["hp"] < r["player"]["max_hp"], "the player took no damage: %s" % r["player"], p)
     gauges = [g for g in r["hud"]["enemy_gauges"] if g["handle"] != -1]
@@ -6944,6 +6948,25 @@ def case_vagrant_enemy_carries_what_wandered_often():
     enemies = r["online"]["vagrants"]["enemies"]
     check(len(enemies) == 1 and enemies[0]["assigned"] and not enemies[0]["variant_a"] and enemies[0]["shown"] and
           enemies[0]["npc_row"] == 349050 and enemies[0]["hp"] == 70, "the enemy carrying the twentieth: %s" % enemies, p)
+    # The player's blow fells the shown variant-A enemy: its death sets its action
+    # controller's dead flag, the store marks the kill and raises the restriction from level
+    # 0 to 1 (forbid 1800 s, grace 3000 s; the forbid time counts down from the kill, the
+    # grace time waits behind it). The raise from 0 clears every slot of the loaded blocks;
+    # the killed enemy's vagrant is not given back.
+    p, r = run_with_vagrants([10], ["--headless", "--map", "m10_00_00_00", "--frames", "760",
+                                    "--hit-at", "650", VAGRANT_ENEMY])
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the blow on the shown enemy: %s" % p.stderr[-2000:], p)
+    v = r["online"]["vagrants"]
+    check(v["level"] == 1 and 1790.0 < v["forbid"] < 1800.0 and v["grace"] == 3000.0,
+          "the restriction after the kill: %s" % v, p)
+    check(v["enemies"] == [] and v["items"] == [], "the slots and items after the kill: %s" % v, p)
+    felled = [c for c in r["world"]["characters"] if c["name"] == VAGRANT_ENEMY]
+    check(felled and felled[0]["hp"] == 0, "the felled enemy: %s" % felled, p)
+    # Without the blow it stands, carrying its vagrant, and nothing is raised.
+    p, r = run_with_vagrants([10], ["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    v = r["online"]["vagrants"]
+    check(v["level"] == 0 and v["forbid"] == 0 and v["grace"] == 0 and len(v["enemies"]) == 1 and
+          not v["enemies"][0]["dead"], "the restriction without the kill: %s" % v, p)
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
