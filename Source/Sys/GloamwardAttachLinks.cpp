@@ -8,12 +8,16 @@
 // effects go through the attach slots' effect backend (the program's is the effects
 // manager).
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/BulletIns.h"
@@ -22,6 +26,7 @@
 #include "Source/Game/Field/ItemLot.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/MapItemLinks.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Hud/HudItemGet.h"
@@ -136,6 +141,15 @@ class ProgramMapItemLinks : public MapItemLinks {
     taken.reserved = record.sourceItemId;
     taken.packed = record.bits & 0x3FFFFFFFu;
     return true;
+  }
+  // The collision part the local player stands on: its handle names its block.
+  tl_int32 GetGroundUnderPlayer() override {
+    const PlayerIns* player = LocalPlayer();
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    if (!player || !player->floorHit || !hits) return -1;
+    // Only a part the map's collision manager holds under that handle.
+    const tl_int32 handle = static_cast<const HitIns*>(player->floorHit)->GetHandle();
+    return hits->GetInsByHandle(handle) == player->floorHit ? handle : -1;
   }
   void OfferVagrantRecord(const VagrantRecord& leaving) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
@@ -293,11 +307,69 @@ class ProgramBulletLinks : public BulletLinks {
 // What the vagrant-item store asks of the world: the items' parameter rows (the
 // wandering lot, the vagrant enemies' drop lots, durability, goods kind and the most one
 // holds), one draw of an item lot, the session (a client visits another's world) and the
-// map items (a block's items released, its ground vagrants laid). The vagrant enemies
-// are not placed: no character can be hidden for them or given their variant yet, so the
-// base's answer (no vagrant enemies in any block) stands.
+// map items (a block's items released, its ground vagrants laid), the block's vagrant
+// enemies (the characters its collision parts name), hidden, shown and given their
+// variant.
 class ProgramVagrantLinks : public VagrantWorldLinks {
+  static ChrIns* FindEnemy(tl_int32 entityId) {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || entityId < 0) return nullptr;
+    const tl_int32 handle = chrs->FindChrHandleByEventEntityId(entityId);
+    return handle == -1 ? nullptr : chrs->GetChrInsByHandle(handle);
+  }
+
  public:
+  tl_int32 ListVagrantEnemies(tl_int32 block, tl_int32* entityIds, tl_int32 capacity) override {
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    if (!hits) return 0;
+    std::vector<tl_int32> ids;
+    hits->CollectVagrantEntityIds(block, ids);
+    tl_int32 n = 0;
+    for (tl_int32 id : ids) {
+      if (n >= capacity) break;
+      entityIds[n++] = id;
+    }
+    return n;
+  }
+  tl_int32 GetHitVagrantEnemy(tl_int32 hitId, tl_int32 kind) override {
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    HitIns* hit = hits ? hits->GetInsByHandle(hitId) : nullptr;
+    return hit ? hit->GetInfo().GetVagrantEntityId(kind) : -1;
+  }
+  bool EnemyExists(tl_int32 entityId) override { return FindEnemy(entityId) != nullptr; }
+  // The character's death status: the dead flag of its action controller's state block.
+  bool IsEnemyDead(tl_int32 entityId) override {
+    const ChrIns* chr = FindEnemy(entityId);
+    return chr && chr->GetEntry() && chr->GetEntry()->IsSuspended();
+  }
+  // A change of the character's state goes to the log (the two-instance checks read it).
+  void ShowEnemy(tl_int32 entityId, bool shown) override {
+    ChrIns* chr = FindEnemy(entityId);
+    if (!chr) return;
+    const bool was = !chr->IsVagrantHidden();
+    chr->SetVagrantHidden(!shown);
+    if (was != shown) {
+      std::printf("gloamward: vagrant enemy %d %s\n", entityId, shown ? "shown" : "hidden");
+      std::fflush(stdout);
+    }
+  }
+  void SetEnemyVariant(tl_int32 entityId, bool variantA) override {
+    if (auto* enemy = dynamic_cast<EnemyIns*>(FindEnemy(entityId))) enemy->SetVagrantVariant(variantA);
+  }
+  // The lot laid where the killed enemy stands.
+  void SpawnItemLotAt(tl_int32 entityId, tl_int32 lotId) override {
+    const ChrIns* chr = FindEnemy(entityId);
+    MapItemManImpl* items = MapItemManImpl::GetInstance();
+    if (!chr || !items) return;
+    tl_float32 at[4];
+    chr->GetPosition(at);
+    at[3] = 0.0f;
+    items->SpawnLotAtPosition(lotId, at, 0.0f, 0, -1);
+  }
+  tl_int32 GetLocalPlayerBlock() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && chrs->localPlayer ? chrs->localPlayer->blockIndex : -1;
+  }
   bool GetItemRow(tl_int32 itemId, ItemRow* row) override {
     const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(itemId) >> 28);
     const tl_int32 id = itemId & 0x0FFFFFFF;
@@ -376,6 +448,10 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
         std::memcpy(packet, whole, 8);
         *member = m;
         *fromHost = handle.Equals(s->GetHostHandle());
+        std::printf("gloamward: vagrant enemy message %d for entity %d from %s %d\n", packet[0],
+                    static_cast<tl_int32>(packet[4] | packet[5] << 8 | packet[6] << 16 | static_cast<tl_uint32>(packet[7]) << 24),
+                    *fromHost ? "the host, member" : "member", m);
+        std::fflush(stdout);
         return true;
       }
     }

@@ -28,7 +28,10 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Platform/Live/XLive.h"
@@ -60,6 +63,9 @@ long g_saveWrites = 0;
 long g_saveReads = 0;
 long g_saveReadFailures = 0;
 bool g_worldAttached = false;
+// The stand-in peers' vagrants have been received since the databases' last reset
+// (GLOAMWARD_VAGRANTS, below).
+bool g_standInVagrantsDone = false;
 
 class ProgramOnlineGate : public GameOnlineGate {
  public:
@@ -73,9 +79,11 @@ class ProgramOnlineGate : public GameOnlineGate {
   }
   void ResetDatabasesForTitle() override {
     if (Man()) Man()->NotifyTitle();
+    g_standInVagrantsDone = false;
   }
   void ResetDatabasesForCharacter() override {
     if (Man()) Man()->ResetDatabases();
+    g_standInVagrantsDone = false;
   }
   // The session manager's network status word and its no-servers byte.
   tl_int32 GetServiceStatus() override {
@@ -350,6 +358,49 @@ bool ReadRankingFlags(tl_int32 flag, tl_uint32 width, tl_uint32* value) {
   return true;
 }
 
+// ---- vagrants from peers
+//
+// No peer of a test has wandered an item often enough to be carried by a vagrant enemy;
+// GLOAMWARD_VAGRANTS=W[,W...] stands in for such peers: once the item parameters are
+// read (the database checks a received item against its row), one goods 270 (the
+// sample's wandering goods) for each wander count W arrives at the vagrant-item database
+// as a peer's vagrant packet, lying 2 m ahead of the sample start on the first collision
+// part of world block 0 (ground handle 0). The block's load then settles each as the
+// database decides. Every reset of the databases (a new character, the title) sends
+// them again.
+
+void ReceiveStandInVagrants(ZarnNetManImp* man) {
+  if (g_standInVagrantsDone) return;
+  const char* wish = std::getenv("GLOAMWARD_VAGRANTS");
+  auto* db = man && wish ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+  VagrantWorldLinks::ItemRow row;
+  if (!wish) g_standInVagrantsDone = true;
+  if (!db || !GetVagrantWorldLinks().GetItemRow(0x40000000 | 270, &row)) return;
+  g_standInVagrantsDone = true;
+  Say("stand-in vagrants received: " + std::string(wish));
+  for (const char* at = wish; *at;) {
+    char* end = nullptr;
+    const long wander = std::strtol(at, &end, 10);
+    if (end == at || wander < 0 || wander > ZarnNetItemVagrantDb::kMaxWanderCount) {
+      Say("GLOAMWARD_VAGRANTS takes wander counts 0 to 999 separated by commas, not \"" + std::string(wish) + "\"");
+      return;
+    }
+    VagrantRecord record;
+    record.position[0] = -2.5f;
+    record.position[1] = 0.0f;
+    record.position[2] = 4.3f;
+    record.hitId = 0;
+    record.itemId = record.sourceItemId = 0x40000000 | 270;
+    record.SetQuantity(1);
+    record.SetWanderCount(static_cast<tl_int32>(wander));
+    tl_uint8 payload[VagrantRecord::kSize];
+    record.Write(payload);
+    if (ZarnNetDbPacket* packet = MakeDbPacket(ZarnNetItemVagrantDb::kVagrantPacket, payload, sizeof payload))
+      DeleteDbPacket(db->HandlePacket(nullptr, packet));
+    at = *end == ',' ? end + 1 : end;
+  }
+}
+
 void CreateOnline(DbgMenuItemNode* debugRoot) {
   ZarnNetDbIfMan::SetClock(&EngineMillis);
   SetRankingFlagReader(&ReadRankingFlags);
@@ -609,6 +660,7 @@ void ReportRanking(ReportWriter& out) {
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
+    ReceiveStandInVagrants(man);
     man->Update(dt);
     ++g_updates;
     WatchMessages();
@@ -704,6 +756,39 @@ void ReportOnline(ReportWriter& out) {
     out.Integer("wander", item->record.WanderCount());
     out.Integer("block", item->record.Block());
     out.Boolean("received", item->Received());
+    out.EndObject();
+  }
+  out.EndArray();
+  // The restriction's times, the vagrants lying on the ground as map items, and the
+  // vagrant enemy slots of the loaded blocks with each one's character: whether it is
+  // shown, its NPC row and its hit points.
+  out.Number("forbid", vagrants ? vagrants->forbidTime : 0.0);
+  out.Number("grace", vagrants ? vagrants->graceTime : 0.0);
+  const MapItemManImpl* mapItems = MapItemManImpl::GetInstance();
+  out.Integer("ground", mapItems ? mapItems->GetVagrantCount() : 0);
+  out.BeginArray("enemies");
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  for (tl_int32 i = 0; vagrants && i < vagrants->GetSlotCount(); ++i) {
+    const ZarnNetItemVagrantDb::EnemySlot* slot = vagrants->GetSlot(i);
+    if (!slot) continue;
+    using Slot = ZarnNetItemVagrantDb::EnemySlot;
+    out.BeginObject("");
+    out.Integer("entity", slot->entityId);
+    out.Integer("block", slot->block);
+    out.Boolean("assigned", (slot->flags & Slot::kAssigned) != 0);
+    out.Boolean("appeared", (slot->flags & Slot::kAppeared) != 0);
+    out.Boolean("killed", (slot->flags & Slot::kKilled) != 0);
+    out.Boolean("variant_a", (slot->flags & Slot::kVariantA) != 0);
+    out.Integer("wander", (slot->flags & Slot::kAssigned) ? slot->vagrant.WanderCount() : -1);
+    out.Integer("drop_lot", slot->dropLot);
+    const tl_int32 handle = chrs ? chrs->FindChrHandleByEventEntityId(slot->entityId) : -1;
+    const ChrIns* chr = handle == -1 ? nullptr : chrs->GetChrInsByHandle(handle);
+    const auto* enemy = dynamic_cast<const EnemyIns*>(chr);
+    out.Boolean("exists", chr != nullptr);
+    out.Boolean("shown", chr && !chr->IsVagrantHidden());
+    out.Boolean("dead", chr && chr->GetEntry() && chr->GetEntry()->IsDead());
+    out.Integer("npc_row", enemy ? enemy->npcParam.id : -1);
+    out.Integer("hp", chr ? chr->hp : -1);
     out.EndObject();
   }
   out.EndArray();

@@ -281,6 +281,16 @@ std::string SampleBlockLayout(int block) {
                                                    talkerTurn, keeperData);
   keeper.groups[0] = 1;
   keeper.displayGroups[0] = 1;
+  // The first block's vagrant enemy (kSampleVagrantEnemyId, NPC row 349000 of variant A),
+  // right of the start and behind it, out of the walks' way: the floor names it as the
+  // item enemy of the vagrants lying on it, so it stays hidden until the block's load
+  // gives it a vagrant to carry (the vagrant-item database).
+  reswrite::MsbCharacterData vagrantData;
+  vagrantData.npcParamId = kSampleVagrantNpcRowA;
+  MsbEntryDesc vagrantEnemy = reswrite::MsbCharacterPart("c2230_0050", 2, 3, kSampleVagrantEnemyId,
+                                                         kSampleVagrantEnemyAt, talkerTurn, vagrantData);
+  vagrantEnemy.groups[0] = 1;
+  vagrantEnemy.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
@@ -303,6 +313,8 @@ std::string SampleBlockLayout(int block) {
   reswrite::MsbCollisionData floorData;
   floorData.nvmGroups[0] = 1;
   floorData.playRegionId = 100;
+  // The first block's floor: its item vagrants are carried by the block's vagrant enemy.
+  if (block == 0) floorData.vagrantIds[0] = kSampleVagrantEnemyId;
   // Its entity id (base + 300) is the map hit the block's event waits on the player standing on.
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, base + 300, floorAt, floorTurn,
                                                   1, 1, floorData);
@@ -323,6 +335,7 @@ std::string SampleBlockLayout(int block) {
     d.parts.insert(d.parts.begin() + 4, statue);
     d.parts.insert(d.parts.begin() + 9, bystander);  // after the talker (parts go by type)
     d.parts.insert(d.parts.begin() + 10, keeper);
+    d.parts.insert(d.parts.begin() + 11, vagrantEnemy);
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -1644,7 +1657,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("physicsRadius", 1)
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)},
-       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
+       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)},
+       // The vagrant enemy's two variants (no think: it stands where it is shown), told
+       // apart by their hit points; a single blow (90 after the damage rules) fells either.
+       {kSampleVagrantNpcRowA, RuleRow(paramgen::NpcParamType()).Set("maxHp", kSampleVagrantHpA)},
+       {kSampleVagrantNpcRowA + 50, RuleRow(paramgen::NpcParamType()).Set("maxHp", kSampleVagrantHpB)}});
   RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
   enemyThink.Set("logicId", kSampleEnemyLogicId)
       .Set("eyeDistance", 10)

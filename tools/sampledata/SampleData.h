@@ -274,6 +274,14 @@ constexpr int kSampleBonfireRestFlag = 11000961;
 // It stands on the floor (the 20 m square ends at 10 m): a keeper off its edge falls, and
 // once it is farther than its talk's reach from the player its talk is no longer stepped.
 constexpr float kSampleBonfireKeeperAt[3] = {3.2f, 0.0f, 9.3f};
+// The first block's vagrant enemy: entity id, place (behind the start's right, beyond
+// the bonfire keeper), its NPC row of variant A (variant B's is 50 higher) and the two
+// variants' hit points.
+constexpr int kSampleVagrantEnemyId = 1000970;
+constexpr float kSampleVagrantEnemyAt[3] = {6.5f, 0.0f, 8.0f};
+constexpr int kSampleVagrantNpcRowA = 349000;
+constexpr int kSampleVagrantHpA = 60;
+constexpr int kSampleVagrantHpB = 70;
 // The keeper's choices after a rest: "Warp" (value kSampleBonfireWarpValue) opens the warp
 // list, "Leave" closes the box.
 constexpr int kSampleBonfireWarpValue = 63;

@@ -15,6 +15,7 @@
 #include "Math/MathTypes.h"
 #include "Source/Anim/AnimMediator.h"
 #include "Source/Game/Chr/ActionFlags.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 
 namespace VaRerez {
 class VaRerezEnvironment;
@@ -184,6 +185,10 @@ class ActionCtrl {
   bool bowTurnAnim = false;
   tl_int32 lastActionType = -1;
   bool vaRerezPrintLog = false;
+  // The state block the character's manager entry points at: its flag byte holds the
+  // dead flag (bit 0, set by the character's kill, cleared by its revival) and the
+  // lethal-fall bit (bit 1).
+  ChrActionFlagBlock stateBlock;
 
  private:
   void SetMachineEnabled(tl_int32 map, bool on);

@@ -130,6 +130,9 @@ ChrIns::~ChrIns() {
   TLDelete(res);
   res = nullptr;
   if (ctrl) {
+    // The entry may outlive the character: it must not keep the controller's state block.
+    if (entry && entry->actionFlags && entry->actionFlags == GetChrCtrlLinks().GetActionFlagBlock(ctrl))
+      entry->actionFlags = nullptr;
     GetChrCtrlLinks().DestroyCtrl(ctrl);
     ctrl = nullptr;
   }

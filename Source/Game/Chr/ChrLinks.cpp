@@ -3,6 +3,7 @@
 #include "Source/Game/Chr/ChrInsFactory.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -22,6 +23,10 @@ ChrGameDataLinks* g_gameData = nullptr;
 }  // namespace
 
 void ChrCtrlLinks::DestroyCtrl(ChrCtrl* ctrl) { TLDelete(ctrl); }
+
+ChrActionFlagBlock* ChrCtrlLinks::GetActionFlagBlock(ChrCtrl* ctrl) {
+  return ctrl && ctrl->actionCtrl ? &ctrl->actionCtrl->stateBlock : nullptr;
+}
 
 void ChrCtrlLinks::UpdatePhysicsProxy(ChrCtrl* ctrl) {
   if (ctrl) ctrl->UpdatePhysicsProxy();

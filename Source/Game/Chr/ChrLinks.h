@@ -36,10 +36,7 @@ class ChrCtrlLinks {
   // The position of the controller's physics character; false without one.
   virtual bool GetPhysicsPosition(const ChrCtrl* ctrl, tl_float32 out[4]);
   // The address of the action controller's state block; null without one.
-  virtual ChrActionFlagBlock* GetActionFlagBlock(ChrCtrl* ctrl) {
-    (void)ctrl;
-    return nullptr;
-  }
+  virtual ChrActionFlagBlock* GetActionFlagBlock(ChrCtrl* ctrl);
   // Clears the controller's flag word.
   virtual void ClearFlags(ChrCtrl* ctrl) { (void)ctrl; }
   // Clears bit 6 (dead) of the collision-state flags and recomputes the filter.

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/EnemyCtrl.h"
+#include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
@@ -160,6 +163,41 @@ TEST(ChrIns, InitOfANonPlayerLeavesHpOneAndTheResistancesAtTheirLimits) {
   EXPECT_EQ(chr.resist[0], 30);
   chr.SetResist(0, -1);
   EXPECT_EQ(chr.resist[0], 0);
+}
+
+// Init points the entry at the action controller's state block; its dead flag makes a
+// death happen once (a later kill, death or pending death changes nothing) until the
+// revival clears it, and the character's destruction takes the block from the entry.
+TEST(ChrIns, TheEntryCarriesTheActionControllersDeadFlag) {
+  WorldChrEntry entry;
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(&entry, nullptr, 0x10000000, u"c2300", 0, nullptr, -1, -1);
+  chr->ctrl = new (16, TLGetDefaultHeap()) EnemyCtrl();
+  ASSERT_NE(chr->ctrl->actionCtrl, nullptr);
+  chr->Init();
+  ASSERT_EQ(entry.actionFlags, &chr->ctrl->actionCtrl->stateBlock);
+  EXPECT_FALSE(entry.IsSuspended());
+  chr->hp = 10;
+  const tl_int32 deaths = GetWorldChrManDbg().deadCount;
+  chr->PerformDeath();
+  EXPECT_TRUE(entry.IsSuspended());
+  EXPECT_EQ(chr->hp, 0);
+  EXPECT_EQ(GetWorldChrManDbg().deadCount, deaths + 1);
+  // Dead already: no second death by any road.
+  chr->PerformDeath();
+  chr->KillNow();
+  chr->KillFromAction();
+  chr->KillFromTimeAct();
+  chr->ResolveDeferredDeath();
+  EXPECT_EQ(GetWorldChrManDbg().deadCount, deaths + 1);
+  // The revival clears the dead flag and the lethal-fall bit; the next death counts.
+  entry.actionFlags->flags |= 0x02;
+  const tl_float32 at[4] = {1.0f, 2.0f, 3.0f, 1.0f};
+  chr->ReviveAt(at, nullptr, false);
+  EXPECT_EQ(entry.actionFlags->flags & 0x03, 0);
+  chr->PerformDeath();
+  EXPECT_EQ(GetWorldChrManDbg().deadCount, deaths + 2);
+  TLDelete(chr);
+  EXPECT_EQ(entry.actionFlags, nullptr);
 }
 
 TEST(ChrIns, TheFloorBlockFallsBackOnlyWhileThePrimaryIsUnset) {

@@ -2006,14 +2006,15 @@ def case_sample_enemy_thinks():
     check(think["activations"] == 3, "goal activations: %s" % think, p)
     # The target bank was made with the visit's AI and rebuilt at once; the characters were
     # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
-    # name), the start block's enemy, its talking character, its bystander and the
-    # bonfire's keeper.
+    # name), the start block's enemy, its talking character, its bystander, the
+    # bonfire's keeper and the hidden vagrant enemy (whose accessor refuses it as a target
+    # while it is hidden).
     bank = ai["target_bank"]
     check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     bank = (r.get("ai") or {}).get("target_bank")
     check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
-    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030", "c2230_0040"],
+    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010", "c2230_0030", "c2230_0040", "c2230_0050"],
           "the bank's characters: %s" % bank, p)
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
@@ -2107,11 +2108,12 @@ def case_sample_enemy_battle():
     # The common attack remembers its target, the player, as the targeting's last target.
     check(near["targeting"]["has_last_target"] and near["targeting"]["last_target_is_local_player"],
           "the attack's last target: %s" % near["targeting"], p)
-    # The enemy, the block's talking character, its bystander and the bonfire keeper (every
-    # think of the block joins its first team) make the team: with the player as its target
-    # the team gave the enemy the attack role (0); hidden it had no target and no role (-1).
+    # The enemy, the block's talking character, its bystander, the bonfire keeper and the
+    # hidden vagrant enemy (every think of the block joins its first team) make the team:
+    # with the player as its target the team gave the enemy the attack role (0); hidden it
+    # had no target and no role (-1).
     team = near["team"]
-    check(team is not None and team["members"] == 4 and team["role"] == 0 and team["assignments"] >= 1,
+    check(team is not None and team["members"] == 5 and team["role"] == 0 and team["assignments"] >= 1,
           "the enemy's team: %s" % team, p)
     check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
 
@@ -2170,8 +2172,10 @@ def case_sample_team_hears_hit():
     check("c2230_0000" in thinks and "c2230_0020" in thinks, "the two enemies' thinks: %s" % list(thinks), p)
     hit, mate = thinks["c2230_0000"], thinks["c2230_0020"]
     for t in (hit, mate):
-        # The two enemies, the block's talking character, its bystander and the bonfire keeper.
-        check(t["team"] is not None and t["team"]["members"] == 5, "the team: %s" % t["team"], p)
+        # The two enemies, the block's talking character, its bystander, the bonfire keeper
+        # and the vagrant enemy: every think the block makes joins its first team, a
+        # hidden one too (it has no think of its own and takes no role).
+        check(t["team"] is not None and t["team"]["members"] == 6, "the team: %s" % t["team"], p)
     sounds = mate["targeting"]["sounds"]
     check(any(s["kind"] == "NormalSound" for s in sounds), "the second enemy heard nothing: %s" % mate["targeting"], p)
     heard = [s for s in sounds if s["kind"] == "NormalSound"][0]["position"]
@@ -5594,8 +5598,9 @@ def case_sample_play_session():
     check(scenes[:1] == [10] and scenes[-1] == 0, "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
     phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
     check(phases[:1] == [5] and phases[-1] == 0, "the start menu's phases: %s" % phases, p)
+    # (Its request is the attack it made; once it is dead it asks for none.)
     enemy = [t for t in r["ai"]["thinks"] if t["character"] == "c2230_0000"]
-    check(enemy and enemy[0]["top_goal"] == 9110 and enemy[0]["attack_request"] == 3000,
+    check(enemy and enemy[0]["top_goal"] == 9110 and enemy[0]["movement"]["first_attack"] == 3000,
           "the enemy did not attack: %s" % enemy, p)
     check(r["player"]["hp"] < r["player"]["max_hp"], "the player took no damage: %s" % r["player"], p)
     gauges = [g for g in r["hud"]["enemy_gauges"] if g["handle"] != -1]
@@ -7048,7 +7053,75 @@ def case_left_item_wanders_into_the_vagrant_store():
     vagrants = r["online"]["vagrants"]
     check([(v["item"], v["count"], v["wander"], v["received"]) for v in vagrants["items"]] == [(0x40000000 | 270, 1, 1, False)],
           "the vagrant store after leaving the map: %s" % vagrants, p)
+    # It lay on the floor the player stood on: its ground handle names block slot 0.
+    check(vagrants["items"][0]["block"] == 0, "the left item's block: %s" % vagrants, p)
     check(vagrants["level"] == 0, "the restriction level: %s" % vagrants, p)
+
+
+# The sample block's vagrant enemy: the item enemy its floor names, with its two NPC rows
+# (variant A 349000 of 60 hit points, variant B 349050 of 70).
+VAGRANT_ENEMY, VAGRANT_ENEMY_ID = "c2230_0050", 1000970
+
+
+def run_with_vagrants(wanders, args, script=None):
+    # The stand-in peers' vagrants (GLOAMWARD_VAGRANTS): goods 270 on the start's floor.
+    saved = os.environ.get("GLOAMWARD_VAGRANTS")
+    os.environ["GLOAMWARD_VAGRANTS"] = ",".join(str(w) for w in wanders)
+    try:
+        return run_with_report(args, script=script)
+    finally:
+        if saved is None:
+            del os.environ["GLOAMWARD_VAGRANTS"]
+        else:
+            os.environ["GLOAMWARD_VAGRANTS"] = saved
+
+
+def case_vagrant_enemy_carries_what_wandered_often():
+    # Without vagrants the block's load lists its vagrant enemy as an unassigned slot and
+    # hides its character: the player's blow on it is not taken.
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "700"]
+    p, r = run_with_report(args + ["--hit-at", "650", VAGRANT_ENEMY])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    v = r["online"]["vagrants"]
+    check([(e["entity"], e["block"], e["assigned"], e["exists"], e["shown"]) for e in v["enemies"]] ==
+          [(VAGRANT_ENEMY_ID, 0, False, True, False)], "the slots without vagrants: %s" % v, p)
+    check(v["enemies"][0]["hp"] == 60 and "was not taken" in p.stderr, "the hidden enemy was hit: %s" % v, p)
+    # Two vagrants received, wandered 10 and 9 times: the block's load gives the first to
+    # its item enemy as variant A (shown with the row 349000 and its hit points), lays the
+    # second on the ground as a map item; the store keeps neither.
+    p, r = run_with_vagrants([10, 9], args)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    v = r["online"]["vagrants"]
+    enemies = v["enemies"]
+    check(len(enemies) == 1 and enemies[0]["assigned"] and enemies[0]["appeared"] and enemies[0]["variant_a"] and
+          enemies[0]["wander"] == 10 and enemies[0]["shown"] and enemies[0]["npc_row"] == 349000 and
+          enemies[0]["hp"] == 60, "the enemy carrying the tenth wanderer: %s" % v, p)
+    check(v["ground"] == 1 and v["items"] == [] and v["level"] == 0, "the ninth wanderer: %s" % v, p)
+    # Wandered 20 times: variant B, the row 50 higher.
+    p, r = run_with_vagrants([20], args)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    enemies = r["online"]["vagrants"]["enemies"]
+    check(len(enemies) == 1 and enemies[0]["assigned"] and not enemies[0]["variant_a"] and enemies[0]["shown"] and
+          enemies[0]["npc_row"] == 349050 and enemies[0]["hp"] == 70, "the enemy carrying the twentieth: %s" % enemies, p)
+    # The player's blow fells the shown variant-A enemy: its death sets its action
+    # controller's dead flag, the store marks the kill and raises the restriction from level
+    # 0 to 1 (forbid 1800 s, grace 3000 s; the forbid time counts down from the kill, the
+    # grace time waits behind it). The raise from 0 clears every slot of the loaded blocks;
+    # the killed enemy's vagrant is not given back.
+    p, r = run_with_vagrants([10], ["--headless", "--map", "m10_00_00_00", "--frames", "760",
+                                    "--hit-at", "650", VAGRANT_ENEMY])
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the blow on the shown enemy: %s" % p.stderr[-2000:], p)
+    v = r["online"]["vagrants"]
+    check(v["level"] == 1 and 1790.0 < v["forbid"] < 1800.0 and v["grace"] == 3000.0,
+          "the restriction after the kill: %s" % v, p)
+    check(v["enemies"] == [] and v["items"] == [], "the slots and items after the kill: %s" % v, p)
+    felled = [c for c in r["world"]["characters"] if c["name"] == VAGRANT_ENEMY]
+    check(felled and felled[0]["hp"] == 0, "the felled enemy: %s" % felled, p)
+    # Without the blow it stands, carrying its vagrant, and nothing is raised.
+    p, r = run_with_vagrants([10], ["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    v = r["online"]["vagrants"]
+    check(v["level"] == 0 and v["forbid"] == 0 and v["grace"] == 0 and len(v["enemies"]) == 1 and
+          not v["enemies"][0]["dead"], "the restriction without the kill: %s" % v, p)
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
