@@ -141,8 +141,12 @@ void Counted::Drop() {
 
 // ---- surfaces ------------------------------------------------------------------------
 
+namespace {
+std::atomic<std::uint64_t> g_surfaceIds{0};
+}  // namespace
+
 Surface::Surface(Device* device, Counted* container, const D3DSURFACE_DESC& desc, bool lockable)
-    : device_(device), container_(container), desc_(desc), lockable_(lockable) {
+    : device_(device), container_(container), desc_(desc), lockable_(lockable), id_(++g_surfaceIds) {
   const FormatLayout layout = LayoutOf(desc.Format);
   if (layout.blockBytes) {
     pitch_ = std::max(1u, (desc.Width + 3) / 4) * layout.blockBytes;
@@ -189,6 +193,11 @@ bool Surface::InRect(const RECT& r) const {
 }
 
 unsigned char* Surface::At(LONG x, LONG y) {
+  bytesTouched_.store(true, std::memory_order_relaxed);
+  return const_cast<unsigned char*>(ReadAt(x, y));
+}
+
+const unsigned char* Surface::ReadAt(LONG x, LONG y) {
   WriteOwedFill();
   const FormatLayout layout = LayoutOf(desc_.Format);
   if (layout.blockBytes) return bytes_.data() + static_cast<size_t>(y / 4) * pitch_ + (x / 4) * layout.blockBytes;
@@ -230,6 +239,19 @@ bool Surface::OwedFill(unsigned char* pixel, UINT* bytesPerPixel) {
   return true;
 }
 
+void Surface::DropOwedFill() {
+  if (!fillOwed_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(fillMutex_);
+  fillOwed_.store(false, std::memory_order_release);
+}
+
+std::uint64_t Surface::BytesVersion() {
+  if (bytesTouched_.exchange(false, std::memory_order_acq_rel)) {
+    return bytesVersion_.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  return bytesVersion_.load(std::memory_order_relaxed);
+}
+
 // The owed fill, row by row: the first pixel, then doubling copies along the row, then
 // the row into the others.
 void Surface::WriteFill() {
@@ -246,6 +268,7 @@ void Surface::WriteFill() {
     }
     for (UINT y = 1; y < rows_; ++y) std::memcpy(first + static_cast<size_t>(y) * pitch_, first, rowBytes);
   }
+  bytesTouched_.store(true, std::memory_order_relaxed);
   fillOwed_.store(false, std::memory_order_release);
 }
 
@@ -253,6 +276,8 @@ void Surface::SyncDevice() { device_->SyncToMemory(this); }
 
 HRESULT Surface::UnlockRect() {
   if (!locked_.exchange(false)) return D3DERR_INVALIDCALL;
+  // The holder of the lock wrote through the pointer after it was handed out.
+  bytesTouched_.store(true, std::memory_order_relaxed);
   if (!lockReadOnly_) device_->WroteMemory(this);
   return S_OK;
 }
@@ -812,6 +837,8 @@ void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* des
   if (!window || !backBuffer_) return;
   // A renderer on the window copies the frame there itself.
   if (gl_ && gl_->Window() == window && gl_->Present(backBuffer_, sourceRect, destRect)) return;
+  // Headless, a window's surface is shown to no one.
+  if (WindowLocalIsHeadless()) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(WindowLocalGetSdlWindow(window));
   if (!sdl) return;
   const D3DSURFACE_DESC& d = backBuffer_->Desc();
@@ -1342,11 +1369,15 @@ void CopyRect(Surface* src, const RECT& r, Surface* dst, LONG dx, LONG dy) {
   if (layout.blockBytes) {
     const LONG rows = std::max<LONG>(1, (r.bottom - r.top + 3) / 4);
     const size_t bytes = static_cast<size_t>(std::max<LONG>(1, (r.right - r.left + 3) / 4)) * layout.blockBytes;
-    for (LONG y = 0; y < rows; ++y) std::memmove(dst->At(dx, dy + 4 * y), src->At(r.left, r.top + 4 * y), bytes);
+    for (LONG y = 0; y < rows; ++y) {
+      std::memmove(dst->At(dx, dy + 4 * y), src->ReadAt(r.left, r.top + 4 * y), bytes);
+    }
     return;
   }
   const size_t bytes = static_cast<size_t>(r.right - r.left) * layout.bytesPerPixel;
-  for (LONG y = 0; y < r.bottom - r.top; ++y) std::memmove(dst->At(dx, dy + y), src->At(r.left, r.top + y), bytes);
+  for (LONG y = 0; y < r.bottom - r.top; ++y) {
+    std::memmove(dst->At(dx, dy + y), src->ReadAt(r.left, r.top + y), bytes);
+  }
 }
 
 }  // namespace
@@ -1390,8 +1421,29 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
       return S_OK;
     }
   }
+  // A copy over the whole destination writes every pixel: a fill it still owes is
+  // overwritten unwritten. Without a GL renderer, a destination that still holds the
+  // last whole copy of the same source, unchanged on both sides, already has its pixels.
+  const bool wholeDest = dr.left == 0 && dr.top == 0 && static_cast<UINT>(dw) == d->Desc().Width &&
+                         static_cast<UINT>(dh) == d->Desc().Height;
+  const bool keepsCopy = wholeDest && !gl_ && !s->IsLocked() && !d->IsLocked() && !s->Owes();
+  if (keepsCopy) {
+    const Surface::WholeCopy& last = d->lastWholeCopy;
+    if (last.source == s->Id() && last.sourceVersion == s->BytesVersion() &&
+        last.destVersion == d->BytesVersion() && last.filter == filter && last.rect.left == sr.left &&
+        last.rect.top == sr.top && last.rect.right == sr.right && last.rect.bottom == sr.bottom) {
+      d->DropOwedFill();
+      return S_OK;
+    }
+  }
+  if (wholeDest && !d->IsLocked()) d->DropOwedFill();
+  // What the destination holds after the copy, and of which source.
+  auto keep = [&] {
+    if (keepsCopy) d->lastWholeCopy = {s->Id(), s->BytesVersion(), d->BytesVersion(), sr, filter};
+  };
   if (sw == dw && sh == dh) {
     CopyRect(s, sr, d, dr.left, dr.top);
+    keep();
     return S_OK;
   }
   const UINT bpp = LayoutOf(f).bytesPerPixel;
@@ -1415,7 +1467,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
     unsigned char* out = d->At(dr.left, dr.top + y);
     if (!linear) {
       const LONG py = std::clamp<LONG>(static_cast<LONG>((y + 0.5) * sh / dh), 0, sh - 1);
-      const unsigned char* row = s->At(sr.left, sr.top + py);
+      const unsigned char* row = s->ReadAt(sr.left, sr.top + py);
       if (bpp == 4) {
         for (const Column& c : columns) {
           std::memcpy(out, row + static_cast<size_t>(c.nearest) * 4, 4);
@@ -1432,8 +1484,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
     const double cy = std::clamp((y + 0.5) * sh / dh - 0.5, 0.0, static_cast<double>(sh - 1));
     const LONG y0 = static_cast<LONG>(cy), y1 = std::min(y0 + 1, sh - 1);
     const double ty = cy - y0;
-    const unsigned char* row0 = s->At(sr.left, sr.top + y0);
-    const unsigned char* row1 = s->At(sr.left, sr.top + y1);
+    const unsigned char* row0 = s->ReadAt(sr.left, sr.top + y0);
+    const unsigned char* row1 = s->ReadAt(sr.left, sr.top + y1);
     for (const Column& col : columns) {
       const unsigned char* p00 = row0 + static_cast<size_t>(col.x0) * 4;
       const unsigned char* p10 = row0 + static_cast<size_t>(col.x1) * 4;
@@ -1449,6 +1501,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
       out += 4;
     }
   }
+  keep();
   return S_OK;
 }
 

@@ -85,8 +85,11 @@ class Surface final : public IDirect3DSurface9, public Counted {
   bool InRect(const RECT& r) const;
   // The pixels' bytes: a whole-surface fill still owed is written first.
   unsigned char* At(LONG x, LONG y);
+  // The same pixel for reading only: looking at it to read changes no version.
+  const unsigned char* ReadAt(LONG x, LONG y);
   unsigned char* Bytes() {
     WriteOwedFill();
+    bytesTouched_.store(true, std::memory_order_relaxed);
     return bytes_.data();
   }
   size_t ByteCount() const { return bytes_.size(); }
@@ -98,6 +101,27 @@ class Surface final : public IDirect3DSurface9, public Counted {
   bool OweFill(const unsigned char* pixel, UINT bytesPerPixel);
   // The owed fill's pixel, when one is owed (for copying a fill to another surface).
   bool OwedFill(unsigned char* pixel, UINT* bytesPerPixel);
+  bool Owes() const { return fillOwed_.load(std::memory_order_acquire); }
+  // Forgets an owed fill unwritten, for a caller about to write every pixel.
+  void DropOwedFill();
+
+  // A number that changes whenever the bytes may have changed since the previous call:
+  // every look at the bytes for writing (At, Bytes, a lock, an owed fill written) counts.
+  std::uint64_t BytesVersion();
+  // Unique among the surfaces of the process, never reused.
+  std::uint64_t Id() const { return id_; }
+  bool IsLocked() const { return locked_.load(); }
+  // The last copy over the whole of this surface, while its bytes are unchanged since
+  // (`destVersion`): out of `rect` of surface `source` at its `sourceVersion`, with
+  // `filter`. A copy of the same unchanged source finds its pixels already here.
+  struct WholeCopy {
+    std::uint64_t source = 0;
+    std::uint64_t sourceVersion = 0;
+    std::uint64_t destVersion = 0;
+    RECT rect = {0, 0, 0, 0};
+    D3DTEXTUREFILTERTYPE filter = D3DTEXF_NONE;
+  };
+  WholeCopy lastWholeCopy;
 
   // Where the newest pixels are, with a GL renderer: the bytes here (cpuNewer) or the GL
   // image (gpuNewer); never both.
@@ -125,6 +149,9 @@ class Surface final : public IDirect3DSurface9, public Counted {
   }
   void WriteFill();
   std::atomic<bool> fillOwed_{false};
+  std::atomic<bool> bytesTouched_{true};
+  std::atomic<std::uint64_t> bytesVersion_{0};
+  const std::uint64_t id_;
   std::mutex fillMutex_;
   unsigned char fillPixel_[4] = {};
   UINT fillBytes_ = 0;

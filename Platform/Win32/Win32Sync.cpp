@@ -3,6 +3,7 @@
 #include <linux/futex.h>
 #include <linux/membarrier.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -366,6 +367,19 @@ static_assert(alignof(SectionState) <= 8);
 constexpr int kSectionSpins = 8000;
 constexpr int kSectionBackoff = 1024;
 
+// The spins of a contended entry: none when the process may run on one processor only
+// (the holder cannot leave while this thread spins on its processor), as the system does
+// on a single-processor machine. Looked at once, at the first contended entry.
+int SectionSpins() {
+  static const int spins = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1) return 0;
+    return kSectionSpins;
+  }();
+  return spins;
+}
+
 SectionState* StateOf(CRITICAL_SECTION* section) { return reinterpret_cast<SectionState*>(section->opaque); }
 
 inline void CpuRelax() {
@@ -404,7 +418,8 @@ inline bool TakeQuiet(SectionState* state) {
 void EnterContended(SectionState* state) {
   for (;;) {
     int delay = 1;
-    for (int spent = 0; spent < kSectionSpins; spent += delay) {
+    const int spins = SectionSpins();
+    for (int spent = 0; spent < spins; spent += delay) {
       if ((state->word.load(std::memory_order_relaxed) & kSectionHeld) == 0 && TryTake(state)) return;
       for (int i = 0; i < delay; ++i) CpuRelax();
       if (delay < kSectionBackoff) delay *= 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -294,6 +295,91 @@ TEST(D3D9MemoryDevice, WholeClearsSeenByEveryLaterReader) {
   EXPECT_EQ(0xFF0A0B0Cu, static_cast<const std::uint32_t*>(lr.pBits)[3 * lr.Pitch / 4 + 7]);
   sys->UnlockRect();
   for (IDirect3DSurface9* s : {src, dst, sys}) s->Release();
+}
+
+// A copy over a whole target that already holds the same source's last whole copy is
+// not made again; whatever changed on either side in between (the source cleared in part
+// or locked and written, the destination cleared whole or filled in part, another source
+// rectangle, another filter) shows in the next copy's pixels.
+TEST(D3D9MemoryDevice, RepeatedWholeCopiesShowEveryChange) {
+  DeviceFixture f;
+  IDirect3DSurface9* bb = f.BackBuffer();
+  IDirect3DSurface9* src = nullptr;
+  IDirect3DSurface9* dst = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(4, 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &src, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(4, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &dst, nullptr));
+  // The source: two colours, so that no copy of it is one fill.
+  const RECT leftHalf = {0, 0, 2, 2};
+  auto paintSource = [&](std::uint32_t whole, std::uint32_t left) {
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, src));
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, whole, 1.0f, 0));
+    ASSERT_EQ(S_OK, f.device->Clear(1, &leftHalf, D3DCLEAR_TARGET, left, 1.0f, 0));
+  };
+  auto halves = [](std::uint32_t left, std::uint32_t right) {
+    return [=](UINT x, UINT) { return x < 2 ? left : right; };
+  };
+  paintSource(0xFF0000AAu, 0xFF00AA00u);
+  const RECT rightColumn = {3, 0, 4, 2};
+  struct Case {
+    const char* name;
+    std::function<void()> between;  // after the first copy, before the second
+    const RECT* sourceRect;
+    D3DTEXTUREFILTERTYPE filter;
+    std::function<std::uint32_t(UINT, UINT)> want;
+  };
+  const RECT rightHalf = {2, 0, 4, 2};
+  const Case cases[] = {
+      {"unchanged", [] {}, nullptr, D3DTEXF_POINT, halves(0xFF00AA00u, 0xFF0000AAu)},
+      {"destination cleared whole",
+       [&] {
+         ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, dst));
+         ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF777777u, 1.0f, 0));
+       },
+       nullptr, D3DTEXF_POINT, halves(0xFF00AA00u, 0xFF0000AAu)},
+      {"destination filled in part", [&] { ASSERT_EQ(S_OK, f.device->ColorFill(dst, &rightColumn, 0xFF123456u)); },
+       nullptr, D3DTEXF_POINT, halves(0xFF00AA00u, 0xFF0000AAu)},
+      {"source cleared in part",
+       [&] {
+         ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, src));
+         ASSERT_EQ(S_OK, f.device->Clear(1, &leftHalf, D3DCLEAR_TARGET, 0xFFCC0000u, 1.0f, 0));
+       },
+       nullptr, D3DTEXF_POINT, halves(0xFFCC0000u, 0xFF0000AAu)},
+      {"source locked and written",
+       [&] {
+         D3DLOCKED_RECT lr;
+         ASSERT_EQ(S_OK, src->LockRect(&lr, &rightColumn, 0));
+         for (int y = 0; y < 2; ++y) {
+           const std::uint32_t v = 0xFF00FFFFu;
+           std::memcpy(static_cast<unsigned char*>(lr.pBits) + y * lr.Pitch, &v, 4);
+         }
+         ASSERT_EQ(S_OK, src->UnlockRect());
+       },
+       nullptr, D3DTEXF_POINT,
+       [](UINT x, UINT) { return x < 2 ? 0xFF00AA00u : x == 2 ? 0xFF0000AAu : 0xFF00FFFFu; }},
+      {"another source rectangle", [] {}, &rightHalf, D3DTEXF_POINT, halves(0xFF0000AAu, 0xFF0000AAu)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paintSource(0xFF0000AAu, 0xFF00AA00u);
+    ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, nullptr, D3DTEXF_POINT));
+    c.between();
+    ASSERT_EQ(S_OK, f.device->StretchRect(src, c.sourceRect, dst, nullptr, c.filter));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, c.name, c.want));
+    // Copied again with nothing between, the pixels stay.
+    ASSERT_EQ(S_OK, f.device->StretchRect(src, c.sourceRect, dst, nullptr, c.filter));
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(dst, c.name, c.want));
+  }
+  // A stretch out of the same source into the same destination by another filter.
+  paintSource(0xFF000000u, 0xFFFFFFFFu);
+  IDirect3DSurface9* wide = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 1, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &wide, nullptr));
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, wide, nullptr, D3DTEXF_POINT));
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, wide, nullptr, D3DTEXF_LINEAR));
+  const std::uint32_t middle = gwtest::Pixel32(wide, 3, 0);
+  EXPECT_NE(0xFFFFFFFFu, middle) << "the linear stretch blends the two halves at their border";
+  EXPECT_NE(0xFF000000u, middle);
+  ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+  for (IDirect3DSurface9* s : {src, dst, wide}) s->Release();
 }
 
 TEST(D3D9MemoryDevice, DeviceLossAndReset) {
