@@ -131,6 +131,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
       event.kind = InputScriptEvent::kText;
       event.code = code;
       out.push_back(event);
+    } else if (action == "wait") {
+      if (words.size() != 3) return fail("needs \"<frame> wait <path>\" with a path without spaces");
+      event.kind = InputScriptEvent::kWait;
+      event.path = target;
+      out.push_back(event);
     } else if (action == "axis") {
       if (words.size() != 4) return fail("needs \"<frame> axis pad.<axis> <value>\"");
       const Named* axis = pad ? Find(kPadAxes, target.substr(4)) : nullptr;
@@ -168,7 +173,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
         out.push_back(release);
       }
     } else {
-      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis or char)");
+      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char or wait)");
     }
     previous = event.frame;
     if (end == text.size()) break;
@@ -190,9 +195,22 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
     started_ = true;
     for (const InputScriptEvent& e : events_) padChanged = padChanged || e.kind >= InputScriptEvent::kPadDown;
   }
-  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
+  waiting_ = false;
+  for (; next_ < events_.size() && static_cast<std::int64_t>(events_[next_].frame) + held_ <= frame; ++next_) {
     const InputScriptEvent& e = events_[next_];
+    if (e.kind == InputScriptEvent::kWait) {
+      // Held: this event and every later one stay for the next frames.
+      std::error_code failed;
+      if (!std::filesystem::exists(e.path, failed)) {
+        waiting_ = true;
+        break;
+      }
+      held_ = frame - e.frame;
+      continue;
+    }
     switch (e.kind) {
+      case InputScriptEvent::kWait:
+        break;
       case InputScriptEvent::kKeyDown:
       case InputScriptEvent::kKeyUp: {
         SDL_Event event = {};

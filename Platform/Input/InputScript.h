@@ -7,6 +7,11 @@
 //   <frame> axis pad.<axis> <value>    lx, ly, rx, ry from -1 to 1; lt, rt from 0 to 1
 //   <frame> char <code>                a typed character by its code (1 to 65535), as
 //                                      text input (a text entry takes one a frame)
+//   <frame> wait <path>                holds the script from this frame until a file
+//                                      exists at the path; the later lines' frames then
+//                                      count on from the frame it went on (a check driving
+//                                      several programs lets this one go on when another
+//                                      one is ready)
 // Frames count from 1 and never go down from one line to the next. "tap" holds the key
 // or button for its frame and lets it go at the start of the next one.
 //
@@ -16,15 +21,17 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 struct InputScriptEvent {
-  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis };
+  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait };
   std::int32_t frame = 0;
   Kind kind = kKeyDown;
   std::int32_t code = 0;  // the SDL scan code, the character, the XInput button bit or the axis (0..5: lx ly rx ry lt rt)
   float value = 0.0f;     // the axis value
+  std::string path;       // the file a wait holds for
 };
 
 // Reads the script; false with "input script line N: ..." in `error` for the first line
@@ -41,11 +48,16 @@ class InputScriptPlayer {
   // The same with the SDL window's id.
   void PlayToWindowId(std::int32_t frame, std::uint32_t windowId);
   bool IsDone() const { return next_ >= events_.size(); }
+  // Whether a wait holds the script now (its file not there at the last call).
+  bool IsWaiting() const { return waiting_; }
 
  private:
   std::vector<InputScriptEvent> events_;
   std::size_t next_ = 0;
   bool started_ = false;
+  bool waiting_ = false;
+  // The frames the waits held the script: added to every later event's frame.
+  std::int32_t held_ = 0;
   // The virtual pad's state: buttons, thumbs lx ly rx ry, triggers lt rt.
   std::uint16_t buttons_ = 0;
   std::int16_t thumbs_[4] = {};

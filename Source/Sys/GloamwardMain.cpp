@@ -179,7 +179,14 @@ bool OnFrameStart(tl_int32 frame) {
   NS_ZARN::RunReportFrameObservers(frame);
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
+    const bool waited = g_inputScript->IsWaiting();
     g_inputScript->Play(frame, sdl);
+    // A wait of the script holds or lets go: a check can tell what the scripted player has
+    // done and from when the later lines count.
+    if (waited != g_inputScript->IsWaiting()) {
+      std::printf("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits", static_cast<int>(frame));
+      std::fflush(stdout);
+    }
     // Once, when the last scripted event has gone in: a check driving several programs can
     // wait for it before it changes what the scripted player meets.
     static bool s_playedOut = false;

@@ -25,6 +25,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
@@ -428,8 +429,24 @@ struct MessageWatch {
   int placedSaid = 0;
   int shownSaid = 0;
   bool ownShownSaid = false;
+  bool ownHeld = false;
+  tl_int32 ownPromptSaid = -1;
   int rated = 0;
 } g_messages;
+
+// The own message's prompt among the action-button candidates: -1 when not there, else its
+// state bits (usable, requested, current, ...).
+tl_int32 OwnMessagePromptBits() {
+  constexpr tl_int32 kOwnMessagePromptText = 50000500;
+  const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  if (!prompts) return -1;
+  for (const ActionCandidate* head : {prompts->GetActiveHead(), prompts->GetHeldHead(), prompts->GetNewHead()}) {
+    for (const ActionCandidate* c = head; c; c = c->next) {
+      if (c->messageId == kOwnMessagePromptText) return c->bits;
+    }
+  }
+  return -1;
+}
 
 ZarnNetBloodMessageDb* MessageDb() {
   ZarnNetManImp* man = Man();
@@ -457,6 +474,25 @@ void WatchMessages() {
       m.ownGoodSaid = own->record.good;
       Say("own written message rated: good " + std::to_string(own->record.good));
     }
+  }
+  // How the own message's prompt stands, each time that changes: a check can tell why a
+  // press at the message did or did not erase it.
+  if (m.ownHeld) {
+    const tl_int32 bits = OwnMessagePromptBits();
+    if (bits != m.ownPromptSaid) {
+      m.ownPromptSaid = bits;
+      Say(bits < 0 ? std::string("own written message prompt withdrawn")
+                   : "own written message prompt offered, state " + std::to_string(bits));
+    }
+  }
+  // The own requests all retired (the erase question answered "erase", or the menu's
+  // erase): said once, with the own instances left in the world.
+  if (db->GetOwnCount() > 0) {
+    m.ownHeld = true;
+  } else if (m.ownHeld) {
+    m.ownHeld = false;
+    const BloodMessageInsMan* own = db->GetOwnInsMan();
+    Say("own written message erased: own instances " + std::to_string(own ? own->GetCount() : 0));
   }
   if (!m.ownShownSaid) {
     BloodMessageInsMan* own = db->GetOwnInsMan();
@@ -725,6 +761,11 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("received", messages ? messages->receivedCount : 0);
   out.Integer("placed", messages ? messages->placedCount : 0);
   out.Integer("rated", g_messages.rated);
+  // The instances in the world: the player's own and those delivered from peers.
+  const BloodMessageInsMan* ownIns = messages ? messages->GetOwnInsMan() : nullptr;
+  const BloodMessageInsMan* deliveredIns = messages ? messages->GetDeliveredInsMan() : nullptr;
+  out.Integer("own_instances", ownIns ? ownIns->GetCount() : 0);
+  out.Integer("delivered_instances", deliveredIns ? deliveredIns->GetCount() : 0);
   out.EndObject();
   // The bloodstains and wandering ghosts the databases hold and received.
   auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;

@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const InputScriptEvent& e : events) {
     if (e.frame < previous) std::abort();
     previous = e.frame;
+    if (e.kind == InputScriptEvent::kWait && (e.path.empty() || e.path.find_first_of(" \t\r\n#") != std::string::npos)) {
+      std::abort();
+    }
     if (e.kind == InputScriptEvent::kPadAxis && (e.code < 0 || e.code > 5 || e.value < -1.0f || e.value > 1.0f)) {
       std::abort();
     }

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,7 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis or char)"},
+      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char or wait)"},
       {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names)"},
       {"20 tap W\n10 tap W", "input script line 2: frame 10 comes before the previous line's frame 20"},
       {"x tap W", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
@@ -142,6 +145,50 @@ TEST(InputScriptTest, ThePlayerPutsEachEventInAtTheStartOfItsFrame) {
   EXPECT_TRUE(player.IsDone());
   XInputLocalClearPads();
   SDL_Quit();
+}
+
+// A wait holds the script at its frame until its file is there; the later lines then play
+// as many frames later as the wait held.
+TEST(InputScriptTest, AWaitHoldsTheLaterLinesUntilItsFileExists) {
+  std::string error;
+  EXPECT_FALSE(ParseInputScript("5 wait\n", nullptr, &error));
+  EXPECT_EQ("input script line 1: needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\"", error);
+  EXPECT_FALSE(ParseInputScript("1 tap pad.a\n5 wait /tmp/a b\n", nullptr, &error));
+  EXPECT_EQ("input script line 2: needs \"<frame> wait <path>\" with a path without spaces", error);
+
+  const std::filesystem::path gate =
+      std::filesystem::temp_directory_path() / ("gw-input-script-gate-" + std::to_string(::getpid()));
+  std::filesystem::remove(gate);
+  XInputLocalSetHeadless(true);
+  InputScriptPlayer player(Read("2 down pad.a\n3 wait " + gate.string() + "\n3 up pad.a\n5 down pad.b\n"));
+  XINPUT_STATE state = {};
+  auto buttons = [&] {
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
+    return state.Gamepad.wButtons;
+  };
+  player.PlayToWindowId(2, 0);
+  EXPECT_EQ(XINPUT_GAMEPAD_A, buttons());
+  for (std::int32_t frame = 3; frame <= 10; ++frame) {
+    player.PlayToWindowId(frame, 0);
+    EXPECT_TRUE(player.IsWaiting()) << frame;
+    EXPECT_EQ(XINPUT_GAMEPAD_A, buttons()) << frame;
+  }
+  std::FILE* made = std::fopen(gate.string().c_str(), "w");
+  ASSERT_NE(nullptr, made);
+  std::fclose(made);
+  // Let go at frame 11: the wait's own frame's next line plays there, the line of frame 5
+  // eight frames late.
+  player.PlayToWindowId(11, 0);
+  EXPECT_FALSE(player.IsWaiting());
+  EXPECT_EQ(0, buttons());
+  player.PlayToWindowId(12, 0);
+  EXPECT_EQ(0, buttons());
+  EXPECT_FALSE(player.IsDone());
+  player.PlayToWindowId(13, 0);
+  EXPECT_EQ(XINPUT_GAMEPAD_B, buttons());
+  EXPECT_TRUE(player.IsDone());
+  std::filesystem::remove(gate);
+  XInputLocalClearPads();
 }
 
 }  // namespace

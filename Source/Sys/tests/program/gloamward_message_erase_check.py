@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The player erases its own written message in play; the peer's placed copy stays.
+
+usage: gloamward_message_erase_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha", GLOAMWARD_MESSAGE=write)
+and instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both headless in the sample area, each
+on a loopback address of its own. Once their peer link is up, A writes a message where its
+player stands; A's database hands it to B, whose delivered-message manager places it.
+
+A's player is driven by its input script only: it turns from the start and walks away from
+the talking character (whose prompt would otherwise take the press), then waits; only then
+B is started, so that A writes its message where it now stands once their link is up. Once B
+has placed the message the check lets A's script go on: it keeps pressing the action button
+(the pad's RB). Standing at its own message, A is offered the own message's prompt; the press
+opens the reading window over it and asks the erase question, which the headless run answers
+with its first button ("erase"): A's own request is retired, its instance goes at once and its
+item at the next update. Nothing tells the peers: B keeps its placed copy (a placed message
+does not age), which B's end-of-run report shows. Nothing leaves 127.0.0.0/8.
+"""
+import json
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+
+# A's input: the stick pulled back from the start for WALK frames (the player turns round and
+# walks off, out of the talking character's reach), the wait for the check's go, then the
+# action button every CYCLE frames.
+WALK_FROM, WALK = 600, 90
+GO, CYCLE, PRESSES = 700, 90, 40
+
+
+def alpha_script(gate):
+    lines = ["%d axis pad.ly 1" % WALK_FROM, "%d axis pad.ly 0" % (WALK_FROM + WALK), "%d wait %s" % (GO, gate)]
+    lines += ["%d tap pad.rb" % (GO + 10 + i * CYCLE) for i in range(PRESSES)]
+    return "\n".join(lines) + "\n"
+
+
+def read_report(p):
+    p.pump(2)
+    p.stop()
+    with open(p.report) as f:
+        return json.load(f)
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-message-erase-")
+    gate = os.path.join(scratch, "go")
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
+        base.pop(key, None)
+    programs = []
+    try:
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+        # Loopback addresses of their own (the other peer checks take others).
+        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000C72", "Alpha", 174,
+                        {"GLOAMWARD_PEER": "", "GLOAMWARD_MESSAGE": "write"}, script=alpha_script(gate))
+        programs.append(a)
+        a.expect("network system step connected on channel 7 as Alpha", 900)
+        # A has walked off before there is a peer to write for.
+        a.expect("input script waits at frame", 900)
+        if a.session_lines("written message placed in block"):
+            raise SystemExit("A wrote its message before it walked off")
+        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000D72", "Bravo", 175,
+                        {"GLOAMWARD_PEER": "connect:Alpha"})
+        programs.append(b)
+        b.expect("network system step connected on channel 7 as Bravo", 900)
+        b.expect("peer link up with Alpha", 600)
+        line = a.expect("written message placed in block", 300)
+        block = int(line.rsplit(" ", 1)[1])
+        a.expect("own written message shown with its mark", 300)
+        # (The message goes out with the interface's first credit, 20 s of play after the
+        # link.)
+        b.expect("written message from Alpha placed as type", 900)
+        # Only now A's presses begin: the erase comes after B has its copy.
+        if a.session_lines("own written message erased"):
+            raise SystemExit("A's message was erased before its presses began")
+        open(gate, "w").close()
+        a.expect("input script went on at frame", 120)
+        line = a.expect("own written message erased: own instances", 900)
+        if not line.rstrip().endswith("instances 0"):
+            raise SystemExit(f"A's own instance outlived the erase: {line!r}")
+        # The item goes at the update after the erase.
+        a_report = read_report(a)
+        messages = a_report["online"]["messages"]
+        if messages["own"] != 0 or messages["own_instances"] != 0 or messages["items"] != 0:
+            raise SystemExit(f"A's written messages after the erase: {messages!r}")
+        # The erase came through the game's own question, answered "erase".
+        b.pump(5)
+        b_report = read_report(b)
+        messages = b_report["online"]["messages"]
+        if (messages["items"] != 1 or messages["placed"] != 1 or messages["delivered_instances"] != 1 or
+                messages["own"] != 0):
+            raise SystemExit(f"B's written messages after A erased its own: {messages!r}")
+        if b_report["online"]["map_uid"] != block:
+            raise SystemExit(f"B stood in another block than A wrote in: {b_report['online']['map_uid']} and {block}")
+        print("A erased its own message in play (the prompt, the erase question, erase): its request, instance "
+              "and item are gone, and B keeps its placed copy")
+    except SystemExit:
+        print_last_lines(programs[1:], 30)
+        raise
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
