@@ -4330,8 +4330,9 @@ def case_sample_enemy_actions_fire_their_time_acts():
 def case_sample_npc_talks():
     # The sample block's talking character (talk id 100000, 2 m in front of the start and
     # facing it) offers its talk prompt once the player stands there; without a press it
-    # only offers.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "320"])
+    # only offers. The world comes in on the loading threads' clock, some 300 frames into a
+    # run drawn in memory (sooner on slow drawn frames): the runs give it room.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     talk = r.get("talk")
     check(talk is not None, "no talk manager in the visit: %s" % r.keys(), p)
@@ -4344,10 +4345,12 @@ def case_sample_npc_talks():
     # The action button on the prompt starts the conversation: its two pages (talk messages
     # 10100 and 10101, 3 s each) show in turn, reading the second sets the first page's
     # pass flag, and the talk ends.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "600"], script="250 tap pad.rb\n")
+    press = 450
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 350)],
+                           script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     talk = r["talk"]
-    check(talk["first_talk_frame"] >= 250, "the talk began before the press: %s" % talk, p)
+    check(talk["first_talk_frame"] >= press, "the talk began before the press: %s" % talk, p)
     check(talk["messages"] == [10100, 10101] and talk["talkers"] == [100000], "the pages shown: %s" % talk, p)
     check(talk["pass_flags_set"] == [11000120], "the pass flag was not set: %s" % talk, p)
     check(not talk["talking"] and talk["now_talking_id"] == -1 and talk["previous_talking_id"] == 100000,
