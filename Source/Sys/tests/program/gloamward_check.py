@@ -5819,6 +5819,9 @@ def case_sample_session_in_one_launch():
     held = [v for v, f in r["player_actions"]["soul_changes"] if f <= arrived]
     check(load_at < arrived and held and held[-1] == won,
           "the loaded character's souls %s, not the kill's %d: %s" % (held[-1:], won, r["player_actions"]["soul_changes"]), p)
+    # The loaded world keeps the enemy dead as saved, and its death pays nothing again.
+    check(data["player"]["soul"] == won and r["player_actions"]["soul_changes"][-1][0] == won,
+          "the souls after the load: %s (the kill's %d)" % (r["player_actions"]["soul_changes"], won), p)
     loaded = {(e["item_id"], e["category"]): e["count"] for e in data["player"]["inventory"]}
     check(loaded.get((200, 0x40000000)) == 4 and loaded.get((100000, 0)) == 1,
           "the loaded character's goods: %s" % loaded, p)
@@ -5995,11 +5998,12 @@ def check_window_pictures(images, kept):
 
 
 def window_run_with_report(args, script=None, timeout=600):
-    """run_with_report in the window of the X server DISPLAY names. A windowed run that
-    starts as another one does sometimes gets no window and ends before its first frame:
-    such a run is made again, up to three times in all."""
+    """run_with_report in the window of the X server DISPLAY names, drawn with OpenGL even
+    when it takes no screenshot. A windowed run that starts as another one does sometimes
+    gets no window and ends before its first frame: such a run is made again, up to three
+    times in all."""
     for _ in range(3):
-        p, r = run_with_report(args, script=script, timeout=timeout)
+        p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl")
         if "gloamward: 0 frames run" not in p.stdout:
             break
         time.sleep(1)
