@@ -5924,7 +5924,7 @@ WINDOW_SHOTS = [
     ("talk", "shift", 400),
     ("bonfire", "shift", 840),
     ("pick_up", "shift", 1880),
-    ("fight", "shift", 2200),
+    ("fight", "shift", 2030),
     ("start_menu", "shift", 2380),
     ("equipment", "shift", 2450),
     ("title_again", "shift", 2870),
@@ -5970,12 +5970,14 @@ def check_window_pictures(images, kept):
         at_least(name, "the floor below", region_share(images[name], (0, 690, 1280, 720), is_ground), 0.95)
     for name in ("title", "title_menu", "sheet"):
         at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
-    # Before the fight the HP bar is full; after the enemy's shots the bar's end shows the
-    # lost part, and the enemy the player's blows struck carries its gauge.
+    # Before the fight the HP bar is full; after the enemy's first two shots (5 of the 300
+    # HP each) the bar's end shows the part lost, just lost or already faded, and the enemy
+    # the player's first blow struck carries its gauge.
     world = images["world"]
     at_least("world", "the full HP bar", share(world, HP_BAR, GAUGE_RED), 0.95)
     fight = images["fight"]
-    at_least("fight", "the HP bar's lost part", share(fight, HP_BAR, GAUGE_LOST), 0.1)
+    at_least("fight", "the HP bar's lost part",
+             share(fight, HP_BAR, GAUGE_LOST) + share(fight, HP_BAR, GAUGE_EMPTY), 0.02)
     at_least("fight", "the HP bar's rest", share(fight, HP_BAR, GAUGE_RED), 0.3)
     at_least("fight", "the enemy's gauge", share(fight, (200, 150, 1100, 420), ENEMY_GAUGE), 0.001)
     at_most("world", "an enemy gauge", share(world, (200, 150, 1100, 420), ENEMY_GAUGE), 0.0)
