@@ -1764,7 +1764,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
   // a ring, 2402..2405 goods). The set-up rows are a male's (the new game applies them
-  // after the sheet).
+  // after the sheet). The gift row is the last the new game applies, and a row's weapons
+  // replace those before it: each gift row puts the debug start's weapon in the first
+  // right-hand slot, so that a new character strikes with it.
   std::map<std::uint32_t, RuleRow> initRows = {{9000, debugStart}};
   // The class of the debug start (character class 0, row 2000) the level-up screen counts
   // levels from: level 1 at its base attributes (durability 0, as the start's).
@@ -1785,9 +1787,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   }
   for (int b = 0; b < 9; ++b) initRows.emplace(2100 + b, RuleRow(initType).Set("isMale", 1));
   for (int k = 0; k < 20; ++k) initRows.emplace(2300 + k, RuleRow(initType).Set("faceRow", 100 + k).Set("isMale", 1));
-  initRows.emplace(2400, RuleRow(initType).Set("isMale", 1));
-  initRows.emplace(2401, RuleRow(initType).Set("ring0", 100).Set("isMale", 1));
-  for (int g = 2; g <= 5; ++g) initRows.emplace(2400 + g, RuleRow(initType).Set("isMale", 1));
+  auto giftRow = [&initType] { return RuleRow(initType).Set("isMale", 1).Set("weaponSlot1", kSampleStartWeaponId); };
+  initRows.emplace(2400, giftRow());
+  initRows.emplace(2401, giftRow().Set("ring0", 100));
+  for (int g = 2; g <= 5; ++g) initRows.emplace(2400 + g, giftRow());
   const paramgen::ParamTable charaInit = paramgen::RuleParamTable(initType, initRows);
   // The face rows of the base faces: row 100 + k shapes its face with bytes 90 + 7k and
   // textures with 200 - 5k, the hairstyle k mod 10.

@@ -124,6 +124,11 @@ void ChrIns::GrantKillRewards() {
   links.GrantHumanityDrop(*this);
 }
 
+void ChrIns::KillAsSaved() {
+  Kill();
+  eventFlags |= kEventLotDropped | kEventRewarded;
+}
+
 void ChrIns::KillByEvent(bool dropLot, bool grantRewards, bool applyTendency) {
   GetChrDamageLinks().RequestDeath(*this, 8, 2);
   Kill();

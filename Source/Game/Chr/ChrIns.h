@@ -1021,6 +1021,9 @@ class ChrIns : public FieldInsBase {
   void KillFromAction();
   void ResetItemLot();
   void Kill();
+  // Dead as a saved world state says: it died before the save, when its item lot dropped
+  // and its rewards were given, so no later death check of this instance gives them again.
+  void KillAsSaved();
   void ApplyKillTendency();
   void ClearDeathActionFlags();
 

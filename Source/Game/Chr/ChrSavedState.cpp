@@ -115,7 +115,7 @@ bool WorldChrManImp::ApplyChrStateSection(const tl_uint8* section, tl_int32 size
     if (!chr) continue;
     chr->SetActionRequest(0, 8);
     chr->SetActionRequest(1, 2);
-    chr->Kill();
+    chr->KillAsSaved();
   }
   return true;
 }

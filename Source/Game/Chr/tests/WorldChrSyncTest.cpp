@@ -146,6 +146,31 @@ TEST_F(WorldChrSync, DeadBitsOfNineEntriesAndTheExemptNpc) {
   EXPECT_EQ(frames.af.requests[1], 2);
 }
 
+// A character the saved state kills died before the save: the death checks that follow
+// (before its action-flag block, which would carry its dead flag, exists) drop no item lot
+// again, while one that was alive in the save still drops its lot when it dies.
+TEST_F(WorldChrSync, SavedDeadCharactersDropNoLotAgain) {
+  man->RegisterChrTable(0, nullptr);
+  std::vector<HitChr*> two = FillBlockWith(1, 2);
+  man->localPlayer = man->CreateLocalPlayer(0, 0);
+  ASSERT_NE(man->localPlayer, nullptr);
+  man->localPlayer->hp = 10;
+  for (HitChr* c : two) c->withNpc = true;
+  two[0]->hp = 0;
+  two[1]->hp = 100;
+  std::vector<tl_uint8> out(64, 0);
+  ASSERT_GT(man->SerializeChrState(out.data()), 0);
+  two[0]->hp = 100;
+  ASSERT_EQ(man->ApplyChrStateImage(out.data(), 64), 1);
+  EXPECT_EQ(two[0]->hp, 0);
+  EXPECT_EQ(two[1]->hp, 100);
+  two[0]->KillNow();
+  EXPECT_EQ(links.lotsDropped, 0);
+  two[1]->KillNow();
+  EXPECT_EQ(two[1]->hp, 0);
+  EXPECT_EQ(links.lotsDropped, 1);
+}
+
 TEST_F(WorldChrSync, MismatchedAndOversizedSectionsChangeNothing) {
   std::vector<HitChr*> thirteen = FillBlockWith(1, 13);
   // A section for 12 entries on a block of 13.

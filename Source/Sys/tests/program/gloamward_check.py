@@ -5642,26 +5642,35 @@ def case_sample_play_session():
 # closed); the keeper's warp list then journeys to the shrine again, back to the block's
 # start; the walk to the box past the region (its simple talk takes a press) and the
 # pick-up; the enemy, which the region woke, comes to the player and its think reaches its
-# attack; the harness's blows both ways; the start menu and the equipment screen opened and
-# closed; the system menu's quit to the title and the load of the slot. The frames are
-# debug-start frames; `shift` moves them to the first arrival; the second arrival comes
-# about 764 debug-start frames later than the first.
+# attack; the walk up in front of it (its shots hurt the player there) and the right-hand
+# key's blows until it dies; the start menu and the equipment screen opened and closed; the
+# system menu's quit to the title and the load of the slot. The frames are debug-start
+# frames; `shift` moves them to the first arrival; the second arrival comes about 764
+# debug-start frames later than the first. A move is a pad tap (frame, button), a stick
+# held from one frame to another (start, lx, ly, stop) or a press of the attack key
+# (frame, "blow").
 SESSION_STEPS = [
     ("talk", [(350, "rb"), (560, "down"), (568, "down"), (584, "a")]),
     # The rest's box answered, the keeper's choices: "Warp" (the first), then the warp
     # list's first row.
     ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (920, "a"), (990, "a")]),
     ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
-    # Here the walk up to the enemy and the right-hand key's blows until it dies will go
-    # (after the pick-up it shoots from about 3.8 m, beyond the light attack's 2 m
-    # sphere); until then the harness's blows stand in for them.
-    ("fight", []),
-    ("menus", [(2050, "a"), (2090, "right"), (2110, "a"), (2170, "b"), (2210, "b")]),
-    ("quit", [(2300, "a"), (2340, "left"), (2370, "a"), (2410, "up"), (2430, "a")]),
-    ("load", [(2590, "a"), (2602, "a"), (2680, "a")]),
+    # After the pick-up the enemy stands about 3.8 m away, beyond the light attack's 2 m
+    # sphere, and shoots along its facing: the stick (the camera has turned with the walk
+    # to the box) takes the player about 1.5 m in front of it, where the shots hit. Six
+    # blows of 90 take its 500 HP; the seventh is spare.
+    ("fight", [(1930, -0.53, 0.85, 1990)] + [(f, "blow") for f in range(2000, 2280, 40)]),
+    ("menus", [(2350, "a"), (2390, "right"), (2410, "a"), (2470, "b"), (2510, "b")]),
+    ("quit", [(2600, "a"), (2640, "left"), (2670, "a"), (2710, "up"), (2730, "a")]),
+    ("load", [(2890, "a"), (2902, "a"), (2980, "a")]),
 ]
-SESSION_HITS = {"player_hit": 2000, "enemy_hit": 2010}
-SESSION_END = 3000
+SESSION_END = 3300
+
+
+def session_marks(name):
+    """The first and last frame of a step of SESSION_STEPS (debug-start frames)."""
+    moves = dict(SESSION_STEPS)[name]
+    return moves[0][0], max(m[-1] if len(m) == 4 else m[0] for m in moves)
 
 
 def session_run(lines, sheet, load_delay=0):
@@ -5694,8 +5703,11 @@ def session_run(lines, sheet, load_delay=0):
     marks["shift"] = shift
     for step, moves in SESSION_STEPS:
         for move in moves:
-            if len(move) == 2:
-                lines.append("%d tap pad.%s" % (move[0] + shift + (load_delay if step == "load" else 0), move[1]))
+            delay = load_delay if step == "load" else 0
+            if len(move) == 2 and move[1] == "blow":
+                lines += blows(move[0] + shift + delay, 1).splitlines()
+            elif len(move) == 2:
+                lines.append("%d tap pad.%s" % (move[0] + shift + delay, move[1]))
             else:
                 start, lx, ly, stop = move
                 lines += ["%d axis pad.lx %g" % (start + shift, lx), "%d axis pad.ly %g" % (start + shift, ly),
@@ -5722,9 +5734,7 @@ def case_sample_session_in_one_launch():
     script, marks = one_launch_session(opened[0]["frame"])
     shift = marks["shift"]
     end = SESSION_END + shift
-    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3",
-            "--hit-player-at", str(SESSION_HITS["player_hit"] + shift), "c2230_0000", "0",
-            "--hit-at", str(SESSION_HITS["enemy_hit"] + shift), "c2230_0000"]
+    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
     started = time.time()
     p, r = run_with_report(args, script=script, timeout=2400)
     took = time.time() - started
@@ -5783,37 +5793,52 @@ def case_sample_session_in_one_launch():
     # The pick-up: the box's treasure adds three of goods 200 (one entry more: its weapon).
     picked = [c for c in goods if c[0] == 200 and c[1] == 4 and 1864 + shift < c[2] < 1990 + shift]
     check(picked, "the box's goods were not picked up: %s" % goods, p)
-    # The enemy's think reaches its attack goal (9110) with its attack (3000) once the
-    # region woke it; the harness's blows lower the player's HP and the enemy's.
+    # The fight: the enemy's think reaches its attack goal (9110) with its attack (3000)
+    # once the region woke it; in front of it its shots lower the player's HP; the
+    # right-hand key's blows take its HP to 0, it dies and the kill's souls are added
+    # (checked on the run up to the menus: the loaded world is a visit of its own).
+    fight, fought = (f + shift for f in session_marks("fight"))
+    walked = dict(SESSION_STEPS)["fight"][0][3] + shift
+    menus, menus_done = (f + shift for f in session_marks("menus"))
     course = [c for c in r["ai"]["goal_courses"] if c["character"] == "c2230_0000"]
-    check(course and any(g == 9110 and a == 3000 and changes[1]["arrival_frame"] < f < 2050 + shift for f, g, a in course[0]["changes"]),
+    check(course and any(g == 9110 and a == 3000 and changes[1]["arrival_frame"] < f < fought for f, g, a in course[0]["changes"]),
           "the enemy's think did not attack: %s" % course, p)
     hp = r["player_actions"]["hp_changes"]
-    lowered = [(h, f) for (h, f), (before, _) in zip(hp[1:], hp) if h < before and
-               SESSION_HITS["player_hit"] + shift <= f <= SESSION_HITS["player_hit"] + shift + 3]
-    check(lowered, "the player's HP was not lowered by the blow: %s" % hp, p)
-    enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"]
-    check(enemy and any(SESSION_HITS["enemy_hit"] + shift <= f <= SESSION_HITS["enemy_hit"] + shift + 3
-                        for _, f in enemy[0]["hp_changes"]), "the enemy's HP: %s" % enemy, p)
+    lowered = [(h, f) for (h, f), (before, _) in zip(hp[1:], hp) if h < before and fight < f < menus]
+    check(lowered, "the enemy's shots did not lower the player's HP: %s" % hp, p)
+    shots = [e["first_frame"] for e in r["bullet_emitters"] if e["shooter"] == "c2230_0000" and fight < e["first_frame"]]
+    check(shots and shots[0] < lowered[0][1], "the HP fell before a shot: %s %s" % (shots, lowered), p)
+    dead = check_enemy_killed(report_until(r, menus), p, walked)
+    check(dead < menus, "the enemy died at %d, after the fight" % dead, p)
+    won = [v for v, f in r["player_actions"]["soul_changes"] if f == dead][0]
     # The start menu and its equipment screen opened and closed.
-    scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if f > 2050 + shift]
-    check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0 and scenes[-1][0] < 2300 + shift,
+    scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if f > menus]
+    quit_at, quit_done = (f + shift for f in session_marks("quit"))
+    load_at = session_marks("load")[0] + shift
+    check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0 and scenes[-1][0] < quit_at,
           "the equipment screen: %s" % r["equipment_screen"]["scenes"], p)
-    phases = [(f, v) for f, v in r["ingame_menu"]["changes"]["8"] if 2050 + shift < f < 2300 + shift]
+    phases = [(f, v) for f, v in r["ingame_menu"]["changes"]["8"] if menus < f < quit_at]
     check(phases[:1] and phases[0][1] == 5 and phases[-1][1] == 0, "the start menu: %s" % phases, p)
     # The quit to the title and the load of slot 0: the character stands in the sample
     # block again, its return point the bonfire, with the rest's gift and the box's goods
-    # and weapon as saved.
+    # and weapon, and the kill's souls, as saved.
     quits = [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
     titles = [e["frame"] for e in title_events(r, "title_open")]
-    check(len(quits) == 1 and 2430 + shift < quits[0] < 2550 + shift and len(titles) == 2 and
-          quits[0] < titles[1] < 2590 + shift, "the quit to the title: %s, titles %s" % (quits, titles), p)
+    check(len(quits) == 1 and quit_done < quits[0] < quit_done + 120 and len(titles) == 2 and
+          quits[0] < titles[1] < load_at, "the quit to the title: %s, titles %s" % (quits, titles), p)
     data = r["game_data"]
     check(data["last_load_result"] == 0 and data["last_save_result"] == 0 and r["game"]["save_slot"] == 0 and
           r["profile_list"]["chosen"] == 0, "the load: %s %s" % (data, r["profile_list"]), p)
     check(os.path.exists(save_file()), "no save file: %s" % save_file())
     check([v["map"] for v in visits] == ["m18_01_00_00"] + [SAVED_MAP] * 3 and
           r["map"]["name"] == SAVED_MAP and r["map"]["in_world"], "the loaded visit: %s" % visits, p)
+    arrived = end - visits[-1]["frames_in_world"]
+    held = [v for v, f in r["player_actions"]["soul_changes"] if f <= arrived]
+    check(load_at < arrived and held and held[-1] == won,
+          "the loaded character's souls %s, not the kill's %d: %s" % (held[-1:], won, r["player_actions"]["soul_changes"]), p)
+    # The loaded world keeps the enemy dead as saved, and its death pays nothing again.
+    check(data["player"]["soul"] == won and r["player_actions"]["soul_changes"][-1][0] == won,
+          "the souls after the load: %s (the kill's %d)" % (r["player_actions"]["soul_changes"], won), p)
     loaded = {(e["item_id"], e["category"]): e["count"] for e in data["player"]["inventory"]}
     check(loaded.get((200, 0x40000000)) == 4 and loaded.get((100000, 0)) == 1,
           "the loaded character's goods: %s" % loaded, p)
@@ -5916,11 +5941,11 @@ WINDOW_SHOTS = [
     ("talk", "shift", 400),
     ("bonfire", "shift", 840),
     ("pick_up", "shift", 1880),
-    ("fight", "shift", 2020),
-    ("start_menu", "shift", 2080),
-    ("equipment", "shift", 2150),
-    ("title_again", "shift", 2570),
-    ("loaded", "shift", 2900),
+    ("fight", "shift", 2030),
+    ("start_menu", "shift", 2380),
+    ("equipment", "shift", 2450),
+    ("title_again", "shift", 2870),
+    ("loaded", "shift", 3200),
 ]
 
 
@@ -5962,12 +5987,14 @@ def check_window_pictures(images, kept):
         at_least(name, "the floor below", region_share(images[name], (0, 690, 1280, 720), is_ground), 0.95)
     for name in ("title", "title_menu", "sheet"):
         at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
-    # Before the blow the HP bar is full; after it the bar's end shows the lost part, and
-    # the enemy the harness struck carries its gauge.
+    # Before the fight the HP bar is full; after the enemy's first two shots (5 of the 300
+    # HP each) the bar's end shows the part lost, just lost or already faded, and the enemy
+    # the player's first blow struck carries its gauge.
     world = images["world"]
     at_least("world", "the full HP bar", share(world, HP_BAR, GAUGE_RED), 0.95)
     fight = images["fight"]
-    at_least("fight", "the HP bar's lost part", share(fight, HP_BAR, GAUGE_LOST), 0.1)
+    at_least("fight", "the HP bar's lost part",
+             share(fight, HP_BAR, GAUGE_LOST) + share(fight, HP_BAR, GAUGE_EMPTY), 0.02)
     at_least("fight", "the HP bar's rest", share(fight, HP_BAR, GAUGE_RED), 0.3)
     at_least("fight", "the enemy's gauge", share(fight, (200, 150, 1100, 420), ENEMY_GAUGE), 0.001)
     at_most("world", "an enemy gauge", share(world, (200, 150, 1100, 420), ENEMY_GAUGE), 0.0)
@@ -6029,9 +6056,7 @@ def case_sample_session_in_a_window():
         end = SESSION_END + shift
         kept = artefact_folder("sample_session_in_a_window")
         shots = {}
-        args = ["--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3",
-                "--hit-player-at", str(SESSION_HITS["player_hit"] + shift), "c2230_0000", "0",
-                "--hit-at", str(SESSION_HITS["enemy_hit"] + shift), "c2230_0000"]
+        args = ["--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
         for name, mark, frame in WINDOW_SHOTS:
             shots[name] = os.path.join(kept, "%02d-%s.png" % (len(shots) + 1, name))
             args += ["--screenshot-at", str(marks[mark] + frame), shots[name]]
@@ -6101,7 +6126,7 @@ SOAK_HEAP_GROWTH = 2 << 20
 
 def case_sample_session_soak():
     # The session three times in one launch, quitting to the title and back between runs:
-    # each run's talk, rest, keeper's journey, pick-up, enemy attack, blows, menus, quit and
+    # each run's talk, rest, keeper's journey, pick-up, enemy attack, fight, menus, quit and
     # load are seen in its own frames, and the engine heaps' used bytes at the end of the
     # third run (in play after its load) are within 2 MiB of those at the end of the first.
     # The title's first frame, from a launch of its own (its notices before the title last
@@ -6118,8 +6143,6 @@ def case_sample_session_soak():
         shift = m["shift"]
         figures.append(os.path.join(SCRATCH, "run%d.json" % (k + 1)))
         args += ["--menu-state-at", str(m["asked"]), "36", "3",
-                 "--hit-player-at", str(SESSION_HITS["player_hit"] + shift), "c2230_0000", "0",
-                 "--hit-at", str(SESSION_HITS["enemy_hit"] + shift), "c2230_0000",
                  "--frame-report-at", str(m["end"] - 10), figures[-1]]
     started = time.time()
     p, r = run_with_report(args, script=script, timeout=5000)
@@ -6135,7 +6158,11 @@ def case_sample_session_soak():
     quits = [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
     titles = [e["frame"] for e in title_events(r, "title_open")]
     enemy_courses = [c for c in r["ai"]["goal_courses"] if c["character"] == "c2230_0000"]
-    enemy_hp = [f for c in r["character_actions"] if c["character"] == "c2230_0000" for _, f in c["hp_changes"]]
+    enemy_hp = [(h, f) for c in r["character_actions"] if c["character"] == "c2230_0000" for h, f in c["hp_changes"]]
+    fight, fought = session_marks("fight")
+    menus, _ = session_marks("menus")
+    quit_at, quit_done = session_marks("quit")
+    load_at, load_done = session_marks("load")
     for k, m in enumerate(marks):
         shift, run = m["shift"], "run %d" % (k + 1)
 
@@ -6157,24 +6184,25 @@ def case_sample_session_soak():
         check([c for c in goods if c[:2] == [200, 1] and within(c[2], 820, 830)] and
               [c for c in goods if c[0] == 200 and c[1] == 4 and within(c[2], 1865, 1989)],
               "%s's gift and pick-up: %s" % (run, goods), p)
-        check(any(g == 9110 and a == 3000 and ran[1]["arrival_frame"] < f < 2050 + shift
+        check(any(g == 9110 and a == 3000 and ran[1]["arrival_frame"] < f < fought + shift
                   for c in enemy_courses for f, g, a in c["changes"]),
               "%s: the enemy's think did not attack: %s" % (run, enemy_courses), p)
-        hit = SESSION_HITS["player_hit"] + shift
-        check([1 for (h, f), (before, _) in zip(hp[1:], hp) if h < before and hit <= f <= hit + 3],
-              "%s: the player's HP was not lowered by the blow: %s" % (run, hp), p)
-        hit = SESSION_HITS["enemy_hit"] + shift
-        check([f for f in enemy_hp if hit <= f <= hit + 3], "%s: the enemy's HP: %s" % (run, enemy_hp), p)
-        scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if within(f, 2051, 2299)]
+        # The fight: the enemy's shots lower the player's HP, the player's blows take the
+        # enemy's to 0 (each run's new game makes it anew).
+        check([1 for (h, f), (before, _) in zip(hp[1:], hp) if h < before and within(f, fight, menus)],
+              "%s: the player's HP was not lowered in the fight: %s" % (run, hp), p)
+        check([1 for h, f in enemy_hp if h <= 0 and within(f, fight, menus)],
+              "%s: the enemy's HP did not reach 0 in the fight: %s" % (run, enemy_hp), p)
+        scenes = [(f, int(v)) for f, v in r["equipment_screen"]["scenes"] if within(f, menus + 1, quit_at - 1)]
         check(scenes[:1] and scenes[0][1] == 10 and scenes[-1][1] == 0,
               "%s's equipment screen: %s" % (run, r["equipment_screen"]["scenes"]), p)
-        check([1 for f in quits if within(f, 2431, 2549)] and
-              [1 for f in titles if within(f, 2432, 2589 + SOAK_LOAD_DELAY)],
+        check([1 for f in quits if within(f, quit_done + 1, quit_done + 119)] and
+              [1 for f in titles if within(f, quit_done + 2, load_at - 1 + SOAK_LOAD_DELAY)],
               "%s's quit to the title: %s, titles %s" % (run, quits, titles), p)
         # Its load: the loaded character in the sample block again, its return point the
         # bonfire (the title's arrival cleared it, the slot's read brought it back).
         loaded = [f for f, v in r["bonfires"]["return_point"] if v == bonfire + 1000 and
-                  within(f, 2680 + SOAK_LOAD_DELAY, 3000 + SOAK_LOAD_DELAY)]
+                  within(f, load_done + SOAK_LOAD_DELAY, SESSION_END + SOAK_LOAD_DELAY)]
         check(loaded, "%s's load: %s" % (run, r["bonfires"]["return_point"]), p)
     # Every run but the first begins with a quit from the load before it: five quits, and the
     # title six times with the launch's own.
@@ -6890,6 +6918,26 @@ def blows(first, count, gap=40):
     """Input lines pressing the attack key `count` times, `gap` frames apart from `first`."""
     return "".join("%d down %s\n%d up %s\n" % (f, ATTACK_KEY, f + 6, ATTACK_KEY)
                    for f in range(first, first + gap * count, gap))
+
+
+def report_until(r, frame):
+    """The report's player actions and characters' actions as far as they went before
+    frame `frame` (a later visit of the map makes its characters anew)."""
+    def cut(pairs):
+        return [x for x in pairs if x[-1] < frame]
+    cut_r = dict(r)
+    actions = dict(r["player_actions"])
+    actions["soul_changes"] = cut(actions["soul_changes"])
+    actions["attacks"] = [a for a in actions["attacks"] if a["first_frame"] < frame]
+    cut_r["player_actions"] = actions
+    characters = []
+    for c in r["character_actions"]:
+        c = dict(c)
+        for key in ("hp_changes", "active_states", "action_anims"):
+            c[key] = cut(c[key])
+        characters.append(c)
+    cut_r["character_actions"] = characters
+    return cut_r
 
 
 def check_enemy_killed(r, p, after, name="c2230_0000"):
