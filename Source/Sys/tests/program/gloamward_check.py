@@ -5727,7 +5727,9 @@ def one_launch_session(opened):
 
 
 def case_sample_session_in_one_launch():
-    p, r = run_with_report(["--headless", "--frames", "300"])
+    # The title's first frame, from a launch of its own (its notices before the title last
+    # by the clock: on fast frames the title comes after frame 300).
+    p, r = run_with_report(["--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
           "the first title: %s" % r["title"]["events"], p)
