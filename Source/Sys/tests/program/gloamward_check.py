@@ -50,6 +50,10 @@ CLOCK_TIMED_CASES = {
     "own_ghost_plays_the_recorded_rest",
 }
 CASE_RENDERER = None
+# The frame the talk checks press the action button on the sample talker's prompt: the
+# world comes in on its loading threads' clock, some 300 frames into a run drawn in memory
+# (sooner on slow drawn frames), and the prompt only once the player stands in it.
+TALK_PRESS = 450
 
 
 def renderer_env(env, args, renderer=None):
@@ -950,8 +954,8 @@ def case_storage_box_at_the_talk():
     # carried and one boxed, the boxed one under the carried stack's display index. Cancel
     # leaves the quantity mode, cancel again closes the box (3, then 0), and the talk is
     # idle again with no other menu opened.
-    press = 350
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    press = TALK_PRESS
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1187,8 +1191,8 @@ def case_talk_opens_the_level_up_screen():
     # idle again while the screen runs. Raising Vitality once and deciding asks the commit
     # question, answered yes: the level's souls are paid, the level, Vitality and the
     # maximum HP go up (228 at 1); cancel with nothing pending closes the screen (0).
-    press = 350
-    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+    press = TALK_PRESS
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)],
                                 script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = before["messages"]["talk_states"]
@@ -1578,8 +1582,8 @@ def case_talk_teaches_a_gesture():
     # event 66 with kind 5: action number 27, the gesture table's row 10, is learnt and
     # takes its place in the learnt gestures' display order (after row 9); the talk ends.
     # Without the choice the five gestures of the debug start stay as they are.
-    press = 350
-    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "560"],
+    press = TALK_PRESS
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 210)],
                                 script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(before["gesture_menu"]["order"] == [1, 4, 6, 8, 9], "the learnt gestures: %s" % before["gesture_menu"], p)
@@ -1672,8 +1676,8 @@ def case_merchant_shop_buy_and_sell():
     # (goods 270) and the salve; down and decide on the salve ask for a number (phase 5),
     # the dialog is answered with the one held, and the sale pays its 40 souls; cancel
     # leaves (4) and the closing takes the shop away (0).
-    press = 350
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    press = TALK_PRESS
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1720,8 +1724,9 @@ def case_merchant_shop_buy_and_sell():
 
 
 def shop_talk_choice_frame():
-    # The frame the sample talker's choice menu opens after the talk button at 350.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="350 tap pad.rb\n")
+    # The frame the sample talker's choice menu opens after the talk button at TALK_PRESS.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(TALK_PRESS + 410)],
+                           script="%d tap pad.rb\n" % TALK_PRESS)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1736,7 +1741,7 @@ def shop_talk_run(open_frame, downs, decide_after, leave_after, left=False):
     down = [open_frame + 10 + 8 * k for k in range(downs)]
     chosen = open_frame + 16 + 8 * downs
     decide, leave = chosen + decide_after, chosen + leave_after
-    script = "350 tap pad.rb\n" + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.rb\n" % TALK_PRESS + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n" % (chosen, decide) + ("%d tap pad.left\n" % (decide + 30) if left else "") + \
         "%d tap pad.a\n%d tap pad.b\n" % (decide + 40, leave)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(leave + 60),
@@ -1803,7 +1808,7 @@ def upgrade_talk_run(open_frame, downs):
     chosen = open_frame + 16 + 8 * downs
     decide = chosen + 60
     leave = decide + 140
-    script = "350 tap pad.rb\n" + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.rb\n" % TALK_PRESS + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.left\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (
             chosen, decide, decide + 30, decide + 40, decide + 80, leave)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(leave + 60),
@@ -1892,8 +1897,8 @@ def case_smith_upgrades_the_start_weapon():
     # (goods 290), the weapon-upgrade done state is set and the result message (5) is
     # answered back to the list (3). Cancel leaves (6) and the closing takes the shop away
     # (0).
-    press = 350
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    press = TALK_PRESS
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -4365,8 +4370,8 @@ def case_sample_talk_choice():
     # choice menu opening, 2 once open): down and decide answer the second choice's value,
     # 2, which the talk answers with its reply page.
     first_line = "Well met, traveller. The bell has not rung for an age."
-    press = 350
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    press = TALK_PRESS
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r.get("messages")
     check(m is not None, "no messages in the report: %s" % r.keys(), p)
@@ -5564,8 +5569,8 @@ def case_sample_play_session():
           "where the first two visits started: %s" % visits, p)
     # 4. The talk at the start (two pages), in a run of its own: its choice menu, left
     # unanswered, keeps later action presses from reaching the box.
-    talk_at = 250
-    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], script="%d tap pad.rb\n" % talk_at)
+    talk_at = TALK_PRESS
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", str(talk_at + 350)], script="%d tap pad.rb\n" % talk_at)
     talk = r["talk"]
     check(p.returncode == 0 and talk["messages"][:2] == [10100, 10101] and talk["first_talk_frame"] >= talk_at,
           "the talk's pages: %s" % talk, p)
