@@ -38,7 +38,7 @@ namespace action_report {
 
 // Runs are short and the sample small: the records stop growing at these sizes.
 constexpr size_t kKeptCharacters = 32;
-constexpr size_t kKeptAnims = 16;
+constexpr size_t kKeptAnims = 64;  // the soak plays three fights in one launch
 constexpr size_t kKeptEmitters = 64;
 
 const char* ChrPartName(const ChrIns* chr) {
@@ -152,7 +152,7 @@ void TrackEmitters(long frame, const BulletManImpl& bullets, const WorldChrManIm
 
 // The local player's run: kept from its first frame in the world, the goods counts and
 // special effects of that frame as the base that later changes are measured against.
-constexpr size_t kKeptPlayerEvents = 64;
+constexpr size_t kKeptPlayerEvents = 256;
 struct PlayerRun {
   bool seen = false;
   bool machines = false;

@@ -6027,12 +6027,13 @@ def window_run_with_report(args, script=None, timeout=600):
     """run_with_report in the window of the X server DISPLAY names, drawn with OpenGL on
     the window whether or not the run takes a screenshot (the first run's frames set the
     script of the next). A windowed run that starts as another one does sometimes gets no
-    window and ends before its first frame: such a run is made again, up to three times in all."""
-    for _ in range(3):
+    window and ends before its first frame: such a run is made again, up to five times in all,
+    a little later each time."""
+    for attempt in range(5):
         p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl")
         if "gloamward: 0 frames run" not in p.stdout:
             break
-        time.sleep(1)
+        time.sleep(2 + 3 * attempt)
     return p, r
 
 
