@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,46 @@ bool OnFrameStart(tl_int32 frame) {
   return true;
 }
 
-void OnFrameEnd(tl_int32 frame) { NS_ZARN::GloamwardHarnessFrameEnd(frame); }
+// A headless run's frames are unpaced; GW_HEADLESS_FRAME_MS gives them a least length
+// (for the tests, whose frame counts were measured on frames that took that long or
+// longer: what loads, saves or plays on its own thread by the clock then lands in about the
+// same frame however fast the frames themselves are).
+int g_frameFloorMs = 0;
+double g_lastFrameEnd = 0.0;  // seconds of the monotonic clock; 0 before the first frame
+
+double MonotonicNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The least frame length of GW_HEADLESS_FRAME_MS: 0 when unset; -1 when it is not a whole
+// number of milliseconds from 0 to 100.
+int FrameFloorSetting() {
+  const char* text = std::getenv("GW_HEADLESS_FRAME_MS");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 0 || value > 100) return -1;
+  return static_cast<int>(value);
+}
+
+void OnFrameEnd(tl_int32 frame) {
+  NS_ZARN::GloamwardHarnessFrameEnd(frame);
+  if (g_frameFloorMs <= 0) return;
+  const double now = MonotonicNow();
+  const double left = g_lastFrameEnd + g_frameFloorMs / 1000.0 - now;
+  if (g_lastFrameEnd > 0.0 && left > 0.0) {
+    // At most 100 ms: the wait ends well before a quit could be missed.
+    timespec wait;
+    wait.tv_sec = 0;
+    wait.tv_nsec = static_cast<long>(left * 1e9);
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+  }
+  g_lastFrameEnd = MonotonicNow();
+}
 
 void OnLastFrameDone(tl_int32) { WriteReport(); }
 
@@ -261,6 +301,13 @@ int main(int argc, char** argv) {
   if (options.skipLogos) NS_ZARN::ZarnMenuDlgLogo::SetDefaultTimes(0.0f, 0.0f);
   g_answerDialogs = options.answerDialogs;
   g_answerDialogsUntil = options.answerDialogsUntil;
+
+  const int frameFloor = FrameFloorSetting();
+  if (frameFloor < 0) {
+    std::fprintf(stderr, "gloamward: GW_HEADLESS_FRAME_MS must be a whole number of milliseconds from 0 to 100\n");
+    return 2;
+  }
+  if (options.headless) g_frameFloorMs = frameFloor;
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

@@ -372,6 +372,8 @@ std::string ProgramUsage() {
       "environment:\n"
       "  GW_INPUT_SCRIPT=FILE     the input script, when --input-script names none\n"
       "  GW_D3D9_RENDERER=memory  draw into memory only (no OpenGL context)\n"
+      "  GW_HEADLESS_FRAME_MS=N   with --headless, each frame lasts at least N ms (0 to 100;\n"
+      "                           for the tests)\n"
       "\n"
       "files:\n"
       "  the game archives dvdbnd0..3.bhd5/.bdt  beside the program (the sample data the\n"

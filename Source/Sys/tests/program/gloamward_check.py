@@ -50,6 +50,7 @@ CLOCK_TIMED_CASES = {
     "own_ghost_plays_the_recorded_rest",
 }
 CASE_RENDERER = None
+HEADLESS_FRAME_MS = 12
 # The frame the talk checks press the action button on the sample talker's prompt: the
 # world comes in on its loading threads' clock, some 300 frames into a run drawn in memory
 # (sooner on slow drawn frames), and the prompt only once the player stands in it.
@@ -68,6 +69,11 @@ def renderer_env(env, args, renderer=None):
     if renderer is None:
         renderer = "gl" if "--screenshot-at" in args else "memory"
     env["GW_D3D9_RENDERER"] = renderer
+    # Frames kept in memory take a few milliseconds where a drawn one takes ten or more:
+    # each headless frame lasts at least HEADLESS_FRAME_MS, so that what loads or saves on
+    # its own thread by the clock lands in about the frames the checks were measured in.
+    if renderer == "memory":
+        env.setdefault("GW_HEADLESS_FRAME_MS", str(HEADLESS_FRAME_MS))
     return env
 
 
@@ -187,6 +193,28 @@ def case_wrong_command_lines():
         check(p.returncode == code, "%s: exit code %d, not %d" % (args, p.returncode, code), p)
         check(words in p.stderr, "%s: stderr does not say %r" % (args, words), p)
         check("engine start" not in p.stdout, "%s: the engine started" % args, p)
+    # A frame length the setting cannot give stops the run before the engine starts.
+    for value in ("many", "-1", "101", "12ms"):
+        os.environ["GW_HEADLESS_FRAME_MS"] = value
+        try:
+            p = run(["--headless", "--frames", "5"])
+        finally:
+            del os.environ["GW_HEADLESS_FRAME_MS"]
+        check(p.returncode == 2 and "GW_HEADLESS_FRAME_MS must be a whole number" in p.stderr and
+              "engine start" not in p.stdout, "GW_HEADLESS_FRAME_MS=%s: exit code %d" % (value, p.returncode), p)
+    # One it can give makes every headless frame last at least that long: by frame 50 the
+    # loop has waited out more than 45 frames of 100 ms (however loaded the machine; without
+    # the setting these frames take about a second).
+    os.environ["GW_HEADLESS_FRAME_MS"] = "100"
+    figures = os.path.join(SCRATCH, "frame50.json")
+    try:
+        p = run(["--headless", "--frames", "55", "--frame-report-at", "50", figures])
+    finally:
+        del os.environ["GW_HEADLESS_FRAME_MS"]
+    check(p.returncode == 0 and os.path.exists(figures), "the paced run: exit code %d" % p.returncode, p)
+    with open(figures) as f:
+        seconds = json.load(f)["seconds"]
+    check(seconds >= 4.5, "50 frames of at least 100 ms took %.2f s" % seconds, p)
 
 
 def case_missing_system_property_file():
