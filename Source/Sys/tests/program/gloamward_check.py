@@ -42,13 +42,10 @@ def check(condition, what, run=None):
 # frames of a run drawing in memory only pass many times faster than drawn ones, while the
 # loads on their own threads take the same wall time: the world comes in some 50 frames
 # later, and a case must key its input off the world (or wait long enough) to pass both ways.
-CLOCK_TIMED_CASES = {
-    # Its debug-menu walk through the root must fall between the boot's pages and the
-    # world's (the menu's opening chord with the world in locks on the enemy and turns the
-    # camera, and the walk to the bonfire then misses it): at fixed frames only the slow
-    # drawn frames leave that window where the script's frames put it.
-    "own_ghost_plays_the_recorded_rest",
-}
+# None is left: with HEADLESS_FRAME_MS the frames kept in memory last long enough for the
+# debug-menu walk of own_ghost_plays_the_recorded_rest to fall between the boot's pages and
+# the world's, as it did on drawn frames.
+CLOCK_TIMED_CASES = set()
 CASE_RENDERER = None
 HEADLESS_FRAME_MS = 12
 # The frame the talk checks press the action button on the sample talker's prompt: the
@@ -63,7 +60,7 @@ def renderer_env(env, args, renderer=None):
     keeps its draws in memory only, which is many times faster and exercises the same game.
     A GW_D3D9_RENDERER already in the environment holds for every run."""
     if "GW_D3D9_RENDERER" in env:
-        return env
+        renderer = env["GW_D3D9_RENDERER"]
     if renderer is None:
         renderer = CASE_RENDERER
     if renderer is None:
