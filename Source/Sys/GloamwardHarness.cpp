@@ -20,6 +20,12 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace NS_ZARN {
 
+double GloamwardMonotonicSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 namespace {
 
 struct FrameReport {
@@ -48,12 +54,6 @@ int g_screenshotInFlight = -1;  // the one armed and not yet presented (graphics
 
 double g_loopStart = 0;
 
-double MonotonicSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 // The bytes the C library's allocator holds for the program's live blocks (what the
 // run-time heap, which keeps no books of its own, takes from the platform): the
 // sanitizer's figure where it serves the allocations.
@@ -76,7 +76,7 @@ std::string Ascii(const tl_wchar* text) {
 
 // The whole report goes to a temporary file beside the target, renamed over it.
 bool WriteFrameReport(const FrameReport& report, long frame) {
-  const double seconds = MonotonicSeconds() - g_loopStart;
+  const double seconds = GloamwardMonotonicSeconds() - g_loopStart;
   MemMan* memMan = MemMan::GetInstance();
   if (!memMan) return false;
   MemManHeapFigures figures[32];
@@ -157,7 +157,7 @@ bool GloamwardAddScreenshot(long frame, const char* path) {
 }
 
 void GloamwardInstallHarness() {
-  g_loopStart = MonotonicSeconds();
+  g_loopStart = GloamwardMonotonicSeconds();
   if (g_screenshotCount) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
 }
 

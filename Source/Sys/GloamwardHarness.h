@@ -60,6 +60,8 @@ bool GloamwardAddBlowOnPlayer(long frame, const char* name, int effectId);
 // (none when 0 or below), handed to the damage dispatch. False without the player, the
 // character or an accepted hit.
 bool GloamwardHitPlayerBy(const char* name, int effectId);
+// Seconds of the monotonic clock (the frame reports' run time, the headless frame floor).
+double GloamwardMonotonicSeconds();
 // Hangs the screenshots on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

@@ -207,12 +207,6 @@ bool OnFrameStart(tl_int32 frame) {
 int g_frameFloorMs = 0;
 double g_lastFrameEnd = 0.0;  // seconds of the monotonic clock; 0 before the first frame
 
-double MonotonicNow() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 // The least frame length of GW_HEADLESS_FRAME_MS: 0 when unset; -1 when it is not a whole
 // number of milliseconds from 0 to 100.
 int FrameFloorSetting() {
@@ -228,7 +222,7 @@ int FrameFloorSetting() {
 void OnFrameEnd(tl_int32 frame) {
   NS_ZARN::GloamwardHarnessFrameEnd(frame);
   if (g_frameFloorMs <= 0) return;
-  const double now = MonotonicNow();
+  const double now = NS_ZARN::GloamwardMonotonicSeconds();
   const double left = g_lastFrameEnd + g_frameFloorMs / 1000.0 - now;
   if (g_lastFrameEnd > 0.0 && left > 0.0) {
     // At most 100 ms: the wait ends well before a quit could be missed.
@@ -238,7 +232,7 @@ void OnFrameEnd(tl_int32 frame) {
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
   }
-  g_lastFrameEnd = MonotonicNow();
+  g_lastFrameEnd = NS_ZARN::GloamwardMonotonicSeconds();
 }
 
 void OnLastFrameDone(tl_int32) { WriteReport(); }
