@@ -693,6 +693,44 @@ void ReportRanking(ReportWriter& out) {
   out.EndObject();
 }
 
+// ---- statues
+//
+// Each time one of the world's statue objects starts showing a statue that came from a peer
+// (not one of the player's own), the program tells whose it is and which object shows it
+// ("gloamward: statue from ... shown by object N"). Each object's last told statue (owner
+// and serial) is kept, so a statue it goes on showing is told once.
+struct ToldStatue {
+  tl_int32 entityId = 0;
+  tl_uint8 owner[16] = {};
+  tl_int32 serialHigh = 0;
+  tl_int32 serialLow = 0;
+};
+std::vector<ToldStatue> g_statuesTold;
+
+void WatchStatues(ZarnNetManImp* man) {
+  auto* statues = dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7));
+  if (!statues) return;
+  std::vector<ToldStatue> now;
+  for (tl_int32 i = 0; i < statues->GetObjectCount(); ++i) {
+    const ZarnNetSpiritualStatueDb::StatueObject* object = statues->GetStatueObject(i);
+    const ZarnNetSpiritualStatueDbItem* item = object ? object->item : nullptr;
+    if (!item || item->own) continue;
+    ToldStatue told;
+    told.entityId = object->entityId;
+    std::memcpy(told.owner, item->record.owner, sizeof told.owner);
+    told.serialHigh = item->record.serialHigh;
+    told.serialLow = item->record.serialLow;
+    bool before = false;
+    for (const ToldStatue& t : g_statuesTold) {
+      before = before || (t.entityId == told.entityId && t.serialHigh == told.serialHigh &&
+                          t.serialLow == told.serialLow && std::memcmp(t.owner, told.owner, sizeof t.owner) == 0);
+    }
+    if (!before) Say("statue from " + Narrow(told.owner) + " shown by object " + std::to_string(told.entityId));
+    now.push_back(told);
+  }
+  g_statuesTold.swap(now);
+}
+
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
@@ -700,12 +738,14 @@ void UpdateOnline(float dt) {
     man->Update(dt);
     ++g_updates;
     WatchMessages();
+    WatchStatues(man);
     WatchStains();
     WatchRanking(dt);
   }
 }
 
 void ShutdownOnline() {
+  g_statuesTold.clear();
   SetGameOnlineGate(nullptr);
   SetRankingFlagReader(nullptr);
   ZarnNetManImp::Destroy();
