@@ -85,6 +85,8 @@ void DbgMenuViewDriver::Update(DbgMenuItemNode* root, tl_int32 view, tl_uint32 n
     input.flags |= DbgMenuInput::kAccelerate | DbgMenuInput::kTimes10;
   }
   if (nav & DbgMenuPadState::kNavDecide) input.flags |= DbgMenuInput::kDecide;
+  // A held modifier key alone hands the entry nothing.
+  if ((nav & DbgMenuPadState::kNavModifier) && input.flags) input.flags |= DbgMenuInput::kTimes100;
   page->Hook0(mask, &input);
 
   if (nav & DbgMenuPadState::kNavCancel) {
