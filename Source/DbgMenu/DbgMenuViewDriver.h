@@ -13,8 +13,7 @@
 // key a page of visible rows, stopping at the ends); cancel closes the page (nothing on
 // the root); decide enters the entry under the cursor, or hands it the decide; left and
 // right hand it a decrease or increase (wrapping permitted, x10 with the fast key). The
-// held modifier key adds the x100 bit to a decide or a step: a decide with it is the
-// two-button entries' decide ("□+○"), a step with it and the fast key goes x1000.
+// held modifier key adds the x100 bit to a decide: the two-button entries' decide ("□+○").
 #pragma once
 
 #include "Source/DbgMenu/DbgMenuMan.h"

@@ -319,8 +319,7 @@ TEST_F(DbgMenuViewDriverTest, TheHeldModifierKeyMakesTheDecideTheTwoButtonOne) {
       {DriverPad::kNavDecide, DbgMenuInput::kDecide},
       {DriverPad::kNavModifier, 0},  // held alone: nothing
       {DriverPad::kNavDecide | DriverPad::kNavModifier, DbgMenuInput::kDecide | DbgMenuInput::kTimes100},
-      {DriverPad::kNavRight | DriverPad::kNavModifier,
-       DbgMenuInput::kIncrease | DbgMenuInput::kWrapUp | DbgMenuInput::kTimes100},
+      {DriverPad::kNavRight | DriverPad::kNavModifier, DbgMenuInput::kIncrease | DbgMenuInput::kWrapUp},
   };
   for (const Case& c : cases) {
     owner.inputs.clear();
@@ -333,15 +332,15 @@ TEST_F(DbgMenuViewDriverTest, TheHeldModifierKeyMakesTheDecideTheTwoButtonOne) {
     }
   }
   EXPECT_EQ(1, owner.acted);
-  // On a tweaker the modifier key with the fast key steps by 1000.
+  // On a tweaker the modifier key leaves the steps as they are: x10 with the fast key.
   Frame(DriverPad::kNavDown);  // wraps to PAGE
   Frame(DriverPad::kNavDecide);
   Frame(DriverPad::kNavDown);  // on the tweaker
   value_ = 0;
   Frame(DriverPad::kNavRight | DriverPad::kNavModifier, DbgMenuHgDraw::kFastBit);
-  EXPECT_EQ(100, value_);  // 0 + 1000 stops at the maximum (x10 alone gives 10)
+  EXPECT_EQ(10, value_);
   Frame(DriverPad::kNavLeft | DriverPad::kNavModifier);
-  EXPECT_EQ(99, value_);  // without the fast key the step stays 1
+  EXPECT_EQ(9, value_);
 }
 
 }  // namespace
