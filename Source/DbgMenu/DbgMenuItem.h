@@ -46,6 +46,12 @@ struct DbgMenuInput {
   static constexpr tl_uint32 kTimes100 = 0x400;  // with kAccelerate: step x 100
   static constexpr tl_uint32 kAccelerate = 0x800;
   static constexpr tl_uint32 kDecide = 0x1000;
+  // The two-button entries (labelled "□+○"): the decide key pressed while the modifier key
+  // is held, which sets kTimes100 beside the decide.
+  static constexpr tl_uint32 kHeldDecide = kDecide | kTimes100;
+
+  // Whether this is the two-button entries' decide.
+  bool IsHeldDecide() const { return (flags & kHeldDecide) == kHeldDecide; }
 
   tl_uint32 flags = 0;
 };

@@ -94,6 +94,9 @@ struct DbgMenuPadState {
   static constexpr tl_uint32 kNavToggle = 0x40;
   // Hands the input focus to the next view (views 0 to 3 in turn).
   static constexpr tl_uint32 kNavNextView = 0x80;
+  // The modifier key (□) held: with the frame's decide the entry also gets kTimes100, so
+  // the two-button entries act only while it is held.
+  static constexpr tl_uint32 kNavModifier = 0x100;
 
   tl_uint32 held = 0;
   tl_float32 stick[2][2] = {};

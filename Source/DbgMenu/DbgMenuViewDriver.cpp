@@ -84,7 +84,12 @@ void DbgMenuViewDriver::Update(DbgMenuItemNode* root, tl_int32 view, tl_uint32 n
   if (fast && (input.flags & (DbgMenuInput::kIncrease | DbgMenuInput::kDecrease))) {
     input.flags |= DbgMenuInput::kAccelerate | DbgMenuInput::kTimes10;
   }
-  if (nav & DbgMenuPadState::kNavDecide) input.flags |= DbgMenuInput::kDecide;
+  // The held modifier key goes with the decide only: alone or with a step it hands the
+  // entry nothing more.
+  if (nav & DbgMenuPadState::kNavDecide) {
+    input.flags |= DbgMenuInput::kDecide;
+    if (nav & DbgMenuPadState::kNavModifier) input.flags |= DbgMenuInput::kTimes100;
+  }
   page->Hook0(mask, &input);
 
   if (nav & DbgMenuPadState::kNavCancel) {

@@ -12,7 +12,8 @@
 // input; up and down move the cursor (one entry, wrapping at the ends; with the fast
 // key a page of visible rows, stopping at the ends); cancel closes the page (nothing on
 // the root); decide enters the entry under the cursor, or hands it the decide; left and
-// right hand it a decrease or increase (wrapping permitted, x10 with the fast key).
+// right hand it a decrease or increase (wrapping permitted, x10 with the fast key). The
+// held modifier key adds the x100 bit to a decide: the two-button entries' decide ("□+○").
 #pragma once
 
 #include "Source/DbgMenu/DbgMenuMan.h"

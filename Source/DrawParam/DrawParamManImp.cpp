@@ -340,8 +340,7 @@ void DrawParamManImp::DbgExportUpdate(DrawParamManImp* m, const DbgMenuInput& in
     if (input.flags & DbgMenuInput::kReset) m->exportTarget_ = -1;
     return;
   }
-  constexpr tl_uint32 kModifier = 0x400;
-  if ((input.flags & (DbgMenuInput::kDecide | kModifier)) != (DbgMenuInput::kDecide | kModifier)) return;
+  if (!input.IsHeldDecide()) return;
   tl_wchar suffix[32];
   if (item == 100) {
     SYSTEMTIME now;

@@ -28,8 +28,7 @@ class EmevdCaptureLabel : public DbgMenuLabel {
  public:
   explicit EmevdCaptureLabel(const EmevdResCap* capsule) : DbgMenuLabel(u"CAPTURE EMEVD"), capsule_(capsule) {}
   void Update(const DbgMenuInput& input, tl_uint32) override {
-    constexpr tl_uint32 kBoth = DbgMenuInput::kTimes100 | DbgMenuInput::kDecide;
-    if ((input.flags & kBoth) == kBoth) capsule_->Capture();
+    if (input.IsHeldDecide()) capsule_->Capture();
   }
 
  private:

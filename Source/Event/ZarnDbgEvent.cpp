@@ -20,9 +20,6 @@ namespace {
 
 ZarnDbgEvent* g_dbgEvent = nullptr;
 
-// Both buttons of the capture row.
-constexpr tl_uint32 kDbgCaptureButtons = DbgMenuInput::kTimes100 | DbgMenuInput::kDecide;
-
 void FlagRowUpdate(ZarnDbgEvent* owner, const DbgMenuInput& input, tl_int32 row) { owner->FlagRowInput(row, input); }
 void FlagRowDraw(ZarnDbgEvent* owner, DbgMenuDraw& draw, tl_int32 row) {
   draw.PrintLine(owner->FlagRowLabel(row).c_str());
@@ -168,7 +165,7 @@ void ZarnDbgEvent::BitWidthInput(const DbgMenuInput& input) {
 }
 
 void ZarnDbgEvent::CaptureInput(const DbgMenuInput& input) {
-  if ((input.flags & kDbgCaptureButtons) == kDbgCaptureButtons) CaptureVisitFlags();
+  if (input.IsHeldDecide()) CaptureVisitFlags();  // both buttons of the capture row
 }
 
 std::u16string ZarnDbgEvent::CapturePath(tl_int32 mapId) {

@@ -137,8 +137,8 @@ void HgManImp::DbgUpdate(HgManImp* m, const DbgMenuInput& input, tl_int32 item) 
         m->StepFlipMode(-1);
       }
       break;
-    case kCaptureHint:
-      if (input.flags & DbgMenuInput::kDecide) m->RequestScreenShot();
+    case kCaptureHint:  // the two-button decide ("□+○") asks for a shot
+      if (input.IsHeldDecide()) m->RequestScreenShot();
       break;
     case kContinuousCapture:
       if (Right(input)) {

@@ -111,8 +111,9 @@ struct RankingDbDebugPage {
     draw.PrintLineF(u"【%s】<読み込み設定(→%s)", MonthName(db->debugReadMonth_), MonthName(db->debugReadMonth_ + 1));
   }
 
+  // The request items act only on the two-button decide ("□+○").
   static void UpdateRequest(Db* db, const DbgMenuInput& input, tl_int32 which) {
-    if (!Decided(input)) return;
+    if (!input.IsHeldDecide()) return;
     switch (which) {
       case kUploadBounty: db->UploadBountyScore(db->debugPlayer); break;
       case kUploadZuvaze: db->UploadZuvazeScore(db->debugPlayer); break;

@@ -141,9 +141,9 @@ void DrawStatueObjects(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32
                     (views[i].flags & 1u) ? u"あり" : u"なし");
 }
 
-// The test entries act on the decide key, as the menu's other "□+○" entries do.
+// The test entries act only on the two-button decide ("□+○").
 void UpdateStatueTest(ZarnNetSpiritualStatueDb* db, const DbgMenuInput& input, tl_int32 entry) {
-  if (input.flags & DbgMenuInput::kDecide) db->RunDebugEntry(entry);
+  if (input.IsHeldDecide()) db->RunDebugEntry(entry);
 }
 
 void DrawStatueTest(ZarnNetSpiritualStatueDb*, DbgMenuDraw& draw, tl_int32 entry) {

@@ -106,7 +106,9 @@ class SystemDbgMenuLinks : public DbgMenuViewLinks {
  private:
   // The debug menu pad's keys: the pad's directions (repeating while held), A to decide,
   // B to cancel, Select hands the focus to the next view; Start pressed while the left
-  // stick is held in opens and closes the menu.
+  // stick is held in opens and closes the menu. X held is the modifier key: the entries
+  // labelled "□+○" act on A pressed while X is held (the menu pad maps X and A together
+  // with the direct-input pad's buttons 0 and 2, □ and ○ on a pad of that layout).
   static tl_uint32 ReadNavigation() {
     const DbgMenuPad* menu = PadMan::GetMenuPad();
     if (!menu) return 0;
@@ -117,7 +119,7 @@ class SystemDbgMenuLinks : public DbgMenuViewLinks {
     static constexpr Key kKeys[] = {{184, DbgMenuPadState::kNavUp},     {185, DbgMenuPadState::kNavDown},
                                     {186, DbgMenuPadState::kNavLeft},   {187, DbgMenuPadState::kNavRight},
                                     {224, DbgMenuPadState::kNavDecide}, {225, DbgMenuPadState::kNavCancel},
-                                    {214, DbgMenuPadState::kNavNextView}};
+                                    {214, DbgMenuPadState::kNavNextView}, {202, DbgMenuPadState::kNavModifier}};
     tl_uint32 nav = 0;
     for (const Key& key : kKeys) {
       if (menu->IsOn(key.bit)) nav |= key.nav;

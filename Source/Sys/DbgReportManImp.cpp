@@ -249,8 +249,7 @@ tl_int32 DbgReportManImp::GetEntryKind(tl_int32 index) {
 }
 
 void DbgReportManImp::UpdateEntry(DbgReportManImp*, const DbgMenuInput& input, tl_int32 index) {
-  const tl_uint32 both = DbgMenuInput::kDecide | DbgMenuInput::kTimes100;
-  if ((input.flags & both) != both) return;
+  if (!input.IsHeldDecide()) return;
   const tl_int32 kind = GetEntryKind(index);
   if (kind < 0) return;
   DbgReport report(kind);

@@ -224,7 +224,7 @@ void DrawReload(ZarnLoggerManImp*, DbgMenuDraw& draw, tl_int32 index) {
 }
 
 void UpdateReload(ZarnLoggerManImp* manager, const DbgMenuInput& input, tl_int32) {
-  if ((input.flags & DbgMenuInput::kDecide) && (input.flags & DbgMenuInput::kTimes100)) manager->Reload();
+  if (input.IsHeldDecide()) manager->Reload();
 }
 
 void DrawChild(ZarnLoggerTreeNode* node, DbgMenuDraw& draw, tl_int32) {

@@ -295,5 +295,53 @@ TEST_F(DbgMenuViewDriverTest, TheNextViewKeyMovesTheFocusAndEveryShownViewKeepsI
   EXPECT_TRUE(links_.drawer.texts.empty());
 }
 
+struct HeldOwner {
+  std::vector<tl_uint32> inputs;  // the flags of every update the entry got
+  int acted = 0;                  // two-button decides
+};
+void HeldUpdate(HeldOwner* owner, const DbgMenuInput& input, tl_int32) {
+  owner->inputs.push_back(input.flags);
+  if (input.IsHeldDecide()) ++owner->acted;
+}
+void HeldDraw(HeldOwner*, DbgMenuDraw& draw, tl_int32) { draw.PrintLine(u"held"); }
+
+TEST_F(DbgMenuViewDriverTest, TheHeldModifierKeyMakesTheDecideTheTwoButtonOne) {
+  HeldOwner owner;
+  DbgMenuAddOwned(root_, new DbgMenuEzCbItem<HeldOwner>(&owner, &HeldUpdate, &HeldDraw, 0));
+  Frame(DriverPad::kNavToggle);
+  Frame(DriverPad::kNavUp);  // wraps to the last entry, the new one
+  ASSERT_EQ(static_cast<tl_int32>(root_->GetChildCount()) - 1, Cursor());
+  struct Case {
+    tl_uint32 nav;
+    tl_uint32 flags;  // what the entry gets; 0: no update
+  };
+  const Case cases[] = {
+      {DriverPad::kNavDecide, DbgMenuInput::kDecide},
+      {DriverPad::kNavModifier, 0},  // held alone: nothing
+      {DriverPad::kNavDecide | DriverPad::kNavModifier, DbgMenuInput::kDecide | DbgMenuInput::kTimes100},
+      {DriverPad::kNavRight | DriverPad::kNavModifier, DbgMenuInput::kIncrease | DbgMenuInput::kWrapUp},
+  };
+  for (const Case& c : cases) {
+    owner.inputs.clear();
+    Frame(c.nav);
+    if (c.flags == 0) {
+      EXPECT_TRUE(owner.inputs.empty()) << c.nav;
+    } else {
+      ASSERT_EQ(1u, owner.inputs.size()) << c.nav;
+      EXPECT_EQ(c.flags, owner.inputs[0]) << c.nav;
+    }
+  }
+  EXPECT_EQ(1, owner.acted);
+  // On a tweaker the modifier key leaves the steps as they are: x10 with the fast key.
+  Frame(DriverPad::kNavDown);  // wraps to PAGE
+  Frame(DriverPad::kNavDecide);
+  Frame(DriverPad::kNavDown);  // on the tweaker
+  value_ = 0;
+  Frame(DriverPad::kNavRight | DriverPad::kNavModifier, DbgMenuHgDraw::kFastBit);
+  EXPECT_EQ(10, value_);
+  Frame(DriverPad::kNavLeft | DriverPad::kNavModifier);
+  EXPECT_EQ(9, value_);
+}
+
 }  // namespace
 }  // namespace NS_ZARN

@@ -70,10 +70,9 @@ class WorldChrManDbgImp {
   DbgMenuItemNode* pageNode = nullptr;
 
   // ---- the page "CHR DBG" (WorldChrManDebug.cpp)
-  // The input bits of the block export item: triangle clears the name, square with the
-  // decide bit exports.
+  // The input bit of the block export item that clears the name (triangle); the
+  // two-button decide (DbgMenuInput::IsHeldDecide) exports.
   static constexpr tl_uint32 kInputTriangle = 0x100;
-  static constexpr tl_uint32 kInputSquare = 0x2000;
   // A start from the development boot menu asks for the stored switches to be read.
   static void RequestStoredSwitches();
   static void ResetStoredSwitchRequestForTesting();

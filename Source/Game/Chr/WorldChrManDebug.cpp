@@ -226,7 +226,7 @@ void BlockStep(WorldBlockChr* block, const DbgMenuInput& input, tl_int32 item) {
   if (item == 0) {
     if (f & WorldChrManDbgImp::kInputTriangle) {
       block->dbgExportName[0] = 0;
-    } else if ((f & WorldChrManDbgImp::kInputSquare) && (f & DbgMenuInput::kDecide)) {
+    } else if (input.IsHeldDecide()) {
       WorldChrManDbgImp::ExportBlockTarget(*block);
     }
     return;

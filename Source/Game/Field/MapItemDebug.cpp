@@ -195,8 +195,9 @@ void MapItemManImpl::OnDebugItemEvent(tl_int32 key, tl_uint32 flags) {
   focusedKey = key;
   const MapItemRequest& r = entry->record;
   if (r.GetKind() == kMapItemTreasure) links.HighlightObject(r.owner);
-  const tl_uint32 confirm = DbgMenuInput::kTimes100 | DbgMenuInput::kDecide;
-  if ((flags & confirm) != confirm) return;
+  DbgMenuInput input;
+  input.flags = flags;
+  if (!input.IsHeldDecide()) return;
   tl_float32 at[4] = {r.position[0], r.position[1], r.position[2], r.position[3]};
   if (r.GetKind() == kMapItemCorpse && r.GetSubtype() == 0) links.GetChrPosition(r.owner, at);
   if (r.GetKind() == kMapItemTreasure) links.GetObjectPosition(r.owner, at);

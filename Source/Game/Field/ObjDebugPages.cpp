@@ -43,7 +43,7 @@ const char16_t* StateMark(tl_int32 state) {
 
 // The inputs of the pad flags word.
 bool IsConfirm(const DbgMenuCbRecord& r) {
-  return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kDecide) && (r.input->flags & DbgMenuInput::kTimes100);
+  return r.kind != 2 && r.input && r.input->IsHeldDecide();
 }
 bool IsReset(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kReset); }
 tl_int32 InputStep(const DbgMenuCbRecord& r) {

@@ -46,6 +46,8 @@ void MaskLine(DbgMenuString& text, const tl_wchar* label, const DrawGroupMask& m
 }
 
 bool IsDecide(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kDecide); }
+// The export lines ("□+○:出力") write only on the two-button decide.
+bool IsHeldDecide(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && r.input->IsHeldDecide(); }
 bool IsReset(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kReset); }
 tl_int32 Step(const DbgMenuCbRecord& r) {
   if (r.kind == 2 || !r.input) return 0;
@@ -223,7 +225,7 @@ tl_int32 HitInsDebug::Line(HitIns* p, DbgMenuCbRecord& r, tl_int32 line) {
       }
       if (text) {
         r.text->format(u"MapStudioExp>【%s】<出力ファイル名(□+○:出力, △:リセット)", Wide(p->exportName_).c_str());
-      } else if (IsDecide(r)) {
+      } else if (IsHeldDecide(r)) {
         WriteHitExport(info, nullptr, p->exportName_);
       }
       return 0;
@@ -350,7 +352,7 @@ tl_int32 HitInsDebug::BlockLine(WorldBlockHit* b, DbgMenuCbRecord& r, tl_int32 l
     r.text->format(u"MapStudioExp>【%s】<出力ファイル名(□+○:出力, △:リセット)", Wide(b->exportName_).c_str());
   } else if (IsReset(r)) {
     b->ResetExportName();
-  } else if (IsDecide(r)) {
+  } else if (IsHeldDecide(r)) {
     b->WriteExport();
   }
   return 0;

@@ -47,6 +47,8 @@ void AppendMaskBits(DbgMenuString& text, tl_uint32 word) {
 
 // The decide input (○); the reset input (△) of the tool lines.
 bool IsDecidePress(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kDecide); }
+// The export lines ("□+○:出力") write only on the two-button decide.
+bool IsHeldDecidePress(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && r.input->IsHeldDecide(); }
 bool IsResetPress(const DbgMenuCbRecord& r) { return r.kind != 2 && r.input && (r.input->flags & DbgMenuInput::kReset); }
 // -1, 0 or 1 from the increase and decrease inputs.
 tl_int32 InputStep(const DbgMenuCbRecord& r) {
@@ -267,7 +269,7 @@ tl_int32 WorldBlockMap::DebugLine(WorldBlockMap* block, DbgMenuCbRecord& r, tl_i
     r.text->format(u"MapStudioExp>【%s】<出力ファイル名(□+○:出力, △:リセット)", WideLayoutName(block->exportName_.c_str()).c_str());
   } else if (IsResetPress(r)) {
     block->ResetExportName();
-  } else if (IsDecidePress(r) && block->man_ && block->block_) {
+  } else if (IsHeldDecidePress(r) && block->man_ && block->block_) {
     block->man_->WriteExport(block->block_->GetWorldBlockIndex(), block->exportSrc_, block->exportDst_, block->exportName_);
   }
   return 0;

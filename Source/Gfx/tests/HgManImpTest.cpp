@@ -628,6 +628,16 @@ TEST_F(HgManImpTest, TheDebugPagesStepAndShowTheManagersSwitches) {
   ASSERT_EQ(draw.lines.size(), 1u);
   EXPECT_EQ(draw.lines[0].substr(0, 10), u"SkipFrame>");
   EXPECT_EQ(draw.lines[0].substr(draw.lines[0].size() - 2), u"□■");
+  // The screen-shot line asks for a shot only on the decide made with the modifier key.
+  auto* shot = dynamic_cast<DbgMenuItemNode*>(node->GetChild(2));
+  ASSERT_NE(shot, nullptr);
+  DbgMenuInput decide, both;
+  decide.flags = DbgMenuInput::kDecide;
+  both.flags = DbgMenuInput::kHeldDecide;
+  shot->GetChild(0)->Update(decide, 0);
+  EXPECT_EQ(manager_->GetScreenShotRequest(), 0);
+  shot->GetChild(0)->Update(both, 0);
+  EXPECT_NE(manager_->GetScreenShotRequest(), 0);
   manager_->RemoveDbgMenu();
   EXPECT_EQ(manager_->GetDbgMenuNode(), nullptr);
   EXPECT_EQ(root->GetChildCount(), 0u);

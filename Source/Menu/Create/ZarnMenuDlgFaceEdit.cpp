@@ -75,9 +75,10 @@ tl_uint8 ColourByte(tl_float32 v) {
   return static_cast<tl_uint8>(v * 255.0f + 0.5f);
 }
 
-// The two actions act when their item is decided.
+// The two actions act when their item is decided: the copy only on the two-button
+// decide its label names ("□+○").
 void UpdateCopyItem(ZarnMenuDlgFaceEdit* owner, const DbgMenuInput& input, tl_int32) {
-  if (input.flags & DbgMenuInput::kDecide) owner->CopyFaceToDebugRow();
+  if (input.IsHeldDecide()) owner->CopyFaceToDebugRow();
 }
 void UpdateSendItem(ZarnMenuDlgFaceEdit* owner, const DbgMenuInput& input, tl_int32) {
   if (input.flags & DbgMenuInput::kDecide) owner->SendDebugRowToFace();

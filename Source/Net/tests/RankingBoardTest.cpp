@@ -378,8 +378,9 @@ TEST_F(RankingBoardTest, TheDatabasesPageDrivesTheBoardsAndTheBountyRecords) {
   auto* revenge = static_cast<DbgMenuItemNode*>(page->GetChild(2));
   ASSERT_NE(boards, nullptr);
   ASSERT_NE(revenge, nullptr);
-  DbgMenuInput decide, up;
+  DbgMenuInput decide, both, up;
   decide.flags = DbgMenuInput::kDecide;
+  both.flags = DbgMenuInput::kHeldDecide;
   up.flags = DbgMenuInput::kIncrease;
   dbgmenutest::RecordingDraw draw;
 
@@ -400,15 +401,25 @@ TEST_F(RankingBoardTest, TheDatabasesPageDrivesTheBoardsAndTheBountyRecords) {
   ASSERT_EQ(draw.lines.size(), 1u);
   EXPECT_EQ(draw.lines[0], u"【奇数月】<読み込み設定(→サーバ)");
 
-  // Uploads: bounty (kinds 4, 5), then one on one (its bracket and all levels).
+  // The request items ("□+○") take only the decide made with the modifier key: a bare
+  // decide or the modifier with a step asks nothing.
   db.debugPlayer.bountyPoints = 70;
-  boards->GetChild(2)->Update(decide, 0);
-  boards->GetChild(6)->Update(decide, 0);
+  DbgMenuInput modifiedStep;
+  modifiedStep.flags = DbgMenuInput::kIncrease | DbgMenuInput::kTimes100;
+  for (const DbgMenuInput* input : {&decide, &modifiedStep}) {
+    for (tl_size child : {2, 3, 6}) boards->GetChild(child)->Update(*input, 0);
+  }
+  EXPECT_EQ(db.Boards().GetQueuedUploads(), 0);
+  for (int i = 0; i < 25; ++i) db.Update(0.1f);
+  EXPECT_TRUE(asked_.ranges.empty());
+  // Uploads: bounty (kinds 4, 5), then one on one (its bracket and all levels).
+  boards->GetChild(2)->Update(both, 0);
+  boards->GetChild(6)->Update(both, 0);
   ASSERT_EQ(db.Boards().GetQueuedUploads(), 4);
   EXPECT_EQ(db.Boards().GetQueuedUpload(0)->row.values[1], 70);
   EXPECT_EQ(db.Boards().GetQueuedUpload(3)->kind, ArenaWriteKind(0, 4));
   // The bounty read stands until it is switched off: its instances and set are listed.
-  boards->GetChild(3)->Update(decide, 0);
+  boards->GetChild(3)->Update(both, 0);
   for (int i = 0; i < 25; ++i) db.Update(0.1f);
   ASSERT_EQ(asked_.ranges.size(), 1u);
   EXPECT_EQ(asked_.ranges[0], u"DBG_RL_RANKING_VID_BOUNTY 1-10");
@@ -420,7 +431,7 @@ TEST_F(RankingBoardTest, TheDatabasesPageDrivesTheBoardsAndTheBountyRecords) {
   ASSERT_EQ(draw.lines.size(), 2u);
   EXPECT_EQ(draw.lines[0].rfind(u"賞金(読込)>1:-1:0(-1)|L-一覧待ち(0:", 0), 0u) << std::string(draw.lines[0].begin(), draw.lines[0].end());
   EXPECT_EQ(draw.lines[1], u"*賞金(読込)>1～10:(5.0)");
-  boards->GetChild(3)->Update(decide, 0);
+  boards->GetChild(3)->Update(both, 0);
   for (int i = 0; i < 200; ++i) db.Update(0.1f);
   EXPECT_EQ(db.Boards().GetInstanceCount(), 0);
 

@@ -1124,7 +1124,7 @@ TEST_F(WorldDbTest, EachWorldDatabaseHangsItsPageUnderTheManagersAndTakesItAlong
   delete root;
 }
 
-TEST_F(StatueTest, ThePageTestEntriesActOnDecideOnly) {
+TEST_F(StatueTest, ThePageTestEntriesActOnlyOnTheTwoButtonDecide) {
   DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
   manager->BuildDebugPage(root);
   auto* page = static_cast<DbgMenuItemNode*>(Db()->GetDebugPage());
@@ -1142,9 +1142,11 @@ TEST_F(StatueTest, ThePageTestEntriesActOnDecideOnly) {
   manager->current.position[0] = 3.0f;
   manager->current.position[2] = -2.0f;
   manager->current.angle = 0.5f;
-  DbgMenuInput step, decide;
+  DbgMenuInput step, decide, modifiedStep, both;
   step.flags = DbgMenuInput::kIncrease;
   decide.flags = DbgMenuInput::kDecide;
+  modifiedStep.flags = DbgMenuInput::kIncrease | DbgMenuInput::kTimes100;
+  both.flags = DbgMenuInput::kHeldDecide;
   struct Case {
     DbgMenuItemNode* node;
     tl_int32 child;
@@ -1152,13 +1154,19 @@ TEST_F(StatueTest, ThePageTestEntriesActOnDecideOnly) {
     tl_int32 own, items, objects;
   };
   const Case cases[] = {
-      {own, 0, &step, 0, 0, 0},      // not a decide: nothing
-      {own, 0, &decide, 1, 1, 0},    // 100: an own statue of slot 1 where the player stands
-      {own, 0, &decide, 1, 1, 0},    // again: it replaces the first (dropped at the update)
-      {own, 2, &decide, 1, 6, 0},    // 102: five received test statues
-      {objects, 0, &decide, 1, 6, 4},  // 200: the four test objects
-      {objects, 1, &decide, 1, 6, 0},  // 201: gone again
-      {own, 1, &decide, 0, 5, 0},    // 101: slot 1 released (its item goes at the update)
+      {own, 0, &step, 0, 0, 0},            // not a decide: nothing
+      {own, 0, &decide, 0, 0, 0},          // a decide without the modifier key: nothing
+      {own, 2, &decide, 0, 0, 0},
+      {objects, 0, &decide, 0, 0, 0},
+      {own, 0, &modifiedStep, 0, 0, 0},    // the modifier key with a step: nothing
+      {own, 0, &both, 1, 1, 0},            // 100: an own statue of slot 1 where the player stands
+      {own, 0, &both, 1, 1, 0},            // again: it replaces the first (dropped at the update)
+      {own, 2, &both, 1, 6, 0},            // 102: five received test statues
+      {objects, 0, &both, 1, 6, 4},        // 200: the four test objects
+      {objects, 1, &decide, 1, 6, 4},      // 201 without the modifier key: they stay
+      {objects, 1, &both, 1, 6, 0},        // 201: gone again
+      {own, 1, &decide, 1, 6, 0},          // 101 without the modifier key: slot 1 stays
+      {own, 1, &both, 0, 5, 0},            // 101: slot 1 released (its item goes at the update)
   };
   for (const Case& c : cases) {
     c.node->GetChild(static_cast<tl_size>(c.child))->Update(*c.input, 0);
@@ -1166,7 +1174,7 @@ TEST_F(StatueTest, ThePageTestEntriesActOnDecideOnly) {
     EXPECT_EQ(Db()->GetOwnCount(), c.own) << c.child;
     EXPECT_EQ(Db()->GetItemCount(), c.items) << c.child;
     EXPECT_EQ(Db()->GetObjectCount(), c.objects) << c.child;
-    if (c.node == own && c.child == 0 && c.input == &decide) {
+    if (c.node == own && c.child == 0 && c.input == &both) {
       const ZarnNetSpiritualStatueDb::OwnStatue* statue = Db()->GetOwn(0);
       ASSERT_NE(statue, nullptr);
       EXPECT_EQ(statue->slot, 1);

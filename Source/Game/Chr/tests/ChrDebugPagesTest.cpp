@@ -369,6 +369,24 @@ TEST_F(ChrDebugPagesTest, EmptyBlockTargetAndPlacementExport) {
             "PARTS_NAME, \"x\"\n"
             "parts_position, \"1.500,2.000,-3.250\"\n"
             "parts_angle, \"0.000,90.000,0.000\"\n");
+
+  // The block page's export line ("□+○:出力") exports only on the two-button decide.
+  block.dbgExportName[0] = 0;
+  man->dbgNode = NewDbgMenuStaticLabelNode(u"WORLD CHR MAN");
+  block.CreateDebugNodes(*man);
+  auto* exportPage = static_cast<DbgMenuItemNode*>(block.dbgItem);
+  ASSERT_NE(exportPage, nullptr);
+  DbgMenuInput decide, both;
+  decide.flags = DbgMenuInput::kDecide;
+  both.flags = DbgMenuInput::kHeldDecide;
+  SetWorldChrDbgClock(&ExportClock);
+  exportPage->GetChild(0)->Update(decide, 0);
+  EXPECT_EQ(std::string(block.dbgExportName), "");
+  exportPage->GetChild(0)->Update(both, 0);
+  SetWorldChrDbgClock(nullptr);
+  EXPECT_EQ(std::string(block.dbgExportName), "m10_00_00_00_x_140702_090503");
+  block.ReleaseDebugNodes();
+  DbgMenuRemoveOwned(man->dbgNode);
 }
 
 }  // namespace debugpagestest

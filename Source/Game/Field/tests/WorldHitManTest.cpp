@@ -766,7 +766,9 @@ TEST_F(HitFixture, DebugPagesShowCountersMasksAndPartsAndWriteTheExport) {
   EXPECT_EQ(TextOf(page->GetChild(14)), u"【001:h0002B10】<MabExpコピー先(←→：変更)");
   EXPECT_EQ(TextOf(page->GetChild(15)),
             u"MapStudioExp>【m10_01_00_00_≪h0002B10≫←≪h0001B10≫_261217_090503】<出力ファイル名(□+○:出力, △:リセット)");
-  Press(page->GetChild(15), DbgMenuInput::kDecide);
+  Press(page->GetChild(15), DbgMenuInput::kDecide);  // a bare decide writes nothing
+  EXPECT_TRUE(side.written.empty());
+  Press(page->GetChild(15), DbgMenuInput::kHeldDecide);
   ASSERT_EQ(side.written.size(), 1u);
   // The names keep their letters, digits and "_"; the marks between them stay.
   EXPECT_EQ(side.written.begin()->first, "cap_mapstudio:/m10_01_00_00_≪h0002B10≫←≪h0001B10≫_261217_090503.txt");

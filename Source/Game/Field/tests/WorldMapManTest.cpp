@@ -569,7 +569,9 @@ TEST_F(MapPartTest, DebugPagesShowMasksPartsAndSwitchesAndWriteTheExport) {
   // Source pb, target pa: the export carries pa's name with pb's settings.
   Press(page->GetChild(8), DbgMenuInput::kIncrease);
   EXPECT_EQ(man_->GetBlockPart(0)->GetExportSource(), 1);
-  Press(page->GetChild(10), DbgMenuInput::kDecide);
+  Press(page->GetChild(10), DbgMenuInput::kDecide);  // a bare decide writes nothing
+  EXPECT_TRUE(backend_.written.empty());
+  Press(page->GetChild(10), DbgMenuInput::kHeldDecide);
   ASSERT_EQ(backend_.written.size(), 1u);
   const std::string& text = backend_.written.begin()->second;
   EXPECT_EQ(text.compare(0, 17, "PARTS_NAME, \"pa\"\n"), 0);

@@ -239,7 +239,12 @@ TEST_F(CreatePagesTest, TheFaceEditorsPageCopiesTheFaceIntoARowAndSendsItBack) {
   player->param.HairType = 7;
   player->faceData.SetHair(0, 1.0f);
   player->faceData.SetEye(2, 0.5f);
+  // A bare decide copies nothing: the copy takes the decide with the modifier key.
   copy->Update(decide, 0);
+  FaceGenParamRef untouched;
+  untouched.Set(801);
+  EXPECT_EQ(untouched.GetA(0), 41);
+  copy->Update(dbgmenutest::Input(DbgMenuInput::kHeldDecide), 0);
   FaceGenParamRef row;
   row.Set(801);
   EXPECT_EQ(row.GetA(0), 77);

@@ -3437,7 +3437,15 @@ DUMMY_SWITCH_ENTRY = 16
 SKELETON_SWITCH_ENTRY = 2
 
 
-def debug_menu_script(downs_to_chr_dbg, player_path, open_at=MENU_OPEN_AT):
+# The menu's modifier key: the entries labelled "□+○" act on the decide key (pad A) pressed
+# while it (pad X) is held.
+MENU_MODIFIER = "x"
+
+
+def debug_menu_script(downs_to_chr_dbg, player_path, open_at=MENU_OPEN_AT, hold_last=None):
+    """The input script that opens the menu at open_at, walks to CHR DBG and back, then
+    decides down the page path; with hold_last naming a pad button, that button is held
+    from the frame before the path's last decide to the frame after it."""
     lines = ["%d down pad.ls" % open_at, "%d tap pad.start" % (open_at + 1), "%d up pad.ls" % (open_at + 3)]
     frame = open_at + 6
 
@@ -3452,14 +3460,21 @@ def debug_menu_script(downs_to_chr_dbg, player_path, open_at=MENU_OPEN_AT):
     tap("b", 6)
     # From CHR DBG's line to the first step of the player's page path, then down it.
     at = downs_to_chr_dbg
-    for index in player_path:
+    for n, index in enumerate(player_path):
         while at > index:
             tap("up")
             at -= 1
         while at < index:
             tap("down")
             at += 1
-        tap("a", 6)
+        held = hold_last is not None and n == len(player_path) - 1
+        if held:
+            lines.append("%d down pad.%s" % (frame, hold_last))
+            frame += 1
+        tap("a", 6 if not held else 2)
+        if held:
+            lines.append("%d up pad.%s" % (frame, hold_last))
+            frame += 4
         at = 0
     return "\n".join(lines) + "\n", frame
 
@@ -7067,12 +7082,9 @@ def case_statue_objects_registered_by_the_event_file():
 STATUE_OPEN_AT = 400
 
 
-def case_statue_test_registration_shows_on_the_statue_object():
-    # The statue database's page "石像 DB" under "ZarnNet": its own-statue list
-    # "自分の石像一覧" begins with the three test entries. Deciding the first ("テスト０")
-    # registers an own statue of slot 1 where the player stands (type 0); the event file's
-    # any-map object of type 0 (1007400) shows it, and the world switches the object on and
-    # moves it to the statue's place.
+def statue_own_page():
+    """The way to the statue database's own-statue list "自分の石像一覧" (under "ZarnNet" /
+    "石像 DB"): the downs to CHR DBG, the page path and the list's lines."""
     entries, _ = debug_menu_root(STATUE_OPEN_AT)
     check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
     chr_dbg = entries.index("CHR DBG")
@@ -7092,9 +7104,19 @@ def case_statue_test_registration_shows_on_the_statue_object():
     check(own[:3] == ["テスト０ ※Push【□+○】", "テスト１ ※Push【□+○】", "テスト２ ※Push【□+○】"],
           "the own-statue page's test entries: %s" % own, p)
     check(r["online"]["statues"]["own"] == 0, "an own statue before the test entry: %s" % r["online"]["statues"], p)
-    # Deciding the first entry (the path's last step) registers the statue; the run goes on
-    # a little so that the world's next updates place the object.
-    script, last = debug_menu_script(chr_dbg, page + [0], open_at=STATUE_OPEN_AT)
+    return chr_dbg, page
+
+
+def case_statue_test_registration_shows_on_the_statue_object():
+    # The statue database's page "石像 DB" under "ZarnNet": its own-statue list
+    # "自分の石像一覧" begins with the three test entries. Deciding the first ("テスト０")
+    # with the modifier key held (□+○) registers an own statue of slot 1 where the player
+    # stands (type 0); the event file's any-map object of type 0 (1007400) shows it, and
+    # the world switches the object on and moves it to the statue's place.
+    chr_dbg, page = statue_own_page()
+    # Deciding the first entry (the path's last step) with the modifier key held registers
+    # the statue; the run goes on a little so that the world's next updates place the object.
+    script, last = debug_menu_script(chr_dbg, page + [0], open_at=STATUE_OPEN_AT, hold_last=MENU_MODIFIER)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 60)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     statues = r["online"]["statues"]
@@ -7110,6 +7132,24 @@ def case_statue_test_registration_shows_on_the_statue_object():
     check(len(placed) == 1 and placed[0]["entity"] == 1007400 and placed[0]["drawn"] and
           all(abs(a - b) < 0.001 for a, b in zip(placed[0]["position"], at)),
           "the statue object is not switched on at the statue's place %s: %s" % (at, placed), p)
+
+
+def case_statue_test_entries_ignore_a_bare_decide():
+    # The own-statue list's test entries act only on the two-button decide: the decide key
+    # pressed alone on "テスト０" (register) and then on "テスト２" (five test statues)
+    # leaves the database as it was, with the view still on the list's third entry.
+    chr_dbg, page = statue_own_page()
+    script, last = debug_menu_script(chr_dbg, page + [0], open_at=STATUE_OPEN_AT)
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n" % (last, last + 3, last + 6)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 60)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / 石像 DB / 自分の石像一覧") and menu["cursor"] == 2,
+          "the decides did not land on the test entries: %r, cursor %d" % (menu["page"], menu["cursor"]), p)
+    statues = r["online"]["statues"]
+    check(statues["own"] == 0 and statues["held"] == [] and statues["items"] == 0,
+          "a bare decide ran a test entry: %s" % statues, p)
+    check([o["shows"] for o in statues["objects"]] == [False, False], "a statue object shows: %s" % statues["objects"], p)
 
 
 def case_left_item_wanders_into_the_vagrant_store():
