@@ -56,8 +56,11 @@ def statue_page_path():
 
 def decide_test_entry(frame):
     """The press that decides the own-statue list's first test entry ("テスト０"), the cursor
-    standing on it at `frame`; answers the script lines and the frame after them."""
-    return ["%d tap pad.a" % frame], frame + 6
+    standing on it at `frame`; answers the script lines and the frame after them. The entry acts
+    only on the decide key pressed while the menu's modifier key is held."""
+    hold = gloamward_check.MENU_MODIFIER
+    return ["%d down pad.%s" % (frame, hold), "%d tap pad.a" % (frame + 1),
+            "%d up pad.%s" % (frame + 3, hold)], frame + 8
 
 
 def alpha_script(gate, chr_dbg, page):
