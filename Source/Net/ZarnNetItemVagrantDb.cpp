@@ -240,10 +240,11 @@ void ZarnNetItemVagrantDb::StepSessionPackets() {
   if (own) {
     requestSent = false;
   } else if (!requestSent) {
+    // Asked for once the session can carry it to the host; until then it is tried again
+    // each update.
     tl_uint8 request[8];
     Packet(request, kRequestList, false, false, 0);
-    links.SendToHost(request);
-    requestSent = true;
+    requestSent = links.SendToHost(request);
   }
   tl_uint8 packet[8];
   tl_int32 member = -1;

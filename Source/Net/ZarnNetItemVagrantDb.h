@@ -81,7 +81,9 @@ class VagrantWorldLinks {
   virtual tl_int32 GetLocalPlayerBlock() { return -1; }
   // Session packets of kind 57 (8 bytes): to the host, to one member, to all; the next
   // received one with its sender (false when none is left) and whether the sender hosts.
-  virtual void SendToHost(const tl_uint8 (&packet)[8]) { (void)packet; }
+  // SendToHost answers whether the session took the packet for the host: false while the
+  // visitor is not yet in the host's world or the host member is not known.
+  virtual bool SendToHost(const tl_uint8 (&packet)[8]) { return (void)packet, false; }
   virtual void SendToMember(tl_int32 member, const tl_uint8 (&packet)[8]) { (void)member, (void)packet; }
   virtual void SendToAll(const tl_uint8 (&packet)[8]) { (void)packet; }
   virtual bool Receive(tl_uint8 (&packet)[8], tl_int32* member, bool* fromHost) {

@@ -366,9 +366,11 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
     at[3] = 0.0f;
     items->SpawnLotAtPosition(lotId, at, 0.0f, 0, -1);
   }
+  // The block of the floor the local player stands on (a player has no map part, so its
+  // part's block index stays -1).
   tl_int32 GetLocalPlayerBlock() override {
     const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && chrs->localPlayer ? chrs->localPlayer->blockIndex : -1;
+    return chrs && chrs->localPlayer ? chrs->localPlayer->GetFloorBlockIndex() : -1;
   }
   bool GetItemRow(tl_int32 itemId, ItemRow* row) override {
     const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(itemId) >> 28);
@@ -426,8 +428,18 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
   }
 
   // ---- the vagrant enemies' session packets (kind 57, 8 bytes)
-  void SendToHost(const tl_uint8 (&packet)[8]) override {
-    if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SendToHost(kVagrantKind, packet, 8);
+  // Only once the visitor is in the host's world with the host among its members: before
+  // that the session refuses the kind, and the one request would be spent for nothing. A
+  // packet the stream cannot take at once waits in the session's retry queue.
+  bool SendToHost(const tl_uint8 (&packet)[8]) override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    if (!s || s->GetState() != kSessionClient || s->GetPhase() != kPhaseInWorld || s->GetMemberCount() < 2 ||
+        !s->GetHostHandle().IsValid())
+      return false;
+    s->SendToHost(kVagrantKind, packet, 8);
+    std::printf("gloamward: vagrant enemy list asked of the host\n");
+    std::fflush(stdout);
+    return true;
   }
   void SendToMember(tl_int32 member, const tl_uint8 (&packet)[8]) override {
     ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();

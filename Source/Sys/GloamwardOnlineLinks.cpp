@@ -842,7 +842,7 @@ void ReportOnline(ReportWriter& out) {
   out.EndArray();
   // The restriction's times, the vagrants lying on the ground as map items, and the
   // vagrant enemy slots of the loaded blocks with each one's character: whether it is
-  // shown, its NPC row and its hit points.
+  // shown, its NPC row, its hit points and its position.
   out.Number("forbid", vagrants ? vagrants->forbidTime : 0.0);
   out.Number("grace", vagrants ? vagrants->graceTime : 0.0);
   const MapItemManImpl* mapItems = MapItemManImpl::GetInstance();
@@ -870,6 +870,12 @@ void ReportOnline(ReportWriter& out) {
     out.Boolean("dead", chr && chr->GetEntry() && chr->GetEntry()->IsDead());
     out.Integer("npc_row", enemy ? enemy->npcParam.id : -1);
     out.Integer("hp", chr ? chr->hp : -1);
+    // Where the character stands (a hidden one stays where it was hidden).
+    tl_float32 at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (chr) chr->GetPosition(at);
+    out.BeginArray("position");
+    for (int k = 0; k < 3; ++k) out.Number("", at[k]);
+    out.EndArray();
     out.EndObject();
   }
   out.EndArray();

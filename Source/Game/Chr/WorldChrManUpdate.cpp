@@ -213,7 +213,11 @@ void WorldChrManImp::UpdateCharacters(tl_float32 dt) {
       if (r < activeBlockCount) ch->PreUpdate(dt);
       Node node{ch, dt};
       const tl_int32 level = ch->skipLevel;
-      if (ch->IsEntryInactive() || level <= -1 || (ch->debugFlags2 & kDebug2NoUpdate)) {
+      // A hidden character takes the reduced step only: no think, no motion and no
+      // physics-proxy step, so it stays where it was hidden (its collision is off, and a
+      // proxy stepped without it would fall through the floor).
+      const bool hidden = ch->entry && ch->entry->IsHidden();
+      if (ch->IsEntryInactive() || hidden || level <= -1 || (ch->debugFlags2 & kDebug2NoUpdate)) {
         skipped.push_back(node);
         continue;
       }

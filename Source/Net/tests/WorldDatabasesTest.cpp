@@ -2,6 +2,8 @@
 // what they place in the world, what they offer to whom, and what they save.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -858,6 +860,18 @@ class FakeVagrantWorld : public VagrantWorldLinks {
   void ShowEnemy(tl_int32 id, bool shown) override { shows.push_back(shown ? id : -id); }
   void SetEnemyVariant(tl_int32 id, bool a) override { variants.push_back(a ? id : -id); }
   void SpawnItemLotAt(tl_int32 id, tl_int32 lot) override { lots.push_back({id, lot}); }
+  // The session takes a packet for the host only once the host is reachable.
+  bool SendToHost(const tl_uint8 (&packet)[8]) override {
+    ++hostTries;
+    if (hostReachable) toHost.push_back(packet[0]);
+    return hostReachable;
+  }
+  void SendToMember(tl_int32 member, const tl_uint8 (&packet)[8]) override {
+    std::array<tl_uint8, 8> p;
+    std::memcpy(p.data(), packet, 8);
+    toMembers.push_back({member, p});
+  }
+  tl_int32 GetLocalPlayerBlock() override { return playerBlock; }
   bool Receive(tl_uint8 (&packet)[8], tl_int32* member, bool* fromHost) override {
     if (inbox.empty()) return false;
     std::memcpy(packet, inbox.front().bytes, 8);
@@ -876,6 +890,11 @@ class FakeVagrantWorld : public VagrantWorldLinks {
   std::vector<tl_int32> shows, variants;
   std::vector<std::pair<tl_int32, tl_int32>> lots;
   std::vector<In> inbox;
+  bool hostReachable = false;
+  tl_int32 hostTries = 0;
+  std::vector<tl_uint8> toHost;
+  std::vector<std::pair<tl_int32, std::array<tl_uint8, 8>>> toMembers;
+  tl_int32 playerBlock = 1;
 };
 
 class VagrantTest : public WorldDbTest {
@@ -1032,6 +1051,7 @@ TEST_F(VagrantTest, OnlyTheOldestIsSentOncePerPeerAndPeersCannotForgeItems) {
 
 TEST_F(VagrantTest, AppearAndHideComeOnlyFromTheHostAwayFromOnesOwnWorld) {
   vworld.own = false;
+  vworld.hostReachable = true;
   vworld.enemies = {501};
   Db()->PlaceBlockEnemies(1);
   vworld.shows.clear();
@@ -1048,6 +1068,72 @@ TEST_F(VagrantTest, AppearAndHideComeOnlyFromTheHostAwayFromOnesOwnWorld) {
   EXPECT_EQ(vworld.shows, (std::vector<tl_int32>{501}));
   EXPECT_EQ(vworld.variants, (std::vector<tl_int32>{501}));
   EXPECT_TRUE(Db()->requestSent);
+}
+
+// A visitor asks its host for the enemy list once the session can carry the request: until
+// the host is reachable the request is tried again each update, then never again while
+// the visit lasts; back in its own world the flag is cleared for the next visit.
+TEST_F(VagrantTest, TheVisitorAsksTheHostOnceTheHostIsReachable) {
+  vworld.own = false;
+  vworld.enemies = {501};
+  Db()->PlaceBlockEnemies(1);
+  Db()->Update(0.0f);
+  Db()->Update(0.0f);
+  EXPECT_EQ(vworld.hostTries, 2);
+  EXPECT_TRUE(vworld.toHost.empty());
+  EXPECT_FALSE(Db()->requestSent);
+  vworld.hostReachable = true;
+  for (int i = 0; i < 3; ++i) Db()->Update(0.0f);
+  EXPECT_EQ(vworld.toHost, (std::vector<tl_uint8>{0}));
+  EXPECT_TRUE(Db()->requestSent);
+  vworld.own = true;
+  Db()->Update(0.0f);
+  EXPECT_FALSE(Db()->requestSent);
+  vworld.own = false;
+  Db()->Update(0.0f);
+  EXPECT_EQ(vworld.toHost, (std::vector<tl_uint8>{0, 0}));
+  // Without enemy slots nothing is asked.
+  Db()->ClearBlockEnemies(false, -1);
+  vworld.own = true;
+  Db()->Update(0.0f);
+  vworld.own = false;
+  Db()->Update(0.0f);
+  EXPECT_EQ(vworld.toHost.size(), 2u);
+}
+
+// The host answers a request with one appear message per shown, living enemy of the
+// block its player stands in, to the member that asked; a visitor's request is ignored.
+TEST_F(VagrantTest, TheHostAnswersARequestWithItsShownEnemiesOfThePlayersBlock) {
+  Peer peer(Db(), 'P', 120.0f, 1, 0);
+  Receive(peer, Vagrant(1000, 10, 1));
+  Receive(peer, Vagrant(1000, 20, 2));
+  Db()->Update(0.0f);
+  vworld.enemies = {501, 502, 503};
+  Db()->PlaceBlockEnemies(1);
+  Db()->Update(0.0f);  // 501 (A) and 502 (B) appear; 503 carries nothing
+  FakeVagrantWorld::In request{{0, 0, 0, 0, 0, 0, 0, 0}, false};
+  const struct {
+    bool own;
+    tl_int32 playerBlock;
+    std::vector<std::array<tl_uint8, 8>> answers;
+  } cases[] = {
+      {true, 1, {{1, 1, 0, 0, 0xF5, 0x01, 0, 0}, {1, 0, 0, 0, 0xF6, 0x01, 0, 0}}},
+      {true, 2, {}},   // the host's player is elsewhere
+      {false, 1, {}},  // only the host answers
+  };
+  for (const auto& c : cases) {
+    vworld.own = c.own;
+    vworld.playerBlock = c.playerBlock;
+    vworld.toMembers.clear();
+    vworld.inbox = {request};
+    Db()->Update(0.0f);
+    std::vector<std::array<tl_uint8, 8>> got;
+    for (const auto& m : vworld.toMembers) {
+      EXPECT_EQ(m.first, 3);
+      got.push_back(m.second);
+    }
+    EXPECT_EQ(got, c.answers) << c.own << " " << c.playerBlock;
+  }
 }
 
 TEST_F(VagrantTest, ItemsAndTheRestrictionComeBackFromTheSaveSection) {

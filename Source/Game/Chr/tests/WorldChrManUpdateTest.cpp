@@ -160,6 +160,21 @@ TEST_F(WorldChrManUpdate, ThePassRunsEachLevelOnItsPhase) {
   }
 }
 
+// A character hidden at level 0 (a vagrant enemy waiting for its vagrant) takes the reduced
+// step, not the full one: nothing moves it while it is hidden. Shown again, it runs in full.
+TEST_F(WorldChrManUpdate, AHiddenCharacterTakesTheReducedStepOnly) {
+  std::vector<SchedChr*> c = Fill(2);
+  c[0]->skipLevel = 0;
+  c[1]->skipLevel = 0;
+  c[1]->SetVagrantHidden(true);
+  man->UpdateCharacters(0.033333335f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Pre0", "Pre1", "Update0", "Post0", "Light1", "Skipped1"}));
+  c[1]->SetVagrantHidden(false);
+  g_calls.clear();
+  man->UpdateCharacters(0.033333335f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Pre0", "Pre1", "Update0", "Update1", "Post0", "Post1"}));
+}
+
 }  // namespace
 // The local player's own stages outside the character pass: its update and
 // post-update, and nothing for the other characters; the game flow's hook runs the same.

@@ -7183,8 +7183,10 @@ def case_left_item_wanders_into_the_vagrant_store():
 
 
 # The sample block's vagrant enemy: the item enemy its floor names, with its two NPC rows
-# (variant A 349000 of 60 hit points, variant B 349050 of 70).
+# (variant A 349000 of 60 hit points, variant B 349050 of 70), placed on the floor at
+# VAGRANT_ENEMY_AT.
 VAGRANT_ENEMY, VAGRANT_ENEMY_ID = "c2230_0050", 1000970
+VAGRANT_ENEMY_AT = (6.5, 0.0, 8.0)
 
 
 def run_with_vagrants(wanders, args, script=None):
@@ -7202,14 +7204,19 @@ def run_with_vagrants(wanders, args, script=None):
 
 def case_vagrant_enemy_carries_what_wandered_often():
     # Without vagrants the block's load lists its vagrant enemy as an unassigned slot and
-    # hides its character: the player's blow on it is not taken.
+    # hides its character: the player's blow on it is not taken. Hidden, nothing moves it:
+    # long after the load it still stands where it was placed, alive (its collision is off,
+    # so a character still stepped would have fallen through the floor).
     args = ["--headless", "--map", "m10_00_00_00", "--frames", "700"]
-    p, r = run_with_report(args + ["--hit-at", "650", VAGRANT_ENEMY])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1800", "--hit-at", "650", VAGRANT_ENEMY])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     v = r["online"]["vagrants"]
     check([(e["entity"], e["block"], e["assigned"], e["exists"], e["shown"]) for e in v["enemies"]] ==
           [(VAGRANT_ENEMY_ID, 0, False, True, False)], "the slots without vagrants: %s" % v, p)
     check(v["enemies"][0]["hp"] == 60 and "was not taken" in p.stderr, "the hidden enemy was hit: %s" % v, p)
+    hidden = v["enemies"][0]
+    check(not hidden["dead"] and all(abs(a - b) < 0.05 for a, b in zip(hidden["position"], VAGRANT_ENEMY_AT)),
+          "the hidden enemy moved from %s: %s" % (VAGRANT_ENEMY_AT, hidden), p)
     # Two vagrants received, wandered 10 and 9 times: the block's load gives the first to
     # its item enemy as variant A (shown with the row 349000 and its hit points), lays the
     # second on the ground as a map item; the store keeps neither.
