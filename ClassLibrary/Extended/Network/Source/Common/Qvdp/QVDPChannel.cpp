@@ -247,6 +247,14 @@ tl_uint32 QVDPChannel::NextLength() {
   return length;
 }
 
+bool QVDPChannel::MaySend() const {
+  if (!out_) return false;
+  const bool live = state_ != kDead && state_ != kIdle;
+  if (live && (waitPackets_ > 0 || waitBytes_ > 0 || !retransmitQueue_.empty() || out_->MayHaveWholeUnsent()))
+    return true;
+  return pendingControl_ != kQvdpAck;
+}
+
 bool QVDPChannel::HasPending() {
   if (pendingControl_ != kQvdpAck) return true;
   if (!out_ || state_ == kDead || state_ == kIdle) return false;
@@ -483,6 +491,7 @@ void QVDPChannel::OnData(tl_uint16 seq, const tl_uint8* payload, tl_uint32 size,
     std::vector<tl_uint8> bytes = in_->spare_.Take();
     bytes.assign(payload, payload + size);
     in_->packets_.push_back({seq, more, std::move(bytes)});
+    in_->CountPacketsLocked();
     in_->used_ += size + 4;
   }
   ++storedPackets_;
@@ -946,13 +955,15 @@ tl_uint64 QVDPChannel::StallTimeout() const {
 // Any packet stored or read is progress and starts the count again.
 bool QVDPChannel::Stalled() {
   if (state_ < kEstablished || state_ == kClosed || state_ == kDead || !in_ || !out_) return false;
-  {
+  const tl_uint32 read = in_->PacketsRead();
+  if (read != packetsReadSeen_) {
+    packetsReadSeen_ = read;
+    return false;
+  }
+  // An empty input holds no partial message: its lock is not needed.
+  if (ownBuffer_ != 0 && in_->HoldsPackets()) {
     TLScopedLock guard(in_->lock_);
-    if (in_->packetsRead_ != packetsReadSeen_) {
-      packetsReadSeen_ = in_->packetsRead_;
-      return false;
-    }
-    if (ownBuffer_ != 0 && in_->FrontIncompleteLocked()) {
+    if (in_->FrontIncompleteLocked()) {
       const tl_uint64 window = (static_cast<tl_uint64>(in_->FreeBytes()) * 255 / ownBuffer_) * ownBuffer_ / 255;
       if (window < static_cast<tl_uint64>(mss_) + 4) return true;
     }

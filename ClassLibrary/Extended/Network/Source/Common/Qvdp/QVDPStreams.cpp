@@ -185,7 +185,8 @@ bool QVDPOutputStream::IsOpen() {
   return state_ == kOpen && writable_;
 }
 
-bool QVDPOutputStream::CanSendPacket() { return channel_ && channel_->NextLength() != 0; }
+// The send pump's first look: the exact answer comes with the packet's length.
+bool QVDPOutputStream::CanSendPacket() { return channel_ && channel_->MaySend(); }
 
 bool QVDPOutputStream::HasPendingPacket() { return channel_ && channel_->HasPending(); }
 
@@ -225,6 +226,7 @@ bool QVDPInputStream::Open(tl_uint32 size) {
   if (state_ != kClosed) TL_PANIC("InputStream must be closed to be open. Logical error.");
   capacity_ = size;
   packets_.clear();
+  CountPacketsLocked();
   used_ = 0;
   readInPacket_ = 0;
   nextRead_ = 0;
@@ -288,11 +290,12 @@ tl_int64 QVDPInputStream::Take(void* buffer, tl_int64 count) {
     used_ -= size + 4;
     spare_.Keep(it->bytes);
     packets_.erase(it);
-    ++packetsRead_;
+    packetsRead_.store(packetsRead_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     readInPacket_ = 0;
     nextRead_ = QVDPSeq::Add(nextRead_, 1);
     if (!more) break;
   }
+  CountPacketsLocked();
   return copied;
 }
 
@@ -319,6 +322,7 @@ void QVDPInputStream::Close() {
   TLScopedLock guard(lock_);
   state_ = kClosed;
   packets_.clear();
+  CountPacketsLocked();
   used_ = 0;
   readInPacket_ = 0;
 }

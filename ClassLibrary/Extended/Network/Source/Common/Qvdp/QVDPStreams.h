@@ -190,6 +190,10 @@ class QVDPInputStream : public UDPInputStream {
   bool FrontIncompleteLocked();
   const Packet* Find(tl_uint16 seq) const;
   tl_uint32 FreeBytes() const { return used_ < capacity_ ? capacity_ - used_ : 0; }
+  // Kept under the lock beside the packets, read without it by the channel's step.
+  void CountPacketsLocked() { holding_.store(!packets_.empty(), std::memory_order_release); }
+  bool HoldsPackets() const { return holding_.load(std::memory_order_acquire); }
+  tl_uint32 PacketsRead() const { return packetsRead_.load(std::memory_order_acquire); }
 
   QVDPChannel* channel_ = nullptr;
   std::vector<Packet> packets_;  // in arrival order
@@ -198,7 +202,9 @@ class QVDPInputStream : public UDPInputStream {
   tl_uint32 used_ = 0;
   tl_uint32 readInPacket_ = 0;
   tl_uint16 nextRead_ = 0;
-  tl_uint32 packetsRead_ = 0;  // counts packets taken out by the reader
+  // Counts packets taken out by the reader (written under the lock).
+  std::atomic<tl_uint32> packetsRead_{0};
+  std::atomic<bool> holding_{false};  // packets_ is not empty
 };
 
 class QVDPIOStreamFactory : public IOStreamFactory {
