@@ -4,6 +4,9 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "Platform/Net/Winsock.h"
 
 namespace Winsock {
@@ -234,6 +237,51 @@ TEST_F(WinsockTest, DatagramsAndTheRefusedReceive) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(error, WSAECONNRESET);
+}
+
+// The datagram calls of a thread that has just used a socket still see it closed, its
+// number taken by a socket this layer did not make, or the layer cleaned up.
+TEST_F(WinsockTest, DatagramCallsSeeAClosedSocketAndTheCleanUp) {
+  SOCKET s = Make(SOCK_DGRAM);
+  sockaddr_in any = Loopback(0);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  sockaddr_in to = Loopback(PortOf(s));
+  char buffer[16];
+  auto receive = [&] {
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    return recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  };
+  ASSERT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  ASSERT_EQ(sendto(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1);
+
+  // The lowest free number goes to the next descriptor: a socket of the system alone.
+  ASSERT_EQ(closesocket(s), 0);
+  sockets_.clear();
+  const int foreign = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  ASSERT_EQ(foreign, static_cast<int>(s));
+  EXPECT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  EXPECT_EQ(sendto(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  ::close(foreign);
+
+  // After the last clean-up nothing is served until the next start.
+  SOCKET t = Winsock::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_NE(t, INVALID_SOCKET);
+  ASSERT_EQ(bind(t, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  s = t;
+  ASSERT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  ASSERT_EQ(WSACleanup(), 0);
+  EXPECT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+  EXPECT_EQ(sendto(t, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+  WSADATA data;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  EXPECT_EQ(closesocket(t), 0);
 }
 
 TEST_F(WinsockTest, OptionsTheSystemLacksAreEmulatedOrKept) {
