@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -35,6 +36,9 @@ struct SocketState {
 
 struct NetState {
   std::mutex lock;
+  // Moves on (under the lock) whenever a socket is made or closed and at each clean-up:
+  // what a thread checked before stays true while it holds.
+  std::atomic<std::uint64_t> generation{1};
   int startCount = 0;
   std::uint32_t ownAddress = 0;
   std::map<int, SocketState> sockets;
@@ -194,6 +198,7 @@ int WSACleanup() {
   std::lock_guard<std::mutex> guard(State().lock);
   if (!Started()) return Fail(WSANOTINITIALISED);
   --State().startCount;
+  State().generation.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -215,6 +220,7 @@ SOCKET socket(int family, int type, int protocol) {
   st.stream = type == SOCK_STREAM;
   st.writeArmed = !st.stream;
   State().sockets[fd] = st;
+  State().generation.fetch_add(1, std::memory_order_release);
   return static_cast<SOCKET>(fd);
 }
 
@@ -225,6 +231,7 @@ int closesocket(SOCKET s) {
   if (!st) return SOCKET_ERROR;
   if (st->event) st->event->socket = INVALID_SOCKET;
   State().sockets.erase(Fd(s));
+  State().generation.fetch_add(1, std::memory_order_release);
   // The descriptor is gone whatever close reports (an interrupted close included).
   ::close(Fd(s));
   return 0;
@@ -317,6 +324,7 @@ SOCKET accept(SOCKET s, sockaddr* address, int* length) {
   st.connected = true;
   st.writeArmed = true;
   State().sockets[fd] = st;
+  State().generation.fetch_add(1, std::memory_order_release);
   return static_cast<SOCKET>(fd);
 }
 
@@ -334,6 +342,45 @@ int send(SOCKET s, const char* data, int length, int flags) {
   return static_cast<int>(sent);
 }
 
+namespace {
+
+// The datagram calls run on a network thread many times a frame. Each thread keeps the few
+// sockets it last found under the lock, with their kind, for as long as the generation
+// stays: the call itself then takes no lock.
+struct CheckedSocket {
+  SOCKET socket = INVALID_SOCKET;
+  std::uint64_t generation = 0;
+  bool stream = false;
+};
+constexpr unsigned kCheckedSockets = 4;
+thread_local CheckedSocket checkedSockets[kCheckedSockets];
+thread_local unsigned nextChecked = 0;
+
+// Whether s is a socket of this layer, started, and whether it is a stream; false with the
+// error left as the checks under the lock leave it.
+bool CheckSocket(SOCKET s, bool* stream) {
+  const std::uint64_t current = State().generation.load(std::memory_order_acquire);
+  for (const CheckedSocket& checked : checkedSockets) {
+    if (checked.socket == s && checked.generation == current) {
+      *stream = checked.stream;
+      return true;
+    }
+  }
+  std::lock_guard<std::mutex> guard(State().lock);
+  if (!Started()) {
+    Fail(WSANOTINITIALISED);
+    return false;
+  }
+  SocketState* st = Find(s);
+  if (!st) return false;
+  *stream = st->stream;
+  checkedSockets[nextChecked++ % kCheckedSockets] =
+      CheckedSocket{s, State().generation.load(std::memory_order_relaxed), st->stream};
+  return true;
+}
+
+}  // namespace
+
 int recv(SOCKET s, char* buffer, int length, int flags) {
   std::lock_guard<std::mutex> guard(State().lock);
   if (!Started()) return Fail(WSANOTINITIALISED);
@@ -346,31 +393,32 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
 }
 
 int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to, int toLength) {
-  std::lock_guard<std::mutex> guard(State().lock);
-  if (!Started()) return Fail(WSANOTINITIALISED);
-  SocketState* st = Find(s);
-  if (!st) return SOCKET_ERROR;
+  bool stream;
+  if (!CheckSocket(s, &stream)) return SOCKET_ERROR;
   if (length < 0 || (!data && length > 0)) return Fail(WSAEFAULT);
   if (to && toLength < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
   ssize_t sent = ::sendto(Fd(s), data, static_cast<size_t>(length), flags | MSG_NOSIGNAL, to,
                           to ? static_cast<socklen_t>(toLength) : 0);
   if (sent < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK) st->writeArmed = true;
-    return FailErrno(!st->stream);
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      // The next writable state is reported as an event.
+      std::lock_guard<std::mutex> guard(State().lock);
+      if (SocketState* st = Find(s)) st->writeArmed = true;
+    }
+    return Fail(FromErrno(error, !stream));
   }
   return static_cast<int>(sent);
 }
 
 int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
-  std::lock_guard<std::mutex> guard(State().lock);
-  if (!Started()) return Fail(WSANOTINITIALISED);
-  SocketState* st = Find(s);
-  if (!st) return SOCKET_ERROR;
+  bool stream;
+  if (!CheckSocket(s, &stream)) return SOCKET_ERROR;
   if (length < 0 || (!buffer && length > 0)) return Fail(WSAEFAULT);
   socklen_t sysLength = fromLength ? static_cast<socklen_t>(*fromLength) : 0;
   ssize_t got = ::recvfrom(Fd(s), buffer, static_cast<size_t>(length), flags, from,
                            from && fromLength ? &sysLength : nullptr);
-  if (got < 0) return FailErrno(!st->stream);
+  if (got < 0) return FailErrno(!stream);
   if (from && fromLength) *fromLength = static_cast<int>(sysLength);
   return static_cast<int>(got);
 }

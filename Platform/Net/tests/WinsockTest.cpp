@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "Platform/Net/Winsock.h"
 
@@ -234,6 +238,95 @@ TEST_F(WinsockTest, DatagramsAndTheRefusedReceive) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(error, WSAECONNRESET);
+}
+
+// The datagram calls of a thread that has just used a socket still see it closed, its
+// number taken by a socket this layer did not make, or the layer cleaned up.
+TEST_F(WinsockTest, DatagramCallsSeeAClosedSocketAndTheCleanUp) {
+  SOCKET s = Make(SOCK_DGRAM);
+  sockaddr_in any = Loopback(0);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  sockaddr_in to = Loopback(PortOf(s));
+  char buffer[16];
+  auto receive = [&] {
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    return recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  };
+  ASSERT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  ASSERT_EQ(sendto(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1);
+
+  // The lowest free number goes to the next descriptor: a socket of the system alone.
+  ASSERT_EQ(closesocket(s), 0);
+  sockets_.clear();
+  const int foreign = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  ASSERT_EQ(foreign, static_cast<int>(s));
+  EXPECT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  EXPECT_EQ(sendto(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  ::close(foreign);
+
+  // After the last clean-up nothing is served until the next start.
+  SOCKET t = Winsock::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_NE(t, INVALID_SOCKET);
+  ASSERT_EQ(bind(t, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  s = t;
+  ASSERT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  ASSERT_EQ(WSACleanup(), 0);
+  EXPECT_EQ(receive(), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+  EXPECT_EQ(sendto(t, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+  WSADATA data;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  EXPECT_EQ(closesocket(t), 0);
+}
+
+// One thread exchanges datagrams while another makes and closes sockets: every datagram
+// arrives, and the checks kept by the first thread follow the other's changes.
+TEST_F(WinsockTest, DatagramsFlowWhileAnotherThreadMakesAndClosesSockets) {
+  SOCKET a = Make(SOCK_DGRAM), b = Make(SOCK_DGRAM);
+  sockaddr_in any = Loopback(0);
+  ASSERT_EQ(bind(a, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  ASSERT_EQ(bind(b, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  const sockaddr_in to = Loopback(PortOf(b));
+  std::atomic<bool> stop{false};
+  std::atomic<int> made{0};
+  std::atomic<bool> failed{false};
+  std::thread churn([&] {
+    while (!stop.load()) {
+      SOCKET t = Winsock::socket(AF_INET, made.load() % 2 ? SOCK_STREAM : SOCK_DGRAM, 0);
+      if (t == INVALID_SOCKET || closesocket(t) != 0) {
+        failed.store(true);
+        break;
+      }
+      made.fetch_add(1);
+    }
+  });
+  while (made.load() == 0 && !failed.load()) std::this_thread::yield();
+  const int kDatagrams = 2000;
+  int received = 0;
+  char buffer[16];
+  for (int i = 0; i < kDatagrams; ++i) {
+    if (sendto(a, "ping", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 4) break;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool got = false;
+    while (!got && std::chrono::steady_clock::now() < end) {
+      sockaddr_in from{};
+      int fromLength = sizeof from;
+      got = recvfrom(b, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength) == 4;
+      if (!got && WSAGetLastError() != WSAEWOULDBLOCK) break;
+    }
+    if (!got) break;
+    ++received;
+  }
+  stop.store(true);
+  churn.join();
+  EXPECT_FALSE(failed.load());
+  EXPECT_EQ(received, kDatagrams);
 }
 
 TEST_F(WinsockTest, OptionsTheSystemLacksAreEmulatedOrKept) {

@@ -215,6 +215,39 @@ TEST_F(QvdpSocketTest, MessagesWrittenOneAtATimeEachGoOutOnceInTurn) {
   for (int i = 1; i < kMessages; ++i) EXPECT_EQ(WireSeq(data[i]), TLNWD::QVDPSeq::Add(WireSeq(data[i - 1]), 1));
 }
 
+// A message written in pieces without a flush: its whole packets leave as they fill, in
+// turn; the open last one waits for the flush and then completes the message.
+TEST_F(QvdpSocketTest, WholePacketsOfAMessageStillBeingWrittenGoOutBeforeItsFlush) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  tl_int32 segment = 0, length = 4;
+  ASSERT_TRUE(a.socket->GetOption(TLNWD::UDPSocketBase::kOptionMaxMessageSize, &segment, &length));
+  const size_t payload = static_cast<size_t>(segment) - TLNWD::kQvdpHeaderSize;
+  const std::string message = Message(7, 2 * payload + payload / 2);
+  TLIO::TLOutputStream* out = a.socket->GetOutputStream(id);
+  ASSERT_NE(out, nullptr);
+  for (size_t at = 0; at < message.size(); at += 500) {
+    const tl_int32 n = static_cast<tl_int32>(std::min<size_t>(500, message.size() - at));
+    ASSERT_EQ(out->Write(message.data() + at, n), n);
+  }
+  ASSERT_TRUE(link.RunUntil([&] { return a.SentOfType(TLNWD::kQvdpMore).size() == 2; }, 100, 20));
+  for (int i = 0; i < 20; ++i) link.Step(20);
+  const auto more = a.SentOfType(TLNWD::kQvdpMore);
+  ASSERT_EQ(more.size(), 2u);
+  EXPECT_EQ(WireSeq(more[1]), TLNWD::QVDPSeq::Add(WireSeq(more[0]), 1));
+  EXPECT_TRUE(a.SentOfType(TLNWD::kQvdpData).empty());
+  EXPECT_EQ(b.Read(0), "");
+  out->Flush();
+  std::string got;
+  ASSERT_TRUE(link.RunUntil([&] { return !(got = b.Read(0)).empty(); }, 100, 20));
+  EXPECT_EQ(got, message);
+  const auto last = a.SentOfType(TLNWD::kQvdpData);
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(WireSeq(last[0]), TLNWD::QVDPSeq::Add(WireSeq(more[1]), 1));
+}
+
 TEST_F(QvdpSocketTest, FullInputRingDropsAndTheSenderRetransmits) {
   QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000, 4096);
   QvdpLink link(a, b);

@@ -166,6 +166,7 @@ bool QVDPChannel::WriteSyn() {
   out_->held_ += size + 4;
   out_->maxHeld_ = std::max(out_->maxHeld_, out_->held_);
   out_->nextSeq_ = QVDPSeq::Add(isn, 1);
+  out_->NoteWholePacketLocked();
   out_->writable_ = true;
   lastAcked_ = QVDPSeq::Add(isn, -1);
   return true;
@@ -185,6 +186,7 @@ void QVDPChannel::WriteFin() {
   out_->packets_.push_back(std::move(packet));
   out_->held_ += kQvdpHeaderSize + 4;
   out_->nextSeq_ = QVDPSeq::Add(out_->nextSeq_, 1);
+  out_->NoteWholePacketLocked();
 }
 
 tl_uint64 QVDPChannel::SendWindow() const {
@@ -207,19 +209,20 @@ QVDPChannel::NextKind QVDPChannel::Decide(tl_uint32* length, QVDPOutputStream::P
     *length = sizeof report_;
     return kSendReport;
   }
-  TLScopedLock guard(out_->lock_);
-  while (live && !retransmitQueue_.empty()) {
-    if (QVDPOutputStream::Packet* stored = FindStored(retransmitQueue_.front())) {
-      *packet = stored;
-      *length = static_cast<tl_uint32>(stored->bytes.size());
-      return kSendRetransmission;
+  // Nothing to retransmit and nothing whole written: the stream's lock is not needed.
+  if (live && (!retransmitQueue_.empty() || out_->MayHaveWholeUnsent())) {
+    TLScopedLock guard(out_->lock_);
+    while (!retransmitQueue_.empty()) {
+      if (QVDPOutputStream::Packet* stored = FindStored(retransmitQueue_.front())) {
+        *packet = stored;
+        *length = static_cast<tl_uint32>(stored->bytes.size());
+        return kSendRetransmission;
+      }
+      retransmitQueue_.pop_front();  // acknowledged meanwhile
     }
-    retransmitQueue_.pop_front();  // acknowledged meanwhile
-  }
-  if (live && !out_->hold_) {
     std::deque<QVDPOutputStream::Packet>& packets = out_->packets_;
-    const tl_uint32 i = out_->FirstUnsentLocked();
-    if (i < packets.size() && !(i + 1 == packets.size() && out_->packetOpen_)) {
+    const tl_uint32 i = out_->hold_ ? static_cast<tl_uint32>(packets.size()) : out_->NextWholeUnsentLocked();
+    if (i < packets.size()) {
       tl_uint64 need = out_->inFlight_ + packets[i].bytes.size() + 4;
       if (need <= SendWindow()) {
         *packet = &packets[i];
@@ -244,16 +247,27 @@ tl_uint32 QVDPChannel::NextLength() {
   return length;
 }
 
+bool QVDPChannel::MaySend() const {
+  if (!out_) return false;
+  const bool live = state_ != kDead && state_ != kIdle;
+  if (live && (waitPackets_ > 0 || waitBytes_ > 0 || !retransmitQueue_.empty() || out_->MayHaveWholeUnsent()))
+    return true;
+  return pendingControl_ != kQvdpAck;
+}
+
 bool QVDPChannel::HasPending() {
   if (pendingControl_ != kQvdpAck) return true;
   if (!out_ || state_ == kDead || state_ == kIdle) return false;
   if (waitPackets_ > 0 || waitBytes_ > 0 || !retransmitQueue_.empty()) return true;
+  if (!out_->MayHaveWholeUnsent()) return false;
   TLScopedLock guard(out_->lock_);
-  const tl_uint32 i = out_->FirstUnsentLocked();
-  return i < out_->packets_.size() && !(i + 1 == out_->packets_.size() && out_->packetOpen_);
+  return out_->NextWholeUnsentLocked() < out_->packets_.size();
 }
 
 std::pair<const tl_uint8*, tl_uint8> QVDPChannel::TakePacket() {
+  if (!out_) return {nullptr, 0};
+  // One hold of the stream's lock for the choice and the send it makes.
+  TLScopedLock guard(out_->lock_);
   tl_uint32 length;
   QVDPOutputStream::Packet* packet;
   switch (Decide(&length, &packet)) {
@@ -265,16 +279,15 @@ std::pair<const tl_uint8*, tl_uint8> QVDPChannel::TakePacket() {
       Stamp(report_, sizeof report_, false);
       return {report_, 0};
     case kSendRetransmission: {
-      TLScopedLock guard(out_->lock_);
       retransmitQueue_.pop_front();
       Stamp(packet->bytes.data(), length, false);
       tl_uint8 type = packet->bytes[kQvdpType] % kQvdpWithAck;
       return {packet->bytes.data(), static_cast<tl_uint8>(type == kQvdpSyn)};
     }
     case kSendNew: {
-      TLScopedLock guard(out_->lock_);
       packet->sent = true;
       out_->inFlight_ += length + 4;
+      out_->NextWholeUnsentLocked();  // clears the hint when this was the last whole one
       Stamp(packet->bytes.data(), length, true);
       tl_uint8 type = packet->bytes[kQvdpType] % kQvdpWithAck;
       return {packet->bytes.data(), static_cast<tl_uint8>(type == kQvdpSyn)};
@@ -295,13 +308,15 @@ std::pair<const tl_uint8*, tl_uint8> QVDPChannel::TakePacket() {
 void QVDPChannel::SkipAnnounced() {
   // The datagram socket could not take the announced packet: it goes as if sent (a new
   // packet then waits for its retransmission), so the send pump moves on.
+  if (!out_) return;
+  TLScopedLock guard(out_->lock_);
   tl_uint32 length;
   QVDPOutputStream::Packet* packet;
   NextKind kind = Decide(&length, &packet);
   if (kind == kSendNew) {
-    TLScopedLock guard(out_->lock_);
     packet->sent = true;
     out_->inFlight_ += length + 4;
+    out_->NextWholeUnsentLocked();
     unacked_.push_back({packet->seq, length, false, 0, socket_->Now()});
   } else if (kind == kSendRetransmission) {
     retransmitQueue_.pop_front();
@@ -473,7 +488,10 @@ void QVDPChannel::OnData(tl_uint16 seq, const tl_uint8* payload, tl_uint32 size,
     TLScopedLock guard(in_->lock_);
     if (in_->state_ != UDPInputStream::kOpen) return;
     if (static_cast<tl_uint64>(in_->FreeBytes()) < static_cast<tl_uint64>(size) + 4) return;  // full
-    in_->packets_.push_back({seq, more, std::vector<tl_uint8>(payload, payload + size)});
+    std::vector<tl_uint8> bytes = in_->spare_.Take();
+    bytes.assign(payload, payload + size);
+    in_->packets_.push_back({seq, more, std::move(bytes)});
+    in_->CountPacketsLocked();
     in_->used_ += size + 4;
   }
   ++storedPackets_;
@@ -581,11 +599,15 @@ bool QVDPChannel::AllSentAcknowledged() const {
 void QVDPChannel::ProcessAck(tl_uint16 ack) {
   if (state_ == kIdle || state_ == kListening || state_ == kRejecting || state_ == kDead || !out_) return;
   const tl_uint64 now = socket_->Now();
-  tl_uint16 lastSent = lastSequenceSent();
-  tl_uint32 ahead = QVDPSeq::Ahead(ack, lastAcked_);
-  if (ahead == 0 || ahead > QVDPSeq::Ahead(lastSent, lastAcked_)) return;
-  lastAcked_ = ack;
-  FreeAcknowledged(ack);
+  {
+    // One hold of the stream's lock for the last sequence sent and the packets freed.
+    TLScopedLock guard(out_->lock_);
+    const tl_uint16 lastSent = QVDPSeq::Add(out_->nextSeq_, -1);
+    tl_uint32 ahead = QVDPSeq::Ahead(ack, lastAcked_);
+    if (ahead == 0 || ahead > QVDPSeq::Ahead(lastSent, lastAcked_)) return;
+    lastAcked_ = ack;
+    FreeAcknowledged(ack);
+  }
   tl_uint64 acked = 0;
   bool haveSample = false;
   tl_uint64 sample = 0;
@@ -882,8 +904,11 @@ void QVDPChannel::Step(tl_uint64 now) {
   }
   // Before a SYN there is nothing to acknowledge.
   if (state_ != kListening && state_ != kRejecting) AckStep(now);
-  bool open, empty;
-  {
+  // Only a closing channel looks at what the writer left.
+  const bool closing =
+      state_ == kClosingPending || state_ == kPeerClosedPending || state_ == kClosing || state_ == kPeerClosed;
+  bool open = false, empty = false;
+  if (closing) {
     TLScopedLock guard(out_->lock_);
     open = out_->packetOpen_;
     empty = out_->packets_.empty();
@@ -930,22 +955,25 @@ tl_uint64 QVDPChannel::StallTimeout() const {
 // Any packet stored or read is progress and starts the count again.
 bool QVDPChannel::Stalled() {
   if (state_ < kEstablished || state_ == kClosed || state_ == kDead || !in_ || !out_) return false;
-  {
+  const tl_uint32 read = in_->PacketsRead();
+  if (read != packetsReadSeen_) {
+    packetsReadSeen_ = read;
+    return false;
+  }
+  // An empty input holds no partial message: its lock is not needed.
+  if (ownBuffer_ != 0 && in_->HoldsPackets()) {
     TLScopedLock guard(in_->lock_);
-    if (in_->packetsRead_ != packetsReadSeen_) {
-      packetsReadSeen_ = in_->packetsRead_;
-      return false;
-    }
-    if (ownBuffer_ != 0 && in_->FrontIncompleteLocked()) {
+    if (in_->FrontIncompleteLocked()) {
       const tl_uint64 window = (static_cast<tl_uint64>(in_->FreeBytes()) * 255 / ownBuffer_) * ownBuffer_ / 255;
       if (window < static_cast<tl_uint64>(mss_) + 4) return true;
     }
   }
+  if (!out_->MayHaveWholeUnsent()) return false;
   TLScopedLock guard(out_->lock_);
   if (!out_->peerKnown_ || out_->hold_) return false;
   const std::deque<QVDPOutputStream::Packet>& packets = out_->packets_;
-  const tl_uint32 i = out_->FirstUnsentLocked();
-  if (i >= packets.size() || (i + 1 == packets.size() && out_->packetOpen_)) return false;
+  const tl_uint32 i = out_->NextWholeUnsentLocked();
+  if (i >= packets.size()) return false;
   return packets[i].bytes.size() + 4 > out_->peerBuffer_;
 }
 

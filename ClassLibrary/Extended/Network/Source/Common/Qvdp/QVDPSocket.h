@@ -77,6 +77,9 @@ class QVDPChannel {
 
   // Datagram socket side, through the streams.
   tl_uint32 NextLength();
+  // False only when NextLength would be 0; true may still find nothing (the window full,
+  // the retransmissions acknowledged meanwhile). Takes no lock.
+  bool MaySend() const;
   std::pair<const tl_uint8*, tl_uint8> TakePacket();
   void SkipAnnounced();
   bool HasPending();

@@ -47,6 +47,7 @@ tl_uint64 QvdpLargestMessageFor(tl_uint64 peerBuffer, tl_uint32 payloadLimit) {
 void QVDPOutputStream::ClearProtocolFields() {
   packets_.clear();
   sentFront_ = 0;
+  wholeUnsent_.store(false, std::memory_order_relaxed);
   held_ = 0;
   maxHeld_ = 0;
   inFlight_ = 0;
@@ -101,8 +102,11 @@ tl_uint64 QVDPOutputStream::CostOf(tl_uint32 length) const {
   return length + packets * kQvdpPacketOverhead;
 }
 
-void QVDPOutputStream::StartPacket() {
-  Packet packet{nextSeq_, false, std::vector<tl_uint8>(kQvdpHeaderSize)};
+void QVDPOutputStream::StartPacket(tl_uint32 payload) {
+  Packet packet{nextSeq_, false, spare_.Take()};
+  // The packet's whole size at once, not grown as the data comes.
+  packet.bytes.reserve(kQvdpHeaderSize + payload);
+  packet.bytes.resize(kQvdpHeaderSize);
   QvdpWriteHeader(packet.bytes.data(), nextSeq_, 0, kQvdpMore, 0);
   nextSeq_ = QVDPSeq::Add(nextSeq_, 1);
   packets_.push_back(std::move(packet));
@@ -124,15 +128,12 @@ tl_int32 QVDPOutputStream::Write(const void* data, tl_int32 count) {
   tl_uint32 left = static_cast<tl_uint32>(count);
   const tl_uint32 limit = PayloadLimit();
   while (left > 0) {
-    if (!packetOpen_) {
-      StartPacket();
-      // The packet's whole size at once, not grown as the data comes.
-      packets_.back().bytes.reserve(kQvdpHeaderSize + (left < limit ? left : limit));
-    }
+    if (!packetOpen_) StartPacket(left < limit ? left : limit);
     std::vector<tl_uint8>& bytes = packets_.back().bytes;
     tl_uint32 room = limit - static_cast<tl_uint32>(bytes.size() - kQvdpHeaderSize);
     if (room == 0) {
       packetOpen_ = false;  // full, and more data follows
+      NoteWholePacketLocked();
       continue;
     }
     tl_uint32 n = left < room ? left : room;
@@ -170,6 +171,7 @@ void QVDPOutputStream::Flush() {
   if (!packetOpen_) return;
   packets_.back().bytes[kQvdpType] = kQvdpData;
   packetOpen_ = false;
+  NoteWholePacketLocked();
 }
 
 void QVDPOutputStream::Close() {
@@ -183,7 +185,8 @@ bool QVDPOutputStream::IsOpen() {
   return state_ == kOpen && writable_;
 }
 
-bool QVDPOutputStream::CanSendPacket() { return channel_ && channel_->NextLength() != 0; }
+// The send pump's first look: the exact answer comes with the packet's length.
+bool QVDPOutputStream::CanSendPacket() { return channel_ && channel_->MaySend(); }
 
 bool QVDPOutputStream::HasPendingPacket() { return channel_ && channel_->HasPending(); }
 
@@ -192,7 +195,9 @@ void QVDPOutputStream::CheckNotClosed() {
   if (state_ == kClosed) TL_PANIC("GetNextPacketLength() can not be called over closed stream. \nLogical error.");
 }
 
+// The datagram socket's questions hold the lock once, around the channel's own takes.
 tl_uint32 QVDPOutputStream::GetNextPacketLength() {
+  TLScopedLock guard(lock_);
   CheckNotClosed();
   tl_uint32 length = channel_ ? channel_->NextLength() : 0;
   announced_ = length != 0;
@@ -200,6 +205,7 @@ tl_uint32 QVDPOutputStream::GetNextPacketLength() {
 }
 
 std::pair<const tl_uint8*, tl_uint8> QVDPOutputStream::GetNextPacket() {
+  TLScopedLock guard(lock_);
   CheckNotClosed();
   announced_ = false;
   if (!channel_) return {nullptr, 0};
@@ -220,6 +226,7 @@ bool QVDPInputStream::Open(tl_uint32 size) {
   if (state_ != kClosed) TL_PANIC("InputStream must be closed to be open. Logical error.");
   capacity_ = size;
   packets_.clear();
+  CountPacketsLocked();
   used_ = 0;
   readInPacket_ = 0;
   nextRead_ = 0;
@@ -281,12 +288,14 @@ tl_int64 QVDPInputStream::Take(void* buffer, tl_int64 count) {
     if (readInPacket_ < size) break;
     bool more = it->more;
     used_ -= size + 4;
+    spare_.Keep(it->bytes);
     packets_.erase(it);
-    ++packetsRead_;
+    packetsRead_.store(packetsRead_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     readInPacket_ = 0;
     nextRead_ = QVDPSeq::Add(nextRead_, 1);
     if (!more) break;
   }
+  CountPacketsLocked();
   return copied;
 }
 
@@ -313,6 +322,7 @@ void QVDPInputStream::Close() {
   TLScopedLock guard(lock_);
   state_ = kClosed;
   packets_.clear();
+  CountPacketsLocked();
   used_ = 0;
   readInPacket_ = 0;
 }

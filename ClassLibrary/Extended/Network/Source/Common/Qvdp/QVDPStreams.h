@@ -8,6 +8,7 @@
 // next, a datagram arrived) go to the channel the stream is attached to.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -52,6 +53,28 @@ void QvdpWriteHeader(tl_uint8* datagram, tl_uint32 seq, tl_uint32 ack, tl_uint8 
 // sender's window counts. A larger message could never become readable there.
 tl_uint64 QvdpLargestMessageFor(tl_uint64 peerBuffer, tl_uint32 payloadLimit);
 
+// The byte buffers of a few packets gone, kept with their capacity for the next packets
+// (under the owning stream's lock), so that a steady exchange allocates nothing per packet.
+class QVDPSpareBuffers {
+ public:
+  void Keep(std::vector<tl_uint8>& bytes) {
+    if (count_ == kKept) return;
+    bytes.clear();
+    slots_[count_++].swap(bytes);
+  }
+  // An empty buffer, with the capacity of a kept one when there is one.
+  std::vector<tl_uint8> Take() {
+    std::vector<tl_uint8> bytes;
+    if (count_ > 0) bytes.swap(slots_[--count_]);
+    return bytes;
+  }
+
+ private:
+  static constexpr tl_uint32 kKept = 4;
+  std::vector<tl_uint8> slots_[kKept];
+  tl_uint32 count_ = 0;
+};
+
 class QVDPOutputStream : public UDPOutputStream {
  public:
   struct Packet {
@@ -88,7 +111,8 @@ class QVDPOutputStream : public UDPOutputStream {
   // The cost in stored bytes of writing length bytes now.
   tl_uint64 CostOf(tl_uint32 length) const;
   tl_uint32 PayloadLimit() const;
-  void StartPacket();
+  // Opens a packet with room for `payload` bytes of data after its header.
+  void StartPacket(tl_uint32 payload);
   // The index of the first packet not yet sent (the size when all went). Packets go in
   // order and leave from the front once acknowledged, so the sent ones are a prefix.
   tl_uint32 FirstUnsentLocked() {
@@ -97,15 +121,33 @@ class QVDPOutputStream : public UDPOutputStream {
     sentFront_ = i;
     return i;
   }
+  // The index of the first unsent packet when it is whole (only the last packet can still
+  // be open), else the size; then nothing whole waits and the hint below is cleared.
+  tl_uint32 NextWholeUnsentLocked() {
+    const tl_uint32 i = FirstUnsentLocked();
+    if (i < packets_.size() && !(i + 1 == packets_.size() && packetOpen_)) return i;
+    wholeUnsent_.store(false, std::memory_order_relaxed);
+    return static_cast<tl_uint32>(packets_.size());
+  }
+  // A packet became whole (closed by the writer, filled, or the channel's own SYN or FIN).
+  void NoteWholePacketLocked() { wholeUnsent_.store(true, std::memory_order_release); }
+  // False only while no whole packet waits unsent; read without the lock, so that the
+  // channel's many "anything to send?" questions take the lock only when there may be.
+  bool MayHaveWholeUnsent() const { return wholeUnsent_.load(std::memory_order_acquire); }
   // An acknowledged (sent) packet leaves the front.
   void PopSentFrontLocked() {
+    spare_.Keep(packets_.front().bytes);
     packets_.pop_front();
     if (sentFront_ > 0) --sentFront_;
   }
 
   QVDPChannel* channel_ = nullptr;
   std::deque<Packet> packets_;
+  QVDPSpareBuffers spare_;
   tl_uint32 sentFront_ = 0;  // every packet before this index is sent
+  // Set under the lock with every packet that becomes whole; cleared under the lock when
+  // the first unsent packet is found missing or still open.
+  std::atomic<bool> wholeUnsent_{false};
   tl_uint32 capacity_ = 0;   // the size of the stream's ring
   tl_uint64 held_ = 0;       // stored bytes, 4-byte lengths included
   tl_uint64 maxHeld_ = 0;
@@ -148,14 +190,21 @@ class QVDPInputStream : public UDPInputStream {
   bool FrontIncompleteLocked();
   const Packet* Find(tl_uint16 seq) const;
   tl_uint32 FreeBytes() const { return used_ < capacity_ ? capacity_ - used_ : 0; }
+  // Kept under the lock beside the packets, read without it by the channel's step.
+  void CountPacketsLocked() { holding_.store(!packets_.empty(), std::memory_order_release); }
+  bool HoldsPackets() const { return holding_.load(std::memory_order_acquire); }
+  tl_uint32 PacketsRead() const { return packetsRead_.load(std::memory_order_acquire); }
 
   QVDPChannel* channel_ = nullptr;
   std::vector<Packet> packets_;  // in arrival order
+  QVDPSpareBuffers spare_;
   tl_uint32 capacity_ = 0;
   tl_uint32 used_ = 0;
   tl_uint32 readInPacket_ = 0;
   tl_uint16 nextRead_ = 0;
-  tl_uint32 packetsRead_ = 0;  // counts packets taken out by the reader
+  // Counts packets taken out by the reader (written under the lock).
+  std::atomic<tl_uint32> packetsRead_{0};
+  std::atomic<bool> holding_{false};  // packets_ is not empty
 };
 
 class QVDPIOStreamFactory : public IOStreamFactory {
