@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -29,13 +33,21 @@ struct FlverImage::CheckedFields {
   FlverVec3 Vec3(tl_size o) const { return image->Vec3(at + o); }
 };
 
+// Whole little-endian fields loaded at once (the bytes are swapped on a big-endian host).
 struct FlverImage::PlainFields {
   const tl_uint8* p;
   tl_uint8 U8(tl_size o) const { return p[o]; }
-  tl_uint16 U16(tl_size o) const { return static_cast<tl_uint16>(p[o] | p[o + 1] << 8); }
+  tl_uint16 U16(tl_size o) const {
+    tl_uint16 v;
+    __builtin_memcpy(&v, p + o, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+    return v;
+  }
   tl_uint32 U32(tl_size o) const {
-    return static_cast<tl_uint32>(p[o]) | static_cast<tl_uint32>(p[o + 1]) << 8 | static_cast<tl_uint32>(p[o + 2]) << 16 |
-           static_cast<tl_uint32>(p[o + 3]) << 24;
+    tl_uint32 v;
+    __builtin_memcpy(&v, p + o, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
   }
   tl_float32 F32(tl_size o) const {
     const tl_uint32 bits = U32(o);
@@ -77,6 +89,17 @@ inline tl_uint64 Word(const tl_uint8* p) {
 }  // namespace
 
 tl_uint64 FlverImage::SkipUnits(tl_uint64 at) const {
+#if defined(__SSE2__)
+  // Eight units at a time while they lie inside; in the first eight that hold a zero, up
+  // to that zero.
+  const __m128i zero = _mm_setzero_si128();
+  while (at + 16 <= size_) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + at));
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+    if (zeros != 0) return at + (static_cast<unsigned>(std::countr_zero(zeros)) & ~1u);
+    at += 16;
+  }
+#endif
   // Four units at a time while they lie inside and none of them is zero.
   while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
   return at;
@@ -160,13 +183,24 @@ bool FlverImage::Check() const {
     const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
     const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
     const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
-    // The highest bone the mesh names, then one comparison (every entry is still looked at).
-    tl_uint32 highest = 0;
-    for (tl_uint32 k = 0; k < used; ++k) {
-      const tl_uint32 bone = meshBones.U16(4ull * k);
-      highest = bone > highest ? bone : highest;
+    // Whether any bone the mesh names is past the table, then one test (every entry is
+    // still looked at).
+    tl_uint32 k = 0;
+    bool pastTable = false;
+#if defined(__SSE2__)
+    // Four entries at a time: their low halves against the last bone (all of them fail
+    // for a model without bones).
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i last = _mm_set1_epi32(static_cast<tl_int32>(bones) - 1);
+    __m128i past = _mm_setzero_si128();
+    for (; k + 4 <= used; k += 4) {
+      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * k));
+      past = _mm_or_si128(past, _mm_cmpgt_epi32(_mm_and_si128(entries, low), last));
     }
-    if (used != 0 && highest >= bones) return Fail("a mesh names a bone past the table", i);
+    pastTable = _mm_movemask_epi8(past) != 0;
+#endif
+    for (; k < used; ++k) pastTable |= meshBones.U16(4ull * k) >= bones;
+    if (pastTable) return Fail("a mesh names a bone past the table", i);
     for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
       if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
     }
@@ -256,6 +290,7 @@ FlverMaterialRecord FlverImage::GetMaterial(tl_uint32 index) const {
 }
 
 FlverBoneRecord FlverImage::GetBone(tl_uint32 index) const {
+  static_assert(kBones == kBoneTable && kBoneTransformBytes <= kBoneFields, "the placement reader's table and fields");
   const tl_size at = tables_[kBones] + 128ull * index;
   return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : BoneAt(CheckedFields{this, at});
 }
@@ -263,7 +298,18 @@ FlverBoneRecord FlverImage::GetBone(tl_uint32 index) const {
 void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const {
   if (count && Fits(mesh.bones, 4ull * count)) {
     const PlainFields r{data_ + mesh.bones};
-    for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
+    tl_uint32 k = 0;
+#if defined(__SSE2__)
+    // Eight entries at a time: each entry's low half, sign-extended, then packed (every
+    // value fits, so nothing saturates).
+    for (; k + 8 <= count; k += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k + 16));
+      const __m128i halves = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), halves);
+    }
+#endif
+    for (; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
     return;
   }
   for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(GetMeshBone(mesh, k) & 0xFFFF);

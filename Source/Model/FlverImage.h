@@ -8,6 +8,8 @@
 // data area. A damaged image fails the check with a trace naming the first fault.
 #pragma once
 
+#include <bit>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
@@ -87,6 +89,13 @@ struct FlverTextureRecord {
   tl_uint32 type;
 };
 
+// A bone's placement: the fields translation, rotation and scale of its record.
+struct FlverBoneTransform {
+  FlverVec3 translation;
+  FlverVec3 rotation;
+  FlverVec3 scale;
+};
+
 class FlverImage {
  public:
   static constexpr tl_uint32 kHeaderSize = 0x80;
@@ -123,6 +132,15 @@ class FlverImage {
   FlverBoneRecord GetBone(tl_uint32 index) const;
   // A bone's name offset alone (the field GetBone(index).name).
   tl_uint32 GetBoneName(tl_uint32 index) const;
+  // A bone's placement alone (those fields of GetBone(index)), read where it is used.
+  FlverBoneTransform GetBoneTransform(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kBoneTable] + 128ull * index;
+    if (Fits(at, kBoneTransformBytes)) {
+      const tl_uint8* p = data_ + at;
+      return {LoadVec3(p), LoadVec3(p + 0x10), LoadVec3(p + 0x20)};
+    }
+    return {Vec3(at), Vec3(at + 0x10), Vec3(at + 0x20)};
+  }
   FlverMeshRecord GetMesh(tl_uint32 index) const;
   FlverFaceSetRecord GetFaceSet(tl_uint32 index) const;
   FlverVertexBufferRecord GetVertexBuffer(tl_uint32 index) const;
@@ -176,6 +194,16 @@ class FlverImage {
     return v;
   }
   FlverVec3 Vec3(tl_size at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
+  // Three little-endian floats from bytes known to lie inside, each loaded on its own.
+  static tl_float32 LoadF32(const tl_uint8* p) {
+    tl_uint32 bits;
+    __builtin_memcpy(&bits, p, sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+    return std::bit_cast<tl_float32>(bits);
+  }
+  static FlverVec3 LoadVec3(const tl_uint8* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
+  static constexpr tl_uint32 kBoneTable = 2;
+  static constexpr tl_uint64 kBoneTransformBytes = 0x2C;
   // A terminated string at the offset (0 allowed: no string).
   bool StringFits(tl_uint32 offset) const;
   // Past the whole words of four nonzero units from `at` (the units left to look at one by one).
