@@ -3,9 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -71,59 +68,14 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   tables_[kEnd] = at;
 }
 
-namespace {
-
-// Whether any of the four 16-bit units of a little-endian word is zero.
-inline bool HasZeroUnit(tl_uint64 w) {
-  return ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) != 0;
-}
-
-// Eight bytes as a little-endian word.
-inline tl_uint64 Word(const tl_uint8* p) {
-  tl_uint64 w;
-  __builtin_memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
-}  // namespace
-
-tl_uint64 FlverImage::SkipUnits(tl_uint64 at) const {
-#if defined(__SSE2__)
-  // Eight units at a time while they lie inside; in the first eight that hold a zero, up
-  // to that zero.
-  const __m128i zero = _mm_setzero_si128();
-  while (at + 16 <= size_) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + at));
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
-    if (zeros != 0) return at + (static_cast<unsigned>(std::countr_zero(zeros)) & ~1u);
-    at += 16;
-  }
-#endif
-  // Four units at a time while they lie inside and none of them is zero.
-  while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
-  return at;
-}
-
-bool FlverImage::StringFits(tl_uint32 offset) const {
+// Formed where it is used (each loop that checks names keeps its own branches, which
+// follow the lengths of its own kind of name).
+[[gnu::always_inline]] inline bool FlverImage::StringFits(tl_uint32 offset) const {
   if (offset == 0) return true;
   for (tl_uint64 at = SkipUnits(offset); at + 1 < size_; at += 2) {
     if ((data_[at] | data_[at + 1]) == 0) return true;
   }
   return false;
-}
-
-tl_uint32 FlverImage::GetStringLength(tl_uint32 offset) const {
-  if (offset == 0) return 0;
-  tl_uint32 n = 0;
-  // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
-  const tl_uint64 skipped = SkipUnits(offset);
-  n = static_cast<tl_uint32>((skipped - offset) / 2);
-  for (tl_uint64 at = skipped; at + 1 < size_; at += 2, ++n) {
-    if ((data_[at] | data_[at + 1]) == 0) return n;
-  }
-  while (U16(offset + 2ull * n) != 0) ++n;
-  return n;
 }
 
 bool FlverImage::DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const {
@@ -135,10 +87,19 @@ bool FlverImage::Check() const {
   if (!HasHeader()) return Fail("no header", 0);
   if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
   if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
+  // The header's fields, read once.
   const tl_uint32 bones = GetBoneCount(), materials = GetMaterialCount(), faceSets = GetFaceSetCount();
-  const tl_uint32 buffers = GetVertexBufferCount();
+  const tl_uint32 buffers = GetVertexBufferCount(), dummies = GetDummyCount(), meshes = GetMeshCount();
+  const tl_uint32 textures = GetTextureCount();
+  const bool wide = HasWideFaceSets();
+  const tl_uint64 indexUnit = GetIndexSize() == 16 ? 2 : 4;
+  const tl_uint64 dataBase = GetDataOffset();
+  // DataFits over the data offset read above.
+  const auto dataFits = [this, dataBase](tl_uint64 dataOffset, tl_uint64 bytes) {
+    return dataBase <= size_ && Fits(dataBase + dataOffset, bytes);
+  };
   if (bones > 0x7FFF) return Fail("more bones than a 16-bit index reaches", bones);
-  for (tl_uint32 i = 0; i < GetDummyCount(); ++i) {
+  for (tl_uint32 i = 0; i < dummies; ++i) {
     const FlverDummyRecord d = GetDummy(i);
     const tl_int32 bone = d.attachFlag ? d.attachBone : d.parent;
     if (bone >= static_cast<tl_int32>(bones) && bones > 0) return Fail("a dummy polygon names a bone past the table", i);
@@ -157,9 +118,9 @@ bool FlverImage::Check() const {
   }
   for (tl_uint32 i = 0; i < faceSets; ++i) {
     const FlverFaceSetRecord f = GetFaceSet(i);
-    if (f.indexCount != 0 && !DataFits(f.indexData, f.indexBytes)) return Fail("a face set's indices run past the image", i);
-    if (HasWideFaceSets() && f.indexCount != 0) {
-      const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : (GetIndexSize() == 16 ? 2 : 4);
+    if (f.indexCount != 0 && !dataFits(f.indexData, f.indexBytes)) return Fail("a face set's indices run past the image", i);
+    if (wide && f.indexCount != 0) {
+      const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : indexUnit;
       if ((static_cast<tl_uint64>(f.firstIndex) + f.indexCount) * unit > f.indexBytes) {
         return Fail("a face set draws past its index data", i);
       }
@@ -167,11 +128,11 @@ bool FlverImage::Check() const {
   }
   for (tl_uint32 i = 0; i < buffers; ++i) {
     const FlverVertexBufferRecord v = GetVertexBuffer(i);
-    if ((v.flags & 0x10000000u) == 0 && !DataFits(v.data, v.dataSize)) {
+    if ((v.flags & 0x10000000u) == 0 && !dataFits(v.data, v.dataSize)) {
       return Fail("a vertex buffer's data runs past the image", i);
     }
   }
-  for (tl_uint32 i = 0; i < GetMeshCount(); ++i) {
+  for (tl_uint32 i = 0; i < meshes; ++i) {
     const FlverMeshRecord m = GetMesh(i);
     if (m.material >= materials) return Fail("a mesh names a material past the table", i);
     if ((m.boneCount && !Fits(m.bones, 4ull * m.boneCount)) || (m.faceSetCount && !Fits(m.faceSets, 4ull * m.faceSetCount)) ||
@@ -208,7 +169,7 @@ bool FlverImage::Check() const {
       if (meshBuffers.U32(4ull * k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
     }
   }
-  for (tl_uint32 i = 0; i < GetTextureCount(); ++i) {
+  for (tl_uint32 i = 0; i < textures; ++i) {
     const FlverTextureRecord t = GetTexture(i);
     if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
   }

@@ -10,6 +10,10 @@
 
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
@@ -154,8 +158,19 @@ class FlverImage {
     return U32(mesh.vertexBuffers + 4 * k);
   }
 
-  // The units of the string at a file offset (0: none, length 0).
-  tl_uint32 GetStringLength(tl_uint32 offset) const;
+  // The units of the string at a file offset (0: none, length 0). Inline, so that each
+  // builder's loop keeps its own branches, which follow the lengths of its own names.
+  tl_uint32 GetStringLength(tl_uint32 offset) const {
+    if (offset == 0) return 0;
+    // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
+    const tl_uint64 skipped = SkipUnits(offset);
+    tl_uint32 n = static_cast<tl_uint32>((skipped - offset) / 2);
+    for (tl_uint64 at = skipped; at + 1 < size_; at += 2, ++n) {
+      if ((data_[at] | data_[at + 1]) == 0) return n;
+    }
+    while (U16(offset + 2ull * n) != 0) ++n;
+    return n;
+  }
   tl_wchar GetStringUnit(tl_uint32 offset, tl_uint32 k) const { return static_cast<tl_wchar>(U16(offset + 2 * k)); }
   // The bytes of a string's first `length` units when they lie wholly inside the image
   // (nullptr otherwise, and for offset 0: read those unit by unit); UnitAt reads unit k.
@@ -163,7 +178,10 @@ class FlverImage {
     return offset != 0 && Fits(offset, 2ull * length) ? data_ + offset : nullptr;
   }
   static tl_wchar UnitAt(const tl_uint8* bytes, tl_uint32 k) {
-    return static_cast<tl_wchar>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    tl_uint16 unit;
+    __builtin_memcpy(&unit, bytes + 2ull * k, sizeof unit);
+    if constexpr (std::endian::native == std::endian::big) unit = __builtin_bswap16(unit);
+    return static_cast<tl_wchar>(unit);
   }
   // The bytes at a data offset (checked ranges only).
   const tl_uint8* GetData(tl_uint32 dataOffset) const { return data_ + GetDataOffset() + dataOffset; }
@@ -175,14 +193,20 @@ class FlverImage {
   // that lies wholly inside, byte by byte at the edge).
   tl_uint8 U8(tl_size at) const { return at < size_ ? data_[at] : 0; }
   tl_uint16 U16(tl_size at) const {
-    if (at < size_ && size_ - at >= 2) return static_cast<tl_uint16>(data_[at] | data_[at + 1] << 8);
+    if (at < size_ && size_ - at >= 2) {
+      tl_uint16 v;
+      __builtin_memcpy(&v, data_ + at, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+      return v;
+    }
     return static_cast<tl_uint16>(U8(at) | U8(at + 1) << 8);
   }
   tl_uint32 U32(tl_size at) const {
     if (at < size_ && size_ - at >= 4) {
-      const tl_uint8* p = data_ + at;
-      return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
-             static_cast<tl_uint32>(p[3]) << 24;
+      tl_uint32 v;
+      __builtin_memcpy(&v, data_ + at, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+      return v;
     }
     return static_cast<tl_uint32>(U8(at)) | static_cast<tl_uint32>(U8(at + 1)) << 8 |
            static_cast<tl_uint32>(U8(at + 2)) << 16 | static_cast<tl_uint32>(U8(at + 3)) << 24;
@@ -206,8 +230,33 @@ class FlverImage {
   static constexpr tl_uint64 kBoneTransformBytes = 0x2C;
   // A terminated string at the offset (0 allowed: no string).
   bool StringFits(tl_uint32 offset) const;
-  // Past the whole words of four nonzero units from `at` (the units left to look at one by one).
-  tl_uint64 SkipUnits(tl_uint64 at) const;
+  // Past the whole words of four nonzero units from `at` (the units left to look at one by
+  // one), or up to the first zero unit.
+  tl_uint64 SkipUnits(tl_uint64 at) const {
+#if defined(__SSE2__)
+    // Eight units at a time while they lie inside; in the first eight that hold a zero, up
+    // to that zero.
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 16 <= size_) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + at));
+      const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+      if (zeros != 0) return at + (static_cast<unsigned>(std::countr_zero(zeros)) & ~1u);
+      at += 16;
+    }
+#endif
+    // Four units at a time while they lie inside and none of them is zero.
+    while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
+    return at;
+  }
+  // Whether any of the four 16-bit units of a little-endian word is zero.
+  static bool HasZeroUnit(tl_uint64 w) { return ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) != 0; }
+  // Eight bytes as a little-endian word.
+  static tl_uint64 Word(const tl_uint8* p) {
+    tl_uint64 w;
+    __builtin_memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
   bool Fits(tl_uint64 offset, tl_uint64 bytes) const { return offset <= size_ && bytes <= size_ - offset; }
   bool DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const;
   // The record readers' field access: checked (as U8 ... F32 above) or, for a record whose
