@@ -30,31 +30,6 @@ struct FlverImage::CheckedFields {
   FlverVec3 Vec3(tl_size o) const { return image->Vec3(at + o); }
 };
 
-// Whole little-endian fields loaded at once (the bytes are swapped on a big-endian host).
-struct FlverImage::PlainFields {
-  const tl_uint8* p;
-  tl_uint8 U8(tl_size o) const { return p[o]; }
-  tl_uint16 U16(tl_size o) const {
-    tl_uint16 v;
-    __builtin_memcpy(&v, p + o, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
-    return v;
-  }
-  tl_uint32 U32(tl_size o) const {
-    tl_uint32 v;
-    __builtin_memcpy(&v, p + o, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-    return v;
-  }
-  tl_float32 F32(tl_size o) const {
-    const tl_uint32 bits = U32(o);
-    tl_float32 v;
-    __builtin_memcpy(&v, &bits, sizeof v);
-    return v;
-  }
-  FlverVec3 Vec3(tl_size o) const { return {F32(o), F32(o + 4), F32(o + 8)}; }
-};
-
 FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const tl_uint8*>(data)), size_(data ? size : 0) {
   if (!HasHeader()) return;
   const tl_uint64 counts[] = {GetDummyCount(),      GetMaterialCount(),     GetBoneCount(),
@@ -193,33 +168,8 @@ FlverDummyRecord DummyAt(const R& r) {
 }
 constexpr tl_uint64 kDummyFields = 0x30;
 
-template <class R>
-FlverMaterialRecord MaterialAt(const R& r) {
-  return {r.U32(0), r.U32(0x04), r.U32(0x08), r.U32(0x0C)};
-}
-constexpr tl_uint64 kMaterialFields = 0x10;
 
-template <class R>
-FlverBoneRecord BoneAt(const R& r) {
-  return {r.Vec3(0),
-          r.U32(0x0C),
-          r.Vec3(0x10),
-          static_cast<tl_int16>(r.U16(0x1C)),
-          static_cast<tl_int16>(r.U16(0x1E)),
-          r.Vec3(0x20),
-          static_cast<tl_int16>(r.U16(0x2C)),
-          static_cast<tl_int16>(r.U16(0x2E)),
-          r.Vec3(0x30),
-          r.U8(0x3C),
-          r.Vec3(0x40)};
-}
-constexpr tl_uint64 kBoneFields = 0x4C;
 
-template <class R>
-FlverMeshRecord MeshAt(const R& r) {
-  return {r.U8(0), r.U32(0x04), r.U32(0x14), r.U32(0x1C), r.U32(0x20), r.U32(0x24), r.U32(0x28), r.U32(0x2C)};
-}
-constexpr tl_uint64 kMeshFields = 0x30;
 
 // The wide layout's last two words are read apart (the narrow one ends at 0x10).
 template <class R>
@@ -245,15 +195,14 @@ FlverDummyRecord FlverImage::GetDummy(tl_uint32 index) const {
   return Fits(at, kDummyFields) ? DummyAt(PlainFields{data_ + at}) : DummyAt(CheckedFields{this, at});
 }
 
-FlverMaterialRecord FlverImage::GetMaterial(tl_uint32 index) const {
-  const tl_size at = tables_[kMaterials] + 32ull * index;
-  return Fits(at, kMaterialFields) ? MaterialAt(PlainFields{data_ + at}) : MaterialAt(CheckedFields{this, at});
+FlverMaterialRecord FlverImage::GetMaterialAtTheEdge(tl_uint32 index) const {
+  static_assert(kMaterials == kMaterialTable && kMeshes == kMeshTable && kTextures == kTextureTable, "the readers' tables");
+  return MaterialAt(CheckedFields{this, tables_[kMaterials] + 32ull * index});
 }
 
-FlverBoneRecord FlverImage::GetBone(tl_uint32 index) const {
-  static_assert(kBones == kBoneTable && kBoneTransformBytes <= kBoneFields, "the placement reader's table and fields");
-  const tl_size at = tables_[kBones] + 128ull * index;
-  return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : BoneAt(CheckedFields{this, at});
+FlverBoneRecord FlverImage::GetBoneAtTheEdge(tl_uint32 index) const {
+  static_assert(kBones == kBoneTable && kBoneTransformBytes <= kBoneFields, "the bone readers' table and fields");
+  return BoneAt(CheckedFields{this, tables_[kBones] + 128ull * index});
 }
 
 void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const {
@@ -278,9 +227,8 @@ void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_i
 
 tl_uint32 FlverImage::GetBoneName(tl_uint32 index) const { return U32(tables_[kBones] + 128ull * index + 0x0C); }
 
-FlverMeshRecord FlverImage::GetMesh(tl_uint32 index) const {
-  const tl_size at = tables_[kMeshes] + 48ull * index;
-  return Fits(at, kMeshFields) ? MeshAt(PlainFields{data_ + at}) : MeshAt(CheckedFields{this, at});
+FlverMeshRecord FlverImage::GetMeshAtTheEdge(tl_uint32 index) const {
+  return MeshAt(CheckedFields{this, tables_[kMeshes] + 48ull * index});
 }
 
 FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
@@ -305,15 +253,6 @@ FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
     v.dataSize = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<tl_uint32>(bytes);
   }
   return v;
-}
-
-FlverTextureRecord FlverImage::GetTexture(tl_uint32 index) const {
-  const tl_size at = tables_[kTextures] + 32ull * index;
-  if (Fits(at, 0x08)) {
-    const PlainFields r{data_ + at};
-    return {r.U32(0), r.U32(0x04)};
-  }
-  return {U32(at), U32(at + 0x04)};
 }
 
 FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset) {

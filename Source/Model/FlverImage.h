@@ -132,8 +132,16 @@ class FlverImage {
   bool Check() const;
 
   FlverDummyRecord GetDummy(tl_uint32 index) const;
-  FlverMaterialRecord GetMaterial(tl_uint32 index) const;
-  FlverBoneRecord GetBone(tl_uint32 index) const;
+  // The record readers below are formed where they are used, as GetBone.
+  FlverMaterialRecord GetMaterial(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kMaterialTable] + 32ull * index;
+    return Fits(at, kMaterialFields) ? MaterialAt(PlainFields{data_ + at}) : GetMaterialAtTheEdge(index);
+  }
+  // Read where it is used (its fields go straight where the caller puts them).
+  FlverBoneRecord GetBone(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kBoneTable] + 128ull * index;
+    return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : GetBoneAtTheEdge(index);
+  }
   // A bone's name offset alone (the field GetBone(index).name).
   tl_uint32 GetBoneName(tl_uint32 index) const;
   // A bone's placement alone (those fields of GetBone(index)), read where it is used.
@@ -145,10 +153,20 @@ class FlverImage {
     }
     return {Vec3(at), Vec3(at + 0x10), Vec3(at + 0x20)};
   }
-  FlverMeshRecord GetMesh(tl_uint32 index) const;
+  FlverMeshRecord GetMesh(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kMeshTable] + 48ull * index;
+    return Fits(at, kMeshFields) ? MeshAt(PlainFields{data_ + at}) : GetMeshAtTheEdge(index);
+  }
   FlverFaceSetRecord GetFaceSet(tl_uint32 index) const;
   FlverVertexBufferRecord GetVertexBuffer(tl_uint32 index) const;
-  FlverTextureRecord GetTexture(tl_uint32 index) const;
+  FlverTextureRecord GetTexture(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kTextureTable] + 32ull * index;
+    if (Fits(at, 0x08)) {
+      const PlainFields r{data_ + at};
+      return {r.U32(0), r.U32(0x04)};
+    }
+    return {U32(at), U32(at + 0x04)};
+  }
   // Entry k of a mesh's bone, face-set or vertex-buffer table.
   tl_uint32 GetMeshBone(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.bones + 4 * k); }
   tl_uint32 GetMeshFaceSet(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.faceSets + 4 * k); }
@@ -262,7 +280,61 @@ class FlverImage {
   // The record readers' field access: checked (as U8 ... F32 above) or, for a record whose
   // fields lie wholly inside the image, plain loads from its bytes.
   struct CheckedFields;
-  struct PlainFields;
+  // Whole little-endian fields loaded at once (the bytes are swapped on a big-endian host).
+  struct PlainFields {
+    const tl_uint8* p;
+    tl_uint8 U8(tl_size o) const { return p[o]; }
+    tl_uint16 U16(tl_size o) const {
+      tl_uint16 v;
+      __builtin_memcpy(&v, p + o, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+      return v;
+    }
+    tl_uint32 U32(tl_size o) const {
+      tl_uint32 v;
+      __builtin_memcpy(&v, p + o, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+      return v;
+    }
+    tl_float32 F32(tl_size o) const {
+      const tl_uint32 bits = U32(o);
+      tl_float32 v;
+      __builtin_memcpy(&v, &bits, sizeof v);
+      return v;
+    }
+    FlverVec3 Vec3(tl_size o) const { return {F32(o), F32(o + 4), F32(o + 8)}; }
+  };
+  // The bone record's layout, read through either field access.
+  template <class R>
+  static FlverBoneRecord BoneAt(const R& r) {
+    return {r.Vec3(0),
+            r.U32(0x0C),
+            r.Vec3(0x10),
+            static_cast<tl_int16>(r.U16(0x1C)),
+            static_cast<tl_int16>(r.U16(0x1E)),
+            r.Vec3(0x20),
+            static_cast<tl_int16>(r.U16(0x2C)),
+            static_cast<tl_int16>(r.U16(0x2E)),
+            r.Vec3(0x30),
+            r.U8(0x3C),
+            r.Vec3(0x40)};
+  }
+  static constexpr tl_uint64 kBoneFields = 0x4C;
+  // A bone record that does not lie wholly inside the image, field by field.
+  FlverBoneRecord GetBoneAtTheEdge(tl_uint32 index) const;
+  template <class R>
+  static FlverMaterialRecord MaterialAt(const R& r) {
+    return {r.U32(0), r.U32(0x04), r.U32(0x08), r.U32(0x0C)};
+  }
+  static constexpr tl_uint64 kMaterialFields = 0x10;
+  FlverMaterialRecord GetMaterialAtTheEdge(tl_uint32 index) const;
+  template <class R>
+  static FlverMeshRecord MeshAt(const R& r) {
+    return {r.U8(0), r.U32(0x04), r.U32(0x14), r.U32(0x1C), r.U32(0x20), r.U32(0x24), r.U32(0x28), r.U32(0x2C)};
+  }
+  static constexpr tl_uint64 kMeshFields = 0x30;
+  FlverMeshRecord GetMeshAtTheEdge(tl_uint32 index) const;
+  static constexpr tl_uint32 kMaterialTable = 1, kMeshTable = 3, kTextureTable = 7;
 
   const tl_uint8* data_;
   tl_size size_;
