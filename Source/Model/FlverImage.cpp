@@ -58,99 +58,6 @@ bool FlverImage::DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const {
   return base <= size_ && Fits(base + dataOffset, bytes);
 }
 
-bool FlverImage::Check() const {
-  if (!HasHeader()) return Fail("no header", 0);
-  if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
-  if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
-  // The header's fields, read once.
-  const tl_uint32 bones = GetBoneCount(), materials = GetMaterialCount(), faceSets = GetFaceSetCount();
-  const tl_uint32 buffers = GetVertexBufferCount(), dummies = GetDummyCount(), meshes = GetMeshCount();
-  const tl_uint32 textures = GetTextureCount();
-  const bool wide = HasWideFaceSets();
-  const tl_uint64 indexUnit = GetIndexSize() == 16 ? 2 : 4;
-  const tl_uint64 dataBase = GetDataOffset();
-  // DataFits over the data offset read above.
-  const auto dataFits = [this, dataBase](tl_uint64 dataOffset, tl_uint64 bytes) {
-    return dataBase <= size_ && Fits(dataBase + dataOffset, bytes);
-  };
-  if (bones > 0x7FFF) return Fail("more bones than a 16-bit index reaches", bones);
-  for (tl_uint32 i = 0; i < dummies; ++i) {
-    const FlverDummyRecord d = GetDummy(i);
-    const tl_int32 bone = d.attachFlag ? d.attachBone : d.parent;
-    if (bone >= static_cast<tl_int32>(bones) && bones > 0) return Fail("a dummy polygon names a bone past the table", i);
-  }
-  for (tl_uint32 i = 0; i < materials; ++i) {
-    const FlverMaterialRecord m = GetMaterial(i);
-    if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
-  }
-  for (tl_uint32 i = 0; i < bones; ++i) {
-    // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
-    const tl_uint64 at = tables_[kBones] + 128ull * i;
-    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
-    if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
-      return Fail("a bone's parent does not come before it", i);
-    }
-  }
-  for (tl_uint32 i = 0; i < faceSets; ++i) {
-    const FlverFaceSetRecord f = GetFaceSet(i);
-    if (f.indexCount != 0 && !dataFits(f.indexData, f.indexBytes)) return Fail("a face set's indices run past the image", i);
-    if (wide && f.indexCount != 0) {
-      const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : indexUnit;
-      if ((static_cast<tl_uint64>(f.firstIndex) + f.indexCount) * unit > f.indexBytes) {
-        return Fail("a face set draws past its index data", i);
-      }
-    }
-  }
-  for (tl_uint32 i = 0; i < buffers; ++i) {
-    const FlverVertexBufferRecord v = GetVertexBuffer(i);
-    if ((v.flags & 0x10000000u) == 0 && !dataFits(v.data, v.dataSize)) {
-      return Fail("a vertex buffer's data runs past the image", i);
-    }
-  }
-  for (tl_uint32 i = 0; i < meshes; ++i) {
-    const FlverMeshRecord m = GetMesh(i);
-    if (m.material >= materials) return Fail("a mesh names a material past the table", i);
-    if ((m.boneCount && !Fits(m.bones, 4ull * m.boneCount)) || (m.faceSetCount && !Fits(m.faceSets, 4ull * m.faceSetCount)) ||
-        (m.vertexBufferCount && !Fits(m.vertexBuffers, 4ull * m.vertexBufferCount))) {
-      return Fail("a mesh's index tables run past the image", i);
-    }
-    // The three tables lie inside the image (checked above): their entries read plainly.
-    const tl_uint32 used = m.boneCount < 38 ? m.boneCount : 38;
-    const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
-    const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
-    const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
-    // Whether any bone the mesh names is past the table, then one test (every entry is
-    // still looked at).
-    tl_uint32 k = 0;
-    bool pastTable = false;
-#if defined(__SSE2__)
-    // Four entries at a time: their low halves against the last bone (all of them fail
-    // for a model without bones).
-    const __m128i low = _mm_set1_epi32(0xFFFF);
-    const __m128i last = _mm_set1_epi32(static_cast<tl_int32>(bones) - 1);
-    __m128i past = _mm_setzero_si128();
-    for (; k + 4 <= used; k += 4) {
-      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * k));
-      past = _mm_or_si128(past, _mm_cmpgt_epi32(_mm_and_si128(entries, low), last));
-    }
-    pastTable = _mm_movemask_epi8(past) != 0;
-#endif
-    for (; k < used; ++k) pastTable |= meshBones.U16(4ull * k) >= bones;
-    if (pastTable) return Fail("a mesh names a bone past the table", i);
-    for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
-      if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
-    }
-    for (tl_uint32 k = 0; k < m.vertexBufferCount; ++k) {
-      if (meshBuffers.U32(4ull * k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
-    }
-  }
-  for (tl_uint32 i = 0; i < textures; ++i) {
-    const FlverTextureRecord t = GetTexture(i);
-    if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
-  }
-  return true;
-}
-
 namespace {
 
 // The record layouts, read through either field access.
@@ -231,20 +138,26 @@ FlverMeshRecord FlverImage::GetMeshAtTheEdge(tl_uint32 index) const {
   return MeshAt(CheckedFields{this, tables_[kMeshes] + 48ull * index});
 }
 
-FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
-  const tl_size at = tables_[kFaceSets] + static_cast<tl_uint64>(GetFaceSetSize()) * index;
-  const bool wide = HasWideFaceSets();
+// The face set and vertex buffer readers, formed where they are used (the check reads
+// every record, with the header's layout fields read once).
+[[gnu::always_inline]] inline FlverFaceSetRecord FlverImage::FaceSetIn(tl_uint32 index, bool wide,
+                                                                        tl_uint64 indexUnit) const {
+  const tl_size at = tables_[kFaceSets] + (wide ? 32ull : 16ull) * index;
   FlverFaceSetRecord f = Fits(at, wide ? 0x18 : 0x10) ? FaceSetAt(PlainFields{data_ + at}, wide)
                                                       : FaceSetAt(CheckedFields{this, at}, wide);
   if (!wide) {
-    const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : (GetIndexSize() == 16 ? 2 : 4);
+    const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : indexUnit;
     const tl_uint64 bytes = unit * f.indexCount;
     f.indexBytes = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<tl_uint32>(bytes);
   }
   return f;
 }
 
-FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
+FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
+  return FaceSetIn(index, HasWideFaceSets(), GetIndexSize() == 16 ? 2 : 4);
+}
+
+[[gnu::always_inline]] inline FlverVertexBufferRecord FlverImage::VertexBufferIn(tl_uint32 index) const {
   const tl_size at = tables_[kBuffers] + 32ull * index;
   FlverVertexBufferRecord v =
       Fits(at, kVertexBufferFields) ? VertexBufferAt(PlainFields{data_ + at}) : VertexBufferAt(CheckedFields{this, at});
@@ -253,6 +166,101 @@ FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
     v.dataSize = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<tl_uint32>(bytes);
   }
   return v;
+}
+
+FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const { return VertexBufferIn(index); }
+
+bool FlverImage::Check() const {
+  if (!HasHeader()) return Fail("no header", 0);
+  if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
+  if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
+  // The header's fields, read once.
+  const tl_uint32 bones = GetBoneCount(), materials = GetMaterialCount(), faceSets = GetFaceSetCount();
+  const tl_uint32 buffers = GetVertexBufferCount(), dummies = GetDummyCount(), meshes = GetMeshCount();
+  const tl_uint32 textures = GetTextureCount();
+  const bool wide = HasWideFaceSets();
+  const tl_uint64 indexUnit = GetIndexSize() == 16 ? 2 : 4;
+  const tl_uint64 dataBase = GetDataOffset();
+  // DataFits over the data offset read above.
+  const auto dataFits = [this, dataBase](tl_uint64 dataOffset, tl_uint64 bytes) {
+    return dataBase <= size_ && Fits(dataBase + dataOffset, bytes);
+  };
+  if (bones > 0x7FFF) return Fail("more bones than a 16-bit index reaches", bones);
+  for (tl_uint32 i = 0; i < dummies; ++i) {
+    const FlverDummyRecord d = GetDummy(i);
+    const tl_int32 bone = d.attachFlag ? d.attachBone : d.parent;
+    if (bone >= static_cast<tl_int32>(bones) && bones > 0) return Fail("a dummy polygon names a bone past the table", i);
+  }
+  for (tl_uint32 i = 0; i < materials; ++i) {
+    const FlverMaterialRecord m = GetMaterial(i);
+    if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
+  }
+  for (tl_uint32 i = 0; i < bones; ++i) {
+    // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
+    const tl_uint64 at = tables_[kBones] + 128ull * i;
+    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
+    if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
+      return Fail("a bone's parent does not come before it", i);
+    }
+  }
+  for (tl_uint32 i = 0; i < faceSets; ++i) {
+    const FlverFaceSetRecord f = FaceSetIn(i, wide, indexUnit);
+    if (f.indexCount != 0 && !dataFits(f.indexData, f.indexBytes)) return Fail("a face set's indices run past the image", i);
+    if (wide && f.indexCount != 0) {
+      const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : indexUnit;
+      if ((static_cast<tl_uint64>(f.firstIndex) + f.indexCount) * unit > f.indexBytes) {
+        return Fail("a face set draws past its index data", i);
+      }
+    }
+  }
+  for (tl_uint32 i = 0; i < buffers; ++i) {
+    const FlverVertexBufferRecord v = VertexBufferIn(i);
+    if ((v.flags & 0x10000000u) == 0 && !dataFits(v.data, v.dataSize)) {
+      return Fail("a vertex buffer's data runs past the image", i);
+    }
+  }
+  for (tl_uint32 i = 0; i < meshes; ++i) {
+    const FlverMeshRecord m = GetMesh(i);
+    if (m.material >= materials) return Fail("a mesh names a material past the table", i);
+    if ((m.boneCount && !Fits(m.bones, 4ull * m.boneCount)) || (m.faceSetCount && !Fits(m.faceSets, 4ull * m.faceSetCount)) ||
+        (m.vertexBufferCount && !Fits(m.vertexBuffers, 4ull * m.vertexBufferCount))) {
+      return Fail("a mesh's index tables run past the image", i);
+    }
+    // The three tables lie inside the image (checked above): their entries read plainly.
+    const tl_uint32 used = m.boneCount < 38 ? m.boneCount : 38;
+    const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
+    const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
+    const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
+    // Whether any bone the mesh names is past the table, then one test (every entry is
+    // still looked at).
+    tl_uint32 k = 0;
+    bool pastTable = false;
+#if defined(__SSE2__)
+    // Four entries at a time: their low halves against the last bone (all of them fail
+    // for a model without bones).
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i last = _mm_set1_epi32(static_cast<tl_int32>(bones) - 1);
+    __m128i past = _mm_setzero_si128();
+    for (; k + 4 <= used; k += 4) {
+      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * k));
+      past = _mm_or_si128(past, _mm_cmpgt_epi32(_mm_and_si128(entries, low), last));
+    }
+    pastTable = _mm_movemask_epi8(past) != 0;
+#endif
+    for (; k < used; ++k) pastTable |= meshBones.U16(4ull * k) >= bones;
+    if (pastTable) return Fail("a mesh names a bone past the table", i);
+    for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
+      if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
+    }
+    for (tl_uint32 k = 0; k < m.vertexBufferCount; ++k) {
+      if (meshBuffers.U32(4ull * k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
+    }
+  }
+  for (tl_uint32 i = 0; i < textures; ++i) {
+    const FlverTextureRecord t = GetTexture(i);
+    if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
+  }
+  return true;
 }
 
 FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset) {

@@ -178,7 +178,7 @@ class FlverImage {
 
   // The units of the string at a file offset (0: none, length 0). Inline, so that each
   // builder's loop keeps its own branches, which follow the lengths of its own names.
-  tl_uint32 GetStringLength(tl_uint32 offset) const {
+  [[gnu::always_inline]] tl_uint32 GetStringLength(tl_uint32 offset) const {
     if (offset == 0) return 0;
     // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
     const tl_uint64 skipped = SkipUnits(offset);
@@ -250,7 +250,7 @@ class FlverImage {
   bool StringFits(tl_uint32 offset) const;
   // Past the whole words of four nonzero units from `at` (the units left to look at one by
   // one), or up to the first zero unit.
-  tl_uint64 SkipUnits(tl_uint64 at) const {
+  [[gnu::always_inline]] tl_uint64 SkipUnits(tl_uint64 at) const {
 #if defined(__SSE2__)
     // Eight units at a time while they lie inside; in the first eight that hold a zero, up
     // to that zero.
@@ -320,6 +320,9 @@ class FlverImage {
             r.Vec3(0x40)};
   }
   static constexpr tl_uint64 kBoneFields = 0x4C;
+  // GetFaceSet with the layout's fields given; GetVertexBuffer.
+  FlverFaceSetRecord FaceSetIn(tl_uint32 index, bool wide, tl_uint64 indexUnit) const;
+  FlverVertexBufferRecord VertexBufferIn(tl_uint32 index) const;
   // A bone record that does not lie wholly inside the image, field by field.
   FlverBoneRecord GetBoneAtTheEdge(tl_uint32 index) const;
   template <class R>
