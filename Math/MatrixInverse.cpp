@@ -80,14 +80,19 @@ void CofactorInverse(Mtx44* out, Vec4* det, const Mtx44& t) {
 inline __m128d Widen(__m128 v) { return _mm_cvtps_pd(v); }
 inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
 
+// With kAffineRows, the caller keeps only the first three cofactor columns (and the
+// fourth's first entry, which the determinant takes): the rest of the fourth is not formed
+// and cofactors[3] is left as it was.
+template <bool kAffineRows>
 tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
-  // Columns 0 and 2 of each row, columns 1 and 3, and both pairs swapped.
+  // Columns 0 and 2 of each row, columns 1 and 3, and both pairs swapped (the swapped
+  // pairs are the widened columns rearranged: widening is exact).
   __m128d even[4], odd[4], low[4], high[4];
   for (int p = 0; p < 4; ++p) {
     even[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(3, 1, 2, 0)));
     odd[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(2, 0, 3, 1)));
-    low[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(3, 2, 0, 1)));
-    high[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(1, 0, 2, 3)));
+    low[p] = _mm_unpacklo_pd(odd[p], even[p]);
+    high[p] = _mm_unpackhi_pd(odd[p], even[p]);
   }
   // minors[p][q]: lane 0 the minor of columns 0-1, lane 1 that of columns 2-3.
   __m128d minors[4][4];
@@ -96,6 +101,9 @@ tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
       minors[p][q] = RoundToSingle(_mm_sub_pd(RoundToSingle(_mm_mul_pd(even[p], odd[q])), _mm_mul_pd(odd[p], even[q])));
     }
   }
+  // a[0][j] for the determinant: lane 0 of each column's first pair, a double that a single
+  // holds.
+  tl_float64 first[4];
   for (int j = 0; j < 4; ++j) {
     int r[3];
     for (int row = 0, k = 0; row < 4; ++row) {
@@ -105,7 +113,8 @@ tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
     // Lanes i = 0, 1 expand along columns 1, 0 over the minors of columns 2-3; lanes
     // i = 2, 3 along columns 3, 2 over those of columns 0-1.
     __m128d pair[2];
-    for (int half = 0; half < 2; ++half) {
+    const int halves = kAffineRows && j == 3 ? 1 : 2;
+    for (int half = 0; half < halves; ++half) {
       const __m128d* e = half == 0 ? low : high;
       const auto minor = [half, &minors](int p, int q) {
         return half == 0 ? _mm_unpackhi_pd(minors[p][q], minors[p][q]) : _mm_unpacklo_pd(minors[p][q], minors[p][q]);
@@ -115,20 +124,12 @@ tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
       acc = RoundToSingle(_mm_add_pd(acc, _mm_mul_pd(_mm_mul_pd(sign, e[r[2]]), minor(r[0], r[1]))));
       pair[half] = acc;
     }
-    cofactors[j] = _mm_movelh_ps(_mm_cvtpd_ps(pair[0]), _mm_cvtpd_ps(pair[1]));
+    first[j] = _mm_cvtsd_f64(pair[0]);
+    if (halves == 2) cofactors[j] = _mm_movelh_ps(_mm_cvtpd_ps(pair[0]), _mm_cvtpd_ps(pair[1]));
   }
   // a[0][j] m(j, 0), summed in order.
-  alignas(16) tl_float32 first[4];
-  alignas(16) tl_float32 column[4];
-  for (int j = 0; j < 4; ++j) {
-    _mm_store_ps(column, cofactors[j]);
-    first[j] = column[0];
-  }
-  alignas(16) tl_float32 m0[4];
-  const __m128 t01 = _mm_unpacklo_ps(rows[0], rows[1]);
-  const __m128 t23 = _mm_unpacklo_ps(rows[2], rows[3]);
-  _mm_store_ps(m0, _mm_movelh_ps(t01, t23));
-  return Single(D(first[0]) * D(m0[0]) + D(first[1]) * D(m0[1]) + D(first[2]) * D(m0[2]) + D(first[3]) * D(m0[3]));
+  return Single(first[0] * _mm_cvtsd_f64(even[0]) + first[1] * _mm_cvtsd_f64(even[1]) + first[2] * _mm_cvtsd_f64(even[2]) +
+                first[3] * _mm_cvtsd_f64(even[3]));
 }
 
 // cofactor column times 1 / det, each rounded to single.
@@ -145,7 +146,7 @@ Mtx44* Mtx44Inverse(Mtx44* out, Vec4* det, const Mtx44* in) {
 #if defined(__SSE2__)
   const __m128 rows[4] = {_mm_loadu_ps(in->m[0]), _mm_loadu_ps(in->m[1]), _mm_loadu_ps(in->m[2]), _mm_loadu_ps(in->m[3])};
   __m128 cofactors[4];
-  const tl_float32 d = CofactorLanes(rows, cofactors);
+  const tl_float32 d = CofactorLanes<false>(rows, cofactors);
   const __m128d r = _mm_set1_pd(D(Single(1.0 / D(d))));
   // Column j of the cofactors is column j of the inverse.
   __m128 columns[4] = {ScaleColumn(cofactors[0], r), ScaleColumn(cofactors[1], r), ScaleColumn(cofactors[2], r),
@@ -170,7 +171,7 @@ Mtx34* Mtx34::Mtx34Inverse(Mtx34* out, Vec4* det) const {
   __m128 rows[4] = {_mm_loadu_ps(m[0]), _mm_loadu_ps(m[1]), _mm_loadu_ps(m[2]), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f)};
   _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
   __m128 cofactors[4];
-  const tl_float32 d = CofactorLanes(rows, cofactors);
+  const tl_float32 d = CofactorLanes<true>(rows, cofactors);
   const __m128d r = _mm_set1_pd(D(Single(1.0 / D(d))));
   for (int i = 0; i < 3; ++i) _mm_storeu_ps(out->m[i], ScaleColumn(cofactors[i], r));
   for (int i = 0; i < 4; ++i) det->Lane(i) = d;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -29,23 +30,6 @@ struct FlverImage::CheckedFields {
   FlverVec3 Vec3(tl_size o) const { return image->Vec3(at + o); }
 };
 
-struct FlverImage::PlainFields {
-  const tl_uint8* p;
-  tl_uint8 U8(tl_size o) const { return p[o]; }
-  tl_uint16 U16(tl_size o) const { return static_cast<tl_uint16>(p[o] | p[o + 1] << 8); }
-  tl_uint32 U32(tl_size o) const {
-    return static_cast<tl_uint32>(p[o]) | static_cast<tl_uint32>(p[o + 1]) << 8 | static_cast<tl_uint32>(p[o + 2]) << 16 |
-           static_cast<tl_uint32>(p[o + 3]) << 24;
-  }
-  tl_float32 F32(tl_size o) const {
-    const tl_uint32 bits = U32(o);
-    tl_float32 v;
-    __builtin_memcpy(&v, &bits, sizeof v);
-    return v;
-  }
-  FlverVec3 Vec3(tl_size o) const { return {F32(o), F32(o + 4), F32(o + 8)}; }
-};
-
 FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const tl_uint8*>(data)), size_(data ? size : 0) {
   if (!HasHeader()) return;
   const tl_uint64 counts[] = {GetDummyCount(),      GetMaterialCount(),     GetBoneCount(),
@@ -59,30 +43,9 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   tables_[kEnd] = at;
 }
 
-namespace {
-
-// Whether any of the four 16-bit units of a little-endian word is zero.
-inline bool HasZeroUnit(tl_uint64 w) {
-  return ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) != 0;
-}
-
-// Eight bytes as a little-endian word.
-inline tl_uint64 Word(const tl_uint8* p) {
-  tl_uint64 w;
-  __builtin_memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
-}  // namespace
-
-tl_uint64 FlverImage::SkipUnits(tl_uint64 at) const {
-  // Four units at a time while they lie inside and none of them is zero.
-  while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
-  return at;
-}
-
-bool FlverImage::StringFits(tl_uint32 offset) const {
+// Formed where it is used (each loop that checks names keeps its own branches, which
+// follow the lengths of its own kind of name).
+[[gnu::always_inline]] inline bool FlverImage::StringFits(tl_uint32 offset) const {
   if (offset == 0) return true;
   for (tl_uint64 at = SkipUnits(offset); at + 1 < size_; at += 2) {
     if ((data_[at] | data_[at + 1]) == 0) return true;
@@ -90,95 +53,9 @@ bool FlverImage::StringFits(tl_uint32 offset) const {
   return false;
 }
 
-tl_uint32 FlverImage::GetStringLength(tl_uint32 offset) const {
-  if (offset == 0) return 0;
-  tl_uint32 n = 0;
-  // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
-  const tl_uint64 skipped = SkipUnits(offset);
-  n = static_cast<tl_uint32>((skipped - offset) / 2);
-  for (tl_uint64 at = skipped; at + 1 < size_; at += 2, ++n) {
-    if ((data_[at] | data_[at + 1]) == 0) return n;
-  }
-  while (U16(offset + 2ull * n) != 0) ++n;
-  return n;
-}
-
 bool FlverImage::DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const {
   const tl_uint64 base = GetDataOffset();
   return base <= size_ && Fits(base + dataOffset, bytes);
-}
-
-bool FlverImage::Check() const {
-  if (!HasHeader()) return Fail("no header", 0);
-  if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
-  if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
-  const tl_uint32 bones = GetBoneCount(), materials = GetMaterialCount(), faceSets = GetFaceSetCount();
-  const tl_uint32 buffers = GetVertexBufferCount();
-  if (bones > 0x7FFF) return Fail("more bones than a 16-bit index reaches", bones);
-  for (tl_uint32 i = 0; i < GetDummyCount(); ++i) {
-    const FlverDummyRecord d = GetDummy(i);
-    const tl_int32 bone = d.attachFlag ? d.attachBone : d.parent;
-    if (bone >= static_cast<tl_int32>(bones) && bones > 0) return Fail("a dummy polygon names a bone past the table", i);
-  }
-  for (tl_uint32 i = 0; i < materials; ++i) {
-    const FlverMaterialRecord m = GetMaterial(i);
-    if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
-  }
-  for (tl_uint32 i = 0; i < bones; ++i) {
-    // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
-    const tl_uint64 at = tables_[kBones] + 128ull * i;
-    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
-    if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
-      return Fail("a bone's parent does not come before it", i);
-    }
-  }
-  for (tl_uint32 i = 0; i < faceSets; ++i) {
-    const FlverFaceSetRecord f = GetFaceSet(i);
-    if (f.indexCount != 0 && !DataFits(f.indexData, f.indexBytes)) return Fail("a face set's indices run past the image", i);
-    if (HasWideFaceSets() && f.indexCount != 0) {
-      const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : (GetIndexSize() == 16 ? 2 : 4);
-      if ((static_cast<tl_uint64>(f.firstIndex) + f.indexCount) * unit > f.indexBytes) {
-        return Fail("a face set draws past its index data", i);
-      }
-    }
-  }
-  for (tl_uint32 i = 0; i < buffers; ++i) {
-    const FlverVertexBufferRecord v = GetVertexBuffer(i);
-    if ((v.flags & 0x10000000u) == 0 && !DataFits(v.data, v.dataSize)) {
-      return Fail("a vertex buffer's data runs past the image", i);
-    }
-  }
-  for (tl_uint32 i = 0; i < GetMeshCount(); ++i) {
-    const FlverMeshRecord m = GetMesh(i);
-    if (m.material >= materials) return Fail("a mesh names a material past the table", i);
-    if ((m.boneCount && !Fits(m.bones, 4ull * m.boneCount)) || (m.faceSetCount && !Fits(m.faceSets, 4ull * m.faceSetCount)) ||
-        (m.vertexBufferCount && !Fits(m.vertexBuffers, 4ull * m.vertexBufferCount))) {
-      return Fail("a mesh's index tables run past the image", i);
-    }
-    // The three tables lie inside the image (checked above): their entries read plainly.
-    const tl_uint32 used = m.boneCount < 38 ? m.boneCount : 38;
-    const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
-    const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
-    const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
-    // The highest bone the mesh names, then one comparison (every entry is still looked at).
-    tl_uint32 highest = 0;
-    for (tl_uint32 k = 0; k < used; ++k) {
-      const tl_uint32 bone = meshBones.U16(4ull * k);
-      highest = bone > highest ? bone : highest;
-    }
-    if (used != 0 && highest >= bones) return Fail("a mesh names a bone past the table", i);
-    for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
-      if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
-    }
-    for (tl_uint32 k = 0; k < m.vertexBufferCount; ++k) {
-      if (meshBuffers.U32(4ull * k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
-    }
-  }
-  for (tl_uint32 i = 0; i < GetTextureCount(); ++i) {
-    const FlverTextureRecord t = GetTexture(i);
-    if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
-  }
-  return true;
 }
 
 namespace {
@@ -198,33 +75,8 @@ FlverDummyRecord DummyAt(const R& r) {
 }
 constexpr tl_uint64 kDummyFields = 0x30;
 
-template <class R>
-FlverMaterialRecord MaterialAt(const R& r) {
-  return {r.U32(0), r.U32(0x04), r.U32(0x08), r.U32(0x0C)};
-}
-constexpr tl_uint64 kMaterialFields = 0x10;
 
-template <class R>
-FlverBoneRecord BoneAt(const R& r) {
-  return {r.Vec3(0),
-          r.U32(0x0C),
-          r.Vec3(0x10),
-          static_cast<tl_int16>(r.U16(0x1C)),
-          static_cast<tl_int16>(r.U16(0x1E)),
-          r.Vec3(0x20),
-          static_cast<tl_int16>(r.U16(0x2C)),
-          static_cast<tl_int16>(r.U16(0x2E)),
-          r.Vec3(0x30),
-          r.U8(0x3C),
-          r.Vec3(0x40)};
-}
-constexpr tl_uint64 kBoneFields = 0x4C;
 
-template <class R>
-FlverMeshRecord MeshAt(const R& r) {
-  return {r.U8(0), r.U32(0x04), r.U32(0x14), r.U32(0x1C), r.U32(0x20), r.U32(0x24), r.U32(0x28), r.U32(0x2C)};
-}
-constexpr tl_uint64 kMeshFields = 0x30;
 
 // The wide layout's last two words are read apart (the narrow one ends at 0x10).
 template <class R>
@@ -250,20 +102,31 @@ FlverDummyRecord FlverImage::GetDummy(tl_uint32 index) const {
   return Fits(at, kDummyFields) ? DummyAt(PlainFields{data_ + at}) : DummyAt(CheckedFields{this, at});
 }
 
-FlverMaterialRecord FlverImage::GetMaterial(tl_uint32 index) const {
-  const tl_size at = tables_[kMaterials] + 32ull * index;
-  return Fits(at, kMaterialFields) ? MaterialAt(PlainFields{data_ + at}) : MaterialAt(CheckedFields{this, at});
+FlverMaterialRecord FlverImage::GetMaterialAtTheEdge(tl_uint32 index) const {
+  static_assert(kMaterials == kMaterialTable && kMeshes == kMeshTable && kTextures == kTextureTable, "the readers' tables");
+  return MaterialAt(CheckedFields{this, tables_[kMaterials] + 32ull * index});
 }
 
-FlverBoneRecord FlverImage::GetBone(tl_uint32 index) const {
-  const tl_size at = tables_[kBones] + 128ull * index;
-  return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : BoneAt(CheckedFields{this, at});
+FlverBoneRecord FlverImage::GetBoneAtTheEdge(tl_uint32 index) const {
+  static_assert(kBones == kBoneTable && kBoneTransformBytes <= kBoneFields, "the bone readers' table and fields");
+  return BoneAt(CheckedFields{this, tables_[kBones] + 128ull * index});
 }
 
 void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const {
   if (count && Fits(mesh.bones, 4ull * count)) {
     const PlainFields r{data_ + mesh.bones};
-    for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
+    tl_uint32 k = 0;
+#if defined(__SSE2__)
+    // Eight entries at a time: each entry's low half, sign-extended, then packed (every
+    // value fits, so nothing saturates).
+    for (; k + 8 <= count; k += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k + 16));
+      const __m128i halves = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), halves);
+    }
+#endif
+    for (; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
     return;
   }
   for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(GetMeshBone(mesh, k) & 0xFFFF);
@@ -271,25 +134,30 @@ void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_i
 
 tl_uint32 FlverImage::GetBoneName(tl_uint32 index) const { return U32(tables_[kBones] + 128ull * index + 0x0C); }
 
-FlverMeshRecord FlverImage::GetMesh(tl_uint32 index) const {
-  const tl_size at = tables_[kMeshes] + 48ull * index;
-  return Fits(at, kMeshFields) ? MeshAt(PlainFields{data_ + at}) : MeshAt(CheckedFields{this, at});
+FlverMeshRecord FlverImage::GetMeshAtTheEdge(tl_uint32 index) const {
+  return MeshAt(CheckedFields{this, tables_[kMeshes] + 48ull * index});
 }
 
-FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
-  const tl_size at = tables_[kFaceSets] + static_cast<tl_uint64>(GetFaceSetSize()) * index;
-  const bool wide = HasWideFaceSets();
+// The face set and vertex buffer readers, formed where they are used (the check reads
+// every record, with the header's layout fields read once).
+[[gnu::always_inline]] inline FlverFaceSetRecord FlverImage::FaceSetIn(tl_uint32 index, bool wide,
+                                                                        tl_uint64 indexUnit) const {
+  const tl_size at = tables_[kFaceSets] + (wide ? 32ull : 16ull) * index;
   FlverFaceSetRecord f = Fits(at, wide ? 0x18 : 0x10) ? FaceSetAt(PlainFields{data_ + at}, wide)
                                                       : FaceSetAt(CheckedFields{this, at}, wide);
   if (!wide) {
-    const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : (GetIndexSize() == 16 ? 2 : 4);
+    const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : indexUnit;
     const tl_uint64 bytes = unit * f.indexCount;
     f.indexBytes = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<tl_uint32>(bytes);
   }
   return f;
 }
 
-FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
+FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
+  return FaceSetIn(index, HasWideFaceSets(), GetIndexSize() == 16 ? 2 : 4);
+}
+
+[[gnu::always_inline]] inline FlverVertexBufferRecord FlverImage::VertexBufferIn(tl_uint32 index) const {
   const tl_size at = tables_[kBuffers] + 32ull * index;
   FlverVertexBufferRecord v =
       Fits(at, kVertexBufferFields) ? VertexBufferAt(PlainFields{data_ + at}) : VertexBufferAt(CheckedFields{this, at});
@@ -300,13 +168,99 @@ FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
   return v;
 }
 
-FlverTextureRecord FlverImage::GetTexture(tl_uint32 index) const {
-  const tl_size at = tables_[kTextures] + 32ull * index;
-  if (Fits(at, 0x08)) {
-    const PlainFields r{data_ + at};
-    return {r.U32(0), r.U32(0x04)};
+FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const { return VertexBufferIn(index); }
+
+bool FlverImage::Check() const {
+  if (!HasHeader()) return Fail("no header", 0);
+  if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
+  if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
+  // The header's fields, read once.
+  const tl_uint32 bones = GetBoneCount(), materials = GetMaterialCount(), faceSets = GetFaceSetCount();
+  const tl_uint32 buffers = GetVertexBufferCount(), dummies = GetDummyCount(), meshes = GetMeshCount();
+  const tl_uint32 textures = GetTextureCount();
+  const bool wide = HasWideFaceSets();
+  const tl_uint64 indexUnit = GetIndexSize() == 16 ? 2 : 4;
+  const tl_uint64 dataBase = GetDataOffset();
+  // DataFits over the data offset read above.
+  const auto dataFits = [this, dataBase](tl_uint64 dataOffset, tl_uint64 bytes) {
+    return dataBase <= size_ && Fits(dataBase + dataOffset, bytes);
+  };
+  if (bones > 0x7FFF) return Fail("more bones than a 16-bit index reaches", bones);
+  for (tl_uint32 i = 0; i < dummies; ++i) {
+    const FlverDummyRecord d = GetDummy(i);
+    const tl_int32 bone = d.attachFlag ? d.attachBone : d.parent;
+    if (bone >= static_cast<tl_int32>(bones) && bones > 0) return Fail("a dummy polygon names a bone past the table", i);
   }
-  return {U32(at), U32(at + 0x04)};
+  for (tl_uint32 i = 0; i < materials; ++i) {
+    const FlverMaterialRecord m = GetMaterial(i);
+    if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
+  }
+  for (tl_uint32 i = 0; i < bones; ++i) {
+    // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
+    const tl_uint64 at = tables_[kBones] + 128ull * i;
+    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
+    if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
+      return Fail("a bone's parent does not come before it", i);
+    }
+  }
+  for (tl_uint32 i = 0; i < faceSets; ++i) {
+    const FlverFaceSetRecord f = FaceSetIn(i, wide, indexUnit);
+    if (f.indexCount != 0 && !dataFits(f.indexData, f.indexBytes)) return Fail("a face set's indices run past the image", i);
+    if (wide && f.indexCount != 0) {
+      const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : indexUnit;
+      if ((static_cast<tl_uint64>(f.firstIndex) + f.indexCount) * unit > f.indexBytes) {
+        return Fail("a face set draws past its index data", i);
+      }
+    }
+  }
+  for (tl_uint32 i = 0; i < buffers; ++i) {
+    const FlverVertexBufferRecord v = VertexBufferIn(i);
+    if ((v.flags & 0x10000000u) == 0 && !dataFits(v.data, v.dataSize)) {
+      return Fail("a vertex buffer's data runs past the image", i);
+    }
+  }
+  for (tl_uint32 i = 0; i < meshes; ++i) {
+    const FlverMeshRecord m = GetMesh(i);
+    if (m.material >= materials) return Fail("a mesh names a material past the table", i);
+    if ((m.boneCount && !Fits(m.bones, 4ull * m.boneCount)) || (m.faceSetCount && !Fits(m.faceSets, 4ull * m.faceSetCount)) ||
+        (m.vertexBufferCount && !Fits(m.vertexBuffers, 4ull * m.vertexBufferCount))) {
+      return Fail("a mesh's index tables run past the image", i);
+    }
+    // The three tables lie inside the image (checked above): their entries read plainly.
+    const tl_uint32 used = m.boneCount < 38 ? m.boneCount : 38;
+    const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
+    const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
+    const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
+    // Whether any bone the mesh names is past the table, then one test (every entry is
+    // still looked at).
+    tl_uint32 k = 0;
+    bool pastTable = false;
+#if defined(__SSE2__)
+    // Four entries at a time: their low halves against the last bone (all of them fail
+    // for a model without bones).
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i last = _mm_set1_epi32(static_cast<tl_int32>(bones) - 1);
+    __m128i past = _mm_setzero_si128();
+    for (; k + 4 <= used; k += 4) {
+      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * k));
+      past = _mm_or_si128(past, _mm_cmpgt_epi32(_mm_and_si128(entries, low), last));
+    }
+    pastTable = _mm_movemask_epi8(past) != 0;
+#endif
+    for (; k < used; ++k) pastTable |= meshBones.U16(4ull * k) >= bones;
+    if (pastTable) return Fail("a mesh names a bone past the table", i);
+    for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
+      if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
+    }
+    for (tl_uint32 k = 0; k < m.vertexBufferCount; ++k) {
+      if (meshBuffers.U32(4ull * k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
+    }
+  }
+  for (tl_uint32 i = 0; i < textures; ++i) {
+    const FlverTextureRecord t = GetTexture(i);
+    if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
+  }
+  return true;
 }
 
 FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset) {

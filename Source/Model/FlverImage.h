@@ -8,6 +8,12 @@
 // data area. A damaged image fails the check with a trace naming the first fault.
 #pragma once
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
@@ -87,6 +93,13 @@ struct FlverTextureRecord {
   tl_uint32 type;
 };
 
+// A bone's placement: the fields translation, rotation and scale of its record.
+struct FlverBoneTransform {
+  FlverVec3 translation;
+  FlverVec3 rotation;
+  FlverVec3 scale;
+};
+
 class FlverImage {
  public:
   static constexpr tl_uint32 kHeaderSize = 0x80;
@@ -119,14 +132,41 @@ class FlverImage {
   bool Check() const;
 
   FlverDummyRecord GetDummy(tl_uint32 index) const;
-  FlverMaterialRecord GetMaterial(tl_uint32 index) const;
-  FlverBoneRecord GetBone(tl_uint32 index) const;
+  // The record readers below are formed where they are used, as GetBone.
+  FlverMaterialRecord GetMaterial(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kMaterialTable] + 32ull * index;
+    return Fits(at, kMaterialFields) ? MaterialAt(PlainFields{data_ + at}) : GetMaterialAtTheEdge(index);
+  }
+  // Read where it is used (its fields go straight where the caller puts them).
+  FlverBoneRecord GetBone(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kBoneTable] + 128ull * index;
+    return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : GetBoneAtTheEdge(index);
+  }
   // A bone's name offset alone (the field GetBone(index).name).
   tl_uint32 GetBoneName(tl_uint32 index) const;
-  FlverMeshRecord GetMesh(tl_uint32 index) const;
+  // A bone's placement alone (those fields of GetBone(index)), read where it is used.
+  FlverBoneTransform GetBoneTransform(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kBoneTable] + 128ull * index;
+    if (Fits(at, kBoneTransformBytes)) {
+      const tl_uint8* p = data_ + at;
+      return {LoadVec3(p), LoadVec3(p + 0x10), LoadVec3(p + 0x20)};
+    }
+    return {Vec3(at), Vec3(at + 0x10), Vec3(at + 0x20)};
+  }
+  FlverMeshRecord GetMesh(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kMeshTable] + 48ull * index;
+    return Fits(at, kMeshFields) ? MeshAt(PlainFields{data_ + at}) : GetMeshAtTheEdge(index);
+  }
   FlverFaceSetRecord GetFaceSet(tl_uint32 index) const;
   FlverVertexBufferRecord GetVertexBuffer(tl_uint32 index) const;
-  FlverTextureRecord GetTexture(tl_uint32 index) const;
+  FlverTextureRecord GetTexture(tl_uint32 index) const {
+    const tl_uint64 at = tables_[kTextureTable] + 32ull * index;
+    if (Fits(at, 0x08)) {
+      const PlainFields r{data_ + at};
+      return {r.U32(0), r.U32(0x04)};
+    }
+    return {U32(at), U32(at + 0x04)};
+  }
   // Entry k of a mesh's bone, face-set or vertex-buffer table.
   tl_uint32 GetMeshBone(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.bones + 4 * k); }
   tl_uint32 GetMeshFaceSet(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.faceSets + 4 * k); }
@@ -136,8 +176,19 @@ class FlverImage {
     return U32(mesh.vertexBuffers + 4 * k);
   }
 
-  // The units of the string at a file offset (0: none, length 0).
-  tl_uint32 GetStringLength(tl_uint32 offset) const;
+  // The units of the string at a file offset (0: none, length 0). Inline, so that each
+  // builder's loop keeps its own branches, which follow the lengths of its own names.
+  [[gnu::always_inline]] tl_uint32 GetStringLength(tl_uint32 offset) const {
+    if (offset == 0) return 0;
+    // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
+    const tl_uint64 skipped = SkipUnits(offset);
+    tl_uint32 n = static_cast<tl_uint32>((skipped - offset) / 2);
+    for (tl_uint64 at = skipped; at + 1 < size_; at += 2, ++n) {
+      if ((data_[at] | data_[at + 1]) == 0) return n;
+    }
+    while (U16(offset + 2ull * n) != 0) ++n;
+    return n;
+  }
   tl_wchar GetStringUnit(tl_uint32 offset, tl_uint32 k) const { return static_cast<tl_wchar>(U16(offset + 2 * k)); }
   // The bytes of a string's first `length` units when they lie wholly inside the image
   // (nullptr otherwise, and for offset 0: read those unit by unit); UnitAt reads unit k.
@@ -145,7 +196,10 @@ class FlverImage {
     return offset != 0 && Fits(offset, 2ull * length) ? data_ + offset : nullptr;
   }
   static tl_wchar UnitAt(const tl_uint8* bytes, tl_uint32 k) {
-    return static_cast<tl_wchar>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    tl_uint16 unit;
+    __builtin_memcpy(&unit, bytes + 2ull * k, sizeof unit);
+    if constexpr (std::endian::native == std::endian::big) unit = __builtin_bswap16(unit);
+    return static_cast<tl_wchar>(unit);
   }
   // The bytes at a data offset (checked ranges only).
   const tl_uint8* GetData(tl_uint32 dataOffset) const { return data_ + GetDataOffset() + dataOffset; }
@@ -157,14 +211,20 @@ class FlverImage {
   // that lies wholly inside, byte by byte at the edge).
   tl_uint8 U8(tl_size at) const { return at < size_ ? data_[at] : 0; }
   tl_uint16 U16(tl_size at) const {
-    if (at < size_ && size_ - at >= 2) return static_cast<tl_uint16>(data_[at] | data_[at + 1] << 8);
+    if (at < size_ && size_ - at >= 2) {
+      tl_uint16 v;
+      __builtin_memcpy(&v, data_ + at, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+      return v;
+    }
     return static_cast<tl_uint16>(U8(at) | U8(at + 1) << 8);
   }
   tl_uint32 U32(tl_size at) const {
     if (at < size_ && size_ - at >= 4) {
-      const tl_uint8* p = data_ + at;
-      return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
-             static_cast<tl_uint32>(p[3]) << 24;
+      tl_uint32 v;
+      __builtin_memcpy(&v, data_ + at, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+      return v;
     }
     return static_cast<tl_uint32>(U8(at)) | static_cast<tl_uint32>(U8(at + 1)) << 8 |
            static_cast<tl_uint32>(U8(at + 2)) << 16 | static_cast<tl_uint32>(U8(at + 3)) << 24;
@@ -176,16 +236,108 @@ class FlverImage {
     return v;
   }
   FlverVec3 Vec3(tl_size at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
+  // Three little-endian floats from bytes known to lie inside, each loaded on its own.
+  static tl_float32 LoadF32(const tl_uint8* p) {
+    tl_uint32 bits;
+    __builtin_memcpy(&bits, p, sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+    return std::bit_cast<tl_float32>(bits);
+  }
+  static FlverVec3 LoadVec3(const tl_uint8* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
+  static constexpr tl_uint32 kBoneTable = 2;
+  static constexpr tl_uint64 kBoneTransformBytes = 0x2C;
   // A terminated string at the offset (0 allowed: no string).
   bool StringFits(tl_uint32 offset) const;
-  // Past the whole words of four nonzero units from `at` (the units left to look at one by one).
-  tl_uint64 SkipUnits(tl_uint64 at) const;
+  // Past the whole words of four nonzero units from `at` (the units left to look at one by
+  // one), or up to the first zero unit.
+  [[gnu::always_inline]] tl_uint64 SkipUnits(tl_uint64 at) const {
+#if defined(__SSE2__)
+    // Eight units at a time while they lie inside; in the first eight that hold a zero, up
+    // to that zero.
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 16 <= size_) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + at));
+      const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+      if (zeros != 0) return at + (static_cast<unsigned>(std::countr_zero(zeros)) & ~1u);
+      at += 16;
+    }
+#endif
+    // Four units at a time while they lie inside and none of them is zero.
+    while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
+    return at;
+  }
+  // Whether any of the four 16-bit units of a little-endian word is zero.
+  static bool HasZeroUnit(tl_uint64 w) { return ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) != 0; }
+  // Eight bytes as a little-endian word.
+  static tl_uint64 Word(const tl_uint8* p) {
+    tl_uint64 w;
+    __builtin_memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
   bool Fits(tl_uint64 offset, tl_uint64 bytes) const { return offset <= size_ && bytes <= size_ - offset; }
   bool DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const;
   // The record readers' field access: checked (as U8 ... F32 above) or, for a record whose
   // fields lie wholly inside the image, plain loads from its bytes.
   struct CheckedFields;
-  struct PlainFields;
+  // Whole little-endian fields loaded at once (the bytes are swapped on a big-endian host).
+  struct PlainFields {
+    const tl_uint8* p;
+    tl_uint8 U8(tl_size o) const { return p[o]; }
+    tl_uint16 U16(tl_size o) const {
+      tl_uint16 v;
+      __builtin_memcpy(&v, p + o, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+      return v;
+    }
+    tl_uint32 U32(tl_size o) const {
+      tl_uint32 v;
+      __builtin_memcpy(&v, p + o, sizeof v);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+      return v;
+    }
+    tl_float32 F32(tl_size o) const {
+      const tl_uint32 bits = U32(o);
+      tl_float32 v;
+      __builtin_memcpy(&v, &bits, sizeof v);
+      return v;
+    }
+    FlverVec3 Vec3(tl_size o) const { return {F32(o), F32(o + 4), F32(o + 8)}; }
+  };
+  // The bone record's layout, read through either field access.
+  template <class R>
+  static FlverBoneRecord BoneAt(const R& r) {
+    return {r.Vec3(0),
+            r.U32(0x0C),
+            r.Vec3(0x10),
+            static_cast<tl_int16>(r.U16(0x1C)),
+            static_cast<tl_int16>(r.U16(0x1E)),
+            r.Vec3(0x20),
+            static_cast<tl_int16>(r.U16(0x2C)),
+            static_cast<tl_int16>(r.U16(0x2E)),
+            r.Vec3(0x30),
+            r.U8(0x3C),
+            r.Vec3(0x40)};
+  }
+  static constexpr tl_uint64 kBoneFields = 0x4C;
+  // GetFaceSet with the layout's fields given; GetVertexBuffer.
+  FlverFaceSetRecord FaceSetIn(tl_uint32 index, bool wide, tl_uint64 indexUnit) const;
+  FlverVertexBufferRecord VertexBufferIn(tl_uint32 index) const;
+  // A bone record that does not lie wholly inside the image, field by field.
+  FlverBoneRecord GetBoneAtTheEdge(tl_uint32 index) const;
+  template <class R>
+  static FlverMaterialRecord MaterialAt(const R& r) {
+    return {r.U32(0), r.U32(0x04), r.U32(0x08), r.U32(0x0C)};
+  }
+  static constexpr tl_uint64 kMaterialFields = 0x10;
+  FlverMaterialRecord GetMaterialAtTheEdge(tl_uint32 index) const;
+  template <class R>
+  static FlverMeshRecord MeshAt(const R& r) {
+    return {r.U8(0), r.U32(0x04), r.U32(0x14), r.U32(0x1C), r.U32(0x20), r.U32(0x24), r.U32(0x28), r.U32(0x2C)};
+  }
+  static constexpr tl_uint64 kMeshFields = 0x30;
+  FlverMeshRecord GetMeshAtTheEdge(tl_uint32 index) const;
+  static constexpr tl_uint32 kMaterialTable = 1, kMeshTable = 3, kTextureTable = 7;
 
   const tl_uint8* data_;
   tl_size size_;

@@ -1,5 +1,6 @@
 #include "Source/Model/MdlMtx.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Heap/TLStaticHeap.h"
@@ -162,9 +163,16 @@ void MdlMtx::ComposeToModel(MdlMtx* dst, const MdlMtx& src, const MdlObj& bones)
   dst->mode = kModeModel;
 }
 
-void MdlMtx::BuildLocalFromBones(MdlMtx* dst, const FlverImage& image) {
+void MdlMtx::BuildLocalFromBones(MdlMtx* dst, const FlverImage& image) { BuildLocals(dst, image, nullptr, nullptr); }
+
+void MdlMtx::BuildLocalAndModelFromBones(MdlMtx* local, MdlMtx* model, const FlverImage& image, const MdlObj& bones) {
+  BuildLocals(local, image, model, &bones);
+}
+
+void MdlMtx::BuildLocals(MdlMtx* dst, const FlverImage& image, MdlMtx* model, const MdlObj* bones) {
   const tl_int32 n = static_cast<tl_int32>(image.GetBoneCount());
   if (dst->matrixCount != n) dst->Resize(n);
+  if (model) model->Resize(dst->matrixCount);
   // Bones of one model often share their rotation and scale (most have none): the scaled
   // rotation of each distinct pair (equal to the bit) is formed once, and only the
   // translation is applied per bone; the matrices are those Mtx34Compose gives.
@@ -178,12 +186,17 @@ void MdlMtx::BuildLocalFromBones(MdlMtx* dst, const FlverImage& image) {
   Slot slots[kSlots];
   for (Slot& slot : slots) slot.used = false;
   for (tl_int32 i = 0; i < dst->matrixCount; ++i) {
-    const FlverBoneRecord b = image.GetBone(static_cast<tl_uint32>(i));
+    const FlverBoneTransform b = image.GetBoneTransform(static_cast<tl_uint32>(i));
     const Point3 t = {b.translation.x, b.translation.y, b.translation.z};
     const Point3 e = {b.rotation.x, b.rotation.y, b.rotation.z};
-    const tl_float32 values[6] = {e.x, e.y, e.z, b.scale.x, b.scale.y, b.scale.z};
-    tl_uint32 key[6];
-    std::memcpy(key, values, sizeof(key));
+    // The key's words are taken one by one and compared one by one (no block copies).
+    const tl_uint32 key[6] = {std::bit_cast<tl_uint32>(e.x),       std::bit_cast<tl_uint32>(e.y),
+                              std::bit_cast<tl_uint32>(e.z),       std::bit_cast<tl_uint32>(b.scale.x),
+                              std::bit_cast<tl_uint32>(b.scale.y), std::bit_cast<tl_uint32>(b.scale.z)};
+    const auto holds = [&key](const Slot& slot) {
+      return ((slot.key[0] ^ key[0]) | (slot.key[1] ^ key[1]) | (slot.key[2] ^ key[2]) | (slot.key[3] ^ key[3]) |
+              (slot.key[4] ^ key[4]) | (slot.key[5] ^ key[5])) == 0;
+    };
     tl_uint32 hash = 0;
     for (const tl_uint32 word : key) {
       hash = (hash ^ word) * 0x85EBCA6Bu;
@@ -197,17 +210,28 @@ void MdlMtx::BuildLocalFromBones(MdlMtx* dst, const FlverImage& image) {
     Slot* slot = nullptr;
     for (tl_uint32 probe = 0; probe < kProbes && !slot; ++probe) {
       Slot& candidate = slots[(home + probe) % kSlots];
-      if (!candidate.used || std::memcmp(candidate.key, key, sizeof(key)) == 0) slot = &candidate;
+      if (!candidate.used || holds(candidate)) slot = &candidate;
     }
     if (!slot) slot = &slots[home];
-    if (!slot->used || std::memcmp(slot->key, key, sizeof(key)) != 0) {
+    if (!slot->used || !holds(*slot)) {
       Mtx34ScaledRotation(&slot->rs, &e, b.scale.x, b.scale.y, b.scale.z);
-      std::memcpy(slot->key, key, sizeof(key));
+      for (int k = 0; k < 6; ++k) slot->key[k] = key[k];
       slot->used = true;
     }
     Mtx34TranslateScaledRotation(&dst->matrices[i], &t, &slot->rs);
+    // The bone's model matrix as ComposeToModel forms it: its parent's is already formed,
+    // and the chain of products runs beside the next bones' local matrices.
+    if (model && i < model->matrixCount) {
+      const tl_int32 parent = ParentOf(*bones, i);
+      if (parent < 0) {
+        model->matrices[i] = dst->matrices[i];
+      } else {
+        dst->matrices[i].Mtx34MultiplyTo(&model->matrices[i], &model->matrices[parent]);
+      }
+    }
   }
   dst->mode = kModeLocal;
+  if (model) model->mode = kModeModel;
 }
 
 }  // namespace NS_ZARN

@@ -56,6 +56,9 @@ class MdlMtx : public TLUT::TLNonCopyable {
   static void ComposeToModel(MdlMtx* dst, const MdlMtx& src, const MdlObj& bones);
   // dst[i] = translation.rotation.scale of the file's bone i; dst mode 0.
   static void BuildLocalFromBones(MdlMtx* dst, const FlverImage& image);
+  // BuildLocalFromBones into `local`, then `model` resized to its count and formed from it
+  // as ComposeToModel forms it, in one pass over the bones.
+  static void BuildLocalAndModelFromBones(MdlMtx* local, MdlMtx* model, const FlverImage& image, const MdlObj& bones);
 
   tl_int32 mode = 0;
   tl_int32 matrixCount = 0;
@@ -64,6 +67,10 @@ class MdlMtx : public TLUT::TLNonCopyable {
  protected:
   // Frees the block through the heap that owns it.
   void FreeBlock();
+
+ private:
+  // Both of the above; `model` (with `bones`) may be null.
+  static void BuildLocals(MdlMtx* dst, const FlverImage& image, MdlMtx* model, const MdlObj* bones);
 };
 
 class HgSysHeapMdlMtx : public MdlMtx {

@@ -54,9 +54,7 @@ void BM_ParseUnchecked(benchmark::State& state) {
   for (auto _ : state) {
     const FlverImage view(bytes.data(), bytes.size());
     model.bones.Build(view);
-    MdlMtx::BuildLocalFromBones(&model.localMatrices, view);
-    model.bindMatrices.Resize(model.localMatrices.matrixCount);
-    MdlMtx::ComposeToModel(&model.bindMatrices, model.localMatrices, model.bones);
+    MdlMtx::BuildLocalAndModelFromBones(&model.localMatrices, &model.bindMatrices, view, model.bones);
     model.primitives.Build(view, nullptr);
     model.materials.Build(view);
     model.textures.Build(view, model.materials);

@@ -322,9 +322,7 @@ bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
     return false;
   }
   bones.Build(view);
-  MdlMtx::BuildLocalFromBones(&localMatrices, view);
-  bindMatrices.Resize(localMatrices.matrixCount);
-  MdlMtx::ComposeToModel(&bindMatrices, localMatrices, bones);
+  MdlMtx::BuildLocalAndModelFromBones(&localMatrices, &bindMatrices, view, bones);
   primitives.Build(view);
   materials.Build(view);
   textures.Build(view, materials);

@@ -284,11 +284,16 @@ void MdlPrim::Build(const FlverImage& image, TLHG::HGSystem* system) {
   }
   if (bank) writer->EndPacket();
 
-  // Record indices that no mesh filled take their fallback.
+  // Record indices that no mesh filled take their fallback. A fallback that no mesh filled
+  // either (nor took from a filled one) is still the empty record in every mesh, as is the
+  // record it would replace: there is nothing to copy.
   static const tl_uint32 kFallback[][2] = {{1, 0}, {2, 1}, {3, 0}, {4, 1}, {5, 2}, {7, 6}, {8, 7}};
+  bool holds[kMdlPrimRecords];
+  for (tl_uint32 r = 0; r < kMdlPrimRecords; ++r) holds[r] = filled[r];
   for (const auto& f : kFallback) {
-    if (filled[f[0]]) continue;
+    if (filled[f[0]] || !holds[f[1]]) continue;
     for (tl_uint32 i = 0; i < meshes; ++i) records[i].records[f[0]] = records[i].records[f[1]];
+    holds[f[0]] = true;
   }
 }
 

@@ -225,4 +225,113 @@ TEST(FlverImage, MaterialNamesGiveTheirMeshMasks) {
   EXPECT_EQ(~0u, FlverMaterialMeshMasks(image, 0).mask32);  // no name
 }
 
+// A mesh's bone table is looked at in groups and a tail: a bad entry anywhere in it is
+// refused, only the low half of an entry names the bone (whatever its high half), and a
+// model without bones refuses any mesh that names one. The low halves read back as they
+// stand, the high half dropped and bit 15 the sign.
+TEST(FlverImage, EveryEntryOfAMeshsBoneTableCounts) {
+  GWTools::FlverDescription d = GWTools::SampleFlver(2, 40);
+  const Bytes good = GWTools::WriteFlver(d);
+  const FlverImage ref(good.data(), good.size());
+  ASSERT_TRUE(ref.Check());
+  const FlverMeshRecord mesh = ref.GetMesh(1);
+  ASSERT_EQ(38u, mesh.boneCount);
+  const struct {
+    std::uint32_t entry;
+    std::uint32_t value;
+    bool accepted;
+  } cases[] = {{0, 40, false},          {3, 40, false},          {4, 0xFFFF, false},      {35, 41, false},
+               {36, 0x8000, false},     {37, 40, false},         {0, 0x00010027, true},   {21, 0xFFFF0000, true},
+               {37, 0x7FFF0027, true},  {36, 39, true}};
+  for (const auto& c : cases) {
+    Bytes bytes = good;
+    PutU32(&bytes, mesh.bones + 4 * c.entry, c.value);
+    const FlverImage image(bytes.data(), bytes.size());
+    EXPECT_EQ(c.accepted, image.Check()) << c.entry << " " << c.value;
+  }
+  // Past the 38 the table may hold, nothing is looked at.
+  d.meshes[1].boneIndices.push_back(0xFFFF);
+  const Bytes longer = GWTools::WriteFlver(d);
+  EXPECT_TRUE(FlverImage(longer.data(), longer.size()).Check());
+
+  Bytes mixed = good;
+  const std::uint32_t values[] = {0x7FFF, 0x8000, 0xFFFF, 0x12340005, 0x0000FFFE, 1, 0xABCD8001};
+  for (std::uint32_t k = 0; k < mesh.boneCount; ++k) PutU32(&mixed, mesh.bones + 4 * k, values[k % 7] + k);
+  const FlverImage image(mixed.data(), mixed.size());
+  for (const std::uint32_t count : {38u, 17u, 8u, 7u}) {
+    std::vector<tl_int16> out(count + 1, 0x5A5A);
+    image.GetMeshBones(mesh, count, out.data());
+    for (std::uint32_t k = 0; k < count; ++k) {
+      EXPECT_EQ(static_cast<tl_int16>((values[k % 7] + k) & 0xFFFF), out[k]) << count << " " << k;
+    }
+    EXPECT_EQ(0x5A5A, out[count]) << count;
+  }
+
+  GWTools::FlverDescription none = GWTools::SampleFlver(1, 0);
+  none.meshes[0].boneIndices = {0};
+  const Bytes boneless = GWTools::WriteFlver(none);
+  EXPECT_FALSE(FlverImage(boneless.data(), boneless.size()).Check());
+  none.meshes[0].boneIndices.clear();
+  const Bytes plain = GWTools::WriteFlver(none);
+  EXPECT_TRUE(FlverImage(plain.data(), plain.size()).Check());
+}
+
+// Names of every length up to a few blocks of units, at an even and an odd offset, at the
+// very end of the image: terminated they are accepted with their length; unterminated they
+// are refused, and their length runs to the end (the units past it read as zeros).
+TEST(FlverImage, NamesOfEveryLengthEndWhereTheirTerminatorIs) {
+  const Bytes good = GWTools::WriteFlver(Sample());
+  const FlverImage ref(good.data(), good.size());
+  const std::uint32_t typeField = ref.GetTableOffset(7) + 32 + 4;  // the second texture's type
+  for (std::uint32_t pad = 0; pad < 2; ++pad) {
+    for (std::uint32_t length = 0; length <= 20; ++length) {
+      for (const bool terminated : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "pad " << pad << " length " << length << " terminated " << terminated);
+        Bytes bytes = good;
+        bytes.insert(bytes.end(), pad, 0xEE);
+        const std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
+        for (std::uint32_t k = 0; k < length; ++k) bytes.insert(bytes.end(), {static_cast<std::uint8_t>('a' + k), 0});
+        if (terminated) bytes.insert(bytes.end(), {0, 0});
+        PutU32(&bytes, typeField, at);
+        const FlverImage image(bytes.data(), bytes.size());
+        EXPECT_EQ(terminated, image.Check());
+        EXPECT_EQ(length, image.GetStringLength(at));
+        for (std::uint32_t k = 0; k < length; ++k) EXPECT_EQ(u'a' + k, image.GetStringUnit(at, k));
+      }
+    }
+  }
+}
+
+// The placement reader gives the bone record's own translation, rotation and scale, also
+// for a record cut by the image end (the bytes past it read as zeros).
+TEST(FlverImage, TheBonePlacementIsTheRecordsOwn) {
+  GWTools::FlverDescription d = Sample();
+  for (std::size_t b = 0; b < d.bones.size(); ++b) {
+    for (int k = 0; k < 3; ++k) {
+      d.bones[b].translation[k] = 1.5f * static_cast<float>(b + 1) + static_cast<float>(k);
+      d.bones[b].rotation[k] = -0.25f * static_cast<float>(k + 1);
+      d.bones[b].scale[k] = 2.0f + static_cast<float>(k);
+    }
+  }
+  const Bytes whole = GWTools::WriteFlver(d);
+  const FlverImage full(whole.data(), whole.size());
+  const std::uint32_t bone1 = full.GetTableOffset(2) + 128;
+  for (const std::size_t size : {whole.size(), std::size_t{bone1 + 0x26}, std::size_t{bone1 + 0x12}}) {
+    const FlverImage image(whole.data(), size);
+    for (tl_uint32 i = 0; i < 2; ++i) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " bone " << i);
+      const FlverBoneRecord r = image.GetBone(i);
+      const FlverBoneTransform t = image.GetBoneTransform(i);
+      const FlverVec3 pairs[][2] = {{r.translation, t.translation}, {r.rotation, t.rotation}, {r.scale, t.scale}};
+      for (const auto& p : pairs) {
+        EXPECT_EQ(p[0].x, p[1].x);
+        EXPECT_EQ(p[0].y, p[1].y);
+        EXPECT_EQ(p[0].z, p[1].z);
+      }
+    }
+  }
+  EXPECT_EQ(d.bones[1].scale[2], full.GetBoneTransform(1).scale.z);
+  EXPECT_EQ(0.0f, FlverImage(whole.data(), bone1 + 0x26).GetBoneTransform(1).scale.z);
+}
+
 }  // namespace flver_image_test
