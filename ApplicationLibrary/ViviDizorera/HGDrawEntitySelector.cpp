@@ -67,7 +67,7 @@ tl_uint32 HGDrawEntitySelector::AddFrustum(tl_uint32 cameraHandle) {
   }
   if (freeSlot == kSlots) return 0;
   HGCameraEntity* camera =
-      dynamic_cast<HGCameraEntity*>(system_->GetEntityManager()->FindLiveEntity(cameraHandle));
+      HGEntityCast<HGCameraEntity>(system_->GetEntityManager()->FindLiveEntity(cameraHandle));
   if (!camera) {
     TLTrace("HG: culling camera %08x is no camera entity; it culls nothing", cameraHandle);
     return 0;
@@ -82,7 +82,7 @@ HGDrawEntityCollector* HGDrawEntitySelector::MakeCollector(HGDrawEntityItemBuffe
                                                            bool* isDefault) {
   *isDefault = false;
   if (factoryHandle) {
-    HGDrawEntityCollectorFactoryEntity* factory = dynamic_cast<HGDrawEntityCollectorFactoryEntity*>(
+    HGDrawEntityCollectorFactoryEntity* factory = HGEntityCast<HGDrawEntityCollectorFactoryEntity>(
         system_->GetEntityManager()->FindLiveEntity(factoryHandle));
     if (factory) {
       if (HGDrawEntityCollector* collector = factory->CreateCollector(buffer)) return collector;

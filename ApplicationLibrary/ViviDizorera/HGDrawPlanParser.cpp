@@ -110,7 +110,7 @@ HGEntity* FindEntity(HGSystem* system, tl_uint32 handle) {
 }
 template <class E>
 E* FindEntityAs(HGSystem* system, tl_uint32 handle) {
-  return dynamic_cast<E*>(FindEntity(system, handle));
+  return HGEntityCast<E>(FindEntity(system, handle));
 }
 
 // The node kind a Begin code opens; -1 for a code that opens none.
@@ -266,7 +266,7 @@ const HGDrawPlan* HGDrawPlanLex::Next() {
     tl_uint32 plan = include->m_hDrawPlanEntity;
     if (include->m_hDrawPlanIncludeEntity != 0) {
       HGDrawPlanIncludeSource* source =
-          dynamic_cast<HGDrawPlanIncludeSource*>(FindEntity(system_, include->m_hDrawPlanIncludeEntity));
+          HGEntityCast<HGDrawPlanIncludeSource>(FindEntity(system_, include->m_hDrawPlanIncludeEntity));
       plan = source ? source->ResolveDrawPlanInclude(include->m_hDrawPlanEntity, include->m_includeArgument) : 0;
     }
     if (plan != 0) {
