@@ -111,7 +111,7 @@ HGDrawContext::~HGDrawContext() {
   TLGR::TLClearReferenceSlot(defaultDepth_);
   for (tl_uint32 i = 0; i < 5; ++i) {
     tl_uint32& h = i < 4 ? colourHandles_[i] : depthHandle_;
-    if (HGSurfaceEntity* s = dynamic_cast<HGSurfaceEntity*>(Find(h))) s->EndUse();
+    if (HGSurfaceEntity* s = HGEntityCast<HGSurfaceEntity>(Find(h))) s->EndUse();
     h = 0;
   }
   device_->SetVertexDeclaration(defaultDeclaration_);
@@ -136,11 +136,11 @@ void HGDrawContext::BeginDrawStage() {
 
 void HGDrawContext::SetSurfaces(const tl_uint32 colour[4], tl_uint32 depth) {
   for (tl_uint32 i = 0; i < 4; ++i) {
-    HGSurfaceEntity* entity = dynamic_cast<HGSurfaceEntity*>(Find(colour[i]));
+    HGSurfaceEntity* entity = HGEntityCast<HGSurfaceEntity>(Find(colour[i]));
     device_->SetRenderTargetCached(i, entity ? entity->AcquireForBinding() : nullptr);
     colourHandles_[i] = colour[i];
   }
-  HGSurfaceEntity* entity = dynamic_cast<HGSurfaceEntity*>(Find(depth));
+  HGSurfaceEntity* entity = HGEntityCast<HGSurfaceEntity>(Find(depth));
   device_->SetDepthStencilSurfaceCached(entity ? entity->AcquireForBinding() : nullptr);
   depthHandle_ = depth;
 }
@@ -149,7 +149,7 @@ void HGDrawContext::RestoreSurfaces() {
   for (tl_uint32 i = 0; i < 5; ++i) {
     tl_uint32& h = i < 4 ? colourHandles_[i] : depthHandle_;
     if (!h) continue;
-    if (HGSurfaceEntity* s = dynamic_cast<HGSurfaceEntity*>(Find(h))) s->EndUse();
+    if (HGSurfaceEntity* s = HGEntityCast<HGSurfaceEntity>(Find(h))) s->EndUse();
     h = 0;
   }
   BindDefaultTargets();
@@ -163,7 +163,7 @@ void HGDrawContext::BindDefaultTargets() {
 void HGDrawContext::SetVertexEntity(tl_uint32 handle) {
   if (handle == vertexHandle_) return;
   vertexHandle_ = handle;
-  HGVertexBaseEntity* entity = dynamic_cast<HGVertexBaseEntity*>(Find(handle));
+  HGVertexBaseEntity* entity = HGEntityCast<HGVertexBaseEntity>(Find(handle));
   if (handle && entity) {
     for (tl_uint32 s = 0; s < 4; ++s) {
       tl_uint32 stride = 0;
@@ -187,7 +187,7 @@ void HGDrawContext::DetachShaderContext() {
 
 void HGDrawContext::SetShaderSet(tl_uint32 handle) {
   shaderSetHandle_ = handle;
-  HGShaderSetEntity* set = dynamic_cast<HGShaderSetEntity*>(Find(handle));
+  HGShaderSetEntity* set = HGEntityCast<HGShaderSetEntity>(Find(handle));
   if (!handle || !set) {
     DetachShaderContext();
     contextHandle_ = 0;
@@ -208,7 +208,7 @@ void HGDrawContext::SetShaderSet(tl_uint32 handle) {
   if (context != contextHandle_) {
     DetachShaderContext();
     contextHandle_ = context;
-    if (HGShaderContextEntity* c = dynamic_cast<HGShaderContextEntity*>(Find(context))) {
+    if (HGShaderContextEntity* c = HGEntityCast<HGShaderContextEntity>(Find(context))) {
       shaderContext_ = c;
       BindShaderContext(&constants_, c, this);
     }
@@ -216,12 +216,12 @@ void HGDrawContext::SetShaderSet(tl_uint32 handle) {
   if (shaderContext_) {
     if (vertex != vertexShaderHandle_) {
       vertexShaderHandle_ = vertex;
-      vertexShader_ = dynamic_cast<HGVertexShaderEntity*>(Find(vertex));
+      vertexShader_ = HGEntityCast<HGVertexShaderEntity>(Find(vertex));
       if (vertexShader_) device_->SetVertexShaderCached(vertexShader_->GetShader());
     }
     if (pixel != pixelShaderHandle_) {
       pixelShaderHandle_ = pixel;
-      pixelShader_ = dynamic_cast<HGFragmentShaderEntity*>(Find(pixel));
+      pixelShader_ = HGEntityCast<HGFragmentShaderEntity>(Find(pixel));
       device_->SetPixelShaderCached(pixelShader_ ? pixelShader_->GetShader() : nullptr);
     }
     shaderContext_->vertexShader = vertexShader_;
@@ -231,7 +231,7 @@ void HGDrawContext::SetShaderSet(tl_uint32 handle) {
   }
   if (declaration != declarationHandle_) {
     declarationHandle_ = declaration;
-    HGVertexDeclarationEntity* d = dynamic_cast<HGVertexDeclarationEntity*>(Find(declaration));
+    HGVertexDeclarationEntity* d = HGEntityCast<HGVertexDeclarationEntity>(Find(declaration));
     device_->SetVertexDeclaration(d ? d->GetDeclaration() : emptyDeclaration_);
   }
 }
@@ -300,7 +300,7 @@ void HGDrawContext::ClearWithColor(tl_uint32 flags, const tl_float32 colour[4], 
 void HGDrawContext::SetTexture(tl_uint32 handle, tl_uint32 slot) {
   if (slot >= kHGTextureSlots || textureHandles_[slot] == handle) return;
   textureHandles_[slot] = handle;
-  HGTextureEntity* entity = dynamic_cast<HGTextureEntity*>(Find(handle));
+  HGTextureEntity* entity = HGEntityCast<HGTextureEntity>(Find(handle));
   device_->SetTextureCached(slot, entity ? entity->GetBindTexture() : nullptr);
 }
 

@@ -12,13 +12,23 @@
 
 namespace TLHG {
 
+namespace {
+constexpr tl_size kDefaultCollectorAlignment = 128;
+}  // namespace
+
 HGDrawEntitySelector::HGDrawEntitySelector(HGSystem* system) : system_(system) {}
 
 HGDrawEntitySelector::~HGDrawEntitySelector() {
   TLKR::TLAllocator* heap = HGGetEntityHeap(system_);
   for (Block* block = &first_; block;) {
     for (Entry& entry : block->entries) {
-      if (entry.collector) TLDeleteToHeap(entry.collector, heap);
+      if (!entry.collector) continue;
+      if (entry.isDefault) {
+        entry.collector->~HGDrawEntityCollector();
+        system_->GiveRunBlock(entry.collector, sizeof(HGDrawEntityAddOrderCollector), kDefaultCollectorAlignment);
+      } else {
+        TLDeleteToHeap(entry.collector, heap);
+      }
     }
     Block* next = block->next;
     if (block != &first_) TLDeallocateToHeap(block, heap);
@@ -57,7 +67,7 @@ tl_uint32 HGDrawEntitySelector::AddFrustum(tl_uint32 cameraHandle) {
   }
   if (freeSlot == kSlots) return 0;
   HGCameraEntity* camera =
-      dynamic_cast<HGCameraEntity*>(system_->GetEntityManager()->FindLiveEntity(cameraHandle));
+      HGEntityCast<HGCameraEntity>(system_->GetEntityManager()->FindLiveEntity(cameraHandle));
   if (!camera) {
     TLTrace("HG: culling camera %08x is no camera entity; it culls nothing", cameraHandle);
     return 0;
@@ -68,9 +78,11 @@ tl_uint32 HGDrawEntitySelector::AddFrustum(tl_uint32 cameraHandle) {
   return 1u << freeSlot;
 }
 
-HGDrawEntityCollector* HGDrawEntitySelector::MakeCollector(HGDrawEntityItemBuffer* buffer, tl_uint32 factoryHandle) {
+HGDrawEntityCollector* HGDrawEntitySelector::MakeCollector(HGDrawEntityItemBuffer* buffer, tl_uint32 factoryHandle,
+                                                           bool* isDefault) {
+  *isDefault = false;
   if (factoryHandle) {
-    HGDrawEntityCollectorFactoryEntity* factory = dynamic_cast<HGDrawEntityCollectorFactoryEntity*>(
+    HGDrawEntityCollectorFactoryEntity* factory = HGEntityCast<HGDrawEntityCollectorFactoryEntity>(
         system_->GetEntityManager()->FindLiveEntity(factoryHandle));
     if (factory) {
       if (HGDrawEntityCollector* collector = factory->CreateCollector(buffer)) return collector;
@@ -78,9 +90,10 @@ HGDrawEntityCollector* HGDrawEntitySelector::MakeCollector(HGDrawEntityItemBuffe
       TLTrace("HG: entity %08x is no collector factory; the default collector serves", factoryHandle);
     }
   }
-  TLKR::TLAllocator* heap = HGGetEntityHeap(system_);
-  void* block = TLAllocate(sizeof(HGDrawEntityAddOrderCollector), 128, heap);
-  return block ? ::new (block) HGDrawEntityAddOrderCollector(buffer) : nullptr;
+  void* block = system_->TakeRunBlock(sizeof(HGDrawEntityAddOrderCollector), kDefaultCollectorAlignment);
+  if (!block) return nullptr;
+  *isDefault = true;
+  return ::new (block) HGDrawEntityAddOrderCollector(buffer);
 }
 
 HGDrawEntityCollector* HGDrawEntitySelector::AddCollector(HGDrawEntityItemBuffer* buffer, tl_uint32 factoryHandle,
@@ -105,13 +118,14 @@ HGDrawEntityCollector* HGDrawEntitySelector::AddCollector(HGDrawEntityItemBuffer
     std::memset(static_cast<void*>(added), 0, sizeof(Block));
     slot = &added->entries[0];
   }
-  HGDrawEntityCollector* collector = MakeCollector(buffer, factoryHandle);
+  bool isDefault = false;
+  HGDrawEntityCollector* collector = MakeCollector(buffer, factoryHandle, &isDefault);
   if (!collector) {
     if (added) TLDeallocateToHeap(added, HGGetEntityHeap(system_));
     return nullptr;
   }
   if (added) last->next = added;
-  *slot = Entry{collector, frustumMask, stageMask, groupMask};
+  *slot = Entry{collector, frustumMask, stageMask, groupMask, isDefault ? 1u : 0u};
   return collector;
 }
 

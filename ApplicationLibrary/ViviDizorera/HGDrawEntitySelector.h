@@ -30,7 +30,8 @@ class HGDrawEntitySelector {
   explicit HGDrawEntitySelector(HGSystem* system);
   HGDrawEntitySelector(const HGDrawEntitySelector&) = delete;
   HGDrawEntitySelector& operator=(const HGDrawEntitySelector&) = delete;
-  // Destroys every collector (to the system's heap) and frees the extra entry blocks.
+  // Destroys every collector (to the system's heap; a default collector's block goes to
+  // the system's run blocks) and frees the extra entry blocks.
   virtual ~HGDrawEntitySelector();
 
   // Open mask = frustum mask, inside mask = 0.
@@ -70,12 +71,14 @@ class HGDrawEntitySelector {
     tl_uint32 frustumMask;
     tl_uint32 stageMask;
     tl_uint32 groupMask;
+    tl_uint32 isDefault;  // the add-order collector on a run block of the system
   };
   struct Block {
     Entry entries[kSlots];
     Block* next;
   };
-  HGDrawEntityCollector* MakeCollector(HGDrawEntityItemBuffer* buffer, tl_uint32 factoryHandle);
+  // The factory's collector, else the default one (isDefault set).
+  HGDrawEntityCollector* MakeCollector(HGDrawEntityItemBuffer* buffer, tl_uint32 factoryHandle, bool* isDefault);
   bool Accepts(const Entry& entry) const { return ((openMask_ | insideMask_) & entry.frustumMask) == entry.frustumMask; }
 
   HGSystem* system_;

@@ -110,7 +110,7 @@ HGEntity* FindEntity(HGSystem* system, tl_uint32 handle) {
 }
 template <class E>
 E* FindEntityAs(HGSystem* system, tl_uint32 handle) {
-  return dynamic_cast<E*>(FindEntity(system, handle));
+  return HGEntityCast<E>(FindEntity(system, handle));
 }
 
 // The node kind a Begin code opens; -1 for a code that opens none.
@@ -181,10 +181,27 @@ tl_uint32 DepthResolveFlags(tl_uint32 resolveFlag) {
   }
 }
 
+// A scene's selector lives for one run; its block is kept for the next run's.
+constexpr tl_size kSelectorAlignment = 128;
+void DestroySelector(HGSystem* system, HGDrawEntitySelector* selector) {
+  selector->~HGDrawEntitySelector();
+  system->GiveRunBlock(selector, sizeof(HGDrawEntitySelector), kSelectorAlignment);
+}
+
+// The room a run's list takes at its first growth: nodes, walks and runs hold a few
+// entries each, which then cost one block instead of one per entry.
+constexpr tl_size kFirstListRoom = 4;
+
 // Grows a vector inside an allocation transaction: false (traced) when the heap has no
-// room, the vector as it was.
+// room, the vector as it was. A list's first growth asks for a few entries' room; when
+// the heap cannot give that much, it grows by one entry as before.
 template <class V, class T>
 bool Append(V& vector, const T& value, const char* what) {
+  if (vector.capacity() == 0) TLKR::TLAllocationTransaction::Run([&] { vector.reserve(kFirstListRoom); });
+  if (vector.size() < vector.capacity()) {
+    vector.push_back(value);  // within its room: nothing to allocate
+    return true;
+  }
   if (TLKR::TLAllocationTransaction::Run([&] { vector.push_back(value); })) return true;
   TLTrace("HG: plan run: no room for %s", what);
   return false;
@@ -249,7 +266,7 @@ const HGDrawPlan* HGDrawPlanLex::Next() {
     tl_uint32 plan = include->m_hDrawPlanEntity;
     if (include->m_hDrawPlanIncludeEntity != 0) {
       HGDrawPlanIncludeSource* source =
-          dynamic_cast<HGDrawPlanIncludeSource*>(FindEntity(system_, include->m_hDrawPlanIncludeEntity));
+          HGEntityCast<HGDrawPlanIncludeSource>(FindEntity(system_, include->m_hDrawPlanIncludeEntity));
       plan = source ? source->ResolveDrawPlanInclude(include->m_hDrawPlanEntity, include->m_includeArgument) : 0;
     }
     if (plan != 0) {
@@ -693,15 +710,14 @@ void HGDrawPlanParser_TargetScene::MakeSelector(HGDrawPlanSelectorList* list, HG
     if (pair.scene == m_hTargetSceneEntity) selector = pair.selector;
   }
   if (!selector) {
-    TLKR::TLAllocator* heap = m_system->GetHeap();
-    void* block = TLAllocate(sizeof(HGDrawEntitySelector), 128, heap);
+    void* block = m_system->TakeRunBlock(sizeof(HGDrawEntitySelector), kSelectorAlignment);
     if (!block) {
       TLTrace("HG: plan run: no room for the selector of scene %08x; its nodes draw nothing", m_hTargetSceneEntity);
       return;
     }
     selector = ::new (block) HGDrawEntitySelector(m_system);
     if (!Append(*list, HGDrawPlanSceneSelector{m_hTargetSceneEntity, selector}, "a selector")) {
-      TLDeleteToHeap(selector, heap);
+      DestroySelector(m_system, selector);
       return;
     }
   }
@@ -971,7 +987,7 @@ tl_uint32 HGDrawPlanParser::ParseDraw(HGSystem* system, TLGR::TLDrawDevice* devi
         TLTrace("HG: plan run: no draw context; nothing drawn");
       }
     }
-    for (const HGDrawPlanSceneSelector& pair : selectors) TLDeleteToHeap(pair.selector, system->GetHeap());
+    for (const HGDrawPlanSceneSelector& pair : selectors) DestroySelector(system, pair.selector);
   }
 
   const tl_uint32 swap = root->GetSwapTexture();

@@ -13,6 +13,9 @@
 // and have no lock.
 #pragma once
 
+#include <cstddef>
+#include <typeinfo>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -76,6 +79,32 @@ class HGEntity {
   tl_uint32 handle_;
   tl_int32 referenceCount_ = 1;
 };
+
+// dynamic_cast<T*>(entity), with the answers for the last few classes of entity the
+// calling thread asked about remembered: a plan run asks the same few questions of the
+// same few classes for every node and draw, and a fresh cast compares class names all
+// the way up. An answer depends only on the entity's class (the class object of its
+// virtual table), which also decides where the T part lies within it.
+template <class T>
+T* HGEntityCast(HGEntity* entity) {
+  if (!entity) return nullptr;
+  struct Answer {
+    const std::type_info* type;
+    std::ptrdiff_t offset;  // of the T part from the HGEntity part
+    bool isT;
+  };
+  static constexpr unsigned kAnswers = 4;
+  static thread_local Answer answers[kAnswers] = {};
+  static thread_local unsigned next = 0;
+  const std::type_info* type = &typeid(*entity);
+  char* at = reinterpret_cast<char*>(entity);
+  for (const Answer& a : answers) {
+    if (a.type == type) return a.isT ? reinterpret_cast<T*>(at + a.offset) : nullptr;
+  }
+  T* cast = dynamic_cast<T*>(entity);
+  answers[next++ % kAnswers] = Answer{type, cast ? reinterpret_cast<char*>(cast) - at : 0, cast != nullptr};
+  return cast;
+}
 
 class HGEntitySeed {
   TL_DECLARE_RUNTIME_CLASS();

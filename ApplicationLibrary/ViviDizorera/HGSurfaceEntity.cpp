@@ -60,7 +60,7 @@ bool HGSurfaceEntity::FlushOwn(const RECT*) { return true; }
 bool HGSurfaceEntity::Resolve(tl_uint32 textureHandle, tl_uint32, const RECT* sourceRect, const POINT* destPoint,
                               tl_uint32 level, tl_uint32 face, const void*, bool) {
   HGTextureEntity* entity =
-      dynamic_cast<HGTextureEntity*>(textureHandle ? GetOwner()->GetEntityManager()->FindLiveEntity(textureHandle)
+      HGEntityCast<HGTextureEntity>(textureHandle ? GetOwner()->GetEntityManager()->FindLiveEntity(textureHandle)
                                                    : nullptr);
   TLGR::TLTextureBase* texture = entity ? entity->GetBindTexture() : nullptr;
   if (!surface_ || !texture) return false;

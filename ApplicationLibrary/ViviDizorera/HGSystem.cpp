@@ -506,7 +506,28 @@ bool HGSystem::CreateCore(const HGSystemConfig& config) {
   }
   reader_->Reset(bufferA_, bufferSize_);
   writer_->Reset(bufferB_, bufferSize_);
+  keepsRunBlocks_ = true;
   return true;
+}
+
+void* HGSystem::TakeRunBlock(tl_size size, tl_size alignment) {
+  for (tl_uint32 i = keptRunBlocks_; i-- > 0;) {
+    RunBlock& kept = runBlocks_[i];
+    if (kept.size != size || kept.alignment != alignment) continue;
+    void* block = kept.block;
+    kept = runBlocks_[--keptRunBlocks_];
+    return block;
+  }
+  return TLAllocate(size, alignment, heap_);
+}
+
+void HGSystem::GiveRunBlock(void* block, tl_size size, tl_size alignment) {
+  if (!block) return;
+  if (keepsRunBlocks_ && keptRunBlocks_ < kRunBlockPlaces) {
+    runBlocks_[keptRunBlocks_++] = RunBlock{block, size, alignment};
+    return;
+  }
+  TLDeallocateToHeap(block, heap_);
 }
 
 void HGSystem::SetDevice(TLGR::TLSDObjectFactory* factory, TLGR::TLDrawDevice* device) {
@@ -524,6 +545,8 @@ TLGR::TLTextDrawer* HGSystem::GetTextDrawer() {
 }
 
 void HGSystem::DestroyCore() {
+  keepsRunBlocks_ = false;
+  while (keptRunBlocks_ > 0) TLDeallocateToHeap(runBlocks_[--keptRunBlocks_].block, heap_);
   if (reader_) DeleteOn(reader_, heap_);
   if (writer_) DeleteOn(writer_, heap_);
   TLDeallocateToHeap(bufferA_, heap_);

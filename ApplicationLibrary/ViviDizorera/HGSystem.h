@@ -391,6 +391,16 @@ class HGSystem {
   // Frees what CreateCore made.
   void DestroyCore();
 
+  // Blocks of the objects every plan run makes and destroys again (the scenes' selectors
+  // and their default collectors), on the thread that runs the plans. Between CreateCore
+  // and DestroyCore a block given back is kept for the next run that asks for its size
+  // and alignment; DestroyCore gives every kept block back to the heap. Take answers a
+  // kept block, else one from the heap (null when the heap has no room); Give hands the
+  // block straight back to the heap outside that span or when every place is taken.
+  void* TakeRunBlock(tl_size size, tl_size alignment);
+  void GiveRunBlock(void* block, tl_size size, tl_size alignment);
+  tl_uint32 GetKeptRunBlockCount() const { return keptRunBlocks_; }
+
  private:
   TLKR::TLAllocator* heap_ = nullptr;
   TLKR::TLAllocator* debugHeap_ = nullptr;
@@ -414,6 +424,15 @@ class HGSystem {
   HGPresentPort* devicePort_ = nullptr;
   HGDrawPlanRunner planRunner_ = nullptr;
   TLGR::TLTextDrawer* textDrawer_ = nullptr;
+  struct RunBlock {
+    void* block;
+    tl_size size;
+    tl_size alignment;
+  };
+  static constexpr tl_uint32 kRunBlockPlaces = 64;
+  RunBlock runBlocks_[kRunBlockPlaces] = {};
+  tl_uint32 keptRunBlocks_ = 0;
+  bool keepsRunBlocks_ = false;
 };
 
 // The game's hold on the system: the system and a recursive lock, taken by the creating

@@ -9,7 +9,7 @@ namespace TLHG {
 HGDrawContext* HGSystem::CreateDrawContext(tl_uint32 factory) {
   if (!device_) return nullptr;
   if (factory) {
-    auto* entity = dynamic_cast<HGDrawContextFactoryEntity*>(entityManager_->FindLiveEntity(factory));
+    auto* entity = HGEntityCast<HGDrawContextFactoryEntity>(entityManager_->FindLiveEntity(factory));
     if (entity) {
       if (HGDrawContext* context = entity->CreateDrawContext(device_)) return context;
     }

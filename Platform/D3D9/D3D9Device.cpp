@@ -40,6 +40,13 @@ std::atomic<bool> g_recording{true};
 
 }  // namespace
 
+// A call-log line: its arguments are formatted only while devices record, and an
+// unrecorded call costs one load.
+#define GW_D3D9_LOG(...)                                               \
+  do {                                                                 \
+    if (g_recording.load(std::memory_order_relaxed)) Log(__VA_ARGS__); \
+  } while (0)
+
 void D3D9LocalSetRecording(bool keep) { g_recording.store(keep); }
 bool D3D9LocalIsRecording() { return g_recording.load(); }
 
@@ -732,7 +739,7 @@ void Device::UnbindAllLocked() {
 
 HRESULT Device::TestCooperativeLevel() {
   Guard g(this);
-  Log("TestCooperativeLevel()");
+  GW_D3D9_LOG("TestCooperativeLevel()");
   if (lost_ == Loss::kLost) return D3DERR_DEVICELOST;
   if (lost_ == Loss::kNotReset) return D3DERR_DEVICENOTRESET;
   return S_OK;
@@ -740,7 +747,7 @@ HRESULT Device::TestCooperativeLevel() {
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
   Guard g(this);
-  Log("Reset()");
+  GW_D3D9_LOG("Reset()");
   if (!p) return D3DERR_INVALIDCALL;
   if (lost_ == Loss::kLost) return D3DERR_DEVICELOST;
   if (LiveDefaultPoolObjects() > 0) {
@@ -772,7 +779,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
       std::snprintf(rects[i], sizeof rects[i], "null");
     }
   }
-  Log("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
+  GW_D3D9_LOG("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
   if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
   ++presents_;
   {
@@ -874,7 +881,7 @@ void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* des
 
 HRESULT Device::BeginScene() {
   Guard g(this);
-  Log("BeginScene()");
+  GW_D3D9_LOG("BeginScene()");
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
   return S_OK;
@@ -882,7 +889,7 @@ HRESULT Device::BeginScene() {
 
 HRESULT Device::EndScene() {
   Guard g(this);
-  Log("EndScene()");
+  GW_D3D9_LOG("EndScene()");
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
   return S_OK;
@@ -890,7 +897,7 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, float z, DWORD stencil) {
   Guard g(this);
-  Log("Clear(%u,%u,0x%08X,%g,%u)", count, flags, color, static_cast<double>(z), stencil);
+  GW_D3D9_LOG("Clear(%u,%u,0x%08X,%g,%u)", count, flags, color, static_cast<double>(z), stencil);
   if ((count && !rects) || (flags & ~7u) != 0) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
   if (gl_ && gl_->Clear(count, rects, flags, color, z, stencil)) return S_OK;
@@ -987,7 +994,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, DWORD, IDirect3DSurface9** out) {
   Guard g(this);
-  Log("GetBackBuffer(%u,%u)", swapChain, index);
+  GW_D3D9_LOG("GetBackBuffer(%u,%u)", swapChain, index);
   if (!out || swapChain != 0 || index != 0 || !backBuffer_) return D3DERR_INVALIDCALL;
   backBuffer_->AddRef();
   *out = backBuffer_;
@@ -996,7 +1003,7 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, DWORD, IDirect3DSurfac
 
 void Device::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) {
   Guard g(this);
-  Log("SetGammaRamp(%u,%u)", swapChain, flags);
+  GW_D3D9_LOG("SetGammaRamp(%u,%u)", swapChain, flags);
   if (ramp && swapChain == 0) gamma_ = *ramp;
 }
 
@@ -1007,7 +1014,7 @@ void Device::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   Guard g(this);
-  Log("SetRenderState(%u,%u)", state, value);
+  GW_D3D9_LOG("SetRenderState(%u,%u)", state, value);
   if (state >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
   if (renderStates_[state] != value) renderDirty_.set(state);
   renderStates_[state] = value;
@@ -1023,7 +1030,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) {
   Guard g(this);
-  Log("SetSamplerState(%u,%u,%u)", sampler, state, value);
+  GW_D3D9_LOG("SetSamplerState(%u,%u,%u)", sampler, state, value);
   const int slot = SamplerSlot(sampler);
   if (slot < 0 || state >= kD3DSamplerStateCount) return D3DERR_INVALIDCALL;
   if (samplerStates_[slot][state] != value) samplerDirty_.set(static_cast<size_t>(slot));
@@ -1041,7 +1048,7 @@ HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD*
 
 HRESULT Device::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) {
   Guard g(this);
-  Log("SetTexture(%u,%p)", sampler, static_cast<void*>(texture));
+  GW_D3D9_LOG("SetTexture(%u,%p)", sampler, static_cast<void*>(texture));
   const int slot = SamplerSlot(sampler);
   if (slot < 0) return D3DERR_INVALIDCALL;
   Counted* c = nullptr;
@@ -1065,7 +1072,7 @@ HRESULT Device::GetTexture(DWORD sampler, IDirect3DBaseTexture9** out) {
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   Guard g(this);
-  Log("SetRenderTarget(%u,%p)", index, static_cast<void*>(surface));
+  GW_D3D9_LOG("SetRenderTarget(%u,%p)", index, static_cast<void*>(surface));
   if (index >= 4 || (index == 0 && !surface)) return D3DERR_INVALIDCALL;
   Surface* s = static_cast<Surface*>(surface);
   if (s && !(s->Desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
@@ -1086,7 +1093,7 @@ HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
   Guard g(this);
-  Log("SetDepthStencilSurface(%p)", static_cast<void*>(surface));
+  GW_D3D9_LOG("SetDepthStencilSurface(%p)", static_cast<void*>(surface));
   Surface* s = static_cast<Surface*>(surface);
   if (s && !(s->Desc().Usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   BindSurface(depthStencil_, s);
@@ -1104,7 +1111,7 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
 
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
   Guard g(this);
-  Log("SetStreamSource(%u,%p,%u,%u)", stream, static_cast<void*>(buffer), offset, stride);
+  GW_D3D9_LOG("SetStreamSource(%u,%p,%u,%u)", stream, static_cast<void*>(buffer), offset, stride);
   if (stream >= 16) return D3DERR_INVALIDCALL;
   Bind(streams_[stream], buffer ? static_cast<VertexBuffer*>(buffer)->Core() : nullptr);
   offsets_[stream] = offset;
@@ -1114,28 +1121,28 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UIN
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
   Guard g(this);
-  Log("SetIndices(%p)", static_cast<void*>(buffer));
+  GW_D3D9_LOG("SetIndices(%p)", static_cast<void*>(buffer));
   Bind(indices_, buffer ? static_cast<IndexBuffer*>(buffer)->Core() : nullptr);
   return S_OK;
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
   Guard g(this);
-  Log("SetVertexDeclaration(%p)", static_cast<void*>(declaration));
+  GW_D3D9_LOG("SetVertexDeclaration(%p)", static_cast<void*>(declaration));
   Bind(declaration_, static_cast<VertexDeclaration*>(declaration));
   return S_OK;
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) {
   Guard g(this);
-  Log("SetVertexShader(%p)", static_cast<void*>(shader));
+  GW_D3D9_LOG("SetVertexShader(%p)", static_cast<void*>(shader));
   Bind(vertexShader_, shader ? static_cast<Counted*>(static_cast<VertexShader*>(shader)) : nullptr);
   return S_OK;
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
   Guard g(this);
-  Log("SetPixelShader(%p)", static_cast<void*>(shader));
+  GW_D3D9_LOG("SetPixelShader(%p)", static_cast<void*>(shader));
   Bind(pixelShader_, shader ? static_cast<Counted*>(static_cast<PixelShader*>(shader)) : nullptr);
   return S_OK;
 }
@@ -1181,7 +1188,7 @@ bool ValidTextureRequest(UINT w, UINT h, DWORD usage, D3DFORMAT format, D3DPOOL 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture9** out, HANDLE*) {
   Guard g(this);
-  Log("CreateTexture(%u,%u,%u,%u,%u,%u)", width, height, levels, usage, format, pool);
+  GW_D3D9_LOG("CreateTexture(%u,%u,%u,%u,%u,%u)", width, height, levels, usage, format, pool);
   if (!out || !ValidTextureRequest(width, height, usage, format, pool)) return D3DERR_INVALIDCALL;
   if (levels > FullChain(width, height)) levels = FullChain(width, height);
   *out = new Texture(this, width, height, levels, usage, format, pool);
@@ -1191,7 +1198,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DCubeTexture9** out, HANDLE*) {
   Guard g(this);
-  Log("CreateCubeTexture(%u,%u,%u,%u,%u)", edge, levels, usage, format, pool);
+  GW_D3D9_LOG("CreateCubeTexture(%u,%u,%u,%u,%u)", edge, levels, usage, format, pool);
   if (!out || !ValidTextureRequest(edge, edge, usage, format, pool)) return D3DERR_INVALIDCALL;
   if (levels > FullChain(edge, edge)) levels = FullChain(edge, edge);
   *out = new CubeTexture(this, edge, levels, usage, format, pool);
@@ -1201,7 +1208,7 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
                                    HANDLE*) {
   Guard g(this);
-  Log("CreateVertexBuffer(%u,%u,%u,%u)", length, usage, fvf, pool);
+  GW_D3D9_LOG("CreateVertexBuffer(%u,%u,%u,%u)", length, usage, fvf, pool);
   if (!out || length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
   *out = new VertexBuffer(this, length, usage, pool);
   return S_OK;
@@ -1210,7 +1217,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DIndexBuffer9** out, HANDLE*) {
   Guard g(this);
-  Log("CreateIndexBuffer(%u,%u,%u,%u)", length, usage, format, pool);
+  GW_D3D9_LOG("CreateIndexBuffer(%u,%u,%u,%u)", length, usage, format, pool);
   if (!out || length == 0 || length > kMaxBufferBytes || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
   *out = new IndexBuffer(this, length, usage, format, pool);
   return S_OK;
@@ -1219,7 +1226,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                    DWORD quality, BOOL lockable, IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
-  Log("CreateRenderTarget(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, lockable);
+  GW_D3D9_LOG("CreateRenderTarget(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, lockable);
   if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
       LayoutOf(format).bytesPerPixel == 0 || IsDepthFormat(format)) {
     return D3DERR_INVALIDCALL;
@@ -1234,7 +1241,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
                                           IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
-  Log("CreateDepthStencilSurface(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, discard);
+  GW_D3D9_LOG("CreateDepthStencilSurface(%u,%u,%u,%u,%u,%d)", width, height, format, multiSample, quality, discard);
   if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
       !IsDepthFormat(format)) {
     return D3DERR_INVALIDCALL;
@@ -1248,7 +1255,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DSurface9** out, HANDLE*) {
   Guard g(this);
-  Log("CreateOffscreenPlainSurface(%u,%u,%u,%u)", width, height, format, pool);
+  GW_D3D9_LOG("CreateOffscreenPlainSurface(%u,%u,%u,%u)", width, height, format, pool);
   if (!out || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
       pool == D3DPOOL_MANAGED || IsDepthFormat(format) ||
       (LayoutOf(format).bytesPerPixel == 0 && LayoutOf(format).blockBytes == 0)) {
@@ -1261,7 +1268,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
   Guard g(this);
-  Log("CreateVertexDeclaration()");
+  GW_D3D9_LOG("CreateVertexDeclaration()");
   if (!elements || !out) return D3DERR_INVALIDCALL;
   // Each element: a stream below 16, a known type (unused ones are not read), method
   // and usage, a usage index below 16, a four-byte aligned offset, and no usage and
@@ -1315,7 +1322,7 @@ HRESULT Device::MakeShader(const DWORD* function, UINT byteCount, DWORD kind, S*
 }
 
 HRESULT Device::CreateVertexShader(const DWORD* function, UINT byteCount, IDirect3DVertexShader9** out) {
-  Log("CreateVertexShader()");
+  GW_D3D9_LOG("CreateVertexShader()");
   if (!out) return D3DERR_INVALIDCALL;
   VertexShader* shader = nullptr;
   const HRESULT hr = MakeShader(function, byteCount, 0xFFFEu, &shader);
@@ -1324,7 +1331,7 @@ HRESULT Device::CreateVertexShader(const DWORD* function, UINT byteCount, IDirec
 }
 
 HRESULT Device::CreatePixelShader(const DWORD* function, UINT byteCount, IDirect3DPixelShader9** out) {
-  Log("CreatePixelShader()");
+  GW_D3D9_LOG("CreatePixelShader()");
   if (!out) return D3DERR_INVALIDCALL;
   PixelShader* shader = nullptr;
   const HRESULT hr = MakeShader(function, byteCount, 0xFFFFu, &shader);
@@ -1344,7 +1351,7 @@ void Device::Trace(const char* format, ...) {
 
 HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) {
   Guard g(this);
-  Log("CreateQuery(%u)", type);
+  GW_D3D9_LOG("CreateQuery(%u)", type);
   if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_TIMESTAMP) {
     return D3DERR_NOTAVAILABLE;
   }
@@ -1385,7 +1392,7 @@ void CopyRect(Surface* src, const RECT& r, Surface* dst, LONG dx, LONG dy) {
 HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
   Guard g(this);
-  Log("StretchRect(%p,%p,%u)", static_cast<void*>(source), static_cast<void*>(dest), filter);
+  GW_D3D9_LOG("StretchRect(%p,%p,%u)", static_cast<void*>(source), static_cast<void*>(dest), filter);
   Surface* s = static_cast<Surface*>(source);
   Surface* d = static_cast<Surface*>(dest);
   if (!s || !d || s == d || s->Desc().Pool != D3DPOOL_DEFAULT || d->Desc().Pool != D3DPOOL_DEFAULT) {
@@ -1507,7 +1514,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
   Guard g(this);
-  Log("GetRenderTargetData(%p,%p)", static_cast<void*>(renderTarget), static_cast<void*>(dest));
+  GW_D3D9_LOG("GetRenderTargetData(%p,%p)", static_cast<void*>(renderTarget), static_cast<void*>(dest));
   Surface* s = static_cast<Surface*>(renderTarget);
   Surface* d = static_cast<Surface*>(dest);
   if (!s || !d || s->Desc().Pool != D3DPOOL_DEFAULT || d->Desc().Pool != D3DPOOL_SYSTEMMEM ||
@@ -1524,7 +1531,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
 HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                               const POINT* destPoint) {
   Guard g(this);
-  Log("UpdateSurface(%p,%p)", static_cast<void*>(source), static_cast<void*>(dest));
+  GW_D3D9_LOG("UpdateSurface(%p,%p)", static_cast<void*>(source), static_cast<void*>(dest));
   Surface* s = static_cast<Surface*>(source);
   Surface* d = static_cast<Surface*>(dest);
   if (!s || !d || s->Desc().Pool != D3DPOOL_SYSTEMMEM || d->Desc().Pool != D3DPOOL_DEFAULT ||
@@ -1547,7 +1554,7 @@ bool Device::LogDrawCall(char* call, std::size_t size, const char* format, ...) 
   va_start(args, format);
   std::vsnprintf(call, size, format, args);
   va_end(args);
-  Log("%s", call);
+  GW_D3D9_LOG("%s", call);
   return true;
 }
 
@@ -1647,7 +1654,7 @@ HRESULT CopyConstants(float (*bank)[4], UINT start, const float* data, UINT coun
 
 HRESULT Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
   Guard g(this);
-  Log("SetVertexShaderConstantF(%u,%u)", start, count);
+  GW_D3D9_LOG("SetVertexShaderConstantF(%u,%u)", start, count);
   ++vertexConstantsVersion_;
   return CopyConstants(vertexConstants_, start, data, count, true);
 }
@@ -1659,7 +1666,7 @@ HRESULT Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
 
 HRESULT Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
   Guard g(this);
-  Log("SetPixelShaderConstantF(%u,%u)", start, count);
+  GW_D3D9_LOG("SetPixelShaderConstantF(%u,%u)", start, count);
   ++pixelConstantsVersion_;
   return CopyConstants(pixelConstants_, start, data, count, true);
 }
@@ -1682,21 +1689,21 @@ HRESULT CopyIn(T (*bank)[N], UINT start, const T* data, UINT count) {
 
 HRESULT Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
   Guard g(this);
-  Log("SetVertexShaderConstantI(%u,%u)", start, count);
+  GW_D3D9_LOG("SetVertexShaderConstantI(%u,%u)", start, count);
   ++vertexConstantsVersion_;
   return CopyIn(vertexIntConstants_, start, data, count);
 }
 
 HRESULT Device::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
   Guard g(this);
-  Log("SetPixelShaderConstantI(%u,%u)", start, count);
+  GW_D3D9_LOG("SetPixelShaderConstantI(%u,%u)", start, count);
   ++pixelConstantsVersion_;
   return CopyIn(pixelIntConstants_, start, data, count);
 }
 
 HRESULT Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
   Guard g(this);
-  Log("SetVertexShaderConstantB(%u,%u)", start, count);
+  GW_D3D9_LOG("SetVertexShaderConstantB(%u,%u)", start, count);
   if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
   for (UINT i = 0; i < count; ++i) vertexBoolConstants_[start + i] = data[i] != 0;
   ++vertexConstantsVersion_;
@@ -1705,7 +1712,7 @@ HRESULT Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT coun
 
 HRESULT Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
   Guard g(this);
-  Log("SetPixelShaderConstantB(%u,%u)", start, count);
+  GW_D3D9_LOG("SetPixelShaderConstantB(%u,%u)", start, count);
   if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
   for (UINT i = 0; i < count; ++i) pixelBoolConstants_[start + i] = data[i] != 0;
   ++pixelConstantsVersion_;
@@ -1714,7 +1721,7 @@ HRESULT Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count
 
 HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD colour) {
   Guard g(this);
-  Log("ColorFill(%p,0x%08X)", static_cast<void*>(surface), colour);
+  GW_D3D9_LOG("ColorFill(%p,0x%08X)", static_cast<void*>(surface), colour);
   Surface* s = static_cast<Surface*>(surface);
   if (!s || s->Desc().Pool != D3DPOOL_DEFAULT || (s->Desc().Usage & D3DUSAGE_DEPTHSTENCIL)) {
     return D3DERR_INVALIDCALL;
@@ -1735,7 +1742,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, DWORD co
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
   Guard g(this);
   if (!viewport) return D3DERR_INVALIDCALL;
-  Log("SetViewport(%u,%u,%u,%u,%g,%g)", viewport->X, viewport->Y, viewport->Width, viewport->Height,
+  GW_D3D9_LOG("SetViewport(%u,%u,%u,%u,%g,%g)", viewport->X, viewport->Y, viewport->Width, viewport->Height,
       static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ));
   viewport_ = *viewport;
   return S_OK;
@@ -1751,7 +1758,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
 HRESULT Device::SetScissorRect(const RECT* rect) {
   Guard g(this);
   if (!rect) return D3DERR_INVALIDCALL;
-  Log("SetScissorRect(%d,%d,%d,%d)", static_cast<int>(rect->left), static_cast<int>(rect->top),
+  GW_D3D9_LOG("SetScissorRect(%d,%d,%d,%d)", static_cast<int>(rect->left), static_cast<int>(rect->top),
       static_cast<int>(rect->right), static_cast<int>(rect->bottom));
   scissorDirty_ = true;
   scissor_[0] = rect->left;
@@ -1771,7 +1778,7 @@ HRESULT Device::GetScissorRect(RECT* rect) {
 HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
   Guard g(this);
   if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
-  Log("SetClipPlane(%u,%g,%g,%g,%g)", static_cast<unsigned>(index), static_cast<double>(plane[0]),
+  GW_D3D9_LOG("SetClipPlane(%u,%g,%g,%g,%g)", static_cast<unsigned>(index), static_cast<double>(plane[0]),
       static_cast<double>(plane[1]), static_cast<double>(plane[2]), static_cast<double>(plane[3]));
   for (int i = 0; i < 4; ++i) clipPlanes_[index][i] = plane[i];
   ++clipVersion_;

@@ -340,6 +340,43 @@ class Query final : public IDirect3DQuery9, public Counted {
 // Whether devices refuse occlusion queries from now on (the local control's).
 void SetOcclusionQueriesRefused(bool refused);
 
+// The device's call lock, recursive (a call may make another). The thread that holds
+// it enters again without an atomic operation; a free lock is taken by one
+// compare-and-swap and given back by one exchange; a contended one sleeps on a futex
+// (std::atomic wait) until its holder gives it back.
+class CallLock {
+ public:
+  void lock() {
+    const void* self = ThisThread();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
+    }
+    int expected = 0;
+    if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+      // 2: held with (possibly) a sleeper; whoever gives it back wakes one.
+      while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
+    }
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  void unlock() {
+    if (--depth_ != 0) return;
+    owner_.store(nullptr, std::memory_order_relaxed);
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+
+ private:
+  // An address of the calling thread's own, told apart from every other live thread's.
+  static const void* ThisThread() {
+    static thread_local const char marker = 0;
+    return &marker;
+  }
+  std::atomic<int> state_{0};  // 0 free, 1 held, 2 held and contended
+  std::atomic<const void*> owner_{nullptr};
+  unsigned depth_ = 0;  // touched only by the holder
+};
+
 class Device final : public IDirect3DDevice9, public Counted {
  public:
   // focus: the focus window, where the parameters name no device window.
@@ -500,7 +537,7 @@ class Device final : public IDirect3DDevice9, public Counted {
   UINT adapter_;
   DWORD behaviour_;
   D3DPRESENT_PARAMETERS parameters_;
-  std::recursive_mutex callMutex_;
+  CallLock callMutex_;
   std::mutex registryMutex_;
   std::mutex logMutex_;
   std::set<Counted*> defaultPool_;

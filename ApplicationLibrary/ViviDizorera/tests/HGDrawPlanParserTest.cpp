@@ -291,6 +291,32 @@ TEST_F(DrawPlanRun, ScenesShareOneSelectorPerRunAndCullingCamerasShareFrustums) 
   EXPECT_EQ((RunLog{"e offered", "e stage 0", "e stage 1"}), log_);
 }
 
+// A run's selector and default collectors go to the system's run blocks, and the next
+// run selects and draws the same on them.
+TEST_F(DrawPlanRun, TheNextRunDrawsTheSameOnTheBlocksOfTheLastRunsSelectorsAndCollectors) {
+  const tl_uint32 plan = NewPlan();
+  const tl_uint32 camera = NewCamera();
+  const tl_uint32 scene = NewScene();
+  AddToScene(scene, NewLogged(0xFFFFFFFFu, "e"));
+  HGCommandWriter::BeginDrawPlan(W(), plan);
+  for (int i = 0; i < 2; ++i) {
+    HGCommandWriter::BeginTargetCamera(W(), plan, camera, 1);
+    HGCommandWriter::AddDrawStageMask(W(), plan, 1u << i);
+    HGCommandWriter::BeginTargetScene(W(), plan, scene);
+    HGCommandWriter::EndTargetScene(W(), plan);
+    HGCommandWriter::EndTargetCamera(W(), plan);
+  }
+  HGCommandWriter::EndDrawPlan(W(), plan);
+  const tl_uint32 keptBefore = system_.GetKeptRunBlockCount();
+  for (int run = 0; run < 3; ++run) {
+    log_.clear();
+    Run(plan);
+    EXPECT_EQ((RunLog{"e offered", "e stage 0", "e stage 1"}), log_) << run;
+    // One selector and the two scene nodes' collectors.
+    EXPECT_EQ(keptBefore + 3, system_.GetKeptRunBlockCount()) << run;
+  }
+}
+
 TEST_F(DrawPlanRun, AResolveUnderTilingRunsPerTileClippedToIt) {
   const tl_uint32 target = NewSurface(64, 32);
   const tl_uint32 texture = Make<HGTextureEntitySeed_2D>(64u, 32u, 21u, 1u);

@@ -569,4 +569,56 @@ TEST_F(HGEntityFixture, EachPacketTakesTheRoutingOfItsOwnEntitysClass) {
   EXPECT_EQ(1, own.destroyed);
 }
 
+namespace hg_entity_cast {
+
+// Classes of entity for the remembered casts: a chain, a side base laid out before the
+// entity part, and more classes than the casts remember.
+struct Side {
+  virtual ~Side() {}
+  tl_uint32 side = 7;
+};
+class Plain : public HGEntity {
+ public:
+  Plain() : HGEntity(nullptr, 0) {}
+};
+class Derived : public Plain {};
+class WithSide : public Side, public Plain {};
+template <int N>
+class Other : public HGEntity {
+ public:
+  Other() : HGEntity(nullptr, 0) {}
+};
+
+// Every cast answers as dynamic_cast does, asked in turns that both find and push out
+// remembered answers.
+TEST(HGEntityCast, AnswersAsDynamicCastWhateverTheClassesAskedBefore) {
+  Plain plain;
+  Derived derived;
+  WithSide withSide;
+  Other<1> o1;
+  Other<2> o2;
+  Other<3> o3;
+  Other<4> o4;
+  HGEntity* entities[] = {&plain, &derived, &withSide, &o1, &o2, &o3, &o4};
+  EXPECT_EQ(nullptr, HGEntityCast<Plain>(nullptr));
+  for (int round = 0; round < 3; ++round) {
+    for (int step = 0; step < 14; ++step) {
+      // Rounds 0 and 2 walk the classes in order (each answer pushed out before it is
+      // asked again); round 1 asks each class twice running (the second found).
+      HGEntity* e = entities[round == 1 ? (step / 2) % 7 : step % 7];
+      SCOPED_TRACE(testing::Message() << "round " << round << " step " << step);
+      EXPECT_EQ(dynamic_cast<Plain*>(e), HGEntityCast<Plain>(e));
+      EXPECT_EQ(dynamic_cast<Derived*>(e), HGEntityCast<Derived>(e));
+      EXPECT_EQ(dynamic_cast<Side*>(e), HGEntityCast<Side>(e));
+      EXPECT_EQ(dynamic_cast<Other<3>*>(e), HGEntityCast<Other<3>>(e));
+    }
+  }
+  // The side part lies before the entity part: the remembered place is found again.
+  Side* side = HGEntityCast<Side>(static_cast<HGEntity*>(&withSide));
+  ASSERT_EQ(static_cast<Side*>(&withSide), side);
+  EXPECT_EQ(7u, side->side);
+}
+
+}  // namespace hg_entity_cast
+
 }  // namespace hg_entity_test

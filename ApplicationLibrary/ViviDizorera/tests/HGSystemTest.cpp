@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -816,5 +817,67 @@ TEST_F(DevicePresentFixture, TheWatchdogsRePresentReachesTheDeviceWithItsParamet
 }
 
 }  // namespace hg_device_present
+
+namespace hg_run_blocks {
+
+// A plan run's blocks: a given block serves the next Take of its size and alignment, a
+// Take of another kind comes from the heap, blocks past the last place and blocks given
+// outside the core go straight back, and DestroyCore gives back every kept one.
+TEST(HGSystemRunBlocks, AGivenBlockServesTheNextTakeOfItsKindAndAllGoBackWithTheCore) {
+  CountingHeap heap;
+  HGSystemConfig config;
+  config.heap = &heap;
+  config.allocator = TLGetRuntimeHeap();
+  config.commandBufferSize = 0x1000;
+  HGSystem system;
+  ASSERT_TRUE(system.CreateCore(config));
+  const int madeByCore = heap.allocations;
+
+  void* block = system.TakeRunBlock(64, 128);
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(block) % 128);
+  EXPECT_EQ(madeByCore + 1, heap.allocations);
+  system.GiveRunBlock(block, 64, 128);
+  EXPECT_EQ(0, heap.frees);
+  EXPECT_EQ(1u, system.GetKeptRunBlockCount());
+
+  struct Case {
+    tl_size size, alignment;
+    bool kept;
+  };
+  const Case cases[] = {{64, 16, false}, {32, 128, false}, {64, 128, true}};
+  void* taken[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const int before = heap.allocations;
+    taken[i] = system.TakeRunBlock(cases[i].size, cases[i].alignment);
+    ASSERT_NE(nullptr, taken[i]) << i;
+    EXPECT_EQ(cases[i].kept, taken[i] == block) << i;
+    EXPECT_EQ(before + (cases[i].kept ? 0 : 1), heap.allocations) << i;
+  }
+  EXPECT_EQ(0u, system.GetKeptRunBlockCount());
+  for (int i = 0; i < 3; ++i) system.GiveRunBlock(taken[i], cases[i].size, cases[i].alignment);
+  EXPECT_EQ(3u, system.GetKeptRunBlockCount());
+
+  // Every place taken: the blocks beyond them go back at once.
+  std::vector<void*> more;
+  for (int i = 0; i < 70; ++i) more.push_back(system.TakeRunBlock(8, 16));
+  for (void* b : more) system.GiveRunBlock(b, 8, 16);
+  const tl_uint32 places = system.GetKeptRunBlockCount();
+  EXPECT_LT(3u, places);
+  EXPECT_EQ(static_cast<int>(3 + more.size() - places), heap.frees);
+
+  system.DestroyCore();
+  EXPECT_EQ(0u, system.GetKeptRunBlockCount());
+  EXPECT_EQ(0u, heap.CountBlocksInUse());
+  // Outside the core a given block is not kept.
+  void* late = heap.AllocateAligned(64, 128);
+  system.GiveRunBlock(late, 64, 128);
+  EXPECT_EQ(0u, system.GetKeptRunBlockCount());
+  EXPECT_EQ(late, heap.lastFreed);
+  EXPECT_EQ(0u, heap.CountBlocksInUse());
+  TLGlobalAllocatorSlots::SetAllocator(nullptr);
+}
+
+}  // namespace hg_run_blocks
 
 }  // namespace hg_system_test

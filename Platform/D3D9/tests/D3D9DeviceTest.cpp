@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "Platform/D3D9/D3D9.h"
+#include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3D9/D3D9Image.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/D3D9/D3D9TestSupport.h"
@@ -581,6 +584,45 @@ TEST(D3D9MemoryDevice, ShaderConstantsViewportAndIndexedUserPointerDraws) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetVertexShaderConstantF(254,2)"), calls.end());
   f.device->SetVertexDeclaration(nullptr);
   decl->Release();
+}
+
+// The call lock of a multithreaded device: one holder at a time, the holder enters
+// again, a contended taker sleeps until it is given back, and a lock given back as often
+// as taken is free for any thread.
+TEST(D3D9CallLock, OneHolderAtATimeAndTheHolderEntersAgain) {
+  d3d9mem::CallLock lock;
+  long counter = 0;  // guarded by the lock alone
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        lock.lock();
+        lock.lock();
+        const long seen = counter;
+        if (i % 512 == 0) std::this_thread::yield();  // the others contend meanwhile
+        counter = seen + 1;
+        lock.unlock();
+        lock.unlock();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(static_cast<long>(kThreads) * kRounds, counter);
+
+  lock.lock();
+  std::atomic<bool> taken{false};
+  std::thread other([&] {
+    lock.lock();
+    taken = true;
+    lock.unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(taken.load()) << "taken while held";
+  lock.unlock();
+  other.join();
+  EXPECT_TRUE(taken.load());
 }
 
 TEST(D3D9MemoryDevice, AdapterTableAndMultithreadedCreation) {
