@@ -1,11 +1,15 @@
 // Loading files through the resource manager (load-event queue, transfer task manager,
 // file loaders, post-processor) against the same work done directly on the calling
 // thread: one 16 MiB DCX inflated into its buffer, 256 small plain files and 32 plain files
-// of 256 KiB (each read in four chunks).
+// of 256 KiB (each read in four chunks). The paired benches do both in every iteration,
+// in turn, so that a swing in the machine's load falls on both alike; their counters
+// give each side's time and the ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -213,6 +217,107 @@ void BM_MediumFilesDirect(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMediumCount * static_cast<int64_t>(kMediumSize));
 }
 
+// Each iteration loads the set through the manager and does the same work directly, the
+// side that goes first alternating. "through_ms" and "direct_ms" are each side's mean
+// time, "ratio" their quotient, and "pair_median" the median of the iterations' own
+// quotients (a wake-up of a millisecond or more in one batch moves the mean, not it).
+double Seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <class Through, class Direct>
+void Paired(benchmark::State& state, Through through, Direct direct) {
+  double throughTotal = 0;
+  double directTotal = 0;
+  std::vector<double> quotients;
+  bool throughFirst = true;
+  for (auto _ : state) {
+    double throughTime = 0;
+    double directTime = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool isThrough = (side == 0) == throughFirst;
+      const double start = Seconds();
+      const bool ok = isThrough ? through() : direct();
+      const double seconds = Seconds() - start;
+      if (!ok) state.SkipWithError(isThrough ? "load failed" : "read failed");
+      (isThrough ? throughTime : directTime) = seconds;
+    }
+    throughFirst = !throughFirst;
+    throughTotal += throughTime;
+    directTotal += directTime;
+    if (directTime > 0) quotients.push_back(throughTime / directTime);
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n > 0) {
+    state.counters["through_ms"] = throughTotal * 1e3 / n;
+    state.counters["direct_ms"] = directTotal * 1e3 / n;
+  }
+  if (directTotal > 0) state.counters["ratio"] = throughTotal / directTotal;
+  if (!quotients.empty()) {
+    std::nth_element(quotients.begin(), quotients.begin() + static_cast<std::ptrdiff_t>(quotients.size() / 2),
+                     quotients.end());
+    state.counters["pair_median"] = quotients[quotients.size() / 2];
+  }
+}
+
+// The files read in turn, each into a block of its own kept until all are read: what
+// the loaders hand their client (every handle holds its file's bytes until the batch is
+// done), so both sides write the same bytes afresh in every iteration.
+bool ReadAllInTurn(const std::vector<std::u16string>& paths, size_t expected) {
+  std::vector<std::vector<tl_uint8>> files;
+  files.reserve(paths.size());
+  size_t bytes = 0;
+  for (const std::u16string& path : paths) {
+    files.push_back(ReadWhole(path));
+    bytes += files.back().size();
+  }
+  return bytes == expected;
+}
+
+void BM_SmallFilesPaired(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
+  Paired(
+      state,
+      [] {
+        size_t bytes = 0;
+        return LoadAll(Data().small, 0xFF, &bytes) && bytes == kSmallCount * kSmallSize;
+      },
+      [] { return ReadAllInTurn(Data().small, kSmallCount * kSmallSize); });
+}
+
+void BM_MediumFilesPaired(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
+  Paired(
+      state,
+      [] {
+        size_t bytes = 0;
+        return LoadAll(Data().medium, 0xFF, &bytes) && bytes == kMediumCount * kMediumSize;
+      },
+      [] { return ReadAllInTurn(Data().medium, kMediumCount * kMediumSize); });
+}
+
+void BM_LargeDcxPaired(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
+  std::vector<tl_uint8> out(kLargeSize);
+  TLCM::TLSimpleDecompressionUtility utility;
+  Paired(
+      state,
+      [] {
+        size_t bytes = 0;
+        return LoadAll({Data().large}, 0x83, &bytes) && bytes == kLargeSize;
+      },
+      [&] {
+        const std::vector<tl_uint8> container = ReadWhole(Data().large);
+        utility.OpenMemoryToBuffer(container.data(), static_cast<tl_uint32>(container.size()), out.data(),
+                                   static_cast<tl_uint32>(out.size()), nullptr);
+        const bool ok = utility.Process(0) == 1;
+        benchmark::DoNotOptimize(out.data());
+        return ok;
+      });
+}
+
 }  // namespace
 
 BENCHMARK(BM_LargeDcxThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -221,3 +326,6 @@ BENCHMARK(BM_SmallFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_SmallFilesDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MediumFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MediumFilesDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFilesPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MediumFilesPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeDcxPaired)->Unit(benchmark::kMillisecond)->UseRealTime();

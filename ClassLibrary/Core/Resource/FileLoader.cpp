@@ -256,7 +256,12 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       }
       StepFrontRead(normal);
       StepAllReads(bypass);
-      if (progressDue_) NotifyProgress();
+      // A notice hands work back (a read done, a close, a failure): the manager's next
+      // request for this loader follows it within a pass, so it is looked for first.
+      if (progressDue_) {
+        NotifyProgress();
+        handedBack = true;
+      }
       progressDue_ = false;
       continue;
     }

@@ -415,19 +415,21 @@ void TransferTaskManager::ProcessTasks() {
 void TransferTaskManager::Admit(Registry* registry, tl_uint32 from, tl_uint32 to, bool limitOnly) {
   Registry::TaskList& source = registry->lists[from];
   Registry::TaskList& target = registry->lists[to];
-  for (size_t i = 0; i < source.size();) {
+  // One hold of the write lock for the whole admission: the tasks move in source order,
+  // those left behind keep theirs, and readers see the lists before or after it.
+  registry->lock.WriteLock(TLKR::kTLInfinite);
+  size_t kept = 0;
+  size_t i = 0;
+  for (; i < source.size(); ++i) {
     TransferTask* task = source[i];
     if (!limitOnly && task->BypassesLimit()) {
       task->SetScheduled(true);
-      Locked(registry, [&] {
-        target.push_back(task);
-        source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
-      });
+      target.push_back(task);
       continue;
     }
     if (static_cast<tl_int32>(target.size()) >= registry->activeLimit) {
-      if (limitOnly) return;
-      ++i;
+      if (limitOnly) break;
+      source[kept++] = task;
       continue;
     }
     if (target.empty()) {
@@ -438,11 +440,12 @@ void TransferTaskManager::Admit(Registry* registry, tl_uint32 from, tl_uint32 to
       task->SetMayAllocate(last->IsBufferAllocated());
     }
     task->SetScheduled(true);
-    Locked(registry, [&] {
-      target.push_back(task);
-      source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
-    });
+    target.push_back(task);
   }
+  // Whatever a stop at the limit did not look at stays, in its order.
+  for (; i < source.size(); ++i) source[kept++] = source[i];
+  source.resize(kept);
+  registry->lock.WriteUnlock();
 }
 
 void TransferTaskManager::StepActive(Registry* registry, tl_uint32 list) {
@@ -470,27 +473,42 @@ void TransferTaskManager::Announce(Registry* registry, tl_uint32 list) {
 void TransferTaskManager::Retire(Registry* registry, tl_uint32 list) {
   Registry::TaskList& tasks = registry->lists[list];
   Registry::TaskList& finished = registry->lists[Registry::kFinished];
-  while (!tasks.empty() && tasks.front()->IsDone()) {
-    tasks.front()->SetScheduled(false);
-    Locked(registry, [&] {
-      finished.push_back(tasks.front());
-      tasks.erase(tasks.begin());
-    });
-  }
+  if (tasks.empty() || !tasks.front()->IsDone()) return;
+  // The done tasks at the front move together, under one hold of the write lock.
+  Locked(registry, [&] {
+    size_t done = 0;
+    while (done < tasks.size() && tasks[done]->IsDone()) {
+      tasks[done]->SetScheduled(false);
+      finished.push_back(tasks[done]);
+      ++done;
+    }
+    tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(done));
+  });
 }
 
 bool TransferTaskManager::RunRegistryPass(Registry* registry) {
   Registry::TaskList* lists = registry->lists;
-  // 1. Begin the new tasks.
-  for (TransferTask* task : lists[Registry::kIncoming]) {
-    tl_uint32 to;
-    if (task->Begin()) {
-      to = task->IsCacheOnly() ? Registry::kWaitingBackground : Registry::kWaiting;
-    } else {
-      task->Finish();
-      to = Registry::kFinished;
+  // 1. Begin the new tasks. They are begun outside the lock and filed a group at a time,
+  // in their order, under one hold of it; the incoming list empties last.
+  {
+    Registry::TaskList& incoming = lists[Registry::kIncoming];
+    constexpr size_t kGroup = 64;
+    tl_uint32 destination[kGroup];
+    for (size_t first = 0; first < incoming.size(); first += kGroup) {
+      const size_t count = std::min(kGroup, incoming.size() - first);
+      for (size_t k = 0; k < count; ++k) {
+        TransferTask* task = incoming[first + k];
+        if (task->Begin()) {
+          destination[k] = task->IsCacheOnly() ? Registry::kWaitingBackground : Registry::kWaiting;
+        } else {
+          task->Finish();
+          destination[k] = Registry::kFinished;
+        }
+      }
+      Locked(registry, [&] {
+        for (size_t k = 0; k < count; ++k) lists[destination[k]].push_back(incoming[first + k]);
+      });
     }
-    Locked(registry, [&] { lists[to].push_back(task); });
   }
   Locked(registry, [&] { lists[Registry::kIncoming].clear(); });
   // 2, 3. Admit waiting tasks up to the limit; cache-only ones only while no regular

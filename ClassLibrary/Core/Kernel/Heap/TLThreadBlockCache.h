@@ -173,11 +173,15 @@ struct ThreadBlockCache {
   static constexpr tl_uint32 kKnownSlots = 64;
   static tl_uint32 KnownSlot(std::uintptr_t address) { return static_cast<tl_uint32>(address >> 12) % kKnownSlots; }
   // Whether address lies in a range known for bin at the bin's epoch.
+  // The first range of the slot that holds the address answers; worked out without
+  // branches, since freed addresses are as good as random.
   bool Knows(std::uintptr_t address, tl_uint32 bin, tl_uint64 epoch) const {
-    for (const KnownRange& r : known[KnownSlot(address)]) {
-      if (address >= r.start && address < r.end) return r.bin == bin && r.epoch == epoch;
-    }
-    return false;
+    const KnownRange* slot = known[KnownSlot(address)];
+    const bool in0 = address - slot[0].start < slot[0].end - slot[0].start;
+    const bool in1 = address - slot[1].start < slot[1].end - slot[1].start;
+    const bool first = in0 & (slot[0].bin == bin) & (slot[0].epoch == epoch);
+    const bool second = !in0 & in1 & (slot[1].bin == bin) & (slot[1].epoch == epoch);
+    return first | second;
   }
   void Learn(std::uintptr_t address, std::uintptr_t start, std::uintptr_t end, tl_uint32 bin, tl_uint64 epoch) {
     KnownRange* slot = known[KnownSlot(address)];

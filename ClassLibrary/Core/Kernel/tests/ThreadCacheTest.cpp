@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -499,6 +500,48 @@ TEST(ThreadCacheSmallObjects, PoolCountsAreExactWhileCachesHoldBlocks) {
 // too small for it). Cases: a thread that never freed into the named pool's chunks, one
 // that did, and one whose chunk of the block's own size went back to the parent and
 // came back as a chunk of the named size.
+// A page's slot keeps two ranges, the newer first: the first range that holds an address
+// answers for it, and only with its own bin at its own epoch.
+TEST(ThreadCacheSmallObjects, KnownRangesAnswerByTheFirstThatHoldsTheAddress) {
+  auto cache = std::make_unique<TLKR::detail::ThreadBlockCache>();
+  const std::uintptr_t page = 0x40000000;
+  // The end of one chunk (bin 3) and the start of the next (bin 5) share the page.
+  cache->Learn(page + 0x10, page - 0x3000, page + 0x800, 3, 7);
+  cache->Learn(page + 0x900, page + 0x800, page + 0x1800, 5, 9);
+  struct Case {
+    std::uintptr_t address;
+    tl_uint32 bin;
+    tl_uint64 epoch;
+    bool known;
+  };
+  const Case cases[] = {
+      {page + 0x10, 3, 7, true},    // the older range, second in the slot
+      {page + 0x7FF, 3, 7, true},   // its last byte
+      {page + 0x800, 3, 7, false},  // past it: the newer range holds it, for bin 5
+      {page + 0x800, 5, 9, true},
+      {page + 0xFFF, 5, 9, true},
+      {page + 0x10, 5, 9, false},   // another bin's range
+      {page + 0x10, 3, 8, false},   // its bin's epoch has moved on
+      {page + 0x900, 5, 8, false},
+      {page + 64 * 0x1000 + 0x10, 5, 9, false},  // same slot, no range holds it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address << " bin " << c.bin << " epoch " << c.epoch);
+    EXPECT_EQ(c.known, cache->Knows(c.address, c.bin, c.epoch));
+  }
+  // A chunk given back and found again as another bin's: the newer range answers even
+  // where the older one, still in the slot, holds the address too.
+  auto reused = std::make_unique<TLKR::detail::ThreadBlockCache>();
+  reused->Learn(page + 0x10, page, page + 0x1000, 3, 7);
+  reused->Learn(page + 0x10, page, page + 0x1010, 5, 9);
+  EXPECT_FALSE(reused->Knows(page + 0x10, 3, 7));
+  EXPECT_TRUE(reused->Knows(page + 0x10, 5, 9));
+  // An empty cache knows nothing, address 0 included.
+  auto empty = std::make_unique<TLKR::detail::ThreadBlockCache>();
+  EXPECT_FALSE(empty->Knows(0, 0, 0));
+  EXPECT_FALSE(empty->Knows(page, 0, 0));
+}
+
 TEST(ThreadCacheSmallObjects, AFreeWithAnotherSizeMeetsThePoolsCheck) {
   testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 20, 9);
   ASSERT_TRUE(parent.ok);

@@ -398,6 +398,49 @@ TEST_F(TransferTest, SeventeenthRequestWaitsForAnActiveSlot) {
   }
 }
 
+// The infos of a list's tasks, in list order.
+std::vector<const TLResourceInfo*> ListedInfos(Registry* registry, tl_uint32 list) {
+  registry->lock.ReadLock(TLKR::kTLInfinite);
+  std::vector<const TLResourceInfo*> infos;
+  for (TransferTask* task : registry->lists[list]) infos.push_back(task->GetInfo());
+  registry->lock.ReadUnlock();
+  return infos;
+}
+
+// More requests than one pass files at a time and far more than the active slots: each
+// list keeps the request order, the tasks past the limit wait in it, and none is lost.
+TEST_F(TransferTest, ManyRequestsKeepTheirOrderThroughWaitingAndActive) {
+  SetUpManager();
+  const int kLoads = 150;
+  const tl_uint32 limit = static_cast<tl_uint32>(Tasks()->GetMaxFileLoadNum());
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  for (int i = 0; i < kLoads; ++i) optical_.Add("m" + std::to_string(i) + ".bin", Bytes(50 + i, i));
+  optical_.Hold("m0.bin");
+  std::vector<Load*> loads;
+  for (int i = 0; i < kLoads; ++i) {
+    const std::string name = "gd:/m" + std::to_string(i) + ".bin";
+    loads.push_back(&Request(queue, std::u16string(name.begin(), name.end())));
+  }
+  ASSERT_TRUE(queue->Submit());
+  Registry* registry = queue->GetTaskRegistry();
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return optical_.WaitsAtGate("m0.bin"); }));
+  ASSERT_TRUE(WaitPasses(3));
+  std::vector<const TLResourceInfo*> active;
+  std::vector<const TLResourceInfo*> waiting;
+  for (int i = 0; i < kLoads; ++i) {
+    (static_cast<tl_uint32>(i) < limit ? active : waiting).push_back(loads[i]->handle.GetInfo());
+  }
+  EXPECT_EQ(active, ListedInfos(registry, Registry::kActive));
+  EXPECT_EQ(waiting, ListedInfos(registry, Registry::kWaiting));
+  EXPECT_EQ(0u, ListSize(registry, Registry::kIncoming));
+  optical_.Let("m0.bin");
+  for (int i = 0; i < kLoads; ++i) {
+    ASSERT_TRUE(WaitFinal(queue, *loads[i])) << i;
+    EXPECT_EQ((std::vector<tl_int32>{2, 1}), loads[i]->Outcome()) << i;
+    EXPECT_EQ(Bytes(50 + i, i), loads[i]->Data()) << i;
+  }
+}
+
 TEST_F(TransferTest, CompletionsAreAnnouncedInRequestOrderAndALoadedTaskIgnoresACancel) {
   SetUpManager();
   fixed_.Add("first.bin", Bytes(3000, 3));
@@ -493,6 +536,41 @@ TEST_F(TransferTest, CacheOnlyTasksRunOnlyWhileNoRegularTaskIsActive) {
   EXPECT_EQ((std::vector<tl_int32>{2, 1}), regular.codes);
   EXPECT_EQ(5, cached.codes.back());
   EXPECT_NE(nullptr, Manager()->GetCacheSystem()->Find(u"gd:/cacheme.bin"));
+}
+
+// Cache-only tasks past the active limit wait their turn in request order and none is lost.
+TEST_F(TransferTest, CacheOnlyTasksPastTheLimitWaitInOrder) {
+  EnableCache();
+  SetUpManager();
+  ASSERT_TRUE(Tasks()->GetCacheableFileLoader()->IsCacheEnabled());
+  const int kLoads = 20;
+  const tl_uint32 limit = static_cast<tl_uint32>(Tasks()->GetMaxFileLoadNum());
+  for (int i = 0; i < kLoads; ++i) optical_.Add("c" + std::to_string(i) + ".bin", Bytes(300 + i, 20 + i));
+  optical_.Hold("c0.bin");
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  std::vector<Load*> loads;
+  for (int i = 0; i < kLoads; ++i) {
+    const std::string name = "gd:/c" + std::to_string(i) + ".bin";
+    loads.push_back(&Request(queue, std::u16string(name.begin(), name.end()), kTLResourceKindPlain, nullptr, 0, 0, true));
+  }
+  ASSERT_TRUE(queue->Submit());
+  Registry* registry = queue->GetTaskRegistry();
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return optical_.WaitsAtGate("c0.bin"); }));
+  ASSERT_TRUE(WaitPasses(3));
+  std::vector<const TLResourceInfo*> active;
+  std::vector<const TLResourceInfo*> waiting;
+  for (int i = 0; i < kLoads; ++i) {
+    (static_cast<tl_uint32>(i) < limit ? active : waiting).push_back(loads[i]->handle.GetInfo());
+  }
+  EXPECT_EQ(active, ListedInfos(registry, Registry::kActiveBackground));
+  EXPECT_EQ(waiting, ListedInfos(registry, Registry::kWaitingBackground));
+  optical_.Let("c0.bin");
+  for (int i = 0; i < kLoads; ++i) {
+    ASSERT_TRUE(WaitFinal(queue, *loads[i])) << i;
+    EXPECT_EQ(5, loads[i]->codes.back()) << i;
+    const std::string name = "gd:/c" + std::to_string(i) + ".bin";
+    EXPECT_NE(nullptr, Manager()->GetCacheSystem()->Find(std::u16string(name.begin(), name.end()).c_str())) << i;
+  }
 }
 
 TEST_F(TransferTest, IdleManagerSleepsAndARegistrationWakesIt) {
