@@ -5910,8 +5910,9 @@ def start_xvfb(folder):
     if not os.access(xvfb, os.X_OK):
         raise Skipped("Xvfb is not installed (scripts/packages.txt lists xvfb)")
     read, write = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir", folder,
-                               "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    with open(os.path.join(folder, "xvfb.log"), "ab") as log:
+        server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir", folder,
+                                   "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=log)
     os.close(write)
     display = os.read(read, 64).decode().strip()
     os.close(read)
@@ -6063,14 +6064,28 @@ def check_window_pictures(images, kept):
     at_most("start_menu", "a slot grid", share(tabs, (100, 196, 644, 424), PROMPT_WHITE), 0.01)
 
 
-def window_run_with_report(args, script=None, timeout=600):
+def window_run_with_report(args, script=None, timeout=600, xserver=None):
     """run_with_report in the window of the X server DISPLAY names, drawn with OpenGL on
     the window whether or not the run takes a screenshot (the first run's frames set the
     script of the next). A windowed run that starts as another one does sometimes gets no
     window and ends before its first frame: such a run is made again, up to five times in all,
-    a little later each time."""
+    a little later each time. With xserver (a dict holding the "server" process and its
+    "folder"), a run whose X server went away under it is made again once on a new server
+    (the old server's end and log are printed); a run cut off by a server that still runs
+    is not."""
     for attempt in range(5):
         p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl")
+        lost = "X connection to" in p.stderr and xserver is not None and xserver["server"].poll() is not None
+        if lost and not xserver.get("restarted"):
+            try:
+                with open(os.path.join(xserver["folder"], "xvfb.log"), errors="replace") as f:
+                    tail = f.read()[-1500:]
+            except OSError:
+                tail = ""
+            print("the X server ended (code %s) during a windowed run; its log: %s" % (xserver["server"].returncode, tail))
+            xserver["server"], os.environ["DISPLAY"] = start_xvfb(xserver["folder"])
+            xserver["restarted"] = True
+            continue
         if "gloamward: 0 frames run" not in p.stdout:
             break
         time.sleep(2 + 3 * attempt)
@@ -6085,10 +6100,11 @@ def case_sample_session_in_a_window():
     folder = os.path.join(SCRATCH, "x")
     os.makedirs(folder)
     server, display = start_xvfb(folder)
+    xserver = {"server": server, "folder": folder}
     try:
         os.environ["DISPLAY"] = display
         os.environ["SDL_VIDEODRIVER"] = "x11"
-        p, r = window_run_with_report(["--frames", "300"])
+        p, r = window_run_with_report(["--frames", "300"], xserver=xserver)
         log = p.stdout + p.stderr
         if "drawing in memory only" in log:
             raise Skipped("no OpenGL context on the X server's window: %s" %
@@ -6109,12 +6125,12 @@ def case_sample_session_in_a_window():
             shots[name] = os.path.join(kept, "%02d-%s.png" % (len(shots) + 1, name))
             args += ["--screenshot-at", str(marks[mark] + frame), shots[name]]
         started = time.time()
-        p, r = window_run_with_report(args, script=script, timeout=2400)
+        p, r = window_run_with_report(args, script=script, timeout=2400, xserver=xserver)
         print("the session ran %d frames in a window in %.0f s; its pictures are in %s" % (end, time.time() - started,
                                                                                           kept))
     finally:
-        server.terminate()
-        server.wait()
+        xserver["server"].terminate()
+        xserver["server"].wait()
     check(p.returncode == 0 and "was not taken" not in p.stderr, "the session: %s %s" %
           (r.get("exit_reason"), p.stderr[-2000:]), p)
     check("Direct3D 9: drawing with OpenGL 3.3 on the window" in p.stdout + p.stderr, "not drawn on the window", p)
