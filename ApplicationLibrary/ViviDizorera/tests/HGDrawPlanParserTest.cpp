@@ -31,6 +31,24 @@ class DrawPlanRun : public PlanRunFixture {
     HGCommandWriter::EndTargetCamera(W(), plan);
     HGCommandWriter::EndDrawPlan(W(), plan);
   }
+  // One culling camera twice, each time over the same scene of one logging entity, the
+  // first with stage 0, the second with stage 1.
+  tl_uint32 TwoCullingCamerasOverOneScene() {
+    const tl_uint32 plan = NewPlan();
+    const tl_uint32 camera = NewCamera();
+    const tl_uint32 scene = NewScene();
+    AddToScene(scene, NewLogged(0xFFFFFFFFu, "e"));
+    HGCommandWriter::BeginDrawPlan(W(), plan);
+    for (int i = 0; i < 2; ++i) {
+      HGCommandWriter::BeginTargetCamera(W(), plan, camera, 1);
+      HGCommandWriter::AddDrawStageMask(W(), plan, 1u << i);
+      HGCommandWriter::BeginTargetScene(W(), plan, scene);
+      HGCommandWriter::EndTargetScene(W(), plan);
+      HGCommandWriter::EndTargetCamera(W(), plan);
+    }
+    HGCommandWriter::EndDrawPlan(W(), plan);
+    return plan;
+  }
   tl_uint32 camera_ = 0;
   tl_uint32 scene_ = 0;
 };
@@ -273,19 +291,7 @@ TEST_F(DrawPlanRun, AnEndWithoutItsBeginClosesTheInnermostNodeAndTheEndOfInputCl
 }
 
 TEST_F(DrawPlanRun, ScenesShareOneSelectorPerRunAndCullingCamerasShareFrustums) {
-  const tl_uint32 plan = NewPlan();
-  const tl_uint32 camera = NewCamera();
-  const tl_uint32 scene = NewScene();
-  AddToScene(scene, NewLogged(0xFFFFFFFFu, "e"));
-  HGCommandWriter::BeginDrawPlan(W(), plan);
-  for (int i = 0; i < 2; ++i) {
-    HGCommandWriter::BeginTargetCamera(W(), plan, camera, 1);
-    HGCommandWriter::AddDrawStageMask(W(), plan, 1u << i);
-    HGCommandWriter::BeginTargetScene(W(), plan, scene);
-    HGCommandWriter::EndTargetScene(W(), plan);
-    HGCommandWriter::EndTargetCamera(W(), plan);
-  }
-  HGCommandWriter::EndDrawPlan(W(), plan);
+  const tl_uint32 plan = TwoCullingCamerasOverOneScene();
   Run(plan);
   // One offer per scene and run reached both scene nodes' collectors.
   EXPECT_EQ((RunLog{"e offered", "e stage 0", "e stage 1"}), log_);
@@ -294,19 +300,7 @@ TEST_F(DrawPlanRun, ScenesShareOneSelectorPerRunAndCullingCamerasShareFrustums) 
 // A run's selector and default collectors go to the system's run blocks, and the next
 // run selects and draws the same on them.
 TEST_F(DrawPlanRun, TheNextRunDrawsTheSameOnTheBlocksOfTheLastRunsSelectorsAndCollectors) {
-  const tl_uint32 plan = NewPlan();
-  const tl_uint32 camera = NewCamera();
-  const tl_uint32 scene = NewScene();
-  AddToScene(scene, NewLogged(0xFFFFFFFFu, "e"));
-  HGCommandWriter::BeginDrawPlan(W(), plan);
-  for (int i = 0; i < 2; ++i) {
-    HGCommandWriter::BeginTargetCamera(W(), plan, camera, 1);
-    HGCommandWriter::AddDrawStageMask(W(), plan, 1u << i);
-    HGCommandWriter::BeginTargetScene(W(), plan, scene);
-    HGCommandWriter::EndTargetScene(W(), plan);
-    HGCommandWriter::EndTargetCamera(W(), plan);
-  }
-  HGCommandWriter::EndDrawPlan(W(), plan);
+  const tl_uint32 plan = TwoCullingCamerasOverOneScene();
   const tl_uint32 keptBefore = system_.GetKeptRunBlockCount();
   for (int run = 0; run < 3; ++run) {
     log_.clear();
