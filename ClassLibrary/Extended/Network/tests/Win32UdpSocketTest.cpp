@@ -194,6 +194,51 @@ TEST_F(Win32UdpSocketTest, ThousandDatagramsArriveWholeAndInOrder) {
   TLNWD::NetworkDelete(receiver);
 }
 
+// Every event names the socket's own address and port as the socket itself answers
+// them: the bound address, or 0.0.0.0 with the port the system chose for a socket bound
+// to any address.
+TEST_F(Win32UdpSocketTest, EventsCarryTheLocalAddressAndPort) {
+  struct Recorder : TLNW::TLSocketEventListener {
+    tl_int32 OnSocketEvent(TLNW::TLSocket*, const TLNW::TLSocketEvent& event) override {
+      events.push_back(event);
+      return 0;
+    }
+    std::vector<TLNW::TLSocketEvent> events;
+  };
+  for (tl_uint32 bound : {kLoopback, 0u}) {
+    SCOPED_TRACE(bound);
+    Recorder record;
+    Win32UDPSocket* receiver = Make();
+    Win32UDPSocket* sender = Make();
+    receiver->SetEventListener(&record, false);
+    ASSERT_TRUE(receiver->Bind(bound, 0));
+    const tl_uint16 port = receiver->GetLocalPort(-1);
+    ASSERT_NE(port, 0);
+    tl_uint32 address = 1;
+    receiver->GetLocalAddress(&address, -1);
+    EXPECT_EQ(address, bound);
+    const tl_int32 channel = sender->Connect(kLoopback, port);
+    ASSERT_GE(channel, 0);
+    const char ping[5] = "ping";
+    TLIO::TLOutputStream* out = sender->AcquireOutputStream(channel);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->Write(ping, 4), 4);
+    ASSERT_TRUE(sender->ReleaseOutputStream(channel));
+    ASSERT_TRUE(sender->Update());
+    for (int spin = 0; spin < 1000 && record.events.size() < 2; ++spin) ASSERT_TRUE(receiver->Update());
+    ASSERT_GE(record.events.size(), 2u);  // the unknown peer, then its channel's events
+    for (const TLNW::TLSocketEvent& event : record.events) {
+      SCOPED_TRACE(event.kind);
+      EXPECT_EQ(event.localAddress, bound);
+      EXPECT_EQ(event.localPort, port);
+      EXPECT_EQ(event.remoteAddress, kLoopback);
+      EXPECT_EQ(event.remotePort, sender->GetLocalPort(-1));
+    }
+    TLNWD::NetworkDelete(sender);
+    TLNWD::NetworkDelete(receiver);
+  }
+}
+
 // A game thread writes through the acquired stream while the owner updates the socket.
 TEST_F(Win32UdpSocketTest, WriterThreadAndUpdatingOwner) {
   AcceptAll sink;

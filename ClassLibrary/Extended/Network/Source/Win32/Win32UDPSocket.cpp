@@ -168,6 +168,16 @@ tl_uint16 Win32UDPSocket::GetLocalPort(tl_int32) {
   return ntohs(local_.sin_port);
 }
 
+void Win32UDPSocket::GetEventLocal(tl_uint32* address, tl_uint16* port) {
+  TLScopedLock guard(lockA_);
+  *address = 0;
+  *port = 0;
+  if (!(flags_ & kInitialized)) return;
+  RefreshLocal();
+  *address = ntohl(local_.sin_addr.s_addr);
+  *port = ntohs(local_.sin_port);
+}
+
 sockaddr_in Win32UDPSocket::GetLocalSockAddr() {
   TLScopedLock guard(lockA_);
   return local_;

@@ -42,6 +42,7 @@ class Win32UDPSocket : public UDPSocketBase {
   bool SetOption(tl_int32 kind, const void* value, tl_int32* length) override;
   void GetLocalAddress(tl_uint32* address, tl_int32 channel) override;
   tl_uint16 GetLocalPort(tl_int32 channel) override;
+  void GetEventLocal(tl_uint32* address, tl_uint16* port) override;
   sockaddr_in GetLocalSockAddr() override;
 
   virtual bool SetMaxMessageSize(tl_uint32 size);

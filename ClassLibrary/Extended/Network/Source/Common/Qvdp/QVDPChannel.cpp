@@ -334,11 +334,7 @@ tl_uint64 QVDPChannel::CurrentWindow() const {
 
 tl_uint8 QVDPChannel::WindowByte() const {
   if (!in_ || ownBuffer_ == 0) return 0;
-  tl_uint64 free;
-  {
-    TLScopedLock guard(in_->lock_);
-    free = in_->FreeBytes();
-  }
+  const tl_uint64 free = in_->Published().free;
   tl_uint64 byte = free * 255 / ownBuffer_;
   return static_cast<tl_uint8>(byte > 255 ? 255 : byte);
 }
@@ -456,6 +452,7 @@ void QVDPChannel::TakeSyn(const tl_uint8* payload, tl_uint16 seq) {
   {
     TLScopedLock guard(in_->lock_);
     in_->nextRead_ = QVDPSeq::Add(seq, 1);
+    in_->PublishLocked();
   }
   {
     // The writer refuses messages the peer could never hold whole.
@@ -491,8 +488,8 @@ void QVDPChannel::OnData(tl_uint16 seq, const tl_uint8* payload, tl_uint32 size,
     std::vector<tl_uint8> bytes = in_->spare_.Take();
     bytes.assign(payload, payload + size);
     in_->packets_.push_back({seq, more, std::move(bytes)});
-    in_->CountPacketsLocked();
     in_->used_ += size + 4;
+    in_->PublishLocked();
   }
   ++storedPackets_;
   stalled_ = false;  // progress
@@ -960,11 +957,10 @@ bool QVDPChannel::Stalled() {
     packetsReadSeen_ = read;
     return false;
   }
-  // An empty input holds no partial message: its lock is not needed.
-  if (ownBuffer_ != 0 && in_->HoldsPackets()) {
-    TLScopedLock guard(in_->lock_);
-    if (in_->FrontIncompleteLocked()) {
-      const tl_uint64 window = (static_cast<tl_uint64>(in_->FreeBytes()) * 255 / ownBuffer_) * ownBuffer_ / 255;
+  if (ownBuffer_ != 0) {
+    const QVDPInputStream::Shape input = in_->Published();
+    if (input.frontIncomplete) {
+      const tl_uint64 window = (static_cast<tl_uint64>(input.free) * 255 / ownBuffer_) * ownBuffer_ / 255;
       if (window < static_cast<tl_uint64>(mss_) + 4) return true;
     }
   }

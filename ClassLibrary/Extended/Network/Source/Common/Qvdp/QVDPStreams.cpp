@@ -226,20 +226,23 @@ bool QVDPInputStream::Open(tl_uint32 size) {
   if (state_ != kClosed) TL_PANIC("InputStream must be closed to be open. Logical error.");
   capacity_ = size;
   packets_.clear();
-  CountPacketsLocked();
   used_ = 0;
   readInPacket_ = 0;
   nextRead_ = 0;
   state_ = kOpen;
+  PublishLocked();
   return true;
+}
+
+void QVDPInputStream::Shut() {
+  TLScopedLock guard(lock_);
+  state_ = kShut;
+  PublishLocked();
 }
 
 tl_uint32 QVDPInputStream::Deliver(const void* data, tl_uint32 length, bool* readable) {
   if (readable) *readable = false;
-  {
-    TLScopedLock guard(lock_);
-    if (state_ != kOpen) TL_PANIC("GetAvailableBufferSize() invoked over closed/readonly state. Logical error.");
-  }
+  if (!Published().open) TL_PANIC("GetAvailableBufferSize() invoked over closed/readonly state. Logical error.");
   if (!UDPHeader::IsValid(data, length) || !channel_) return 0;
   bool inOrder = false;
   tl_uint32 taken = channel_->OnDatagram(static_cast<const tl_uint8*>(data), length, &inOrder);
@@ -295,7 +298,7 @@ tl_int64 QVDPInputStream::Take(void* buffer, tl_int64 count) {
     nextRead_ = QVDPSeq::Add(nextRead_, 1);
     if (!more) break;
   }
-  CountPacketsLocked();
+  PublishLocked();
   return copied;
 }
 
@@ -322,9 +325,9 @@ void QVDPInputStream::Close() {
   TLScopedLock guard(lock_);
   state_ = kClosed;
   packets_.clear();
-  CountPacketsLocked();
   used_ = 0;
   readInPacket_ = 0;
+  PublishLocked();
 }
 
 bool QVDPInputStream::IsOpen() {

@@ -180,6 +180,7 @@ class QVDPInputStream : public UDPInputStream {
   bool IsOpen() override;
 
   bool Open(tl_uint32 size) override;
+  void Shut() override;
   tl_uint32 Deliver(const void* data, tl_uint32 length, bool* readable) override;
 
  private:
@@ -190,9 +191,25 @@ class QVDPInputStream : public UDPInputStream {
   bool FrontIncompleteLocked();
   const Packet* Find(tl_uint16 seq) const;
   tl_uint32 FreeBytes() const { return used_ < capacity_ ? capacity_ - used_ : 0; }
-  // Kept under the lock beside the packets, read without it by the channel's step.
-  void CountPacketsLocked() { holding_.store(!packets_.empty(), std::memory_order_release); }
-  bool HoldsPackets() const { return holding_.load(std::memory_order_acquire); }
+  // Publishes, under the lock, after every change of the state, the packets, the space
+  // used, the next sequence to read or the position in its packet: whether the stream is
+  // open, the free space (which the advertised window is made of) and whether the message
+  // to be read next is partly here. The channel reads them together without the lock, for
+  // each datagram that arrives or leaves and in its step.
+  void PublishLocked() {
+    const bool incomplete = !packets_.empty() && FrontIncompleteLocked();
+    shape_.store((static_cast<tl_uint64>(FreeBytes()) << 2) | (state_ == kOpen ? 2u : 0u) | (incomplete ? 1u : 0u),
+                 std::memory_order_release);
+  }
+  struct Shape {
+    tl_uint32 free;
+    bool open;
+    bool frontIncomplete;
+  };
+  Shape Published() const {
+    const tl_uint64 shape = shape_.load(std::memory_order_acquire);
+    return Shape{static_cast<tl_uint32>(shape >> 2), (shape & 2u) != 0, (shape & 1u) != 0};
+  }
   tl_uint32 PacketsRead() const { return packetsRead_.load(std::memory_order_acquire); }
 
   QVDPChannel* channel_ = nullptr;
@@ -204,7 +221,7 @@ class QVDPInputStream : public UDPInputStream {
   tl_uint16 nextRead_ = 0;
   // Counts packets taken out by the reader (written under the lock).
   std::atomic<tl_uint32> packetsRead_{0};
-  std::atomic<bool> holding_{false};  // packets_ is not empty
+  std::atomic<tl_uint64> shape_{0};  // free bytes << 2 | open << 1 | front message incomplete
 };
 
 class QVDPIOStreamFactory : public IOStreamFactory {

@@ -135,8 +135,9 @@ tl_int32 UDPSocketBase::Emit(tl_uint32 kind, tl_int32 channel, const void* data,
                              const sockaddr_in* remote) {
   if (!callback_) return 0;
   TLNW::TLSocketEvent event{};
-  GetLocalAddress(&event.localAddress, -1);
-  event.localPort = GetLocalPort(-1);
+  tl_uint16 localPort = 0;
+  GetEventLocal(&event.localAddress, &localPort);
+  event.localPort = localPort;
   if (!remote) {
     UDPChannel* owner = ChannelAt(channel);
     if (owner) remote = &owner->address();
@@ -150,6 +151,11 @@ tl_int32 UDPSocketBase::Emit(tl_uint32 kind, tl_int32 channel, const void* data,
   event.data = data;
   event.length = length;
   return callback_(this, event);
+}
+
+void UDPSocketBase::GetEventLocal(tl_uint32* address, tl_uint16* port) {
+  GetLocalAddress(address, -1);
+  *port = GetLocalPort(-1);
 }
 
 void UDPSocketBase::SetUserValue(tl_uint32 value) {

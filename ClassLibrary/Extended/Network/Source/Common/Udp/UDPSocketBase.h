@@ -198,6 +198,9 @@ class UDPSocketBase : public TLNW::TLSocket {
   tl_int32 Emit(tl_uint32 kind, tl_int32 channel, const void* data, tl_uint32 length,
                 const sockaddr_in* remote = nullptr);
   bool HasSink() const { return callback_ != nullptr; }
+  // The local address and port an event carries (those of GetLocalAddress and
+  // GetLocalPort); a concrete socket may answer both in one look.
+  virtual void GetEventLocal(tl_uint32* address, tl_uint16* port);
   // Options kept in memory; false when the kind is not one of them.
   bool GetMemoryOption(tl_int32 kind, void* value, tl_int32* length, bool* result);
   bool SetMemoryOption(tl_int32 kind, const void* value, tl_int32* length, bool* result);

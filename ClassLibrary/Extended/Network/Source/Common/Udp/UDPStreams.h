@@ -34,7 +34,7 @@ class UDPInputStream : public TLIO::TLPseudoAsyncInputStream, public TLUT::TLRef
   virtual bool Open(tl_uint32 size);
   // The stored payload length; 0 when the datagram was dropped.
   virtual tl_uint32 Deliver(const void* data, tl_uint32 length, bool* readable);
-  void Shut();
+  virtual void Shut();
   void SetHeaderFlag(bool on);
 
  protected:
