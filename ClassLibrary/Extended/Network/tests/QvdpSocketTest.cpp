@@ -591,6 +591,42 @@ TEST_F(QvdpSocketTest, WriterThreadBesideTheUpdatingOwner) {
   EXPECT_TRUE(inOrder);
 }
 
+// A game thread reads what arrives while the owner updates the socket. Messages of
+// several fragments fill much of the reader's window, so the owner's sends advertise a
+// space and its steps look at a message partly here while the reader takes them out.
+TEST_F(QvdpSocketTest, ReaderThreadBesideTheUpdatingOwner) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  const int kMessages = 200;
+  auto sizeOf = [](int i) { return static_cast<size_t>(1 + (i * 977) % 6000); };
+  std::atomic<bool> stop{false};
+  std::atomic<int> read{0};
+  std::atomic<bool> inOrder{true};
+  std::thread reader([&] {
+    while (!stop && read < kMessages) {
+      const std::string message = b.Read(0);
+      if (message.empty()) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (message != Message(read, sizeOf(read))) inOrder = false;
+      ++read;
+    }
+  });
+  int written = 0;
+  for (int step = 0; step < 200000 && read < kMessages; ++step) {
+    if (written < kMessages && a.Write(id, Message(written, sizeOf(written)))) ++written;
+    link.Step(5);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(written, kMessages);
+  EXPECT_EQ(read.load(), kMessages);
+  EXPECT_TRUE(inOrder);
+}
+
 // ---- the transform stage ----
 
 // Scrambles whole datagrams (the mark included) on their way out and back in.
