@@ -739,7 +739,9 @@ void WatchStatues(ZarnNetManImp* man) {
 // program tells whose cast it is and where it stands ("gloamward: resonance cast from ...
 // placed at (x, y, z)"). The caster is that of the held item at the instance's place. The
 // places of the instances told are kept, so an instance is told once. A change of the
-// resonance level is told too ("gloamward: resonance level N of count C"); the most
+// resonance level is told too ("gloamward: resonance level N of count C"), and of the
+// level the resonance attachment last gave the menus ("gloamward: resonance on the menus
+// N"); the most
 // instances and the highest levels seen (the database's and the menus') go to the report,
 // since an instance lives only 30 s.
 struct ToldResonance {
@@ -752,6 +754,7 @@ struct ResonancePeaks {
   tl_int32 instances = 0;
   tl_int32 highestLevel = 0;
   tl_int32 highestMenuLevel = 0;
+  tl_int32 menuLevel = -1;
 } g_resonance;
 
 ZarnNetResonanceMagicDb* ResonanceDb(ZarnNetManImp* man) {
@@ -794,8 +797,11 @@ void WatchResonance(ZarnNetManImp* man) {
   if (instances > g_resonance.instances) g_resonance.instances = instances;
   if (level > g_resonance.highestLevel) g_resonance.highestLevel = level;
   const MenuMan* menus = MenuMan::GetInstance();
-  if (menus && menus->GetResonanceLevel() > g_resonance.highestMenuLevel)
-    g_resonance.highestMenuLevel = menus->GetResonanceLevel();
+  if (!menus) return;
+  const tl_int32 menuLevel = menus->GetResonanceLevel();
+  if (menuLevel != g_resonance.menuLevel) Say("resonance on the menus " + std::to_string(menuLevel));
+  g_resonance.menuLevel = menuLevel;
+  if (menuLevel > g_resonance.highestMenuLevel) g_resonance.highestMenuLevel = menuLevel;
 }
 
 void UpdateOnline(float dt) {

@@ -12,8 +12,8 @@ line to the sample's resonance spell and decides it. The cast becomes an item of
 resonance database (A's player id, where it was cast, the facing angle, the block); A
 places nothing for its own cast. After the item's cooldown A's database offers it to B;
 B's database holds it and places a resonance instance at the cast's place, which is
-within 10 units of B's player, so B's resonance count and level rise. Nothing leaves
-127.0.0.0/8.
+within 10 units of B's player, so B's resonance count and level rise, and B's resonance
+attachment hands level 1 to the menus. Nothing leaves 127.0.0.0/8.
 
 The debug menu's path to the player's page and the use-magic line are read first from
 short single runs that open the menu at the same frame of the script as A does (once the
@@ -118,7 +118,7 @@ def main():
         # The level follows in B's next update; the resonance attachment reads it every 3 s
         # of play. B's report is read while the instance (30 s of play) still stands.
         b.expect("resonance level 1 of count 1", 60)
-        b.pump(2)
+        b.expect("resonance on the menus 1", 60)
         rb = read_report(b)
         ra = read_report(a)
         menu = ra["debug_menu"]
@@ -163,7 +163,8 @@ def main():
         if theirs["count"] != 1 or theirs["level"] != 1 or theirs["menu_level"] != 1 or \
                 theirs["most_instances"] != 1 or theirs["highest_level"] != 1 or theirs["highest_menu_level"] != 1:
             raise SystemExit(f"B's resonance count and level: {theirs!r}")
-        if mine["most_instances"] != 0 or mine["highest_level"] != 0 or a.session_lines("resonance level"):
+        if mine["most_instances"] != 0 or mine["highest_level"] != 0 or mine["highest_menu_level"] != 0 or \
+                a.session_lines("resonance level"):
             raise SystemExit(f"A's resonance rose with its own cast: {mine!r} {a.session_lines('resonance level')!r}")
         print("A's resonance cast (at %s, angle %.3f, block %#x) reached B and stands in B's world, "
               "raising B's resonance to %d" % (cast["position"], cast["angle"], cast["block"], theirs["level"]))
