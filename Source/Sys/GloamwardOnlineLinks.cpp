@@ -35,6 +35,7 @@
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
+#include "Source/Menu/MenuMan.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/Steps/ZarnNetSteps.h"
@@ -45,6 +46,7 @@
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetRankingDb.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
@@ -731,6 +733,77 @@ void WatchStatues(ZarnNetManImp* man) {
   g_statuesTold.swap(now);
 }
 
+// ---- resonance casts
+//
+// Each time the resonance instances gain one (a peer's cast placed in this world), the
+// program tells whose cast it is and where it stands ("gloamward: resonance cast from ...
+// placed at (x, y, z)"). The caster is that of the held item at the instance's place. The
+// places of the instances told are kept, so an instance is told once. A change of the
+// resonance level is told too ("gloamward: resonance level N of count C"), and of the
+// level the resonance attachment last gave the menus ("gloamward: resonance on the menus
+// N"); the most
+// instances and the highest levels seen (the database's and the menus') go to the report,
+// since an instance lives only 30 s.
+struct ToldResonance {
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 angle = 0.0f;
+};
+std::vector<ToldResonance> g_resonanceTold;
+struct ResonancePeaks {
+  tl_int32 level = 0;
+  tl_int32 instances = 0;
+  tl_int32 highestLevel = 0;
+  tl_int32 highestMenuLevel = 0;
+  tl_int32 menuLevel = -1;
+} g_resonance;
+
+ZarnNetResonanceMagicDb* ResonanceDb(ZarnNetManImp* man) {
+  return man ? dynamic_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(10)) : nullptr;
+}
+
+bool SamePlace(const tl_float32 a[3], tl_float32 angleA, const tl_float32 b[3], tl_float32 angleB) {
+  return std::memcmp(a, b, 3 * sizeof(tl_float32)) == 0 && angleA == angleB;
+}
+
+void WatchResonance(ZarnNetManImp* man) {
+  ZarnNetResonanceMagicDb* db = ResonanceDb(man);
+  const ResonanceMagicInsMan* placed = db ? db->GetInsMan() : nullptr;
+  std::vector<ToldResonance> now;
+  for (const PlacedNetIns* ins = placed ? placed->First() : nullptr; ins; ins = ins->next) {
+    ToldResonance told;
+    std::memcpy(told.position, ins->position, sizeof told.position);
+    told.angle = ins->angle;
+    bool before = false;
+    for (const ToldResonance& t : g_resonanceTold)
+      before = before || SamePlace(t.position, t.angle, told.position, told.angle);
+    if (!before) {
+      std::string caster = "?";
+      for (tl_int32 i = 0; i < db->GetItemCount(); ++i) {
+        const ZarnNetResonanceMagicDbItem* item = db->GetItem(i);
+        if (item && SamePlace(item->position, item->angle, told.position, told.angle)) caster = Narrow(item->casterId);
+      }
+      char where[96];
+      std::snprintf(where, sizeof where, "(%.3f, %.3f, %.3f)", told.position[0], told.position[1], told.position[2]);
+      Say("resonance cast from " + caster + " placed at " + where);
+    }
+    now.push_back(told);
+  }
+  g_resonanceTold.swap(now);
+  if (!db) return;
+  const tl_int32 level = db->GetResonanceLevel();
+  if (level != g_resonance.level) Say("resonance level " + std::to_string(level) + " of count " + std::to_string(db->count));
+  g_resonance.level = level;
+  const tl_int32 instances = static_cast<tl_int32>(now.size());
+  if (instances > g_resonance.instances) g_resonance.instances = instances;
+  if (level > g_resonance.highestLevel) g_resonance.highestLevel = level;
+  const MenuMan* menus = MenuMan::GetInstance();
+  if (!menus) return;
+  const tl_int32 menuLevel = menus->GetResonanceLevel();
+  if (menuLevel != g_resonance.menuLevel) Say("resonance on the menus " + std::to_string(menuLevel));
+  g_resonance.menuLevel = menuLevel;
+  if (menuLevel > g_resonance.highestMenuLevel) g_resonance.highestMenuLevel = menuLevel;
+}
+
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
@@ -739,6 +812,7 @@ void UpdateOnline(float dt) {
     ++g_updates;
     WatchMessages();
     WatchStatues(man);
+    WatchResonance(man);
     WatchStains();
     WatchRanking(dt);
   }
@@ -746,6 +820,8 @@ void UpdateOnline(float dt) {
 
 void ShutdownOnline() {
   g_statuesTold.clear();
+  g_resonanceTold.clear();
+  g_resonance = ResonancePeaks();
   SetGameOnlineGate(nullptr);
   SetRankingFlagReader(nullptr);
   ZarnNetManImp::Destroy();
@@ -935,6 +1011,54 @@ void ReportOnline(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
+  out.EndObject();
+  // The resonance casts held (caster, own or a peer's, place, facing angle, block, vow
+  // type, the life left), the instances placed in this world, the count in range, the
+  // level and the level the resonance slot last gave the menus, and the highest of these
+  // seen over the run.
+  ZarnNetResonanceMagicDb* resonance = ResonanceDb(man);
+  out.BeginObject("resonance");
+  out.BeginArray("items");
+  for (tl_int32 i = 0; resonance && i < resonance->GetItemCount(); ++i) {
+    const ZarnNetResonanceMagicDbItem* item = resonance->GetItem(i);
+    if (!item) continue;
+    out.BeginObject("");
+    tl_wchar caster[17];
+    ZarnNetManImp::NetIdToWide(item->casterId, caster);
+    out.WideText("caster", caster);
+    out.Boolean("own", std::memcmp(item->casterId, man->ownNetId, sizeof item->casterId) == 0);
+    out.BeginArray("position");
+    for (tl_float32 v : item->position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", item->angle);
+    out.Integer("block", item->blockId);
+    out.Integer("vow", item->vowType);
+    out.Number("lifetime", item->lifetime);
+    out.EndObject();
+  }
+  out.EndArray();
+  const ResonanceMagicInsMan* placedResonance = resonance ? resonance->GetInsMan() : nullptr;
+  out.Boolean("instance_manager", placedResonance != nullptr);
+  out.BeginArray("instances");
+  for (const PlacedNetIns* ins = placedResonance ? placedResonance->First() : nullptr; ins; ins = ins->next) {
+    out.BeginObject("");
+    out.BeginArray("position");
+    for (tl_float32 v : ins->position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", ins->angle);
+    out.Integer("block", ins->blockId);
+    out.Number("lifetime", ins->lifetime);
+    out.Boolean("effect", (ins->flags & 1u) != 0);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Integer("count", resonance ? resonance->count : 0);
+  out.Integer("level", resonance ? resonance->GetResonanceLevel() : 0);
+  const MenuMan* menus = MenuMan::GetInstance();
+  out.Integer("menu_level", menus ? menus->GetResonanceLevel() : -1);
+  out.Integer("most_instances", g_resonance.instances);
+  out.Integer("highest_level", g_resonance.highestLevel);
+  out.Integer("highest_menu_level", g_resonance.highestMenuLevel);
   out.EndObject();
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));

@@ -1,3 +1,5 @@
+// Not in a unity build: its report tracks (Change, Track, g_tracks, kMaxChanges) share their
+// anonymous-namespace names with the in-game menu report's.
 // The option dialogs in the program: the menu manager's and the title flow's questions
 // answered by them (whether an instance is up, the contexts the title sets, the words it
 // reads once a screen closed), and the report's "options" object: every change of the

@@ -1573,7 +1573,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                                    .Set("shopType", 2)
                                                    .Set("itemType", 4)}});
   // The spells: 10 uses a slot and one slot each, no requirement the debug start misses
-  // (intelligence and faith 10).
+  // (intelligence and faith 10); the third is resonance magic.
   const paramgen::ParamTable magic = paramgen::RuleParamTable(
       paramgen::MagicType(), {{kSampleSpellId, RuleRow(paramgen::MagicType())
                                                    .Set("useCount", kSampleSpellUses)
@@ -1583,7 +1583,12 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                               {kSampleSpellId + 1, RuleRow(paramgen::MagicType())
                                                        .Set("useCount", 5)
                                                        .Set("slotCost", 1)
-                                                       .Set("menuIconId", 2201)}});
+                                                       .Set("menuIconId", 2201)},
+                              {kSampleResonanceSpellId, RuleRow(paramgen::MagicType())
+                                                            .Set("useCount", 5)
+                                                            .Set("slotCost", 1)
+                                                            .Set("menuIconId", 2201)
+                                                            .Set("flags44", 0x02)}});
   // The debug start's ring, worn in its first ring slot: no effect, nothing to break.
   const paramgen::ParamTable rings = paramgen::RuleParamTable(
       paramgen::EquipParamAccessoryType(),

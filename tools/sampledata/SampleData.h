@@ -195,6 +195,10 @@ constexpr int kSampleSpellSortId = 19;
 constexpr int kSampleSpellLineupFirst = 10000;
 constexpr int kSampleSpellLineupEnd = 10066;
 constexpr int kSampleSpellMaterialSet = 3010;
+// The resonance spell: Magic row 3012, whose byte 44 has bit 1 set (a cast of it by the local
+// player is recorded as a resonance cast and offered to the session's peers). No goods row,
+// no lineup: it is cast from the character debug page's use-magic line (the third row).
+constexpr int kSampleResonanceSpellId = 3012;
 // The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
 // 10100101, voices 101000 and 101001), started by the sample region's handler.
 constexpr int kSampleTalkParamId = 10100;

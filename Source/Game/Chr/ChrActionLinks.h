@@ -70,10 +70,12 @@ class ChrActionLinks {
   virtual void SendHeroPointTransfer(const void* peer, tl_int32 amount) { (void)peer, (void)amount; }
   // A player character's network peer handle (null: none, or the local player).
   virtual const void* GetPeerHandle(const ChrIns& chr) { return (void)chr, nullptr; }
-  // The online layer's spell report of the local player (position, vow type, the map id
-  // of the placed part or -1, the position's height).
-  virtual void ReportSpell(const tl_float32 position[4], tl_int32 vowType, tl_int32 mapId, tl_float32 height) {
-    (void)position, (void)vowType, (void)mapId, (void)height;
+  // The online layer's spell report of the local player's cast (the caster, its physics
+  // position, vow type, the map id of its placed part or -1, the position's height). What
+  // the online layer keeps of the cast beyond these it reads from the caster.
+  virtual void ReportSpell(ChrIns& caster, const tl_float32 position[4], tl_int32 vowType, tl_int32 mapId,
+                           tl_float32 height) {
+    (void)caster, (void)position, (void)vowType, (void)mapId, (void)height;
   }
   // ---- menus and talk
   // The menu manager's count of open menus; the world talk manager's talk-busy byte.

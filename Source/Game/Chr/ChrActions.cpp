@@ -202,7 +202,7 @@ bool ChrIns::CastMagic(tl_int32 magicId, tl_int32 value, tl_uint8 begin, tl_uint
   if ((row.U8(44, 0) & 0x02) && IsLocalPlayer()) {
     tl_float32 p[4];
     GetPhysicsPosition(p);
-    GetChrActionLinks().ReportSpell(p, GetVowType(), static_cast<tl_int32>(partRef.GetMapId()), p[1]);
+    GetChrActionLinks().ReportSpell(*this, p, GetVowType(), static_cast<tl_int32>(partRef.GetMapId()), p[1]);
   }
   const bool started = UseRecord::Start(this, useRecord, request);
   useRecord.lastId = magicId;

@@ -5,23 +5,30 @@
 // throw attack sits on the partner at the given offset; a use record's bullet entry is a
 // bullet-manager emitter. A bullet's attack reaches its shooter through the character
 // finder. A time-act sound plays through the field's sound points, the time-act rumbles
-// start in the rumble manager and the event flags are the event flag store's. The other
+// start in the rumble manager and the event flags are the event flag store's. The local
+// player's resonance casts go to the online manager's resonance database. The other
 // action services keep the base's answers (ChrActionLinks.h).
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttackView.h"
 #include "Source/Game/Chr/ChrActions.h"
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRumble.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Combat/BulletManImpl.h"
 #include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
 
 namespace NS_ZARN {
 
 namespace {
 
 class DamageManActionLinks : public ChrActionLinks {
+  // The resonance database's place in the online manager's table.
+  static constexpr tl_int32 kResonanceDbIndex = 10;
+
  public:
   // While a talk shows its messages, goods and equipment wait.
   bool IsTalkBusy() override {
@@ -94,6 +101,22 @@ class DamageManActionLinks : public ChrActionLinks {
   }
   void SetBulletHitOnce(tl_int32 entryId) override {
     if (BulletManImpl* man = BulletManImpl::GetInstance()) man->KeepEmitter(static_cast<tl_uint32>(entryId));
+  }
+  // A resonance cast of the local player becomes an item of the resonance database: the
+  // cast position, the vow type, the map id of the block the caster stands in and the
+  // caster's facing angle. A player has no placed part, so its block is the one the world
+  // publishes for the local player to the online manager (-1 when none). The height the
+  // report carries is not what the record keeps as its angle.
+  void ReportSpell(ChrIns& caster, const tl_float32 position[4], tl_int32 vowType, tl_int32 mapId,
+                   tl_float32 height) override {
+    (void)height;
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* resonance = man ? dynamic_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(kResonanceDbIndex)) : nullptr;
+    if (!resonance || !position) return;
+    tl_float32 angles[4];
+    caster.GetPhysicsAngles(angles);
+    const tl_float32 at[3] = {position[0], position[1], position[2]};
+    resonance->RegisterCast(at, vowType, mapId != -1 ? mapId : man->GetMapUid(), angles[1]);
   }
   void PlaySoundById(tl_int32 type, tl_int32 number, const tl_float32 position[4]) override {
     if (position) NS_ZARN::PlaySoundById(type, number, MakeVec4(position[0], position[1], position[2], 1.0f), nullptr);

@@ -18,10 +18,17 @@ using namespace NS_ZARN;
 
 class FakeActionLinks : public ChrActionLinks {
  public:
-  void ReportSpell(const tl_float32*, tl_int32 vowType, tl_int32 mapId, tl_float32) override {
-    spellReports.push_back({vowType, mapId});
+  struct SpellReport {
+    ChrIns* caster;
+    tl_float32 position[4];
+    tl_int32 vowType;
+    tl_int32 mapId;
+    tl_float32 height;
+  };
+  void ReportSpell(ChrIns& caster, const tl_float32* p, tl_int32 vowType, tl_int32 mapId, tl_float32 height) override {
+    spellReports.push_back({&caster, {p[0], p[1], p[2], p[3]}, vowType, mapId, height});
   }
-  std::vector<std::pair<tl_int32, tl_int32>> spellReports;
+  std::vector<SpellReport> spellReports;
   // damage manager: live attacks by handle with their behaviour id
   bool IsAttackAlive(tl_int32 handle, tl_int32 behaviorId) override {
     auto it = attacks.find(handle);

@@ -155,9 +155,21 @@ TEST_F(ChrActionsTest, FlaggedSpellsAreReportedByTheLocalPlayer) {
   EXPECT_TRUE(chr->CastMagic(3001, 0, 1, 0));
   EXPECT_TRUE(links.spellReports.empty());
   chr->useRecord.lastId = -1;
+  const tl_float32 at[4] = {3.0f, 7.5f, -2.0f, 1.0f};
+  const tl_float32 angles[4] = {0.0f, 1.25f, 0.0f, 0.0f};
+  chr->SetInitialPlacement(at, angles);
   EXPECT_TRUE(chr->CastMagic(3000, 0, 1, 0));
   ASSERT_EQ(links.spellReports.size(), 1u);
-  EXPECT_EQ(links.spellReports[0].second, -1);  // not placed
+  // The caster goes with the report, so the online layer can read what it keeps of the
+  // cast beyond the listed values (its facing angle).
+  const FakeActionLinks::SpellReport& report = links.spellReports[0];
+  EXPECT_EQ(report.caster, chr);
+  tl_float32 physics[4];
+  chr->GetPhysicsPosition(physics);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(report.position[i], physics[i]) << i;
+  EXPECT_EQ(report.height, physics[1]);
+  EXPECT_EQ(report.vowType, chr->GetVowType());
+  EXPECT_EQ(report.mapId, -1);  // not placed
 }
 
 TEST_F(ChrActionsTest, LaunchesDecideByRowAndChargeOnlyWhenDone) {

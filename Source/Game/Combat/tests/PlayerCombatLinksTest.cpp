@@ -1,11 +1,13 @@
 // The player characters' links the combat family installs: the lock-on target of the
-// attack direction.
+// attack direction; and the action links' resonance cast.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
@@ -19,6 +21,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
 
 namespace {
 
@@ -303,6 +306,54 @@ TEST(PlayerCombatLinks, TheRecorderAndTheBloodstainReachTheStainDatabase) {
   ASSERT_TRUE(replay.LoadRecord(buffer, 158 + 16 * 3));
   EXPECT_EQ(replay.GetSampleCount(), 3);
   player->gameData = nullptr;
+  TLDelete(player);
+  ZarnNetManImp::Destroy();
+}
+
+// The local player's resonance cast reaches the resonance database through the action
+// links: the cast position and vow type as reported, the block the player stands in (the
+// part's map id when it has one, else the block the world published to the online
+// manager) and the caster's facing angle, not the reported height (9.0 would lie outside
+// a turn and the record would be refused). Nothing is placed for the own cast.
+TEST(PlayerCombatLinks, AResonanceCastBecomesAnItemWithTheCastersFacingAndBlock) {
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  const tl_float32 at[4] = {1.5f, 9.0f, -4.0f, 1.0f};
+  const tl_float32 angles[4] = {0.0f, -2.5f, 0.0f, 0.0f};
+  player->SetInitialPlacement(at, angles);
+  tl_float32 facing[4];
+  player->GetPhysicsAngles(facing);
+  ASSERT_EQ(facing[1], -2.5f);
+  ChrActionLinks& links = GetChrActionLinks();
+  links.ReportSpell(*player, at, 2, -1, at[1]);  // no online manager: nothing happens
+
+  OnlineSurveillance surveillance;
+  ZarnNetManImp* man = ZarnNetManImp::Create(1, &surveillance);
+  ASSERT_NE(man, nullptr);
+  auto* resonance = dynamic_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(10));
+  ASSERT_NE(resonance, nullptr);
+  resonance->CreateInsMan();
+  std::memcpy(man->ownNetId, "0009000000001272", 16);
+  struct Case {
+    tl_int32 partMap, publishedMap, vowType, block;
+  };
+  const Case cases[] = {{-1, 0x0A000000, 2, 0x0A000000}, {-1, -1, 0, -1}, {0x0A010000, 0x0A000000, 3, 0x0A010000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.partMap);
+    man->current.mapUid = c.publishedMap;
+    const tl_int32 before = resonance->GetItemCount();
+    const tl_float32 cast[4] = {at[0], at[1], at[2] + static_cast<tl_float32>(before), 1.0f};
+    links.ReportSpell(*player, cast, c.vowType, c.partMap, cast[1]);
+    ASSERT_EQ(resonance->GetItemCount(), before + 1);
+    const ZarnNetResonanceMagicDbItem* item = resonance->GetItem(before);
+    EXPECT_EQ(std::memcmp(item->casterId, man->ownNetId, 16), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(item->position[i], cast[i]) << i;
+    EXPECT_EQ(item->angle, facing[1]);
+    EXPECT_EQ(item->blockId, c.block);
+    EXPECT_EQ(item->vowType, c.vowType);
+    EXPECT_EQ(item->lifetime, ZarnNetResonanceMagicDb::kLifetime);
+  }
+  EXPECT_EQ(resonance->GetInsMan()->GetCount(), 0);
   TLDelete(player);
   ZarnNetManImp::Destroy();
 }
