@@ -91,9 +91,16 @@ class ProgramAttachLinks : public ChrAttachLinks {
     current = db ? db->debugLevel : -1;
     base = db ? db->level : 0;
   }
+  // The arena entrant's post: the player's place goes to the arena-entrant database (and
+  // to the log, which the two-instance checks read).
   void PostColiseumEntrant(const tl_float32 position[3], tl_uint32 mapId, tl_float32 yaw) override {
-    if (ZarnNetColiseumEntrantDb* db = OnlineDb<ZarnNetColiseumEntrantDb>(13))
-      db->RegisterEntrant(position, static_cast<tl_int32>(mapId), yaw);
+    ZarnNetColiseumEntrantDb* db = OnlineDb<ZarnNetColiseumEntrantDb>(13);
+    if (!db) return;
+    const tl_int32 before = db->GetItemCount();
+    db->RegisterEntrant(position, static_cast<tl_int32>(mapId), yaw);
+    std::printf("gloamward: arena entrant posted at (%.2f, %.2f, %.2f) for map 0x%08X, %s\n", position[0],
+                position[1], position[2], mapId, db->GetItemCount() > before ? "held" : "not held");
+    std::fflush(stdout);
   }
 
   // ---- the lantern's light: a lerp-bank light of the point-light manager

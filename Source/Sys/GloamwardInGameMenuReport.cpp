@@ -1,3 +1,4 @@
+// Not in a unity build: its report's tracks share names with the option menus' report.
 // The report's "ingame_menu" object: how the start menu went through the run. Every
 // change of the start-menu phase (state 8), the selected tab (75), the system tab's state
 // (42), the open flag (125) and the back plate's closing state (62), each with the frame

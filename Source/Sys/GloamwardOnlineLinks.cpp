@@ -804,6 +804,134 @@ void WatchResonance(ZarnNetManImp* man) {
   if (menuLevel > g_resonance.highestMenuLevel) g_resonance.highestMenuLevel = menuLevel;
 }
 
+// ---- arena entrants
+//
+// Each arena-entrant instance the world places for an entrant received from a peer goes to
+// the log once, with whose entry it is (the held item at the same place) and where it
+// stands ("gloamward: arena entrant from ... placed at (x, y, z)"). The instances told are
+// kept while they stand (by address and place: a new one may take a gone one's memory), and
+// every one placed in the run is remembered for the report (the world forgets its instances
+// with its blocks at the end), with whether its effect was started and made.
+struct PlacedEntrant {
+  std::string owner;
+  tl_int32 mapId = 0;
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 angle = 0.0f;
+  bool effectStarted = false;
+  bool effectMade = false;
+};
+std::vector<PlacedEntrant> g_entrantsPlaced;
+struct ToldEntrant {
+  const PlacedNetIns* ins = nullptr;
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 angle = 0.0f;
+  std::size_t placed = 0;  // its entry in g_entrantsPlaced
+  bool Is(const PlacedNetIns& other) const {
+    return ins == &other && std::memcmp(position, other.position, sizeof position) == 0 && angle == other.angle;
+  }
+};
+std::vector<ToldEntrant> g_entrantsTold;
+
+const ZarnNetColiseumEntrantDbItem* EntrantAt(const ZarnNetColiseumEntrantDb& db, const PlacedNetIns& ins) {
+  for (tl_int32 i = 0; i < db.GetItemCount(); ++i) {
+    const ZarnNetColiseumEntrantDbItem* item = db.GetItem(i);
+    if (item && std::memcmp(item->position, ins.position, sizeof ins.position) == 0 && item->angle == ins.angle)
+      return item;
+  }
+  return nullptr;
+}
+
+void WatchEntrants(ZarnNetManImp* man) {
+  auto* entrants = dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13));
+  const ColiseumEntrantInsMan* placed = entrants ? entrants->GetInsMan() : nullptr;
+  std::vector<ToldEntrant> now;
+  for (const PlacedNetIns* ins = placed ? placed->First() : nullptr; ins; ins = ins->next) {
+    ToldEntrant told;
+    told.ins = ins;
+    std::memcpy(told.position, ins->position, sizeof told.position);
+    told.angle = ins->angle;
+    const ToldEntrant* before = nullptr;
+    for (const ToldEntrant& t : g_entrantsTold) before = before ? before : t.Is(*ins) ? &t : nullptr;
+    if (before) {
+      told.placed = before->placed;
+    } else {
+      const ZarnNetColiseumEntrantDbItem* item = EntrantAt(*entrants, *ins);
+      PlacedEntrant record;
+      record.owner = item ? Narrow(item->owner) : std::string("?");
+      record.mapId = ins->blockId;
+      std::memcpy(record.position, ins->position, sizeof record.position);
+      record.angle = ins->angle;
+      told.placed = g_entrantsPlaced.size();
+      g_entrantsPlaced.push_back(record);
+      char at[96];
+      std::snprintf(at, sizeof at, "(%.2f, %.2f, %.2f)", ins->position[0], ins->position[1], ins->position[2]);
+      Say("arena entrant from " + record.owner + " placed at " + at);
+    }
+    PlacedEntrant& record = g_entrantsPlaced[told.placed];
+    record.effectStarted = record.effectStarted || (ins->flags & 1u) != 0;
+    record.effectMade = record.effectMade || ins->effect != 0;
+    now.push_back(told);
+  }
+  g_entrantsTold.swap(now);
+}
+
+void ReportEntrants(ReportWriter& out, ZarnNetManImp* man) {
+  auto* entrants = man ? dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13)) : nullptr;
+  out.BeginObject("arena_entrants");
+  // The entrants held (the player's own and those received), each with its owner, map id,
+  // place, angle and remaining life.
+  out.BeginArray("held");
+  for (tl_int32 i = 0; entrants && i < entrants->GetItemCount(); ++i) {
+    const ZarnNetColiseumEntrantDbItem* item = entrants->GetItem(i);
+    if (!item) continue;
+    out.BeginObject("");
+    tl_wchar owner[17];
+    ZarnNetManImp::NetIdToWide(item->owner, owner);
+    out.WideText("owner", owner);
+    out.Boolean("own", std::memcmp(item->owner, man->ownNetId, sizeof item->owner) == 0);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(item->mapId)));
+    out.BeginArray("position");
+    for (tl_float32 v : item->position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", item->angle);
+    out.Number("lifetime", item->lifetime);
+    out.EndObject();
+  }
+  out.EndArray();
+  // Every instance the world placed in the run (above), and those standing now: where,
+  // their remaining life and whether their effect plays.
+  const ColiseumEntrantInsMan* placed = entrants ? entrants->GetInsMan() : nullptr;
+  out.Boolean("instance_manager", placed != nullptr);
+  out.BeginArray("placed");
+  for (const PlacedEntrant& record : g_entrantsPlaced) {
+    out.BeginObject("");
+    out.Text("owner", record.owner);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(record.mapId)));
+    out.BeginArray("position");
+    for (tl_float32 v : record.position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", record.angle);
+    out.Boolean("effect_started", record.effectStarted);
+    out.Boolean("effect_made", record.effectMade);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("instances");
+  for (const PlacedNetIns* ins = placed ? placed->First() : nullptr; ins; ins = ins->next) {
+    out.BeginObject("");
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(ins->blockId)));
+    out.BeginArray("position");
+    for (tl_float32 v : ins->position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", ins->angle);
+    out.Number("lifetime", ins->lifetime);
+    out.Boolean("effect_playing", (ins->flags & 1u) != 0);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
@@ -813,6 +941,7 @@ void UpdateOnline(float dt) {
     WatchMessages();
     WatchStatues(man);
     WatchResonance(man);
+    WatchEntrants(man);
     WatchStains();
     WatchRanking(dt);
   }
@@ -822,6 +951,8 @@ void ShutdownOnline() {
   g_statuesTold.clear();
   g_resonanceTold.clear();
   g_resonance = ResonancePeaks();
+  g_entrantsTold.clear();
+  g_entrantsPlaced.clear();
   SetGameOnlineGate(nullptr);
   SetRankingFlagReader(nullptr);
   ZarnNetManImp::Destroy();
@@ -1060,6 +1191,7 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("highest_level", g_resonance.highestLevel);
   out.Integer("highest_menu_level", g_resonance.highestMenuLevel);
   out.EndObject();
+  ReportEntrants(out, man);
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));
   out.Integer("save_section_bytes", bytes);

@@ -943,36 +943,47 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
-// The new game's first map, m18_01_00_00 (area 18, block 1): a start block of its own, a
-// flat 20 m x 20 m floor with its map piece and collision and the start point in the
-// middle, where a new character enters play. Nothing else stands there; entity ids
-// 181xxxx are this block's.
-bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error) {
+namespace {
+
+// A block of one flat 20 m x 20 m floor (area `area`, block `block`): its map piece and
+// collision, the start point 0.25 m above the middle of the floor, and the area's load list
+// naming the block's layout under the comment `listComment`. The floor's collision part has
+// the entity id `floorId` and the open-ground play region 100; the layout's regions are
+// `regions`. Nothing else stands there.
+bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std::u16string& listComment,
+                           const std::vector<reswrite::MsbEntryDesc>& regions, std::vector<SampleFile>& files,
+                           std::string* error) {
   using reswrite::MsbEntryDesc;
-  const std::u16string name = u"m18_01_00_00";
+  auto wide = [](const std::string& t) { return std::u16string(t.begin(), t.end()); };
+  auto twoDigits = [](int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); };
+  const std::string areaText = twoDigits(area), blockText = twoDigits(block);
+  const std::u16string name = wide("m" + areaText + "_" + blockText + "_00_00");
+  const std::string suffix = "B" + std::to_string(block);
+  const std::u16string fileSuffix = wide(suffix + "A" + areaText);
   reswrite::MsbDesc d;
-  d.models = {reswrite::MsbModel("m0000B1", 0), reswrite::MsbModel("h0000B1", 5)};
+  d.models = {reswrite::MsbModel("m0000" + suffix, 0), reswrite::MsbModel("h0000" + suffix, 5)};
   MsbEntryDesc piece;
-  piece.name = "m0000B1";
+  piece.name = "m0000" + suffix;
   piece.type = 0;
   piece.modelIndex = 0;
   piece.groups[0] = 1;
   piece.displayGroups[0] = 1;
   MsbEntryDesc start;
-  start.name = "c0000_0001";
+  start.name = "c0000_000" + std::to_string(block);
   start.type = 4;
   start.position[1] = 0.25f;
   reswrite::MsbCollisionData floorData;
   floorData.playRegionId = 100;
   const float floorAt[3] = {0.0f, 0.0f, 0.0f};
   const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
-  const MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B1", 1, 1810300, floorAt, floorTurn, 1, 1, floorData);
+  const MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000" + suffix, 1, floorId, floorAt, floorTurn, 1, 1, floorData);
   d.parts = {piece, start, floor};
+  d.regions = regions;
   files.push_back({0, u"/map/MapStudio/" + name + u".msb", reswrite::WriteMsb(d)});
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
-  files.push_back({0, u"/map/" + name + u"/m0000B1A18.flver", std::string(model.begin(), model.end())});
+  files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
   for (const char16_t detail : {u'h', u'l'}) {
-    const std::u16string part = std::u16string(1, detail) + u"0000B1A18.hkx";
+    const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
     std::string hkx;
     if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {})), hkx, error)) return false;
     Bnd3Options split;
@@ -984,11 +995,27 @@ bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error) 
     files.push_back({0, stem + u".hkxbdt", data});
   }
   std::string list;
-  if (!WriteLoadList({u"# the new game's start area", u"map:/MapStudio/" + name + u".msb"}, list, LineEnd::CrLf, error)) {
-    return false;
-  }
-  files.push_back({0, u"/map/m18/m18.arealoadlist", list});
+  if (!WriteLoadList({listComment, u"map:/MapStudio/" + name + u".msb"}, list, LineEnd::CrLf, error)) return false;
+  files.push_back({0, u"/map/m" + wide(areaText) + u"/m" + wide(areaText) + u".arealoadlist", list});
   return true;
+}
+
+}  // namespace
+
+// The new game's first map, m18_01_00_00 (area 18, block 1): a start block of its own,
+// where a new character enters play; entity ids 181xxxx are this block's.
+bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error) {
+  return BuildSampleFloorBlock(18, 1, 1810300, u"# the new game's start area", {}, files, error);
+}
+
+// The arena, m12_01_00_00 (area 12, block 1, map id 0x0C010000): a floor block with the
+// entrants' ring, a sphere of 1 m 3 m ahead of the start (entity id kSampleArenaRingId):
+// the block's event file makes a player who walks into it an arena entrant. Entity ids
+// 121xxxx are this block's.
+bool BuildSampleArenaArea12(std::vector<SampleFile>& files, std::string* error) {
+  const std::vector<reswrite::MsbEntryDesc> regions = {
+      reswrite::MsbPoint("entrant_ring_0001", 2, {1.0f}, kSampleArenaRingId, kSampleArenaRingAt)};
+  return BuildSampleFloorBlock(12, 1, kSampleArenaFloorId, u"# the arena area", regions, files, error);
 }
 
 namespace {
@@ -1738,6 +1765,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             paramgen::SpEffectRow().Duration(10.0f).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHitPoisonSpEffectId), "poison blow",
                             paramgen::SpEffectRow().Kind(2).Duration(10.0f).S32(204, kSampleHitPoisonBuildup).Get().Get()});
+  // The arena entrant lasts as long as the player stays (no end time).
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleArenaEntrantSpEffectId), "arena entrant",
+                            paramgen::SpEffectRow().Kind(kSampleArenaEntrantState).Duration(-1.0f).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
@@ -3230,6 +3260,16 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2003[22] first=200 last=200 on=1\n"
        "2003[22] first=205 last=205 on=1\n"},
       {u"m18", ""},
+      // The arena: the player who walks into the entrants' ring (1210500) takes the arena
+      // entrant's special effect (223400).
+      {u"m12_01_00_00",
+       "event 0\n"
+       "2000[0] slot=0 event=11210100\n"
+       "event 11210100 name=\"The player entered the arena's ring\"\n"
+       "3[2] g=1 target=1 chr=10000 region=1210500\n"
+       "1000[0] target=1 group=1\n"
+       "2004[8] chr=10000 effect=223400\n"},
+      {u"m12", ""},
   };
   for (const Script& script : kScripts) {
     gwtools::EmevdFileDesc desc;
@@ -3586,6 +3626,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
 
   if (!BuildSampleArea10(files, error)) return false;
   if (!BuildSampleStartArea18(files, error)) return false;
+  if (!BuildSampleArenaArea12(files, error)) return false;
 
   // The common event scripts ("luascriptpatch:/eventCommon.luabnd"): the constants, then
   // the script whose g_Initialize the map start calls.

@@ -298,6 +298,15 @@ constexpr int kSampleEventSpEffectId = 223200;
 // carries, so that the HUD's poison gauge rises.
 constexpr int kSampleHitPoisonSpEffectId = 223300;
 constexpr int kSampleHitPoisonBuildup = 30;
+// The arena block's floor and its entrants' ring (a sphere of 1 m, 3 m ahead of the start),
+// and the special effect its event gives the player who walks into the ring: the arena
+// entrant's state (kind 209), which posts the player's place to the arena-entrant database
+// after 5 s and every 30 s after.
+constexpr int kSampleArenaFloorId = 1210300;
+constexpr int kSampleArenaRingId = 1210500;
+constexpr float kSampleArenaRingAt[3] = {0.0f, 0.0f, -3.0f};
+constexpr int kSampleArenaEntrantSpEffectId = 223400;
+constexpr int kSampleArenaEntrantState = 209;
 
 struct SampleFile {
   int archive;          // 0 to 3
@@ -315,6 +324,12 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 // The new game's first map, area 18's block m18_01_00_00: one floor with its map piece,
 // collision and start point, and the area's load list "/map/m18/m18.arealoadlist".
 bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error);
+// The arena, area 12's block m12_01_00_00 (map id 0x0C010000): one floor (entity id
+// kSampleArenaFloorId) with its map piece, collision, start point and the entrants' ring
+// (kSampleArenaRingId), and the area's load list "/map/m12/m12.arealoadlist". The block's
+// event file gives the player who walks into the ring the arena entrant's special effect
+// (kSampleArenaEntrantSpEffectId).
+bool BuildSampleArenaArea12(std::vector<SampleFile>& files, std::string* error);
 
 // Test variants of the sample area: the full set, the area's layouts without their floor
 // collision parts (the player falls from the start point), or without the map pieces'

@@ -7094,6 +7094,45 @@ def case_statue_objects_registered_by_the_event_file():
           "the statue objects' map objects: %s" % statues["placed"], p)
 
 
+def case_sample_arena_entrant_posts_its_place():
+    # The sample's arena block m12_01_00_00 (map id 0x0C010000): a player standing at its
+    # start is nobody's entrant. Walking forward through the entrants' ring (entity 1210500,
+    # 3 m ahead) runs the block's event 11210100, which gives the player the arena entrant's
+    # special effect (223400, state 209); 5 s later the player's entrant attachment posts its
+    # place to the arena-entrant database, which holds it as the player's own entry for the
+    # arena map. No entrant instance is placed for one's own entry.
+    arena = 0x0C010000
+    p, r = run_with_report(["--headless", "--map", "m12_01_00_00", "--frames", "1200"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["map"]["name"] == "m12_01_00_00" and r["map"]["in_world"] and r["map"]["id"] == arena,
+          "the arena block: %s" % r["map"], p)
+    player = r["player"]
+    check(player["landed"] and player["on_floor_part"] and player["track"]["part_at_landing"] == "h0000B1",
+          "the player on the arena's floor: %s" % player, p)
+    check((2004, 8) not in event_action_rows(r["event_files"], 11210100),
+          "the ring's event acted without the player in the ring: %s" % r["event_files"]["action_rows"], p)
+    posted = [l for l in p.stdout.splitlines() if l.startswith("gloamward: arena entrant posted")]
+    entrants = r["online"]["arena_entrants"]
+    check(not posted and entrants["held"] == [] and entrants["placed"] == [],
+          "an entrant without the ring: %s %s" % (posted, entrants), p)
+    walk = "300 axis pad.ly 0.97\n400 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m12_01_00_00", "--frames", "1200"], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    rows = event_action_rows(r["event_files"], 11210100)
+    check((2004, 8) in rows and rows[(2004, 8)]["count"] == 1 and rows[(2004, 8)]["chr"] == 10000,
+          "the ring's event on the player: %s" % r["event_files"]["action_rows"], p)
+    posted = [l for l in p.stdout.splitlines() if l.startswith("gloamward: arena entrant posted")]
+    check(len(posted) == 1 and posted[0].endswith("for map 0x0C010000, held"), "the entrant's posts: %s" % posted, p)
+    entrants = r["online"]["arena_entrants"]
+    held = entrants["held"]
+    at = r["player"]["position"]
+    check(len(held) == 1 and held[0]["own"] and held[0]["map"] == arena and 0.0 < held[0]["lifetime"] < 30.0 and
+          all(abs(a - b) < 0.05 for a, b in zip(held[0]["position"], at)) and at[2] < -3.5,
+          "the player's entry (the player stands at %s): %s" % (at, entrants), p)
+    check(entrants["instance_manager"] and entrants["placed"] == [] and entrants["instances"] == [],
+          "an instance for the player's own entry: %s" % entrants, p)
+
+
 # The menu opens once the world is in (the player's page and the place to register at).
 STATUE_OPEN_AT = 400
 

@@ -86,16 +86,16 @@ class Program:
                 self.process.wait(timeout=10)
 
 
-def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None):
-    """Starts one headless instance visiting the sample area, signed in through the broker
-    on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`, with the stand-in
-    wishes (environment names to values) and an optional input script text. Its saves,
-    settings and end-of-run report live in `home`."""
+def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None, map_name="m10_00_00_00"):
+    """Starts one headless instance visiting the sample area (the block `map_name`), signed
+    in through the broker on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`,
+    with the stand-in wishes (environment names to values) and an optional input script
+    text. Its saves, settings and end-of-run report live in `home`."""
     os.makedirs(home)
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
     report = os.path.join(home, "report.json")
-    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:
         path = os.path.join(home, "input.txt")
