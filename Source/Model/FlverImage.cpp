@@ -78,14 +78,19 @@ constexpr tl_uint64 kDummyFields = 0x30;
 
 
 
-// The wide layout's last two words are read apart (the narrow one ends at 0x10).
+// The wide layout's last two words are read apart (the narrow one ends at 0x10). Each
+// field is set on its own: a braced record would have the compiler clear it (padding
+// included) with a string store before the fields go in.
 template <class R>
 FlverFaceSetRecord FaceSetAt(const R& r, bool wide) {
-  FlverFaceSetRecord f = {r.U32(0), r.U8(0x04), r.U8(0x05), r.U32(0x08), r.U32(0x0C), 0, 0};
-  if (wide) {
-    f.indexBytes = r.U32(0x10);
-    f.firstIndex = r.U32(0x14);
-  }
+  FlverFaceSetRecord f;
+  f.flags = r.U32(0);
+  f.primitive = r.U8(0x04);
+  f.cull = r.U8(0x05);
+  f.indexCount = r.U32(0x08);
+  f.indexData = r.U32(0x0C);
+  f.indexBytes = wide ? r.U32(0x10) : 0;
+  f.firstIndex = wide ? r.U32(0x14) : 0;
   return f;
 }
 

@@ -243,6 +243,33 @@ TEST_F(FlverModelTest, MaterialsSharingADefinition) {
   for (std::uint32_t i = 0; i < model.materials.count; ++i) EXPECT_EQ(cases[i].param, model.materials.entries[i].param) << i;
 }
 
+// Each texture's base name is cut straight into the model's name list: a path longer
+// than the name buffer is cut to 259 units, an empty path gives an empty name, and no
+// name runs into the next.
+TEST_F(FlverModelTest, TextureBaseNamesOfEveryFormKeepTheirPlace) {
+  GWTools::FlverDescription d = Model();
+  d.textures.clear();
+  const std::u16string longName(300, u'q');
+  const struct {
+    std::u16string path, name;
+  } cases[] = {{u"", u""},
+               {u"x", u"x"},
+               {u"dir/a.b.c", u"a"},
+               {u"N:\\deep\\dir\\..\\name.tga", u"name"},
+               {u"dir\\", u""},
+               {u".tga", u""},
+               {longName, longName.substr(0, 259)},
+               {u"a\\" + longName + u".tga", longName.substr(0, 259)},
+               {u"last.dds", u"last"}};
+  for (const auto& c : cases) d.textures.push_back({c.path, u"x"});
+  const Bytes bytes = GWTools::WriteFlver(d);
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  ASSERT_EQ(std::size(cases), model.textures.count);
+  for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cases[i].name, std::u16string(model.textures.GetFileTextureName(i))) << i;
+  }
+}
+
 TEST_F(FlverModelTest, TexturesAreReplacedByNameOrByAnEntity) {
   const Bytes bytes = GWTools::WriteFlver(Model());
   FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
