@@ -138,49 +138,47 @@ inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); 
 
 // Product34 two columns at a time: every lane takes the very operations of the scalar
 // form below (double products and sums, each step rounded to single), so the results are
-// the same to the bit; rows are read and written in the same order.
-inline void Product34Lanes(Mtx34* out, const Mtx34* a, const Mtx34* b) {
+// the same to the bit; rows are read and written in the same order. The first step of
+// each entry, a product of two singles formed in double (where it is exact) and rounded
+// to single, is the single product itself: it is formed as one, four columns at a time,
+// and only widened. A row of b is widened once and its entries taken from there.
+inline void Product34Row(Mtx34* out, int i, const __m128 b, const __m128 a0, const __m128d a1l, const __m128d a1h,
+                         const __m128d a2l, const __m128d a2h) {
   const __m128d lastLow = _mm_setzero_pd();
   const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
+  const __m128d bl = _mm_cvtps_pd(b);
+  const __m128d bh = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+  const __m128d k1 = _mm_unpackhi_pd(bl, bl);
+  const __m128d k2 = _mm_unpacklo_pd(bh, bh);
+  const __m128d k3 = _mm_unpackhi_pd(bh, bh);
+  const __m128 first = _mm_mul_ps(_mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 0, 0, 0)), a0);
+  __m128d low = _mm_cvtps_pd(first);
+  __m128d high = _mm_cvtps_pd(_mm_movehl_ps(first, first));
+  low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1l), low));
+  high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1h), high));
+  low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2l), low));
+  high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2h), high));
+  low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
+  high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
+  _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+}
+
+inline void Product34Lanes(Mtx34* out, const Mtx34* a, const Mtx34* b) {
   const auto outAt = reinterpret_cast<std::uintptr_t>(out);
   const auto aAt = reinterpret_cast<std::uintptr_t>(a);
   if (outAt + sizeof(Mtx34) <= aAt || aAt + sizeof(Mtx34) <= outAt) {
-    // a is not written while the rows are formed: its rows are widened once, and each
+    // a is not written while the rows are formed: its rows are read once, and each
     // output row still follows the reading of b's row of the same index.
-    const __m128d a0l = LowColumns(a->m[0]), a0h = HighColumns(a->m[0]);
+    const __m128 a0 = _mm_loadu_ps(a->m[0]);
     const __m128d a1l = LowColumns(a->m[1]), a1h = HighColumns(a->m[1]);
     const __m128d a2l = LowColumns(a->m[2]), a2h = HighColumns(a->m[2]);
-    for (int i = 0; i < 3; ++i) {
-      const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
-      const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
-      const __m128d k2 = _mm_set1_pd(D(b->m[i][2]));
-      const __m128d k3 = _mm_set1_pd(D(b->m[i][3]));
-      __m128d low = RoundToSingle(_mm_mul_pd(k0, a0l));
-      __m128d high = RoundToSingle(_mm_mul_pd(k0, a0h));
-      low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1l), low));
-      high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1h), high));
-      low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2l), low));
-      high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2h), high));
-      low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
-      high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
-      _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
-    }
+    for (int i = 0; i < 3; ++i) Product34Row(out, i, _mm_loadu_ps(b->m[i]), a0, a1l, a1h, a2l, a2h);
     return;
   }
   for (int i = 0; i < 3; ++i) {
-    const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
-    const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
-    const __m128d k2 = _mm_set1_pd(D(b->m[i][2]));
-    const __m128d k3 = _mm_set1_pd(D(b->m[i][3]));
-    __m128d low = RoundToSingle(_mm_mul_pd(k0, LowColumns(a->m[0])));
-    __m128d high = RoundToSingle(_mm_mul_pd(k0, HighColumns(a->m[0])));
-    low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, LowColumns(a->m[1])), low));
-    high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, HighColumns(a->m[1])), high));
-    low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, LowColumns(a->m[2])), low));
-    high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, HighColumns(a->m[2])), high));
-    low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
-    high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
-    _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    const __m128 row = _mm_loadu_ps(b->m[i]);
+    Product34Row(out, i, row, _mm_loadu_ps(a->m[0]), LowColumns(a->m[1]), HighColumns(a->m[1]), LowColumns(a->m[2]),
+                 HighColumns(a->m[2]));
   }
 }
 #endif
