@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -431,6 +432,34 @@ Mtx34* Mtx34TranslateScaledRotation(Mtx34* out, const Point3* t, const Mtx34* rs
   // product does. The result is the product's to the bit.
   // out may be rs: its rows are widened before any is written.
   {
+    // Every entry and the translation finite: no step makes a NaN, and each entry of the
+    // sum is worked out in singles. Row i, column c < 3: one term is the entry itself, the
+    // others are zeros (0 times an entry, and 0 times the translation's t_i), so the sum is
+    // the entry; for a zero entry it is a zero, negative only when every term is a negative
+    // zero (the column's three entries and t_i all negative). Column 3: the entry (a zero
+    // signed the same way, over the column alone) plus t_i, one sum of two singles, which
+    // rounded in double and then in single is the single sum.
+    const __m128 r0 = _mm_loadu_ps(rs->m[0]), r1 = _mm_loadu_ps(rs->m[1]), r2 = _mm_loadu_ps(rs->m[2]);
+    const __m128 tv = _mm_setr_ps(t->x, t->y, t->z, 0.0f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<tl_float32>::infinity());
+    const auto finite = [sign, inf](__m128 v) { return _mm_cmplt_ps(_mm_andnot_ps(sign, v), inf); };
+    const __m128 allFinite = _mm_and_ps(_mm_and_ps(finite(r0), finite(r1)), _mm_and_ps(finite(r2), finite(tv)));
+    if (_mm_movemask_ps(allFinite) == 0xF) {
+      const __m128 last = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+      const __m128 column = _mm_and_ps(_mm_and_ps(r0, r1), r2);
+      const __m128 rows[3] = {r0, r1, r2};
+      const __m128 ts[3] = {_mm_shuffle_ps(tv, tv, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(tv, tv, _MM_SHUFFLE(1, 1, 1, 1)),
+                            _mm_shuffle_ps(tv, tv, _MM_SHUFFLE(2, 2, 2, 2))};
+      for (int i = 0; i < 3; ++i) {
+        const __m128 zero = _mm_cmpeq_ps(rows[i], _mm_setzero_ps());
+        const __m128 zeroSign = _mm_and_ps(sign, _mm_and_ps(column, _mm_or_ps(ts[i], last)));
+        const __m128 entry = _mm_or_ps(_mm_andnot_ps(zero, rows[i]), _mm_and_ps(zero, zeroSign));
+        const __m128 moved = _mm_add_ps(entry, ts[i]);
+        _mm_storeu_ps(out->m[i], _mm_or_ps(_mm_andnot_ps(last, entry), _mm_and_ps(last, moved)));
+      }
+      return out;
+    }
     const __m128d lastLow = _mm_setzero_pd();
     const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
     const __m128d a0l = LowColumns(rs->m[0]), a0h = HighColumns(rs->m[0]);
