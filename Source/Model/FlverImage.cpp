@@ -53,6 +53,18 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   return false;
 }
 
+[[gnu::always_inline]] inline bool FlverImage::StringFits(tl_uint32 offset, tl_uint32* length) const {
+  *length = 0;
+  if (offset == 0) return true;
+  for (tl_uint64 at = SkipUnits(offset); at + 1 < size_; at += 2) {
+    if ((data_[at] | data_[at + 1]) == 0) {
+      *length = static_cast<tl_uint32>((at - offset) / 2);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FlverImage::DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const {
   const tl_uint64 base = GetDataOffset();
   return base <= size_ && Fits(base + dataOffset, bytes);
@@ -175,7 +187,7 @@ FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
 
 FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const { return VertexBufferIn(index); }
 
-bool FlverImage::Check() const {
+bool FlverImage::Check(FlverNameLengths* lengths) const {
   if (!HasHeader()) return Fail("no header", 0);
   if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
   if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
@@ -198,12 +210,18 @@ bool FlverImage::Check() const {
   }
   for (tl_uint32 i = 0; i < materials; ++i) {
     const FlverMaterialRecord m = GetMaterial(i);
-    if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
+    tl_uint32 pathLength;
+    if (!StringFits(m.name) || !StringFits(m.mtdPath, &pathLength)) {
+      return Fail("a material's name or path runs past the image", i);
+    }
+    if (lengths && i < FlverNameLengths::kKept) lengths->materialPaths[i] = pathLength;
   }
   for (tl_uint32 i = 0; i < bones; ++i) {
     // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
     const tl_uint64 at = tables_[kBones] + 128ull * i;
-    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
+    tl_uint32 nameLength;
+    if (!StringFits(U32(at + 0x0C), &nameLength)) return Fail("a bone's name runs past the image", i);
+    if (lengths && i < FlverNameLengths::kKept) lengths->boneNames[i] = nameLength;
     if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
       return Fail("a bone's parent does not come before it", i);
     }
@@ -263,7 +281,11 @@ bool FlverImage::Check() const {
   }
   for (tl_uint32 i = 0; i < textures; ++i) {
     const FlverTextureRecord t = GetTexture(i);
-    if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
+    tl_uint32 pathLength;
+    if (!StringFits(t.path, &pathLength) || !StringFits(t.type)) {
+      return Fail("a texture's path or type runs past the image", i);
+    }
+    if (lengths && i < FlverNameLengths::kKept) lengths->texturePaths[i] = pathLength;
   }
   return true;
 }

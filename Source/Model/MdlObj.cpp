@@ -37,7 +37,7 @@ void MdlObj::Clear() {
   namePool = nullptr;
 }
 
-void MdlObj::Build(const FlverImage& image) {
+void MdlObj::Build(const FlverImage& image, const FlverNameLengths* lengths) {
   Clear();
   const tl_uint32 n = image.GetBoneCount();
   // The names' lengths, measured once: those of the first bones are kept for the copy below.
@@ -45,7 +45,8 @@ void MdlObj::Build(const FlverImage& image) {
   tl_uint32 keptLengths[kKeptLengths];
   tl_size nameUnits = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
-    const tl_uint32 length = image.GetStringLength(image.GetBoneName(i));
+    const tl_uint32 length = lengths && i < FlverNameLengths::kKept ? lengths->boneNames[i]
+                                                                    : image.GetStringLength(image.GetBoneName(i));
     if (i < kKeptLengths) keptLengths[i] = length;
     nameUnits += length + 1;
   }

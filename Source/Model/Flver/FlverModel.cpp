@@ -78,7 +78,7 @@ void MdlMat::Clear() {
   count = 0;
 }
 
-void MdlMat::Build(const FlverImage& image) {
+void MdlMat::Build(const FlverImage& image, const FlverNameLengths* lengths) {
   Clear();
   const tl_uint32 n = image.GetMaterialCount();
   entries = AllocateTable<MdlMatEntry>(n);
@@ -96,7 +96,8 @@ void MdlMat::Build(const FlverImage& image) {
   tl_uint32 previousLength = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
     const FlverMaterialRecord record = image.GetMaterial(i);
-    const tl_uint32 length = image.GetStringLength(record.mtdPath);
+    const tl_uint32 length = lengths && i < FlverNameLengths::kKept ? lengths->materialPaths[i]
+                                                                    : image.GetStringLength(record.mtdPath);
     const tl_uint8* path = image.GetStringBytes(record.mtdPath, length);
     const bool samePath = havePrevious && path && previousPath && length == previousLength &&
                           std::memcmp(path, previousPath, 2ull * length) == 0;
@@ -171,7 +172,7 @@ void MdlTex::SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity) {
   entries[entry].flags &= static_cast<tl_uint16>(~1u);
 }
 
-void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
+void MdlTex::Build(const FlverImage& image, const MdlMat& materials, const FlverNameLengths* lengths) {
   Clear();
   const tl_uint32 n = image.GetTextureCount();
   entries = AllocateTable<MdlTexEntry>(n);
@@ -183,7 +184,8 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   tl_uint32 keptLengths[kKeptLengths];
   tl_uint64 units = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
-    const tl_uint32 length = image.GetStringLength(image.GetTexture(i).path);
+    const tl_uint32 length = lengths && i < FlverNameLengths::kKept ? lengths->texturePaths[i]
+                                                                    : image.GetStringLength(image.GetTexture(i).path);
     if (i < kKeptLengths) keptLengths[i] = length;
     units += (length < kMaxPath - 1 ? length : kMaxPath - 1) + 1;
   }
@@ -315,15 +317,17 @@ bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
   (void)parseArgument;
   FreeTables();
   const FlverImage view(image, size);
-  if (!view.Check()) {
+  // The names the check measures are not measured again by the builders.
+  FlverNameLengths lengths;
+  if (!view.Check(&lengths)) {
     TLTrace("FlverModel: %ls is not a model this program can read; it has no data", name_);
     return false;
   }
-  bones.Build(view);
+  bones.Build(view, &lengths);
   MdlMtx::BuildLocalAndModelFromBones(&localMatrices, &bindMatrices, view, bones);
   primitives.Build(view);
-  materials.Build(view);
-  textures.Build(view, materials);
+  materials.Build(view, &lengths);
+  textures.Build(view, materials, &lengths);
   dummies.Build(view, bindMatrices);
   drawInfo.Build(view.GetBoneCount());
   inverseBindMatrices.Resize(bindMatrices.matrixCount);
