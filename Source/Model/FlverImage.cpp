@@ -136,11 +136,17 @@ void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_i
 #if defined(__SSE2__)
     // Eight entries at a time: each entry's low half, sign-extended, then packed (every
     // value fits, so nothing saturates).
-    for (; k + 8 <= count; k += 8) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k + 16));
+    const auto eight = [&r, out](tl_uint32 at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * at + 16));
       const __m128i halves = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), halves);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), halves);
+    };
+    for (; k + 8 <= count; k += 8) eight(k);
+    // The last entries as the last eight (some formed twice, to the same values).
+    if (k < count && count >= 8) {
+      eight(count - 8);
+      return;
     }
 #endif
     for (; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
@@ -264,9 +270,15 @@ bool FlverImage::Check(FlverNameLengths* lengths) const {
     const __m128i low = _mm_set1_epi32(0xFFFF);
     const __m128i last = _mm_set1_epi32(static_cast<tl_int32>(bones) - 1);
     __m128i past = _mm_setzero_si128();
-    for (; k + 4 <= used; k += 4) {
-      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * k));
-      past = _mm_or_si128(past, _mm_cmpgt_epi32(_mm_and_si128(entries, low), last));
+    const auto four = [&meshBones, low, last](tl_uint32 at) {
+      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * at));
+      return _mm_cmpgt_epi32(_mm_and_si128(entries, low), last);
+    };
+    for (; k + 4 <= used; k += 4) past = _mm_or_si128(past, four(k));
+    // The last entries as the last four (some looked at twice).
+    if (k < used && used >= 4) {
+      past = _mm_or_si128(past, four(used - 4));
+      k = used;
     }
     pastTable = _mm_movemask_epi8(past) != 0;
 #endif
