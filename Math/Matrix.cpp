@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -138,49 +139,47 @@ inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); 
 
 // Product34 two columns at a time: every lane takes the very operations of the scalar
 // form below (double products and sums, each step rounded to single), so the results are
-// the same to the bit; rows are read and written in the same order.
-inline void Product34Lanes(Mtx34* out, const Mtx34* a, const Mtx34* b) {
+// the same to the bit; rows are read and written in the same order. The first step of
+// each entry, a product of two singles formed in double (where it is exact) and rounded
+// to single, is the single product itself: it is formed as one, four columns at a time,
+// and only widened. A row of b is widened once and its entries taken from there.
+inline void Product34Row(Mtx34* out, int i, const __m128 b, const __m128 a0, const __m128d a1l, const __m128d a1h,
+                         const __m128d a2l, const __m128d a2h) {
   const __m128d lastLow = _mm_setzero_pd();
   const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
+  const __m128d bl = _mm_cvtps_pd(b);
+  const __m128d bh = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+  const __m128d k1 = _mm_unpackhi_pd(bl, bl);
+  const __m128d k2 = _mm_unpacklo_pd(bh, bh);
+  const __m128d k3 = _mm_unpackhi_pd(bh, bh);
+  const __m128 first = _mm_mul_ps(_mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 0, 0, 0)), a0);
+  __m128d low = _mm_cvtps_pd(first);
+  __m128d high = _mm_cvtps_pd(_mm_movehl_ps(first, first));
+  low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1l), low));
+  high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1h), high));
+  low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2l), low));
+  high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2h), high));
+  low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
+  high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
+  _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+}
+
+inline void Product34Lanes(Mtx34* out, const Mtx34* a, const Mtx34* b) {
   const auto outAt = reinterpret_cast<std::uintptr_t>(out);
   const auto aAt = reinterpret_cast<std::uintptr_t>(a);
   if (outAt + sizeof(Mtx34) <= aAt || aAt + sizeof(Mtx34) <= outAt) {
-    // a is not written while the rows are formed: its rows are widened once, and each
+    // a is not written while the rows are formed: its rows are read once, and each
     // output row still follows the reading of b's row of the same index.
-    const __m128d a0l = LowColumns(a->m[0]), a0h = HighColumns(a->m[0]);
+    const __m128 a0 = _mm_loadu_ps(a->m[0]);
     const __m128d a1l = LowColumns(a->m[1]), a1h = HighColumns(a->m[1]);
     const __m128d a2l = LowColumns(a->m[2]), a2h = HighColumns(a->m[2]);
-    for (int i = 0; i < 3; ++i) {
-      const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
-      const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
-      const __m128d k2 = _mm_set1_pd(D(b->m[i][2]));
-      const __m128d k3 = _mm_set1_pd(D(b->m[i][3]));
-      __m128d low = RoundToSingle(_mm_mul_pd(k0, a0l));
-      __m128d high = RoundToSingle(_mm_mul_pd(k0, a0h));
-      low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1l), low));
-      high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, a1h), high));
-      low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2l), low));
-      high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, a2h), high));
-      low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
-      high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
-      _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
-    }
+    for (int i = 0; i < 3; ++i) Product34Row(out, i, _mm_loadu_ps(b->m[i]), a0, a1l, a1h, a2l, a2h);
     return;
   }
   for (int i = 0; i < 3; ++i) {
-    const __m128d k0 = _mm_set1_pd(D(b->m[i][0]));
-    const __m128d k1 = _mm_set1_pd(D(b->m[i][1]));
-    const __m128d k2 = _mm_set1_pd(D(b->m[i][2]));
-    const __m128d k3 = _mm_set1_pd(D(b->m[i][3]));
-    __m128d low = RoundToSingle(_mm_mul_pd(k0, LowColumns(a->m[0])));
-    __m128d high = RoundToSingle(_mm_mul_pd(k0, HighColumns(a->m[0])));
-    low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, LowColumns(a->m[1])), low));
-    high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k1, HighColumns(a->m[1])), high));
-    low = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, LowColumns(a->m[2])), low));
-    high = RoundToSingle(_mm_add_pd(_mm_mul_pd(k2, HighColumns(a->m[2])), high));
-    low = _mm_add_pd(_mm_mul_pd(k3, lastLow), low);
-    high = _mm_add_pd(_mm_mul_pd(k3, lastHigh), high);
-    _mm_storeu_ps(out->m[i], _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    const __m128 row = _mm_loadu_ps(b->m[i]);
+    Product34Row(out, i, row, _mm_loadu_ps(a->m[0]), LowColumns(a->m[1]), HighColumns(a->m[1]), LowColumns(a->m[2]),
+                 HighColumns(a->m[2]));
   }
 }
 #endif
@@ -433,6 +432,34 @@ Mtx34* Mtx34TranslateScaledRotation(Mtx34* out, const Point3* t, const Mtx34* rs
   // product does. The result is the product's to the bit.
   // out may be rs: its rows are widened before any is written.
   {
+    // Every entry and the translation finite: no step makes a NaN, and each entry of the
+    // sum is worked out in singles. Row i, column c < 3: one term is the entry itself, the
+    // others are zeros (0 times an entry, and 0 times the translation's t_i), so the sum is
+    // the entry; for a zero entry it is a zero, negative only when every term is a negative
+    // zero (the column's three entries and t_i all negative). Column 3: the entry (a zero
+    // signed the same way, over the column alone) plus t_i, one sum of two singles, which
+    // rounded in double and then in single is the single sum.
+    const __m128 r0 = _mm_loadu_ps(rs->m[0]), r1 = _mm_loadu_ps(rs->m[1]), r2 = _mm_loadu_ps(rs->m[2]);
+    const __m128 tv = _mm_setr_ps(t->x, t->y, t->z, 0.0f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<tl_float32>::infinity());
+    const auto finite = [sign, inf](__m128 v) { return _mm_cmplt_ps(_mm_andnot_ps(sign, v), inf); };
+    const __m128 allFinite = _mm_and_ps(_mm_and_ps(finite(r0), finite(r1)), _mm_and_ps(finite(r2), finite(tv)));
+    if (_mm_movemask_ps(allFinite) == 0xF) {
+      const __m128 last = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+      const __m128 column = _mm_and_ps(_mm_and_ps(r0, r1), r2);
+      const __m128 rows[3] = {r0, r1, r2};
+      const __m128 ts[3] = {_mm_shuffle_ps(tv, tv, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(tv, tv, _MM_SHUFFLE(1, 1, 1, 1)),
+                            _mm_shuffle_ps(tv, tv, _MM_SHUFFLE(2, 2, 2, 2))};
+      for (int i = 0; i < 3; ++i) {
+        const __m128 zero = _mm_cmpeq_ps(rows[i], _mm_setzero_ps());
+        const __m128 zeroSign = _mm_and_ps(sign, _mm_and_ps(column, _mm_or_ps(ts[i], last)));
+        const __m128 entry = _mm_or_ps(_mm_andnot_ps(zero, rows[i]), _mm_and_ps(zero, zeroSign));
+        const __m128 moved = _mm_add_ps(entry, ts[i]);
+        _mm_storeu_ps(out->m[i], _mm_or_ps(_mm_andnot_ps(last, entry), _mm_and_ps(last, moved)));
+      }
+      return out;
+    }
     const __m128d lastLow = _mm_setzero_pd();
     const __m128d lastHigh = _mm_set_pd(1.0, 0.0);
     const __m128d a0l = LowColumns(rs->m[0]), a0h = HighColumns(rs->m[0]);

@@ -86,19 +86,30 @@ inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); 
 template <bool kAffineRows>
 tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
   // Columns 0 and 2 of each row, columns 1 and 3, and both pairs swapped (the swapped
-  // pairs are the widened columns rearranged: widening is exact).
+  // pairs are the widened columns rearranged: widening is exact). The singles are kept
+  // too: a first step that rounds the product of two singles to single is the single
+  // product itself, formed as one and only widened.
+  __m128 evenSingle[4], oddSingle[4], swappedSingle[4];
   __m128d even[4], odd[4], low[4], high[4];
   for (int p = 0; p < 4; ++p) {
-    even[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(3, 1, 2, 0)));
-    odd[p] = Widen(_mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(2, 0, 3, 1)));
+    evenSingle[p] = _mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(3, 1, 2, 0));
+    oddSingle[p] = _mm_shuffle_ps(rows[p], rows[p], _MM_SHUFFLE(2, 0, 3, 1));
+    // m(p, 1), m(p, 0), m(p, 3), m(p, 2): lanes 0-1 are low[p], lanes 2-3 high[p].
+    swappedSingle[p] = _mm_unpacklo_ps(oddSingle[p], evenSingle[p]);
+    even[p] = Widen(evenSingle[p]);
+    odd[p] = Widen(oddSingle[p]);
     low[p] = _mm_unpacklo_pd(odd[p], even[p]);
     high[p] = _mm_unpackhi_pd(odd[p], even[p]);
   }
-  // minors[p][q]: lane 0 the minor of columns 0-1, lane 1 that of columns 2-3.
+  // minors[p][q]: lane 0 the minor of columns 0-1, lane 1 that of columns 2-3 (and the
+  // same as singles).
   __m128d minors[4][4];
+  __m128 minorSingles[4][4];
   for (int p = 0; p < 4; ++p) {
     for (int q = p + 1; q < 4; ++q) {
-      minors[p][q] = RoundToSingle(_mm_sub_pd(RoundToSingle(_mm_mul_pd(even[p], odd[q])), _mm_mul_pd(odd[p], even[q])));
+      const __m128d first = Widen(_mm_mul_ps(evenSingle[p], oddSingle[q]));
+      minorSingles[p][q] = _mm_cvtpd_ps(_mm_sub_pd(first, _mm_mul_pd(odd[p], even[q])));
+      minors[p][q] = Widen(minorSingles[p][q]);
     }
   }
   // a[0][j] for the determinant: lane 0 of each column's first pair, a double that a single
@@ -110,6 +121,7 @@ tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
       if (row != j) r[k++] = row;
     }
     const __m128d sign = (j & 1) ? _mm_set_pd(1.0, -1.0) : _mm_set_pd(-1.0, 1.0);
+    const __m128 signSingle = (j & 1) ? _mm_set_ps(0.0f, 0.0f, 1.0f, -1.0f) : _mm_set_ps(0.0f, 0.0f, -1.0f, 1.0f);
     // Lanes i = 0, 1 expand along columns 1, 0 over the minors of columns 2-3; lanes
     // i = 2, 3 along columns 3, 2 over those of columns 0-1.
     __m128d pair[2];
@@ -119,7 +131,10 @@ tl_float32 CofactorLanes(const __m128 (&rows)[4], __m128 (&cofactors)[4]) {
       const auto minor = [half, &minors](int p, int q) {
         return half == 0 ? _mm_unpackhi_pd(minors[p][q], minors[p][q]) : _mm_unpacklo_pd(minors[p][q], minors[p][q]);
       };
-      __m128d acc = RoundToSingle(_mm_mul_pd(_mm_mul_pd(sign, e[r[0]]), minor(r[1], r[2])));
+      const __m128 e0 = half == 0 ? swappedSingle[r[0]] : _mm_movehl_ps(swappedSingle[r[0]], swappedSingle[r[0]]);
+      const __m128 m0 = minorSingles[r[1]][r[2]];
+      const __m128 m0Lanes = half == 0 ? _mm_shuffle_ps(m0, m0, _MM_SHUFFLE(1, 1, 1, 1)) : _mm_shuffle_ps(m0, m0, 0);
+      __m128d acc = Widen(_mm_mul_ps(_mm_mul_ps(signSingle, e0), m0Lanes));
       acc = RoundToSingle(_mm_sub_pd(acc, _mm_mul_pd(_mm_mul_pd(sign, e[r[1]]), minor(r[0], r[2]))));
       acc = RoundToSingle(_mm_add_pd(acc, _mm_mul_pd(_mm_mul_pd(sign, e[r[2]]), minor(r[0], r[1]))));
       pair[half] = acc;

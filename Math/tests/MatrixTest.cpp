@@ -428,6 +428,30 @@ TEST(MatrixProductSpecials, FollowTheAccumulationRule) {
   }
 }
 
+// Finite matrices and translations made mostly of signed zeros: a zero entry of the moved
+// matrix is negative exactly when the product makes it so (every term a negative zero),
+// and the translation column sums as the product sums it.
+TEST(MatrixProductSpecials, TranslatingFiniteZerosKeepsTheProductsSigns) {
+  const float values[] = {0.0f, -0.0f, -0.0f, 0.0f, -1.5f, 1e-40f, -1e-40f, 3e38f, -3e38f};
+  constexpr int kCount = sizeof values / sizeof values[0];
+  std::mt19937 rng(1231u);
+  std::uniform_int_distribution<int> pick(0, kCount - 1);
+  for (int seed = 0; seed < 4000; ++seed) {
+    Mtx34 rs;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) rs.m[r][c] = values[seed < 2000 ? pick(rng) % 4 : pick(rng)];
+    }
+    const Point3 t = {values[pick(rng) % (seed % 2 ? 4 : kCount)], values[pick(rng) % 4], values[pick(rng)]};
+    Mtx34 tr, want, got;
+    Mtx34Translation(&tr, t.x, t.y, t.z);
+    rs.Mtx34MultiplyTo(&want, &tr);
+    Mtx34TranslateScaledRotation(&got, &t, &rs);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(B(want.m[r][c]), B(got.m[r][c])) << seed << " [" << r << "][" << c << "]";
+    }
+  }
+}
+
 // Composing in two steps (the scaled rotation, then the translation) gives the product by
 // the translation matrix to the bit, with signed zeros, infinities, NaNs, subnormals and
 // huge values both in the translation and in the matrix translated.

@@ -53,6 +53,18 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   return false;
 }
 
+[[gnu::always_inline]] inline bool FlverImage::StringFits(tl_uint32 offset, tl_uint32* length) const {
+  *length = 0;
+  if (offset == 0) return true;
+  for (tl_uint64 at = SkipUnits(offset); at + 1 < size_; at += 2) {
+    if ((data_[at] | data_[at + 1]) == 0) {
+      *length = static_cast<tl_uint32>((at - offset) / 2);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FlverImage::DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const {
   const tl_uint64 base = GetDataOffset();
   return base <= size_ && Fits(base + dataOffset, bytes);
@@ -78,14 +90,19 @@ constexpr tl_uint64 kDummyFields = 0x30;
 
 
 
-// The wide layout's last two words are read apart (the narrow one ends at 0x10).
+// The wide layout's last two words are read apart (the narrow one ends at 0x10). Each
+// field is set on its own: a braced record would have the compiler clear it (padding
+// included) with a string store before the fields go in.
 template <class R>
 FlverFaceSetRecord FaceSetAt(const R& r, bool wide) {
-  FlverFaceSetRecord f = {r.U32(0), r.U8(0x04), r.U8(0x05), r.U32(0x08), r.U32(0x0C), 0, 0};
-  if (wide) {
-    f.indexBytes = r.U32(0x10);
-    f.firstIndex = r.U32(0x14);
-  }
+  FlverFaceSetRecord f;
+  f.flags = r.U32(0);
+  f.primitive = r.U8(0x04);
+  f.cull = r.U8(0x05);
+  f.indexCount = r.U32(0x08);
+  f.indexData = r.U32(0x0C);
+  f.indexBytes = wide ? r.U32(0x10) : 0;
+  f.firstIndex = wide ? r.U32(0x14) : 0;
   return f;
 }
 
@@ -119,11 +136,17 @@ void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_i
 #if defined(__SSE2__)
     // Eight entries at a time: each entry's low half, sign-extended, then packed (every
     // value fits, so nothing saturates).
-    for (; k + 8 <= count; k += 8) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * k + 16));
+    const auto eight = [&r, out](tl_uint32 at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + 4ull * at + 16));
       const __m128i halves = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), halves);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), halves);
+    };
+    for (; k + 8 <= count; k += 8) eight(k);
+    // The last entries as the last eight (some formed twice, to the same values).
+    if (k < count && count >= 8) {
+      eight(count - 8);
+      return;
     }
 #endif
     for (; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
@@ -170,7 +193,7 @@ FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
 
 FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const { return VertexBufferIn(index); }
 
-bool FlverImage::Check() const {
+bool FlverImage::Check(FlverNameLengths* lengths) const {
   if (!HasHeader()) return Fail("no header", 0);
   if (!Fits(0, tables_[kEnd])) return Fail("the tables run past the image", 0);
   if (GetDataOffset() > size_) return Fail("the data area starts past the image", 0);
@@ -193,12 +216,18 @@ bool FlverImage::Check() const {
   }
   for (tl_uint32 i = 0; i < materials; ++i) {
     const FlverMaterialRecord m = GetMaterial(i);
-    if (!StringFits(m.name) || !StringFits(m.mtdPath)) return Fail("a material's name or path runs past the image", i);
+    tl_uint32 pathLength;
+    if (!StringFits(m.name) || !StringFits(m.mtdPath, &pathLength)) {
+      return Fail("a material's name or path runs past the image", i);
+    }
+    if (lengths && i < FlverNameLengths::kKept) lengths->materialPaths[i] = pathLength;
   }
   for (tl_uint32 i = 0; i < bones; ++i) {
     // Only the two fields checked here are read (the fields of GetBone(i).name and .parent).
     const tl_uint64 at = tables_[kBones] + 128ull * i;
-    if (!StringFits(U32(at + 0x0C))) return Fail("a bone's name runs past the image", i);
+    tl_uint32 nameLength;
+    if (!StringFits(U32(at + 0x0C), &nameLength)) return Fail("a bone's name runs past the image", i);
+    if (lengths && i < FlverNameLengths::kKept) lengths->boneNames[i] = nameLength;
     if (static_cast<tl_int16>(U16(at + 0x1C)) >= static_cast<tl_int32>(i)) {
       return Fail("a bone's parent does not come before it", i);
     }
@@ -241,9 +270,15 @@ bool FlverImage::Check() const {
     const __m128i low = _mm_set1_epi32(0xFFFF);
     const __m128i last = _mm_set1_epi32(static_cast<tl_int32>(bones) - 1);
     __m128i past = _mm_setzero_si128();
-    for (; k + 4 <= used; k += 4) {
-      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * k));
-      past = _mm_or_si128(past, _mm_cmpgt_epi32(_mm_and_si128(entries, low), last));
+    const auto four = [&meshBones, low, last](tl_uint32 at) {
+      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meshBones.p + 4ull * at));
+      return _mm_cmpgt_epi32(_mm_and_si128(entries, low), last);
+    };
+    for (; k + 4 <= used; k += 4) past = _mm_or_si128(past, four(k));
+    // The last entries as the last four (some looked at twice).
+    if (k < used && used >= 4) {
+      past = _mm_or_si128(past, four(used - 4));
+      k = used;
     }
     pastTable = _mm_movemask_epi8(past) != 0;
 #endif
@@ -258,7 +293,11 @@ bool FlverImage::Check() const {
   }
   for (tl_uint32 i = 0; i < textures; ++i) {
     const FlverTextureRecord t = GetTexture(i);
-    if (!StringFits(t.path) || !StringFits(t.type)) return Fail("a texture's path or type runs past the image", i);
+    tl_uint32 pathLength;
+    if (!StringFits(t.path, &pathLength) || !StringFits(t.type)) {
+      return Fail("a texture's path or type runs past the image", i);
+    }
+    if (lengths && i < FlverNameLengths::kKept) lengths->texturePaths[i] = pathLength;
   }
   return true;
 }

@@ -100,6 +100,16 @@ struct FlverBoneTransform {
   FlverVec3 scale;
 };
 
+// The lengths (in units) of the names a passed check measured, for the builders that
+// read those names again: the first kKept bone names, material definition paths and
+// texture paths.
+struct FlverNameLengths {
+  static constexpr tl_uint32 kKept = 256;
+  tl_uint32 boneNames[kKept];
+  tl_uint32 materialPaths[kKept];
+  tl_uint32 texturePaths[kKept];
+};
+
 class FlverImage {
  public:
   static constexpr tl_uint32 kHeaderSize = 0x80;
@@ -128,8 +138,10 @@ class FlverImage {
   tl_uint32 GetExtraCount() const { return U32(0x60); }
 
   // Every check of the header comment; false (with a trace naming the fault) at the
-  // first one that fails. The accessors below may be used only after it passed.
-  bool Check() const;
+  // first one that fails. The accessors below may be used only after it passed. With
+  // `lengths`, the names it measured on the way are kept there (its contents are
+  // meaningful only when the check passed).
+  bool Check(FlverNameLengths* lengths = nullptr) const;
 
   FlverDummyRecord GetDummy(tl_uint32 index) const;
   // The record readers below are formed where they are used, as GetBone.
@@ -246,8 +258,10 @@ class FlverImage {
   static FlverVec3 LoadVec3(const tl_uint8* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
   static constexpr tl_uint32 kBoneTable = 2;
   static constexpr tl_uint64 kBoneTransformBytes = 0x2C;
-  // A terminated string at the offset (0 allowed: no string).
+  // A terminated string at the offset (0 allowed: no string); with its length in units
+  // (0 for offset 0) when it is.
   bool StringFits(tl_uint32 offset) const;
+  bool StringFits(tl_uint32 offset, tl_uint32* length) const;
   // Past the whole words of four nonzero units from `at` (the units left to look at one by
   // one), or up to the first zero unit.
   [[gnu::always_inline]] tl_uint64 SkipUnits(tl_uint64 at) const {

@@ -1,5 +1,7 @@
 #include "Source/Model/MdlObj.h"
 
+#include <bit>
+#include <cstring>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -8,6 +10,12 @@
 namespace NS_ZARN {
 
 namespace {
+
+// Names are copied in groups of this many units.
+constexpr tl_uint32 kCopyUnits = 8;
+
+// Whether a unit of the file is a tl_wchar as it stands (a little-endian host).
+constexpr bool CopiesWhole() { return std::endian::native == std::endian::little && sizeof(tl_wchar) == 2; }
 
 bool SameName(const tl_wchar* a, const tl_wchar* b) {
   if (!a || !b) return false;
@@ -29,7 +37,7 @@ void MdlObj::Clear() {
   namePool = nullptr;
 }
 
-void MdlObj::Build(const FlverImage& image) {
+void MdlObj::Build(const FlverImage& image, const FlverNameLengths* lengths) {
   Clear();
   const tl_uint32 n = image.GetBoneCount();
   // The names' lengths, measured once: those of the first bones are kept for the copy below.
@@ -37,7 +45,8 @@ void MdlObj::Build(const FlverImage& image) {
   tl_uint32 keptLengths[kKeptLengths];
   tl_size nameUnits = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
-    const tl_uint32 length = image.GetStringLength(image.GetBoneName(i));
+    const tl_uint32 length = lengths && i < FlverNameLengths::kKept ? lengths->boneNames[i]
+                                                                    : image.GetStringLength(image.GetBoneName(i));
     if (i < kKeptLengths) keptLengths[i] = length;
     nameUnits += length + 1;
   }
@@ -45,7 +54,9 @@ void MdlObj::Build(const FlverImage& image) {
   void* records = TLAllocate(sizeof(MdlObjBoneRecord) * n, 16, TLGetDefaultHeap());
   if (!records) return;
   boneRecords = static_cast<MdlObjBoneRecord*>(records);
-  namePool = static_cast<tl_wchar*>(TLAllocate(sizeof(tl_wchar) * nameUnits, alignof(tl_wchar), TLGetDefaultHeap()));
+  // Eight units of room past the last name: names are copied eight units at a time.
+  namePool = static_cast<tl_wchar*>(
+      TLAllocate(sizeof(tl_wchar) * (nameUnits + kCopyUnits), alignof(tl_wchar), TLGetDefaultHeap()));
   if (!namePool) {
     Clear();
     return;
@@ -60,7 +71,13 @@ void MdlObj::Build(const FlverImage& image) {
     r->boxMax = {b.boxMax.x, b.boxMax.y, b.boxMax.z, 1.0f};
     r->boneName = name;
     const tl_uint32 length = i < kKeptLengths ? keptLengths[i] : image.GetStringLength(b.name);
-    if (const tl_uint8* bytes = image.GetStringBytes(b.name, length)) {
+    const tl_uint32 chunks = (length + kCopyUnits - 1) / kCopyUnits;
+    if (const tl_uint8* bytes = CopiesWhole() ? image.GetStringBytes(b.name, chunks * kCopyUnits) : nullptr) {
+      // Whole groups of eight units (the units past the name are overwritten by the
+      // terminator and the next name, or fall in the room past the last one).
+      for (tl_uint32 c = 0; c < chunks; ++c) std::memcpy(name + c * kCopyUnits, bytes + 2ull * kCopyUnits * c, 2 * kCopyUnits);
+      name += length;
+    } else if (const tl_uint8* bytes = image.GetStringBytes(b.name, length)) {
       for (tl_uint32 k = 0; k < length; ++k) *name++ = FlverImage::UnitAt(bytes, k);
     } else {
       for (tl_uint32 k = 0; k < length; ++k) *name++ = image.GetStringUnit(b.name, k);

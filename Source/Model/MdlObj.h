@@ -14,6 +14,7 @@
 namespace NS_ZARN {
 
 class FlverImage;
+struct FlverNameLengths;
 
 struct MdlObjBoneRecord {
   Vec4 boxMin;  // w = 1
@@ -30,8 +31,9 @@ class MdlObj : public TLUT::TLNonCopyable {
   MdlObj() {}
   ~MdlObj() override { Clear(); }
 
-  // Clears the table, then one record per bone of the (checked) image.
-  void Build(const FlverImage& image);
+  // Clears the table, then one record per bone of the (checked) image; with the lengths
+  // its check measured, the names are not measured again.
+  void Build(const FlverImage& image, const FlverNameLengths* lengths = nullptr);
   // Both counts 0; the records and the name pool freed.
   void Clear();
 

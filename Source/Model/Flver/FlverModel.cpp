@@ -20,8 +20,9 @@ constexpr tl_uint32 kMaxPath = 260;
 
 // The base name of the units unit(0 .. length - 1): after the last '/' or '\', up to the
 // first '.' after it (cut to the buffer).
+// Into out (room for kMaxPath units); its length (the terminator not counted).
 template <class Unit>
-void BaseNameOf(tl_uint32 length, const Unit& unit, tl_wchar (&out)[kMaxPath]) {
+tl_uint32 BaseNameOf(tl_uint32 length, const Unit& unit, tl_wchar* out) {
   tl_uint32 start = length;
   while (start > 0 && unit(start - 1) != u'/' && unit(start - 1) != u'\\') --start;
   tl_uint32 n = 0;
@@ -31,20 +32,21 @@ void BaseNameOf(tl_uint32 length, const Unit& unit, tl_wchar (&out)[kMaxPath]) {
     out[n++] = c;
   }
   out[n] = 0;
+  return n;
 }
 
 // The base name of the path at a file offset (its units read straight from the image's
-// bytes when they lie wholly inside it).
-void BaseName(const FlverImage& image, tl_uint32 offset, tl_uint32 length, tl_wchar (&out)[kMaxPath]) {
+// bytes when they lie wholly inside it), into out (room for kMaxPath units, or for the
+// path's units and a terminator, whichever is less); its length.
+tl_uint32 BaseName(const FlverImage& image, tl_uint32 offset, tl_uint32 length, tl_wchar* out) {
   if (const tl_uint8* bytes = image.GetStringBytes(offset, length)) {
-    BaseNameOf(length, [bytes](tl_uint32 k) { return FlverImage::UnitAt(bytes, k); }, out);
-  } else {
-    BaseNameOf(length, [&image, offset](tl_uint32 k) { return image.GetStringUnit(offset, k); }, out);
+    return BaseNameOf(length, [bytes](tl_uint32 k) { return FlverImage::UnitAt(bytes, k); }, out);
   }
+  return BaseNameOf(length, [&image, offset](tl_uint32 k) { return image.GetStringUnit(offset, k); }, out);
 }
 
-void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
-  BaseName(image, offset, image.GetStringLength(offset), out);
+tl_uint32 BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar* out) {
+  return BaseName(image, offset, image.GetStringLength(offset), out);
 }
 
 template <class T>
@@ -76,7 +78,7 @@ void MdlMat::Clear() {
   count = 0;
 }
 
-void MdlMat::Build(const FlverImage& image) {
+void MdlMat::Build(const FlverImage& image, const FlverNameLengths* lengths) {
   Clear();
   const tl_uint32 n = image.GetMaterialCount();
   entries = AllocateTable<MdlMatEntry>(n);
@@ -94,7 +96,8 @@ void MdlMat::Build(const FlverImage& image) {
   tl_uint32 previousLength = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
     const FlverMaterialRecord record = image.GetMaterial(i);
-    const tl_uint32 length = image.GetStringLength(record.mtdPath);
+    const tl_uint32 length = lengths && i < FlverNameLengths::kKept ? lengths->materialPaths[i]
+                                                                    : image.GetStringLength(record.mtdPath);
     const tl_uint8* path = image.GetStringBytes(record.mtdPath, length);
     const bool samePath = havePrevious && path && previousPath && length == previousLength &&
                           std::memcmp(path, previousPath, 2ull * length) == 0;
@@ -169,7 +172,7 @@ void MdlTex::SetTextureEntity(tl_uint32 entry, TLHG::HGEntity* entity) {
   entries[entry].flags &= static_cast<tl_uint16>(~1u);
 }
 
-void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
+void MdlTex::Build(const FlverImage& image, const MdlMat& materials, const FlverNameLengths* lengths) {
   Clear();
   const tl_uint32 n = image.GetTextureCount();
   entries = AllocateTable<MdlTexEntry>(n);
@@ -181,7 +184,8 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   tl_uint32 keptLengths[kKeptLengths];
   tl_uint64 units = 0;
   for (tl_uint32 i = 0; i < n; ++i) {
-    const tl_uint32 length = image.GetStringLength(image.GetTexture(i).path);
+    const tl_uint32 length = lengths && i < FlverNameLengths::kKept ? lengths->texturePaths[i]
+                                                                    : image.GetStringLength(image.GetTexture(i).path);
     if (i < kKeptLengths) keptLengths[i] = length;
     units += (length < kMaxPath - 1 ? length : kMaxPath - 1) + 1;
   }
@@ -192,20 +196,16 @@ void MdlTex::Build(const FlverImage& image, const MdlMat& materials) {
   count = n;
   TexMan* man = TexMan::GetInstance();
   for (tl_uint32 i = 0; i < n; ++i) {
-    tl_wchar name[kMaxPath];
+    // The file's own list stays with the model (reloads look models up by texture): the
+    // base name is cut straight into its place there.
+    tl_wchar buffer[kMaxPath];
+    tl_wchar* name = pool ? pool : buffer;
     const tl_uint32 path = image.GetTexture(i).path;
-    if (i < kKeptLengths) {
-      BaseName(image, path, keptLengths[i], name);
-    } else {
-      BaseName(image, path, name);
-    }
+    const tl_uint32 length = i < kKeptLengths ? BaseName(image, path, keptLengths[i], name) : BaseName(image, path, name);
     entries[i] = {-1, 1, man ? man->HoldTexture(name) : nullptr, nullptr};
-    // The file's own list stays with the model (reloads look models up by texture).
     if (names) {
-      const tl_size nameUnits = TLWcslen(name) + 1;
       names[i] = pool;
-      std::memcpy(pool, name, nameUnits * sizeof(tl_wchar));
-      pool += nameUnits;
+      pool += length + 1;
     }
   }
   for (tl_uint32 m = 0; m < materials.count; ++m) {
@@ -317,15 +317,17 @@ bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
   (void)parseArgument;
   FreeTables();
   const FlverImage view(image, size);
-  if (!view.Check()) {
+  // The names the check measures are not measured again by the builders.
+  FlverNameLengths lengths;
+  if (!view.Check(&lengths)) {
     TLTrace("FlverModel: %ls is not a model this program can read; it has no data", name_);
     return false;
   }
-  bones.Build(view);
+  bones.Build(view, &lengths);
   MdlMtx::BuildLocalAndModelFromBones(&localMatrices, &bindMatrices, view, bones);
   primitives.Build(view);
-  materials.Build(view);
-  textures.Build(view, materials);
+  materials.Build(view, &lengths);
+  textures.Build(view, materials, &lengths);
   dummies.Build(view, bindMatrices);
   drawInfo.Build(view.GetBoneCount());
   inverseBindMatrices.Resize(bindMatrices.matrixCount);

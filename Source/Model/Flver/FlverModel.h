@@ -28,6 +28,7 @@ namespace NS_ZARN {
 class DbgMenuNode;
 class EzDraw;
 class FlverImage;
+struct FlverNameLengths;
 class MtdParam;
 class TexHdlResCap;
 struct FlverDrawParams;
@@ -48,7 +49,8 @@ class ZarnDrawContext;
 class MdlMat : public TLUT::TLNonCopyable {
  public:
   ~MdlMat() override { Clear(); }
-  void Build(const FlverImage& image);
+  // With the lengths the image's check measured, the paths are not measured again.
+  void Build(const FlverImage& image, const FlverNameLengths* lengths = nullptr);
   void Clear();
   tl_uint16 GetMeshMask16(tl_uint32 i) const { return static_cast<tl_uint16>(entries[i].flags >> 7); }
   tl_uint32 GetTextureCount(tl_uint32 i) const { return entries[i].flags & 0x3F; }
@@ -124,7 +126,7 @@ class MdlTex : public TLUT::TLNonCopyable {
   ~MdlTex() override { Clear(); }
   // Holds each texture by the base name of its path; then the materials claim their
   // ranges with the types of their definitions' texture maps.
-  void Build(const FlverImage& image, const MdlMat& materials);
+  void Build(const FlverImage& image, const MdlMat& materials, const FlverNameLengths* lengths = nullptr);
   // Lets every held texture go.
   void Clear();
   // Holds the texture of that name when the texture manager knows it and puts it into the

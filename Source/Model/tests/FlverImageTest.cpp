@@ -302,6 +302,46 @@ TEST(FlverImage, NamesOfEveryLengthEndWhereTheirTerminatorIs) {
   }
 }
 
+// A passed check keeps the length of every bone name, material definition path and
+// texture path it measured, the same as measuring them again: names of every length, at
+// even and odd offsets, at the very end of the image, and the offset 0 (no name).
+TEST(FlverImage, ThePassedCheckKeepsTheLengthsOfTheNamesItMeasured) {
+  const Bytes good = GWTools::WriteFlver(Sample());
+  const FlverImage ref(good.data(), good.size());
+  const std::uint32_t fields[] = {ref.GetTableOffset(2) + 128 * 1 + 0x0C,  // the second bone's name
+                                  ref.GetTableOffset(1) + 32 * 1 + 0x04,   // the second material's path
+                                  ref.GetTableOffset(7) + 32 * 1};         // the second texture's path
+  const auto kept = [](const FlverNameLengths& lengths, int kind) {
+    return kind == 0 ? lengths.boneNames[1] : kind == 1 ? lengths.materialPaths[1] : lengths.texturePaths[1];
+  };
+  for (int kind = 0; kind < 3; ++kind) {
+    for (std::uint32_t pad = 0; pad < 2; ++pad) {
+      for (std::uint32_t length = 0; length <= 20; ++length) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " pad " << pad << " length " << length);
+        Bytes bytes = good;
+        bytes.insert(bytes.end(), pad, 0xEE);
+        const std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
+        for (std::uint32_t k = 0; k < length; ++k) bytes.insert(bytes.end(), {static_cast<std::uint8_t>('a' + k), 0});
+        bytes.insert(bytes.end(), {0, 0});
+        PutU32(&bytes, fields[kind], length == 20 ? 0 : at);
+        const FlverImage image(bytes.data(), bytes.size());
+        FlverNameLengths lengths;
+        ASSERT_TRUE(image.Check(&lengths));
+        EXPECT_EQ(length == 20 ? 0u : length, kept(lengths, kind));
+        for (std::uint32_t i = 0; i < image.GetBoneCount(); ++i) {
+          EXPECT_EQ(image.GetStringLength(image.GetBoneName(i)), lengths.boneNames[i]) << "bone " << i;
+        }
+        for (std::uint32_t i = 0; i < image.GetMaterialCount(); ++i) {
+          EXPECT_EQ(image.GetStringLength(image.GetMaterial(i).mtdPath), lengths.materialPaths[i]) << "material " << i;
+        }
+        for (std::uint32_t i = 0; i < image.GetTextureCount(); ++i) {
+          EXPECT_EQ(image.GetStringLength(image.GetTexture(i).path), lengths.texturePaths[i]) << "texture " << i;
+        }
+      }
+    }
+  }
+}
+
 // The placement reader gives the bone record's own translation, rotation and scale, also
 // for a record cut by the image end (the bytes past it read as zeros).
 TEST(FlverImage, TheBonePlacementIsTheRecordsOwn) {

@@ -71,6 +71,43 @@ TEST_F(MdlMtxTest, TheBoneTableKeepsFlaggedBonesButDoesNotCountThem) {
   EXPECT_EQ(nullptr, bones.GetBoneName(0));
 }
 
+// Names of every length come back whole and terminated, and none runs into the next: the
+// names inside the image (copied eight units at a time) and the last bone's name put at
+// the very end of the image (where eight-unit groups would run past it).
+TEST(MdlObjNames, NamesOfEveryLengthComeBackWholeAlsoAtTheImageEnd) {
+  GWTools::FlverDescription d;
+  d.bones.resize(22);
+  std::vector<std::u16string> names;
+  for (std::size_t i = 0; i < d.bones.size(); ++i) {
+    std::u16string name;
+    for (std::size_t k = 0; k < i % 21; ++k) name.push_back(static_cast<char16_t>(u'a' + (i + k) % 26));
+    d.bones[i].name = name;
+    names.push_back(name);
+  }
+  std::vector<std::uint8_t> bytes = GWTools::WriteFlver(d);
+  for (std::uint32_t tail = 0; tail <= 20; ++tail) {
+    SCOPED_TRACE(testing::Message() << "name at the end of " << tail << " units");
+    std::vector<std::uint8_t> image = bytes;
+    const std::uint32_t at = static_cast<std::uint32_t>(image.size());
+    std::u16string last;
+    for (std::uint32_t k = 0; k < tail; ++k) {
+      last.push_back(static_cast<char16_t>(u'A' + k));
+      image.insert(image.end(), {static_cast<std::uint8_t>('A' + k), 0});
+    }
+    image.insert(image.end(), {0, 0});
+    const FlverImage probe(image.data(), image.size());
+    const std::uint32_t field = probe.GetTableOffset(2) + 128 * 21 + 0x0C;
+    for (int b = 0; b < 4; ++b) image[field + b] = static_cast<std::uint8_t>(at >> (8 * b));
+    const FlverImage view(image.data(), image.size());
+    ASSERT_TRUE(view.Check());
+    MdlObj bones;
+    bones.Build(view);
+    ASSERT_EQ(22, bones.recordCount);
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(names[i], std::u16string(bones.GetBoneName(i))) << "bone " << i;
+    EXPECT_EQ(last, std::u16string(bones.GetBoneName(21)));
+  }
+}
+
 TEST_F(MdlMtxTest, BindPoseIsParentBindTimesLocalAndItsInverseUndoesIt) {
   MdlObj bones;
   bones.Build(image_);

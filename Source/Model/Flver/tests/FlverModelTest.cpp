@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/tests/TestSupport.h"
@@ -241,6 +242,47 @@ TEST_F(FlverModelTest, MaterialsSharingADefinition) {
   FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
   ASSERT_EQ(std::size(cases), model.materials.count);
   for (std::uint32_t i = 0; i < model.materials.count; ++i) EXPECT_EQ(cases[i].param, model.materials.entries[i].param) << i;
+}
+
+// Each texture's base name is cut straight into the model's name list: a path longer
+// than the name buffer is cut to 259 units, an empty path gives an empty name, and no
+// name runs into the next.
+TEST_F(FlverModelTest, TextureBaseNamesOfEveryFormKeepTheirPlace) {
+  GWTools::FlverDescription d = Model();
+  d.textures.clear();
+  const std::u16string longName(300, u'q');
+  const struct {
+    std::u16string path, name;
+  } cases[] = {{u"", u""},
+               {u"x", u"x"},
+               {u"dir/a.b.c", u"a"},
+               {u"N:\\deep\\dir\\..\\name.tga", u"name"},
+               {u"dir\\", u""},
+               {u".tga", u""},
+               {longName, longName.substr(0, 259)},
+               {u"a\\" + longName + u".tga", longName.substr(0, 259)},
+               {u"last.dds", u"last"}};
+  std::vector<std::pair<std::u16string, std::u16string>> all;
+  for (const auto& c : cases) all.emplace_back(c.path, c.name);
+  // Separators and dots on every side of the eight-unit groups.
+  for (std::size_t length = 1; length <= 27; ++length) {
+    for (std::size_t mark = 0; mark < length; mark += 3) {
+      std::u16string path(length, u'k');
+      path[mark] = mark % 2 ? u'/' : u'\\';
+      const std::size_t dot = (mark + length) / 2;
+      if (dot > mark && dot < length) path[dot] = u'.';
+      std::u16string name = path.substr(path.find_last_of(u"/\\") + 1);
+      name = name.substr(0, name.find(u'.'));
+      all.emplace_back(path, name);
+    }
+  }
+  for (const auto& c : all) d.textures.push_back({c.first, u"x"});
+  const Bytes bytes = GWTools::WriteFlver(d);
+  FlverModel model(u"m", bytes.data(), bytes.size(), nullptr);
+  ASSERT_EQ(all.size(), model.textures.count);
+  for (std::uint32_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].second, std::u16string(model.textures.GetFileTextureName(i))) << i;
+  }
 }
 
 TEST_F(FlverModelTest, TexturesAreReplacedByNameOrByAnEntity) {
