@@ -96,9 +96,13 @@ void TLResourceFileLoadEventQueue::CleanUp() {
   if (events_) {
     TLScopedLock lock(eventLock_);
     events_->clear();
+    __atomic_store_n(&eventCount_, 0u, __ATOMIC_RELEASE);
   }
   TLDeleteToHeap(events_, allocator_);
   events_ = nullptr;
+  TLDeleteToHeap(spares_, allocator_);
+  spares_ = nullptr;
+  spareCount_ = 0;
   DestroyRegistry(registry_);
 }
 
@@ -106,8 +110,9 @@ bool TLResourceFileLoadEventQueue::Initialise(tl_uint32 capacity, TLTransferTask
   CleanUp();
   registry_ = CreateRegistry(capacity, pool);
   events_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceFileLoadEvent>(allocator_));
+  spares_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceFileLoadEvent>(allocator_));
   commands_ = NewQueuePart<CommandList>(allocator_, TLKR::TLStdAllocator<Command>(allocator_));
-  if (!registry_ || !events_ || !commands_) {
+  if (!registry_ || !events_ || !commands_ || !spares_) {
     CleanUp();
     return false;
   }
@@ -150,6 +155,9 @@ bool TLResourceFileLoadEventQueue::Submit() {
 }
 
 bool TLResourceFileLoadEventQueue::PeekEvent(TLResourceFileLoadEvent& out) {
+  // An empty list is told by the count alone: a client that looks often (a frame loop,
+  // a wait for its loads) does not take the lock from under the manager's posts.
+  if (__atomic_load_n(&eventCount_, __ATOMIC_ACQUIRE) == 0) return false;
   TLScopedLock lock(eventLock_);
   if (!events_ || events_->empty()) return false;
   const TLResourceFileLoadEvent& front = events_->front();
@@ -161,22 +169,41 @@ bool TLResourceFileLoadEventQueue::PeekEvent(TLResourceFileLoadEvent& out) {
 }
 
 void TLResourceFileLoadEventQueue::PopEvent() {
-  // The event leaves the list under the lock and is destroyed after it: the last
+  // The event leaves the list under the lock and lets go of its info after it: the last
   // reference of an info cancels its transfer and may recycle it, which takes the task's
-  // and the table's locks. Nothing is copied while the lock is held.
+  // and the table's locks. Nothing is copied while the lock is held. The emptied node is
+  // kept for a later event (up to a few dozen), so that posting an event seldom waits
+  // on the heap, which every resource thread shares.
   if (!events_) return;
   EventList gone(events_->get_allocator());
-  TLScopedLock lock(eventLock_);
-  if (events_->empty()) return;
-  gone.splice(gone.end(), *events_, events_->begin());
+  {
+    TLScopedLock lock(eventLock_);
+    if (events_->empty()) return;
+    gone.splice(gone.end(), *events_, events_->begin());
+    __atomic_sub_fetch(&eventCount_, 1u, __ATOMIC_RELEASE);
+  }
+  gone.front().handle.Release();
+  TLScopedLock lock(spareLock_);
+  if (spareCount_ < kSpareEvents) {
+    spares_->splice(spares_->end(), gone);
+    ++spareCount_;
+  }
 }
 
 bool TLResourceFileLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
   if (!events_) return true;
-  // The event is made in a node of its own and only linked in under the lock, so that a
-  // client draining the queue waits for no allocation and no reference count.
+  // The event is made in a node of its own (a kept one when there is one) and only
+  // linked in under the lock, so that a client draining the queue waits for no
+  // allocation and no reference count.
   EventList made(events_->get_allocator());
-  made.emplace_back();
+  {
+    TLScopedLock lock(spareLock_);
+    if (spareCount_ != 0) {
+      made.splice(made.end(), *spares_, spares_->begin());
+      --spareCount_;
+    }
+  }
+  if (made.empty()) made.emplace_back();
   TLResourceFileLoadEvent& event = made.back();
   event.identity = identity;
   event.code = code;
@@ -184,12 +211,26 @@ bool TLResourceFileLoadEventQueue::PostEvent(const TLResourceIdentity& identity,
   BindEventHandle(manager_, identity, event);
   TLScopedLock lock(eventLock_);
   events_->splice(events_->end(), made);
+  __atomic_add_fetch(&eventCount_, 1u, __ATOMIC_RELEASE);
   return true;
 }
 
 void TLResourceFileLoadEventQueue::ProcessCommands() {
   if (!registry_) TLPanic(kQueueSource, 0, "Invalid Parameter...");
   TLScopedLock lock(commandLock_);
+  // The tasks set up join the incoming list a group at a time, in command order, under
+  // one hold of the registry's write lock; a cancel files the group first, so that it
+  // finds every task set up before it.
+  constexpr size_t kGroup = 64;
+  TLRSD::TransferTask* group[kGroup];
+  size_t grouped = 0;
+  const auto fileGroup = [&] {
+    if (grouped == 0) return;
+    registry_->lock.WriteLock(TLKR::kTLInfinite);
+    for (size_t i = 0; i < grouped; ++i) registry_->lists[TLTransferTaskRegistry::kIncoming].push_back(group[i]);
+    registry_->lock.WriteUnlock();
+    grouped = 0;
+  };
   for (Command& command : *commands_) {
     switch (command.type) {
       case kCommandLoad:
@@ -208,21 +249,23 @@ void TLResourceFileLoadEventQueue::ProcessCommands() {
           manager_->OnTransferFinished(command.info);
           break;
         }
-        registry_->lock.WriteLock(TLKR::kTLInfinite);
-        registry_->lists[TLTransferTaskRegistry::kIncoming].push_back(task);
-        registry_->lock.WriteUnlock();
+        group[grouped++] = task;
+        if (grouped == kGroup) fileGroup();
         break;
       }
       case kCommandCancel:
+        fileGroup();
         registry_->WithTask(command.info, [](TLRSD::TransferTask* task) { task->RequestSoftCancel(); });
         break;
       case 1:
       case 2:
         break;
       default:
+        fileGroup();
         TLPanic(kQueueSource, 0, "Logical error. See message above.");
     }
   }
+  fileGroup();
   commands_->clear();
 }
 
@@ -263,6 +306,7 @@ void TLResourceStreamLoadEventQueue::CleanUp() {
   if (events_) {
     TLScopedLock lock(eventLock_);
     events_->clear();
+    __atomic_store_n(&eventCount_, 0u, __ATOMIC_RELEASE);
   }
   TLDeleteToHeap(events_, allocator_);
   events_ = nullptr;
@@ -308,6 +352,8 @@ bool TLResourceStreamLoadEventQueue::Submit() {
 }
 
 bool TLResourceStreamLoadEventQueue::PeekEvent(TLResourceStreamLoadEvent& out) {
+  // As the file queue's: an empty list is told by the count alone.
+  if (__atomic_load_n(&eventCount_, __ATOMIC_ACQUIRE) == 0) return false;
   TLScopedLock lock(eventLock_);
   if (!events_ || events_->empty()) return false;
   const TLResourceStreamLoadEvent& front = events_->front();
@@ -325,6 +371,7 @@ void TLResourceStreamLoadEventQueue::PopEvent() {
   TLScopedLock lock(eventLock_);
   if (events_->empty()) return;
   gone.splice(gone.end(), *events_, events_->begin());
+  __atomic_sub_fetch(&eventCount_, 1u, __ATOMIC_RELEASE);
 }
 
 bool TLResourceStreamLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
@@ -341,6 +388,7 @@ bool TLResourceStreamLoadEventQueue::PostEvent(const TLResourceIdentity& identit
   manager_->UnlockTable();
   TLScopedLock lock(eventLock_);
   events_->splice(events_->end(), made);
+  __atomic_add_fetch(&eventCount_, 1u, __ATOMIC_RELEASE);
   return true;
 }
 

@@ -126,9 +126,16 @@ class TLResourceFileLoadEventQueue : public TLResourceLoadEventQueue {
   tl_int32 priority_ = 0;
   TLTransferTaskRegistry* registry_ = nullptr;
   EventList* events_ = nullptr;
+  // The events listed, changed under the event lock and read without it.
+  volatile tl_uint32 eventCount_ = 0;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> eventLock_;
   CommandList* commands_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> commandLock_;
+  // Emptied event nodes kept for later events, at most kSpareEvents, under their own lock.
+  static constexpr tl_uint32 kSpareEvents = 64;
+  EventList* spares_ = nullptr;
+  tl_uint32 spareCount_ = 0;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> spareLock_;
 };
 
 class TLResourceStreamLoadEventQueue : public TLResourceLoadEventQueue {
@@ -177,6 +184,8 @@ class TLResourceStreamLoadEventQueue : public TLResourceLoadEventQueue {
   tl_uint32 bufferSize_ = 0;
   tl_uint32 bufferCount_ = 0;
   EventList* events_ = nullptr;
+  // The events listed, changed under the event lock and read without it.
+  volatile tl_uint32 eventCount_ = 0;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> eventLock_;
   CommandList* commands_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> commandLock_;

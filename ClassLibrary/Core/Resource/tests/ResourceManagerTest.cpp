@@ -433,6 +433,43 @@ TEST_F(ResourceManagerTest, EventAfterRecyclingCarriesAnEmptyHandleWithItsCodeAn
   EXPECT_EQ(identity.info, event.identity.info);
 }
 
+// The queue keeps the nodes of drained events for later ones: a drained event lets go
+// of its info at once, and an event made in such a node carries only its own handle.
+TEST_F(ResourceManagerTest, DrainedEventsLetGoOfTheirInfosAndLaterEventsCarryOnlyTheirOwnHandles) {
+  ASSERT_TRUE(SetUpManager(8));
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  TLResourceFileHandle a, b;
+  queue->RequestFile(a, TLResourceFileRequest(u"chr:/c0000.chrbnd", nullptr));
+  queue->RequestFile(b, TLResourceFileRequest(u"chr:/c0001.chrbnd", nullptr));
+  ASSERT_TRUE(a.IsValid() && b.IsValid());
+  const TLResourceIdentity identityA = a.GetIdentity();
+  TLResourceInfo* infoA = a.GetInfo();
+  TLResourceInfo* infoB = b.GetInfo();
+  for (int round = 0; round < 3; ++round) {
+    queue->PostEvent(identityA, 2, nullptr);
+    queue->PostEvent(b.GetIdentity(), 2, nullptr);
+    EXPECT_EQ((std::vector<tl_int32>{2, 2}), DrainCodes(queue));
+  }
+  a.Release();
+  Manager()->OnTransferFinished(infoA);
+  // Nothing drained still holds the first info: it is free again.
+  EXPECT_EQ(7u, Manager()->CountFreeInfos());
+  queue->PostEvent(identityA, 1, nullptr);
+  queue->PostEvent(b.GetIdentity(), 1, nullptr);
+  TLResourceFileLoadEvent event;
+  ASSERT_TRUE(queue->PeekEvent(event));
+  EXPECT_FALSE(event.handle.IsValid());
+  queue->PopEvent();
+  ASSERT_TRUE(queue->PeekEvent(event));
+  EXPECT_EQ(infoB, event.handle.GetInfo());
+  event.handle.Release();
+  queue->PopEvent();
+  EXPECT_FALSE(queue->PeekEvent(event));
+  b.Release();
+  Manager()->OnTransferFinished(infoB);
+  EXPECT_EQ(8u, Manager()->CountFreeInfos());
+}
+
 TEST_F(ResourceManagerTest, FullTablePostsNoInfoAndLosesNone) {
   ASSERT_TRUE(SetUpManager(256));
   TLResourceFileLoadEventQueue* queue = NewQueue();
