@@ -729,7 +729,7 @@ class NetStepSessionLinks : public WorldStepLinks {
     out.EndArray();
   }
   // The local player's recorder as it stands: per sample the upper, movement, player-state
-  // and animation words.
+  // and animation words and the packed map id of the block it was taken in.
   void ReportRecorder(ReportWriter& out) const {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     const PlayerIns* local = chrs ? chrs->localPlayer : nullptr;
@@ -745,6 +745,7 @@ class NetStepSessionLinks : public WorldStepLinks {
       out.Integer("", static_cast<long long>(recorder->GetSample(k)->mvWord));
       out.Integer("", static_cast<long long>(recorder->GetStateWord(k)));
       out.Integer("", static_cast<long long>(recorder->GetAnimWord(k)));
+      out.Integer("", recorder->GetMapId(k));
       out.EndArray();
     }
     out.EndArray();

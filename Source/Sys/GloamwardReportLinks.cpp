@@ -352,9 +352,10 @@ void WritePartPhysics(ReportWriter& out, const PlayerIns& player) {
 }
 
 // "player": the local player's position, rotation (angles in radians), hit points and
-// the state id of its active action machine, whether it stands on the ground, its
-// network-update mask, its track over the run (PlayerTrack), the physics link's answers
-// for it and its assembled model's part physics; null while there is no player.
+// the state id of its active action machine, whether it stands on the ground, its floor
+// part, play region and block, its network-update mask, its track over the run
+// (PlayerTrack), the physics link's answers for it and its assembled model's part physics;
+// null while there is no player.
 void WritePlayer(ReportWriter& out) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -381,6 +382,8 @@ void WritePlayer(ReportWriter& out) {
   // The floor part the character stands on as it keeps it, and that part's play region.
   out.Boolean("on_floor_part", player->floorHit != nullptr);
   out.Integer("play_region", player->playRegionId);
+  // The packed map id of the block the in-world step last told the player it stands in.
+  out.Integer("map_id", player->mapId);
   // The parts of its network update sent every update (0: the normal updates).
   out.Integer("net_update_mask", player->netUpdateMask);
   if (g_track.player == player) {

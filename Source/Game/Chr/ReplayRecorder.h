@@ -73,6 +73,10 @@ class ReplayRecorder {
   tl_uint32 GetAnimWord(tl_int32 i) const {
     return i >= 0 && i < GetSampleCount() ? entries_[static_cast<size_t>(i)].animWord : 0u;
   }
+  // The packed map id of the block the player stood in at sample i (-1 past the end).
+  tl_int32 GetMapId(tl_int32 i) const {
+    return i >= 0 && i < GetSampleCount() ? entries_[static_cast<size_t>(i)].mapId : -1;
+  }
   void GetRecordedPosition(tl_float32 out[3]) const;
   void GetRecordedAngles(tl_float32 out[3]) const;
   tl_int32 GetRecordedMapId() const { return pointMapId_; }

@@ -27,6 +27,7 @@
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 #include "tools/paramgen/RuleParamRows.h"
 #include "tools/paramgen/SpEffectParamRow.h"
 #include "tools/rcdwrite/RcdWriter.h"
@@ -777,6 +778,38 @@ TEST_F(PlayerTest, BloodMessageAtTheFloorAdjustedPoint) {
   Make(5, 2)->WriteBloodMessage();  // a remote player writes nothing
   ASSERT_EQ(links.messages.size(), 1u);
   EXPECT_EQ(links.messages[0], (std::vector<tl_float32>{2.9f, 42.0f, 7.0f, 1.0f, 9.0f}));
+}
+
+// The in-world step tells the local player the block it stands in through the character
+// hooks; what the player leaves in the world (a written message, a summon sign, a
+// bloodstain) carries that packed id, and the next block replaces it.
+TEST_F(PlayerTest, TheBlockTheWorldTellsThePlayerTravelsWithWhatItLeaves) {
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+  ASSERT_NE(hooks, nullptr);
+  PlayerIns* p = MakeLocal();
+  EXPECT_EQ(hooks->getMapId(p), -1);  // not told yet
+  links.messagePoint = true;
+  links.messageTemplate = 1;
+  links.frames = 2;
+  for (tl_int32 block : {0x0A000000, 0x0A010000}) {
+    hooks->setMapId(p, block);
+    EXPECT_EQ(hooks->getMapId(p), block);
+    tl_int32 told = 0;
+    p->GetMapId(told);
+    EXPECT_EQ(told, block);
+    links.messages.clear();
+    links.signs.clear();
+    links.bloodstainMapId = -2;
+    p->WriteBloodMessage();
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(static_cast<tl_int32>(links.messages[0][1]), block);
+    ASSERT_TRUE(p->SendSummonSign(0));
+    ASSERT_EQ(links.signs.size(), 1u);
+    EXPECT_EQ(links.signs[0].mapId, block);
+    p->CreateBloodstain();
+    EXPECT_FALSE(links.bloodstain.empty());
+    EXPECT_EQ(links.bloodstainMapId, block);
+  }
 }
 
 // ---- triggers

@@ -231,8 +231,9 @@ class FakePlayerLinks : public PlayerInsLinks {
     recorderSize = size;
     return true;
   }
-  void AddBloodstain(const tl_float32*, tl_int32, tl_float32, const tl_uint8* b, tl_uint32 size) override {
+  void AddBloodstain(const tl_float32*, tl_int32 map, tl_float32, const tl_uint8* b, tl_uint32 size) override {
     bloodstain.assign(b, b + size);
+    bloodstainMapId = map;
   }
 
   // ---- physics and model
@@ -345,6 +346,7 @@ class FakePlayerLinks : public PlayerInsLinks {
   tl_int32 frames = -1;
   tl_uint32 recorderSize = 0;
   std::vector<tl_uint8> bloodstain;
+  tl_int32 bloodstainMapId = -2;
   std::vector<PlayerPhysicsDesc> physics;
   bool asmModel = false;
   std::vector<std::pair<bool, tl_float32>> baseParts;

@@ -65,6 +65,9 @@ def main():
         if "left in block" not in line:
             raise SystemExit(f"A's death left no bloodstain: {line!r}")
         block = int(line.split("left in block ", 1)[1].split(" ", 1)[0])
+        # A stands in the sample block m10_00_00_00: its packed id, area 10 in the top byte.
+        if block != 10 << 24:
+            raise SystemExit(f"A died in block {block}, not in m10_00_00_00 ({10 << 24})")
         a.expect("own bloodstain shown with effect 96", 60)
         size = int(line.rsplit(" of ", 1)[1].split(" ", 1)[0])
         if size < 158 or (size - 158) % 16 != 0:

@@ -3727,6 +3727,8 @@ def case_own_ghost_plays_the_recorded_rest():
     check(REST_EVENT_WORD in ghosts["recorded_form_words"], "the rest was not recorded: %s" % ghosts, p)
     recorder = ghosts["recorder"]
     check(recorder and all(sample[2] == 1 for sample in recorder), "the player-state words: %s" % recorder, p)
+    # Every sample was taken in the sample block, m10_00_00_00.
+    check(all(sample[4] == 10 << 24 for sample in recorder), "the samples' blocks: %s" % recorder, p)
     check({0, 1, 6} <= set(ghosts["recorded_anim_words"]), "the animation words: %s" % ghosts["recorded_anim_words"], p)
     # Each upload shows the own ghost: type 3 of the player's own record, which carries the
     # same player-state word and plays the rest as its own event animation.
@@ -4962,6 +4964,8 @@ def case_sample_region_warps_to_the_second_block():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(r["map_changes"] == [], "a map change without the region: %s" % r["map_changes"], p)
     check(r["map"]["name"] == "m10_00_00_00", "not in the first block: %s" % r["map"], p)
+    # The in-world step told the player the packed id of the block it stands in.
+    check(r["player"]["map_id"] == 10 << 24, "the player's block: %s" % r["player"]["map_id"], p)
     stick = "600 axis pad.lx 1\n660 axis pad.lx 0\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1000"], script=stick)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -4978,6 +4982,7 @@ def case_sample_region_warps_to_the_second_block():
     check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
     pos = r["player"]["position"]
     check(abs(pos[0] - 2.0) < 0.05 and abs(pos[2]) < 0.05, "the player left the warp point: %s" % pos, p)
+    check(r["player"]["map_id"] == m10_01, "the player's block in the second visit: %s" % r["player"]["map_id"], p)
     # The second block's event file starts with its block: its event 11010100 sets its flag
     # within a few frames of being made, after the arrival; the first block's file is no
     # longer started and its waiting events no longer run.
