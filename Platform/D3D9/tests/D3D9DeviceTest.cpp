@@ -571,10 +571,15 @@ TEST(D3D9MemoryDevice, UnrecordedStateSetsKeepTheLastValueFromEveryThread) {
   EXPECT_EQ(S_OK, f.device->GetSamplerState(3, D3DSAMP_MINFILTER, &value));
   EXPECT_EQ(DWORD{D3DTEXF_LINEAR}, value);
 
-  // Two threads set one state each, back and forth, ending on a value of their own.
+  // Two threads set a state of their own and a shared one, back and forth, ending on a
+  // value of their own and on the same shared value.
   auto flip = [&](D3DRENDERSTATETYPE state, DWORD last) {
-    for (DWORD i = 0; i < 20000; ++i) f.device->SetRenderState(state, i % 3 == 0 ? last : i & 1);
+    for (DWORD i = 0; i < 20000; ++i) {
+      f.device->SetRenderState(state, i % 3 == 0 ? last : i & 1);
+      f.device->SetRenderState(D3DRS_STENCILMASK, i % 5 == 0 ? 0x99u : i & 3);
+    }
     f.device->SetRenderState(state, last);
+    f.device->SetRenderState(D3DRS_STENCILMASK, 0x99u);
   };
   std::thread other([&] { flip(D3DRS_STENCILREF, 5); });
   flip(D3DRS_ALPHAREF, 9);
@@ -583,6 +588,8 @@ TEST(D3D9MemoryDevice, UnrecordedStateSetsKeepTheLastValueFromEveryThread) {
   EXPECT_EQ(5u, value);
   EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_ALPHAREF, &value));
   EXPECT_EQ(9u, value);
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_STENCILMASK, &value));
+  EXPECT_EQ(0x99u, value);
 
   // A reset brings the defaults back; setting one of them again leaves it.
   ASSERT_EQ(S_OK, f.device->Reset(&f.pp));
