@@ -80,30 +80,36 @@ class HGEntity {
   tl_int32 referenceCount_ = 1;
 };
 
-// dynamic_cast<T*>(entity), with the answers for the last few classes of entity the
+// dynamic_cast<T*>(object), with the answers for the last few classes of object the
 // calling thread asked about remembered: a plan run asks the same few questions of the
 // same few classes for every node and draw, and a fresh cast compares class names all
-// the way up. An answer depends only on the entity's class (the class object of its
+// the way up. An answer depends only on the object's class (the class object of its
 // virtual table), which also decides where the T part lies within it.
-template <class T>
-T* HGEntityCast(HGEntity* entity) {
-  if (!entity) return nullptr;
+template <class T, class From>
+T* HGRememberedCast(From* object) {
+  if (!object) return nullptr;
   struct Answer {
     const std::type_info* type;
-    std::ptrdiff_t offset;  // of the T part from the HGEntity part
+    std::ptrdiff_t offset;  // of the T part from the From part
     bool isT;
   };
-  static constexpr unsigned kAnswers = 4;
+  static constexpr unsigned kAnswers = 16;
   static thread_local Answer answers[kAnswers] = {};
   static thread_local unsigned next = 0;
-  const std::type_info* type = &typeid(*entity);
-  char* at = reinterpret_cast<char*>(entity);
+  const std::type_info* type = &typeid(*object);
+  char* at = reinterpret_cast<char*>(object);
   for (const Answer& a : answers) {
     if (a.type == type) return a.isT ? reinterpret_cast<T*>(at + a.offset) : nullptr;
   }
-  T* cast = dynamic_cast<T*>(entity);
+  T* cast = dynamic_cast<T*>(object);
   answers[next++ % kAnswers] = Answer{type, cast ? reinterpret_cast<char*>(cast) - at : 0, cast != nullptr};
   return cast;
+}
+
+// The remembered cast of an entity.
+template <class T>
+T* HGEntityCast(HGEntity* entity) {
+  return HGRememberedCast<T, HGEntity>(entity);
 }
 
 class HGEntitySeed {

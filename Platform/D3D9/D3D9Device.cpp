@@ -511,7 +511,13 @@ HRESULT Query::GetData(void* data, DWORD size, DWORD) {
 
 namespace {
 
-void DefaultRenderStates(DWORD* rs, bool depth) {
+// A device's render and sampler states are written under its call lock but may be read
+// without it (the unlocked same-value check of SetRenderState and SetSamplerState).
+DWORD LoadState(DWORD& slot) { return std::atomic_ref<DWORD>(slot).load(std::memory_order_relaxed); }
+void StoreState(DWORD& slot, DWORD value) { std::atomic_ref<DWORD>(slot).store(value, std::memory_order_relaxed); }
+
+void DefaultRenderStates(DWORD* device, bool depth) {
+  DWORD rs[kD3DRenderStateCount];
   std::fill(rs, rs + kD3DRenderStateCount, 0u);
   rs[D3DRS_ZENABLE] = depth ? 1 : 0;
   rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -538,14 +544,16 @@ void DefaultRenderStates(DWORD* rs, bool depth) {
   rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
   rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
   rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+  for (UINT i = 0; i < kD3DRenderStateCount; ++i) StoreState(device[i], rs[i]);
 }
 
-void DefaultSamplerStates(DWORD (*ss)[kD3DSamplerStateCount]) {
+void DefaultSamplerStates(DWORD (*device)[kD3DSamplerStateCount]) {
+  DWORD ss[kD3DSamplerStateCount] = {};
+  ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+  ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+  ss[D3DSAMP_MAXANISOTROPY] = 1;
   for (int s = 0; s < kSamplerSlots; ++s) {
-    std::fill(ss[s], ss[s] + kD3DSamplerStateCount, 0u);
-    ss[s][D3DSAMP_ADDRESSU] = ss[s][D3DSAMP_ADDRESSV] = ss[s][D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-    ss[s][D3DSAMP_MAGFILTER] = ss[s][D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-    ss[s][D3DSAMP_MAXANISOTROPY] = 1;
+    for (UINT i = 0; i < kD3DSamplerStateCount; ++i) StoreState(device[s][i], ss[i]);
   }
 }
 
@@ -1013,11 +1021,16 @@ void Device::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  // Unrecorded, setting the value a state holds changes nothing: no lock is taken for it.
+  if (state < kD3DRenderStateCount && !g_recording.load(std::memory_order_relaxed) &&
+      LoadState(renderStates_[state]) == value) {
+    return S_OK;
+  }
   Guard g(this);
   GW_D3D9_LOG("SetRenderState(%u,%u)", state, value);
   if (state >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
   if (renderStates_[state] != value) renderDirty_.set(state);
-  renderStates_[state] = value;
+  StoreState(renderStates_[state], value);
   return S_OK;
 }
 
@@ -1029,12 +1042,17 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) {
+  const int slot = SamplerSlot(sampler);
+  // Unrecorded, setting the value a state holds changes nothing: no lock is taken for it.
+  if (slot >= 0 && state < kD3DSamplerStateCount && !g_recording.load(std::memory_order_relaxed) &&
+      LoadState(samplerStates_[slot][state]) == value) {
+    return S_OK;
+  }
   Guard g(this);
   GW_D3D9_LOG("SetSamplerState(%u,%u,%u)", sampler, state, value);
-  const int slot = SamplerSlot(sampler);
   if (slot < 0 || state >= kD3DSamplerStateCount) return D3DERR_INVALIDCALL;
   if (samplerStates_[slot][state] != value) samplerDirty_.set(static_cast<size_t>(slot));
-  samplerStates_[slot][state] = value;
+  StoreState(samplerStates_[slot][state], value);
   return S_OK;
 }
 

@@ -1,6 +1,8 @@
 #include "Source/Sys/GloamwardHarness.h"
 
+#include <dirent.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <cstddef>
 #if defined(__SANITIZE_ADDRESS__)
@@ -74,9 +76,48 @@ std::string Ascii(const tl_wchar* text) {
   return out;
 }
 
+// The CPU seconds of the whole process (threads that have ended included) and of each of
+// its live threads by name, as the report's "cpu" and "threads" figures.
+std::string ThreadFigures() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  const double total = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  char line[160];
+  std::snprintf(line, sizeof line, "  \"cpu\": %.6f,\n  \"threads\": [", total);
+  std::string out = line;
+  DIR* tasks = opendir("/proc/self/task");
+  bool first = true;
+  while (dirent* entry = tasks ? readdir(tasks) : nullptr) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+    char name[64] = {};
+    unsigned long long ns = 0;
+    std::FILE* comm = std::fopen((dir + "/comm").c_str(), "r");
+    if (!comm) continue;
+    const bool named = std::fgets(name, sizeof name, comm) != nullptr;
+    std::fclose(comm);
+    std::FILE* stat = std::fopen((dir + "/schedstat").c_str(), "r");
+    if (!stat) continue;
+    const bool timed = std::fscanf(stat, "%llu", &ns) == 1;
+    std::fclose(stat);
+    if (!named || !timed) continue;
+    std::string clean;
+    for (const char* c = name; *c && *c != '\n'; ++c)
+      clean.push_back(*c >= 0x20 && *c < 0x7F && *c != '"' && *c != '\\' ? *c : '?');
+    std::snprintf(line, sizeof line, "%s\n    {\"id\": %s, \"name\": \"%s\", \"cpu\": %.9f}", first ? "" : ",",
+                  entry->d_name, clean.c_str(), static_cast<double>(ns) / 1e9);
+    out += line;
+    first = false;
+  }
+  if (tasks) closedir(tasks);
+  return out + "\n  ],\n";
+}
+
 // The whole report goes to a temporary file beside the target, renamed over it.
 bool WriteFrameReport(const FrameReport& report, long frame) {
   const double seconds = GloamwardMonotonicSeconds() - g_loopStart;
+  const std::string threads = ThreadFigures();
   MemMan* memMan = MemMan::GetInstance();
   if (!memMan) return false;
   MemManHeapFigures figures[32];
@@ -109,9 +150,9 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
   std::FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) return false;
   bool ok = std::fprintf(file,
-                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n%s  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
+                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n%s%s  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
                          "  \"heaps\": [%s\n  ]\n}\n",
-                         frame, seconds, rectangles, used, CHeapUsed(), heaps.c_str()) > 0;
+                         frame, seconds, threads.c_str(), rectangles, used, CHeapUsed(), heaps.c_str()) > 0;
   ok = std::fclose(file) == 0 && ok;
   if (ok) ok = std::rename(temporary.c_str(), report.path.c_str()) == 0;
   if (!ok) std::remove(temporary.c_str());

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -589,23 +591,32 @@ class Other : public HGEntity {
   Other() : HGEntity(nullptr, 0) {}
 };
 
+// Twenty classes of their own, more than the casts remember.
+template <int... N>
+struct Others {
+  std::tuple<Other<N>...> entities;
+  template <std::size_t... I>
+  void Into(std::vector<HGEntity*>& out, std::index_sequence<I...>) {
+    (out.push_back(&std::get<I>(entities)), ...);
+  }
+};
+
 // Every cast answers as dynamic_cast does, asked in turns that both find and push out
 // remembered answers.
 TEST(HGEntityCast, AnswersAsDynamicCastWhateverTheClassesAskedBefore) {
   Plain plain;
   Derived derived;
   WithSide withSide;
-  Other<1> o1;
-  Other<2> o2;
-  Other<3> o3;
-  Other<4> o4;
-  HGEntity* entities[] = {&plain, &derived, &withSide, &o1, &o2, &o3, &o4};
+  Others<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20> others;
+  std::vector<HGEntity*> entities = {&plain, &derived, &withSide};
+  others.Into(entities, std::make_index_sequence<20>());
+  const int count = static_cast<int>(entities.size());
   EXPECT_EQ(nullptr, HGEntityCast<Plain>(nullptr));
   for (int round = 0; round < 3; ++round) {
-    for (int step = 0; step < 14; ++step) {
+    for (int step = 0; step < 2 * count; ++step) {
       // Rounds 0 and 2 walk the classes in order (each answer pushed out before it is
       // asked again); round 1 asks each class twice running (the second found).
-      HGEntity* e = entities[round == 1 ? (step / 2) % 7 : step % 7];
+      HGEntity* e = entities[round == 1 ? (step / 2) % count : step % count];
       SCOPED_TRACE(testing::Message() << "round " << round << " step " << step);
       EXPECT_EQ(dynamic_cast<Plain*>(e), HGEntityCast<Plain>(e));
       EXPECT_EQ(dynamic_cast<Derived*>(e), HGEntityCast<Derived>(e));

@@ -537,6 +537,96 @@ TEST(D3D9MemoryDevice, DrawsAreRecordedWithTheirState) {
   f.device->SetVertexDeclaration(nullptr);
 }
 
+// Unrecorded, a set of the value a state already holds takes a shorter way; whatever way a
+// set takes, the device holds the last value set, from any thread, before and after a
+// reset, and the next recorded draw shows it.
+TEST(D3D9MemoryDevice, UnrecordedStateSetsKeepTheLastValueFromEveryThread) {
+  DeviceFixture f(8, 4, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED);
+  D3D9LocalSetRecording(false);
+  struct RenderSet {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+    HRESULT result;
+  };
+  const RenderSet renderSets[] = {
+      {D3DRS_CULLMODE, D3DCULL_CCW, S_OK},    // the default again
+      {D3DRS_CULLMODE, D3DCULL_NONE, S_OK},   // a change
+      {D3DRS_CULLMODE, D3DCULL_NONE, S_OK},   // the same again
+      {D3DRS_ZENABLE, 1, S_OK},               // the default with a depth buffer
+      {D3DRS_ZENABLE, 0, S_OK},
+      {static_cast<D3DRENDERSTATETYPE>(kD3DRenderStateCount), 0, D3DERR_INVALIDCALL},
+  };
+  for (const RenderSet& set : renderSets) EXPECT_EQ(set.result, f.device->SetRenderState(set.state, set.value));
+  DWORD value = 7;
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_CULLMODE, &value));
+  EXPECT_EQ(DWORD{D3DCULL_NONE}, value);
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_ZENABLE, &value));
+  EXPECT_EQ(0u, value);
+  EXPECT_EQ(S_OK, f.device->SetSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_POINT)) << "the default";
+  EXPECT_EQ(S_OK, f.device->SetSamplerState(3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
+  EXPECT_EQ(S_OK, f.device->SetSamplerState(3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
+  EXPECT_EQ(D3DERR_INVALIDCALL, f.device->SetSamplerState(16 + 300, D3DSAMP_MINFILTER, 0)) << "no such sampler";
+  EXPECT_EQ(D3DERR_INVALIDCALL,
+            f.device->SetSamplerState(3, static_cast<D3DSAMPLERSTATETYPE>(kD3DSamplerStateCount), 0));
+  EXPECT_EQ(S_OK, f.device->GetSamplerState(3, D3DSAMP_MINFILTER, &value));
+  EXPECT_EQ(DWORD{D3DTEXF_LINEAR}, value);
+
+  // Two threads set a state of their own and a shared one, back and forth, ending on a
+  // value of their own and on the same shared value.
+  auto flip = [&](D3DRENDERSTATETYPE state, DWORD last) {
+    for (DWORD i = 0; i < 20000; ++i) {
+      f.device->SetRenderState(state, i % 3 == 0 ? last : i & 1);
+      f.device->SetRenderState(D3DRS_STENCILMASK, i % 5 == 0 ? 0x99u : i & 3);
+    }
+    f.device->SetRenderState(state, last);
+    f.device->SetRenderState(D3DRS_STENCILMASK, 0x99u);
+  };
+  std::thread other([&] { flip(D3DRS_STENCILREF, 5); });
+  flip(D3DRS_ALPHAREF, 9);
+  other.join();
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_STENCILREF, &value));
+  EXPECT_EQ(5u, value);
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_ALPHAREF, &value));
+  EXPECT_EQ(9u, value);
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_STENCILMASK, &value));
+  EXPECT_EQ(0x99u, value);
+
+  // A reset brings the defaults back; setting one of them again leaves it.
+  ASSERT_EQ(S_OK, f.device->Reset(&f.pp));
+  EXPECT_EQ(S_OK, f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW));
+  EXPECT_EQ(S_OK, f.device->GetRenderState(D3DRS_CULLMODE, &value));
+  EXPECT_EQ(DWORD{D3DCULL_CCW}, value);
+  EXPECT_EQ(S_OK, f.device->GetSamplerState(3, D3DSAMP_MINFILTER, &value));
+  EXPECT_EQ(DWORD{D3DTEXF_POINT}, value);
+  EXPECT_EQ(S_OK, f.device->SetRenderState(D3DRS_ALPHAREF, 9));
+  EXPECT_EQ(S_OK, f.device->SetRenderState(D3DRS_ALPHAREF, 9));
+
+  // Recorded again, the next draw carries what was set unrecorded.
+  D3D9LocalSetRecording(true);
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, 2, 0, 0, 0}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+  ASSERT_EQ(S_OK, f.device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateVertexDeclaration(elements, &decl));
+  f.device->SetStreamSource(0, vb, 0, 12);
+  f.device->SetVertexDeclaration(decl);
+  D3D9LocalClearCalls(f.device);
+  f.device->SetRenderState(D3DRS_ALPHAREF, 9);
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  ASSERT_EQ(S_OK, f.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  const std::vector<D3D9LocalDraw> draws = D3D9LocalDraws(f.device);
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(9u, draws[0].renderStates[D3DRS_ALPHAREF]);
+  EXPECT_EQ(DWORD{D3DCULL_CCW}, draws[0].renderStates[D3DRS_CULLMODE]);
+  const std::vector<std::string> calls = D3D9LocalCalls(f.device);
+  EXPECT_EQ("SetRenderState(24,9)", calls.at(0)) << "recorded, the same value is a logged call again";
+  f.device->SetStreamSource(0, nullptr, 0, 0);
+  f.device->SetVertexDeclaration(nullptr);
+  vb->Release();
+  decl->Release();
+}
+
 TEST(D3D9MemoryDevice, ShaderConstantsViewportAndIndexedUserPointerDraws) {
   DeviceFixture f(16, 8);
   const float values[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};

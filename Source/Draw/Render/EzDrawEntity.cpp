@@ -62,7 +62,7 @@ Vec4 Through(const Vec4& p, const Mtx44& m) {
 }
 
 TLHG::HGCameraEntity* CameraOf(ZarnDrawContext* context) {
-  return dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  return TLHG::HGRememberedCast<TLHG::HGCameraEntity>(context->GetCamera());
 }
 
 }  // namespace
@@ -594,7 +594,7 @@ void EzDrawEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) { selector->Mat
 
 void EzDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if ((context->stageMask & GetStageMask()) == 0) return;
-  auto* game = dynamic_cast<ZarnDrawContext*>(context);
+  auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context);
   if (!game || !playback_.GetMemory()) return;
   game->SetRenderState(rs::kCull, 0);  // none
   game->SetSamplerState(0, rs::kMagFilter, 3);

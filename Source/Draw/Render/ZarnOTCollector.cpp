@@ -150,7 +150,7 @@ bool ZarnOTCollector::AddEntity(HGDrawEntity* entity, tl_uint32 parameter) {
   const tl_uint32 group = entity->GetGroupMask();
   if ((group & ~0x80u) == 8) return nested_ ? nested_->Collect(entity, parameter) : false;
   const tl_uint32 stage = entity->GetStageMask();
-  ZarnDrawEntity* game = dynamic_cast<ZarnDrawEntity*>(entity);
+  ZarnDrawEntity* game = TLHG::HGRememberedCast<ZarnDrawEntity>(entity);
   bool taken = true;
   if (!game) {
     if (stage & ~kTranslucentStage) taken = Insert(false, entity, parameter, kFloatMax) && taken;
@@ -193,7 +193,7 @@ void ZarnOTCollector::DrawStage(HGDrawContext* context) {
 void ZarnOTCollector::DrawList(HGDrawContext* context, tl_uint32 bit, int variant) {
   if (!bucketsA_) return;
   Node** list = (bit & ~kTranslucentStage) ? bucketsA_ : bucketsB_;
-  ZarnDrawContext* game = dynamic_cast<ZarnDrawContext*>(context);
+  ZarnDrawContext* game = TLHG::HGRememberedCast<ZarnDrawContext>(context);
   TLGR::TLDrawDevice* device = context->GetDrawDevice();
   DrawEnvManEntity* env = game ? game->GetDrawEnv() : nullptr;
 
@@ -201,7 +201,7 @@ void ZarnOTCollector::DrawList(HGDrawContext* context, tl_uint32 bit, int varian
   if (reflectionMode_ == 1) {
     Mtx44 viewProjection;
     Mtx44SetIdentity(&viewProjection);
-    if (auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera())) {
+    if (auto* camera = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(context->GetCamera())) {
       Mtx44Multiply(&viewProjection, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
     }
     Mtx44 inverse, inverseTranspose;
