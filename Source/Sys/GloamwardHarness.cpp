@@ -105,9 +105,10 @@ std::string ThreadFigures() {
     std::string clean;
     for (const char* c = name; *c && *c != '\n'; ++c)
       clean.push_back(*c >= 0x20 && *c < 0x7F && *c != '"' && *c != '\\' ? *c : '?');
-    std::snprintf(line, sizeof line, "%s\n    {\"id\": %s, \"name\": \"%s\", \"cpu\": %.9f}", first ? "" : ",",
-                  entry->d_name, clean.c_str(), static_cast<double>(ns) / 1e9);
-    out += line;
+    char cpu[40];
+    std::snprintf(cpu, sizeof cpu, "%.9f", static_cast<double>(ns) / 1e9);
+    out += std::string(first ? "" : ",") + "\n    {\"id\": " + entry->d_name + ", \"name\": \"" + clean +
+           "\", \"cpu\": " + cpu + "}";
     first = false;
   }
   if (tasks) closedir(tasks);
