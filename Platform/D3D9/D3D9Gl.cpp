@@ -473,6 +473,8 @@ HWND Renderer::Window() const { return context_->hwnd; }
 
 bool Renderer::Present(d3d9mem::Surface* backBuffer, const RECT* source, const RECT* dest) {
   if (!context_->window || !backBuffer) return false;
+  // A lost display shows nothing, and its window's pixels are asked of its X server.
+  if (WindowLocalIsDisplayLost()) return true;
   GlFormat f;
   if (!FormatOf(backBuffer->Desc().Format, &f) || f.compressed || f.depth) return false;
   Current current(this);
