@@ -344,6 +344,8 @@ void* WindowLocalGetSdlWindow(HWND window) {
 
 bool WindowLocalIsDisplayLost() { return WindowX11DisplayLost(); }
 
+void WindowLocalSetDisplayLossDeadline(int seconds) { WindowX11SetLossDeadline(seconds); }
+
 std::string WindowLocalLostDisplayName() { return WindowX11LostDisplayName(); }
 
 void WindowLocalReset() {

@@ -220,6 +220,11 @@ void* WindowLocalGetSdlWindow(HWND window);
 bool WindowLocalIsDisplayLost();
 // The name of the lost display (":1"), empty while none is lost.
 std::string WindowLocalLostDisplayName();
+// The seconds the process has to stop once the display is lost (0, the default: no
+// limit). A thread inside Xlib when another one found the connection gone may wait there
+// for ever; past the deadline the process ends at once ("did not stop within N s of
+// losing its display"), with the exit code 1 and without its exit-time destructors.
+void WindowLocalSetDisplayLossDeadline(int seconds);
 // Makes the window (null: none) the foreground window (tests).
 void WindowLocalSetForeground(HWND window);
 // Sets the cursor position GetCursorPos reports from now on (tests).

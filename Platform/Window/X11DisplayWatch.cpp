@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -28,6 +30,21 @@ Watch& TheWatch() {
 }
 
 std::atomic<bool> g_lost{false};
+std::atomic<int> g_deadlineSeconds{0};
+
+// A thread that was inside Xlib on another thread's lost connection may wait in it for
+// ever: past the deadline the process ends without the stop it could not finish.
+void StartDeadline() {
+  const int seconds = g_deadlineSeconds.load();
+  if (seconds <= 0) return;
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::fprintf(stderr, "Window: the program did not stop within %d s of losing its display; it ends at once\n",
+                 seconds);
+    std::fflush(nullptr);
+    _exit(1);
+  }).detach();
+}
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -58,6 +75,7 @@ int OnConnectionLost(Display* display) {
     std::fflush(stdout);
     _exit(1);
   }
+  if (first) StartDeadline();
   return 0;
 }
 
@@ -94,6 +112,8 @@ void WindowX11WatchDisplay(SDL_Window* window) {
 }
 
 bool WindowX11DisplayLost() { return g_lost.load(); }
+
+void WindowX11SetLossDeadline(int seconds) { g_deadlineSeconds.store(seconds); }
 
 std::string WindowX11LostDisplayName() {
   Watch& w = TheWatch();

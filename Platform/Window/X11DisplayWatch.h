@@ -14,6 +14,9 @@ struct SDL_Window;
 // Watches the display of an SDL window made by SDL's X11 driver (nothing for another
 // driver); a display is watched once however many windows it carries.
 void WindowX11WatchDisplay(SDL_Window* window);
+// The seconds the program has to stop once a watched display is lost before the process
+// ends at once (0, the default: no limit).
+void WindowX11SetLossDeadline(int seconds);
 // True once the connection to a watched display was lost.
 bool WindowX11DisplayLost();
 // The name of the display whose connection was lost (":1"), empty before.

@@ -243,6 +243,8 @@ void OnLastFrameDone(tl_int32) { WriteReport(); }
 
 const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, &OnFrameEnd, &OnLastFrameDone};
 
+constexpr int kDisplayLossDeadlineSeconds = 45;
+
 NS_ZARN::Task* MakeDebugMenu() { return new (TLGetDefaultHeap()) NS_ZARN::DbgMenuStep(); }
 
 // Prints a property's expanded value (UTF-16, shown as ASCII; others as '?').
@@ -309,6 +311,9 @@ int main(int argc, char** argv) {
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
+  // A stop after a lost display takes a second or so; one that never comes (a thread held
+  // in Xlib) is cut short.
+  WindowLocalSetDisplayLossDeadline(kDisplayLossDeadlineSeconds);
   XInputLocalSetHeadless(options.headless);
   // The game draws with OpenGL (memory only where no context can be made, or where
   // GW_D3D9_RENDERER says "memory").

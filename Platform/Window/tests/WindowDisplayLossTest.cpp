@@ -46,6 +46,10 @@ TEST(WindowDisplayLoss, DISABLED_WindowOnTheXvfbChild) {
   const char* display = getenv("DISPLAY");
   ASSERT_NE(ready, nullptr);
   ASSERT_NE(display, nullptr);
+  // GW_WINDOW_LOSS_STUCK: the stop after the loss never ends, as when a thread is held in
+  // Xlib; the deadline of 3 s ends the process.
+  const bool stuck = getenv("GW_WINDOW_LOSS_STUCK") != nullptr;
+  if (stuck) WindowLocalSetDisplayLossDeadline(3);
   WindowLocalSetHeadless(false);
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
@@ -89,6 +93,7 @@ TEST(WindowDisplayLoss, DISABLED_WindowOnTheXvfbChild) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (stuck && WindowLocalIsDisplayLost()) std::this_thread::sleep_for(std::chrono::seconds(40));
   stop.store(true);
   drawer.join();
   // The close came from the layer, as when the desktop closes the window.
@@ -119,9 +124,17 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-TEST(WindowDisplayLoss, TheXServerEndingUnderAWindowClosesItAndTheProcessLivesOn) {
+struct ChildRun {
+  bool ready = false;  // the child drew before the server was killed
+  bool ended = false;  // within a minute of the kill
+  int status = 0;
+  std::string output;
+};
+
+// Runs the child on a new Xvfb (`stuck`: with GW_WINDOW_LOSS_STUCK) and kills the server
+// once the child draws.
+void RunChildOnXvfb(bool stuck, ChildRun* run, std::string* display) {
   const char* xvfb = "/usr/bin/Xvfb";
-  if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
   const std::string dir = ::testing::TempDir() + "gw_window_loss_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
@@ -149,7 +162,7 @@ TEST(WindowDisplayLoss, TheXServerEndingUnderAWindowClosesItAndTheProcessLivesOn
     waitpid(server, nullptr, 0);
     FAIL() << "Xvfb did not start";
   }
-  const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+  *display = ":" + std::string(number, std::strcspn(number, "\n"));
   const std::string ready = dir + "/ready";
   const std::string log = dir + "/child.log";
 
@@ -158,7 +171,8 @@ TEST(WindowDisplayLoss, TheXServerEndingUnderAWindowClosesItAndTheProcessLivesOn
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
+    setenv("DISPLAY", display->c_str(), 1);
+    if (stuck) setenv("GW_WINDOW_LOSS_STUCK", "1", 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // The X11 video driver's D-Bus library keeps a buffer to the end; leaks are not this
     // child's question.
@@ -193,13 +207,35 @@ TEST(WindowDisplayLoss, TheXServerEndingUnderAWindowClosesItAndTheProcessLivesOn
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
-  const std::string output = ReadAll(log);
+  run->output = ReadAll(log);
   std::filesystem::remove_all(dir);
-  ASSERT_TRUE(wasReady) << "the child never drew on its window:\n" << output;
-  EXPECT_TRUE(ended) << "the child still ran a minute after its X server ended:\n" << output;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed:\n" << output;
-  EXPECT_NE(output.find("Window: the X connection to " + display + " was lost"), std::string::npos) << output;
-  EXPECT_EQ(output.find("the program ends at once"), std::string::npos) << output;
+  run->ready = wasReady;
+  run->ended = ended;
+  run->status = status;
+}
+
+TEST(WindowDisplayLoss, TheXServerEndingUnderAWindowClosesItAndTheProcessLivesOn) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
+  ChildRun run;
+  std::string display;
+  ASSERT_NO_FATAL_FAILURE(RunChildOnXvfb(false, &run, &display));
+  ASSERT_TRUE(run.ready) << "the child never drew on its window:\n" << run.output;
+  EXPECT_TRUE(run.ended) << "the child still ran a minute after its X server ended:\n" << run.output;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "the child failed:\n" << run.output;
+  EXPECT_NE(run.output.find("Window: the X connection to " + display + " was lost"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("ends at once"), std::string::npos) << run.output;
+}
+
+TEST(WindowDisplayLoss, AStopThatNeverEndsAfterTheLossIsCutShortAtTheDeadline) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
+  ChildRun run;
+  std::string display;
+  ASSERT_NO_FATAL_FAILURE(RunChildOnXvfb(true, &run, &display));
+  ASSERT_TRUE(run.ready) << "the child never drew on its window:\n" << run.output;
+  EXPECT_TRUE(run.ended) << "the deadline did not end the child:\n" << run.output;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.output;
+  EXPECT_NE(run.output.find("the program did not stop within 3 s of losing its display"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace window_loss_test
