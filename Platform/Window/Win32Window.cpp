@@ -75,6 +75,14 @@ State& S() {
   return *state;
 }
 
+// SDL's calls that speak to the X server go one thread at a time: when the server goes,
+// Xlib lets the thread that found it gone out, but one waiting inside Xlib beside it may
+// wait for ever. Each call checks for a lost display once it holds the lock.
+std::recursive_mutex& XLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return *lock;
+}
+
 std::uint64_t Now() {
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -98,6 +106,7 @@ HWND__* Live(HWND window) {
 void ApplyScreenSaver() {
   bool guarded = false;
   for (auto& w : S().windows) guarded = guarded || w->guardsScreenSaver;
+  std::lock_guard<std::recursive_mutex> x(XLock());
   if (!S().videoStarted || WindowLocalIsDisplayLost()) return;
   if (guarded) {
     SDL_DisableScreenSaver();
@@ -167,7 +176,11 @@ void TakeEvents() {
     return;
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  auto poll = [&e] {
+    std::lock_guard<std::recursive_mutex> x(XLock());
+    return !WindowLocalIsDisplayLost() && SDL_PollEvent(&e);
+  };
+  while (poll()) {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -262,9 +275,10 @@ bool GlContextsLive() {
 // display SDL's window is left as it is: any call of SDL on it would wait for a reply of
 // the lost X server, for ever.
 void ReleaseSdlWindow(SDL_Window* sdl) {
-  if (!sdl || WindowLocalIsDisplayLost()) return;
   GlWindows& g = TheGlWindows();
   std::lock_guard<std::mutex> lock(g.mutex);
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  if (!sdl || WindowLocalIsDisplayLost()) return;
   if (g.contexts.count(sdl)) {
     SDL_HideWindow(sdl);
     g.orphans.push_back(sdl);
@@ -410,6 +424,8 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
   window->clientWidth = std::max<LONG>(1, width - l - r);
   window->clientHeight = std::max<LONG>(1, height - t - b);
   const std::string utf8 = Win32Utf16ToUtf8(window->title.c_str());
+  std::unique_lock<std::recursive_mutex> xlock(XLock());
+  if (WindowLocalIsDisplayLost()) return nullptr;
   // On a display, an OpenGL window where the display's GL library loads.
   if (!WindowLocalIsHeadless()) {
     SetGlAttributes();
@@ -422,6 +438,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
   }
   if (!window->sdl) return nullptr;
   if (!WindowLocalIsHeadless()) WindowX11WatchDisplay(window->sdl);
+  xlock.unlock();
   HWND handle = window.get();
   s.windows.push_back(std::move(window));
   s.foreground = handle;
@@ -463,6 +480,7 @@ BOOL IsWindow(HWND window) { return Live(window) ? TRUE : FALSE; }
 
 BOOL ShowWindow(HWND window, int command) {
   HWND__* w = Live(window);
+  std::lock_guard<std::recursive_mutex> x(XLock());
   if (!w || WindowLocalIsDisplayLost()) return FALSE;
   const bool wasVisible = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0;
   if (command == 0) {
@@ -530,6 +548,7 @@ HWND GetForegroundWindow() { return Live(S().foreground) ? S().foreground : null
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   State& s = S();
+  std::unique_lock<std::recursive_mutex> x(XLock());
   if (!s.cursorSet && s.videoStarted && !s.headless && !WindowLocalIsDisplayLost()) {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
@@ -689,12 +708,15 @@ WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failu
   if (WindowLocalIsDisplayLost()) return fail("the display was lost");
   if (WindowLocalIsHeadless()) return fail("the window is headless");
   if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL)) return fail("the window is not an OpenGL window");
+  std::unique_lock<std::recursive_mutex> x(XLock());
+  if (WindowLocalIsDisplayLost()) return fail("the display was lost");
   SetGlAttributes();
   SDL_GLContext gl = SDL_GL_CreateContext(w->sdl);
   if (!gl) return fail(std::string("the display makes no OpenGL 3.3 core context (") + SDL_GetError() + ")");
   // Frames are shown as soon as they are presented: the game paces its own frames.
   SDL_GL_SetSwapInterval(0);
   SDL_GL_MakeCurrent(w->sdl, nullptr);
+  x.unlock();
   GlWindows& g = TheGlWindows();
   std::lock_guard<std::mutex> lock(g.mutex);
   ++g.contexts[w->sdl];
@@ -704,12 +726,14 @@ WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failu
 bool WindowLocalMakeGlCurrent(WindowLocalGlContext* context, bool current) {
   // On a lost display SDL would wait for the X server's answer for ever: the context stays
   // where it is (current on a thread that had it, nowhere otherwise).
+  std::lock_guard<std::recursive_mutex> x(XLock());
   if (!context || WindowLocalIsDisplayLost()) return false;
   return SDL_GL_MakeCurrent(current ? context->sdl : nullptr, current ? context->gl : nullptr) == 0;
 }
 
 void WindowLocalSwapGlWindow(WindowLocalGlContext* context) {
   // Nothing is shown on a lost display.
+  std::lock_guard<std::recursive_mutex> x(XLock());
   if (context && !WindowLocalIsDisplayLost()) SDL_GL_SwapWindow(context->sdl);
 }
 
@@ -720,12 +744,15 @@ void WindowLocalGlDrawableSize(WindowLocalGlContext* context, int* width, int* h
 
 void WindowLocalDeleteGlContext(WindowLocalGlContext* context) {
   if (!context) return;
-  // On a lost display the context's memory goes with the process.
-  if (WindowLocalIsDisplayLost()) {
-    delete context;
-    return;
+  {
+    std::lock_guard<std::recursive_mutex> x(XLock());
+    // On a lost display the context's memory goes with the process.
+    if (WindowLocalIsDisplayLost()) {
+      delete context;
+      return;
+    }
+    SDL_GL_DeleteContext(context->gl);
   }
-  SDL_GL_DeleteContext(context->gl);
   GlWindows& g = TheGlWindows();
   {
     std::lock_guard<std::mutex> lock(g.mutex);
@@ -735,7 +762,8 @@ void WindowLocalDeleteGlContext(WindowLocalGlContext* context) {
       auto orphan = std::find(g.orphans.begin(), g.orphans.end(), context->sdl);
       if (orphan != g.orphans.end()) {
         g.orphans.erase(orphan);
-        SDL_DestroyWindow(context->sdl);
+        std::lock_guard<std::recursive_mutex> x(XLock());
+        if (!WindowLocalIsDisplayLost()) SDL_DestroyWindow(context->sdl);
       }
     }
   }
