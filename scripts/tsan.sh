@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # tsan.sh: builds the tests of the threaded modules (kernel, system, logging, user
-# preferences, file system, the binder archives and the BND3 and BND4 devices, the Win32 layer, the Direct3D 9 memory device,
+# preferences, file system, the binder archives and the BND3 and BND4 devices, the Win32 layer, the window layer, the Direct3D 9 memory device,
 # the draw device, resource loading, the game's file manager, the XML archive loader, the
 # HG system, the sound kit, the sound library, the game sound system, the game's graphics manager, the datagram sockets
 # and the network middleware's core, the online service's session broker, the world character manager's workers, the save library's sessions, the movie playback layer and player, the effects binding's draw entities, the effect models' remembered bind poses and their uses, the achievement worker, the game session manager, the network steps) with ThreadSanitizer in build/tsan and runs them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$top/build/tsan
-tests=(gw_platform_win32_tests gw_kernel_tests gw_heap_first_use_tests gw_system_tests gw_logging_tests
+tests=(gw_platform_win32_tests gw_platform_window_tests gw_kernel_tests gw_heap_first_use_tests gw_system_tests gw_logging_tests
        gw_userpreference_tests gw_io_tests gw_binder_tests gw_binder3_device_tests gw_binder4_device_tests
        gw_platform_d3d9_tests gw_graphics_tests
        gw_resource_tests gw_res_file_tests gw_serialize_tests gw_vividizorera_tests gw_platform_sound_tests

@@ -445,7 +445,14 @@ std::unique_ptr<Renderer> Renderer::MakeOn(d3d9mem::Device* device, Context* c) 
 
 Renderer::Renderer(d3d9mem::Device* device, Context* context) : device_(device), context_(context) {}
 
+bool Renderer::Lost() const { return context_->window && WindowLocalIsDisplayLost(); }
+
 Renderer::~Renderer() {
+  if (Lost()) {
+    WindowLocalDeleteGlContext(context_->window);
+    delete context_;
+    return;
+  }
   {
     Current current(this);
     DeleteForgotten();
@@ -473,6 +480,8 @@ HWND Renderer::Window() const { return context_->hwnd; }
 
 bool Renderer::Present(d3d9mem::Surface* backBuffer, const RECT* source, const RECT* dest) {
   if (!context_->window || !backBuffer) return false;
+  // A lost display shows nothing.
+  if (Lost()) return true;
   GlFormat f;
   if (!FormatOf(backBuffer->Desc().Format, &f) || f.compressed || f.depth) return false;
   Current current(this);
@@ -528,6 +537,7 @@ void Renderer::ForgetQuery(unsigned name) {
 }
 
 void Renderer::BeginQuery(unsigned* name) {
+  if (Lost()) return;
   Current current(this);
   DeleteForgotten();
   if (!*name) glGenQueries(1, name);
@@ -538,12 +548,20 @@ void Renderer::BeginQuery(unsigned* name) {
 
 void Renderer::EndQuery(unsigned name) {
   if (activeQuery_ != name) return;  // another query's begin ended it
+  if (Lost()) {
+    activeQuery_ = 0;
+    return;
+  }
   Current current(this);
   glEndQuery(GL_SAMPLES_PASSED);
   activeQuery_ = 0;
 }
 
 bool Renderer::QueryResult(unsigned name, DWORD* samples) {
+  if (Lost()) {
+    *samples = 0;
+    return true;
+  }
   Current current(this);
   GLuint available = 0;
   glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
@@ -636,6 +654,10 @@ void Renderer::Upload(d3d9mem::Surface* s) {
 
 void Renderer::Download(d3d9mem::Surface* s) {
   if (!s->gpuNewer) return;
+  if (Lost()) {
+    s->gpuNewer = false;
+    return;
+  }
   Current current(this);
   GlFormat f;
   if (!FormatOf(s->Desc().Format, &f) || f.compressed || !s->glAllocated) {
@@ -657,6 +679,7 @@ void Renderer::Download(d3d9mem::Surface* s) {
 }
 
 bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, float z, DWORD stencil) {
+  if (Lost()) return true;
   d3d9mem::Surface* targets[4] = {};
   GlFormat formats[4];
   if (flags & D3DCLEAR_TARGET) {
@@ -721,6 +744,7 @@ void Renderer::ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, co
 }
 
 bool Renderer::Fill(d3d9mem::Surface* s, const RECT& rect, DWORD colour) {
+  if (Lost()) return true;
   GlFormat f;
   if (!FormatOf(s->Desc().Format, &f) || f.compressed || f.depth) return false;
   Current current(this);
@@ -734,6 +758,7 @@ bool Renderer::Fill(d3d9mem::Surface* s, const RECT& rect, DWORD colour) {
 }
 
 bool Renderer::CopyRect(d3d9mem::Surface* s, const RECT& from, d3d9mem::Surface* d, const RECT& to) {
+  if (Lost()) return true;
   GlFormat sf, df;
   if (!FormatOf(s->Desc().Format, &sf) || sf.compressed || sf.depth) return false;
   if (!FormatOf(d->Desc().Format, &df) || df.compressed || df.depth || df.internal != sf.internal) return false;
@@ -793,6 +818,10 @@ void Renderer::AfterClear() {
 }
 
 bool Renderer::CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error) {
+  if (Lost()) {
+    *name = 0;
+    return true;
+  }
   Current current(this);
   const GLuint shader = glCreateShader(code.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
   const char* text = code.glsl.c_str();
@@ -1073,6 +1102,7 @@ bool Renderer::AttachTargets(bool) {
 void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, bool indexed, int baseVertex,
                     UINT startIndex, const void* vertices, const void* indices, D3DFORMAT indexFormat, UINT stride,
                     UINT upVertexCount) {
+  if (Lost()) return;
   auto* vs = static_cast<d3d9mem::VertexShader*>(device_->vertexShader_);
   auto* ps = static_cast<d3d9mem::PixelShader*>(device_->pixelShader_);
   auto skip = [&](const char* why) {

@@ -75,6 +75,10 @@ class Renderer {
   explicit Renderer(d3d9mem::Device* device, Context* context);
   static std::unique_ptr<Renderer> MakeOn(d3d9mem::Device* device, Context* context);
   class Current;
+  // Whether the renderer's window is on a display whose connection was lost: its context
+  // can no longer be made current, and nothing is asked of GL any more (the calls are
+  // done, into nothing).
+  bool Lost() const;
   void DeleteForgotten();
   void ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, const RECT* rects, DWORD colour);
   void AfterClear();

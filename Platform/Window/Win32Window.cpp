@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/Win32/Win32Utf8.h"
+#include "Platform/Window/X11DisplayWatch.h"
 
 struct HWND__ {
   WNDPROC procedure = nullptr;
@@ -65,12 +66,21 @@ struct State {
   HWND foreground = nullptr;
   bool cursorSet = false;
   POINT cursor = {0, 0};
+  bool lossClosed = false;  // the windows were asked to close for a lost display
   HWND__ desktop;
 };
 
 State& S() {
   static State* state = new State;
   return *state;
+}
+
+// SDL's calls that speak to the X server go one thread at a time: when the server goes,
+// Xlib lets the thread that found it gone out, but one waiting inside Xlib beside it may
+// wait for ever. Each call checks for a lost display once it holds the lock.
+std::recursive_mutex& XLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return *lock;
 }
 
 std::uint64_t Now() {
@@ -96,7 +106,8 @@ HWND__* Live(HWND window) {
 void ApplyScreenSaver() {
   bool guarded = false;
   for (auto& w : S().windows) guarded = guarded || w->guardsScreenSaver;
-  if (!S().videoStarted) return;
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  if (!S().videoStarted || WindowLocalIsDisplayLost()) return;
   if (guarded) {
     SDL_DisableScreenSaver();
   } else {
@@ -152,11 +163,24 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   S().posted.push_back(m);
 }
 
-// SDL's pending events become messages.
+// SDL's pending events become messages. Once the display is lost, every window is asked
+// to close, as the desktop would ask when it goes, and SDL is left alone: its windows and
+// events were on the lost connection.
 void TakeEvents() {
   if (!S().videoStarted) return;
+  if (WindowX11DisplayLost()) {
+    if (!S().lossClosed) {
+      S().lossClosed = true;
+      for (auto& w : S().windows) Post(w.get(), WM_CLOSE, 0, 0);
+    }
+    return;
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  auto poll = [&e] {
+    std::lock_guard<std::recursive_mutex> x(XLock());
+    return !WindowLocalIsDisplayLost() && SDL_PollEvent(&e);
+  };
+  while (poll()) {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -247,11 +271,14 @@ bool GlContextsLive() {
   return !g.contexts.empty();
 }
 
-// Destroys a window's SDL window, or hides it while a context draws into it.
+// Destroys a window's SDL window, or hides it while a context draws into it. On a lost
+// display SDL's window is left as it is: any call of SDL on it would wait for a reply of
+// the lost X server, for ever.
 void ReleaseSdlWindow(SDL_Window* sdl) {
-  if (!sdl) return;
   GlWindows& g = TheGlWindows();
   std::lock_guard<std::mutex> lock(g.mutex);
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  if (!sdl || WindowLocalIsDisplayLost()) return;
   if (g.contexts.count(sdl)) {
     SDL_HideWindow(sdl);
     g.orphans.push_back(sdl);
@@ -326,8 +353,14 @@ int WindowLocalCountDefaultSystemKeys() { return S().defaultSystemKeys; }
 
 void* WindowLocalGetSdlWindow(HWND window) {
   HWND__* w = Live(window);
-  return w ? w->sdl : nullptr;
+  return w && !WindowLocalIsDisplayLost() ? w->sdl : nullptr;
 }
+
+bool WindowLocalIsDisplayLost() { return WindowX11DisplayLost(); }
+
+void WindowLocalSetDisplayLossDeadline(int seconds) { WindowX11SetLossDeadline(seconds); }
+
+std::string WindowLocalLostDisplayName() { return WindowX11LostDisplayName(); }
 
 void WindowLocalReset() {
   State& s = S();
@@ -347,7 +380,8 @@ void WindowLocalReset() {
   s.cursor = {0, 0};
   Win32ReleaseAllKeys();
   // A context's window lives as long as the context, and SDL's windows as long as video.
-  if (s.videoStarted && !GlContextsLive()) {
+  // After a lost display video stays as it is: closing it would speak to the lost server.
+  if (s.videoStarted && !GlContextsLive() && !WindowLocalIsDisplayLost()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.videoStarted = false;
   }
@@ -379,7 +413,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
                      HWND, HMENU, HINSTANCE, void*) {
   State& s = S();
   auto found = s.classes.find(FoldName(className));
-  if (found == s.classes.end() || !WindowLocalStartVideo()) return nullptr;
+  if (found == s.classes.end() || WindowLocalIsDisplayLost() || !WindowLocalStartVideo()) return nullptr;
   auto window = std::make_unique<HWND__>();
   window->procedure = found->second.procedure;
   window->title = title ? title : u"";
@@ -390,6 +424,8 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
   window->clientWidth = std::max<LONG>(1, width - l - r);
   window->clientHeight = std::max<LONG>(1, height - t - b);
   const std::string utf8 = Win32Utf16ToUtf8(window->title.c_str());
+  std::unique_lock<std::recursive_mutex> xlock(XLock());
+  if (WindowLocalIsDisplayLost()) return nullptr;
   // On a display, an OpenGL window where the display's GL library loads.
   if (!WindowLocalIsHeadless()) {
     SetGlAttributes();
@@ -401,6 +437,8 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
                                    SDL_WINDOW_HIDDEN);
   }
   if (!window->sdl) return nullptr;
+  if (!WindowLocalIsHeadless()) WindowX11WatchDisplay(window->sdl);
+  xlock.unlock();
   HWND handle = window.get();
   s.windows.push_back(std::move(window));
   s.foreground = handle;
@@ -442,7 +480,8 @@ BOOL IsWindow(HWND window) { return Live(window) ? TRUE : FALSE; }
 
 BOOL ShowWindow(HWND window, int command) {
   HWND__* w = Live(window);
-  if (!w) return FALSE;
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  if (!w || WindowLocalIsDisplayLost()) return FALSE;
   const bool wasVisible = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0;
   if (command == 0) {
     SDL_HideWindow(w->sdl);
@@ -509,7 +548,8 @@ HWND GetForegroundWindow() { return Live(S().foreground) ? S().foreground : null
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   State& s = S();
-  if (!s.cursorSet && s.videoStarted && !s.headless) {
+  std::unique_lock<std::recursive_mutex> x(XLock());
+  if (!s.cursorSet && s.videoStarted && !s.headless && !WindowLocalIsDisplayLost()) {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     *point = {x, y};
@@ -665,14 +705,18 @@ WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failu
   };
   HWND__* w = Live(window);
   if (!w || !w->sdl) return fail("no such window");
+  if (WindowLocalIsDisplayLost()) return fail("the display was lost");
   if (WindowLocalIsHeadless()) return fail("the window is headless");
   if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL)) return fail("the window is not an OpenGL window");
+  std::unique_lock<std::recursive_mutex> x(XLock());
+  if (WindowLocalIsDisplayLost()) return fail("the display was lost");
   SetGlAttributes();
   SDL_GLContext gl = SDL_GL_CreateContext(w->sdl);
   if (!gl) return fail(std::string("the display makes no OpenGL 3.3 core context (") + SDL_GetError() + ")");
   // Frames are shown as soon as they are presented: the game paces its own frames.
   SDL_GL_SetSwapInterval(0);
   SDL_GL_MakeCurrent(w->sdl, nullptr);
+  x.unlock();
   GlWindows& g = TheGlWindows();
   std::lock_guard<std::mutex> lock(g.mutex);
   ++g.contexts[w->sdl];
@@ -680,12 +724,17 @@ WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failu
 }
 
 bool WindowLocalMakeGlCurrent(WindowLocalGlContext* context, bool current) {
-  if (!context) return false;
+  // On a lost display SDL would wait for the X server's answer for ever: the context stays
+  // where it is (current on a thread that had it, nowhere otherwise).
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  if (!context || WindowLocalIsDisplayLost()) return false;
   return SDL_GL_MakeCurrent(current ? context->sdl : nullptr, current ? context->gl : nullptr) == 0;
 }
 
 void WindowLocalSwapGlWindow(WindowLocalGlContext* context) {
-  if (context) SDL_GL_SwapWindow(context->sdl);
+  // Nothing is shown on a lost display.
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  if (context && !WindowLocalIsDisplayLost()) SDL_GL_SwapWindow(context->sdl);
 }
 
 void WindowLocalGlDrawableSize(WindowLocalGlContext* context, int* width, int* height) {
@@ -695,7 +744,15 @@ void WindowLocalGlDrawableSize(WindowLocalGlContext* context, int* width, int* h
 
 void WindowLocalDeleteGlContext(WindowLocalGlContext* context) {
   if (!context) return;
-  SDL_GL_DeleteContext(context->gl);
+  {
+    std::lock_guard<std::recursive_mutex> x(XLock());
+    // On a lost display the context's memory goes with the process.
+    if (WindowLocalIsDisplayLost()) {
+      delete context;
+      return;
+    }
+    SDL_GL_DeleteContext(context->gl);
+  }
   GlWindows& g = TheGlWindows();
   {
     std::lock_guard<std::mutex> lock(g.mutex);
@@ -705,7 +762,8 @@ void WindowLocalDeleteGlContext(WindowLocalGlContext* context) {
       auto orphan = std::find(g.orphans.begin(), g.orphans.end(), context->sdl);
       if (orphan != g.orphans.end()) {
         g.orphans.erase(orphan);
-        SDL_DestroyWindow(context->sdl);
+        std::lock_guard<std::recursive_mutex> x(XLock());
+        if (!WindowLocalIsDisplayLost()) SDL_DestroyWindow(context->sdl);
       }
     }
   }

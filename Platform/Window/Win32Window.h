@@ -209,8 +209,22 @@ bool WindowLocalIsScreenSaverAllowed();
 int WindowLocalCountDefaultSystemKeys();
 // Mouse inputs taken by SendInput since the start.
 int WindowLocalCountInjectedInputs();
-// The SDL window behind a window (null for none).
+// The SDL window behind a window (null for none, and for every window once the display
+// is lost).
 void* WindowLocalGetSdlWindow(HWND window);
+// Whether the connection to the display the windows live on was lost (the X server ended
+// or closed it): the loss is told once on stderr ("the X connection to :1 was lost"), the
+// next peek of the queue posts WM_CLOSE to every window, no window can be made any more,
+// nothing is shown and the video subsystem stays up to the end of the process. The
+// program goes on to its own stop.
+bool WindowLocalIsDisplayLost();
+// The name of the lost display (":1"), empty while none is lost.
+std::string WindowLocalLostDisplayName();
+// The seconds the process has to stop once the display is lost (0, the default: no
+// limit). A thread inside Xlib when another one found the connection gone may wait there
+// for ever; past the deadline the process ends at once ("did not stop within N s of
+// losing its display"), with the exit code 1 and without its exit-time destructors.
+void WindowLocalSetDisplayLossDeadline(int seconds);
 // Makes the window (null: none) the foreground window (tests).
 void WindowLocalSetForeground(HWND window);
 // Sets the cursor position GetCursorPos reports from now on (tests).
@@ -218,7 +232,7 @@ void WindowLocalSetCursorPos(int x, int y);
 // Sets a window's client size (tests; 0 stands for a minimised window).
 void WindowLocalSetClientSize(HWND window, int width, int height);
 // Destroys every window and class and empties the queue, timers and settings (the video
-// subsystem stays up while an OpenGL context of a window lives).
+// subsystem stays up while an OpenGL context of a window lives, and after a lost display).
 void WindowLocalReset();
 
 // ---- OpenGL on a window ----
@@ -230,7 +244,8 @@ struct WindowLocalGlContext;
 // headless, not an OpenGL window, or the display makes no such context.
 WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failure);
 // Makes the context current on the calling thread, with its window's pixels as the
-// default framebuffer (current false: no context current). One thread at a time.
+// default framebuffer (current false: no context current). One thread at a time. False,
+// with nothing done, once the display is lost.
 bool WindowLocalMakeGlCurrent(WindowLocalGlContext* context, bool current);
 // Shows what the current context drew into its window's default framebuffer.
 void WindowLocalSwapGlWindow(WindowLocalGlContext* context);

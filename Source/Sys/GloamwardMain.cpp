@@ -5,6 +5,8 @@
 // harness (input script, report, start-up checks) runs in the frame loop's hooks. SIGINT
 // or SIGTERM closes the window at the next frame and the program shuts down as usual,
 // ending with the exit code 128 + the signal's number; a second signal ends it at once.
+// A lost connection to the display (the X server gone under the window) closes the window
+// too; the program shuts down as usual and ends with the exit code 1.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
@@ -239,6 +243,8 @@ void OnLastFrameDone(tl_int32) { WriteReport(); }
 
 const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, &OnFrameEnd, &OnLastFrameDone};
 
+constexpr int kDisplayLossDeadlineSeconds = 45;
+
 NS_ZARN::Task* MakeDebugMenu() { return new (TLGetDefaultHeap()) NS_ZARN::DbgMenuStep(); }
 
 // Prints a property's expanded value (UTF-16, shown as ASCII; others as '?').
@@ -305,6 +311,9 @@ int main(int argc, char** argv) {
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
+  // A stop after a lost display takes a second or so; one that never comes (a thread held
+  // in Xlib) is cut short.
+  WindowLocalSetDisplayLossDeadline(kDisplayLossDeadlineSeconds);
   XInputLocalSetHeadless(options.headless);
   // The game draws with OpenGL (memory only where no context can be made, or where
   // GW_D3D9_RENDERER says "memory").
@@ -417,12 +426,26 @@ int main(int argc, char** argv) {
   }
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
+  const bool displayLost = WindowLocalIsDisplayLost();
+  if (displayLost) {
+    std::printf("gloamward: stopped: the connection to the display %s was lost\n",
+                WindowLocalLostDisplayName().c_str());
+  }
   std::fflush(stdout);
   const bool harnessDone = NS_ZARN::GloamwardFinishHarness();
   g_window = nullptr;
-  // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error or
-  // when a screenshot or frame report asked for was not written, or 128 + the number of
-  // the signal that stopped the program, as a shell reports a process that the signal ended.
+  // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error,
+  // when a screenshot or frame report asked for was not written or when the display was
+  // lost, or 128 + the number of the signal that stopped the program, as a shell reports a
+  // process that the signal ended.
+  if (displayLost) {
+    // The libraries over the lost connection (the GL vendor library among them) speak to
+    // the X server from their exit-time destructors and would wait for its answer for
+    // ever. Every thread of the game has been stopped and joined, and every save finished
+    // or given up: the process ends without them.
+    std::fflush(nullptr);
+    _exit(1);
+  }
   if (g_startupFailed || (!quitSignal && !harnessDone)) std::exit(1);
   std::exit(quitSignal ? 128 + quitSignal : 0);
 }

@@ -22,6 +22,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32KeyState.h"
+#include "Platform/Window/Win32Window.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Serializer/FXSerializable.h"
@@ -703,6 +704,7 @@ const char* ZarnSystem::GetRunEndName(RunEnd end) {
     case RunEnd::kRootFinished: return "root step finished";
     case RunEnd::kExitRequested: return "exit requested";
     case RunEnd::kStopped: return "start-up error";
+    case RunEnd::kDisplayLost: return "display lost";
   }
   return "none";
 }
@@ -1273,6 +1275,9 @@ tl_int32 RunFrames(bool (*open)(void*), void* window, Before before) {
   }
   if (g_runEnd == ZarnSystem::RunEnd::kNone || g_runEnd == ZarnSystem::RunEnd::kWindowClosed) {
     g_runEnd = asked != ZarnSystem::RunEnd::kNone ? asked : ZarnSystem::RunEnd::kWindowClosed;
+  }
+  if (g_runEnd == ZarnSystem::RunEnd::kWindowClosed && WindowLocalIsDisplayLost()) {
+    g_runEnd = ZarnSystem::RunEnd::kDisplayLost;
   }
   if (g_runHooks && g_runHooks->lastFrameDone) g_runHooks->lastFrameDone(frames);
   while (ZarnSystem::Shutdown()) {

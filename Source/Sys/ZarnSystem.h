@@ -149,8 +149,18 @@ class ZarnSystem {
     void (*lastFrameDone)(tl_int32 frames);
   };
   static void SetRunHooks(const RunHooks* hooks);
-  // Why the last ZarnRunGame ended its frames.
-  enum class RunEnd { kNone, kFrameLimit, kQuitSignal, kWindowClosed, kRootFinished, kExitRequested, kStopped };
+  // Why the last ZarnRunGame ended its frames (kDisplayLost: the window closed because
+  // the connection to its display was lost).
+  enum class RunEnd {
+    kNone,
+    kFrameLimit,
+    kQuitSignal,
+    kWindowClosed,
+    kRootFinished,
+    kExitRequested,
+    kStopped,
+    kDisplayLost
+  };
   static RunEnd GetRunEnd();
   // The frames the current (or last) ZarnRunGame has run so far.
   static tl_int32 GetFramesRun();

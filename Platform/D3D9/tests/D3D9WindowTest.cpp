@@ -44,6 +44,10 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   ASSERT_NE(mode, nullptr);
   const bool gl = std::strcmp(mode, "gl") == 0;
   const std::string first = std::string(done) + ".whole";
+  // GW_D3D9_DRAWING: the file written once frames are presented; the parent then ends the
+  // X server under the device, which must go on taking calls to its release.
+  const char* drawing = getenv("GW_D3D9_DRAWING");
+  int presents = 0;
   WindowLocalSetHeadless(false);
   D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
   WNDCLASSEXW wc = {};
@@ -101,11 +105,38 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
     }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, 1)) DispatchMessageW(&msg);
+    if (drawing && ++presents == 5) std::ofstream(drawing) << "drawing";
+    if (drawing && WindowLocalIsDisplayLost()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (drawing) {
+    ASSERT_TRUE(WindowLocalIsDisplayLost()) << "the display was never lost";
+    // Calls after the loss: a shader made, a scene drawn under an occlusion query (GL
+    // calls the child never made before) and presented.
+    IDirect3DPixelShader9* late = gwtest::PixelShader(device, gwtest::kConstantPixelShader);
+    EXPECT_NE(late, nullptr);
+    if (late) late->Release();
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(S_OK, device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query));
+    ASSERT_EQ(S_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1, 0));
+    ASSERT_EQ(S_OK, device->BeginScene());
+    ASSERT_EQ(S_OK, query->Issue(D3DISSUE_BEGIN));
+    gwtest::DrawQuad(device, kWidth, kHeight, 8, 8, 24, 20, 0);
+    ASSERT_EQ(S_OK, query->Issue(D3DISSUE_END));
+    ASSERT_EQ(S_OK, device->EndScene());
+    DWORD samples = 1;
+    EXPECT_EQ(S_OK, query->GetData(&samples, sizeof samples, 0));
+    query->Release();
+    ASSERT_EQ(S_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
   }
   backBuffer->Release();
   // The window goes first: the device still draws and presents, and is released cleanly.
-  ASSERT_TRUE(DestroyWindow(window));
+  // The lost display's window has gone already, closed by the window layer.
+  if (drawing) {
+    EXPECT_FALSE(IsWindow(window));
+  } else {
+    ASSERT_TRUE(DestroyWindow(window));
+  }
   ASSERT_EQ(S_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1, 0));
   ASSERT_EQ(S_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(0u, D3D9LocalGlErrors(device));
@@ -119,6 +150,11 @@ TEST(D3D9Window, DISABLED_PresentInTheXvfbChild) {
   d3d->Release();
   D3D9LocalClearRendererSetting();
   WindowLocalReset();
+  if (drawing) {
+    // The libraries over the lost connection would speak to the server at exit.
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
 }
 
 std::uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
@@ -230,6 +266,78 @@ void PresentOnXvfb(const char* mode) {
   EXPECT_TRUE(whole) << "the presented frame never showed on the Xvfb screen";
   EXPECT_TRUE(stretched) << "the frame presented with rectangles never showed on the Xvfb screen";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the presenting child failed";
+}
+
+// Runs the child with OpenGL on a new Xvfb and kills the server once the child presents:
+// the child goes on drawing, presenting and releasing without the server, and ends well.
+TEST(D3D9Window, ADeviceOnAWindowGoesOnWhenTheXServerEndsUnderIt) {
+  const std::string noGl = D3D9LocalGlUnavailableReason();
+  if (!noGl.empty()) GTEST_SKIP() << "no OpenGL context can be made: " << noGl;
+  const char* xvfb = "/usr/bin/Xvfb";
+  ASSERT_EQ(access(xvfb, X_OK), 0) << "Xvfb is not installed (scripts/packages.txt lists xvfb)";
+  const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_lost_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  int displayPipe[2];
+  ASSERT_EQ(pipe(displayPipe), 0);
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    close(displayPipe[0]);
+    const std::string fd = std::to_string(displayPipe[1]);
+    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(displayPipe[1]);
+  char number[16] = {};
+  ssize_t got = 0;
+  for (ssize_t n; got < 15 && (n = read(displayPipe[0], number + got, 15 - static_cast<size_t>(got))) > 0;) {
+    got += n;
+    if (std::strchr(number, '\n')) break;
+  }
+  close(displayPipe[0]);
+  ASSERT_GT(got, 0) << "Xvfb did not start";
+  const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+  const std::string drawing = dir + "/drawing";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    setenv("GW_D3D9_SCREENSHOT_DONE", (dir + "/never").c_str(), 1);
+    setenv("GW_D3D9_WINDOW_RENDERER", "gl", 1);
+    setenv("GW_D3D9_DRAWING", drawing.c_str(), 1);
+    execl(self, self, "--gtest_also_run_disabled_tests", "--gtest_filter=D3D9Window.DISABLED_PresentInTheXvfbChild",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  bool ended = false;
+  auto start = std::chrono::steady_clock::now();
+  while (!std::filesystem::exists(drawing) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    if ((ended = waitpid(child, &status, WNOHANG) == child)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool drew = std::filesystem::exists(drawing);
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  start = std::chrono::steady_clock::now();
+  while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(drew) << "the child never presented on its window";
+  EXPECT_TRUE(ended) << "the child still ran a minute after its X server ended";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed after the loss";
 }
 
 TEST(D3D9Window, FramesDrawnWithOpenGlShowInAScreenshotOfTheWindow) {

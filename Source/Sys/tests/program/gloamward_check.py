@@ -6151,6 +6151,131 @@ def case_sample_session_in_a_window():
     check_window_pictures(images, kept)
 
 
+# Under the sanitizers a report of a fault in the program (or a data race under TSan).
+SANITIZER_WORDS = ("runtime error:", "AddressSanitizer", "LeakSanitizer", "ThreadSanitizer")
+# How long the program may take to stop once its X server has gone.
+DISPLAY_LOST_STOP_S = 90
+
+
+def start_in_a_window(args, script, display, log):
+    """Starts the program with the arguments, the script and a report in a window of the X
+    server `display`, drawn with OpenGL on the window, its output (stdout and stderr) going
+    to the file `log`, saves and settings in the run's scratch folders as for run(); the
+    process."""
+    path = os.path.join(SCRATCH, "script.txt")
+    with open(path, "w") as f:
+        f.write(script)
+    command = [PROGRAM, "--skip-logos", "--answer-dialogs"] + list(args) + ["--input-script", path, "--report",
+                                                                          report_path()]
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11")
+    env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
+    env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
+    renderer_env(env, command, "gl")
+    with open(log, "w") as out:
+        return subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, cwd=SCRATCH, env=env)
+
+
+def wait_for_words(process, log, words, limit):
+    """Waits until the file `log` holds the words or the process ends (at most `limit`
+    seconds); whether the words came."""
+    deadline = time.time() + limit
+    while time.time() < deadline:
+        with open(log, errors="replace") as f:
+            if words in f.read():
+                return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.05)
+    return False
+
+
+def case_sample_display_lost_in_a_window():
+    # The program plays in a window of an X server of its own, and the server ends under it
+    # just as the system menu's quit saves the character in play: the program notices the
+    # lost connection, closes its window and shuts down as after a closed window (its
+    # threads stopped, the save finished or given up), telling why, with the exit code 1,
+    # within a bounded time, with no sanitizer report. The save folder stays whole: no
+    # temporary file is left, and the next start reads the save file (the character saved
+    # in slot 0 when the save was done before the end, the profile alone otherwise).
+    # First a start without a window makes the save file with its profile.
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    check(p.returncode == 0 and r["game_data"]["last_save_result"] == 0, "the save file was not made: %s" %
+          r["game_data"], p)
+    path = save_file()
+    folder = os.path.dirname(path)
+    check(os.path.exists(path), "no save file at %s" % path, p)
+    made = read_bytes(path)
+    # The script's wait at the quit's frame holds for a file that never comes: its line in
+    # the output tells the check the frame has come.
+    marker = "gloamward: input script waits at frame %d" % QUIT_AT
+    script = "%d wait %s\n" % (QUIT_AT, os.path.join(SCRATCH, "never"))
+    args = ["--map", SAVED_MAP, "--menu-state-at", str(QUIT_AT), "135", "1", "--frames", str(QUIT_AT + 3000)]
+    xfolder = os.path.join(SCRATCH, "x")
+    os.makedirs(xfolder)
+    log = os.path.join(SCRATCH, "window.log")
+    for attempt in range(4):
+        server, display = start_xvfb(xfolder)
+        game = start_in_a_window(args, script, display, log)
+        try:
+            reached = wait_for_words(game, log, marker, 1200)
+            if reached:
+                server.kill()
+                server.wait()
+                lost_at = time.time()
+                try:
+                    game.wait(timeout=DISPLAY_LOST_STOP_S)
+                except subprocess.TimeoutExpired:
+                    pass
+                took = time.time() - lost_at
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+                ended = False
+            else:
+                ended = True
+            if server.poll() is None:
+                server.terminate()
+                server.wait()
+        with open(log, errors="replace") as f:
+            output = f.read()
+        # A windowed run started beside another one sometimes gets no window and ends
+        # before its first frame: it is made again, a little later each time.
+        if reached or "gloamward: 0 frames run" not in output:
+            break
+        time.sleep(2 + 3 * attempt)
+    if "drawing in memory only" in output:
+        raise Skipped("no OpenGL context on the X server's window: %s" %
+                      [line for line in output.splitlines() if "drawing in memory only" in line][0])
+    check(reached, "the run never reached frame %d:\n%s" % (QUIT_AT, output[-3000:]))
+    check(ended, "the program still ran %d s after its X server ended:\n%s" % (DISPLAY_LOST_STOP_S, output[-3000:]))
+    print("the program stopped %.1f s after its X server ended" % took)
+    check(game.returncode == 1, "exit code %s, not 1:\n%s" % (game.returncode, output[-3000:]))
+    check("Window: the X connection to %s was lost" % display in output, "no word of the lost connection:\n%s" %
+          output[-3000:])
+    check("gloamward: stopped: the connection to the display %s was lost" % display in output,
+          "the end does not say why:\n%s" % output[-3000:])
+    check("shut down" in output and "the program ends at once" not in output,
+          "the program did not go through its shutdown:\n%s" % output[-3000:])
+    for words in SANITIZER_WORDS:
+        check(words not in output, "a sanitizer report (%s):\n%s" % (words, output[-6000:]))
+    r = read_report()
+    check(r["exit_reason"] == "display lost" and r["frames"] >= QUIT_AT, "the report: %s %s" %
+          (r.get("exit_reason"), r.get("frames")))
+    # The save folder: the save file alone, no temporary file beside it.
+    left = sorted(os.listdir(folder))
+    check(left == [os.path.basename(path)], "the save folder holds %s" % left)
+    # The save in play was written whole (its slot in use) or not at all (the file as it
+    # was); either way the next start reads the profile back.
+    saved = read_bytes(path) != made
+    print("the save in play was %s when the program stopped" % ("written" if saved else "not written"))
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    data = r["game_data"]
+    check(p.returncode == 0 and data["last_load_result"] == 0, "the save file does not read back: %s" % data, p)
+    check(data["profile_slots_used"][0] == (1 if saved else 0),
+          "slot 0 in use: %s, the file %s" % (data["profile_slots_used"], "changed" if saved else "unchanged"), p)
+
+
 def soak_session(opened, runs):
     """The input lines of `runs` runs of the session in one launch for a title that opened in
     frame `opened`: the first as in one launch; each further run, from the load at the end
