@@ -21,6 +21,7 @@
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/D3D9/tests/D3D9GlTestSupport.h"
+#include "Platform/TestSupport/PrivateXServer.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace d3d9_window_test {
@@ -194,27 +195,10 @@ void PresentOnXvfb(const char* mode) {
   const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_" + mode + "_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  int displayPipe[2];
-  ASSERT_EQ(pipe(displayPipe), 0);
-  const pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    close(displayPipe[0]);
-    const std::string fd = std::to_string(displayPipe[1]);
-    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-fbdir", dir.c_str(), "-nolisten",
-          "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(displayPipe[1]);
-  char number[16] = {};
-  ssize_t got = 0;
-  for (ssize_t n; got < 15 && (n = read(displayPipe[0], number + got, 15 - static_cast<size_t>(got))) > 0;) {
-    got += n;
-    if (std::strchr(number, '\n')) break;
-  }
-  close(displayPipe[0]);
-  ASSERT_GT(got, 0) << "Xvfb did not start";
-  const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+  const gwtest::PrivateXServer x = gwtest::StartPrivateXServer(dir);
+  ASSERT_GT(x.pid, 0) << "Xvfb did not start";
+  const pid_t server = x.pid;
+  const std::string display = x.display;
   const std::string done = dir + "/done";
 
   char self[4096] = {};
@@ -278,27 +262,10 @@ TEST(D3D9Window, ADeviceOnAWindowGoesOnWhenTheXServerEndsUnderIt) {
   const std::string dir = ::testing::TempDir() + "gw_d3d9_xvfb_lost_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  int displayPipe[2];
-  ASSERT_EQ(pipe(displayPipe), 0);
-  const pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    close(displayPipe[0]);
-    const std::string fd = std::to_string(displayPipe[1]);
-    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(displayPipe[1]);
-  char number[16] = {};
-  ssize_t got = 0;
-  for (ssize_t n; got < 15 && (n = read(displayPipe[0], number + got, 15 - static_cast<size_t>(got))) > 0;) {
-    got += n;
-    if (std::strchr(number, '\n')) break;
-  }
-  close(displayPipe[0]);
-  ASSERT_GT(got, 0) << "Xvfb did not start";
-  const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+  const gwtest::PrivateXServer x = gwtest::StartPrivateXServer();
+  ASSERT_GT(x.pid, 0) << "Xvfb did not start";
+  const pid_t server = x.pid;
+  const std::string display = x.display;
   const std::string drawing = dir + "/drawing";
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);

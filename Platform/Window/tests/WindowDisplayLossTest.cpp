@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/TestSupport/PrivateXServer.h"
 #include "Platform/Window/Win32Window.h"
 
 namespace window_loss_test {
@@ -134,35 +135,13 @@ struct ChildRun {
 // Runs the child on a new Xvfb (`stuck`: with GW_WINDOW_LOSS_STUCK) and kills the server
 // once the child draws.
 void RunChildOnXvfb(bool stuck, ChildRun* run, std::string* display) {
-  const char* xvfb = "/usr/bin/Xvfb";
   const std::string dir = ::testing::TempDir() + "gw_window_loss_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  int displayPipe[2];
-  ASSERT_EQ(pipe(displayPipe), 0);
-  const pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    close(displayPipe[0]);
-    const std::string fd = std::to_string(displayPipe[1]);
-    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(displayPipe[1]);
-  char number[16] = {};
-  ssize_t got = 0;
-  for (ssize_t n; got < 15 && (n = read(displayPipe[0], number + got, 15 - static_cast<size_t>(got))) > 0;) {
-    got += n;
-    if (std::strchr(number, '\n')) break;
-  }
-  close(displayPipe[0]);
-  if (got <= 0) {
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-    FAIL() << "Xvfb did not start";
-  }
-  *display = ":" + std::string(number, std::strcspn(number, "\n"));
+  const gwtest::PrivateXServer x = gwtest::StartPrivateXServer();
+  if (x.pid <= 0) FAIL() << "Xvfb did not start";
+  const pid_t server = x.pid;
+  *display = x.display;
   const std::string ready = dir + "/ready";
   const std::string log = dir + "/child.log";
 
