@@ -484,7 +484,13 @@ void ZarnNetBloodMessageDb::EraseMyMessage(tl_uint32 high, tl_uint32 low) {
 
 void ZarnNetBloodMessageDb::RememberRead(ZarnNetBloodMessageDbItem* item) {
   if (!IsOnline() || !item) return;
-  if (!read_.PushBack(item)) return;
+  // A message read again moves to the newest place: one entry per message, so the entry
+  // that leaves the list is the only one that refers to its item.
+  if (item->flags & Item::kRead) read_.Remove(item);
+  if (!read_.PushBack(item)) {
+    item->flags &= ~Item::kRead;
+    return;
+  }
   item->flags |= Item::kRead;
   while (read_.Count() > kMaxRead) static_cast<Item*>(read_.PopFront())->flags &= ~Item::kRead;
 }

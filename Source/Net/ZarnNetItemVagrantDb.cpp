@@ -406,6 +406,10 @@ void ZarnNetItemVagrantDb::SetEnemyKilled(tl_int32 entityId) {
   raiseRequest = true;
 }
 
+void ZarnNetItemVagrantDb::RequestRestrictionRaise() {
+  if (GetVagrantWorldLinks().IsOwnWorld()) raiseRequest = true;
+}
+
 void ZarnNetItemVagrantDb::ResetOnGameDataClear() {
   while (void* item = items_.PopFront()) TLDelete(static_cast<VagrantItem*>(item));
   level = 0;

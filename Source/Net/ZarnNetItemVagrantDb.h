@@ -156,6 +156,8 @@ class ZarnNetItemVagrantDb : public ZarnNetDb {
   void SetEventSuppression(bool on);
   tl_int32 GetEnemyDropLot(tl_int32 entityId) const;
   void SetEnemyKilled(tl_int32 entityId);
+  // A vagrant picked up: in one's own world the restriction rises at the next update.
+  void RequestRestrictionRaise();
 
   // Takes nothing; answers the new item or null when refused.
   ZarnNetItemVagrantDbItem* AddItem(const VagrantRecord& record, bool received);

@@ -116,8 +116,10 @@ ZarnNetSpiritualStatueDbItem* ZarnNetSpiritualStatueDb::AddItem(ZarnNetSpiritual
 
 void ZarnNetSpiritualStatueDb::MatchItem(ZarnNetSpiritualStatueDbItem* item) {
   if (!item || item->inUse) return;
+  // The walk goes over every object, keeping the first that may show the item: a place
+  // taken further on still keeps a received statue from every object.
   Object* candidate = nullptr;
-  for (ZarnNetPtrList::Node* n = objects_.First(); n && !candidate; n = n->next) {
+  for (ZarnNetPtrList::Node* n = objects_.First(); n; n = n->next) {
     Object* object = static_cast<Object*>(n->value);
     if (object->item) {
       if (NetDistanceSquared(object->item->record.position, item->record.position) >= kSamePlaceSquared) continue;
@@ -127,8 +129,8 @@ void ZarnNetSpiritualStatueDb::MatchItem(ZarnNetSpiritualStatueDbItem* item) {
       if (object->item->own) continue;
       object->item->inUse = false;
       object->item = nullptr;
-      if (Fits(*object, *item)) candidate = object;
-    } else if (Fits(*object, *item)) {
+      if (!candidate && Fits(*object, *item)) candidate = object;
+    } else if (!candidate && Fits(*object, *item)) {
       candidate = object;
     }
   }

@@ -171,6 +171,11 @@ class ProgramMapItemLinks : public MapItemLinks {
     record.bits = leaving.packed & 0x3FFFFFFFu;
     store->AddLocalDrop(record);
   }
+  void NoteVagrantPickedUp() override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr)
+      store->RequestRestrictionRaise();
+  }
   bool SetCorpseShine(tl_int32 owner, tl_int32 effectId, bool on) override {
     return SwitchChrShineTreasure(owner, effectId, on);
   }

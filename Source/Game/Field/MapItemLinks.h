@@ -64,6 +64,9 @@ class MapItemLinks {
   };
   virtual void OfferVagrantRecord(const VagrantRecord& record) { (void)record; }
   virtual void MarkVagrantStoreChanged() {}
+  // The player picked up a vagrant item: in the player's own world the store raises its
+  // restriction on vagrants.
+  virtual void NoteVagrantPickedUp() {}
 
   // Takes the store's next record of the block (its ground handle lies in that block
   // slot); false when there is none.

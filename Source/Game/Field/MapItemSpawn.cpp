@@ -260,6 +260,7 @@ void MapItemManImpl::PickUp(tl_int32 key) {
   const MapItemContents contents = entry->record.contents;
   RemoveItem(key, true);
   Give(contents);
+  if ((key & 0xF) == kMapItemVagrant) GetMapItemLinks().NoteVagrantPickedUp();
 }
 
 void MapItemManImpl::Give(const MapItemContents& contents) {

@@ -246,6 +246,26 @@ TEST_F(StatueTest, APlaceTakenByAShownStatueKeepsReceivedOnesAwayButNotOwnOnes) 
   EXPECT_EQ(views[0].position[0], 1.2f);
 }
 
+// The place is taken wherever the showing object stands in the list: a free object that
+// comes before it does not show the statue either.
+TEST_F(StatueTest, AReceivedStatueByATakenPlaceIsShownByNoObjectBeforeOrAfter) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  ASSERT_NE(Db()->RegisterObject(1, 200, 9), nullptr);  // free, fits only map 200
+  ASSERT_NE(Db()->RegisterObject(2, 100, 0), nullptr);
+  ASSERT_NE(Db()->RegisterObject(3, 200, 9), nullptr);  // free, after the taken place
+  Receive(peer, Statue('A', 1, 100, 1.0f, 0));          // shown by object 2
+  Receive(peer, Statue('B', 1, 200, 1.5f, 0));          // within 0.7 of it
+  Receive(peer, Statue('C', 1, 200, 9.0f, 0));          // elsewhere: object 1 shows it
+  Db()->Update(0.0f);
+  ZarnNetSpiritualStatueDb::ObjectView views[3];
+  ASSERT_EQ(Db()->ListObjects(views, 3), 3);
+  EXPECT_EQ(views[0].flags, 1u);
+  EXPECT_EQ(views[0].position[0], 9.0f);
+  EXPECT_EQ(views[1].position[0], 1.0f);
+  EXPECT_EQ(views[2].flags, 0u);
+  EXPECT_FALSE(Db()->GetItem(1)->inUse);
+}
+
 TEST_F(StatueTest, PastSixtyFourTheOldestReceivedGoAndOwnNever) {
   Peer peer(Db(), 'P', 20.0f, 3, 0);
   const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
@@ -611,7 +631,10 @@ TEST_F(BloodMessageTest, ASeventhMessageRetiresTheOldestAndErasingZeroRetiresAll
   Write(30.0f);
   EXPECT_EQ(Db()->GetOwnCount(), 6);
   EXPECT_NE(Db()->GetOwn(0)->record.serialLow, oldest);
+  // The retired request is dismantled at the next update: until then its instance and
+  // its item stay.
   EXPECT_EQ(Db()->GetItemCount(), 7);
+  EXPECT_EQ(Db()->GetOwnInsMan()->GetCount(), 7);
   Db()->Update(0.0f);
   EXPECT_EQ(Db()->GetItemCount(), 6);
   EXPECT_EQ(Db()->GetOwnInsMan()->GetCount(), 6);
@@ -722,6 +745,36 @@ TEST_F(BloodMessageTest, ReadingADeliveredMessageRemembersItForOneRating) {
   Db()->Update(0.0f);
   EXPECT_EQ(world.closes, 1);
   EXPECT_EQ(Db()->GetDeliveredInsMan()->GetTarget(), nullptr);
+}
+
+// A message read a second time keeps one entry, moved to the newest place: the oldest
+// entry to leave is then never a second reference to an item that may age away.
+TEST_F(BloodMessageTest, AMessageReadAgainKeepsOneEntryInTheReadList) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  for (tl_uint32 i = 1; i <= 9; ++i) Receive(peer, Message('A', i, static_cast<tl_float32>(i)));
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 9);
+  ZarnNetBloodMessageDbItem* again = Db()->GetItem(0);
+  Db()->RememberRead(again);
+  Db()->RememberRead(Db()->GetItem(1));
+  Db()->RememberRead(again);
+  std::vector<BloodMessageRatingEntry> entries;
+  Db()->CollectRatingEntries(entries);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].serialLow, 2u);
+  EXPECT_EQ(entries[1].serialLow, 1u);
+  // Seven more reads push out the oldest (serial 2); the one read again stays read.
+  for (tl_int32 i = 2; i < 9; ++i) Db()->RememberRead(Db()->GetItem(i));
+  EXPECT_EQ(Db()->GetReadCount(), 8);
+  EXPECT_TRUE(again->flags & ZarnNetBloodMessageDbItem::kRead);
+  EXPECT_FALSE(Db()->GetItem(1)->flags & ZarnNetBloodMessageDbItem::kRead);
+  // Past their lifetime the unread one goes, the read ones stay, and every entry is held.
+  Db()->Update(301.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 8);
+  Db()->CollectRatingEntries(entries);
+  ASSERT_EQ(entries.size(), 8u);
+  EXPECT_EQ(entries[0].serialLow, 1u);
+  for (const BloodMessageRatingEntry& e : entries) EXPECT_NE(e.serialLow, 2u);
 }
 
 TEST_F(BloodMessageTest, AnOwnMessageIsErasedWhenTheQuestionIsAnsweredYes) {
@@ -942,7 +995,12 @@ TEST_F(VagrantTest, LocalDropsWanderByTheirLotAndTheSeventeenthPushesOutTheOldes
   ASSERT_EQ(Db()->GetItemCount(), 2);
   const ZarnNetItemVagrantDbItem* humanity = Db()->GetItem(1);
   EXPECT_EQ(humanity->record.itemId, 0x4000015E);
+  EXPECT_EQ(humanity->record.sourceItemId, 0x4000015E);
   EXPECT_EQ(humanity->record.Quantity(), 1);
+  EXPECT_EQ(humanity->record.hitId, 0x100005);
+  // Made at wander count 0, it is a fresh drop: its first wandering counts 1.
+  EXPECT_EQ(humanity->record.WanderCount(), 1);
+  EXPECT_FALSE(humanity->Received());
   EXPECT_TRUE(humanity->Humanity());
   for (tl_int32 i = 0; i < 15; ++i) Db()->AddLocalDrop(Vagrant(1000, 3, i));
   EXPECT_EQ(Db()->GetItemCount(), 16);
@@ -1012,6 +1070,24 @@ TEST_F(VagrantTest, AKillDropsTheLotAndRaisesTheRestriction) {
   Db()->Update(3000.0f);
   Db()->Update(0.0f);
   EXPECT_EQ(Db()->level, 0);
+}
+
+// A vagrant picked up raises the restriction at the next update, as a kill does, but only
+// in one's own world.
+TEST_F(VagrantTest, APickUpInOnesOwnWorldRaisesTheRestriction) {
+  const struct {
+    bool own;
+    tl_int32 level;
+  } cases[] = {{true, 1}, {false, 0}};
+  for (const auto& c : cases) {
+    Db()->ResetOnGameDataClear();
+    vworld.own = c.own;
+    Db()->RequestRestrictionRaise();
+    Db()->Update(0.0f);
+    EXPECT_EQ(Db()->level, c.level) << c.own;
+    EXPECT_FLOAT_EQ(Db()->forbidTime, c.own ? 1800.0f : 0.0f) << c.own;
+    EXPECT_FALSE(Db()->raiseRequest);
+  }
 }
 
 TEST_F(VagrantTest, OnlyTheOldestIsSentOncePerPeerAndPeersCannotForgeItems) {

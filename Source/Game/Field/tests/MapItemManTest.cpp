@@ -41,6 +41,7 @@ class RecordingLinks : public MapItemLinks {
   }
   void ReleaseEffect(tl_int32 handle) override { effects.erase(handle); }
   void OfferVagrantRecord(const VagrantRecord& record) override { offered.push_back(record); }
+  void NoteVagrantPickedUp() override { ++vagrantsPickedUp; }
   // The store's records, each taken once, only for the block its ground lies in.
   bool TakeVagrantRecord(tl_int32 block, VagrantRecord& record) override {
     for (auto it = store.begin(); it != store.end(); ++it) {
@@ -67,6 +68,7 @@ class RecordingLinks : public MapItemLinks {
   std::map<tl_int32, tl_int32> effects;  // handle -> effect id
   tl_int32 nextHandle = 1;
   std::vector<VagrantRecord> offered, store;
+  tl_int32 vagrantsPickedUp = 0;
   std::vector<tl_int32> lostOwners;
   std::vector<std::vector<tl_float32>> warps;
 };
@@ -124,6 +126,23 @@ TEST_F(MapItemManTest, TheThirtyFirstDropAndTheEleventhVagrantItemPushOutTheOlde
   // Keys carry the kind and a serial per kind from 1.
   EXPECT_EQ(1 << 4 | kMapItemVagrant, vagrantKey);
   EXPECT_EQ(1 << 4 | kMapItemDrop, firstKey);
+  // Pushed out is not picked up.
+  EXPECT_EQ(0, links_.vagrantsPickedUp);
+}
+
+// Only the player's pick-up of a vagrant item tells the store (which raises its
+// restriction); a drop picked up, or a vagrant removed otherwise, tells it nothing.
+TEST_F(MapItemManTest, PickingUpAVagrantItemTellsTheStore) {
+  const tl_int32 drop = man_->AddItem(Item(kMapItemDrop))->record.key;
+  const tl_int32 vagrant = man_->AddItem(Item(kMapItemVagrant))->record.key;
+  const tl_int32 removed = man_->AddItem(Item(kMapItemVagrant))->record.key;
+  man_->PickUp(drop);
+  EXPECT_EQ(0, links_.vagrantsPickedUp);
+  EXPECT_TRUE(man_->RemoveByKey(removed));
+  EXPECT_EQ(0, links_.vagrantsPickedUp);
+  man_->PickUp(vagrant);
+  EXPECT_EQ(nullptr, man_->FindEntryByKey(vagrant));
+  EXPECT_EQ(1, links_.vagrantsPickedUp);
 }
 
 // A loaded block lays the store's vagrants of that block, at most 8 at a time, each a
