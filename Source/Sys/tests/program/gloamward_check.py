@@ -7439,6 +7439,32 @@ def case_vagrant_enemy_carries_what_wandered_often():
     check(v["level"] == 0 and v["forbid"] == 0 and v["grace"] == 0 and len(v["enemies"]) == 1 and
           not v["enemies"][0]["dead"], "the restriction without the kill: %s" % v, p)
 
+def case_picked_up_vagrant_raises_the_restriction():
+    # A peer's vagrant wandered 9 times lies on the ground 2 m ahead of the start (goods
+    # 270). The stick walks the player up to it; standing there, nothing is taken and the
+    # restriction stays at level 0. The pick-up press (RB) takes it into the inventory, and
+    # the store raises the restriction from level 0 to 1 (forbid 1800 s counting down from
+    # the pick-up, grace 3000 s behind it), as a felled vagrant enemy does.
+    walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "760"]
+
+    def goods(r):
+        return sum(e["count"] for e in r["game_data"]["player"]["inventory"]
+                   if (e["item_id"], e["category"]) == (270, 0x40000000))
+    p, r = run_with_vagrants([9], args, script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    v = r["online"]["vagrants"]
+    check(v["ground"] == 1 and v["level"] == 0 and v["forbid"] == 0, "the vagrant without the press: %s" % v, p)
+    before = goods(r)
+    press = 690
+    p, r = run_with_vagrants([9], args, script=walk + "%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    v = r["online"]["vagrants"]
+    check(v["ground"] == 0 and goods(r) == before + 1, "the vagrant was not picked up: %s (goods 270 %d, before %d)" %
+          (v, goods(r), before), p)
+    check(v["level"] == 1 and 1790.0 < v["forbid"] < 1800.0 and v["grace"] == 3000.0,
+          "the restriction after the pick-up: %s" % v, p)
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
