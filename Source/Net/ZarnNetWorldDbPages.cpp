@@ -7,6 +7,7 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
@@ -159,8 +160,37 @@ void AddStatueTests(DbgMenuNode* node, ZarnNetSpiritualStatueDb* db, tl_int32 fi
 
 // ---- resonance and arena entrants
 
-void DrawResonanceFigures(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32) {
-  draw.PrintLineF(u"《%d》<共鳴数 《%0.3f》<共鳴率 《%d》<共鳴レベル", db->count, db->rate, db->level);
+// 0 the count, 1 the rate, 2 the level.
+void DrawResonanceFigure(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32 which) {
+  if (which == 0)
+    draw.PrintLineF(u"《%d》<共鳴数", db->count);
+  else if (which == 1)
+    draw.PrintLineF(u"《%0.3f》<共鳴率", db->rate);
+  else
+    draw.PrintLineF(u"《%d》<共鳴レベル", db->level);
+}
+
+// The i-th placed instance of a manager (null past the last or without a manager).
+const PlacedNetIns* PlacedAt(const PlacedNetIns* first, tl_int32 i) {
+  for (; first && i > 0; --i) first = first->next;
+  return first;
+}
+
+void DrawPlaced(const PlacedNetIns* ins, DbgMenuDraw& draw) {
+  if (!ins) return;
+  const MapText map(static_cast<tl_uint32>(ins->blockId));
+  draw.PrintLineF(u"%s (%0.1f, %0.1f, %0.1f):%0.1f remain:%0.1f", map.text, ins->position[0], ins->position[1],
+                  ins->position[2], ins->angle, ins->lifetime);
+}
+
+void DrawResonanceIns(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ResonanceMagicInsMan* man = db->GetInsMan();
+  DrawPlaced(man ? PlacedAt(man->First(), i) : nullptr, draw);
+}
+
+void DrawEntrantIns(ZarnNetColiseumEntrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ColiseumEntrantInsMan* man = db->GetInsMan();
+  DrawPlaced(man ? PlacedAt(man->First(), i) : nullptr, draw);
 }
 
 void DrawResonanceItem(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32 i) {
@@ -255,11 +285,16 @@ void ZarnNetResonanceMagicDb::BuildDebugPage(DbgMenuNode* root) {
   debugPage_ = AddDbgMenuStaticLabelNode(root, u"共鳴魔法 DB");
   if (!debugPage_) return;
   AddTweaker<tl_int32>(debugPage_, &debugLevel, u"【%d】<デバッグ共鳴レベル(-1:無効)", -1, 9, 1);
+  AddDbgMenuCallbackItem<ZarnNetResonanceMagicDb>(debugPage_, this, nullptr, &DrawResonanceFigure, 0);
   AddTweaker<tl_int32>(debugPage_, &resonanceMax, u"【%d】<共鳴最大数", 1, 99, 1);
-  AddDbgMenuCallbackItem<ZarnNetResonanceMagicDb>(debugPage_, this, nullptr, &DrawResonanceFigures, 0);
+  AddDbgMenuCallbackItem<ZarnNetResonanceMagicDb>(debugPage_, this, nullptr, &DrawResonanceFigure, 1);
+  AddDbgMenuCallbackItem<ZarnNetResonanceMagicDb>(debugPage_, this, nullptr, &DrawResonanceFigure, 2);
   AddLines(debugPage_, this, &DrawResonanceItem);
-  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置共鳴魔法"))
+  // The placed instances of the field's instance manager (none without a field).
+  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置共鳴魔法")) {
     AddTweaker<tl_int32>(placed, &ResonanceMagicInsMan::Limit(), u"【%d】<登録可能数", 0, 16, 1);
+    AddLines(placed, this, &DrawResonanceIns);
+  }
 }
 
 void ZarnNetColiseumEntrantDb::BuildDebugPage(DbgMenuNode* root) {
@@ -267,8 +302,10 @@ void ZarnNetColiseumEntrantDb::BuildDebugPage(DbgMenuNode* root) {
   debugPage_ = AddDbgMenuStaticLabelNode(root, u"闘技場参加者 DB");
   if (!debugPage_) return;
   AddLines(debugPage_, this, &DrawEntrant);
-  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置闘技場参加者"))
+  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置闘技場参加者")) {
     AddTweaker<tl_int32>(placed, &ColiseumEntrantInsMan::Limit(), u"【%d】<登録可能数", 0, 16, 1);
+    AddLines(placed, this, &DrawEntrantIns);
+  }
 }
 
 void ZarnNetItemVagrantDb::BuildDebugPage(DbgMenuNode* root) {
@@ -284,6 +321,10 @@ void ZarnNetItemVagrantDb::BuildDebugPage(DbgMenuNode* root) {
     AddLines(enemies, this, &DrawVagrantEnemy);
   }
   AddTweaker<tl_float32>(debugPage_, &s.redeliveryTime, u"【%0.1f】<アイテム再配信時間[sec]", 0.0f, 999.0f, 1.0f);
+  // The peers' interfaces read these at every credit step.
+  ZarnNetCreditDbIf::Setting& delivery = ZarnNetDbIfMan::ItemVagrantDelivery();
+  AddTweaker<tl_float32>(debugPage_, &delivery.period, u"【%0.1f】<配信間隔[sec]", 0.0f, 999.0f, 1.0f);
+  AddTweaker<tl_int32>(debugPage_, &delivery.maximum, u"【%d】<配信可能最大数", 0, 9, 1);
   auto addSwitch = [this](const tl_wchar* label, bool* value) {
     if (auto* item = NewDbgMenuTweaker_Bool<3>(label, value, 1)) {
       if (!debugPage_->AddChild(item, true)) DbgMenuDeleteEntry(item);

@@ -1286,6 +1286,78 @@ TEST_F(WorldDbTest, EachWorldDatabaseHangsItsPageUnderTheManagersAndTakesItAlong
   delete root;
 }
 
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Every line a page and its sub-pages draw, in order.
+void PageLines(const DbgMenuItemNode* node, std::vector<std::u16string>& out) {
+  for (tl_size i = 0; i < node->GetChildCount(); ++i) {
+    DbgMenuItem* child = node->GetChild(i);
+    dbgmenutest::RecordingDraw draw;
+    child->Draw(draw, 0);
+    out.insert(out.end(), draw.lines.begin(), draw.lines.end());
+    if (auto* sub = dynamic_cast<const DbgMenuItemNode*>(child)) PageLines(sub, out);
+  }
+}
+
+// The resonance page tells its count, rate and level as three labels and lists the placed
+// instances of the field's manager; the arena page lists its placed entrants; the vagrant
+// page carries the peers' delivery interval and maximum, which the interfaces read.
+TEST_F(WorldDbTest, ThePagesListThePlacedInstancesAndTheVagrantDelivery) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(root);
+  auto* resonance = static_cast<ZarnNetResonanceMagicDb*>(manager->GetDbAt(10));
+  auto* entrants = static_cast<ZarnNetColiseumEntrantDb*>(manager->GetDbAt(13));
+  resonance->CreateInsMan();
+  entrants->CreateInsMan();
+  const tl_float32 at[3] = {1.0f, 0.0f, 2.0f};
+  ASSERT_TRUE(resonance->GetInsMan()->PlaceIns(0x0A000000, at, 0.5f));
+  ASSERT_TRUE(entrants->GetInsMan()->PlaceIns(ZarnNetColiseumEntrantDb::kArenaMap, at, 0.25f));
+  const struct {
+    ZarnNetDb* db;
+    std::vector<std::u16string> wanted;
+  } cases[] = {
+      {resonance,
+       {u"《0》<共鳴数", u"《0.000》<共鳴率", u"《0》<共鳴レベル",
+        u"m10_00_00_00 (1.0, 0.0, 2.0):0.5 remain:30.0"}},
+      {entrants, {u"m12_01_00_00 (1.0, 0.0, 2.0):0.2 remain:30.0"}},
+      {manager->GetDbAt(9), {u"【120.0】<配信間隔[sec]", u"【1】<配信可能最大数"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::u16string> lines;
+    PageLines(static_cast<DbgMenuItemNode*>(c.db->GetDebugPage()), lines);
+    for (const std::u16string& want : c.wanted) {
+      bool found = false;
+      for (const std::u16string& line : lines) found = found || line.find(want) != std::u16string::npos;
+      std::string seen;
+      for (const std::u16string& line : lines) seen += Utf8(line) + " | ";
+      EXPECT_TRUE(found) << Utf8(want) << " among " << seen;
+    }
+  }
+  // Without a field the instance lines are gone.
+  resonance->DestroyInsMan();
+  std::vector<std::u16string> lines;
+  PageLines(static_cast<DbgMenuItemNode*>(resonance->GetDebugPage()), lines);
+  for (const std::u16string& line : lines) EXPECT_EQ(line.find(u"remain:"), std::u16string::npos);
+  ZarnNetManImp::Destroy();
+  manager = ZarnNetManImp::Create(7, &surveillance);
+  delete root;
+}
+
 TEST_F(StatueTest, ThePageTestEntriesActOnlyOnTheTwoButtonDecide) {
   DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
   manager->BuildDebugPage(root);
