@@ -226,6 +226,11 @@ void LeaveMagicHook(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
 }
 // The event-meddle id to the other worlds.
 void SendEventMeddle(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) { EventOnlineLinks::Get().SendEventMeddle(I32(a, 0)); }
+// The written messages placed with the entity id (both instance managers) are enabled or
+// disabled.
+void EnableMessages(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  EventOnlineLinks::Get().SetMessagesEnabled(I32(a, 0), ArgOn(a, 4));
+}
 // The arena's ranking uploads of the three categories (rows 37, 38 and 39).
 template <tl_int32 kCategory>
 void UploadArenaRecord(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
@@ -243,7 +248,8 @@ const EmevdInstructionRow kBank2003[] = {
     {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},
     {27, &ReturnMapSelect, 0},      {28, &UnlockAchievement, 4},    {29, &AddTendency, 2},
     {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {36, &GetRateItemIgnoreMultiplay, 4},
-    {40, &LeaveMagicHook, 0},       {16, &SendEventMeddle, 4},      {37, &UploadArenaRecord<0>, 0},
+    {40, &LeaveMagicHook, 0},       {16, &SendEventMeddle, 4},      {26, &EnableMessages, 5},
+    {37, &UploadArenaRecord<0>, 0},
     {38, &UploadArenaRecord<1>, 0}, {39, &UploadArenaRecord<2>, 0},
 };
 

@@ -129,6 +129,8 @@ class EventOnlineLinks {
   // The event files' online requests: an event-meddle id sent to the other worlds, and the
   // local player's arena upload of a category (0 one on one, 1 two on two, 2 battle royale).
   virtual void SendEventMeddle(tl_int32 id) { (void)id; }
+  // The written messages placed with the event entity id show (on) or stay hidden.
+  virtual void SetMessagesEnabled(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
   virtual void UploadArenaRecord(tl_int32 category) { (void)category; }
   // The map-record request of the event files (value, id, map key): the map object with
   // the entity id becomes a statue object of the map key ((area << 8 | block) << 16, or

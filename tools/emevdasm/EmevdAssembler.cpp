@@ -267,6 +267,7 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {2003, 22, "SetEventFlagRange", {{"first", 'i', 0}, {"last", 'i', 4}, {"on", 'B', 8}}},
       {2003, 23, "SetEventWordB", {{"value", 'i', 0}}},
       {2003, 24, "RemoveItem", {{"kind", 'i', 0}, {"item", 'i', 4}, {"count", 'i', 8}}},
+      {2003, 26, "EnableMessages", {{"id", 'i', 0}, {"on", 'B', 4}}},
       {2003, 27, "ReturnMapSelect", {}},
       {2003, 28, "UnlockAchievement", {{"index", 'i', 0}}},
       {2003, 29, "AddTendency", {{"kind", 'B', 0}, {"amount", 'B', 1}}},

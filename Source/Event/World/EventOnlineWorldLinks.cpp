@@ -8,6 +8,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
@@ -66,6 +67,7 @@ ZarnNetBonfireDb* BonfireDb() { return ZarnNetBonfireDb::Find(); }
 // The network manager's ranking database's place.
 constexpr tl_int32 kRankingDbIndex = 11;
 constexpr tl_int32 kStatueDbIndex = 7;
+constexpr tl_int32 kMessageDbIndex = 4;
 
 class OnlineWorldLinks : public EventOnlineLinks {
  public:
@@ -193,6 +195,11 @@ class OnlineWorldLinks : public EventOnlineLinks {
   }
   bool IsOwnSignPosted(tl_int32 kind) override { return OwnSignPosted(kind); }
   void SendEventMeddle(tl_int32 id) override { BroadcastEventMeddle(id); }
+  void SetMessagesEnabled(tl_int32 entityId, bool on) override {
+    ZarnNetManImp* net = ZarnNetManImp::GetInstance();
+    auto* messages = net ? dynamic_cast<ZarnNetBloodMessageDb*>(net->GetDbAt(kMessageDbIndex)) : nullptr;
+    if (messages) messages->SetEnabledByEntityId(on, entityId);
+  }
   // The statue database takes the object (it refuses an entity id it already holds).
   void RegisterMapRecord(tl_int32 value, tl_int32 id, tl_uint32 mapKey) override {
     ZarnNetManImp* net = ZarnNetManImp::GetInstance();

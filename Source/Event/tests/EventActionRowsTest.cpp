@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -371,19 +372,25 @@ TEST_F(EventActionRowsTest, GameWordsAndTheSaveRequest) {
 }
 
 // The online requests: the event-meddle id goes to the other worlds, rows 37-39 upload the
-// arena's three categories; a meddle row without its id sends nothing.
+// arena's three categories, row 26 enables or disables the written messages of an entity;
+// a meddle row without its id sends nothing.
 TEST_F(EventActionRowsTest, TheOnlineRowsSendTheMeddleIdAndTheArenaUploads) {
   struct Online : EventOnlineLinks {
     Online() { EventOnlineLinks::Set(this); }
     ~Online() override { EventOnlineLinks::Set(nullptr); }
     void SendEventMeddle(tl_int32 id) override { sent.push_back(id); }
     void UploadArenaRecord(tl_int32 category) override { uploads.push_back(category); }
+    void SetMessagesEnabled(tl_int32 id, bool on) override { messages.push_back({id, on ? 1 : 0}); }
     std::vector<tl_int32> sent, uploads;
+    std::vector<std::pair<tl_int32, tl_int32>> messages;
   } online;
-  Start("event 11000000\n2003[16] id=11000190\n2003[37]\n2003[38]\n2003[39]\n");
+  Start("event 11000000\n2003[16] id=11000190\n2003[37]\n2003[38]\n2003[39]\n"
+        "2003[26] id=1000900 on=0\n2003[26] id=1000901 on=1\n");
   list.Update(0.033f);
   EXPECT_EQ(std::vector<tl_int32>{11000190}, online.sent);
   EXPECT_EQ((std::vector<tl_int32>{0, 1, 2}), online.uploads);
+  // Row 26: the written messages placed with the entity id, hidden or shown.
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{1000900, 0}, {1000901, 1}}), online.messages);
 }
 
 // The map-record row names its map by area and block (area 99: any map) and passes the
