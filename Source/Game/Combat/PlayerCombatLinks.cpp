@@ -32,6 +32,7 @@
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
@@ -129,6 +130,14 @@ class CombatPlayerLinks : public PlayerInsLinks {
     if (messages)
       messages->WriteBloodMessage(position, param, static_cast<tl_uint32>(mapId), yaw,
                                   static_cast<tl_int16>(templateId), static_cast<tl_int16>(second));
+  }
+  // The bonfire the player last rested at through its talk (its entity id + 1000, -1 for
+  // none); the game manager keeps no state that holds the rest back.
+  bool GetRestBonfireValue(tl_int32& value) override {
+    const GameMan* game = GameMan::GetInstance();
+    if (!game) return false;
+    value = game->lastBonfireId;
+    return true;
   }
   tl_int32 LookupBonfireLevelValue(tl_int32 key) override {
     ZarnNetBonfireDb* bonfires = ZarnNetBonfireDb::Find();

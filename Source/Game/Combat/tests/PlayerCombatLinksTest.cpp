@@ -22,6 +22,7 @@
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace {
 
@@ -65,6 +66,21 @@ TEST(PlayerCombatLinks, TheHoldRequestCancelsTheLock) {
 // A goods use that asks first: the question is the general dialog of type 8 with the
 // use's message and buttons 3 and 4; its answer reaches the player, and closing it drops
 // the request. Without the menus there is no dialog and no answer.
+// The rest's bonfire value is the bonfire the player last rested at through its talk, as
+// the game manager keeps it; without the game manager there is none.
+TEST(PlayerCombatLinks, TheRestsBonfireValueIsTheGameManagersLastBonfire) {
+  tl_int32 value = 0;
+  EXPECT_FALSE(GetPlayerInsLinks().GetRestBonfireValue(value));
+  GameMan::Create();
+  ASSERT_NE(GameMan::GetInstance(), nullptr);
+  for (tl_int32 last : {-1, 2950}) {
+    GameMan::GetInstance()->lastBonfireId = last;
+    ASSERT_TRUE(GetPlayerInsLinks().GetRestBonfireValue(value));
+    EXPECT_EQ(value, last);
+  }
+  GameMan::Destroy();
+}
+
 TEST(PlayerCombatLinks, AUseThatAsksFirstPutsUpTheGeneralDialogAndReadsItsAnswer) {
   PlayerInsLinks& links = GetPlayerInsLinks();
   links.RequestGeneralDialog(10010);
