@@ -41,6 +41,13 @@ void Packet(tl_uint8 (&out)[8], tl_uint8 message, bool variantA, bool humanity, 
 
 }  // namespace
 
+// Without the item texts of the game: the packed id in hexadecimal.
+std::u16string VagrantWorldLinks::ItemIdText(tl_int32 itemId) {
+  char narrow[12];
+  std::snprintf(narrow, sizeof narrow, "%08X", static_cast<tl_uint32>(itemId));
+  return std::u16string(narrow, narrow + std::strlen(narrow));
+}
+
 VagrantWorldLinks& GetVagrantWorldLinks() { return *g_vagrantLinks; }
 void SetVagrantWorldLinks(VagrantWorldLinks* links) { g_vagrantLinks = links ? links : &g_baseVagrantLinks; }
 

@@ -6,6 +6,8 @@
 // enemies back for a while. Items and the restriction state go into the save data.
 #pragma once
 
+#include <string>
+
 #include "Source/Net/ZarnNetDb.h"
 
 namespace NS_ZARN {
@@ -51,6 +53,10 @@ class VagrantWorldLinks {
     tl_int32 maxQuantity = 0;
   };
   virtual ~VagrantWorldLinks() {}
+  // The debug lines' texts of a packed item id: its kind and number, and its name (empty
+  // when the game has none).
+  virtual std::u16string ItemIdText(tl_int32 itemId);
+  virtual std::u16string ItemName(tl_int32 itemId) { return (void)itemId, std::u16string(); }
   // The item's parameter row of its category (weapon, protector, accessory, goods); false
   // for another category or a missing row.
   virtual bool GetItemRow(tl_int32 itemId, ItemRow* row) { return (void)itemId, (void)row, false; }

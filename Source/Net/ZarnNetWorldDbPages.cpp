@@ -217,10 +217,13 @@ void DrawVagrant(ZarnNetItemVagrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
   const ZarnNetItemVagrantDbItem* item = db->GetItem(i);
   if (!item) return;
   const VagrantRecord& r = item->record;
-  draw.PrintLineF(u"%s%08X<%08X> x%d(%d) %08X(%0.1f %0.1f %0.1f :%0.1f)%d<%0.2f>", YesNoMark(item->Received()),
-                  static_cast<tl_uint32>(r.itemId), static_cast<tl_uint32>(r.sourceItemId), r.Quantity(),
-                  r.Durability(), static_cast<tl_uint32>(r.hitId), r.position[0], r.position[1], r.position[2],
-                  r.angle, r.WanderCount(), item->cooldown);
+  VagrantWorldLinks& links = GetVagrantWorldLinks();
+  const std::u16string id = links.ItemIdText(r.itemId), name = links.ItemName(r.itemId),
+                       source = links.ItemIdText(r.sourceItemId);
+  draw.PrintLineF(u"%s%s(%s)<%s> x%d(%d) %08X(%0.1f %0.1f %0.1f :%0.1f)%d<%0.2f>", YesNoMark(item->Received()),
+                  id.c_str(), name.c_str(), source.c_str(), r.Quantity(), r.Durability(),
+                  static_cast<tl_uint32>(r.hitId), r.position[0], r.position[1], r.position[2], r.angle,
+                  r.WanderCount(), item->cooldown);
 }
 
 void DrawVagrantEnemy(ZarnNetItemVagrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
@@ -232,10 +235,12 @@ void DrawVagrantEnemy(ZarnNetItemVagrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
     return;
   }
   const tl_wchar* state = (slot->flags & Slot::kKilled) ? u"△" : (slot->flags & Slot::kAppeared) ? u"◎" : u"○";
-  draw.PrintLineF(u"%s%s%s wbi:%d entity:%d drop:%d←%08X Count:%d AppearWait:%0.1f", state,
+  VagrantWorldLinks& links = GetVagrantWorldLinks();
+  const std::u16string id = links.ItemIdText(slot->vagrant.itemId), name = links.ItemName(slot->vagrant.itemId);
+  draw.PrintLineF(u"%s%s%s wbi:%d entity:%d drop:%d←%s(%s) Count:%d AppearWait:%0.1f", state,
                   (slot->flags & Slot::kHumanity) ? u"H" : u"I", (slot->flags & Slot::kVariantA) ? u"A" : u"B",
-                  slot->block, slot->entityId, slot->dropLot, static_cast<tl_uint32>(slot->vagrant.itemId),
-                  slot->vagrant.WanderCount(), slot->appearWait);
+                  slot->block, slot->entityId, slot->dropLot, id.c_str(), name.c_str(), slot->vagrant.WanderCount(),
+                  slot->appearWait);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/ItemLot.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Game/Field/MapItemDebug.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -323,6 +324,15 @@ class ProgramBulletLinks : public BulletLinks {
 // enemies (the characters its collision parts name), hidden, shown and given their
 // variant.
 class ProgramVagrantLinks : public VagrantWorldLinks {
+ public:
+  // The map items' texts: "GDS:0000270" and the item's name.
+  std::u16string ItemIdText(tl_int32 itemId) override {
+    const std::string text = ::NS_ZARN::ItemIdText(static_cast<tl_uint32>(itemId));
+    return std::u16string(text.begin(), text.end());
+  }
+  std::u16string ItemName(tl_int32 itemId) override { return ItemDebugName(itemId); }
+
+ private:
   static ChrIns* FindEnemy(tl_int32 entityId) {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     if (!chrs || entityId < 0) return nullptr;

@@ -1326,6 +1326,17 @@ TEST_F(WorldDbTest, ThePagesListThePlacedInstancesAndTheVagrantDelivery) {
   entrants->CreateInsMan();
   const tl_float32 at[3] = {1.0f, 0.0f, 2.0f};
   ASSERT_TRUE(resonance->GetInsMan()->PlaceIns(0x0A000000, at, 0.5f));
+  // A vagrant's line names its item and source item by the game's texts.
+  struct Named : VagrantWorldLinks {
+    std::u16string ItemName(tl_int32 id) override { return id == 0x4000010E ? u"Sample herb" : u""; }
+  } named;
+  SetVagrantWorldLinks(&named);
+  VagrantRecord herb;
+  herb.itemId = herb.sourceItemId = 0x4000010E;
+  herb.hitId = 0x100003;
+  herb.SetQuantity(1);
+  herb.SetWanderCount(9);
+  ASSERT_NE(static_cast<ZarnNetItemVagrantDb*>(manager->GetDbAt(9))->AddItem(herb, true), nullptr);
   ASSERT_TRUE(entrants->GetInsMan()->PlaceIns(ZarnNetColiseumEntrantDb::kArenaMap, at, 0.25f));
   const struct {
     ZarnNetDb* db;
@@ -1335,7 +1346,8 @@ TEST_F(WorldDbTest, ThePagesListThePlacedInstancesAndTheVagrantDelivery) {
        {u"《0》<共鳴数", u"《0.000》<共鳴率", u"《0》<共鳴レベル",
         u"m10_00_00_00 (1.0, 0.0, 2.0):0.5 remain:30.0"}},
       {entrants, {u"m12_01_00_00 (1.0, 0.0, 2.0):0.2 remain:30.0"}},
-      {manager->GetDbAt(9), {u"【120.0】<配信間隔[sec]", u"【1】<配信可能最大数"}},
+      {manager->GetDbAt(9),
+       {u"【120.0】<配信間隔[sec]", u"【1】<配信可能最大数", u"○4000010E(Sample herb)<4000010E> x1(0) 00100003("}},
   };
   for (const auto& c : cases) {
     std::vector<std::u16string> lines;
@@ -1348,6 +1360,7 @@ TEST_F(WorldDbTest, ThePagesListThePlacedInstancesAndTheVagrantDelivery) {
       EXPECT_TRUE(found) << Utf8(want) << " among " << seen;
     }
   }
+  SetVagrantWorldLinks(nullptr);
   // Without a field the instance lines are gone.
   resonance->DestroyInsMan();
   std::vector<std::u16string> lines;
