@@ -116,30 +116,60 @@ void DrawBonfire(ZarnNetBonfireDb* db, DbgMenuDraw& draw, tl_int32 i) {
 
 // ---- statues
 
+// A 64-bit serial as text, high word first.
+struct SerialText {
+  SerialText(tl_int32 high, tl_int32 low) {
+    char narrow[20];
+    std::snprintf(narrow, sizeof narrow, "%08X%08X", static_cast<tl_uint32>(high), static_cast<tl_uint32>(low));
+    for (int i = 0; i < 17; ++i) text[i] = static_cast<tl_wchar>(narrow[i]);
+  }
+  tl_wchar text[17];
+};
+
+constexpr tl_float32 kDegreesPerRadian = 57.29578f;
+
 void DrawStatue(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32 i) {
   const ZarnNetSpiritualStatueDbItem* item = db->GetItem(i);
   if (!item) return;
-  const IdText owner(item->record.owner);
-  const MapText map(static_cast<tl_uint32>(item->record.mapId));
-  draw.PrintLineF(u"%s@%s<%0.3f[sec] %d 石像タイプ:%d 石像ポーズID:%d", owner.text, map.text, item->lifetime,
-                  item->inUse ? 1 : 0, item->record.type, item->record.poseId);
+  const SpiritualStatueRecord& r = item->record;
+  const IdText owner(r.owner);
+  const MapText map(static_cast<tl_uint32>(r.mapId));
+  const SerialText serial(r.serialHigh, r.serialLow);
+  draw.PrintLineF(u"%s@%s<%0.3f[sec] %d マップUID:%s ネットSN:%s %d:%d:%d 位置:(%0.3f, %0.3f, %0.3f) Y軸角度:%0.3f[deg] "
+                  u"石像タイプ:%d 石像ポーズID:%d",
+                  owner.text, map.text, item->lifetime, item->inUse ? 1 : 0, map.text, serial.text,
+                  item->inUse ? 1 : 0, item->own ? 1 : 0, item->dropped ? 1 : 0, r.position[0], r.position[1],
+                  r.position[2], r.angle * kDegreesPerRadian, r.type, r.poseId);
 }
 
 void DrawOwnStatue(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32 i) {
   const ZarnNetSpiritualStatueDb::OwnStatue* own = db->GetOwn(i);
   if (!own) return;
-  const MapText map(static_cast<tl_uint32>(own->record.mapId));
-  draw.PrintLineF(u"自分の石像 マップUID:%s ネットSN:%08X:%08X 石像タイプ:%d", map.text,
-                  static_cast<tl_uint32>(own->record.serialHigh), static_cast<tl_uint32>(own->record.serialLow),
-                  own->record.type);
+  const SpiritualStatueRecord& r = own->record;
+  const MapText map(static_cast<tl_uint32>(r.mapId));
+  const SerialText serial(r.serialHigh, r.serialLow);
+  draw.PrintLineF(u"自分の石像 マップUID:%s ネットSN:%s 位置:(%0.3f, %0.3f, %0.3f) Y軸角度:%0.3f[deg] 石像タイプ:%d "
+                  u"石像ポーズID:%d",
+                  map.text, serial.text, r.position[0], r.position[1], r.position[2], r.angle * kDegreesPerRadian,
+                  r.type, r.poseId);
 }
 
 void DrawStatueObjects(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32) {
-  ZarnNetSpiritualStatueDb::ObjectView views[kLines];
-  const tl_int32 n = db->ListObjects(views, kLines);
-  for (tl_int32 i = 0; i < n; ++i)
-    draw.PrintLineF(u"登録石像オブジェ エンティティID:%d 対応石像>%s", views[i].entityId,
-                    (views[i].flags & 1u) ? u"あり" : u"なし");
+  for (tl_int32 i = 0; i < db->GetObjectCount() && i < kLines; ++i) {
+    const ZarnNetSpiritualStatueDb::StatueObject* object = db->GetStatueObject(i);
+    const MapText map(static_cast<tl_uint32>(object->mapId));
+    const ZarnNetSpiritualStatueDbItem* item = object->item;
+    if (!item) {
+      draw.PrintLineF(u"登録石像オブジェ エンティティID:%d マップUID:%s 石像タイプ:%d 対応石像>なし", object->entityId,
+                      map.text, static_cast<tl_int32>(static_cast<tl_int16>(object->type)));
+      continue;
+    }
+    const MapText shownMap(static_cast<tl_uint32>(item->record.mapId));
+    const SerialText serial(item->record.serialHigh, item->record.serialLow);
+    draw.PrintLineF(u"登録石像オブジェ エンティティID:%d マップUID:%s 石像タイプ:%d 対応石像>マップUID:%s ネットSN:%s %d",
+                    object->entityId, map.text, static_cast<tl_int32>(static_cast<tl_int16>(object->type)),
+                    shownMap.text, serial.text, item->own ? 1 : 0);
+  }
 }
 
 // The test entries act only on the two-button decide ("□+○").

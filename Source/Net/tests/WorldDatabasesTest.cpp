@@ -1361,6 +1361,29 @@ TEST_F(WorldDbTest, ThePagesListThePlacedInstancesAndTheVagrantDelivery) {
     }
   }
   SetVagrantWorldLinks(nullptr);
+  // A statue object tells the statue it shows, or that it shows none.
+  auto* statues = static_cast<ZarnNetSpiritualStatueDb*>(manager->GetDbAt(7));
+  ASSERT_NE(statues->RegisterObject(1007400, ZarnNetSpiritualStatueDb::kAnyMap, 0), nullptr);
+  ASSERT_NE(statues->RegisterObject(1007401, 0x0A000000, 5), nullptr);
+  statues->RegisterOwnStatue(0, 0x0A010000, at, 0.0f, 0, 2);
+  std::vector<std::u16string> statueLines;
+  PageLines(static_cast<DbgMenuItemNode*>(statues->GetDebugPage()), statueLines);
+  const std::u16string serial = [&] {
+    char narrow[20];
+    const SpiritualStatueRecord& r = statues->GetOwn(0)->record;
+    std::snprintf(narrow, sizeof narrow, "%08X%08X", static_cast<tl_uint32>(r.serialHigh), static_cast<tl_uint32>(r.serialLow));
+    return std::u16string(narrow, narrow + 16);
+  }();
+  const std::u16string statueWants[] = {
+        u"登録石像オブジェ エンティティID:1007400 マップUID:m99_99_99_99 石像タイプ:0 対応石像>マップUID:m10_01_00_00 ネットSN:" + serial + u" 1",
+        u"登録石像オブジェ エンティティID:1007401 マップUID:m10_00_00_00 石像タイプ:5 対応石像>なし",
+        u"自分の石像 マップUID:m10_01_00_00 ネットSN:" + serial + u" 位置:(1.000, 0.000, 2.000)",
+        u"マップUID:m10_01_00_00 ネットSN:" + serial + u" 1:1:0 位置:(1.000, 0.000, 2.000) Y軸角度:0.000[deg] 石像タイプ:0 石像ポーズID:2"};
+  for (const std::u16string& want : statueWants) {
+    bool found = false;
+    for (const std::u16string& line : statueLines) found = found || line.find(want) != std::u16string::npos;
+    EXPECT_TRUE(found) << Utf8(want);
+  }
   // Without a field the instance lines are gone.
   resonance->DestroyInsMan();
   std::vector<std::u16string> lines;
