@@ -1090,6 +1090,77 @@ TEST_F(VagrantTest, APickUpInOnesOwnWorldRaisesTheRestriction) {
   }
 }
 
+// Every world database takes a peer's packet only at the exact size of its kind's record:
+// a valid record one byte short or one byte long is dropped, whole it is kept.
+TEST_F(VagrantTest, EachDatabaseTakesOnlyItsRecordsExactSize) {
+  manager->isActive = true;
+  auto* bonfires = static_cast<ZarnNetBonfireDb*>(manager->GetDbAt(6));
+  bonfires->AddPoints(1950, 0, 0, 0);
+  auto bytes = [](auto&& write, tl_size size) {
+    std::vector<tl_uint8> b(size, 0);
+    write(b.data());
+    return b;
+  };
+  std::vector<tl_uint8> message = bytes([](tl_uint8* out) {
+    BloodMessageRecord r;
+    Id(r.author, 'A');
+    r.Write(out);
+  }, BloodMessageRecord::kSize);
+  std::vector<tl_uint8> report(8, 0);
+  NetPutU32(report.data(), 1950);
+  NetPutU32(report.data() + 4, 5);
+  std::vector<tl_uint8> statue = bytes([](tl_uint8* out) {
+    SpiritualStatueRecord r;
+    Id(r.owner, 'A');
+    r.Write(out);
+  }, SpiritualStatueRecord::kSize);
+  std::vector<tl_uint8> vagrant = bytes([](tl_uint8* out) { Vagrant(1000, 5).Write(out); }, VagrantRecord::kSize);
+  std::vector<tl_uint8> cast = bytes([](tl_uint8* out) {
+    ZarnNetResonanceMagicDbItem item;
+    Id(item.casterId, 'A');
+    item.Write(out);
+  }, ZarnNetResonanceMagicDbItem::kWireSize);
+  std::vector<tl_uint8> entrant = bytes([](tl_uint8* out) {
+    ZarnNetColiseumEntrantDbItem item;
+    Id(item.owner, 'A');
+    item.mapId = ZarnNetColiseumEntrantDb::kArenaMap;
+    item.Write(out);
+  }, ZarnNetColiseumEntrantDbItem::kWireSize);
+  ZarnNetManImp* man = manager;
+  auto held = [man](tl_int32 index) -> tl_int32 {
+    switch (index) {
+      case 4: return static_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4))->GetItemCount();
+      case 6: {
+        tl_int32 base, additional;
+        static_cast<ZarnNetBonfireDb*>(man->GetDbAt(6))->GetSpotPoints(1950, &base, &additional);
+        return additional;
+      }
+      case 7: return static_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7))->GetItemCount();
+      case 9: return static_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9))->GetItemCount();
+      case 10: return static_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(10))->GetItemCount();
+      default: return static_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13))->GetItemCount();
+    }
+  };
+  const struct {
+    tl_int32 index;
+    tl_uint8 kind;
+    const std::vector<tl_uint8>* record;
+    tl_int32 gain;  // what the whole record adds
+  } cases[] = {{4, 0, &message, 1}, {6, 0, &report, 5}, {7, 0, &statue, 1},
+               {9, 2, &vagrant, 1}, {10, 0, &cast, 1},  {13, 0, &entrant, 1}};
+  for (const auto& c : cases) {
+    const tl_size size = c.record->size();
+    for (tl_size sent : {size - 1, size + 1, size}) {
+      std::vector<tl_uint8> payload = *c.record;
+      payload.resize(sent, 0);
+      const tl_int32 before = held(c.index);
+      ZarnNetDbPacket* packet = MakeDbPacket(c.kind, payload.data(), static_cast<tl_uint16>(sent));
+      DeleteDbPacket(manager->GetDbAt(c.index)->ReceivePacket(nullptr, packet));
+      EXPECT_EQ(held(c.index) - before, sent == size ? c.gain : 0) << c.index << " size " << sent;
+    }
+  }
+}
+
 TEST_F(VagrantTest, OnlyTheOldestIsSentOncePerPeerAndPeersCannotForgeItems) {
   Peer peer(Db(), 'P', 120.0f, 1, 1);
   Db()->AddItem(Vagrant(1000, 3), false);           // waits its re-delivery time
