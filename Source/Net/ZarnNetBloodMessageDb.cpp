@@ -452,8 +452,14 @@ void ZarnNetBloodMessageDb::Dismantle(MyBloodMessageRequest* request) {
 bool ZarnNetBloodMessageDb::WriteBloodMessage(const tl_float32 position[3], tl_int32 nameId, tl_uint32 mapBlockId,
                                               tl_float32 angle, tl_int16 bodyId, tl_int16 insertId) {
   if (!IsOnline()) return false;
+  WriteMessage(nameId, mapBlockId, position, angle, bodyId, insertId);
+  return true;
+}
+
+void ZarnNetBloodMessageDb::WriteMessage(tl_int32 nameId, tl_uint32 mapBlockId, const tl_float32 position[3],
+                                         tl_float32 angle, tl_int16 bodyId, tl_int16 insertId) {
   Request* request = NetNew<Request>();
-  if (!request) return true;
+  if (!request) return;
   std::memcpy(request->record.author, manager_.ownNetId, 16);
   tl_int32 high, low;
   manager_.NextSerial(&high, &low);
@@ -468,7 +474,6 @@ bool ZarnNetBloodMessageDb::WriteBloodMessage(const tl_float32 position[3], tl_i
   RegisterMyRequest(request);
   while (own_.Count() >= kMaxOwn) Retire(static_cast<Request*>(own_.First()->value));
   if (!own_.PushBack(request)) Dismantle(request);
-  return true;
 }
 
 void ZarnNetBloodMessageDb::EraseMyMessage(tl_uint32 high, tl_uint32 low) {

@@ -201,7 +201,7 @@ class ZarnNetBloodMessageDb : public ZarnNetDb {
   void Update(tl_float32 dt) override;
   void Clear();
 
-  // False when not online.
+  // False when not online; else the message is written (WriteMessage).
   bool WriteBloodMessage(const tl_float32 position[3], tl_int32 nameId, tl_uint32 mapBlockId, tl_float32 angle,
                          tl_int16 bodyId, tl_int16 insertId);
   // Serial 0 (both words) retires every own message.
@@ -235,6 +235,10 @@ class ZarnNetBloodMessageDb : public ZarnNetDb {
 
  private:
   void ReceiveRecord(const ZarnNetDbPacket& packet);
+  // A new own request (a fresh serial, counts 0) with its item placed; a seventh retires
+  // the oldest.
+  void WriteMessage(tl_int32 nameId, tl_uint32 mapBlockId, const tl_float32 position[3], tl_float32 angle,
+                    tl_int16 bodyId, tl_int16 insertId);
   void RegisterMyRequest(MyBloodMessageRequest* request);
   void Dismantle(MyBloodMessageRequest* request);
   void Retire(MyBloodMessageRequest* request);
