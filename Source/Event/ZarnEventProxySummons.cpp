@@ -4,6 +4,7 @@
 // player's reload, the own and hero bloodstains with the death bookkeeping and the
 // ranking board's calls (which this program answers with no data). The signs, stains,
 // session and world state come through EventOnlineLinks.
+#include <algorithm>
 #include <vector>
 
 #include "Source/Event/EventActorLinks.h"
@@ -11,6 +12,7 @@
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventSessionLinks.h"
+#include "Source/Event/OwnBloodStain.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/GameData/GameDataMan.h"
@@ -79,6 +81,45 @@ void TakeSnapshot(Write write, Store store) {
 }
 
 }  // namespace
+
+bool PlaceOwnBloodStain(const OwnBloodStainPlace& place, bool withRows) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  BloodStainRecord* record = data ? data->GetOwnBloodStain() : nullptr;
+  if (!record) return false;
+  for (int i = 0; i < 3; ++i) {
+    record->position[i] = place.position[i];
+    record->position2[i] = place.angles[i];
+    if (withRows) record->placementRow0[i] = place.row0[i], record->placementRow1[i] = place.row1[i];
+  }
+  record->mapId = place.mapId;
+  record->flag = place.flag;
+  data->m_ownBloodStainPresent = 1;
+  return true;
+}
+
+bool MakeOwnBloodStain(const OwnBloodStainPlace* place) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  BloodStainRecord* record = data ? data->GetOwnBloodStain() : nullptr;
+  PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+  if (!record || !player) return false;
+  if (place) {
+    PlaceOwnBloodStain(*place, true);
+  } else if (const GameMan* game = GameMan::GetInstance()) {
+    // No map is played: the stored start place stands in for the character's.
+    const tl_float32 at[3] = {game->lastStartPos.x, game->lastStartPos.y, game->lastStartPos.z};
+    const tl_float32 dir[3] = {game->lastStartDir.x, game->lastStartDir.y, game->lastStartDir.z};
+    for (int i = 0; i < 3; ++i) record->position[i] = at[i], record->position2[i] = dir[i];
+  }
+  record->id = -1;
+  record->heroPoint = player->param.humanity;
+  const tl_int64 soul = static_cast<tl_int64>(player->param.Soul) + (place ? place->deathSoul : 0);
+  record->soul = static_cast<tl_int32>(std::min<tl_int64>(std::max<tl_int64>(soul, 0), 0x7FFFFFFF));
+  player->param.humanity = 0;
+  player->SetSoul(0);
+  data->m_ownBloodStainExtraId = place ? place->groundHitId : -1;
+  data->m_ownBloodStainPresent = 1;
+  return true;
+}
 
 bool ZarnEventProxy::SetSosSignPos() { return RecordSignPosition(); }
 

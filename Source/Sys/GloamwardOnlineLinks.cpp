@@ -1043,7 +1043,12 @@ void ReportOnline(ReportWriter& out) {
     out.Integer("count", item->record.Quantity());
     out.Integer("wander", item->record.WanderCount());
     out.Integer("block", item->record.Block());
+    out.Integer("hit", item->record.hitId);
     out.Boolean("received", item->Received());
+    out.BeginArray("position");
+    for (tl_float32 v : item->record.position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", item->record.angle);
     out.EndObject();
   }
   out.EndArray();
@@ -1118,6 +1123,8 @@ void ReportOnline(ReportWriter& out) {
     out.Boolean("own", item->own);
     out.Boolean("in_use", item->inUse);
     out.Integer("type", item->record.type);
+    out.Integer("pose", item->record.poseId);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(item->record.mapId)));
     out.BeginArray("position");
     for (tl_float32 v : item->record.position) out.Number("", v);
     out.EndArray();
@@ -1126,6 +1133,23 @@ void ReportOnline(ReportWriter& out) {
   }
   out.EndArray();
   out.Integer("own", statues ? statues->GetOwnCount() : 0);
+  // The own statues: slot, map, type, pose and place.
+  out.BeginArray("own_statues");
+  for (tl_int32 i = 0; statues && i < statues->GetOwnCount(); ++i) {
+    const ZarnNetSpiritualStatueDb::OwnStatue* own = statues->GetOwn(i);
+    if (!own) continue;
+    out.BeginObject("");
+    out.Integer("slot", own->slot);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(own->record.mapId)));
+    out.Integer("type", own->record.type);
+    out.Integer("pose", own->record.poseId);
+    out.BeginArray("position");
+    for (tl_float32 v : own->record.position) out.Number("", v);
+    out.EndArray();
+    out.Number("angle", own->record.angle);
+    out.EndObject();
+  }
+  out.EndArray();
   out.BeginArray("placed");
   WorldObjManImp* world = WorldObjManImp::GetInstance();
   for (tl_int32 i = 0; statues && i < statues->GetObjectCount(); ++i) {

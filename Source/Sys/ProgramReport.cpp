@@ -262,12 +262,32 @@ void WriteGameData(ReportWriter& out) {
   out.Integer("clear_count", data->m_clearCount);
   out.Integer("death_num", static_cast<long long>(data->m_deathNum));
   out.Integer("grade", data->m_grade);
+  // The own bloodstain record: present byte, place, held hero points and souls, map id,
+  // flag and the ground hit id kept after it.
+  if (const BloodStainRecord* stain = data->GetOwnBloodStain()) {
+    out.BeginObject("own_bloodstain");
+    out.Integer("present", data->m_ownBloodStainPresent);
+    out.BeginArray("position");
+    for (tl_float32 v : stain->position) out.Number("", v);
+    out.EndArray();
+    out.BeginArray("angles");
+    for (tl_float32 v : stain->position2) out.Number("", v);
+    out.EndArray();
+    out.Integer("id", stain->id);
+    out.Integer("hero_point", stain->heroPoint);
+    out.Integer("soul", stain->soul);
+    out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(stain->mapId)));
+    out.Integer("flag", stain->flag);
+    out.Integer("hit", data->m_ownBloodStainExtraId);
+    out.EndObject();
+  }
   if (PlayerGameData* player = data->GetLocalPlayerGameData()) {
     const PlayerParam& p = player->param;
     out.BeginObject("player");
     out.Integer("chr_type", p.ChrType);
     out.Integer("soul_lv", p.SoulLv);
     out.Integer("soul", p.Soul);
+    out.Integer("humanity", p.humanity);
     out.Integer("total_get_soul", static_cast<long long>(p.TotalGetSoul));
     out.Integer("hp", p.Hp);
     out.Integer("max_hp", p.MaxHp);

@@ -539,6 +539,11 @@ bool PlayerTimeAct(std::string& out) {
   attack.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerAttackFrom, kSamplePlayerAttackTo, 1,
                                                {0, 0, kSamplePlayerAttackJudgeId}));
   tae.anims.push_back(attack);
+  // The death: the character's death begins with its event (type 0, sub-type 12).
+  TaeAnimDesc death;
+  death.id = kSamplePlayerDeathAnimId;
+  death.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerDeathEventAt, kSamplePlayerDeathEventAt + 0.1f, 0, {12}));
+  tae.anims.push_back(death);
   std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);
   return true;
@@ -557,23 +562,28 @@ bool PlayerTimeAct(std::string& out) {
 // it has ended the machine is back in neutral. A goods-use request for goods of the
 // menu-use class (query 231, kSampleMenuUseGoodsClass) takes neutral to the menu-use
 // state instead, which only asks for the item's use (event 123: the use's menu opens)
-// and goes back to neutral; the menu runs the rest. The walk cycles are the walk
-// animator's own.
+// and goes back to neutral; the menu runs the rest. From neutral, the goods use and the
+// attack an HP of 0 (query 1001) takes it to its death state, which plays the death
+// animation as an upper play and has no way out: that animation's time-act runs the
+// death. The walk cycles are the walk animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
     const std::string attack = std::to_string(kSamplePlayerAttackAnimId);
     const std::string menuClass = std::to_string(kSampleMenuUseGoodsClass);
+    const std::string death = std::to_string(kSamplePlayerDeathAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo menu_use\ngo use_goods\ngo attack\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_use\ngo use_goods\ngo attack\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
-        "exit External 127\nexit External 117 : 0\ngo use_done\n"
-        "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo attack_done\n"
+        "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
+        "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo attack_done\n"
         "state menu_goods 3\nentry External 123\ngo menu_use_done\n"
+        "state dead 4\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+        "transition die dead\nwhen 1001 env0 <=0\n"
         "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
         "transition menu_use_done neutral\n"
         "transition use_goods using_goods\nwhen 100 14 env1\n"
@@ -639,6 +649,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
         {kSamplePlayerAttackAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.0f)))});
     anim.animations.push_back(
         {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.2f)))});
+    anim.animations.push_back(
+        {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 2.0f)))});
     std::string tae;
     if (!PlayerTimeAct(tae)) return false;
     anim.timeActs.push_back({0, tae});
@@ -1555,6 +1567,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                    .Set("chrKindMask", 0x01)
                                    .Set("talkBlocked", 6)
                                    .Set("armourRestriction", kSampleMenuUseGoodsClass)},
+       // The humanity goods (goods type 4): a previous own stain's hero points left at its
+       // place wander as this item.
+       {kSampleHumanityGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                                    .Set("goodsType", 4)
+                                    .Set("inventorySortId", kSampleHumanityGoodsSortId)
+                                    .Set("maxCount", 99)
+                                    .Set("iconId", 2201)
+                                    .Set("wanderLotId", 0)},
        // The upgrade shop's material (goods type 2, the materials' tab): neither sold nor
        // used up by a use.
        {kSampleShardId, RuleRow(paramgen::EquipParamGoodsType())
@@ -1768,6 +1788,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // The arena entrant lasts as long as the player stays (no end time).
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleArenaEntrantSpEffectId), "arena entrant",
                             paramgen::SpEffectRow().Kind(kSampleArenaEntrantState).Duration(-1.0f).Get().Get()});
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleStatueSpEffectId), "statue",
+                            paramgen::SpEffectRow().Kind(kSampleStatueState).Duration(30.0f).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
@@ -1791,6 +1813,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("protectorHead", kSampleHelmId);
   debugStart.Set("soul", kSampleStartSoul);
+  debugStart.Set("baseHumanity", kSampleStartHumanity);
   // Its gesture palette: five gestures (table rows 1, 9, 4, 6 and 8) on the first five
   // slots, the two last empty.
   const int startGestures[5] = {0, 8, 3, 5, 7};

@@ -247,6 +247,21 @@ constexpr float kSamplePlayerUseEventAt = 0.5f;
 // 100000000 + judge (the weapons' behaviour variation is 0) names AtkParam_Pc row
 // kSamplePlayerAttackAtkId, one sphere of kSamplePlayerAttackReach m around the body's
 // dummy polygon 990 (1.5 m up), so an enemy standing close to the player is hit.
+// The player's death: from any of its states an HP of 0 takes the action script to its
+// death state, which plays animation kSamplePlayerDeathAnimId (a still pose of 2 s); its
+// time-act begins the character's death kSamplePlayerDeathEventAt into it (event 0,
+// sub-type 12), as the sample enemy's does.
+constexpr int kSamplePlayerDeathAnimId = 6000;
+constexpr float kSamplePlayerDeathEventAt = 0.1f;
+// The debug start's hero points (the humanity a death moves into the own bloodstain) and
+// the humanity goods (goods type 4) that an own stain of more than 4 leaves behind as a
+// vagrant when the player dies again; left behind, it wanders as itself.
+constexpr int kSampleStartHumanity = 5;
+constexpr int kSampleHumanityGoodsId = 350;
+constexpr int kSampleHumanityGoodsSortId = 73;
+// A statue state (kind 117: petrified) for 30 s: a player dying in it leaves its own statue.
+constexpr int kSampleStatueSpEffectId = 223310;
+constexpr int kSampleStatueState = 117;
 constexpr int kSamplePlayerAttackAnimId = 3244;
 constexpr int kSamplePlayerAttackJudgeId = 244;
 constexpr int kSamplePlayerAttackBehaviorId = 100000000 + kSamplePlayerAttackJudgeId;

@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/OwnBloodStain.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -193,6 +194,54 @@ TEST_F(BloodConditionTest, TheOwnStainGivesBackSoulAndHeroPointsWithinTheirCap) 
   EXPECT_EQ(-1, record->soul);
   EXPECT_EQ(0x10, world.signUse);
   EXPECT_EQ(1, own->finished);
+}
+
+// A death moves the player's hero points and souls into the own stain where it fell;
+// touching that stain gives both back. Without a place (no map played) the stain lies at
+// the stored start place; without the player's data nothing is written.
+TEST_F(BloodConditionTest, TheDeathsOwnStainHoldsWhatTheTouchGivesBack) {
+  NS_ZARN::GameDataMan* data = NS_ZARN::GameDataMan::GetInstance();
+  NS_ZARN::BloodStainRecord* record = data->GetOwnBloodStain();
+  player().param.humanity = 7;
+  player().SetSoul(300);
+  NS_ZARN::OwnBloodStainPlace place;
+  place.position[0] = 1.0f, place.position[1] = 0.5f, place.position[2] = 0.0f;
+  place.angles[1] = 0.25f;
+  place.row0[0] = 1.0f, place.row1[1] = 1.0f;
+  place.mapId = 10 << 24;
+  place.flag = 1;
+  place.groundHitId = (2 << 20) | 4;
+  place.deathSoul = 20;
+  ASSERT_TRUE(NS_ZARN::MakeOwnBloodStain(&place));
+  EXPECT_EQ(1, data->m_ownBloodStainPresent);
+  EXPECT_EQ((2 << 20) | 4, data->m_ownBloodStainExtraId);
+  EXPECT_EQ(7, record->heroPoint);
+  EXPECT_EQ(320, record->soul) << "the souls and the death's amount";
+  EXPECT_EQ(-1, record->id);
+  EXPECT_EQ(10 << 24, record->mapId);
+  EXPECT_EQ(0.25f, record->position2[1]);
+  EXPECT_EQ(1.0f, record->placementRow0[0]);
+  EXPECT_EQ(1.0f, record->placementRow1[1]);
+  EXPECT_EQ(0, player().param.humanity);
+  EXPECT_EQ(0, player().GetSoul());
+  auto* own = Make<NS_ZARN::ZarnEventConditionSelfBlood>(900, true, static_cast<tl_uint8>(255), false);
+  online.hasOwn = true;
+  online.own = {record->position[0], record->position[1], record->position[2], 1.0f};
+  EXPECT_TRUE(PressFrames(own));
+  EXPECT_EQ(7, player().param.humanity);
+  EXPECT_EQ(320, player().GetSoul());
+
+  NS_ZARN::GameMan::GetInstance()->lastStartPos = {3.0f, 1.0f, -2.0f, 1.0f};
+  ASSERT_TRUE(NS_ZARN::MakeOwnBloodStain(nullptr));
+  EXPECT_EQ(3.0f, record->position[0]);
+  EXPECT_EQ(-2.0f, record->position[2]);
+  EXPECT_EQ(-1, data->m_ownBloodStainExtraId);
+  EXPECT_EQ(7, record->heroPoint);
+  EXPECT_EQ(0, player().param.humanity);
+
+  NS_ZARN::GameDataMan::DeleteGameDataMan();
+  EXPECT_FALSE(NS_ZARN::MakeOwnBloodStain(&place));
+  NS_ZARN::GameDataMan::CreateGameDataMan();
 }
 
 TEST_F(BloodConditionTest, HeroStainsAddTheirPointsAndGo) {

@@ -1,6 +1,10 @@
 // A character's death and revival: the kills by damage, fall, event, time-act event and
 // action, the deferred death that waits for the action controller, the item lot and
-// the rewards that a death gives once, and the revival that undoes it all.
+// the rewards that a death gives once, the local player's death for the world databases
+// (its own bloodstain, the humanity its previous stain leaves, its statue) and the revival
+// that undoes it all.
+#include <cmath>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -11,9 +15,14 @@
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Event/EventOnlineLinks.h"
+#include "Source/Event/OwnBloodStain.h"
+#include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -45,6 +54,16 @@ bool DeathLocalPlayerAlive() {
 
 void DeathSetKind(ChrIns& chr, tl_int32 kind) {
   if (ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(chr)) af->deathKind = kind;
+}
+
+// A humanity vagrant needs more than this many hero points in the previous stain.
+constexpr tl_int32 kHumanityDropAbove = 4;
+
+bool DeathFinite(const tl_float32* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -207,6 +226,7 @@ void ChrIns::ResetItemLot() {
 void ChrIns::Kill() {
   const ChrDebugSwitches& sw = GetChrDebugSwitches();
   ChrUpdateLinks& update = GetChrUpdateLinks();
+  const bool wasDead = DeathDeadFlag(*this);
   // 1
   if (!(debugFlags & 0x40) && !sw.allNoDamage) hp = maxHp < 0 ? maxHp : 0;
   // 2
@@ -224,12 +244,49 @@ void ChrIns::Kill() {
   if (navPosition) navPosition->ReleaseNode();
   // 5
   Hook30(1);
+  // The player's death for the world databases: the character is dead from here on, its
+  // special effects (a statue's state among them) still as they were at the death.
+  if (!wasDead && IsLocalPlayer() && hp <= 0) OnLocalPlayerDeath();
   // 6
   GetChrDamageLinks().RemoveEffectsOnDeath(*this);
   attachSys.SweepSlotsOnDeath();
   update.ReleaseBulletsOfOwner(*this);
   // 7
   ++GetWorldChrManDbg().deadCount;
+}
+
+void ChrIns::OnLocalPlayerDeath() {
+  if (!IsPlayerIns()) return;
+  PlayerIns& player = static_cast<PlayerIns&>(*this);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  GameDataMan* data = GameDataMan::GetInstance();
+  // 1. The previous own stain, before this death overwrites it: its hero points stay
+  // behind as a humanity vagrant at its place (a place from a loaded save that is not a
+  // number is no place).
+  const BloodStainRecord* previous = data && data->m_ownBloodStainPresent ? data->GetOwnBloodStain() : nullptr;
+  if (previous && previous->heroPoint > kHumanityDropAbove && DeathFinite(previous->position, 3) &&
+      DeathFinite(&previous->position2[1], 1)) {
+    links.AddHumanityDrop(previous->position, data->m_ownBloodStainExtraId, previous->position2[1]);
+  }
+  // 2. The own stain where the player fell, with its hero points and souls.
+  tl_float32 position[4], angles[4], placement[12];
+  GetPhysicsPosition(position);
+  GetPhysicsAngles(angles);
+  GetRotationMatrix(placement);
+  OwnBloodStainPlace place;
+  for (int i = 0; i < 3; ++i) {
+    place.position[i] = position[i];
+    place.angles[i] = angles[i];
+    place.row0[i] = placement[i];
+    place.row1[i] = placement[4 + i];
+  }
+  place.mapId = player.mapId;
+  place.flag = 1;
+  place.groundHitId = GetMapItemLinks().GetGroundUnderPlayer();
+  if (MakeOwnBloodStain(&place)) EventOnlineLinks::Get().RefreshOwnStain(true);
+  // 3. A petrified or crystallised player leaves its statue where it fell.
+  const tl_int32 statue = GetStatueState();
+  if (statue == 1 || statue == 2) links.RegisterOwnStatue(player.mapId, place.position, angles[1]);
 }
 
 void ChrIns::ApplyKillTendency() {

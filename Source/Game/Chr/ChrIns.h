@@ -1021,6 +1021,11 @@ class ChrIns : public FieldInsBase {
   void KillFromAction();
   void ResetItemLot();
   void Kill();
+  // The local player's death for the world databases, once per death when Kill has made it
+  // dead: a previous own stain of more than 4 hero points leaves a humanity vagrant at its
+  // place, the own stain takes the player's place, hero points and souls, and a petrified
+  // or crystallised player (GetStatueState 1 or 2) leaves its own statue.
+  void OnLocalPlayerDeath();
   // Dead as a saved world state says: it died before the save, when its item lot dropped
   // and its rewards were given, so no later death check of this instance gives them again.
   void KillAsSaved();

@@ -213,6 +213,15 @@ class PlayerInsLinks {
   }
   // The online manager's death record learns that the player died.
   virtual void RecordOnlineDeath(PlayerIns& player) { (void)player; }
+  // The world databases at the local player's death: a humanity vagrant left at the
+  // previous own stain (its place, ground hit id and angle), and the own statue of slot 0
+  // (type 0, pose 0) at the death place.
+  virtual void AddHumanityDrop(const tl_float32 position[3], tl_int32 hitId, tl_float32 angle) {
+    (void)position, (void)hitId, (void)angle;
+  }
+  virtual void RegisterOwnStatue(tl_int32 mapId, const tl_float32 position[3], tl_float32 angle) {
+    (void)mapId, (void)position, (void)angle;
+  }
 
   // The fields of a hit record that the hit packet carries; false without a record.
   virtual bool ReadHitRecord(const void* record, PlayerHitSource& out) { return (void)record, (void)out, false; }

@@ -7,6 +7,7 @@
 
 #include "Source/Event/ZarnEventConditionSos.h"
 #include "Source/Event/EventServices.h"
+#include "Source/Event/OwnBloodStain.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ActionFlags.h"
@@ -32,10 +33,12 @@
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
-#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetSosDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -474,17 +477,25 @@ class CombatPlayerLinks : public PlayerInsLinks {
     if (!stains || size > static_cast<tl_uint32>(kNetReplayMaxSize)) return;
     const tl_float32 at[3] = {position[0], position[1], position[2]};
     if (!stains->WriteBloodStain(at, static_cast<tl_uint32>(mapId), angle, bytes, static_cast<tl_int32>(size))) return;
-    // The save data keep the player's own stain at the same point; the bloodstain manager
-    // shows it again.
-    GameDataMan* data = GameDataMan::GetInstance();
-    if (BloodStainRecord* own = data ? data->GetOwnBloodStain() : nullptr) {
-      for (int i = 0; i < 3; ++i) own->position[i] = at[i];
-      own->position2[0] = 0.0f, own->position2[1] = angle, own->position2[2] = 0.0f;
-      own->mapId = mapId;
-      own->flag = 1;
-      data->m_ownBloodStainPresent = 1;
-      BloodStainMan::NoteOwnStainWritten();
-    }
+    // The save data keep the player's own stain at the same point (through the own
+    // stain's one place writer, as the death has it); the bloodstain manager shows it again.
+    OwnBloodStainPlace place;
+    for (int i = 0; i < 3; ++i) place.position[i] = at[i];
+    place.angles[1] = angle;
+    place.mapId = mapId;
+    place.flag = 1;
+    if (PlaceOwnBloodStain(place, false)) BloodStainMan::NoteOwnStainWritten();
+  }
+  // The world databases at the local player's death.
+  void AddHumanityDrop(const tl_float32 position[3], tl_int32 hitId, tl_float32 angle) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr)
+      store->AddHumanityDrop(position, hitId, angle);
+  }
+  void RegisterOwnStatue(tl_int32 mapId, const tl_float32 position[3], tl_float32 angle) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (auto* statues = man ? dynamic_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7)) : nullptr)
+      statues->RegisterOwnStatue(0, mapId, position, angle, 0, 0);
   }
 
   // The model hooks go to the program's models once they are installed.

@@ -25,6 +25,8 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/StatusRules.h"
+#include "Source/Game/Field/MapItemLinks.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 #include "Source/Task/WorldChrFlowHooks.h"
@@ -2141,3 +2143,134 @@ TEST_F(PlayerTest, TheWeightLimitsForTheMenusFollowEnduranceAndTheEffectRates) {
 
 }  // namespace
 }  // namespace NS_ZARN
+
+// ---- the local player's death for the world databases
+
+namespace {
+
+// The ground the player stands on at its death, as the map items would name it.
+struct GroundLinks : MapItemLinks {
+  tl_int32 ground = -1;
+  tl_int32 GetGroundUnderPlayer() override { return ground; }
+};
+
+}  // namespace
+
+// The death moves the player's hero points and souls into its own stain, placed where it
+// fell; a previous stain of more than 4 hero points leaves a humanity vagrant where it lay,
+// and a player in a statue state (petrified 117, crystallised 136) leaves its statue.
+TEST_F(PlayerTest, TheLocalPlayersDeathFeedsTheWorldDatabases) {
+  struct Case {
+    const char* name;
+    tl_uint8 previousPresent;
+    tl_int32 previousHero;
+    bool previousNaN;
+    tl_uint8 state;  // the state kind active at the death, 0 none
+    bool drop;
+    bool statue;
+  };
+  const Case cases[] = {
+      {"a stain of five leaves a drop", 1, 5, false, 0, true, false},
+      {"a stain of four leaves none", 1, 4, false, 0, false, false},
+      {"a stain given back (-1) leaves none", 1, -1, false, 0, false, false},
+      {"an absent stain leaves none", 0, 9, false, 0, false, false},
+      {"a stain at no number leaves none", 1, 9, true, 0, false, false},
+      {"petrified leaves a statue", 0, 0, false, 117, false, true},
+      {"crystallised leaves a statue", 1, 6, false, 136, true, true},
+      {"another state leaves no statue", 0, 0, false, 159, false, false},
+  };
+  paramgen::RowBuilder petrified, crystallised, other;
+  for (auto [row, kind] : {std::pair{&petrified, 117}, {&crystallised, 136}, {&other, 159}}) {
+    row->Size(400);
+    row->At(342).U8(static_cast<std::uint8_t>(kind));
+  }
+  ParamTables::Load(u"SpEffectParam", {{4117, petrified}, {4136, crystallised}, {4159, other}}, 400);
+  GroundLinks ground;
+  ground.ground = (3 << 20) | 17;
+  SetMapItemLinks(&ground);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(GameDataMan::CreateGameDataMan(), nullptr);
+    GameDataMan* data = GameDataMan::GetInstance();
+    PlayerGameData* own = data->GetLocalPlayerGameData();
+    own->param.humanity = 7;
+    own->param.Soul = 1234;
+    BloodStainRecord* stain = data->GetOwnBloodStain();
+    stain->position[0] = c.previousNaN ? std::nanf("") : 4.0f;
+    stain->position[1] = 0.5f, stain->position[2] = -6.0f;
+    stain->position2[1] = 1.25f;
+    stain->heroPoint = c.previousHero;
+    stain->soul = 40;
+    data->m_ownBloodStainPresent = c.previousPresent;
+    data->m_ownBloodStainExtraId = (0 << 20) | 9;
+    links.humanityDrops.clear();
+    links.ownStatues.clear();
+
+    PlayerIns* p = MakeLocal(own);
+    p->mapId = 0x0A000000;
+    const tl_float32 at[4] = {-1.5f, 2.0f, 6.0f, 1.0f}, angles[4] = {0.0f, 0.75f, 0.0f, 0.0f};
+    p->SetInitialPlacement(at, angles);
+    if (c.state) {
+      ASSERT_GE(p->specialEffect->AddEffect(4000 + c.state, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+      p->specialEffect->GetHead()->ForceTick();
+    }
+    p->Kill();
+
+    ASSERT_EQ(links.humanityDrops.size(), c.drop ? 1u : 0u);
+    if (c.drop) {
+      const auto& d = links.humanityDrops[0];
+      EXPECT_EQ(d.position[0], 4.0f);
+      EXPECT_EQ(d.position[1], 0.5f);
+      EXPECT_EQ(d.position[2], -6.0f);
+      EXPECT_EQ(d.hitId, 9) << "the previous stain's ground";
+      EXPECT_EQ(d.angle, 1.25f);
+    }
+    // The new stain: the player's place and angles, its map, the moved values.
+    EXPECT_EQ(data->m_ownBloodStainPresent, 1);
+    EXPECT_EQ(stain->position[0], -1.5f);
+    EXPECT_EQ(stain->position[1], 2.0f);
+    EXPECT_EQ(stain->position[2], 6.0f);
+    EXPECT_EQ(stain->position2[1], 0.75f);
+    EXPECT_EQ(stain->mapId, 0x0A000000);
+    EXPECT_EQ(stain->flag, 1);
+    EXPECT_EQ(stain->id, -1);
+    EXPECT_EQ(stain->heroPoint, 7);
+    EXPECT_EQ(stain->soul, 1234);
+    EXPECT_EQ(data->m_ownBloodStainExtraId, (3 << 20) | 17) << "the ground under the player";
+    EXPECT_EQ(own->param.humanity, 0);
+    EXPECT_EQ(own->param.Soul, 0);
+
+    ASSERT_EQ(links.ownStatues.size(), c.statue ? 1u : 0u);
+    if (c.statue) {
+      const auto& s = links.ownStatues[0];
+      EXPECT_EQ(s.mapId, 0x0A000000);
+      EXPECT_EQ(s.position[0], -1.5f);
+      EXPECT_EQ(s.position[2], 6.0f);
+      EXPECT_EQ(s.angle, 0.75f);
+    }
+    man->localPlayer = nullptr;
+    players_.clear();
+    GameDataMan::DeleteGameDataMan();
+  }
+  SetMapItemLinks(nullptr);
+}
+
+// Only the local player's death is the world databases' concern: a remote player's leaves
+// the stain and the player data as they were.
+TEST_F(PlayerTest, ARemotePlayersDeathLeavesTheOwnStainAlone) {
+  ASSERT_NE(GameDataMan::CreateGameDataMan(), nullptr);
+  GameDataMan* data = GameDataMan::GetInstance();
+  PlayerGameData* own = data->GetLocalPlayerGameData();
+  own->param.humanity = 7;
+  data->GetOwnBloodStain()->heroPoint = 8;
+  data->m_ownBloodStainPresent = 1;
+  MakeLocal(own);
+  PlayerIns* remote = Make(1, 4, 0, nullptr, Peer(1));
+  remote->Kill();
+  EXPECT_TRUE(links.humanityDrops.empty());
+  EXPECT_EQ(data->GetOwnBloodStain()->heroPoint, 8);
+  EXPECT_EQ(own->param.humanity, 7);
+  man->localPlayer = nullptr;
+  players_.clear();
+  GameDataMan::DeleteGameDataMan();
+}

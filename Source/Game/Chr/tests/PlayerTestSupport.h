@@ -156,6 +156,25 @@ class FakePlayerLinks : public PlayerInsLinks {
   void Queue(const void* peer, tl_int32 kind, std::vector<tl_uint8> b) { queue.push_back({peer, kind, std::move(b)}); }
   void RecordOnlineDeath(PlayerIns&) override { ++onlineDeaths; }
   tl_int32 onlineDeaths = 0;
+  // The world databases at a death: each call's arguments.
+  struct HumanityDrop {
+    tl_float32 position[3];
+    tl_int32 hitId;
+    tl_float32 angle;
+  };
+  struct OwnStatue {
+    tl_int32 mapId;
+    tl_float32 position[3];
+    tl_float32 angle;
+  };
+  void AddHumanityDrop(const tl_float32 position[3], tl_int32 hitId, tl_float32 angle) override {
+    humanityDrops.push_back({{position[0], position[1], position[2]}, hitId, angle});
+  }
+  void RegisterOwnStatue(tl_int32 mapId, const tl_float32 position[3], tl_float32 angle) override {
+    ownStatues.push_back({mapId, {position[0], position[1], position[2]}, angle});
+  }
+  std::vector<HumanityDrop> humanityDrops;
+  std::vector<OwnStatue> ownStatues;
 
   bool GetGameManElapsed(tl_uint32& word) override {
     word = elapsed;

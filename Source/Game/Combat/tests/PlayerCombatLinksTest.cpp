@@ -22,6 +22,7 @@
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace {
@@ -323,6 +324,30 @@ TEST(PlayerCombatLinks, TheRecorderAndTheBloodstainReachTheStainDatabase) {
   EXPECT_EQ(replay.GetSampleCount(), 3);
   player->gameData = nullptr;
   TLDelete(player);
+  ZarnNetManImp::Destroy();
+}
+
+// The statue a death leaves is the own statue of slot 0, type 0 and pose 0, in the map
+// and at the place the death gives; a second death's statue replaces it.
+TEST(PlayerCombatLinks, TheDeathsStatueIsTheOwnStatueOfSlotZero) {
+  OnlineSurveillance surveillance;
+  ZarnNetManImp* man = ZarnNetManImp::Create(1, &surveillance);
+  auto* statues = static_cast<ZarnNetSpiritualStatueDb*>(man->GetDbAt(7));
+  ASSERT_NE(statues, nullptr);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const tl_float32 first[3] = {1.0f, 2.0f, 3.0f}, second[3] = {-4.0f, 0.0f, 9.5f};
+  links.RegisterOwnStatue(0x0A000000, first, 0.5f);
+  links.RegisterOwnStatue(0x0A010000, second, -1.0f);
+  ASSERT_EQ(statues->GetOwnCount(), 1);
+  const ZarnNetSpiritualStatueDb::OwnStatue* own = statues->GetOwn(0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->slot, 0);
+  EXPECT_EQ(own->record.mapId, 0x0A010000);
+  EXPECT_EQ(own->record.type, 0);
+  EXPECT_EQ(own->record.poseId, 0);
+  EXPECT_EQ(own->record.position[0], -4.0f);
+  EXPECT_EQ(own->record.position[2], 9.5f);
+  EXPECT_EQ(own->record.angle, -1.0f);
   ZarnNetManImp::Destroy();
 }
 

@@ -7465,6 +7465,79 @@ def case_picked_up_vagrant_raises_the_restriction():
     check(v["level"] == 1 and 1790.0 < v["forbid"] < 1800.0 and v["grace"] == 3000.0,
           "the restriction after the pick-up: %s" % v, p)
 
+
+# The player's death in the sample: the debug start carries 5 hero points and 250 souls;
+# the sample's statue special effect (state kind 117, petrified) comes with a blow of the
+# sample enemy; the humanity goods its previous stain leaves behind.
+START_HUMANITY, START_SOULS = 5, 250
+STATUE_EFFECT = 223310
+HUMANITY_GOODS = 0x40000000 | 350
+DEATH_AT = 560
+
+
+def check_own_stain(r, p, hero, soul, near=None):
+    """The own bloodstain record after the player's death: present, where the player fell
+    (or at `near`), in the played map, holding `hero` hero points and `soul` souls, the
+    player's own counters 0. Returns the stain's position."""
+    stain = r["game_data"]["own_bloodstain"]
+    player = r["game_data"]["player"]
+    check(stain["present"] == 1 and stain["flag"] == 1 and stain["id"] == -1 and stain["map"] == r["map"]["id"],
+          "the own stain: %s (map %s)" % (stain, r["map"]), p)
+    check(stain["hero_point"] == hero and stain["soul"] == soul and player["humanity"] == 0 and player["soul"] == 0,
+          "the stain holds %s/%s, not %d hero points and %d souls; the player keeps %s/%s" %
+          (stain["hero_point"], stain["soul"], hero, soul, player["humanity"], player["soul"]), p)
+    at = near or (START[0], START[1])
+    check(math.hypot(stain["position"][0] - at[0], stain["position"][2] - at[1]) < 0.1 and abs(stain["position"][1]) < 0.5,
+          "the stain is not where the player fell (%s): %s" % (at, stain), p)
+    # It lies on the block's floor: the ground's hit id names block slot 0.
+    check(stain["hit"] >= 0 and (stain["hit"] >> 20) & 0xFF == 0, "the stain's ground: %s" % stain, p)
+    return stain["position"]
+
+
+def case_player_death_feeds_the_world_databases():
+    # A hit of 99999 takes the player's HP to 0: its action script's death state plays its
+    # death animation, whose time-act runs the death. The death moves the player's 5 hero
+    # points and 250 souls into its own bloodstain where it fell, and the bloodstain manager
+    # shows it. Nothing was petrified: no own statue; there was no stain before: no vagrant.
+    die = ["--player-hit-at", str(DEATH_AT), "99999"]
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"] + die)
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "exit code %d" % p.returncode, p)
+    hp = r["player_actions"]["hp_changes"]
+    check(hp and hp[-1][0] == 0 and hp[-1][1] > DEATH_AT, "the player's HP: %s" % hp, p)
+    first = check_own_stain(r, p, START_HUMANITY, START_SOULS)
+    check("gloamward: own bloodstain shown with effect 96" in p.stdout, "the own stain is not shown", p)
+    statues, vagrants = r["online"]["statues"], r["online"]["vagrants"]
+    check(statues["own_statues"] == [] and statues["held"] == [], "a statue without the statue state: %s" % statues, p)
+    check(vagrants["items"] == [], "a vagrant without a previous stain: %s" % vagrants, p)
+    # The world saved the dead character with its stain. Loaded, it dies again at once (its
+    # HP is 0): the previous stain held more than 4 hero points, so one humanity goods
+    # (quantity 1) is left where it lay, on its ground, as the player's own vagrant (its
+    # first wandering); the new stain holds the nothing the player had left.
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"])
+    check(p.returncode == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
+    check(r["map"]["name"] == "m10_00_00_00", "the loaded map: %s" % r["map"], p)
+    check_own_stain(r, p, 0, 0)
+    items = r["online"]["vagrants"]["items"]
+    check([(v["item"], v["count"], v["wander"], v["received"], v["block"]) for v in items] ==
+          [(HUMANITY_GOODS, 1, 1, False, 0)], "the humanity left behind: %s" % items, p)
+    check(all(abs(a - b) < 1e-4 for a, b in zip(items[0]["position"], first)),
+          "the humanity is not at the first stain %s: %s" % (first, items[0]), p)
+    # Petrified by the enemy's blow (the sample's statue effect) when the hit kills it, the
+    # player leaves its own statue of slot 0 (type 0, pose 0) where it fell in the played
+    # map; the any-map statue object of type 0 shows it there.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800",
+                            "--hit-player-at", str(DEATH_AT - 60), "c2230_0000", str(STATUE_EFFECT)] + die)
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "exit code %d" % p.returncode, p)
+    at = check_own_stain(r, p, START_HUMANITY, START_SOULS)
+    statues = r["online"]["statues"]
+    own = statues["own_statues"]
+    check(len(own) == 1 and (own[0]["slot"], own[0]["type"], own[0]["pose"], own[0]["map"]) == (0, 0, 0, r["map"]["id"]) and
+          all(abs(a - b) < 1e-4 for a, b in zip(own[0]["position"], at)),
+          "the own statue (the death at %s): %s" % (at, own), p)
+    check([(o["entity"], o["shows"]) for o in statues["objects"]] == [(1007400, True), (1007401, False)],
+          "the statue objects: %s" % statues["objects"], p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
