@@ -1,8 +1,14 @@
-// A 32-bit value whose every operation runs under its own mutex. The modifying
+// A 32-bit value whose every operation runs under its own lock. The modifying
 // operations return the result of the final Unlock (0), not the new value.
+//
+// The lock is the engine's light one (a critical section) rather than a kernel mutex:
+// these values count references on the loading path, where a kernel mutex costs a
+// handle look-up and an entry in the owner's list of held mutexes for every operation.
+// Both are recursive and wait without limit, and nothing outside the value reaches the
+// lock, so what the operations do and return is the same.
 #pragma once
 
-#include "ClassLibrary/Core/Kernel/Sync/TLMutex.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 template <class T>
@@ -25,7 +31,7 @@ class TLAtomicValue {
   tl_int32 DecrementIfPositive();
 
  private:
-  TLUT::TLLifecycleAdapter<TLKR::TLPlainMutex> mutex_;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex_;
   T value_;
 };
 

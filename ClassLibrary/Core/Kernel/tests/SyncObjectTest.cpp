@@ -309,6 +309,49 @@ TEST(AtomicValue, ConcurrentIncrementsAreNotLost) {
   EXPECT_EQ(8000u, value.Get());
 }
 
+// The test and the change of DecrementIfPositive, and the reads and writes of the other
+// operations, are one step each under contention: a reference count taken and dropped
+// from several threads comes back to where it started, and one counted down from more
+// threads than it holds stops at zero instead of wrapping.
+TEST(AtomicValue, MixedOperationsFromManyThreadsKeepTheirCount) {
+  struct Case {
+    const char* name;
+    tl_uint32 start;
+    int rounds;  // per thread
+    void (*step)(TLAtomicValue<tl_uint32>&);
+    tl_uint32 expected;
+  };
+  const Case cases[] = {
+      {"take and drop", 3, 3000,
+       [](TLAtomicValue<tl_uint32>& v) {
+         v.Increment();
+         v.Add(2);
+         v.Subtract(1);
+         v.Decrement();
+         v.DecrementIfPositive();
+       },
+       3},
+      {"count down past zero", 8 * 1000, 1500, [](TLAtomicValue<tl_uint32>& v) { v.DecrementIfPositive(); }, 0},
+      {"bits set and cleared", 0, 2000,
+       [](TLAtomicValue<tl_uint32>& v) {
+         v.Or(0x80000000u);
+         v.Add(1);
+         v.And(0x7FFFFFFFu);
+       },
+       8 * 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLAtomicValue<tl_uint32> value(c.start);
+    std::thread threads[8];
+    for (auto& t : threads) t = std::thread([&] {
+        for (int i = 0; i < c.rounds; ++i) c.step(value);
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(c.expected, value.Get());
+  }
+}
+
 TEST(SingletonLock, IsOneObjectAndComesBackAfterDestruction) {
   auto& lock = TLGetSingletonLock();
   EXPECT_EQ(&lock, &TLGetSingletonLock());
