@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -288,6 +289,10 @@ void WriteGameData(ReportWriter& out) {
     out.Integer("soul_lv", p.SoulLv);
     out.Integer("soul", p.Soul);
     out.Integer("humanity", p.humanity);
+    // The statistics word at the player block's byte 236 (after the block's two header
+    // words), which each death of the player raises.
+    static_assert(offsetof(PlayerParamRecord, BountyRankingPoint) == 236 - 8, "the death count's word");
+    out.Integer("death_count", p.BountyRankingPoint);
     out.Integer("total_get_soul", static_cast<long long>(p.TotalGetSoul));
     out.Integer("hp", p.Hp);
     out.Integer("max_hp", p.MaxHp);

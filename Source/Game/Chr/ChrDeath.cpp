@@ -268,7 +268,11 @@ void ChrIns::OnLocalPlayerDeath() {
       DeathFinite(&previous->position2[1], 1)) {
     links.AddHumanityDrop(previous->position, data->m_ownBloodStainExtraId, previous->position2[1]);
   }
-  // 2. The own stain where the player fell, with its hero points and souls.
+  // 2. The death counts, and online it leaves the stain with the recorded seconds for
+  // other players. Its writing of the own stain's place goes first: the stain made below
+  // at the death place, holding the moved values and the ground, is the one kept.
+  player.Hook190();
+  // 3. The own stain where the player fell, with its hero points and souls.
   tl_float32 position[4], angles[4], placement[12];
   GetPhysicsPosition(position);
   GetPhysicsAngles(angles);
@@ -284,7 +288,7 @@ void ChrIns::OnLocalPlayerDeath() {
   place.flag = 1;
   place.groundHitId = GetMapItemLinks().GetGroundUnderPlayer();
   if (MakeOwnBloodStain(&place)) EventOnlineLinks::Get().RefreshOwnStain(true);
-  // 3. A petrified or crystallised player leaves its statue where it fell.
+  // 4. A petrified or crystallised player leaves its statue where it fell.
   const tl_int32 statue = GetStatueState();
   if (statue == 1 || statue == 2) links.RegisterOwnStatue(player.mapId, place.position, angles[1]);
 }

@@ -1023,8 +1023,9 @@ class ChrIns : public FieldInsBase {
   void Kill();
   // The local player's death for the world databases, once per death when Kill has made it
   // dead: a previous own stain of more than 4 hero points leaves a humanity vagrant at its
-  // place, the own stain takes the player's place, hero points and souls, and a petrified
-  // or crystallised player (GetStatueState 1 or 2) leaves its own statue.
+  // place, the death counts (Hook190: the death count, online the stain for other players),
+  // the own stain takes the player's place, hero points and souls, and a petrified or
+  // crystallised player (GetStatueState 1 or 2) leaves its own statue.
   void OnLocalPlayerDeath();
   // Dead as a saved world state says: it died before the save, when its item lot dropped
   // and its rewards were given, so no later death check of this instance gives them again.

@@ -25,6 +25,7 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/Game/Rule/StatusRules.h"
+#include "Source/Event/OwnBloodStain.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -2273,4 +2274,101 @@ TEST_F(PlayerTest, ARemotePlayersDeathLeavesTheOwnStainAlone) {
   man->localPlayer = nullptr;
   players_.clear();
   GameDataMan::DeleteGameDataMan();
+}
+
+// ---- the death's count and its online record
+
+namespace {
+
+// The online death record as the program's links have it: it writes the own stain's place
+// (at the recorded point) the way the online stain does, and keeps what the record held
+// when it ran.
+struct OnlineDeathLinks : FakePlayerLinks {
+  void RecordOnlineDeath(PlayerIns& p) override {
+    FakePlayerLinks::RecordOnlineDeath(p);
+    GameDataMan* data = GameDataMan::GetInstance();
+    heroAtRecord = data ? data->GetOwnBloodStain()->heroPoint : -99;
+    OwnBloodStainPlace recorded;
+    recorded.position[0] = 40.0f, recorded.position[1] = -3.0f, recorded.position[2] = 12.0f;
+    recorded.angles[1] = -2.0f;
+    recorded.mapId = 0x0A010000;
+    recorded.flag = 1;
+    PlaceOwnBloodStain(recorded, false);
+  }
+  tl_int32 heroAtRecord = -99;
+};
+
+}  // namespace
+
+// Each death of the local player adds one to the death count (the game data's word at
+// byte 236) and tells the online death record once; the record runs before the death's
+// own stain is made, so the stain kept is the death's: its place, the moved hero points
+// and souls, its ground. A Kill of the dead player and a remote player's death count nothing.
+TEST_F(PlayerTest, TheDeathCountsOnceAndItsOwnStainOutlastsTheOnlineRecord) {
+  OnlineDeathLinks online;
+  SetPlayerInsLinks(&online);
+  GroundLinks ground;
+  ground.ground = (2 << 20) | 5;
+  SetMapItemLinks(&ground);
+  struct Case {
+    const char* name;
+    tl_int32 countBefore;
+    bool remote;
+    int kills;
+    tl_int32 countAfter;
+    int records;
+  };
+  const Case cases[] = {
+      {"a first death", 0, false, 1, 1, 1},
+      {"a later death", 41, false, 1, 42, 1},
+      {"killed again while dead", 3, false, 2, 4, 1},
+      {"a remote player's death", 7, true, 1, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(GameDataMan::CreateGameDataMan(), nullptr);
+    GameDataMan* data = GameDataMan::GetInstance();
+    PlayerGameData* own = data->GetLocalPlayerGameData();
+    own->param.humanity = 3;
+    own->param.Soul = 90;
+    data->GetOwnBloodStain()->heroPoint = 2;
+    data->m_ownBloodStainPresent = 1;
+    online.words.clear();
+    online.onlineDeaths = 0;
+    online.heroAtRecord = -99;
+    PlayerIns* local = MakeLocal(own);
+    local->mapId = 0x0A000000;
+    const tl_float32 at[4] = {1.0f, 0.0f, -2.0f, 1.0f}, angles[4] = {0.0f, 0.5f, 0.0f, 0.0f};
+    local->SetInitialPlacement(at, angles);
+    PlayerIns* dying = c.remote ? Make(1, 4, 0, own, Peer(1)) : local;
+    online.words[236] = c.countBefore;
+    // The dead flag lives in the entry's action flags.
+    ASSERT_NE(dying->entry, nullptr);
+    ChrActionFlagBlock flags;
+    ChrActionFlagBlock* keptFlags = dying->entry->actionFlags;
+    if (!keptFlags) dying->entry->actionFlags = &flags;
+    for (int k = 0; k < c.kills; ++k) dying->Kill();
+    dying->entry->actionFlags = keptFlags;
+    EXPECT_EQ(online.words[236], c.countAfter);
+    EXPECT_EQ(online.onlineDeaths, c.records);
+    const BloodStainRecord* stain = data->GetOwnBloodStain();
+    if (c.records) {
+      EXPECT_EQ(online.heroAtRecord, 2) << "the record ran after the stain was made";
+      EXPECT_EQ(stain->position[0], 1.0f);
+      EXPECT_EQ(stain->position[2], -2.0f);
+      EXPECT_EQ(stain->position2[1], 0.5f);
+      EXPECT_EQ(stain->mapId, 0x0A000000);
+      EXPECT_EQ(stain->heroPoint, 3);
+      EXPECT_EQ(stain->soul, 90);
+      EXPECT_EQ(data->m_ownBloodStainExtraId, (2 << 20) | 5);
+    } else {
+      EXPECT_EQ(stain->heroPoint, 2);
+      EXPECT_EQ(own->param.humanity, 3);
+    }
+    man->localPlayer = nullptr;
+    players_.clear();
+    GameDataMan::DeleteGameDataMan();
+  }
+  SetMapItemLinks(nullptr);
+  SetPlayerInsLinks(&links);
 }

@@ -327,6 +327,76 @@ TEST(PlayerCombatLinks, TheRecorderAndTheBloodstainReachTheStainDatabase) {
   ZarnNetManImp::Destroy();
 }
 
+// The local player's death through the program's links: the death count (the statistics
+// word at byte 236) rises by one; online, the stain with the recorded seconds goes into the
+// bloodstain database as the one own stain, offline nothing does. The save data's own stain
+// is the death's either way: where the player fell (not the recorded point), the moved hero
+// points and souls.
+TEST(PlayerCombatLinks, ADeathCountsAndOnlineLeavesOneOwnStainInTheDatabase) {
+  struct Case {
+    const char* name;
+    bool online;
+    tl_int32 countBefore;
+    tl_int32 stains;
+  };
+  const Case cases[] = {{"online", true, 0, 1}, {"online, later deaths", true, 6, 1}, {"offline", false, 2, 0}};
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnlineSurveillance surveillance;
+    ZarnNetManImp* man = ZarnNetManImp::Create(1, &surveillance);
+    ASSERT_NE(man, nullptr);
+    man->isActive = c.online;
+    GameDataMan* data = GameDataMan::CreateGameDataMan();
+    ASSERT_NE(data, nullptr);
+    PlayerGameData* own = data->GetLocalPlayerGameData();
+    own->param.humanity = 4;
+    own->param.Soul = 321;
+    links.SetGameDataWord(own, 236, c.countBefore);
+    PlayerIns* player = new (16, TLGetDefaultHeap())
+        PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 0, 4, 0, own, nullptr, nullptr, -1, -1);
+    player->mapId = 0x0A000000;
+    const tl_float32 at[4] = {7.0f, 1.0f, -3.0f, 1.0f}, angles[4] = {0.0f, 0.25f, 0.0f, 0.0f};
+    player->SetInitialPlacement(at, angles);
+    links.CreateRecorder(*player);
+    ReplaySampleInput in;
+    in.grounded = true;
+    for (int i = 0; i < 4; ++i) {
+      in.position[0] = in.pointPosition[0] = static_cast<tl_float32>(i);
+      in.angles[1] = 0.5f;
+      player->replayRecorder->Update(0.34f, in, 0x0A000000, static_cast<tl_uint32>(i), 0, 0);
+    }
+    {
+      WorldChrManImp world(nullptr);
+      world.localPlayer = player;
+      player->Kill();
+      world.localPlayer = nullptr;
+    }
+    EXPECT_EQ(links.GameDataWord(own, 236), c.countBefore + 1);
+    auto* stains = static_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5));
+    ASSERT_EQ(stains->GetItemCount(), c.stains);
+    EXPECT_EQ(stains->GetOwnCount(), c.stains);
+    if (c.stains) {
+      const ZarnNetBloodStainDbItem* stain = stains->GetItem(0);
+      EXPECT_TRUE(stain->flags & ZarnNetBloodStainDbItem::kOwn);
+      EXPECT_EQ(stain->record.mapBlockId, 0x0A000000u);
+      EXPECT_EQ(stain->record.uncompressedSize, 158 + 16 * 3);
+    }
+    const BloodStainRecord* record = data->GetOwnBloodStain();
+    EXPECT_EQ(data->m_ownBloodStainPresent, 1);
+    EXPECT_EQ(record->position[0], 7.0f);
+    EXPECT_EQ(record->position[2], -3.0f);
+    EXPECT_EQ(record->position2[1], 0.25f);
+    EXPECT_EQ(record->heroPoint, 4);
+    EXPECT_EQ(record->soul, 321);
+    EXPECT_EQ(own->param.humanity, 0);
+    player->gameData = nullptr;
+    TLDelete(player);
+    GameDataMan::DeleteGameDataMan();
+    ZarnNetManImp::Destroy();
+  }
+}
+
 // The statue a death leaves is the own statue of slot 0, type 0 and pose 0, in the map
 // and at the place the death gives; a second death's statue replaces it.
 TEST(PlayerCombatLinks, TheDeathsStatueIsTheOwnStatueOfSlotZero) {

@@ -7505,6 +7505,7 @@ def case_player_death_feeds_the_world_databases():
     hp = r["player_actions"]["hp_changes"]
     check(hp and hp[-1][0] == 0 and hp[-1][1] > DEATH_AT, "the player's HP: %s" % hp, p)
     first = check_own_stain(r, p, START_HUMANITY, START_SOULS)
+    check(r["game_data"]["player"]["death_count"] == 1, "the death count: %s" % r["game_data"]["player"], p)
     check("gloamward: own bloodstain shown with effect 96" in p.stdout, "the own stain is not shown", p)
     statues, vagrants = r["online"]["statues"], r["online"]["vagrants"]
     check(statues["own_statues"] == [] and statues["held"] == [], "a statue without the statue state: %s" % statues, p)
@@ -7517,6 +7518,8 @@ def case_player_death_feeds_the_world_databases():
     check(p.returncode == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
     check(r["map"]["name"] == "m10_00_00_00", "the loaded map: %s" % r["map"], p)
     check_own_stain(r, p, 0, 0)
+    check(r["game_data"]["player"]["death_count"] == 2, "the saved death count and the new death: %s" %
+          r["game_data"]["player"], p)
     items = r["online"]["vagrants"]["items"]
     check([(v["item"], v["count"], v["wander"], v["received"], v["block"]) for v in items] ==
           [(HUMANITY_GOODS, 1, 1, False, 0)], "the humanity left behind: %s" % items, p)
