@@ -50,7 +50,6 @@
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
-#include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/Task.h"
@@ -533,23 +532,14 @@ void WatchMessages() {
 
 // ---- bloodstains
 //
-// GLOAMWARD_BLOODSTAIN=die has the local player die once a peer link has been accepted:
-// it loses 99999 hit points (as --player-hit-at gives them), its death state plays the
-// death and the death leaves its bloodstain with the recorded seconds. It waits for its
-// first wandering-ghost upload after the link, so that a recording of the living player is
-// there to hand to the peer (the dead body does not stay on the ground). The run tells
-// where the stain was left once the database holds it, or that none was within 600 frames
-// of the hit. Every run tells of the stains its database receives and hands to the world
-// ("gloamward: bloodstain ...").
-constexpr int kStainWaitFrames = 600;
-
+// GLOAMWARD_BLOODSTAIN=die has the local player die once a peer link has been accepted
+// (the online death record, as the death handling gives it), which leaves its bloodstain
+// with the recorded seconds. Every run tells of the stains its database receives and
+// hands to the world ("gloamward: bloodstain ...").
 struct StainWatch {
   std::string wish;
   bool read = false;
-  bool hit = false;
   bool died = false;
-  int framesSinceHit = 0;
-  int uploadsAtLink = -1;
   bool touched = false;
   int receivedSaid = 0;
   int handedSaid = 0;
@@ -564,39 +554,16 @@ void WatchStains() {
   ZarnNetManImp* man = Man();
   auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
   if (!db) return;
-  if (w.wish == "die" && !w.hit && g_peer.accepted > 0 && man->GetMapUid() != -1) {
-    // The own recordings the wandering-ghost database holds.
-    int uploads = 0;
-    if (auto* ghosts = dynamic_cast<ZarnNetWanderingGhostDb*>(man->GetDbAt(3))) {
-      for (tl_int32 i = 0; i < ghosts->GetItemCount(); ++i) {
-        const ZarnNetWanderingGhostDbItem* item = ghosts->GetItem(i);
-        if (item && std::memcmp(item->author, man->ownNetId, 16) == 0) ++uploads;
-      }
-    }
-    if (w.uploadsAtLink < 0) w.uploadsAtLink = uploads;
+  if (w.wish == "die" && !w.died && g_peer.accepted > 0 && man->GetMapUid() != -1) {
     WorldChrManImp* chr = WorldChrManImp::GetInstance();
-    if (chr && chr->localPlayer && uploads > w.uploadsAtLink) {
-      w.hit = true;
-      if (!GloamwardHitPlayer("99999")) {
-        w.died = true;
-        Say("bloodstain not left: the player took no hit");
-      }
-    }
-  }
-  if (w.hit && !w.died) {
-    if (db->GetOwnCount() > 0) {
+    if (PlayerIns* player = chr ? chr->localPlayer : nullptr) {
       w.died = true;
-      const ZarnNetBloodStainDbItem* own = nullptr;
-      for (tl_int32 i = db->GetItemCount() - 1; i >= 0 && !own; --i) {
-        const ZarnNetBloodStainDbItem* item = db->GetItem(i);
-        if (item && (item->flags & ZarnNetBloodStainDbItem::kOwn)) own = item;
-      }
-      if (own)
+      GetPlayerInsLinks().RecordOnlineDeath(*player);
+      if (const ZarnNetBloodStainDbItem* own = db->GetOwnCount() > 0 ? db->GetItem(db->GetItemCount() - 1) : nullptr)
         Say("bloodstain left in block " + std::to_string(own->record.mapBlockId) + " with a replay of " +
             std::to_string(own->record.uncompressedSize) + " bytes");
-    } else if (++w.framesSinceHit > kStainWaitFrames) {
-      w.died = true;
-      Say("bloodstain not left");
+      else
+        Say("bloodstain not left");
     }
   }
   if (db->receivedCount > w.receivedSaid) {

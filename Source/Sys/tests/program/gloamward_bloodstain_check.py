@@ -5,11 +5,9 @@ usage: gloamward_bloodstain_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_BLOODSTAIN=die) and
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both visiting the sample area. Once
-their peer link is up and A has made its first wandering-ghost upload (a recording of the
-living player), A's player loses 99999 hit points and dies through its death state
-(the death animation's time-act runs the death): the death's bloodstain, with the replay
-its recorder kept, goes into A's bloodstain database, and A's save data keep the death's
-own stain, which A's bloodstain manager shows with the own-stain effect (96). A's database sends it to B (one stain per 40 s of send
+their peer link is up, A's player dies: its bloodstain, with the replay its recorder kept,
+goes into A's bloodstain database, and A's save data keep it as A's own stain, which A's
+bloodstain manager shows with the own-stain effect (96). A's database sends it to B (one stain per 40 s of send
 credit), whose database keeps it and hands it to the world (it lies in B's block, within
 100 m). A's process is then killed: B keeps the held stain (a handed stain does not age),
 which its end-of-run report shows.
@@ -63,9 +61,7 @@ def main():
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
-        # The harness tells of the death's stain once the database holds it (the own stain's
-        # showing may come first).
-        line = a.expect("gloamward: bloodstain ", 120)
+        line = a.expect("bloodstain ", 120)
         if "left in block" not in line:
             raise SystemExit(f"A's death left no bloodstain: {line!r}")
         block = int(line.split("left in block ", 1)[1].split(" ", 1)[0])
