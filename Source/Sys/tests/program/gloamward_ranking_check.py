@@ -18,6 +18,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gloamward_session_check import Program, print_last_lines  # noqa: E402
@@ -74,19 +75,25 @@ def main():
             p.expect("ranking upload queued: bounty", 300)
         for p in (a, b):
             line = p.expect("ranking writes answered: 2, failed 0", 120)
-        # A reads until both scores are on the board, in the order of their ratings.
-        for _ in range(20):
-            rows = rows_of(a.expect("ranking rows: ", 120))
-            if len(rows) == 2:
+        # A reads until both scores are on the board, in the order of their ratings: each
+        # of its reads is a new rows line (A may read before B's score has landed).
+        deadline = time.time() + 180
+        while True:
+            rows = rows_of(a.expect_next("ranking rows: ", max(1, deadline - time.time())))
+            if len(rows) == 2 or time.time() > deadline:
                 break
         if rows != want:
             raise SystemExit(f"A's board is not the two scores by rating: {rows!r}")
-        # A goes away while its next read is asked; the board stays with the broker.
-        a.expect("ranking read asked: ", 60)
+        # A goes away while its next read is asked; the board stays with the broker. B's
+        # lines from before are set aside, and the read after the next one asked counts,
+        # which B surely asks after A has gone.
+        a.expect_next("ranking read asked: ", 60)
         a.process.kill()
         a.process.wait(timeout=30)
-        asked = b.expect("ranking read asked: ", 60)
-        rows = rows_of(b.expect("ranking rows: ", 120))
+        b.drain()
+        b.expect_next("ranking read asked: ", 60)
+        asked = b.expect_next("ranking read asked: ", 60)
+        rows = rows_of(b.expect_next("ranking rows: ", 120))
         if rows != want:
             raise SystemExit(f"B's read after A left ({asked!r}) is not the shared board: {rows!r}")
         b.pump(1)

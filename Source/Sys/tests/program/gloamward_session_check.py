@@ -55,9 +55,27 @@ class Program:
             self.seen.append(line)
 
     def expect(self, text, seconds=120):
+        """The first line with `text` the program has printed, waiting for it when none has."""
         for line in self.seen:
             if text in line:
                 return line
+        return self.expect_next(text, seconds)
+
+    def drain(self):
+        """Takes every line printed so far into the seen ones, without waiting."""
+        while True:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                return
+            if line is None:
+                self.lines.put(None)
+                return
+            self.seen.append(line)
+
+    def expect_next(self, text, seconds=120):
+        """The next line with `text` not yet taken: a line seen before the call never counts,
+        so a check that waits for a program to print a thing again gets the new one."""
         deadline = time.time() + seconds
         while time.time() < deadline:
             try:
