@@ -1,6 +1,7 @@
 // The program's parts of the end-of-run report: the map the in-game step holds and the
 // local player. Registered before the program entry; only the program links the
 // characters with the system.
+#include <cstdio>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -123,7 +124,7 @@ std::string PartUnderPlayer() {
   return part ? part->GetInfo().GetName() : std::string();
 }
 
-void TrackPlayer(long) {
+void TrackPlayer(long frame) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
   if (!player || player != g_track.player) {
@@ -145,6 +146,8 @@ void TrackPlayer(long) {
     if (!StandsOnGround(*player)) return;
     g_track.firstLandedFrame = g_track.framesInWorld;
     g_track.startPart = PartUnderPlayer();
+    std::printf("gloamward: player landed at frame %ld on %s\n", frame, g_track.map.c_str());
+    std::fflush(stdout);
     return;
   }
   // The position read on the landing frame is the one from before the step that landed it.

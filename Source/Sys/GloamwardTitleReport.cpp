@@ -2,6 +2,7 @@
 // menu step as they stand at the end, and what happened on the title road frame by frame
 // (the logos opened and done, the title opened, the start press, the cursor's items, the
 // decision with the fade it asked for, the result published, the new-game step entered).
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -76,6 +77,14 @@ T* FindTitleDialog(const tl_wchar* name) {
 void Note(long frame, const char* what, long long value) { g_titleEvents.push_back({frame, what, value}); }
 
 void ObserveTitle(long frame) {
+  // Told on the output as it happens, for a check that drives the title by what it sees.
+  static bool s_titleShown = false;
+  const bool titleShown = FindTitleDialog<ZarnMenuDlgTitle>(u"title") != nullptr;
+  if (titleShown && !s_titleShown) {
+    std::printf("gloamward: title open at frame %ld\n", frame);
+    std::fflush(stdout);
+  }
+  s_titleShown = titleShown;
   if (g_titleEvents.size() > 400) return;
   const ZarnMenuDlgLogo* logo = FindTitleDialog<ZarnMenuDlgLogo>(u"logo");
   if ((logo != nullptr) != g_seen.logo) Note(frame, logo ? "logo_open" : "logo_closed", 0);

@@ -18,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -74,7 +75,7 @@ def renderer_env(env, args, renderer=None):
     return env
 
 
-def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None):
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None):
     """Runs the program with the arguments; a script text is written to a file first and
     named with --input-script. Unless the run asks for them, the start-up logos pass at
     once (--skip-logos) and the title road's general dialogs are answered with their first
@@ -94,7 +95,61 @@ def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False
     env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
     env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
     renderer_env(env, command, renderer)
+    if marks:
+        return run_letting_waits_go(command, env, marks, timeout)
     return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH, env=env)
+
+
+def run_letting_waits_go(command, env, marks, timeout):
+    """Runs the command as run() does, reading its output as it comes: `marks` holds
+    (text, n, path), and the n-th output line with the text makes the file at the path,
+    which lets a "wait" of the input script go on. What loads or saves by the clock then
+    holds the scripted player instead of running past its presses."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace",
+                               cwd=SCRATCH, env=env)
+    out, err = [], []
+    seen = {}
+
+    def read_out():
+        for line in process.stdout:
+            out.append(line)
+            for text, n, path in marks:
+                if text in line:
+                    seen[(text, n)] = seen.get((text, n), 0) + 1
+                    if seen[(text, n)] == n:
+                        with open(path, "w"):
+                            pass
+
+    def read_err():
+        err.append(process.stderr.read())
+
+    readers = [threading.Thread(target=read_out, daemon=True), threading.Thread(target=read_err, daemon=True)]
+    for reader in readers:
+        reader.start()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        raise
+    for reader in readers:
+        reader.join(timeout=30)
+    return subprocess.CompletedProcess(command, process.returncode, "".join(out), "".join(err))
+
+
+def script_shift(stdout, nominal):
+    """Where a frame `nominal` of an input script landed in the run: each wait that held
+    moved every later line by the frames it held ("waits at frame" / "went on at frame")."""
+    held = re.findall(r"input script (waits|went on) at frame (\d+)", stdout)
+    shift, start = 0, None
+    for what, frame in held:
+        if what == "waits":
+            start = int(frame)
+        elif start is not None:
+            if start <= nominal + shift:
+                shift += int(frame) - start
+            start = None
+    return nominal + shift
 
 
 def report_path():
@@ -117,9 +172,10 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None):
+def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None,
+                    marks=None):
     process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
-                  logos=logos, dialogs=dialogs, renderer=renderer)
+                  logos=logos, dialogs=dialogs, renderer=renderer, marks=marks)
     return process, read_report(process)
 
 
@@ -5561,15 +5617,28 @@ def case_sample_play_session():
     walk = first_load + 160 + 350 - 600
     second_quit = walk + 1200
     second_load = second_quit + 290
+    # What the quits' saves, the title and the loads take goes by the clock: the script
+    # waits for the title before its load presses and for the loaded character's landing
+    # before the walk (where they come in time, the waits hold nothing).
+    title_2, landed_2, title_3 = (os.path.join(SCRATCH, name) for name in ("title-2", "landed-2", "title-3"))
+    marks = [("gloamward: title open at frame", 2, title_2), ("gloamward: title open at frame", 3, title_3),
+             ("gloamward: player landed at frame", 2, landed_2)]
     lines += quit_to_title(first_quit)
+    lines.append("%d wait %s" % (first_load - TITLE_KEYS, title_2))
     lines += ["%d tap pad.a" % f for f in (first_load, first_load + 12, first_load + 90)]
+    lines.append("%d wait %s" % (first_load + 200, landed_2))
     for line in (PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n").splitlines():
         f, rest = line.split(" ", 1)
         lines.append("%d %s" % (int(f) + walk, rest))
     lines += quit_to_title(second_quit)
+    lines.append("%d wait %s" % (second_load - TITLE_KEYS, title_3))
     lines += ["%d tap pad.a" % f for f in (second_load, second_load + 12, second_load + 90)]
-    end = second_load + 500
-    p, r = run_with_report(["--headless", "--frames", str(end)], script="\n".join(lines) + "\n", timeout=2400)
+    # The run's frames leave room for what the waits may hold.
+    end = second_load + 500 + 300
+    p, r = run_with_report(["--headless", "--frames", str(end)], script="\n".join(lines) + "\n", timeout=2400,
+                           marks=marks)
+    second_quit, second_load = script_shift(p.stdout, second_quit), script_shift(p.stdout, second_load)
+    first_load = script_shift(p.stdout, first_load)
     check(p.returncode == 0, "the session: %s" % r.get("exit_reason"), p)
     made = r["character_creation"]
     confirmed = made["confirmed"]
@@ -5600,7 +5669,7 @@ def case_sample_play_session():
     track = player["track"]
     x, _, z = player["position"]
     check(math.hypot(x - 0.04, z - 1.15) < 0.5 and player["landed"] and track["part_at_landing"] == "h0000B0" and
-          track["lowest_after_landing"] > -0.5 and track["frames_in_world"] < end - second_load,
+          track["lowest_after_landing"] > -0.5 and track["frames_in_world"] < r["frames"] - second_load,
           "the loaded character does not stand at the box: %s" % player, p)
     # The run's three visits: the new character in play on area 18's start block, standing
     # on its floor, then the sample block's character twice, each time on the first block's
