@@ -199,14 +199,8 @@ tl_uint64 UDPSocketBase::GetAddressKey(const sockaddr_in& address) {
 }
 
 tl_int32 UDPSocketBase::FindChannel(const sockaddr_in& address) {
-  // Datagrams mostly come from the peer of the last one.
-  const tl_uint64 key = GetAddressKey(address);
-  if (lastFoundId_ >= 0 && key == lastFoundKey_) return lastFoundId_;
-  auto found = addressMap_.find(key);
-  if (found == addressMap_.end()) return -1;
-  lastFoundKey_ = key;
-  lastFoundId_ = found->second;
-  return found->second;
+  auto found = addressMap_.find(GetAddressKey(address));
+  return found == addressMap_.end() ? -1 : found->second;
 }
 
 UDPChannel* UDPSocketBase::ChannelAt(tl_int32 id) {
@@ -247,7 +241,6 @@ tl_int32 UDPSocketBase::AllocateChannelId() {
 void UDPSocketBase::ReleaseChannelId(tl_int32 id) {
   UDPChannel* channel = channels_[id];
   addressMap_.erase(GetAddressKey(channel->address()));
-  lastFoundId_ = -1;
   channel->Reset();
   free_.push_back(id);
   channel->userData = nullptr;
@@ -264,7 +257,6 @@ tl_int32 UDPSocketBase::OpenChannelFor(const sockaddr_in& address) {
     return -1;
   }
   addressMap_[GetAddressKey(address)] = id;
-  lastFoundId_ = -1;
   if (!(flags_ & kAnnounceAtOnce)) {
     flags_ |= kAnnouncePending;
     return id;
@@ -685,7 +677,6 @@ void UDPSocketBase::CloseSocket() {
     channels_.clear();
     addressMap_.clear();
     addressMap_.rehash(8);
-    lastFoundId_ = -1;
     free_.clear();
   }
   CloseHandle();

@@ -236,10 +236,6 @@ class UDPSocketBase : public TLNW::TLSocket {
   IOStreamFactory* factory_;
   std::vector<UDPChannel*> channels_;
   std::unordered_map<tl_uint64, tl_int32> addressMap_;
-  // The address key FindChannel found last and its channel (-1: none); forgotten with
-  // every change of the map.
-  tl_uint64 lastFoundKey_ = 0;
-  tl_int32 lastFoundId_ = -1;
   std::vector<tl_int32> free_;
   tl_uint8* buffer_ = nullptr;
   tl_uint32 maxMessageSize_ = 0;
