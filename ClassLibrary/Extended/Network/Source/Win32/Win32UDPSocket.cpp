@@ -174,8 +174,8 @@ tl_uint16 Win32UDPSocket::GetLocalPort(tl_int32) {
   return ntohs(local_.sin_port);
 }
 
+// Events are raised with lock A held.
 void Win32UDPSocket::GetEventLocal(tl_uint32* address, tl_uint16* port) {
-  TLScopedLock guard(lockA_);
   *address = 0;
   *port = 0;
   if (!(flags_ & kInitialized)) return;
