@@ -303,6 +303,63 @@ TEST_F(QvdpSocketTest, AcknowledgementsGoOutWhileNewDataWaitsForTheWindow) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], Message(i, 1000));
 }
 
+// The datagram socket asks for the next length, then takes the packet: what the writer
+// closes in between waits for the next turn, and the announced datagram is the one taken.
+TEST_F(QvdpSocketTest, PacketTakenIsTheOneWhoseLengthWasAnnounced) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  for (int i = 0; i < 3; ++i) link.Step(250);  // every acknowledgement out
+  QVDPChannel* channel = b.Channel(0);
+  // A copy of a packet b already has asks for an acknowledgement.
+  const std::vector<tl_uint8> again = Datagram(channel->lastReceived(), TLNWD::kQvdpData, {'x'});
+  bool readable = false;
+  channel->input()->Deliver(again.data(), static_cast<tl_uint32>(again.size()), &readable);
+  TLNWD::QVDPOutputStream* out = channel->output();
+  ASSERT_EQ(out->GetNextPacketLength(), static_cast<tl_uint32>(TLNWD::kQvdpHeaderSize));
+  ASSERT_TRUE(b.Write(0, "written meanwhile"));
+  const std::pair<const tl_uint8*, tl_uint8> taken = out->GetNextPacket();
+  ASSERT_NE(taken.first, nullptr);
+  EXPECT_EQ(taken.first[TLNWD::kQvdpType], TLNWD::kQvdpAck + TLNWD::kQvdpWithAck);
+  out->ConsumePacket();
+  // The message follows whole.
+  ASSERT_TRUE(link.RunUntil([&] { return a.socket->GetInputStream(id)->GetRemaining() != 0; }, 50));
+  EXPECT_EQ(a.Read(id), "written meanwhile");
+}
+
+// An announcement the protocol overtakes (the packet it named is acknowledged before it
+// is taken) is not acted on: the take chooses afresh and finds nothing to send.
+TEST_F(QvdpSocketTest, AnnouncementOvertakenByAnAcknowledgementIsDropped) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  link.cut = true;
+  ASSERT_TRUE(a.Write(id, "lost once"));
+  link.Step(10);
+  QVDPChannel* channel = a.Channel(id);
+  ASSERT_EQ(channel->unackedCount(), 1u);
+  const tl_uint16 seq = channel->lastSequenceSent();
+  // Its time-out passes: the packet waits to go again, and its length is announced.
+  channel->Step(QvdpNow() + channel->rto());
+  TLNWD::QVDPOutputStream* out = channel->output();
+  ASSERT_GT(out->GetNextPacketLength(), static_cast<tl_uint32>(TLNWD::kQvdpHeaderSize));
+  // b's acknowledgement of it arrives first.
+  std::vector<tl_uint8> ack(TLNWD::kQvdpHeaderSize);
+  TLNWD::QvdpWriteHeader(ack.data(), 0, seq, TLNWD::kQvdpAck + TLNWD::kQvdpWithAck, 255);
+  bool readable = false;
+  ASSERT_NE(channel->input()->Deliver(ack.data(), static_cast<tl_uint32>(ack.size()), &readable), 0u);
+  ASSERT_EQ(channel->unackedCount(), 0u);
+  const std::pair<const tl_uint8*, tl_uint8> taken = out->GetNextPacket();
+  EXPECT_EQ(taken.first, nullptr);
+  out->ConsumePacket();
+  link.cut = false;
+  ASSERT_TRUE(b.Write(0, "answer"));
+  ASSERT_TRUE(link.RunUntil([&] { return a.socket->GetInputStream(id)->GetRemaining() != 0; }, 50));
+  EXPECT_EQ(a.Read(id), "answer");
+}
+
 // ---- sequences ----
 
 TEST_F(QvdpSocketTest, SequencesWrapAndOldPacketsAreDuplicates) {

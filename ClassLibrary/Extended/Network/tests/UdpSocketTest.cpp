@@ -194,6 +194,47 @@ TEST_F(UdpSocketBaseTest, BadHeaderIsDroppedWithEventAndEmptyDatagramShutsChanne
   EXPECT_EQ(sink.events.back().kind, TLNW::SOCKET_EVENT_CLOSE);
 }
 
+// A channel's id, once closed, may go to another peer: the old peer's next datagram is
+// an unknown peer's again, and the new one's reach only its own channel.
+TEST_F(UdpSocketBaseTest, DatagramsFindTheirChannelAfterItsIdGoesToAnotherPeer) {
+  Recorder sink;
+  FakeUDPSocket socket;
+  socket.SetEventListener(&sink, false);
+  const sockaddr_in first = Addr(0x0A000001, 100), second = Addr(0x0A000002, 200);
+  const tl_int32 id = socket.Connect(0x0A000001, 100);
+  ASSERT_TRUE(socket.Update());
+  socket.Receive(first, Packet("one"));
+  ASSERT_TRUE(socket.Update());
+  ASSERT_EQ(socket.GetInputStream(id)->GetRemaining(), 3u);
+  socket.Close(id);
+  ASSERT_TRUE(socket.Update());
+  ASSERT_FALSE(socket.IsConnected(id));
+  sink.events.clear();
+  sink.answers[TLNW::SOCKET_EVENT_UNKNOWN_PEER] = 2;  // refused: no channel for it yet
+  socket.Receive(first, Packet("gone"));
+  ASSERT_TRUE(socket.Update());
+  ASSERT_FALSE(sink.events.empty());
+  EXPECT_EQ(sink.events[0].kind, TLNW::SOCKET_EVENT_UNKNOWN_PEER);
+  sink.answers[TLNW::SOCKET_EVENT_UNKNOWN_PEER] = 0;
+  ASSERT_EQ(socket.Connect(0x0A000002, 200), id);  // the id goes to the second peer
+  ASSERT_TRUE(socket.Update());
+  sink.events.clear();
+  socket.Receive(first, Packet("late"));
+  socket.Receive(second, Packet("two"));
+  ASSERT_TRUE(socket.Update());
+  ASSERT_FALSE(sink.events.empty());
+  EXPECT_EQ(sink.events[0].kind, TLNW::SOCKET_EVENT_UNKNOWN_PEER);
+  EXPECT_EQ(sink.events[0].remoteAddress, 0x0A000001u);
+  EXPECT_EQ(socket.GetInputStream(id)->GetRemaining(), 3u);  // "two" alone
+  tl_uint32 ip = 0;
+  socket.GetRemoteAddress(&ip, id);
+  EXPECT_EQ(ip, 0x0A000002u);
+  const tl_int32 again = socket.Connect(0x0A000001, 100);
+  ASSERT_GE(again, 0);
+  EXPECT_NE(again, id);
+  EXPECT_EQ(socket.GetInputStream(again)->GetRemaining(), 4u);  // "late", in its new channel
+}
+
 TEST_F(UdpSocketBaseTest, PacketOfExactlyTheMessageSizeIsSentOneByteMoreIsDropped) {
   FakeUDPSocket socket(65);
   tl_int32 id = socket.Connect(0x0A000001, 100);

@@ -239,6 +239,69 @@ TEST_F(Win32UdpSocketTest, EventsCarryTheLocalAddressAndPort) {
   }
 }
 
+// Winsock's calls with the name lookups counted.
+std::atomic<int> namesAsked{0};
+int CountedGetSockName(SOCKET s, sockaddr* address, int* length) {
+  ++namesAsked;
+  return Winsock::getsockname(s, address, length);
+}
+const TLNWD::UDPSocketCalls kCountedCalls = {
+    Winsock::socket,         0,
+    Winsock::closesocket,    Winsock::setsockopt,    Winsock::getsockopt,     CountedGetSockName,
+    Winsock::bind,           Winsock::recvfrom,      Winsock::sendto,         Winsock::WSAGetLastError,
+    Winsock::WSACreateEvent, Winsock::WSACloseEvent, Winsock::WSAEventSelect, Winsock::WSAWaitForMultipleEvents,
+};
+class CountingUdpSocket : public Win32UDPSocket {
+ public:
+  CountingUdpSocket()
+      : Win32UDPSocket(TLNWD::NetworkNew<TLNWD::UDPIOStreamFactory>(alignof(TLNWD::UDPIOStreamFactory)),
+                       kCountedCalls, 0) {}
+};
+
+// Bound to any address, the socket's name is the same with every event (any address, its
+// port): the handle is asked once, not per event.
+TEST_F(Win32UdpSocketTest, SocketBoundToAnyAddressIsNamedOnce) {
+  struct Recorder : TLNW::TLSocketEventListener {
+    tl_int32 OnSocketEvent(TLNW::TLSocket*, const TLNW::TLSocketEvent& event) override {
+      events.push_back(event);
+      return 0;
+    }
+    std::vector<TLNW::TLSocketEvent> events;
+  };
+  Recorder record;
+  auto* receiver = TLNWD::NetworkNew<CountingUdpSocket>(alignof(CountingUdpSocket));
+  Win32UDPSocket* sender = Make();
+  receiver->SetEventListener(&record, false);
+  ASSERT_TRUE(receiver->Bind(0, 0));
+  const tl_uint16 port = receiver->GetLocalPort(-1);
+  ASSERT_NE(port, 0);
+  const int asked = namesAsked.load();
+  EXPECT_EQ(asked, 1);  // the port the system chose
+  const tl_int32 channel = sender->Connect(kLoopback, port);
+  ASSERT_GE(channel, 0);
+  for (int i = 0; i < 20; ++i) {
+    TLIO::TLOutputStream* out = sender->AcquireOutputStream(channel);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->Write("ping", 4), 4);
+    ASSERT_TRUE(sender->ReleaseOutputStream(channel));
+    ASSERT_TRUE(sender->Update());
+  }
+  for (int spin = 0; spin < 1000 && record.events.size() < 2; ++spin) ASSERT_TRUE(receiver->Update());
+  for (int spin = 0; spin < 50; ++spin) ASSERT_TRUE(receiver->Update());
+  ASSERT_GE(record.events.size(), 2u);  // the unknown peer, then its channel's events
+  for (const TLNW::TLSocketEvent& event : record.events) {
+    EXPECT_EQ(event.localAddress, 0u);
+    EXPECT_EQ(event.localPort, port);
+  }
+  tl_uint32 address = 1;
+  receiver->GetLocalAddress(&address, -1);
+  EXPECT_EQ(address, 0u);
+  EXPECT_EQ(receiver->GetLocalPort(-1), port);
+  EXPECT_EQ(namesAsked.load(), asked);
+  TLNWD::NetworkDelete(sender);
+  TLNWD::NetworkDelete(receiver);
+}
+
 // A game thread writes through the acquired stream while the owner updates the socket.
 TEST_F(Win32UdpSocketTest, WriterThreadAndUpdatingOwner) {
   AcceptAll sink;

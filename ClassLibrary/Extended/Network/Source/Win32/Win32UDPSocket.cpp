@@ -142,14 +142,20 @@ bool Win32UDPSocket::Bind(tl_uint32 address, tl_uint16 port) {
   }
   flags_ |= kBound;
   local_ = wanted;
+  localNamed_ = false;
   return true;
 }
 
 void Win32UDPSocket::RefreshLocal() {
-  if (local_.sin_addr.s_addr != 0 && local_.sin_port != 0) return;
+  // A datagram socket is never connected, so once it has a port its name stays: bound to
+  // any address, it is asked once, not with every event.
+  if (local_.sin_port != 0 && (local_.sin_addr.s_addr != 0 || localNamed_)) return;
   sockaddr_in named{};
   int length = sizeof named;
-  if (calls_->getsockname(handle_, reinterpret_cast<sockaddr*>(&named), &length) == 0) local_ = named;
+  if (calls_->getsockname(handle_, reinterpret_cast<sockaddr*>(&named), &length) == 0) {
+    local_ = named;
+    localNamed_ = named.sin_port != 0;
+  }
 }
 
 void Win32UDPSocket::GetLocalAddress(tl_uint32* address, tl_int32) {
@@ -168,8 +174,8 @@ tl_uint16 Win32UDPSocket::GetLocalPort(tl_int32) {
   return ntohs(local_.sin_port);
 }
 
+// Events are raised with lock A held.
 void Win32UDPSocket::GetEventLocal(tl_uint32* address, tl_uint16* port) {
-  TLScopedLock guard(lockA_);
   *address = 0;
   *port = 0;
   if (!(flags_ & kInitialized)) return;
@@ -282,6 +288,7 @@ void Win32UDPSocket::CloseHandle() {
   if (event_ != WSA_INVALID_EVENT) calls_->closeEvent(event_);
   event_ = WSA_INVALID_EVENT;
   local_ = sockaddr_in{};
+  localNamed_ = false;
 }
 
 }  // namespace TLNWD

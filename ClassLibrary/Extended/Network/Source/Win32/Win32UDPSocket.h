@@ -68,6 +68,7 @@ class Win32UDPSocket : public UDPSocketBase {
   const UDPSocketCalls* calls_;
   tl_uint32 messageLimit_ = 0;
   sockaddr_in local_{};
+  bool localNamed_ = false;  // local_ is the handle's own name (asked after it had a port)
   SOCKET handle_ = INVALID_SOCKET;
   WSAEVENT event_ = WSA_INVALID_EVENT;
 };

@@ -49,6 +49,7 @@ QVDPChannel::QVDPChannel(QVDPSocket* socket, tl_int32 index) : socket_(socket), 
 QVDPChannel::~QVDPChannel() { TearDown(); }
 
 void QVDPChannel::TearDown() {
+  ForgetAnnounced();
   TLScopedLock guard(socket_->ownLock_);
   if (in_) {
     {
@@ -241,10 +242,29 @@ QVDPChannel::NextKind QVDPChannel::Decide(tl_uint32* length, QVDPOutputStream::P
 }
 
 tl_uint32 QVDPChannel::NextLength() {
+  announcedKind_ = Decide(&announcedLength_, &announcedPacket_);
+  return announcedLength_;
+}
+
+tl_uint32 QVDPChannel::LengthNow() {
   tl_uint32 length;
   QVDPOutputStream::Packet* packet;
   Decide(&length, &packet);
   return length;
+}
+
+void QVDPChannel::ForgetAnnounced() {
+  announcedKind_ = kNothing;
+  announcedPacket_ = nullptr;
+}
+
+QVDPChannel::NextKind QVDPChannel::Decided(tl_uint32* length, QVDPOutputStream::Packet** packet) {
+  const NextKind kind = announcedKind_;
+  if (kind == kNothing) return Decide(length, packet);
+  *length = announcedLength_;
+  *packet = announcedPacket_;
+  ForgetAnnounced();
+  return kind;
 }
 
 bool QVDPChannel::MaySend() const {
@@ -266,11 +286,10 @@ bool QVDPChannel::HasPending() {
 
 std::pair<const tl_uint8*, tl_uint8> QVDPChannel::TakePacket() {
   if (!out_) return {nullptr, 0};
-  // One hold of the stream's lock for the choice and the send it makes.
-  TLScopedLock guard(out_->lock_);
+  // The output stream calls this holding its lock: one hold for the choice and the send.
   tl_uint32 length;
   QVDPOutputStream::Packet* packet;
-  switch (Decide(&length, &packet)) {
+  switch (Decided(&length, &packet)) {
     case kSendReport:
       WriteBE32(report_ + kQvdpHeaderSize, waitBytes_);
       WriteBE32(report_ + kQvdpHeaderSize + 4, waitPackets_);
@@ -312,7 +331,7 @@ void QVDPChannel::SkipAnnounced() {
   TLScopedLock guard(out_->lock_);
   tl_uint32 length;
   QVDPOutputStream::Packet* packet;
-  NextKind kind = Decide(&length, &packet);
+  NextKind kind = Decided(&length, &packet);
   if (kind == kSendNew) {
     packet->sent = true;
     out_->inFlight_ += length + 4;
@@ -376,6 +395,7 @@ void QVDPChannel::RequestControl(tl_uint8 type) { pendingControl_ = type; }
 
 tl_uint32 QVDPChannel::OnDatagram(const tl_uint8* d, tl_uint32 length, bool* inOrder) {
   *inOrder = false;
+  ForgetAnnounced();
   if (length < kQvdpHeaderSize || state_ == kIdle) return 0;
   tl_uint8 type = d[kQvdpType];
   const bool hasAck = type >= kQvdpWithAck;
@@ -673,8 +693,8 @@ void QVDPChannel::ProcessAck(tl_uint16 ack) {
   }
 }
 
+// Called holding the output stream's lock.
 void QVDPChannel::FreeAcknowledged(tl_uint16 ack) {
-  TLScopedLock guard(out_->lock_);
   std::deque<QVDPOutputStream::Packet>& packets = out_->packets_;
   while (!packets.empty() && QVDPSeq::Ahead(ack, packets.front().seq) <= 2048) {
     if (!packets.front().sent) {
@@ -752,6 +772,7 @@ void QVDPChannel::CloseDatagramChannel() { socket_->udp_->Close(index_); }
 // ---- closing ----
 
 void QVDPChannel::Close() {
+  ForgetAnnounced();
   switch (state_) {
     case kListening:
     case kConnectRequested:
@@ -781,6 +802,7 @@ void QVDPChannel::Close() {
 
 void QVDPChannel::Drop() {
   if (state_ == kDead || state_ == kIdle) return;
+  ForgetAnnounced();
   const State was = state_;
   state_ = kDead;
   RequestControl(kQvdpReset);
@@ -839,13 +861,14 @@ void QVDPChannel::AckStep(tl_uint64 now) {
   if (now - ackWaitStart_ >= socket_->delayedAck_) {
     RequestAck();
     ackWaitStart_ = now;
-  } else if (pendingControl_ == kQvdpAck && retransmitQueue_.empty() && NextLength() == 0 &&
-             (QVDPSeq::Ahead(lastReceived_, lastAckSent_) >= 2 || finJustConsumed_)) {
+  } else if (pendingControl_ == kQvdpAck && retransmitQueue_.empty() &&
+             (QVDPSeq::Ahead(lastReceived_, lastAckSent_) >= 2 || finJustConsumed_) && LengthNow() == 0) {
     RequestAck();
   }
 }
 
 void QVDPChannel::Step(tl_uint64 now) {
+  ForgetAnnounced();
   if (state_ == kIdle || state_ == kDead) return;
   if (Connecting()) {
     if (now >= connectStart_ + socket_->connectTimeout_) {
@@ -853,7 +876,7 @@ void QVDPChannel::Step(tl_uint64 now) {
       return;
     }
   } else if (socket_->idleTimeout_ != 0) {
-    if (state_ != kListening && now >= lastSend_ + socket_->keepAlive_ && retransmitQueue_.empty() && NextLength() == 0 &&
+    if (state_ != kListening && now >= lastSend_ + socket_->keepAlive_ && retransmitQueue_.empty() && LengthNow() == 0 &&
         pendingControl_ == kQvdpAck) {
       RequestControl(kQvdpKeepAlive);
       lastSend_ = now;

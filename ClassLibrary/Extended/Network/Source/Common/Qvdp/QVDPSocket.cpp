@@ -121,7 +121,7 @@ bool QVDPSocket::Update() {
 }
 
 bool QVDPSocket::UpdateLocked() {
-  udp_->Update();
+  udp_->UpdateHeld();
   const tl_uint64 now = Now();
   for (tl_uint32 i = 0; i < channels_.size(); ++i)
     if (channels_[i]) channels_[i]->Step(now);
@@ -144,7 +144,7 @@ bool QVDPSocket::UpdateLocked() {
     recentlyClosed_.pop_front();
   // What the channels' steps queued leaves now (what arrives meanwhile is read by the next
   // update, before the next steps).
-  udp_->SendQueued();
+  udp_->SendQueuedHeld();
   return state_ != kNotOpen;
 }
 

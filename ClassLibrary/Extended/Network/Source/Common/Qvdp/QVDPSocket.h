@@ -75,13 +75,18 @@ class QVDPChannel {
   void OnDatagramClosed();
   void MakeRejecting() { state_ = kRejecting; }
 
-  // Datagram socket side, through the streams.
+  // Datagram socket side, through the streams. NextLength announces: the next TakePacket
+  // or SkipAnnounced acts on what it chose.
   tl_uint32 NextLength();
   // False only when NextLength would be 0; true may still find nothing (the window full,
   // the retransmissions acknowledged meanwhile). Takes no lock.
   bool MaySend() const;
+  // Called by the output stream with its lock held.
   std::pair<const tl_uint8*, tl_uint8> TakePacket();
   void SkipAnnounced();
+  // Drops what NextLength announced (the output stream's packets went, or the protocol
+  // changed what goes next).
+  void ForgetAnnounced();
   bool HasPending();
   tl_uint32 OnDatagram(const tl_uint8* data, tl_uint32 length, bool* inOrder);
 
@@ -122,6 +127,11 @@ class QVDPChannel {
 
   bool Connecting() const { return state_ == kSynSent || state_ == kSynReceived || state_ == kSynAcked; }
   NextKind Decide(tl_uint32* length, QVDPOutputStream::Packet** packet);
+  // The choice behind the length last announced (NextLength), or a fresh one when nothing
+  // was announced since the last protocol change.
+  NextKind Decided(tl_uint32* length, QVDPOutputStream::Packet** packet);
+  // The length of what would go now, announcing nothing.
+  tl_uint32 LengthNow();
   tl_uint64 SendWindow() const;
   QVDPOutputStream::Packet* FindStored(tl_uint16 seq);
   void Stamp(tl_uint8* datagram, tl_uint32 length, bool firstTransmission);
@@ -183,6 +193,12 @@ class QVDPChannel {
   tl_uint8 control_[kQvdpHeaderSize] = {};
   tl_uint8 report_[kQvdpHeaderSize + 8] = {};
   tl_uint8 pendingControl_ = kQvdpAck;  // kQvdpAck: none
+  // What NextLength announced to the datagram socket, which takes it next: the datagram
+  // that leaves is the one whose length was given, even when the writer closed a packet
+  // in between. kNothing: none kept. Forgotten with every change the protocol makes.
+  NextKind announcedKind_ = kNothing;
+  tl_uint32 announcedLength_ = 0;
+  QVDPOutputStream::Packet* announcedPacket_ = nullptr;
   tl_uint64 connectStart_ = 0;
   tl_uint64 lastSend_ = 0;
   tl_uint64 lastReceive_ = 0;

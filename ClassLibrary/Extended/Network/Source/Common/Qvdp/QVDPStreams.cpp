@@ -45,6 +45,8 @@ tl_uint64 QvdpLargestMessageFor(tl_uint64 peerBuffer, tl_uint32 payloadLimit) {
 // ---- output ----
 
 void QVDPOutputStream::ClearProtocolFields() {
+  // A packet the channel announced goes with the rest.
+  if (channel_) channel_->ForgetAnnounced();
   packets_.clear();
   sentFront_ = 0;
   wholeUnsent_.store(false, std::memory_order_relaxed);
@@ -190,15 +192,14 @@ bool QVDPOutputStream::CanSendPacket() { return channel_ && channel_->MaySend();
 
 bool QVDPOutputStream::HasPendingPacket() { return channel_ && channel_->HasPending(); }
 
-void QVDPOutputStream::CheckNotClosed() {
-  TLScopedLock guard(lock_);
+void QVDPOutputStream::CheckNotClosedLocked() {
   if (state_ == kClosed) TL_PANIC("GetNextPacketLength() can not be called over closed stream. \nLogical error.");
 }
 
 // The datagram socket's questions hold the lock once, around the channel's own takes.
 tl_uint32 QVDPOutputStream::GetNextPacketLength() {
   TLScopedLock guard(lock_);
-  CheckNotClosed();
+  CheckNotClosedLocked();
   tl_uint32 length = channel_ ? channel_->NextLength() : 0;
   announced_ = length != 0;
   return length;
@@ -206,7 +207,7 @@ tl_uint32 QVDPOutputStream::GetNextPacketLength() {
 
 std::pair<const tl_uint8*, tl_uint8> QVDPOutputStream::GetNextPacket() {
   TLScopedLock guard(lock_);
-  CheckNotClosed();
+  CheckNotClosedLocked();
   announced_ = false;
   if (!channel_) return {nullptr, 0};
   return channel_->TakePacket();

@@ -107,7 +107,7 @@ class QVDPOutputStream : public UDPOutputStream {
   friend class QVDPChannel;
   friend class QVDPSocket;
   void ClearProtocolFields();
-  void CheckNotClosed();
+  void CheckNotClosedLocked();
   // The cost in stored bytes of writing length bytes now.
   tl_uint64 CostOf(tl_uint32 length) const;
   tl_uint32 PayloadLimit() const;

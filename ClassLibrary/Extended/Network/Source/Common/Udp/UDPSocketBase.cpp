@@ -383,6 +383,10 @@ tl_uint16 UDPSocketBase::GetRemotePort(tl_int32 channel) {
 
 bool UDPSocketBase::Update() {
   TLScopedLock guard(lockA_);
+  return UpdateHeld();
+}
+
+bool UDPSocketBase::UpdateHeld() {
   if (!(flags_ & kInitialized)) return false;
   if (!WaitEvents()) {
     CloseAll(true);
@@ -410,19 +414,21 @@ bool UDPSocketBase::Update() {
 }
 
 bool UDPSocketBase::SendQueued() {
-  {
-    TLScopedLock guard(lockA_);
-    if ((flags_ & kInitialized) && !crypto_ && !(flags_ & (kSendWouldBlock | kAnnouncePending))) {
-      const bool open = SendPump();
-      if (!(flags_ & kInitialized)) return false;
-      if ((flags_ & kClosingFlag) && !open && !HasPendingTransform()) {
-        CloseSocket();
-        return false;
-      }
-      return true;
+  TLScopedLock guard(lockA_);
+  return SendQueuedHeld();
+}
+
+bool UDPSocketBase::SendQueuedHeld() {
+  if ((flags_ & kInitialized) && !crypto_ && !(flags_ & (kSendWouldBlock | kAnnouncePending))) {
+    const bool open = SendPump();
+    if (!(flags_ & kInitialized)) return false;
+    if ((flags_ & kClosingFlag) && !open && !HasPendingTransform()) {
+      CloseSocket();
+      return false;
     }
+    return true;
   }
-  return Update();
+  return UpdateHeld();
 }
 
 // ---- receiving ----

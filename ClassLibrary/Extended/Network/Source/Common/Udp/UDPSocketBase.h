@@ -113,6 +113,10 @@ class UDPSocketBase : public TLNW::TLSocket {
   // the socket could not take the last send, an announcement is due or a transform stage
   // sits between, it is a whole Update.
   bool SendQueued();
+  // Update and SendQueued for an owner that holds lock A already (the reliable socket,
+  // which shares it).
+  bool UpdateHeld();
+  bool SendQueuedHeld();
   TLIO::TLInputStream* GetInputStream(tl_int32 channel) override;
   TLIO::TLOutputStream* GetOutputStream(tl_int32 channel) override;
   TLIO::TLInputStream* AcquireInputStream(tl_int32 channel) override;
