@@ -82,10 +82,7 @@ class ProgressSignal {
  public:
   void Notify() {
     __atomic_add_fetch(&count_, 1u, __ATOMIC_SEQ_CST);
-    // Only a wait that sleeps needs the event: one that still looks sees the count. The
-    // wait marks itself asleep before it looks at the count a last time, and the count
-    // goes up before the mark is read, so one of the two sees the other.
-    if (__atomic_load_n(&sleeping_, __ATOMIC_SEQ_CST) != 0) event_.Set(true);
+    event_.Set(true);
   }
   tl_uint32 GetCount() const { return __atomic_load_n(&count_, __ATOMIC_SEQ_CST); }
   void Reset() { event_.Set(false); }
@@ -103,11 +100,7 @@ class ProgressSignal {
     }
     const tl_int64 rounded = (static_cast<tl_int64>(sleepMicroseconds) + 999) / 1000 * 1000;
     const tl_int64 left = rounded - HandOffLook::Since(start);
-    if (left > 0) {
-      __atomic_store_n(&sleeping_, 1u, __ATOMIC_SEQ_CST);
-      if (GetCount() == seen) event_.Lock(static_cast<tl_int32>((left + 999) / 1000));
-      __atomic_store_n(&sleeping_, 0u, __ATOMIC_SEQ_CST);
-    }
+    if (left > 0) event_.Lock(static_cast<tl_int32>((left + 999) / 1000));
     if (GetCount() != seen) {
       look.Answered(HandOffLook::Since(start));
     } else {
@@ -118,8 +111,6 @@ class ProgressSignal {
  private:
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> event_;
   volatile tl_uint32 count_ = 0;
-  // Set while the (one) throttle wait sleeps on the event.
-  volatile tl_uint32 sleeping_ = 0;
 };
 
 }  // namespace TLRSD
