@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 
+#include <cstring>
+
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -169,7 +171,61 @@ TLFileOperator* MicrosoftDiskFileDevice::CreateOperator(TLWString& path, const t
   return new (8, heap) MicrosoftDiskFileOperator(path.c_str(), this, owner, heap);
 }
 
+namespace {
+
+tl_int32 MediumOfDrive(const tl_wchar* root) {
+  switch (GetDriveTypeW(root)) {
+    case DRIVE_FIXED: return kTLMediumFixedDisk;
+    case DRIVE_CDROM: return kTLMediumOpticalDisc;
+    default: return kTLMediumUndetermined;
+  }
+}
+
+// The medium of a path that needs no folder of the program's own to resolve, worked out
+// on the stack (a status query comes with every file a loader is picked for): the drive
+// of its full form for a path without a mount name, the text before its first
+// backslash for a mount name the device does not serve. False for every other path.
+bool QuickMedium(const tl_wchar* text, tl_int32* medium) {
+  const tl_size length = TLWcslen(text);
+  if (length > MAX_PATH) return false;
+  tl_size start = 0;
+  while (start < length && text[start] == u':') ++start;
+  tl_size colon = start;
+  while (colon < length && text[colon] != u':') ++colon;
+  tl_wchar root[MAX_PATH + 1];
+  if (colon == length || colon - start == 1) {
+    tl_wchar given[MAX_PATH + 1];
+    for (tl_size i = 0; i < length; ++i) given[i] = text[i] == u'/' ? u'\\' : text[i];
+    given[length] = 0;
+    const DWORD n = GetFullPathNameW(given, MAX_PATH + 1, root, nullptr);
+    // A path without a full form is taken as empty.
+    tl_size cut = n == 0 || n > MAX_PATH ? 0 : n;
+    for (tl_size i = 0; i < cut; ++i) {
+      if (root[i] == u'\\') cut = i;
+    }
+    root[cut] = 0;
+    *medium = MediumOfDrive(root);
+    return true;
+  }
+  const tl_size nameLength = colon - start;
+  if (TLWideEquals(text + start, nameLength, u"title", 5) || TLWideEquals(text + start, nameLength, u"install", 7) ||
+      TLWideEquals(text + start, nameLength, u"temp", 4)) {
+    return false;
+  }
+  // Any other mount name does not resolve: the path is taken as it was given.
+  tl_size cut = 0;
+  while (cut < length && text[cut] != u'\\') ++cut;
+  std::memcpy(root, text, cut * sizeof(tl_wchar));
+  root[cut] = 0;
+  *medium = MediumOfDrive(root);
+  return true;
+}
+
+}  // namespace
+
 tl_int32 MicrosoftDiskFileDevice::QueryStatus(const tl_wchar* pathText, tl_uint32) {
+  tl_int32 medium = kTLMediumUndetermined;
+  if (pathText && QuickMedium(pathText, &medium)) return medium;
   // A path that does not resolve is taken as it was given.
   TLWString path = TLMakeWString(pathText, TLGetSystemHeap());
   if (!ResolvePath(path)) path = pathText ? pathText : u"";

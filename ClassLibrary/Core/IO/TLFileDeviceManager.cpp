@@ -448,14 +448,47 @@ bool TLFileDeviceManager::IsPatchedPath(const tl_wchar* path) {
   return result > 0 && (result & kTLPatchAliasApplied) != 0;
 }
 
+bool TLFileDeviceManager::MayExpand(const tl_wchar* path, tl_size length, bool usePatch) const {
+  tl_size n = 0;
+  if (!TLGetMountName(path, length, &n) || length < n + 2) return false;
+  const auto names = [&](const List<AliasEntry>& table) {
+    for (const AliasEntry& entry : table) {
+      if (Equal(entry.name, path, n)) return true;
+    }
+    return false;
+  };
+  return names(aliases_) || (usePatch && IsPatchSystemEnabled() && names(patchAliases_));
+}
+
 tl_int32 TLFileDeviceManager::QueryStatus(const tl_wchar* path, tl_uint32 flags) {
-  if (path && TLWcslen(path) > kTLMaxPathLength) return kTLMediumUndetermined;
+  const tl_size length = path ? TLWcslen(path) : 0;
+  if (length > kTLMaxPathLength) return kTLMediumUndetermined;
+  const bool usePatch = (flags & 0xFF) != 0;
   TLScopedLock lock(lock_);
+  if (!MayExpand(path, length, usePatch)) {
+    // No alias names the path's mount: the expansion would leave it as it is, so the
+    // devices are asked about the caller's own text, with nothing copied.
+    const tl_wchar* text = path ? path : u"";
+    tl_size n = 0;
+    if (TLGetMountName(text, length, &n)) {
+      for (const MountEntry& entry : mounts_) {
+        if (!Equal(entry.name, text, n)) continue;
+        // A name mounted without a device serves nothing: the registered devices answer.
+        if (entry.device) return entry.device->QueryStatus(text, flags);
+        break;
+      }
+    }
+    return QueryDevices(text, flags);
+  }
   TLWString copy = SystemString(path);
   if (ExpandAliases(copy, (flags & 0xFF) != 0) < 0) return kTLMediumUndetermined;
   if (TLFileDevice* device = FindMountedDevice(copy)) return device->QueryStatus(copy.c_str(), flags);
+  return QueryDevices(copy.c_str(), flags);
+}
+
+tl_int32 TLFileDeviceManager::QueryDevices(const tl_wchar* path, tl_uint32 flags) {
   for (tl_size i = 0; i < devices_.size(); ++i) {
-    const tl_int32 kind = devices_[i]->QueryStatus(copy.c_str(), flags);
+    const tl_int32 kind = devices_[i]->QueryStatus(path, flags);
     if (kind != kTLMediumUndetermined) return kind;
   }
   return kTLMediumUndetermined;

@@ -149,6 +149,12 @@ class TLFileDeviceManager {
   bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
   MountOptionsEntry* FindOptions(const TLWString& name);
   bool IsMounted(TLFileDevice* device) const;
+  // Whether an alias (a patch alias too when usePatch) names the mount of the length
+  // units at path: only then can the expansion change the path.
+  bool MayExpand(const tl_wchar* path, tl_size length, bool usePatch) const;
+  // The registered devices' first answer about the path that is not "undetermined", under
+  // the lock.
+  tl_int32 QueryDevices(const tl_wchar* path, tl_uint32 flags);
   // FindDevice for a caller that holds the lock.
   TLFileDevice* FindMountedDevice(const TLWString& path) const;
 

@@ -103,6 +103,8 @@ void TLResourceFileLoadEventQueue::CleanUp() {
   TLDeleteToHeap(spares_, allocator_);
   spares_ = nullptr;
   spareCount_ = 0;
+  TLDeleteToHeap(stash_, allocator_);
+  stash_ = nullptr;
   DestroyRegistry(registry_);
 }
 
@@ -111,8 +113,9 @@ bool TLResourceFileLoadEventQueue::Initialise(tl_uint32 capacity, TLTransferTask
   registry_ = CreateRegistry(capacity, pool);
   events_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceFileLoadEvent>(allocator_));
   spares_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceFileLoadEvent>(allocator_));
+  stash_ = NewQueuePart<EventList>(allocator_, TLKR::TLStdAllocator<TLResourceFileLoadEvent>(allocator_));
   commands_ = NewQueuePart<CommandList>(allocator_, TLKR::TLStdAllocator<Command>(allocator_));
-  if (!registry_ || !events_ || !commands_ || !spares_) {
+  if (!registry_ || !events_ || !commands_ || !spares_ || !stash_) {
     CleanUp();
     return false;
   }
@@ -186,7 +189,7 @@ void TLResourceFileLoadEventQueue::PopEvent() {
   TLScopedLock lock(spareLock_);
   if (spareCount_ < kSpareEvents) {
     spares_->splice(spares_->end(), gone);
-    ++spareCount_;
+    __atomic_store_n(&spareCount_, spareCount_ + 1, __ATOMIC_RELAXED);
   }
 }
 
@@ -197,11 +200,13 @@ bool TLResourceFileLoadEventQueue::PostEvent(const TLResourceIdentity& identity,
   // allocation and no reference count.
   EventList made(events_->get_allocator());
   {
-    TLScopedLock lock(spareLock_);
-    if (spareCount_ != 0) {
-      made.splice(made.end(), *spares_, spares_->begin());
-      --spareCount_;
+    TLScopedLock lock(stashLock_);
+    if (stash_->empty() && __atomic_load_n(&spareCount_, __ATOMIC_RELAXED) != 0) {
+      TLScopedLock spares(spareLock_);
+      stash_->splice(stash_->end(), *spares_);
+      __atomic_store_n(&spareCount_, 0u, __ATOMIC_RELAXED);
     }
+    if (!stash_->empty()) made.splice(made.end(), *stash_, stash_->begin());
   }
   if (made.empty()) made.emplace_back();
   TLResourceFileLoadEvent& event = made.back();

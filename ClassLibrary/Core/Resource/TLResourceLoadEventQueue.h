@@ -134,8 +134,13 @@ class TLResourceFileLoadEventQueue : public TLResourceLoadEventQueue {
   // Emptied event nodes kept for later events, at most kSpareEvents, under their own lock.
   static constexpr tl_uint32 kSpareEvents = 64;
   EventList* spares_ = nullptr;
-  tl_uint32 spareCount_ = 0;
+  tl_uint32 spareCount_ = 0;  // written under the spare lock, read without it
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> spareLock_;
+  // The posters' own share of the kept nodes, taken from the spares all at once when it
+  // runs out: the manager posting many events and the client dropping them meet at the
+  // spare lock once a few dozen events, not at every event. Locked before the spares.
+  EventList* stash_ = nullptr;
+  TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> stashLock_;
 };
 
 class TLResourceStreamLoadEventQueue : public TLResourceLoadEventQueue {

@@ -4,7 +4,9 @@
 // patch aliases apply; every further byte is one UTF-16 unit of the path. Whatever the
 // path holds, an expansion that succeeds stays inside the folder of the alias it
 // started from and keeps that folder's mount name. A path over the length limit is
-// also given to an engine file handle, which refuses it before any device sees it.
+// also given to an engine file handle, which refuses it before any device sees it. The
+// medium the manager answers for the path is one of the three kinds, and the same as for
+// the path an expansion that succeeds leads to.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -84,9 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.IsOpen() || file.GetLastError() != kTLIORefused) std::abort();
   }
 
+  TLFileDeviceManager* manager = TLGetFileDeviceManager();
+  const tl_int32 medium = manager->QueryStatus(input.c_str(), usePatch ? 1 : 0);
+  if (medium != kTLMediumFixedDisk && medium != kTLMediumOpticalDisc && medium != kTLMediumUndetermined) std::abort();
+
   TLWString path = TLMakeWString(input.c_str(), TLGetDefaultHeap());
-  const tl_int32 result = TLGetFileDeviceManager()->ExpandAliases(path, usePatch);
+  const tl_int32 result = manager->ExpandAliases(path, usePatch);
   if (result <= 0) return 0;
+  // A unit 0 ends the text the query reads; the expansion reads on past it.
+  if (input.find(u'\0') == std::u16string::npos && manager->QueryStatus(path.c_str(), usePatch ? 1 : 0) != medium) {
+    std::abort();
+  }
 
   // The alias the path started from.
   const std::size_t colon = input.find(u':');

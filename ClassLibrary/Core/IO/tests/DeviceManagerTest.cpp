@@ -947,3 +947,67 @@ TEST_F(FileDeviceManager, FolderAliasesKeepDotDotInsideTheirFolder) {
   TLWString open = W(u"system:/../x");
   EXPECT_EQ(nullptr, m.Open(open, nullptr, nullptr));
 }
+
+// The medium of a path, asked of the manager through every form a path can take on its
+// way to the disk device: the answer does not depend on whether the file exists, and a
+// path that has no full form (another drive, a share, a name with a colon, too long once
+// made full) is undetermined to the disk device, so the next registered device answers.
+TEST_F(FileDeviceManager, StatusQueriesAnswerForEveryFormOfPath) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice optical;
+  ASSERT_TRUE(m.Mount(u"disc", &optical, false));
+  ASSERT_TRUE(m.Mount(u"void", nullptr, false));
+  iotest::WriteFile(Path("a.txt"), "abc");
+  ASSERT_TRUE(m.SetAlias(u"data", Z("").c_str()));
+  ASSERT_TRUE(m.SetAlias(u"media", u"disc:/media"));
+  ASSERT_TRUE(m.SetAlias(u"gone", u"debug:/"));
+  ASSERT_TRUE(m.SetPatchAlias(u"patched", u"disc:/patch"));
+  // Absolute paths whose full form is exactly the limit long, and one unit longer.
+  const std::u16string atLimit = u"Z:\\" + std::u16string(MAX_PATH - 3, u'n');
+  const std::u16string overLimit = atLimit + u"n";
+  // A relative path that fits the limit only until the working folder is put before it.
+  const std::u16string relativeOver(MAX_PATH - 1, u'r');
+  struct Case {
+    std::u16string path;
+    tl_uint32 flags;
+    tl_int32 disk;  // the answer with the disk device alone
+    bool mounted;   // the path reaches the optical device by its mount name
+  };
+  const Case cases[] = {
+      {Z("a.txt"), 0, kTLMediumFixedDisk, false},
+      {Z("missing.txt"), 0, kTLMediumFixedDisk, false},
+      {iotest::Wide(Path("a.txt")), 0, kTLMediumFixedDisk, false},  // rooted, with forward slashes
+      {u"rel/dir/a.txt", 0, kTLMediumFixedDisk, false},
+      {u"z:\\x\\..\\..\\a.txt", 0, kTLMediumFixedDisk, false},
+      {atLimit, 0, kTLMediumFixedDisk, false},
+      {overLimit, 0, kTLMediumUndetermined, false},
+      {relativeOver, 0, kTLMediumUndetermined, false},
+      {u"C:\\a.txt", 0, kTLMediumUndetermined, false},
+      {u"\\\\server\\share\\a.txt", 0, kTLMediumUndetermined, false},
+      {u"::/a.txt", 0, kTLMediumUndetermined, false},
+      {u"", 0, kTLMediumUndetermined, false},
+      {u"data:/a.txt", 0, kTLMediumFixedDisk, false},
+      {u"data:/missing.txt", 1, kTLMediumFixedDisk, false},
+      {u"media:/a.txt", 0, kTLMediumUndetermined, true},
+      {u"disc:/a.txt", 0, kTLMediumUndetermined, true},
+      {u"gone:/a.txt", 0, kTLMediumUndetermined, false},  // debug: is no disk path
+      {u"void:/a.txt", 0, kTLMediumUndetermined, false},  // mounted without a device
+      {u"patched:/a.txt", 1, kTLMediumUndetermined, true},
+      {u"patched:/a.txt", 0, kTLMediumUndetermined, false},  // the patch alias is not used
+      {u"temp:/note.txt", 0, kTLMediumFixedDisk, false},
+      {u"title:/a.txt", 0, kTLMediumFixedDisk, false},
+  };
+  for (const Case& c : cases) {
+    const tl_int32 expected = c.mounted || c.disk == kTLMediumUndetermined ? kTLMediumOpticalDisc : c.disk;
+    EXPECT_EQ(expected, m.QueryStatus(c.path.c_str(), c.flags)) << Narrow(c.path.c_str()) << " flags " << c.flags;
+  }
+  // Without the optical device the disk device alone answers.
+  m.Unmount(u"disc");
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.mounted ? kTLMediumUndetermined : c.disk, m.QueryStatus(c.path.c_str(), c.flags))
+        << Narrow(c.path.c_str()) << " flags " << c.flags;
+  }
+  EXPECT_EQ(kTLMediumUndetermined, m.QueryStatus(nullptr, 0));
+  EXPECT_EQ(kTLMediumFixedDisk, m.GetDefaultDevice()->QueryStatus(u"/a.txt", 0));
+  m.Unmount(u"void");
+}

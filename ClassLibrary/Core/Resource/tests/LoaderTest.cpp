@@ -608,6 +608,36 @@ TEST(HandOffTest, ProgressWaitEndsOnANoticeFromAnotherThreadBeforeOrAfterItsLook
   }
 }
 
+TEST(HandOffTest, ANoticeRacingTheWaitIntoItsSleepIsNeverLost) {
+  // The notice lands anywhere around the moment the wait stops looking and goes to sleep
+  // (the brief look, then a sleep of a minute): each wait must end with its notice. A
+  // notice that neither the look nor the sleep saw would hold the wait for the minute.
+  ProgressSignal progress;
+  HandOffLook look;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const tl_uint32 seen = progress.GetCount();
+    progress.Reset();
+    look.Unanswered();
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+      progress.WaitPaced(seen, 60 * 1000 * 1000, look);
+      waited = true;
+    });
+    // From before the look ends to well into the sleep (the thread takes a while to start).
+    const tl_int64 start = HandOffLook::Now();
+    const tl_int64 delay = (round * 37) % (15 * kBriefHandOffSpinMicroseconds);
+    while (HandOffLook::Since(start) < delay) {
+    }
+    progress.Notify();
+    const bool ended = rsdtest::WaitFor([&] { return waited.load(); });
+    if (!ended) progress.Notify();  // a second notice to let the thread go
+    waiter.join();
+    ASSERT_TRUE(ended);
+    EXPECT_NE(seen, progress.GetCount());
+  }
+}
+
 TEST(HandOffTest, TheLongLookLastsWhileAnswersComeWithinIt) {
   HandOffLook look;
   EXPECT_EQ(kHandOffSpinMicroseconds, look.GetBound());
