@@ -54,6 +54,7 @@ struct State {
   std::deque<MSG> posted;
   std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
   bool quitPosted = false;
+  std::string createFailure;  // why the last CreateWindowExW made no window
   int quitCode = 0;
   bool headless = false;
   bool videoStarted = false;
@@ -362,6 +363,8 @@ void WindowLocalSetDisplayLossDeadline(int seconds) { WindowX11SetLossDeadline(s
 
 std::string WindowLocalLostDisplayName() { return WindowX11LostDisplayName(); }
 
+std::string WindowLocalCreateFailure() { return S().createFailure; }
+
 void WindowLocalReset() {
   State& s = S();
   for (auto& w : s.windows) ReleaseSdlWindow(w->sdl);
@@ -371,6 +374,7 @@ void WindowLocalReset() {
   s.timers.clear();
   s.quitPosted = false;
   s.quitCode = 0;
+  s.createFailure.clear();
   s.desktopWidth = s.desktopHeight = 0;
   s.clockOffset = 0;
   s.injectedInputs = 0;
@@ -413,7 +417,19 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
                      HWND, HMENU, HINSTANCE, void*) {
   State& s = S();
   auto found = s.classes.find(FoldName(className));
-  if (found == s.classes.end() || WindowLocalIsDisplayLost() || !WindowLocalStartVideo()) return nullptr;
+  s.createFailure.clear();
+  if (found == s.classes.end()) {
+    s.createFailure = "no window class of that name";
+    return nullptr;
+  }
+  if (WindowLocalIsDisplayLost()) {
+    s.createFailure = "the display is lost";
+    return nullptr;
+  }
+  if (!WindowLocalStartVideo()) {
+    s.createFailure = std::string("the video subsystem did not start: ") + SDL_GetError();
+    return nullptr;
+  }
   auto window = std::make_unique<HWND__>();
   window->procedure = found->second.procedure;
   window->title = title ? title : u"";
@@ -425,7 +441,10 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
   window->clientHeight = std::max<LONG>(1, height - t - b);
   const std::string utf8 = Win32Utf16ToUtf8(window->title.c_str());
   std::unique_lock<std::recursive_mutex> xlock(XLock());
-  if (WindowLocalIsDisplayLost()) return nullptr;
+  if (WindowLocalIsDisplayLost()) {
+    s.createFailure = "the display is lost";
+    return nullptr;
+  }
   // On a display, an OpenGL window where the display's GL library loads.
   if (!WindowLocalIsHeadless()) {
     SetGlAttributes();
@@ -436,14 +455,20 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
     window->sdl = SDL_CreateWindow(utf8.c_str(), x + l, y + t, window->clientWidth, window->clientHeight,
                                    SDL_WINDOW_HIDDEN);
   }
-  if (!window->sdl) return nullptr;
+  if (!window->sdl) {
+    s.createFailure = std::string("SDL made no window: ") + SDL_GetError();
+    return nullptr;
+  }
   if (!WindowLocalIsHeadless()) WindowX11WatchDisplay(window->sdl);
   xlock.unlock();
   HWND handle = window.get();
   s.windows.push_back(std::move(window));
   s.foreground = handle;
   SendMessageW(handle, WM_CREATE, 0, 0);
-  if (!Live(handle)) return nullptr;
+  if (!Live(handle)) {
+    s.createFailure = "the window was destroyed while it was being created";
+    return nullptr;
+  }
   // Whether the window keeps the screen saver away: it swallows the system's request.
   s.screenSaverAsked = false;
   SendMessageW(handle, WM_SYSCOMMAND, SC_SCREENSAVE, 0);

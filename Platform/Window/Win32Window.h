@@ -220,6 +220,9 @@ void* WindowLocalGetSdlWindow(HWND window);
 bool WindowLocalIsDisplayLost();
 // The name of the lost display (":1"), empty while none is lost.
 std::string WindowLocalLostDisplayName();
+// Why the last CreateWindowExW made no window ("the display is lost", the video
+// subsystem's or SDL's error); empty after one that made its window.
+std::string WindowLocalCreateFailure();
 // The seconds the process has to stop once the display is lost (0, the default: no
 // limit). A thread inside Xlib when another one found the connection gone may wait there
 // for ever; past the deadline the process ends at once ("did not stop within N s of

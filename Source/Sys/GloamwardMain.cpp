@@ -364,6 +364,7 @@ int main(int argc, char** argv) {
   g_window = &window;
   NS_ZARN::GloamwardInstallHarness();
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
+  if (NS_ZARN::ZarnSystem::GetRunEnd() == NS_ZARN::ZarnSystem::RunEnd::kStopped) g_startupFailed = true;
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
   // The graphics frames include the shutdown's last one.
   const NS_ZARN::HgManImp* hgMan = NS_ZARN::HgManImp::GetInstance();

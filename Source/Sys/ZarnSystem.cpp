@@ -1301,6 +1301,17 @@ tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
 tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit) {
   ZarnSystem::CreateManagers(&window);
   bool closeRequested = false;
+  if (!window.GetWindowHandle()) {
+    // Without its window the game cannot start: a start-up error, told with the reason.
+    std::fprintf(stderr, "gloamward: the game cannot start: its window could not be made (%s)\n",
+                 WindowLocalCreateFailure().c_str());
+    g_runEnd = ZarnSystem::RunEnd::kStopped;
+    g_framesRun = 0;
+    if (g_runHooks && g_runHooks->lastFrameDone) g_runHooks->lastFrameDone(0);
+    while (ZarnSystem::Shutdown()) {
+    }
+    return 0;
+  }
   if (frameLimit == 0) {
     g_runEnd = ZarnSystem::RunEnd::kFrameLimit;
     g_framesRun = 0;

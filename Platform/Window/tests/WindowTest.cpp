@@ -85,7 +85,12 @@ TEST_F(Win32WindowLayer, CreatesTitledWindowsWithTheirFrame) {
   AdjustWindowRect(&r, WS_CAPTION, FALSE);
   EXPECT_EQ(r.right - r.left, 646);
   EXPECT_EQ(r.bottom - r.top, 506);
+  EXPECT_EQ(WindowLocalCreateFailure(), "");
+  // A window that is not made says why.
   EXPECT_EQ(CreateWindowExW(0, u"Unknown", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(WindowLocalCreateFailure(), "no window class of that name");
+  ASSERT_NE(Make(), nullptr);
+  EXPECT_EQ(WindowLocalCreateFailure(), "");
 }
 
 TEST_F(Win32WindowLayer, DesktopSizeCanBeSet) {
