@@ -5448,9 +5448,12 @@ def case_effects_drawn_over_a_black_target():
     while bx1 < width - 1 and blue(bx1 + 1):
         bx1 += 1
     metre = (bx1 - bx0 + 1) / 0.5
-    # The black square beside the billboard, left and right, and right of the cluster.
-    for x, y in ((int(cx - 1.2 * metre), cy), (int(cx + 1.2 * metre), cy), (int(cx + 1.2 * metre), int(cy + 0.8 * metre))):
-        check(rows[y][x] == (0, 0, 0), "the black beside the effects at %s is %s" % ((x, y), rows[y][x]), p)
+    # The black square beside the billboard, left and right, and right of the cluster (above
+    # the line of effect models that stands 0.8 m below the lit billboard). Within 2 per
+    # channel: the depth of field spills a faint glow of 1 or 2 a little past the effects'
+    # edges, and how far it reaches moves by a few pixels with the cluster's particles.
+    for x, y in ((int(cx - 1.2 * metre), cy), (int(cx + 1.2 * metre), cy), (int(cx + 1.2 * metre), int(cy + 0.6 * metre))):
+        check(near(rows[y][x], (0, 0, 0), 2), "the black beside the effects at %s is %s" % ((x, y), rows[y][x]), p)
     unit = tuple(int(round(255 * k)) for k in (0.6, 0.3, 0.1))
 
     def particles(pixel):
