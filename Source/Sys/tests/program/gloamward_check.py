@@ -5992,8 +5992,16 @@ def start_xvfb(folder):
         server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir", folder,
                                    "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=log)
     os.close(write)
-    display = os.read(read, 64).decode().strip()
+    # The server writes the number and its line's end apart: the pipe is read to the line's
+    # end (or the server's end), since a server whose second write meets a closed pipe ends.
+    given = b""
+    while not given.endswith(b"\n"):
+        more = os.read(read, 64)
+        if not more:
+            break
+        given += more
     os.close(read)
+    display = given.decode().strip()
     if not display.isdigit():
         server.terminate()
         server.wait()
@@ -6145,9 +6153,9 @@ def check_window_pictures(images, kept):
 def window_run_with_report(args, script=None, timeout=600, xserver=None):
     """run_with_report in the window of the X server DISPLAY names, drawn with OpenGL on
     the window whether or not the run takes a screenshot (the first run's frames set the
-    script of the next). A windowed run that starts as another one does sometimes gets no
-    window and ends before its first frame: such a run is made again, up to five times in all,
-    a little later each time. With xserver (a dict holding the "server" process and its
+    script of the next). A run that gets no window ends before its first frame as a start-up
+    error that says why its window could not be made: such a run is made again, up to five
+    times in all, a little later each time, and the reason is printed. With xserver (a dict holding the "server" process and its
     "folder"), a run whose X server went away under it is made again once on a new server
     (the old server's end and log are printed); a run cut off by a server that still runs
     is not."""
@@ -6164,8 +6172,10 @@ def window_run_with_report(args, script=None, timeout=600, xserver=None):
             xserver["server"], os.environ["DISPLAY"] = start_xvfb(xserver["folder"])
             xserver["restarted"] = True
             continue
-        if "gloamward: 0 frames run" not in p.stdout:
+        unmade = [line for line in p.stderr.splitlines() if "its window could not be made" in line]
+        if "gloamward: 0 frames run" not in p.stdout and not unmade:
             break
+        print("a windowed run got no window (attempt %d): %s" % (attempt + 1, unmade[0] if unmade else "0 frames run"))
         time.sleep(2 + 3 * attempt)
     return p, r
 
