@@ -6155,10 +6155,10 @@ def window_run_with_report(args, script=None, timeout=600, xserver=None):
     the window whether or not the run takes a screenshot (the first run's frames set the
     script of the next). A run that gets no window ends before its first frame as a start-up
     error that says why its window could not be made: such a run is made again, up to five
-    times in all, a little later each time, and the reason is printed. With xserver (a dict holding the "server" process and its
-    "folder"), a run whose X server went away under it is made again once on a new server
-    (the old server's end and log are printed); a run cut off by a server that still runs
-    is not."""
+    times in all, a little later each time, and the reason is printed. With xserver (a dict
+    holding the "server" process and its "folder"), a run whose X server went away under it
+    is made again once on a new server (the old server's end and log are printed); a run cut
+    off by a server that still runs is not."""
     for attempt in range(5):
         p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl")
         lost = "X connection to" in p.stderr and xserver is not None and xserver["server"].poll() is not None
