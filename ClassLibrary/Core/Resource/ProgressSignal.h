@@ -84,6 +84,11 @@ class ProgressSignal {
     __atomic_add_fetch(&count_, 1u, __ATOMIC_SEQ_CST);
     event_.Set(true);
   }
+  // A notice from the waiting thread itself (the manager moving a task on in its own
+  // pass): counted only. That thread is awake, and its next wait finds the count past
+  // the one it took at its pass's start before it would sleep, so the event's Set
+  // (a look-up and a lock in the platform's handle table) would wake no one.
+  void NotifyFromWaiter() { __atomic_add_fetch(&count_, 1u, __ATOMIC_SEQ_CST); }
   tl_uint32 GetCount() const { return __atomic_load_n(&count_, __ATOMIC_SEQ_CST); }
   void Reset() { event_.Set(false); }
   // The manager's throttle wait: returns once a notice came after `seen`, or after the

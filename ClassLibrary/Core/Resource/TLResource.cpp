@@ -64,6 +64,41 @@ TLResourceRequest& TLResourceRequest::operator=(const TLResourceRequest& other) 
   return *this;
 }
 
+TLResourceRequest::TLResourceRequest(TLResourceRequest&& other)
+    : keyMaterial(TLKR::TLStdAllocator<tl_uint8>(TLGetDefaultHeap())) {
+  *this = static_cast<TLResourceRequest&&>(other);
+}
+
+TLResourceRequest& TLResourceRequest::operator=(TLResourceRequest&& other) {
+  if (this == &other) return *this;
+  begin = other.begin;
+  end = other.end;
+  outputSize = other.outputSize;
+  userData = other.userData;
+  dataAllocator = other.dataAllocator;
+  interpreterFactory = other.interpreterFactory;
+  dataAlignment = other.dataAlignment;
+  kind = other.kind;
+  options = other.options;
+  path = static_cast<TLIO::TLWString&&>(other.path);
+  identity = other.identity;
+  cipherName = static_cast<TLIO::TLWString&&>(other.cipherName);
+  keyGeneratorName = static_cast<TLIO::TLWString&&>(other.keyGeneratorName);
+  if (keyMaterial.get_allocator() == other.keyMaterial.get_allocator()) {
+    keyMaterial.swap(other.keyMaterial);
+  } else {
+    keyMaterial.assign(other.keyMaterial.begin(), other.keyMaterial.end());
+  }
+  other.keyMaterial.clear();
+  keyMaterialSize = other.keyMaterialSize;
+  loaderCallback = other.loaderCallback;
+  other.path.clear();
+  other.cipherName.clear();
+  other.keyGeneratorName.clear();
+  other.keyMaterialSize = 0;
+  return *this;
+}
+
 TLResourceRequest::~TLResourceRequest() {}
 
 void TLResourceRequest::SetCipherParameters(const tl_wchar* cipher, const tl_wchar* keyGenerator, const void* material,

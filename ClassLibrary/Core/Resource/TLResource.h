@@ -53,6 +53,10 @@ class TLResourceRequest {
   TLResourceRequest(const char* path, void* userData);
   TLResourceRequest(const TLResourceRequest& other);
   TLResourceRequest& operator=(const TLResourceRequest& other);
+  // The texts and the key material are taken over, not copied; the other request is
+  // left empty.
+  TLResourceRequest(TLResourceRequest&& other);
+  TLResourceRequest& operator=(TLResourceRequest&& other);
   virtual ~TLResourceRequest();
   virtual bool IsValid() const = 0;
 

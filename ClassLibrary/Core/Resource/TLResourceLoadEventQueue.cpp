@@ -135,8 +135,9 @@ TLResourceFileHandle& TLResourceFileLoadEventQueue::Request(TLResourceFileHandle
   info->SetOwnerQueue(this);
   TLResourceFileHandle local(info);
   {
+    // The copy moves into the command: its texts are not copied again.
     TLScopedLock lock(commandLock_);
-    commands_->push_back(Command{type, info, copy});
+    commands_->push_back(Command{type, info, static_cast<TLResourceFileRequest&&>(copy)});
   }
   out = static_cast<TLResourceFileHandle&&>(local);
   return out;

@@ -457,7 +457,7 @@ void TransferTaskManager::StepActive(Registry* registry, tl_uint32 list) {
     const bool stepped = task->Step();
     // A task that moved on may move again at once: the next pass need not wait out the
     // throttle. A pass that only finds tasks waiting on the workers still does.
-    if (task->GetState() != state || task->GetStatusFlags() != status) progressSignal_.Notify();
+    if (task->GetState() != state || task->GetStatusFlags() != status) progressSignal_.NotifyFromWaiter();
     if (!stepped) break;
     running = running && task->IsBufferAllocated();
   }

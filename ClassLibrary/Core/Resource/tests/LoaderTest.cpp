@@ -638,6 +638,39 @@ TEST(HandOffTest, ANoticeRacingTheWaitIntoItsSleepIsNeverLost) {
   }
 }
 
+TEST(HandOffTest, TheWaitersOwnNoticeEndsItsNextWaitWithoutTheEvent) {
+  // The manager's pass counts its own progress without setting the event: its next
+  // throttle wait (a minute here) must still end at once, with the long look and with the
+  // brief one, and a notice from another thread still wakes it from its sleep after that.
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick);
+    ProgressSignal progress;
+    const tl_uint32 seen = progress.GetCount();
+    progress.Reset();
+    HandOffLook look;
+    if (!quick) look.Unanswered();
+    progress.NotifyFromWaiter();
+    EXPECT_NE(seen, progress.GetCount());
+    const tl_int64 start = HandOffLook::Now();
+    progress.WaitPaced(seen, 60 * 1000 * 1000, look);
+    EXPECT_LT(HandOffLook::Since(start), 10 * 1000 * 1000);
+    // The next pass takes the count again: only a notice after it ends that wait.
+    const tl_uint32 next = progress.GetCount();
+    progress.Reset();
+    look.Unanswered();
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+      progress.WaitPaced(next, 60 * 1000 * 1000, look);
+      waited = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(waited.load());
+    progress.Notify();
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return waited.load(); }));
+    waiter.join();
+  }
+}
+
 TEST(HandOffTest, TheLongLookLastsWhileAnswersComeWithinIt) {
   HandOffLook look;
   EXPECT_EQ(kHandOffSpinMicroseconds, look.GetBound());

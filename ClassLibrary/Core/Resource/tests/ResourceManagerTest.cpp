@@ -104,6 +104,61 @@ class ResourceManagerTest : public rsdtest::ScratchTest {
   TLTransferTaskPool* pool_ = nullptr;
 };
 
+// ---- requests ----
+
+// A request moved (into a queue's command, say) carries every field the copy carries,
+// and leaves its source empty; a copy leaves it as it was.
+TEST(ResourceRequestTest, MovedRequestCarriesWhatACopyCarries) {
+  const auto make = [] {
+    TLResourceFileRequest request(u"chr:/c0000.chrbnd", reinterpret_cast<void*>(0x40));
+    request.begin = 16;
+    request.end = 4096;
+    request.outputSize = 2048;
+    request.dataAlignment = 32;
+    request.kind = 0x83;
+    request.options = 2;
+    request.SetCipherParameters(u"Gate", u"Serial", "key!", 4);
+    return request;
+  };
+  const auto check = [](const TLResourceFileRequest& r) {
+    EXPECT_EQ(std::u16string(u"chr:/c0000.chrbnd"), std::u16string(r.path.c_str()));
+    EXPECT_EQ(16, r.begin);
+    EXPECT_EQ(4096, r.end);
+    EXPECT_EQ(2048u, r.outputSize);
+    EXPECT_EQ(32u, r.dataAlignment);
+    EXPECT_EQ(0x83, r.kind);
+    EXPECT_EQ(2, r.options);
+    EXPECT_EQ(reinterpret_cast<void*>(0x40), r.userData);
+    const tl_wchar* cipher = nullptr;
+    const tl_wchar* generator = nullptr;
+    const void* key = nullptr;
+    tl_uint32 size = 0;
+    ASSERT_TRUE(r.GetCipherParameters(&cipher, &generator, &key, &size));
+    EXPECT_EQ(std::u16string(u"Gate"), std::u16string(cipher));
+    EXPECT_EQ(std::u16string(u"Serial"), std::u16string(generator));
+    ASSERT_EQ(4u, size);
+    EXPECT_EQ(0, std::memcmp(key, "key!", 4));
+  };
+  TLResourceFileRequest source = make();
+  TLResourceFileRequest copied(source);
+  check(copied);
+  check(source);
+  TLResourceFileRequest moved(static_cast<TLResourceFileRequest&&>(source));
+  check(moved);
+  EXPECT_TRUE(source.path.empty());
+  EXPECT_FALSE(source.IsValid());
+  EXPECT_TRUE(source.cipherName.empty());
+  EXPECT_TRUE(source.keyMaterial.empty());
+  EXPECT_EQ(0u, source.keyMaterialSize);
+  // Moved over a request that held other texts, and back into the emptied one.
+  TLResourceFileRequest target(u"other:/x.bin", nullptr);
+  target = static_cast<TLResourceFileRequest&&>(moved);
+  check(target);
+  source = static_cast<TLResourceFileRequest&&>(target);
+  check(source);
+  EXPECT_TRUE(target.path.empty());
+}
+
 // ---- set-up and shut-down ----
 
 TEST_F(ResourceManagerTest, InfoCountZeroGivesTheDefaultTable) {
