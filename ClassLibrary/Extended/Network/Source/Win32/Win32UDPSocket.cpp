@@ -239,6 +239,9 @@ tl_int32 Win32UDPSocket::SendDatagram(const void* data, tl_uint32 length, const 
   return sent;
 }
 
+// One datagram per call. A receive of two at once (the datagram and the look behind it in
+// one system call) costs more here than a datagram and an empty receive, so the loop's
+// closing would-block stays a receive of its own.
 tl_int32 Win32UDPSocket::ReceiveDatagram(void* buffer, tl_uint32 capacity, sockaddr_in* source, tl_int32* error) {
   int fromLength = sizeof *source;
   int got = calls_->recvfrom(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0,
