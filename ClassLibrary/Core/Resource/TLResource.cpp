@@ -43,8 +43,7 @@ TLResourceRequest::TLResourceRequest(const TLResourceRequest& other)
   *this = other;
 }
 
-TLResourceRequest& TLResourceRequest::operator=(const TLResourceRequest& other) {
-  if (this == &other) return *this;
+void TLResourceRequest::CopyValues(const TLResourceRequest& other) {
   begin = other.begin;
   end = other.end;
   outputSize = other.outputSize;
@@ -54,13 +53,18 @@ TLResourceRequest& TLResourceRequest::operator=(const TLResourceRequest& other) 
   dataAlignment = other.dataAlignment;
   kind = other.kind;
   options = other.options;
-  path = other.path;
   identity = other.identity;
+  keyMaterialSize = other.keyMaterialSize;
+  loaderCallback = other.loaderCallback;
+}
+
+TLResourceRequest& TLResourceRequest::operator=(const TLResourceRequest& other) {
+  if (this == &other) return *this;
+  CopyValues(other);
+  path = other.path;
   cipherName = other.cipherName;
   keyGeneratorName = other.keyGeneratorName;
   keyMaterial.assign(other.keyMaterial.begin(), other.keyMaterial.end());
-  keyMaterialSize = other.keyMaterialSize;
-  loaderCallback = other.loaderCallback;
   return *this;
 }
 
@@ -71,17 +75,8 @@ TLResourceRequest::TLResourceRequest(TLResourceRequest&& other)
 
 TLResourceRequest& TLResourceRequest::operator=(TLResourceRequest&& other) {
   if (this == &other) return *this;
-  begin = other.begin;
-  end = other.end;
-  outputSize = other.outputSize;
-  userData = other.userData;
-  dataAllocator = other.dataAllocator;
-  interpreterFactory = other.interpreterFactory;
-  dataAlignment = other.dataAlignment;
-  kind = other.kind;
-  options = other.options;
+  CopyValues(other);
   path = static_cast<TLIO::TLWString&&>(other.path);
-  identity = other.identity;
   cipherName = static_cast<TLIO::TLWString&&>(other.cipherName);
   keyGeneratorName = static_cast<TLIO::TLWString&&>(other.keyGeneratorName);
   if (keyMaterial.get_allocator() == other.keyMaterial.get_allocator()) {
@@ -90,8 +85,6 @@ TLResourceRequest& TLResourceRequest::operator=(TLResourceRequest&& other) {
     keyMaterial.assign(other.keyMaterial.begin(), other.keyMaterial.end());
   }
   other.keyMaterial.clear();
-  keyMaterialSize = other.keyMaterialSize;
-  loaderCallback = other.loaderCallback;
   other.path.clear();
   other.cipherName.clear();
   other.keyGeneratorName.clear();

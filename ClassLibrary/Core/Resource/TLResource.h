@@ -82,6 +82,10 @@ class TLResourceRequest {
   Bytes keyMaterial;
   tl_uint32 keyMaterialSize = 0;
   TLResourceLoaderCallback loaderCallback = nullptr;
+
+ private:
+  // Every field but the texts and the key material, which a copy copies and a move takes.
+  void CopyValues(const TLResourceRequest& other);
 };
 
 class TLResourceFileRequest : public TLResourceRequest {
