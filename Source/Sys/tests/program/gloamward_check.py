@@ -5498,13 +5498,15 @@ def case_effects_drawn_over_a_black_target():
           ((lx0, ly0), (lx1, ly1), (cx, cy)), p)
     # The point sprites (209003: 20 sprites of 0.1 m and colour (0.1, 0.5, 0.3), additive,
     # spread through a flat box 0.8 m wide centred 0.7 m above the billboard): pixels of
-    # their hue (red a fifth and blue three fifths of green, within 3) at least nearly as
-    # bright as one sprite (the depth of field softens the small squares a little), more
-    # than a few sprites' worth, all within the rectangle the box and the sprite size give
-    # and spanning most of its width.
+    # their light at least nearly as bright as one sprite (the depth of field softens the
+    # small squares a little), more than a few sprites' worth, all within the rectangle the
+    # box and the sprite size give and spanning most of its width. Their light is one
+    # sprite's hue or the sum of several where they overlap (their positions are random):
+    # red a third of blue within 4, and blue at least three fifths of green, since where
+    # three or more add up the green stops at 255 while the red and blue go on growing.
     def sprites_in(pixel):
         r, g, b = pixel
-        return g >= 110 and abs(r - 0.2 * g) <= 3 and abs(b - 0.6 * g) <= 3
+        return g >= 110 and abs(r - b / 3.0) <= 4 and b >= 0.6 * g - 3 and r <= 0.4 * g + 3
 
     near_top = int(cy - 1.3 * metre)
     sprites = [(x, y) for y in range(max(0, near_top), int(cy - 0.3 * metre)) for x in range(width)
