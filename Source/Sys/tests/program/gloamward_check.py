@@ -6177,9 +6177,9 @@ def window_run_with_report(args, script=None, timeout=600, xserver=None):
             xserver["server"], os.environ["DISPLAY"] = start_xvfb(xserver["folder"])
             xserver["restarted"] = True
             continue
-        unmade = [line for line in p.stderr.splitlines() if "its window could not be made" in line]
-        if "gloamward: 0 frames run" not in p.stdout and not unmade:
+        if "gloamward: 0 frames run" not in p.stdout:
             break
+        unmade = [line for line in p.stderr.splitlines() if "its window could not be made" in line]
         print("a windowed run got no window (attempt %d): %s" % (attempt + 1, unmade[0] if unmade else "0 frames run"))
         time.sleep(2 + 3 * attempt)
     return p, r
