@@ -98,6 +98,10 @@ Fixture& Data() {
 }
 
 // Requests every path, submits, and waits for each final event; false on a failure.
+// The client polls: a load-event queue gives its client no wait, only PeekEvent, which the
+// game's file manager calls at the start of each update until it answers false (and its
+// shut-down drain polls with a short sleep between looks). Here the polls follow each
+// other with a yield between them, so the figure is the engine's time to deliver.
 bool LoadAll(const std::vector<std::u16string>& paths, tl_uint8 kind, size_t* bytes) {
   TLResourceFileLoadEventQueue* queue = Data().queue;
   std::vector<TLResourceFileHandle> handles(paths.size());
@@ -112,8 +116,7 @@ bool LoadAll(const std::vector<std::u16string>& paths, tl_uint8 kind, size_t* by
   while (done < paths.size()) {
     TLResourceFileLoadEvent event;
     if (!queue->PeekEvent(event)) {
-      // Looks again at once: the figure is the engine's time to deliver, not a poll
-      // interval's.
+      // Looks again at once, not after a frame's or a poll interval's while.
       std::this_thread::yield();
       continue;
     }
