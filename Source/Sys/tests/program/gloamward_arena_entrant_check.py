@@ -102,8 +102,12 @@ def main():
         line = b.expect("arena entrant from Alpha placed at", 300)
         if not near(place(line), at):
             raise SystemExit(f"B placed A's entrant elsewhere: {line!r}, A posted {posted!r}")
-        a.pump(4)
-        b.pump(1)
+        # Headless frames are not paced: game time runs several times faster than the
+        # clock here (about six times on a quick machine). B's instance and both held items
+        # last 30 s of game time, after which A's next offer is held and placed anew, so
+        # the rest is read within a few game seconds of the placement.
+        a.pump(0.5)
+        b.pump(0.2)
         if a.session_lines("arena entrant from"):
             raise SystemExit(f"A placed an entrant instance: {a.session_lines('arena entrant from')!r}")
         if b.session_lines("arena entrant posted"):
