@@ -94,7 +94,7 @@ class ContextTarget : public MenuDrawTarget {
     context_->SetSamplerState(0, rs::kAddressV, 0);
     context_->SetSamplerState(0, rs::kMaxAnisotropy, 1);
     context_->SetTexture(handle, 0);
-    if (auto* entity = dynamic_cast<TLHG::HGTextureEntity*>(LookupEntity(system_, handle))) {
+    if (auto* entity = TLHG::HGRememberedCast<TLHG::HGTextureEntity>(LookupEntity(system_, handle))) {
       if (TLGR::TLTextureBase* t = entity->GetBindTexture()) {
         *width = t->GetWidth();
         *height = t->GetHeight();
