@@ -566,15 +566,18 @@ int SamplerSlot(DWORD sampler) {
   return -1;
 }
 
-// One binding slot: holds the object for the layer while it is bound.
+// One binding slot: holds the object for the layer while it is bound. Binding the object
+// the slot already holds keeps its one hold (no count is touched).
 template <class T>
 void Bind(T*& slot, T* object) {
+  if (slot == object) return;
   if (object) object->Hold();
   if (slot) slot->Drop();
   slot = object;
 }
 
 void BindSurface(Surface*& slot, Surface* surface) {
+  if (slot == surface) return;
   if (surface) surface->HoldSurface();
   if (slot) slot->DropSurface();
   slot = surface;

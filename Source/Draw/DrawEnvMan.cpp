@@ -167,7 +167,7 @@ tl_int8 DrawEnvManEntity::SelectLodLevel(tl_int8 current, tl_int32 lodParamIndex
   const tl_float32 d = static_cast<tl_float32>(static_cast<double>(lodCamera.distanceScale) * distance);
   const tl_int8 rel = static_cast<tl_int8>(current - lodCamera.lodBias);
   tl_float32 row[4];
-  DrawEnvLodTableSource* source = dynamic_cast<DrawEnvLodTableSource*>(slots[2]);
+  DrawEnvLodTableSource* source = TLHG::HGRememberedCast<DrawEnvLodTableSource>(slots[2]);
   tl_int32 level = rel;
   if (source && source->GetLodRow(lodParamIndex, row)) {
     const double t1 = row[0], h1 = row[1], t2 = row[2], h2 = row[3], dd = d;

@@ -199,7 +199,7 @@ void ZarnGPUTimeMarkerEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
     tl_uint32 first = 0;
     tl_uint32 second = 0;
     if (pairs_[active_ ^ 1].ReadResults(&first, &second) && (index_ == 0 || index_ == 1)) {
-      if (ZarnHgInfo* info = GetCurrentHgInfo(dynamic_cast<DrawEnvManEntity*>(GetOwningScene()))) {
+      if (ZarnHgInfo* info = GetCurrentHgInfo(TLHG::HGRememberedCast<DrawEnvManEntity>(GetOwningScene()))) {
         info->SetGpuTime(index_, first, second);
       }
     }

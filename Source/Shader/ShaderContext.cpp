@@ -148,11 +148,11 @@ void ZarnShaderContextEntity::HoldConstants(ShaderManEntity* man, const tl_uint3
 ShaderManEntity* ZarnShaderContextEntity::FindShaderManEntity() const {
   ShaderMan* man = ShaderMan::GetInstance();
   if (!man) return nullptr;
-  return dynamic_cast<ShaderManEntity*>(GetOwner()->GetEntityManager()->FindLiveEntity(man->GetEntityHandle()));
+  return TLHG::HGRememberedCast<ShaderManEntity>(GetOwner()->GetEntityManager()->FindLiveEntity(man->GetEntityHandle()));
 }
 
 DrawEnvManEntity* ZarnShaderContextEntity::FindDrawEnv(tl_uint32 handle) const {
-  return dynamic_cast<DrawEnvManEntity*>(GetOwner()->GetEntityManager()->FindLiveEntity(handle));
+  return TLHG::HGRememberedCast<DrawEnvManEntity>(GetOwner()->GetEntityManager()->FindLiveEntity(handle));
 }
 
 // ---- the small contexts

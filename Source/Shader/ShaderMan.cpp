@@ -424,7 +424,7 @@ bool ShaderManEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* 
 
 TLHG::HGEntity* ShaderManEntity::GetShaderSet(tl_uint32 index) {
   if (index >= kShaderManShaderSets || !sets_[index]) return nullptr;
-  if (ZarnShaderSetEntity* s = dynamic_cast<ZarnShaderSetEntity*>(sets_[index])) s->SetMultiStreamEdge(0);
+  if (ZarnShaderSetEntity* s = TLHG::HGRememberedCast<ZarnShaderSetEntity>(sets_[index])) s->SetMultiStreamEdge(0);
   return sets_[index];
 }
 

@@ -1,7 +1,11 @@
 // In-world frames of the sample map on the memory-only device, in the real program: the
 // program runs headless on the sample archives beside it (the block m10_00_00_00 chosen
 // at the title, the way the program checks start it) and writes frame reports after
-// frames 600 and 900, when the player has long stood in the world. Each report holds the
+// frames 3000 and 3300. The title opens once the start's loads are done, which takes
+// more frames the fewer cores the program has (pinned to one core the player lands near
+// frame 1650, unpinned near 700), so the window lies well after the landing, and a run
+// whose player had not landed by frame 3000 (the program says in which frame it did)
+// fails the bench rather than measure loading frames. Each report holds the
 // run's time, the process's CPU time and each live thread's CPU time, taken by the game
 // thread as it writes the report. Between the two, per frame:
 //   frame_ms     the wall time of a frame (game logic, the command stream's recording, its
@@ -45,8 +49,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFrom = 600;
-constexpr int kTo = 900;
+constexpr int kFrom = 3000;
+constexpr int kTo = 3300;
 
 // What a frame report gives: the run's time, the process's CPU time and the CPU time of
 // each live thread by id. `seconds` is -1 when the report is missing or malformed.
@@ -102,6 +106,18 @@ Report ReadReport(const std::string& path) {
   return report;
 }
 
+// The frame the program's output says the player landed in the world; -1 when it says
+// nothing of it.
+long LandingFrame(const std::string& path) {
+  std::ifstream in(path);
+  const std::string key = "player landed at frame ";
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find(key);
+    if (at != std::string::npos) return std::atol(line.c_str() + at + key.size());
+  }
+  return -1;
+}
+
 // The thread groups the CPU time is told in; anything else counts with the others.
 enum Group { kGame, kGraphics, kSave, kOthers, kGroups };
 Group GroupOf(const std::string& name) {
@@ -112,6 +128,7 @@ Group GroupOf(const std::string& name) {
 }
 
 struct Run {
+  bool landedLate = false;  // the player was not in the world by frame kFrom
   double frames = 0;       // frames between the reports
   double wall = -1;        // their wall seconds
   double cpu = 0;          // the process's CPU seconds
@@ -123,7 +140,7 @@ Run RunProgram() {
   Run run;
   if (!mkdtemp(folder)) return run;
   const std::string base = folder;
-  const std::string from = base + "/from.json", to = base + "/to.json";
+  const std::string from = base + "/from.json", to = base + "/to.json", out = base + "/out.txt";
   mkdir((base + "/data").c_str(), 0700);
   mkdir((base + "/docs").c_str(), 0700);
   const std::string program = GW_PROGRAM;
@@ -147,7 +164,7 @@ Run RunProgram() {
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -156,7 +173,8 @@ Run RunProgram() {
   // The program takes its own figures; this process only waits (it costs the core nothing).
   const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
   const Report a = ReadReport(from), b = ReadReport(to);
-  if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && a.seconds >= 0 && b.seconds > a.seconds &&
+  run.landedLate = LandingFrame(out) < 0 || LandingFrame(out) >= kFrom;
+  if (ended && !run.landedLate && WIFEXITED(status) && WEXITSTATUS(status) == 0 && a.seconds >= 0 && b.seconds > a.seconds &&
       b.cpu > a.cpu) {
     run.frames = kTo - kFrom;
     run.wall = b.seconds - a.seconds;
@@ -184,6 +202,10 @@ void BM_WorldFramesOnTheMemoryDevice(benchmark::State& state) {
   sum.wall = 0;
   for (auto _ : state) {
     const Run run = RunProgram();
+    if (run.landedLate) {
+      state.SkipWithError("the player had not landed in the world by the first report's frame");
+      return;
+    }
     if (run.wall < 0) {
       state.SkipWithError("the program's run failed or wrote no frame reports");
       return;

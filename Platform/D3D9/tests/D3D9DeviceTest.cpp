@@ -471,6 +471,47 @@ TEST(D3D9MemoryDevice, RecordingOffKeepsNoCallsOrDraws) {
   decl->Release();
 }
 
+// Binding the object a slot already holds, again and again, leaves the slot holding it
+// once: it outlives the caller's last reference while bound and goes when unbound (a
+// hold lost or kept too many shows here as a freed object read or a leak), and each call
+// is logged as before.
+TEST(D3D9MemoryDevice, BindingTheBoundObjectAgainKeepsOneHold) {
+  DeviceFixture f;
+  IDirect3DTexture9* texture = nullptr;
+  IDirect3DSurface9* target = nullptr;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(2, 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+  D3D9LocalClearCalls(f.device);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(S_OK, f.device->SetTexture(0, texture));
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(1, target));
+    ASSERT_EQ(S_OK, f.device->SetStreamSource(0, vb, 0, 16));
+  }
+  EXPECT_EQ(9u, D3D9LocalCalls(f.device).size()) << "every call is logged, a repeated one too";
+  EXPECT_EQ(0u, texture->Release());
+  EXPECT_EQ(0u, target->Release());
+  EXPECT_EQ(0u, vb->Release());
+
+  IDirect3DBaseTexture9* bound = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetTexture(0, &bound));
+  ASSERT_EQ(static_cast<IDirect3DBaseTexture9*>(texture), bound);
+  EXPECT_EQ(1u, bound->GetLevelCount()) << "the bound texture lives on";
+  bound->Release();
+  IDirect3DSurface9* boundTarget = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetRenderTarget(1, &boundTarget));
+  D3DSURFACE_DESC desc = {};
+  ASSERT_EQ(S_OK, boundTarget->GetDesc(&desc));
+  EXPECT_EQ(2u, desc.Width) << "the bound target lives on";
+  boundTarget->Release();
+  EXPECT_EQ(0u, D3D9LocalLiveDefaultPoolObjects(f.device)) << "the caller holds none of them";
+
+  f.device->SetTexture(0, nullptr);
+  f.device->SetRenderTarget(1, nullptr);
+  f.device->SetStreamSource(0, nullptr, 0, 0);
+}
+
 // A screenshot is the back buffer of the next present only, as it was presented; a file
 // that cannot be written is reported, not a crash.
 TEST(D3D9MemoryDevice, CaptureNextPresentWritesThatPresentsBackBuffer) {

@@ -169,17 +169,17 @@ struct Pass {
   // Step 1: the set current; its context's parameter block for the constants.
   void Bind(tl_uint32 set) {
     DrawEnvManEntity* env = p.GetDrawEnv();
-    auto* shaders = env ? dynamic_cast<ShaderManEntity*>(env->slots[1]) : nullptr;
+    auto* shaders = env ? TLHG::HGRememberedCast<ShaderManEntity>(env->slots[1]) : nullptr;
     TLHG::HGEntity* entity = shaders ? shaders->GetShaderSet(set) : nullptr;
     if (!entity) return;
     c->SetShaderSet(entity->GetHandle());
-    filter = dynamic_cast<ShaderContext_GW_FilterEntity*>(c->GetShaderContext());
+    filter = TLHG::HGRememberedCast<ShaderContext_GW_FilterEntity>(c->GetShaderContext());
     dof = filter ? filter->GetDofParam() : nullptr;
     bound = true;
   }
   void Size(tl_uint32 texture, tl_uint32* w, tl_uint32* h) const {
     *w = *h = 0;
-    auto* entity = dynamic_cast<TLHG::HGTextureEntity*>(LookupEntity(System(), texture));
+    auto* entity = TLHG::HGRememberedCast<TLHG::HGTextureEntity>(LookupEntity(System(), texture));
     if (TLGR::TLTextureBase* t = entity ? entity->GetBindTexture() : nullptr) {
       *w = t->GetWidth();
       *h = t->GetHeight();
@@ -223,7 +223,7 @@ struct Pass {
       MakeOrthographicMatrix(&projection, 0.0f, w, h, 0.0f, 0.0f, 1024.0f);
       Mtx44SetIdentity(&view);
       Mtx44SetIdentity(&world);
-      if (auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(c->GetCamera())) {
+      if (auto* camera = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(c->GetCamera())) {
         view = camera->GetViewMatrix();
         world = camera->GetWorldMatrix();
       }
@@ -382,7 +382,7 @@ GW_PASS(AdaptedLum) {
   // 6. The read-back of this run; the byte flips.
   const tl_uint32 readBack = p.targets.luminanceReadBack[pingPong == 1 ? 1 : 0];
   if (env) env->luminancePingPong = pingPong == 1 ? 0 : 1;
-  auto* surface = dynamic_cast<TLHG::HGSurfaceEntity*>(LookupEntity(s.System(), c->GetColourTargetHandle(0)));
+  auto* surface = TLHG::HGRememberedCast<TLHG::HGSurfaceEntity>(LookupEntity(s.System(), c->GetColourTargetHandle(0)));
   if (surface && readBack) surface->Resolve(readBack, 0, nullptr, nullptr, 0, 0, nullptr, false);
   // 7.
   c->SetRenderState(kMultisampleAntialias, saved);
@@ -624,7 +624,7 @@ GW_PASS(DofRate) {
     const tl_uint32 depth = DofDepth(s, s.T(0));
     const DrawEnvManEntity* env = p.GetDrawEnv();
     if (env && env->depthMode == 1 && depth && p.targets.depthModeSurface) {
-      auto* surface = dynamic_cast<TLHG::HGSurfaceEntity*>(LookupEntity(s.System(), p.targets.depthModeSurface));
+      auto* surface = TLHG::HGRememberedCast<TLHG::HGSurfaceEntity>(LookupEntity(s.System(), p.targets.depthModeSurface));
       if (surface) surface->Resolve(depth, 0, nullptr, nullptr, 0, 0, nullptr, false);
     }
     s.Sampler(1, kPoint);

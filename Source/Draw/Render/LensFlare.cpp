@@ -234,13 +234,13 @@ void LensFlareDrawEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) {
 void LensFlareDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if ((context->stageMask & GetStageMask()) == 0) return;
   if (!(visibility_ > 0.0f)) return;
-  auto* game = dynamic_cast<ZarnDrawContext*>(context);
+  auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context);
   if (!game) return;
   if (ownsQuery_) {
     DrawOcclusion(game);
     return;
   }
-  auto* partner = dynamic_cast<LensFlareDrawEntity*>(LookupEntity(GetOwner(), partner_));
+  auto* partner = TLHG::HGRememberedCast<LensFlareDrawEntity>(LookupEntity(GetOwner(), partner_));
   visibility_ = partner ? partner->ReadVisibility() : 0.0f;
   tl_uint32 bits;
   std::memcpy(&bits, &visibility_, 4);
@@ -309,10 +309,10 @@ void LensFlareDrawEntity::DrawOcclusion(ZarnDrawContext* c) {
   c->SetRenderState(rs::kBlendFactor, 0);
   c->SetRenderState(rs::kSrcBlend, lens_flare::kSrcAlpha);
   c->SetRenderState(rs::kDestBlend, lens_flare::kOne);
-  if (auto* prim = shaders ? dynamic_cast<ShaderConstant_DbgPrimEntity*>(shaders->GetConstant(lens_flare::kConstDbgPrim)) : nullptr) {
+  if (auto* prim = shaders ? TLHG::HGRememberedCast<ShaderConstant_DbgPrimEntity>(shaders->GetConstant(lens_flare::kConstDbgPrim)) : nullptr) {
     Mtx44 projection;
     Mtx44SetIdentity(&projection);
-    if (auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(c->GetCamera())) projection = camera->GetProjectionMatrix();
+    if (auto* camera = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(c->GetCamera())) projection = camera->GetProjectionMatrix();
     prim->SetMatrix44(projection);
     Mtx34 world;
     Mtx34SetIdentity(&world);
@@ -346,14 +346,14 @@ void LensFlareDrawEntity::DrawOcclusion(ZarnDrawContext* c) {
 }
 
 LensFlareBankEntity* LensFlareDrawEntity::FindTable(TLHG::HGEntity* drawParam, tl_int32 slot) {
-  auto* man = dynamic_cast<DrawParamManEntity*>(drawParam);
+  auto* man = TLHG::HGRememberedCast<DrawParamManEntity>(drawParam);
   if (!man) return nullptr;
   constexpr tl_uint32 kLensFlareKind = 3;
   LensFlareBankEntity* table = nullptr;
   if (static_cast<tl_uint32>(slot) <= 11u) {
-    table = dynamic_cast<LensFlareBankEntity*>(man->GetBankEntity(static_cast<tl_uint32>(slot), kLensFlareKind));
+    table = TLHG::HGRememberedCast<LensFlareBankEntity>(man->GetBankEntity(static_cast<tl_uint32>(slot), kLensFlareKind));
   }
-  if (!table) table = dynamic_cast<LensFlareBankEntity*>(man->GetBankEntity(11, kLensFlareKind));
+  if (!table) table = TLHG::HGRememberedCast<LensFlareBankEntity>(man->GetBankEntity(11, kLensFlareKind));
   return table;
 }
 
@@ -363,10 +363,10 @@ void LensFlareDrawEntity::DrawElements(ZarnDrawContext* c) {
   ShaderManEntity* shaders = c->GetShaderManEntity();
   if (!shaders) return;
   if (TLHG::HGEntity* menu = shaders->GetShaderSet(lens_flare::kSetMenu)) c->SetShaderSet(menu->GetHandle());
-  if (auto* constants = dynamic_cast<ShaderConstant_MenuEntity*>(shaders->GetConstant(lens_flare::kConstMenu))) {
+  if (auto* constants = TLHG::HGRememberedCast<ShaderConstant_MenuEntity>(shaders->GetConstant(lens_flare::kConstMenu))) {
     Mtx44 vp;
     Mtx44SetIdentity(&vp);
-    if (auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(c->GetCamera())) {
+    if (auto* camera = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(c->GetCamera())) {
       Mtx44Multiply(&vp, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
     }
     constants->SetViewProjection(vp);

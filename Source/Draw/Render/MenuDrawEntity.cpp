@@ -94,7 +94,7 @@ class ContextTarget : public MenuDrawTarget {
     context_->SetSamplerState(0, rs::kAddressV, 0);
     context_->SetSamplerState(0, rs::kMaxAnisotropy, 1);
     context_->SetTexture(handle, 0);
-    if (auto* entity = dynamic_cast<TLHG::HGTextureEntity*>(LookupEntity(system_, handle))) {
+    if (auto* entity = TLHG::HGRememberedCast<TLHG::HGTextureEntity>(LookupEntity(system_, handle))) {
       if (TLGR::TLTextureBase* t = entity->GetBindTexture()) {
         *width = t->GetWidth();
         *height = t->GetHeight();
@@ -143,7 +143,7 @@ class ContextTarget : public MenuDrawTarget {
  private:
   Mtx44 ViewProjection() const {
     Mtx44 vp = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    if (auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context_->GetCamera())) {
+    if (auto* camera = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(context_->GetCamera())) {
       Mtx44Multiply(&vp, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
     }
     return vp;
@@ -205,7 +205,7 @@ void MenuDrawEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) { selector->M
 
 void MenuDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if ((context->stageMask & GetStageMask()) == 0) return;
-  auto* game = dynamic_cast<ZarnDrawContext*>(context);
+  auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context);
   if (!game || !playback_.GetMemory()) return;
   menu_entity::ContextTarget target(game, GetOwner());
   target.RestoreDefaultState();

@@ -91,13 +91,13 @@ ZarnDrawContext::ZarnDrawContext(TLGR::TLDrawDevice* device, HGSystem* system,
                                  const ZarnDrawContextFactoryEntity& factory)
     : HGDrawContext(device, system) {
   HGEntity* env = factory.drawEnvHandle ? system->GetEntityManager()->FindLiveEntity(factory.drawEnvHandle) : nullptr;
-  drawEnv_ = dynamic_cast<DrawEnvManEntity*>(env);
+  drawEnv_ = TLHG::HGRememberedCast<DrawEnvManEntity>(env);
   if (drawEnv_) {
-    texMan_ = dynamic_cast<TexManEntity*>(drawEnv_->slots[0]);
-    shaderMan_ = dynamic_cast<ShaderManEntity*>(drawEnv_->slots[1]);
+    texMan_ = TLHG::HGRememberedCast<TexManEntity>(drawEnv_->slots[0]);
+    shaderMan_ = TLHG::HGRememberedCast<ShaderManEntity>(drawEnv_->slots[1]);
     drawParam_ = drawEnv_->slots[2];
     pointLight_ = drawEnv_->slots[3];
-    if (shaderMan_) flver_ = dynamic_cast<ShaderContext_FlverEntity*>(shaderMan_->GetContext(kShaderContextFlver));
+    if (shaderMan_) flver_ = TLHG::HGRememberedCast<ShaderContext_FlverEntity>(shaderMan_->GetContext(kShaderContextFlver));
     if (const auto* banks = dynamic_cast<const DrawParamBankTable*>(drawParam_)) {
       const tl_uint32 kinds[4] = {kDrawParamKindFog, kDrawParamKindLight, kDrawParamKindSecondLight,
                                   kDrawParamKindLightScattering};
@@ -184,7 +184,7 @@ tl_int32 ZarnDrawContext::StampDrawIndex(tl_int16* a, tl_int16* b) {
 }
 
 void ZarnDrawContext::UpdateCameraMatrices() {
-  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(GetCamera());
+  auto* camera = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(GetCamera());
   if (!camera || (cameraCached_ && cachedCamera_ == camera)) return;
   cachedCamera_ = camera;
   cameraCached_ = 1;
@@ -200,9 +200,9 @@ void ZarnDrawContext::UpdateCameraMatrices() {
   cullingView_ = camera->GetViewMatrix();
   cullingViewWithOffset_ = view_;
   if (!options_[2]) return;
-  auto* game = dynamic_cast<ZarnCameraEntity*>(camera);
+  auto* game = TLHG::HGRememberedCast<ZarnCameraEntity>(camera);
   const tl_uint32 linked = game ? game->GetLinkedEntityHandle() : 0;
-  auto* culling = dynamic_cast<TLHG::HGCameraEntity*>(
+  auto* culling = TLHG::HGRememberedCast<TLHG::HGCameraEntity>(
       linked ? GetSystem()->GetEntityManager()->FindLiveEntity(linked) : nullptr);
   if (!culling) return;
   cullingView_ = culling->GetViewMatrix();
@@ -211,7 +211,7 @@ void ZarnDrawContext::UpdateCameraMatrices() {
 }
 
 void ZarnDrawContext::BindVertexBankEntry(tl_uint32 handle, tl_uint32 entry) {
-  auto* bank = dynamic_cast<ZarnFlverVertexBankEntity*>(
+  auto* bank = TLHG::HGRememberedCast<ZarnFlverVertexBankEntity>(
       handle ? GetSystem()->GetEntityManager()->FindLiveEntity(handle) : nullptr);
   if (!bank) return;
   if (entry >= bank->GetEntryCount()) {
@@ -241,9 +241,9 @@ bool ZarnDrawContext::SwitchToAlternateTargets(bool withCopy) {
   const tl_uint32 depth =
       msaa ? targets->Get(RenderTargetManImp::kMsaaDepth2) : targets->Get(RenderTargetManImp::kWorkDepthSurface);
   if (withCopy && msaa) {
-    auto* copy = dynamic_cast<TLHG::HGSurfaceEntity*>(
+    auto* copy = TLHG::HGRememberedCast<TLHG::HGSurfaceEntity>(
         GetSystem()->GetEntityManager()->FindLiveEntity(targets->Get(RenderTargetManImp::kMsaaColor2)));
-    auto* source = dynamic_cast<TLHG::HGTextureEntity*>(
+    auto* source = TLHG::HGRememberedCast<TLHG::HGTextureEntity>(
         GetSystem()->GetEntityManager()->FindLiveEntity(targets->Get(RenderTargetManImp::kSecondColorTexture)));
     if (copy && source && copy->AcquireForBinding()) {
       copy->AcquireForBinding()->CopyFromTexture(source->GetBindTexture(), TLGR::TLSurface::CopyParameters{0.0f});
@@ -300,10 +300,10 @@ void ZarnDrawContext::DrawTargetCopyPrepass() {
   MakeOrthographicMatrix(&projection, 0.0f, w, h, 0.0f, 0.0f, 1024.0f);
   Mtx44SetIdentity(&identity);
   TLHG::HGShaderContextEntity* context = GetShaderContext();
-  if (auto* filter = dynamic_cast<ShaderContext_GW_FilterEntity*>(context)) {
+  if (auto* filter = TLHG::HGRememberedCast<ShaderContext_GW_FilterEntity>(context)) {
     filter->SetViewProjection(projection);
     filter->SetCameraWorld(identity);
-  } else if (auto* flver = dynamic_cast<ShaderContext_FlverEntity*>(context)) {
+  } else if (auto* flver = TLHG::HGRememberedCast<ShaderContext_FlverEntity>(context)) {
     flver->SetViewProjection(projection);
     flver->SetCameraWorld(identity);
   }
@@ -319,7 +319,7 @@ void ZarnDrawContext::DrawTargetCopyPrepass() {
 
 void ZarnDrawContext::BindShaderSetWithEdge(tl_uint32 handle, tl_uint32 edge) {
   if (handle) {
-    if (auto* set = dynamic_cast<ZarnShaderSetEntity*>(GetSystem()->GetEntityManager()->FindLiveEntity(handle))) {
+    if (auto* set = TLHG::HGRememberedCast<ZarnShaderSetEntity>(GetSystem()->GetEntityManager()->FindLiveEntity(handle))) {
       set->SetMultiStreamEdge(edge != 0 ? 1u : 0u);
     }
   }

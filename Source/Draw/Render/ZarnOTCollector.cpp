@@ -179,7 +179,7 @@ void ZarnOTCollector::DrawStage(HGDrawContext* context) {
   }
   if (bit == kTranslucentStage) {
     if (prepass_) {
-      if (auto* game = dynamic_cast<ZarnDrawContext*>(context)) game->DrawTargetCopyPrepass();
+      if (auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context)) game->DrawTargetCopyPrepass();
     }
     DrawList(context, bit, 1);
     prepass_ = 0;
@@ -225,7 +225,7 @@ void ZarnOTCollector::DrawList(HGDrawContext* context, tl_uint32 bit, int varian
     device->SetRenderStateCached(kDepthBias, FloatBits(kBias));
   }
 
-  auto* fx = dynamic_cast<ZarnFxDrawEntityCollector*>(nested_);
+  auto* fx = TLHG::HGRememberedCast<ZarnFxDrawEntityCollector>(nested_);
   if (variant != 0 && fx) fx->SortByDepth();
   const bool backToFront = (bit & backToFront_) != 0;
   tl_float32 last = backToFront ? kFloatMax : -kFloatMax;
