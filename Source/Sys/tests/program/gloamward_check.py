@@ -5236,6 +5236,8 @@ def case_title_new_game():
     # Where the presses landed: the wait held them for `held` frames (none when the title's
     # keys were read by then). The run's end and its screenshot keep room for a few.
     held = script_shift(p.stdout, at) - at
+    check("input script waits" not in p.stdout or "input script went on" in p.stdout,
+          "the title's keys never opened: %s" % [l for l in p.stdout.splitlines() if "title" in l], p)
     check(0 <= held <= 16, "the title read its keys %d frames after the start press was due: %s" % (
         held, [l for l in p.stdout.splitlines() if "title" in l or "input script" in l]), p)
     at, decide = at + held, decide + held
