@@ -13,6 +13,7 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ReportGeneralDialog.h"
@@ -85,6 +86,16 @@ void ObserveTitle(long frame) {
     std::fflush(stdout);
   }
   s_titleShown = titleShown;
+  // The title's keys: held while the flow's network check runs (menu state 172) or a file
+  // read failed; a check presses its items once they are read.
+  static bool s_keysOpen = false;
+  const MenuMan* states = MenuMan::GetInstance();
+  const bool keysOpen = titleShown && states && states->GetState(172) == 0 && !GetMenuManLinks().IsFileReadError();
+  if (keysOpen != s_keysOpen) {
+    std::printf("gloamward: title keys %s at frame %ld\n", keysOpen ? "open" : "held", frame);
+    std::fflush(stdout);
+  }
+  s_keysOpen = keysOpen;
   if (g_titleEvents.size() > 400) return;
   const ZarnMenuDlgLogo* logo = FindTitleDialog<ZarnMenuDlgLogo>(u"logo");
   if ((logo != nullptr) != g_seen.logo) Note(frame, logo ? "logo_open" : "logo_closed", 0);

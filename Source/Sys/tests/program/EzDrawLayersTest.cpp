@@ -4,6 +4,9 @@
 // hand-over.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,23 @@ void Observe(const char* step, float) {
   draw->GetCommandBuffer()->Replay(g_sink);
 }
 
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Runs frames until `seen` holds: the boot's resource steps load on their own threads by the
+// clock, and headless frames are not paced, so a fast machine runs many more frames before
+// the debug views exist. At least 200 frames, and up to a minute of the clock.
+template <class Seen>
+void RunFramesUntil(const Seen& seen) {
+  const double deadline = MonotonicSeconds() + 60.0;
+  for (int frame = 0; !seen() && (frame < 200 || MonotonicSeconds() < deadline); ++frame) {
+    ASSERT_TRUE(ZarnSystem::Frame());
+  }
+}
+
 TEST(EzDrawLayersTest, TheBootIndicatorAndADebugViewDrawOnTheSecondDrawersLayer) {
   ZarnSystem::DeleteForTesting();
   SteamLocalReset();
@@ -69,9 +89,8 @@ TEST(EzDrawLayersTest, TheBootIndicatorAndADebugViewDrawOnTheSecondDrawersLayer)
   BillboardNotes sink;
   g_sink = &sink;
   ZarnSystem::SetObserver(&Observe);
-  for (int frame = 0; frame < 200 && (sink.notes.empty() || sink.line.empty()); ++frame) {
-    ASSERT_TRUE(ZarnSystem::Frame());
-  }
+  RunFramesUntil([&] { return !sink.notes.empty() && !sink.line.empty(); });
+  if (HasFatalFailure()) return;
   ZarnSystem::SetObserver(nullptr);
   g_sink = nullptr;
   EXPECT_TRUE(g_layered);
@@ -102,7 +121,8 @@ TEST(EzDrawLayersTest, TheSecondDrawersRecordsAreDrawnOnTheDevice) {
   BillboardNotes sink;
   g_sink = &sink;
   ZarnSystem::SetObserver(&Observe);
-  for (int frame = 0; frame < 200 && sink.notes.empty(); ++frame) ASSERT_TRUE(ZarnSystem::Frame());
+  RunFramesUntil([&] { return !sink.notes.empty(); });
+  if (HasFatalFailure()) return;
   ZarnSystem::SetObserver(nullptr);
   g_sink = nullptr;
   ASSERT_FALSE(sink.notes.empty());

@@ -5207,13 +5207,20 @@ def case_title_new_game():
           not dialog["has_saves"], "the title after the logos: %s" % dialog, p)
     check(r["title"]["result"] == 0 and "NewGameStep" not in steps(r, 2), "a result without input: %s" % r["title"], p)
     # The same start again (the save file now there) without input, to find when the title
-    # opens; then with the pad: start, down, up, decide.
-    p, r = run_with_report(["--headless", "--frames", "500"], logos=True)
+    # opens; then with the pad: start, down, up, decide. The runs below take screenshots and
+    # so draw with OpenGL: this one does too, for the title to open at about the same frame.
+    # The start press still waits for the title to read its keys (they are held while the
+    # flow's network check runs, for a time of the clock); every later frame counts on
+    # from where that wait let it go.
+    p, r = run_with_report(["--headless", "--frames", "500"], logos=True, renderer="gl")
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
     at = opened[0]["frame"] + TITLE_KEYS
     decide = at + 30
-    script = "%d tap pad.a\n%d tap pad.down\n%d tap pad.up\n%d tap pad.a\n" % (at, at + 10, at + 20, decide)
+    keys_open = os.path.join(SCRATCH, "title-keys-open")
+    marks = [("gloamward: title keys open at frame", 1, keys_open)]
+    script = "%d wait %s\n%d tap pad.a\n%d tap pad.down\n%d tap pad.up\n%d tap pad.a\n" % (
+        at, keys_open, at, at + 10, at + 20, decide)
     # Both runs below start from the same saves and settings.
     kept = os.path.join(SCRATCH, "kept")
     for name in ("documents", "local-data"):
@@ -5221,9 +5228,19 @@ def case_title_new_game():
             shutil.copytree(os.path.join(SCRATCH, name), os.path.join(kept, name))
     before = os.path.join(SCRATCH, "title-before.png")
     after = os.path.join(SCRATCH, "title-after.png")
+    if os.path.exists(keys_open):
+        os.remove(keys_open)
     p, r = run_with_report(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide - 2), before],
-                           script=script, logos=True)
+                           script=script, logos=True, marks=marks)
     check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    # Where the presses landed: the wait held them for `held` frames (none when the title's
+    # keys were read by then). The run's end and its screenshot keep room for a few.
+    held = script_shift(p.stdout, at) - at
+    check("input script waits" not in p.stdout or "input script went on" in p.stdout,
+          "the title's keys never opened: %s" % [l for l in p.stdout.splitlines() if "title" in l], p)
+    check(0 <= held <= 16, "the title read its keys %d frames after the start press was due: %s" % (
+        held, [l for l in p.stdout.splitlines() if "title" in l or "input script" in l]), p)
+    at, decide = at + held, decide + held
     events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
     cursors = [v for f, w, v in events if w == "cursor"]
     check(cursors == [2, 4, 2], "the cursor's items: %s (events %s)" % (cursors, events), p)
@@ -5250,8 +5267,10 @@ def case_title_new_game():
         shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
         if os.path.isdir(os.path.join(kept, name)):
             shutil.copytree(os.path.join(kept, name), os.path.join(SCRATCH, name))
+    if os.path.exists(keys_open):
+        os.remove(keys_open)
     p = run(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide + 25), after], script=script,
-            logos=True)
+            logos=True, marks=marks)
     check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
     rows_before, rows_after = read_png(before)[2], read_png(after)[2]
     check(rows_before[315][1020] != (0, 0, 0) and rows_before[395][1020] != (0, 0, 0),
