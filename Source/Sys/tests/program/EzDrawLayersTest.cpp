@@ -90,9 +90,10 @@ TEST(EzDrawLayersTest, TheBootIndicatorAndADebugViewDrawOnTheSecondDrawersLayer)
   g_sink = &sink;
   ZarnSystem::SetObserver(&Observe);
   RunFramesUntil([&] { return !sink.notes.empty() && !sink.line.empty(); });
-  if (HasFatalFailure()) return;
+  // (The observer and its sink go first: the sink lives on this test's stack.)
   ZarnSystem::SetObserver(nullptr);
   g_sink = nullptr;
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(g_layered);
   ASSERT_FALSE(sink.notes.empty());
   // Its rectangle from (96, 484), 128 x 182; one cell of the 8 x 4 sheet; blend mode 8.
@@ -122,9 +123,10 @@ TEST(EzDrawLayersTest, TheSecondDrawersRecordsAreDrawnOnTheDevice) {
   g_sink = &sink;
   ZarnSystem::SetObserver(&Observe);
   RunFramesUntil([&] { return !sink.notes.empty(); });
-  if (HasFatalFailure()) return;
+  // (The observer and its sink go first: the sink lives on this test's stack.)
   ZarnSystem::SetObserver(nullptr);
   g_sink = nullptr;
+  if (HasFatalFailure()) return;
   ASSERT_FALSE(sink.notes.empty());
   HgManImp* graphics = HgManImp::GetInstance();
   ASSERT_NE(nullptr, graphics);
