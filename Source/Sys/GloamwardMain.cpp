@@ -133,6 +133,24 @@ void AnswerShownDialog(tl_int32 frame) {
   menu->SetState(17, NS_ZARN::GenDlgCtrl::kClosingType);
 }
 
+// Once, the first frame the debug selection stands at its menu (it draws its entries from
+// that frame on): the boot steps before it load by the clock, so a check holds its presses
+// and takes its pictures from this line on, not from a frame number.
+void TellDebugSelectionShown(tl_int32 frame) {
+  static bool s_told = false;
+  if (s_told) return;
+  const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
+  const NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
+  const NS_ZARN::TaskItem* item =
+      root && root->GetTask() ? static_cast<const NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
+  const NS_ZARN::Task* task = item ? item->GetTask() : nullptr;
+  if (!task || task->GetRuntimeClass() != NS_ZARN::DbgMenuStep::GetRuntimeClassStatic()) return;
+  if (static_cast<const NS_ZARN::DbgMenuStep*>(task)->GetState() != 1) return;
+  s_told = true;
+  std::printf("gloamward: debug selection shown at frame %d\n", static_cast<int>(frame));
+  std::fflush(stdout);
+}
+
 // Reads the whole input script; false with the line to print.
 bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -181,6 +199,7 @@ bool OnFrameStart(tl_int32 frame) {
   ChooseStartMap();
   ChooseLoadSlot();
   AnswerShownDialog(frame);
+  TellDebugSelectionShown(frame);
   NS_ZARN::RunReportFrameObservers(frame);
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;

@@ -31,6 +31,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Havok/ChrPhysicsLink.h"
 #include "Source/Map/MapName.h"
+#include "Source/Menu/FadeMan.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ModelFogWatch.h"
 #include "Source/Model/MdlMtx.h"
@@ -108,6 +109,7 @@ struct PlayerTrack {
   std::string startPart;
   bool leftStartPart = false;
   std::string map;  // the map the in-game step played when the player was first seen
+  bool shownTold = false;  // the world shown line printed
 };
 PlayerTrack g_track;
 // The tracks of the players that went before the current one (a visit ends with its
@@ -149,6 +151,15 @@ void TrackPlayer(long frame) {
     std::printf("gloamward: player landed at frame %ld on %s\n", frame, g_track.map.c_str());
     std::fflush(stdout);
     return;
+  }
+  // Once the landed player's world shows with no fade over it: the loads before it and the
+  // fade from black after it go by the clock, so a check takes its pictures of the world
+  // from this line on, not from a frame number.
+  const FadeMan* fades = FadeMan::GetInstance();
+  if (!g_track.shownTold && fades && fades->GetFinalColour().a <= 0.0f) {
+    g_track.shownTold = true;
+    std::printf("gloamward: world shown at frame %ld on %s\n", frame, g_track.map.c_str());
+    std::fflush(stdout);
   }
   // The position read on the landing frame is the one from before the step that landed it.
   if (g_track.framesInWorld == g_track.firstLandedFrame + 1) {

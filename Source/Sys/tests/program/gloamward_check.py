@@ -179,10 +179,65 @@ def run_with_report(args, script=None, program=None, timeout=600, logos=False, d
     return process, read_report(process)
 
 
-# The debug selection appears once the boot steps are done (about frame 50); the script's
-# presses come after it, from a virtual pad plugged in at the start (the debug selection reads
-# the default pad, whose bits the pad's buttons light).
+# The debug selection appears once the boot steps' loads are done. They go by the clock, so
+# the frame depends on how fast the frames pass: about 40 in a run drawn in memory, 50 to 70
+# in a drawn one on a fast machine, other frames on a slow or loaded one. The program says
+# when ("debug selection shown at frame N"): the script's presses wait for that line
+# (menu_script), and what a check looks at comes after it (after_marks). The presses come
+# from a virtual pad plugged in at the start (the debug selection reads the default pad,
+# whose bits the pad's buttons light). MENU_SHOWN is the frame a check's first run counts on
+# for the selection.
 MENU_SHOWN = 70
+MENU_SHOWN_LINE = "gloamward: debug selection shown at frame"
+WENT_ON_LINE = "gloamward: input script went on at frame"
+# The boot's loading indicator fades out over the 20 frames after the selection shows.
+INDICATOR_FADE = 25
+# A press that comes after the end of any run here.
+NEVER = 1000000
+
+
+def mark_frame(p, text):
+    """The frame N of the first output line "<text> N"; None without one."""
+    found = re.search(re.escape(text) + r" (\d+)", p.stdout)
+    return int(found.group(1)) if found else None
+
+
+def menu_script(presses):
+    """An input script whose presses ((frames after the debug selection shows, what)) wait
+    for it, with the marks that let its wait go on (run's `marks`). A press `after` frames
+    goes in `after` frames past the frame the wait went on ("input script went on at frame")."""
+    path = os.path.join(SCRATCH, "menu-shown")
+    if os.path.exists(path):
+        os.remove(path)
+    lines = ["1 wait %s" % path] + ["%d %s" % (1 + after, what) for after, what in presses]
+    return "\n".join(lines) + "\n", [(MENU_SHOWN_LINE, 1, path)]
+
+
+def after_marks(take, frame, needs, attempts=3):
+    """A run that looks at its frame `frame` (its picture, or its end) after what the program
+    does by the clock: take(frame) makes the run and returns its process (first, where it
+    returns more). `needs` holds (text, frames): the output line "<text> N" came and N plus
+    the frames is not past `frame`. Where a line came too late, or not before the run ended
+    (its frames passed faster than the clock's work), the run is made again looking that
+    much later. Returns (frame, what take returned)."""
+    for _ in range(attempts):
+        got = take(frame)
+        p = got[0] if isinstance(got, tuple) else got
+        later, late = frame, []
+        for text, frames in needs:
+            at = mark_frame(p, text)
+            if at is None:
+                later = max(later, 2 * frame)
+                late.append("no %r" % text)
+            elif at + frames > frame:
+                later = max(later, at + frames + (at + frames) // 4)
+                late.append("%r %d + %d" % (text, at, frames))
+        if not late:
+            return frame, got
+        print("too late for frame %d: %s; made again looking at frame %d" % (frame, ", ".join(late), later))
+        frame = later
+    raise Failure("the run came too late for its frame in %d attempts: %s\n--- stdout\n%s\n--- stderr\n%s"
+                  % (attempts, ", ".join(late), p.stdout, p.stderr))
 
 
 def case_debug_menu_runs():
@@ -197,21 +252,31 @@ def case_debug_menu_runs():
 
 
 def case_debug_menu_opens_map_list():
-    script = "%d tap pad.down\n%d tap pad.a\n" % (MENU_SHOWN, MENU_SHOWN + 10)
-    p, r = run_with_report(["--headless", "--debug-menu", "--frames", str(MENU_SHOWN + 30)], script=script)
+    # Down and the entry 20 and 30 frames after the selection shows; the report 20 later.
+    def pressed(frame):
+        script, marks = menu_script([(20, "tap pad.down"), (30, "tap pad.a")])
+        return run_with_report(["--headless", "--debug-menu", "--frames", str(frame)], script=script, marks=marks)
+
+    _, (p, r) = after_marks(pressed, MENU_SHOWN + 30, [(WENT_ON_LINE, 50)])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("MoveMapListStep" in steps(r, 2), "the map list did not open: %s" % r.get("task_lines"), p)
     check("DbgMenuStep" in steps(r, 2), "the debug selection is gone: %s" % r.get("task_lines"), p)
-    # Without the presses the menu stays by itself.
-    p, r = run_with_report(["--headless", "--debug-menu", "--frames", str(MENU_SHOWN + 30)])
+    # Without the presses the menu stays by itself (for 50 frames after it shows).
+    _, (p, r) = after_marks(lambda frame: run_with_report(["--headless", "--debug-menu", "--frames", str(frame)]),
+                            MENU_SHOWN + 30, [(MENU_SHOWN_LINE, 50)])
     check(steps(r, 2) == ["DbgMenuStep"], "the menu moved without input: %s" % r.get("task_lines"), p)
 
 
 def case_walk_through_reaches_the_world():
-    # Entry 2 "Walk Through", then the first map of the list.
-    script = "%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n%d tap pad.a\n" % (
-        MENU_SHOWN, MENU_SHOWN + 5, MENU_SHOWN + 10, MENU_SHOWN + 50)
-    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "600"], script=script)
+    # Entry 2 "Walk Through", then the first map of the list (from 20 frames after the
+    # selection shows); the world's loads go by the clock too: the report comes after the
+    # player has landed.
+    def walked(frame):
+        script, marks = menu_script([(20, "tap pad.down"), (25, "tap pad.down"), (30, "tap pad.a"),
+                                     (70, "tap pad.a")])
+        return run_with_report(["--headless", "--debug-menu", "--frames", str(frame)], script=script, marks=marks)
+
+    _, (p, r) = after_marks(walked, 600, [(WENT_ON_LINE, 80), ("gloamward: player landed at frame", 10)])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("MoveMapStep" in steps(r, 3), "no in-world step on task line 3: %s" % r.get("task_lines"), p)
     check(r["map"] is not None and r["map"]["name"] == "m10_00_00_00" and r["map"]["in_world"],
@@ -440,22 +505,33 @@ def read_png(path):
     return width, height, rows
 
 
-def screenshot(frame, script, name):
-    """The frame presented in `frame` of a headless debug-selection run playing `script`."""
+def screenshot(frame, script, name, marks=None):
+    """The frame presented in `frame` of a headless debug-selection run playing `script`
+    (`marks`: see run): the run and the picture."""
     path = os.path.join(SCRATCH, name)
     p = run(["--headless", "--debug-menu", "--frames", str(frame + 5), "--screenshot-at", str(frame), path],
-            script=script)
+            script=script, marks=marks)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of frame %d" % frame, p)
-    return read_png(path)
+    return p, read_png(path)
+
+
+def menu_picture(name, presses, needs):
+    """The picture of a debug-selection run whose presses wait for the selection (see
+    menu_script), taken once it shows and the needs (see after_marks) are met."""
+    def take(frame):
+        script, marks = menu_script(presses)
+        return screenshot(frame, script, name, marks)
+
+    _, (_, image) = after_marks(take, MENU_SHOWN + 40, [(MENU_SHOWN_LINE, INDICATOR_FADE)] + needs)
+    return image
 
 
 def case_debug_menu_text_shows():
     # The menu lines (text of the debug font, 32 px apart) and the cursor ">>" before the
-    # first entry, then one line lower after one press of down.
-    down = MENU_SHOWN + 10
-    script = "%d tap pad.down\n" % down
-    width, height, before = screenshot(down - 5, script, "before.png")
-    _, _, after = screenshot(down + 15, script, "after.png")
+    # first entry, then one line lower after one press of down. Both pictures come after the
+    # boot's loading indicator has gone; the first one's press comes after its run.
+    width, height, before = menu_picture("before.png", [(NEVER, "tap pad.down")], [])
+    _, _, after = menu_picture("after.png", [(10, "tap pad.down")], [(WENT_ON_LINE, 10 + 15)])
     background = before[0][0]
     lit = [y for y in range(height) if any(p != background for p in before[y])]
     check(lit, "the frame of the debug selection is all one colour %s" % (background,))
@@ -2285,6 +2361,10 @@ def near(pixel, colour, tolerance=3):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
+# Said once the visit's player has landed and no fade covers its world.
+WORLD_SHOWN_LINE = "gloamward: world shown at frame"
+
+
 def visit_screenshot(frame, name, program=None):
     """The frame presented in `frame` of a headless visit of the sample area, with the
     run's report."""
@@ -3015,12 +3095,14 @@ def largest_patch(pixels):
 def case_placed_map_effect_drawn():
     # The first block's placed effect (a 0.6 m square billboard of colour (0.05, 0.2, 0.1),
     # additive, at (-5.5, 2.5, -1) ahead of the start view) is drawn through its block's
-    # effect scene: in the visit's frame 300 a patch of its colour over the clear grey
-    # stands above the horizon in the middle of the screen (the depth of field softens its
-    # edges and the post chain lifts it a little, hence the wider tolerance). The patch is
-    # the largest connected one of that colour: the visit's loads end after fewer frames on a
-    # loaded machine, and a few frames later stray pixels of that shade appear elsewhere.
-    p, r, shot = visit_screenshot(300, "placed-effect.png")
+    # effect scene: 30 frames after the visit's world shows (its loads and its fade from
+    # black go by the clock: about frame 310 on a fast machine, earlier on a slow or loaded
+    # one) a patch of its colour over the clear grey stands above the horizon in the middle
+    # of the screen (the depth of field softens its edges and the post chain lifts it a
+    # little, hence the wider tolerance). The patch is the largest connected one of that
+    # colour: where the world came in sooner, stray pixels of that shade appear elsewhere.
+    _, (p, r, shot) = after_marks(lambda frame: visit_screenshot(frame, "placed-effect.png"), 360,
+                                  [(WORLD_SHOWN_LINE, 30)])
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
     expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, (0.05, 0.2, 0.1)))
