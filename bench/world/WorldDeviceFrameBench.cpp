@@ -173,9 +173,10 @@ Run RunProgram() {
   // The program takes its own figures; this process only waits (it costs the core nothing).
   const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
   const Report a = ReadReport(from), b = ReadReport(to);
-  run.landedLate = LandingFrame(out) < 0 || LandingFrame(out) >= kFrom;
-  if (ended && !run.landedLate && WIFEXITED(status) && WEXITSTATUS(status) == 0 && a.seconds >= 0 && b.seconds > a.seconds &&
-      b.cpu > a.cpu) {
+  const long landed = LandingFrame(out);
+  run.landedLate = landed < 0 || landed >= kFrom;
+  if (ended && !run.landedLate && WIFEXITED(status) && WEXITSTATUS(status) == 0 && a.seconds >= 0 &&
+      b.seconds > a.seconds && b.cpu > a.cpu) {
     run.frames = kTo - kFrom;
     run.wall = b.seconds - a.seconds;
     run.cpu = b.cpu - a.cpu;
