@@ -148,6 +148,9 @@ constexpr tl_uint8 kProbeType = 7;
 // asks the connection manager for, as the node database asks for a node's player. With
 // GLOAMWARD_PEER=lobby the system step's lobby test switch is kept on once it is
 // connected, and the lobby step's candidates and choosers are told.
+// The frame the report's frame observers were last told, for the lines that say when.
+long g_frame = 0;
+
 struct PeerWatch {
   std::string wanted;
   bool lobby = false;
@@ -276,7 +279,7 @@ void WatchPeers(tl_float32 dt) {
   if (sys->GetState() == 6 && !p.connectedSaid) {
     p.connectedSaid = true;
     Say("network system step connected on channel " + std::to_string(man->activeChannel) + " as " +
-        Narrow(man->ownNetId));
+        Narrow(man->ownNetId) + " at frame " + std::to_string(g_frame));
   }
   WatchLobby(sys);
   ZarnNetConnectManStep* pool = sys->GetConnectMan();
@@ -743,12 +746,16 @@ void WatchStatues(ZarnNetManImp* man) {
 // level the resonance attachment last gave the menus ("gloamward: resonance on the menus
 // N"); the most
 // instances and the highest levels seen (the database's and the menus') go to the report,
-// since an instance lives only 30 s.
+// since an instance lives only 30 s. An own cast the database comes to hold is told once
+// with where the player stands and faces as it is first seen ("gloamward: own resonance
+// cast held at (x, y, z) angle A, the player at (x, y, z) facing A"): by the end of the run
+// the player may stand elsewhere, or have been killed.
 struct ToldResonance {
   tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
   tl_float32 angle = 0.0f;
 };
 std::vector<ToldResonance> g_resonanceTold;
+std::vector<ToldResonance> g_ownResonanceTold;
 struct ResonancePeaks {
   tl_int32 level = 0;
   tl_int32 instances = 0;
@@ -790,6 +797,29 @@ void WatchResonance(ZarnNetManImp* man) {
   }
   g_resonanceTold.swap(now);
   if (!db) return;
+  for (tl_int32 i = 0; i < db->GetItemCount(); ++i) {
+    const ZarnNetResonanceMagicDbItem* item = db->GetItem(i);
+    if (!item || std::memcmp(item->casterId, man->ownNetId, sizeof item->casterId) != 0) continue;
+    bool before = false;
+    for (const ToldResonance& t : g_ownResonanceTold)
+      before = before || SamePlace(t.position, t.angle, item->position, item->angle);
+    if (before) continue;
+    ToldResonance told;
+    std::memcpy(told.position, item->position, sizeof told.position);
+    told.angle = item->angle;
+    g_ownResonanceTold.push_back(told);
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    tl_float32 p[4] = {0, 0, 0, 1}, a[4] = {};
+    if (player) {
+      player->GetPhysicsPosition(p);
+      player->GetPhysicsAngles(a);
+    }
+    char line[192];
+    std::snprintf(line, sizeof line, "own resonance cast held at (%.4f, %.4f, %.4f) angle %.4f, the player at (%.4f, %.4f, %.4f) facing %.4f",
+                  item->position[0], item->position[1], item->position[2], item->angle, p[0], p[1], p[2], a[1]);
+    Say(player ? std::string(line) : std::string(line).substr(0, std::string(line).find(", the player")) + ", no player");
+  }
   const tl_int32 level = db->GetResonanceLevel();
   if (level != g_resonance.level) Say("resonance level " + std::to_string(level) + " of count " + std::to_string(db->count));
   g_resonance.level = level;
@@ -1252,6 +1282,7 @@ struct OnlineLinksInstaller {
   OnlineLinksInstaller() {
     ZarnSystem::SetOnlineHooks(&kOnlineHooks);
     AddReportContributor(61, &ReportOnline);
+    AddReportFrameObserver([](long frame) { g_frame = frame; });
   }
 } g_onlineLinksInstaller;
 

@@ -404,7 +404,13 @@ const bool g_registered = [] {
 }  // namespace
 
 void AddReportContributor(int order, ReportContributor contributor) {
-  if (!contributor || g_contributorCount >= kMaxContributors) return;
+  if (!contributor) return;
+  if (g_contributorCount >= kMaxContributors) {
+    // A report without one of its parts would pass for a report of a run without them.
+    std::fprintf(stderr, "gloamward: more than %d report contributors; contributor %d left out\n", kMaxContributors,
+                 order);
+    return;
+  }
   int at = g_contributorCount;
   while (at > 0 && g_contributors[at - 1].order > order) {
     g_contributors[at] = g_contributors[at - 1];
@@ -415,13 +421,18 @@ void AddReportContributor(int order, ReportContributor contributor) {
 }
 
 namespace {
-constexpr int kMaxFrameObservers = 32;
+constexpr int kMaxFrameObservers = 64;
 ReportFrameObserver g_frameObservers[kMaxFrameObservers];
 int g_frameObserverCount = 0;
 }  // namespace
 
 void AddReportFrameObserver(ReportFrameObserver observer) {
-  if (observer && g_frameObserverCount < kMaxFrameObservers) g_frameObservers[g_frameObserverCount++] = observer;
+  if (!observer) return;
+  if (g_frameObserverCount >= kMaxFrameObservers) {
+    std::fprintf(stderr, "gloamward: more than %d report frame observers; one left out\n", kMaxFrameObservers);
+    return;
+  }
+  g_frameObservers[g_frameObserverCount++] = observer;
 }
 
 void RunReportFrameObservers(long frame) {

@@ -6,7 +6,8 @@ usage: gloamward_online_menus_check.py GLOAMWARD BROKER CASE
 Starts the broker on a free port (its statistics and storage under its own data folder)
 and one instance ("Alpha"), signed in through the broker, visiting the sample area; menu
 states set at given frames and a pad script drive its menus, and its end-of-run report is
-checked. CASE is one of:
+checked. (A run whose world or sign-in came too late for its frames is made again with
+them moved later.) CASE is one of:
 
 ranking_screen: with GLOAMWARD_RANKING=bounty:900 the instance uploads its bounty score
   with its 864-byte detail record. At frame 900 the ranking screen is asked for (menu state
@@ -25,6 +26,7 @@ message_written_online: at frame 900 the sub menu is asked for (state 27 at 1); 
 """
 import json
 import os
+import re
 import shutil
 import signal
 import sys
@@ -35,10 +37,48 @@ from gloamward_session_check import Program, print_last_lines  # noqa: E402
 
 SIGNATURE = "0123456789abcdef"
 ASKED = 900
+# The world and the sign-in come by the clock, and headless frames outrun the clock on a fast
+# machine: a run whose world showed, or whose network step connected, less than READY frames
+# before the menus are asked for is made again with every frame of its menus moved later.
+READY = 100
+ATTEMPTS = 3
+
+
+def line_frame(lines, text):
+    """The frame of the first line with `text` ("... at frame N ..."), or None."""
+    for line in lines:
+        if text in line:
+            m = re.search(r"at frame (\d+)", line)
+            if m:
+                return int(m.group(1))
+    return None
+
+
+def run_ready(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
+    """run_alpha, moving the states, taps and frame limit later until Alpha's world showed
+    and its network step connected READY frames before the first state is set."""
+    shift = 0
+    for attempt in range(ATTEMPTS):
+        where = os.path.join(scratch, "attempt%d" % attempt)
+        os.makedirs(where)
+        o, lines = run_alpha(game_exe, broker_exe, where, extra_env, [(f + shift, st, v) for f, st, v in states],
+                             [(k, at + shift) for k, at in taps], frames + shift)
+        shown = line_frame(lines, "gloamward: world shown at frame")
+        connected = line_frame(lines, "network system step connected on channel")
+        if shown is None or connected is None:
+            raise SystemExit(f"Alpha's world showed at frame {shown}, its network step connected at frame {connected}")
+        ready = max(shown, connected) + READY
+        if ready <= states[0][0] + shift:
+            return o, shift
+        print(f"Alpha was ready too late for frame {states[0][0] + shift} (world shown at frame {shown}, "
+              f"connected at frame {connected}): again, {ready - states[0][0] - shift} frames later")
+        shift = ready - states[0][0]
+    raise SystemExit(f"Alpha was never ready {READY} frames before its menus in {ATTEMPTS} runs")
 
 
 def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
-    """Runs Alpha to its frame limit; answers its report's "online_menus" object."""
+    """Runs Alpha to its frame limit; answers its report's "online_menus" object and the lines
+    Alpha printed."""
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_TITLE_SIGNATURE"):
@@ -70,7 +110,7 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
         if a.process.returncode != 0:
             raise SystemExit(f"Alpha ended with exit code {a.process.returncode}")
         with open(report) as f:
-            return json.load(f)["online_menus"]
+            return json.load(f)["online_menus"], list(a.seen)
     except SystemExit:
         print_last_lines(programs[1:])
         raise
@@ -81,8 +121,9 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
 
 def ranking_screen(game_exe, broker_exe, scratch):
     choose, status_back, close, frames = 1100, 1400, 1500, 1600
-    o = run_alpha(game_exe, broker_exe, scratch, {"GLOAMWARD_RANKING": "bounty:900"}, [(ASKED, 47, 1)],
-                  [("a", choose), ("b", status_back), ("b", close)], frames)
+    o, shift = run_ready(game_exe, broker_exe, scratch, {"GLOAMWARD_RANKING": "bounty:900"}, [(ASKED, 47, 1)],
+                         [("a", choose), ("b", status_back), ("b", close)], frames)
+    choose, status_back = choose + shift, status_back + shift
     states = o["changes"]["47"]
     if [v for _, v in states] != [1, 2, 7, 8, 5, 6, 2, 3, 0]:
         raise SystemExit(f"the ranking state went {states!r}")
@@ -105,8 +146,8 @@ def message_written_online(game_exe, broker_exe, scratch):
     shift = ASKED - 600
     taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
             ("left", 800), ("a", 820)]
-    o = run_alpha(game_exe, broker_exe, scratch, {}, [(ASKED, 27, 1)], [(k, at + shift) for k, at in taps],
-                  1000 + shift)
+    o, _ = run_ready(game_exe, broker_exe, scratch, {}, [(ASKED, 27, 1)], [(k, at + shift) for k, at in taps],
+                     1000 + shift)
     scenes = o["changes"]["18"]
     if [v for _, v in scenes] != [1, 2, 3, 4, 5, 6, 0]:
         raise SystemExit(f"the composition scene went {scenes!r}")

@@ -9,8 +9,8 @@ loopback address of its own. Once their peer link is up, the check lets A's inpu
 on: A's player turns (a short sideways push of the stick, so that its facing angle is not
 0), then the script opens the debug menu, goes to the player's page, steps its use-magic
 line to the sample's resonance spell and decides it. The cast becomes an item of A's
-resonance database (A's player id, where it was cast, the facing angle, the block); A
-places nothing for its own cast. After the item's cooldown A's database offers it to B;
+resonance database (A's player id, where it was cast, the facing angle, the block), which A
+tells with where its player stands and faces then; A places nothing for its own cast. After the item's cooldown A's database offers it to B;
 B's database holds it and places a resonance instance at the cast's place, which is
 within 10 units of B's player, so B's resonance count and level rise, and B's resonance
 attachment hands level 1 to the menus. Nothing leaves 127.0.0.0/8.
@@ -112,6 +112,14 @@ def main():
             raise SystemExit(f"B placed a resonance cast before A cast one: {b.session_lines('resonance cast from')!r}")
         open(gate, "w").close()
         a.expect("input script played out at frame", 300)
+        # Where A's player stood and faced as A's database came to hold the cast: by the
+        # end of the run it may have been killed (the sample enemy attacks it; the cooldown
+        # goes by the clock, and headless frames outrun it on a fast machine).
+        held = a.expect("own resonance cast held at", 60)
+        numbers = [float(v) for v in re.findall(r"-?\d+\.\d+", held.split(" held at ", 1)[1])]
+        if len(numbers) != 8:
+            raise SystemExit(f"A's own cast line has no player: {held!r}")
+        stood, facing = numbers[4:7], numbers[7]
         # (The item goes out once its 30 s cooldown has run, with the interface's credit.)
         line = b.expect("resonance cast from Alpha placed at", 300)
         placed_at = [float(v) for v in re.findall(r"-?\d+\.\d+", line.rsplit(" at ", 1)[1])]
@@ -132,11 +140,10 @@ def main():
         if len(mine["items"]) != 1 or not mine["items"][0]["own"] or mine["items"][0]["caster"] != "Alpha":
             raise SystemExit(f"A's resonance items: {mine!r}")
         cast = mine["items"][0]
-        player = ra["player"]
-        if not near(cast["position"], player["position"], 0.01):
-            raise SystemExit(f"A's cast {cast!r} is not where its player stands {player['position']!r}")
-        if abs(player["rotation"][1]) < 0.5 or abs(cast["angle"] - player["rotation"][1]) > 0.001:
-            raise SystemExit(f"A's cast angle {cast['angle']!r} is not its player's facing {player['rotation']!r}")
+        if not near(cast["position"], stood, 0.01) or not near(numbers[0:3], cast["position"], 0.001):
+            raise SystemExit(f"A's cast {cast!r} is not where its player stood {held!r}")
+        if abs(facing) < 0.5 or abs(cast["angle"] - facing) > 0.001:
+            raise SystemExit(f"A's cast angle {cast['angle']!r} is not its player's facing {held!r}")
         if cast["block"] == -1 or cast["block"] != ra["online"]["map_uid"]:
             raise SystemExit(f"A's cast block {cast['block']!r}, A's current block {ra['online']['map_uid']!r}")
         if not mine["instance_manager"] or mine["instances"] or mine["count"] != 0 or mine["level"] != 0:
