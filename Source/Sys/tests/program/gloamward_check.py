@@ -2995,12 +2995,16 @@ def case_effect_entities_reach_the_effect_collectors():
           "effect collectors without a game renderer: %s" % g, p)
 
 
-def probe_spawn_frame(p):
-    """The frame at which the run's probe effect started (the game effects line)."""
+def probe_spawn_frame(p, required=True):
+    """The frame at which the run's probe effect started (the game effects line); None when
+    it had not started by the run's end and it is not `required`."""
     found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: probe effect ")]
     check(len(found) == 1, "no game effects line", p)
     words = found[0].replace(",", " ").split()
-    check("spawned" in words and words[words.index("spawned") + 1] == "1", "the probe was not spawned: %s" % found[0], p)
+    spawned = "spawned" in words and words[words.index("spawned") + 1] == "1"
+    if not spawned and not required:
+        return None
+    check(spawned, "the probe was not spawned: %s" % found[0], p)
     return int(words[words.index("frame") + 1])
 
 
@@ -3013,25 +3017,28 @@ def case_effect_billboard_pixels():
     # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
     # covered rectangle among them; after the effect's end the same pixels are the clear
     # grey again, and a pixel away from it is the clear grey in both frames.
-    # The probe starts once the common effects have loaded, which takes fewer frames on a
-    # loaded machine: a shot that missed the probe's life is taken again at the frame its
-    # run says, and the frame after its end likewise.
+    # The probe starts once the common effects have loaded, by the clock: fewer frames in on
+    # a loaded machine, more on a fast one. A shot that missed the probe's life is taken
+    # again at the frame its run says (or 300 frames later when the probe had not started
+    # by the run's end), and the frame after its end likewise.
     frame = 300
-    for _ in range(3):
+    for _ in range(4):
         p, r, shown = visit_screenshot(frame, "effect-billboard.png")
-        spawned = probe_spawn_frame(p)
-        if spawned + 10 <= frame <= spawned + 40:
+        spawned = probe_spawn_frame(p, required=False)
+        if spawned is not None and spawned + 10 <= frame <= spawned + 40:
             break
-        frame = spawned + 22
+        frame = frame + 300 if spawned is None else spawned + 22
+    spawned = probe_spawn_frame(p)
     check(spawned + 10 <= frame <= spawned + 40, "the shot missed the probe's life: spawned at %d" % spawned, p)
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     later = spawned + 76
-    for _ in range(3):
+    for _ in range(4):
         q, _, gone = visit_screenshot(later, "effect-billboard-gone.png")
-        spawned_then = probe_spawn_frame(q)
-        if later >= spawned_then + 70:
+        spawned_then = probe_spawn_frame(q, required=False)
+        if spawned_then is not None and later >= spawned_then + 70:
             break
-        later = spawned_then + 76
+        later = later + 300 if spawned_then is None else spawned_then + 76
+    spawned_then = probe_spawn_frame(q)
     check(later >= spawned_then + 70, "the later shot is within the probe's life: spawned at %d" % spawned_then, q)
     width, height, rows = shown
     _, _, after = gone
