@@ -668,8 +668,11 @@ TEST_F(LightSessionTest, TheGamesCallsRunBesideTheMainThreadsPasses) {
   done = true;
   game.join();
   EXPECT_EQ(0, wrongState.load());
-  Pump(20);
-  EXPECT_TRUE(session_->IsIdle());
+  // The property updates the game's thread queued go out in turn; on a loaded machine it
+  // may have run far ahead of this thread, so the passes allowed grow with what it queued.
+  const int queued = asked.load() / 50 + 1;
+  for (int i = 0; i < 20 + 10 * queued && !session_->IsIdle(); ++i) Pump();
+  EXPECT_TRUE(session_->IsIdle()) << queued << " property updates queued";
   EXPECT_TRUE(Seen(29));
 }
 
