@@ -3015,7 +3015,7 @@ def case_effect_billboard_pixels():
     # left) is drawn by its draw object through the effect collector in the world's
     # translucent pass. Where it covers the scene's clear grey the pixel is the grey plus
     # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
-    # covered rectangle among them; after the effect's end the same pixels are the clear
+    # covered rectangle within 4; after the effect's end the same pixels are the clear
     # grey again, and a pixel away from it is the clear grey in both frames.
     # The probe starts once the common effects have loaded, by the clock: fewer frames in on
     # a loaded machine, more on a fast one. A shot that missed the probe's life is taken
@@ -3050,7 +3050,10 @@ def case_effect_billboard_pixels():
     x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
     y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
-    check(near(rows[cy][cx], expected, 2) and near(after[cy][cx], SCENE_CLEAR, 0),
+    # The board's shade drifts by a few levels from its top to its bottom (seen up to 7 in
+    # green over 30 rows, depending on where along its path the shot finds it): the centre
+    # of the pixels within 2 may itself lie a level or two beyond them.
+    check(near(rows[cy][cx], expected, 4) and near(after[cy][cx], SCENE_CLEAR, 0),
           "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], after[cy][cx],
                                                                              expected), p)
     ox, oy = min(width - 1, x1 + 300), max(0, y0 - 150)
