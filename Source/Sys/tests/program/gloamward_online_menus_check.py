@@ -39,9 +39,12 @@ SIGNATURE = "0123456789abcdef"
 ASKED = 900
 # The world and the sign-in come by the clock, and headless frames outrun the clock on a fast
 # machine: a run whose world showed, or whose network step connected, less than READY frames
-# before the menus are asked for is made again with every frame of its menus moved later.
+# before the menus are asked for (or not before its end) is made again with every frame of
+# its menus moved later, to LATER frames past where that run was ready (the sign-in's frame
+# varies by some hundred frames from run to run on a loaded machine).
 READY = 100
-ATTEMPTS = 3
+LATER = 400
+ATTEMPTS = 4
 
 
 def line_frame(lines, text):
@@ -65,14 +68,12 @@ def run_ready(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
                              [(k, at + shift) for k, at in taps], frames + shift)
         shown = line_frame(lines, "gloamward: world shown at frame")
         connected = line_frame(lines, "network system step connected on channel")
-        if shown is None or connected is None:
-            raise SystemExit(f"Alpha's world showed at frame {shown}, its network step connected at frame {connected}")
-        ready = max(shown, connected) + READY
-        if ready <= states[0][0] + shift:
+        if shown is not None and connected is not None and max(shown, connected) + READY <= states[0][0] + shift:
             return o, shift
+        ready = max(frames + shift if f is None else f for f in (shown, connected))
         print(f"Alpha was ready too late for frame {states[0][0] + shift} (world shown at frame {shown}, "
-              f"connected at frame {connected}): again, {ready - states[0][0] - shift} frames later")
-        shift = ready - states[0][0]
+              f"connected at frame {connected}): again, with the menus asked for at frame {ready + LATER}")
+        shift = ready + LATER - states[0][0]
     raise SystemExit(f"Alpha was never ready {READY} frames before its menus in {ATTEMPTS} runs")
 
 
