@@ -516,7 +516,11 @@ TEST_F(SystemLinkSessionTest, MessagesElectionAndQueriesRunTogether) {
   Wire wire;
   wire.One(41, Member(0x7F000007u)).Number(8, 1).One(42, Member(0x7F000007u)).Empty(4);
   std::atomic<bool> stop{false};
+  // The reader starts once the first election ran: on a loaded machine the timer thread
+  // may otherwise come in only after the reader is done, and no election would have run.
+  std::atomic<bool> elected{false};
   std::thread reader([&] {
+    while (!elected) std::this_thread::yield();
     for (int i = 0; i < 200; ++i) {
       TLIO::TLMemoryInputStream in(wire.bytes.data(), static_cast<tl_uint32>(wire.bytes.size()));
       session_->ReadMemberMessages(&in, host_);
@@ -526,12 +530,13 @@ TEST_F(SystemLinkSessionTest, MessagesElectionAndQueriesRunTogether) {
     stop = true;
   });
   std::thread timers([&] {
-    while (!stop) {
+    do {
       session_->OnHostLost();
+      elected = true;
       TLWL::WLVector<WLRefHandle> users;
       session_->GetConnectingUsers(users);
       EXPECT_LE(users.size(), TLWLD::SystemLinkSession::kUserEntryLimit);
-    }
+    } while (!stop);
   });
   reader.join();
   timers.join();
