@@ -143,14 +143,14 @@ std::string Narrow(const tl_uint8* id) {
 
 constexpr tl_uint8 kProbeType = 7;
 
+// The frame the report's frame observers were last told, for the lines that say when.
+long g_frame = 0;
+
 // What the program watches of the network steps: the system step's state, every slot's
 // link (its probes and how it ended), and the one connection GLOAMWARD_PEER=connect:NAME
 // asks the connection manager for, as the node database asks for a node's player. With
 // GLOAMWARD_PEER=lobby the system step's lobby test switch is kept on once it is
 // connected, and the lobby step's candidates and choosers are told.
-// The frame the report's frame observers were last told, for the lines that say when.
-long g_frame = 0;
-
 struct PeerWatch {
   std::string wanted;
   bool lobby = false;
@@ -815,10 +815,12 @@ void WatchResonance(ZarnNetManImp* man) {
       player->GetPhysicsPosition(p);
       player->GetPhysicsAngles(a);
     }
-    char line[192];
-    std::snprintf(line, sizeof line, "own resonance cast held at (%.4f, %.4f, %.4f) angle %.4f, the player at (%.4f, %.4f, %.4f) facing %.4f",
-                  item->position[0], item->position[1], item->position[2], item->angle, p[0], p[1], p[2], a[1]);
-    Say(player ? std::string(line) : std::string(line).substr(0, std::string(line).find(", the player")) + ", no player");
+    char held[96], stands[96] = ", no player";
+    std::snprintf(held, sizeof held, "own resonance cast held at (%.4f, %.4f, %.4f) angle %.4f", item->position[0],
+                  item->position[1], item->position[2], item->angle);
+    if (player)
+      std::snprintf(stands, sizeof stands, ", the player at (%.4f, %.4f, %.4f) facing %.4f", p[0], p[1], p[2], a[1]);
+    Say(std::string(held) + stands);
   }
   const tl_int32 level = db->GetResonanceLevel();
   if (level != g_resonance.level) Say("resonance level " + std::to_string(level) + " of count " + std::to_string(db->count));
