@@ -5475,10 +5475,14 @@ def case_cluster_model_effect_drawn_over_a_black_target():
     # binder's effect model s211001 (a square, 0.2 m at the emitter's size) of colour
     # (0.2, 0.8, 0.4), spread along a line 0.9 m wide about its place, 0.8 m below the lit
     # billboard (209004) and 0.4 m nearer the first billboard. Every draw of the cluster
-    # draws all four points; the models show their colour within 2 per channel, covering
-    # at least two model squares' worth of pixels, inside the rectangle the line and the
-    # model's size give. The points are first drawn once the area's binder has loaded, which
-    # takes fewer frames on a loaded machine: a shot taken before that is taken again later.
+    # draws all four points; the models show their colour within 2 per channel inside the
+    # rectangle the line and the model's size give. Where on the line the four fall is
+    # drawn at random in each run (the emitter seeds its generator from the timer): they may
+    # fall on one another and show as fewer squares, so the pixels' box need not be centred
+    # on the emitter, and the depth of field softens each square's edges to a core of some
+    # 5 by 10 pixels of the colour. The points are first drawn once the area's binder has
+    # loaded, which takes fewer frames on a loaded machine: a shot taken before that is
+    # taken again later.
     frame = 400
     for _ in range(3):
         p, r, shot = visit_screenshot(frame, "effects-models.png", program_with_variant("effects-black"))
@@ -5508,20 +5512,24 @@ def case_cluster_model_effect_drawn_over_a_black_target():
     colour = (51, 204, 102)
     models = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], colour, 2)]
     square = (0.2 * metre) ** 2
-    check(len(models) > 1.2 * square, "the effect models cover %d pixels of their colour %s (a model %d)" %
+    check(len(models) > 0.3 * square, "the effect models cover %d pixels of their colour %s (a model %d)" %
           (len(models), colour, square), p)
     mx0, mx1 = min(x for x, _ in models), max(x for x, _ in models)
     my0, my1 = min(y for _, y in models), max(y for _, y in models)
-    mcx, mcy = (mx0 + mx1) / 2.0, (my0 + my1) / 2.0
+    mcy = (my0 + my1) / 2.0
     # A line of models, 0.8 m below the lit billboard and 0.4 m towards the first (which
-    # stands to the lit one's left in the frame), within 0.25 m: the view looks up at both
-    # from below, so the lower line stands a little nearer.
+    # stands to the lit one's left in the frame): its row within 0.25 m (the view looks up
+    # at both from below, so the lower line stands a little nearer), and every square
+    # within 0.15 m of the line's 0.9 m and a model's half width on either side of its
+    # place, wherever on the line the points fell.
     check(my1 - my0 <= 0.35 * metre and mx1 - mx0 <= 1.3 * metre,
           "the effect models' pixels %s..%s are not a line of 0.2 m models (a metre %d pixels)" %
           ((mx0, my0), (mx1, my1), metre), p)
-    check(abs(mcx - (lcx - 0.4 * metre)) <= 0.25 * metre and abs(mcy - (lcy + 0.8 * metre)) <= 0.25 * metre,
-          "the effect models' centre %s is not 0.8 m below and 0.4 m beside the lit billboard at %s (a metre %d pixels)" %
-          ((int(mcx), int(mcy)), (lcx, lcy), metre), p)
+    ex = lcx - 0.4 * metre
+    reach = (0.45 + 0.1 + 0.15) * metre
+    check(ex - reach <= mx0 and mx1 <= ex + reach and abs(mcy - (lcy + 0.8 * metre)) <= 0.25 * metre,
+          "the effect models' pixels %s..%s are not on a line 0.8 m below and 0.4 m beside the lit billboard at %s "
+          "(a metre %d pixels)" % ((mx0, my0), (mx1, my1), (lcx, lcy), metre), p)
 
 
 def case_effects_drawn_over_a_black_target():
