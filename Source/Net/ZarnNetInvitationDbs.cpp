@@ -309,6 +309,14 @@ void ZarnNetEventMeddleDb::Inject(tl_int32 eventId) {
   if (!ids_.PushBack(item)) TLDelete(item);
 }
 
+const ZarnNetEventMeddleDbItem* ZarnNetEventMeddleDb::GetItemAt(tl_int32 index) const {
+  tl_int32 i = 0;
+  for (ZarnNetPtrList::Node* n = ids_.First(); n; n = n->next, ++i) {
+    if (i == index) return static_cast<const ZarnNetEventMeddleDbItem*>(n->value);
+  }
+  return nullptr;
+}
+
 void ZarnNetEventMeddleDb::Update(tl_float32) {
   ProcessAllReceived();
   for (ZarnNetPtrList::Node* n = ids_.First(); n;) {
