@@ -306,7 +306,11 @@ void ZarnNetEventMeddleDb::Inject(tl_int32 eventId) {
   ZarnNetEventMeddleDbItem* item = NetNew<ZarnNetEventMeddleDbItem>();
   if (!item) return;
   item->eventId = eventId;
-  if (!ids_.PushBack(item)) TLDelete(item);
+  if (!ids_.PushBack(item)) {
+    TLDelete(item);
+    return;
+  }
+  ++takenCount;
 }
 
 const ZarnNetEventMeddleDbItem* ZarnNetEventMeddleDb::GetItemAt(tl_int32 index) const {
@@ -337,6 +341,7 @@ void ZarnNetEventMeddleDb::Broadcast(tl_int32 eventId) {
   for (ZarnNetPtrList::Node* f = Interfaces().First(); f; f = f->next) {
     if (ZarnNetDbPacket* packet = MakeDbPacket(kEventPacket, b, kEventSize)) {
       static_cast<ZarnNetDbIf*>(f->value)->Send(packet);
+      ++sentCount;
     }
   }
 }

@@ -172,6 +172,10 @@ class ZarnNetEventMeddleDb : public ZarnNetDb {
   static constexpr tl_int32 kMaxDebugId = 999999;
   tl_int32 debugSendId = 0;
   tl_int32 debugReceiveId = 0;
+  // Ids taken (received or injected) and packets queued to peers since start (the
+  // program's report).
+  tl_int32 takenCount = 0;
+  tl_int32 sentCount = 0;
 
  private:
   ZarnNetPtrList ids_;

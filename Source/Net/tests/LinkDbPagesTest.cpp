@@ -264,6 +264,8 @@ TEST_F(LinkPagesTest, TheEventInterferenceTestIdsActOnTheTwoButtonDecide) {
     EXPECT_EQ(peer.sendQueue.Count(), c.sent);
     EXPECT_EQ(db->GetItemCount(), c.held);
   }
+  EXPECT_EQ(db->sentCount, 1);
+  EXPECT_EQ(db->takenCount, 1);
   ZarnNetDbPacket* packet = peer.TakeSend();
   ASSERT_NE(packet, nullptr);
   ASSERT_EQ(packet->size, 4);

@@ -124,6 +124,20 @@ def case_online_pages():
             expect_leading(sub["entries"], LEADING["ノード DB / 自分の配信用データ"], "the own record's page", p)
             check(any(e.startswith("接続マップ:") for e in sub["entries"]), "no connected maps: %s" % sub["entries"], p)
 
+    # The event-interference page's receive test, decided with the menu's modifier key held,
+    # takes its id as a peer's; decided alone it does nothing.
+    meddle = [online_at, online.index("イベント干渉 DB"), 1]
+    for held, taken in ((None, 0), (gloamward_check.MENU_MODIFIER, 1)):
+        script, last = debug_menu_script(entries.index("CHR DBG"), meddle, hold_last=held)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + FRAMES_AFTER)],
+                               script=script)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        menu = r["debug_menu"]
+        check(menu["page"] == "ROOT / %s / イベント干渉 DB" % ONLINE and menu["cursor"] == 1,
+              "not on the receive test: %r at %s" % (menu["page"], menu["cursor"]), p)
+        got = r["online"]["event_meddle"]
+        check(got["taken"] == taken and got["sent"] == 0, "the receive test with %s held: %s" % (held, got), p)
+
     # The party page at the root: the counts, the local player's record among four.
     p, menu = run_on(entries, [entries.index(PARTY)])
     check(menu["page"] == "ROOT / " + PARTY, "not on the party page: %r" % menu["page"], p)
