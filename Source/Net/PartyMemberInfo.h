@@ -9,6 +9,7 @@
 namespace NS_ZARN {
 
 class PlayerGameData;
+class DbgMenuNode;
 
 // What the party asks of the characters (the base: none exist).
 class PartyLinks {
@@ -132,7 +133,17 @@ class PartyMemberInfo {
   };
 
   PartyMemberInfo() {}
-  virtual ~PartyMemberInfo() {}
+  // With a debug root, the page "Party Member Info" goes under it; the page goes with the
+  // record.
+  explicit PartyMemberInfo(DbgMenuNode* debugRoot) { BuildDebugPage(debugRoot); }
+  virtual ~PartyMemberInfo();
+  PartyMemberInfo(const PartyMemberInfo&) = delete;
+  PartyMemberInfo& operator=(const PartyMemberInfo&) = delete;
+  // The counts, one line per member record, the NPC count and the NPC invasion (nothing
+  // for null or when the page exists).
+  void BuildDebugPage(DbgMenuNode* root);
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
+  tl_int32 GetDetectedCount() const { return detected_; }
 
   tl_int32 GetMemberHandle(tl_int32 index) const;
   bool HasMember(tl_int32 handle) const;
@@ -219,6 +230,7 @@ class PartyMemberInfo {
   tl_int32 invasionState_ = 0;
   tl_int32 invasionFlag_ = -1;
   tl_int32 invasionFile_ = -1;
+  DbgMenuNode* debugPage_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -76,6 +76,12 @@ ZarnNetBloodStainDbItem* ZarnNetBloodStainDb::GetItem(tl_int32 index) const {
   return nullptr;
 }
 
+const ZarnNetBloodStainDbItem* ZarnNetBloodStainDb::GetLatestOwnItem() const {
+  const StainRequest* latest = nullptr;
+  for (ZarnNetPtrList::Node* n = own_.First(); n; n = n->next) latest = static_cast<const StainRequest*>(n->value);
+  return latest ? latest->item : nullptr;
+}
+
 ZarnNetBloodStainDbItem* ZarnNetBloodStainDb::AddItem(ZarnNetBloodStainDbItem* item) {
   if (!item) return nullptr;
   if (!NetPositionInRange(item->record.position) || !NetAngleInRange(item->record.angle) ||

@@ -95,6 +95,9 @@ class ZarnNetBloodStainDb : public ZarnNetDb {
   bool LoadRecords(ZarnNetDataChunk& chunk, tl_uint16 version, tl_int32 saveVersion);
   void Update(tl_float32 dt) override;
   void Clear();
+  // The page "血痕 DB": the latest own stain and one node per held stain.
+  void BuildDebugPage(DbgMenuNode* root) override;
+  static constexpr tl_int32 kPageSlots = kMaxItems;
 
   // The player's death: false when not online. The replay (1..1024 bytes) is deflated;
   // a replay that cannot be leaves a stain without one (never sent).
@@ -117,6 +120,8 @@ class ZarnNetBloodStainDb : public ZarnNetDb {
   tl_int32 GetItemCount() const { return items_.Count(); }
   ZarnNetBloodStainDbItem* GetItem(tl_int32 index) const;
   tl_int32 GetOwnCount() const { return own_.Count(); }
+  // The item of the latest own stain (null when none or when it went).
+  const ZarnNetBloodStainDbItem* GetLatestOwnItem() const;
   tl_int32 GetHandOverCount() const { return handOver_.Count(); }
   // Stains received and kept since start (the program's report).
   tl_int32 receivedCount = 0;

@@ -27,6 +27,11 @@ class ZarnNetConnectDb : public ZarnNetDb {
     Update();
   }
 
+  // The page "接続 DB": the traffic totals, the node interval and one node per peer slot.
+  void BuildDebugPage(DbgMenuNode* root) override;
+  // Peer links shown on the page (the first this many attached).
+  static constexpr tl_int32 kPageSlots = 8;
+
   ZarnNetTrafficMeter sendTotals;
   ZarnNetTrafficMeter recvTotals;
 

@@ -1,7 +1,11 @@
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 
 namespace NS_ZARN {
 
@@ -173,6 +177,75 @@ void ZarnNetTrafficMeter::Tick() {
   }
   seconds_[0].Add(frame_);
   frame_ = ZarnNetTrafficTriple();
+}
+
+// ---- debug texts
+
+namespace {
+
+constexpr tl_float32 kNodeDegreesPerRadian = 57.29578f;
+
+// Whole units toward zero, within the int range (NaN gives 0).
+tl_int32 NodeWhole(tl_float32 v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483647;
+  if (v <= -2147483520.0f) return -2147483647;
+  return static_cast<tl_int32>(v);
+}
+
+}  // namespace
+
+void NetIdText(const tl_uint8 id[16], tl_wchar out[17]) {
+  tl_int32 n = 0;
+  for (; id && n < 16 && id[n]; ++n) out[n] = id[n] >= 0x20 && id[n] <= 0x7E ? static_cast<tl_wchar>(id[n]) : u'?';
+  out[n] = 0;
+  if (n == 0) {
+    out[0] = out[1] = out[2] = u'-';
+    out[3] = 0;
+  }
+}
+
+void NetMapText(tl_int32 mapId, tl_wchar out[17]) {
+  char narrow[24];
+  if (mapId == -1) {
+    std::snprintf(narrow, sizeof narrow, "m--_--_--_--");
+  } else {
+    const tl_uint32 id = static_cast<tl_uint32>(mapId);
+    std::snprintf(narrow, sizeof narrow, "m%02u_%02u_%02u_%02u", (id >> 24) & 0xFFu, (id >> 16) & 0xFFu,
+                  (id >> 8) & 0xFFu, id & 0xFFu);
+  }
+  tl_int32 i = 0;
+  for (; narrow[i] && i < 16; ++i) out[i] = static_cast<tl_wchar>(narrow[i]);
+  out[i] = 0;
+}
+
+void DrawConnectNodeLine(const ZarnNetConnectNodeInfo& node, DbgMenuDraw& draw, tl_int32 line) {
+  if (line == 0) {
+    tl_wchar map[17];
+    NetMapText(node.mapId, map);
+    draw.PrintLineF(u"%s (%0.2f, %0.2f, %0.2f)(%0.0f)", map, static_cast<double>(node.position[0]),
+                    static_cast<double>(node.position[1]), static_cast<double>(node.position[2]),
+                    static_cast<double>(node.angle * kNodeDegreesPerRadian));
+  } else if (line == 1) {
+    draw.PrintLineF(u"キャラタイプ:%d 誓約:%d Lv:%d プレイ領域:%6d", static_cast<tl_int32>(node.chrType),
+                    static_cast<tl_int32>(node.vow), static_cast<tl_int32>(node.level), node.region);
+  } else {
+    draw.PrintLineF(u"QoS総合：SRTT:%04d/%04d[直近/平均] RTTVAR:%04d/%04d[直近/平均] 再送:%0.1f％ 再受%0.1f％",
+                    static_cast<tl_int32>(node.rttRecent), static_cast<tl_int32>(node.rttAverage),
+                    static_cast<tl_int32>(node.rttVarRecent), static_cast<tl_int32>(node.rttVarAverage),
+                    static_cast<double>(node.resendRate * 100.0f), static_cast<double>(node.reReceiveRate * 100.0f));
+  }
+}
+
+void FormatConnectNodeLabel(const ZarnNetConnectNodeInfo& node, tl_wchar* out, tl_int32 capacity) {
+  if (!out || capacity <= 0) return;
+  tl_wchar id[17];
+  tl_wchar map[17];
+  NetIdText(node.onlineId, id);
+  NetMapText(node.mapId, map);
+  TLFormatW(out, capacity, u"%s@%s(%d,%d,%d)(%d)", static_cast<const tl_wchar*>(id), static_cast<const tl_wchar*>(map),
+            NodeWhole(node.position[0]), NodeWhole(node.position[1]), NodeWhole(node.position[2]),
+            NodeWhole(node.angle * kNodeDegreesPerRadian));
 }
 
 }  // namespace NS_ZARN

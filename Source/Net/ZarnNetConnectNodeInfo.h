@@ -45,6 +45,18 @@ bool IsCooperativeVow(const ZarnNetConnectNodeInfo& node);
 tl_uint32 PackQuality(tl_float32 value, tl_float32 scale, tl_uint32 n);
 tl_float32 UnpackQuality(tl_uint32 code, tl_float32 scale, tl_uint32 n);
 
+class DbgMenuDraw;
+
+// An online id as wide text (the printable low bytes, "---" for none; 17 units).
+void NetIdText(const tl_uint8 id[16], tl_wchar out[17]);
+// A map id as its four bytes, "m10_00_00_00"; "m--_--_--_--" for -1 (17 units).
+void NetMapText(tl_int32 mapId, tl_wchar out[17]);
+// The node's debug lines: 0 the place (map, position, facing in degrees), 1 the character
+// values, 2 the channel quality (the rates in per cent).
+void DrawConnectNodeLine(const ZarnNetConnectNodeInfo& node, DbgMenuDraw& draw, tl_int32 line);
+// The node's label: id, map, position and facing in degrees, the numbers whole.
+void FormatConnectNodeLabel(const ZarnNetConnectNodeInfo& node, tl_wchar* out, tl_int32 capacity);
+
 struct ZarnNetTrafficTriple {
   tl_uint32 bytes = 0;
   tl_uint32 largest = 0;

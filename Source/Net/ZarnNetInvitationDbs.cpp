@@ -306,7 +306,19 @@ void ZarnNetEventMeddleDb::Inject(tl_int32 eventId) {
   ZarnNetEventMeddleDbItem* item = NetNew<ZarnNetEventMeddleDbItem>();
   if (!item) return;
   item->eventId = eventId;
-  if (!ids_.PushBack(item)) TLDelete(item);
+  if (!ids_.PushBack(item)) {
+    TLDelete(item);
+    return;
+  }
+  ++takenCount;
+}
+
+const ZarnNetEventMeddleDbItem* ZarnNetEventMeddleDb::GetItemAt(tl_int32 index) const {
+  tl_int32 i = 0;
+  for (ZarnNetPtrList::Node* n = ids_.First(); n; n = n->next, ++i) {
+    if (i == index) return static_cast<const ZarnNetEventMeddleDbItem*>(n->value);
+  }
+  return nullptr;
 }
 
 void ZarnNetEventMeddleDb::Update(tl_float32) {
@@ -329,6 +341,7 @@ void ZarnNetEventMeddleDb::Broadcast(tl_int32 eventId) {
   for (ZarnNetPtrList::Node* f = Interfaces().First(); f; f = f->next) {
     if (ZarnNetDbPacket* packet = MakeDbPacket(kEventPacket, b, kEventSize)) {
       static_cast<ZarnNetDbIf*>(f->value)->Send(packet);
+      ++sentCount;
     }
   }
 }

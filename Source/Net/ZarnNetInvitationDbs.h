@@ -97,6 +97,9 @@ class ZarnNetDazuInvitationDb : public ZarnNetDb {
   }
   ZarnNetDbPacket* HandlePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet);
   void Update(tl_float32 dt) override;
+  // The page "ニトの招待状 DB": the settings, the re-delivery time, the tendencies, the two
+  // stop switches and one line per held invitation.
+  void BuildDebugPage(DbgMenuNode* root) override;
   void AddInvitation(const tl_uint8* payload);
   void ResetStopFlags() {
     deliveryStopped = false;
@@ -161,6 +164,18 @@ class ZarnNetEventMeddleDb : public ZarnNetDb {
   // Adds an id as if a peer had sent it (the debug page's local injection).
   void Inject(tl_int32 eventId);
   tl_int32 GetItemCount() const { return ids_.Count(); }
+  const ZarnNetEventMeddleDbItem* GetItemAt(tl_int32 index) const;
+  // The page "イベント干渉 DB": the send and receive test ids (each acts on the two-button
+  // decide) and one node per held id (the first kPageSlots).
+  void BuildDebugPage(DbgMenuNode* root) override;
+  static constexpr tl_int32 kPageSlots = 8;
+  static constexpr tl_int32 kMaxDebugId = 999999;
+  tl_int32 debugSendId = 0;
+  tl_int32 debugReceiveId = 0;
+  // Ids taken (received or injected) and packets queued to peers since start (the
+  // program's report).
+  tl_int32 takenCount = 0;
+  tl_int32 sentCount = 0;
 
  private:
   ZarnNetPtrList ids_;

@@ -77,6 +77,11 @@ class ZarnNetNodeDb : public ZarnNetDb {
   ~ZarnNetNodeDb() override;
   ZarnNetDbPacket* ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) override;
   void Update(tl_float32 dt) override;
+  // The page "ノード DB": the own record's settings with the connected maps, the lobby
+  // bomb's page and one node per held record (the first kPageSlots).
+  void BuildDebugPage(DbgMenuNode* root) override;
+  static constexpr tl_int32 kPageSlots = 16;
+  ZarnNetManImp& GetManager() const { return manager_; }
 
   // Set by the network steps while they run (null otherwise).
   void SetConnector(ZarnNetNodeConnector* connector) { connector_ = connector; }

@@ -128,6 +128,8 @@ class ZarnNetSosDb : public ZarnNetDb {
   // Malformed packets are dropped with a trace.
   ZarnNetDbPacket* HandlePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet);
   void Update(tl_float32 dt) override;
+  // The page "SOS DB": the own sign's three settings, the counts and one line per record.
+  void BuildDebugPage(DbgMenuNode* root) override;
 
   bool AddOwnRequest(const ZarnNetSosRequestValues& values);
   void RemoveSign(tl_int32 signType);

@@ -426,6 +426,10 @@ PartyMemberInfo* Party() {
     if (!g_party) g_party = new PartyMemberInfo();
     game->partyMemberInfo = g_party;
   }
+  // Its page under the debug menu's root, once the root exists.
+  if (game->partyMemberInfo == g_party && !g_party->GetDebugPage()) {
+    if (ZarnSystem* system = ZarnSystem::GetInstance()) g_party->BuildDebugPage(system->GetDebugMenuRoot());
+  }
   return game->partyMemberInfo;
 }
 

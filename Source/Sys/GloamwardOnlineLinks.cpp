@@ -41,6 +41,7 @@
 #include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
+#include "Source/Net/ZarnNetInvitationDbs.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
@@ -1053,6 +1054,12 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("own", stains ? stains->GetOwnCount() : 0);
   out.Integer("received", stains ? stains->receivedCount : 0);
   out.Integer("handed", stains ? stains->GetHandOverCount() : 0);
+  out.EndObject();
+  // The event ids taken (from peers or the page's receive test) and sent.
+  auto* meddle = man ? dynamic_cast<ZarnNetEventMeddleDb*>(man->GetDbAt(8)) : nullptr;
+  out.BeginObject("event_meddle");
+  out.Integer("taken", meddle ? meddle->takenCount : 0);
+  out.Integer("sent", meddle ? meddle->sentCount : 0);
   out.EndObject();
   auto* ghosts = man ? dynamic_cast<ZarnNetWanderingGhostDb*>(man->GetDbAt(3)) : nullptr;
   out.BeginObject("wandering_ghosts");
