@@ -2748,6 +2748,18 @@ def case_start_map_option():
     # Without the option the title road is unchanged: no map is chosen.
     p, r = run_with_report(["--headless", "--frames", "200"])
     check(p.returncode == 0 and (r["map"] is None or not r["map"]["in_world"]), "a map without --map: %s" % r.get("map"), p)
+    # A map name the archives do not hold ends the run before its first frame.
+    p, r = run_with_report(["--headless", "--map", "m99_00_00_00", "--frames", "300"])
+    check(p.returncode == 2 and "gloamward: --map m99_00_00_00: the game archives hold no such map" in p.stderr and
+          r["frames"] == 0, "--map m99_00_00_00 (no such map)", p)
+    # With no input and no --answer-dialogs, --map answers the title road's notices and its
+    # network dialog by itself and lands the player in the world.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "2000"], dialogs=True)
+    check(p.returncode == 0 and r["map"] is not None and r["map"]["in_world"] and r["map"]["name"] == "m10_00_00_00"
+          and r["player"] is not None and r["player"]["landed"],
+          "--map m10_00_00_00 alone did not land in the world: %s %s" % (r.get("map"), r.get("title")), p)
+    answered = [e for e in title_events(r, "dialog_answer") if e["value"] >= 1]
+    check(answered, "no title dialog was answered on the way: %s" % r["title"]["events"], p)
 
 
 def case_navigation_search():
