@@ -5447,6 +5447,64 @@ def case_keyboard_only_talks_opens_the_menu_and_quits():
           "the title's quit item by the keys: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
 
 
+# The README's key table, as (the words it shows, the settings file's section and key).
+README_KEYS = [
+    ("move        W A S D", [("KeyConfigMove", "Forward"), ("KeyConfigMove", "Left"), ("KeyConfigMove", "Back"),
+                             ("KeyConfigMove", "Right")]),
+    ("camera     I J K L", [("KeyConfigCamera", "Up"), ("KeyConfigCamera", "Left"), ("KeyConfigCamera", "Down"),
+                            ("KeyConfigCamera", "Right")]),
+    ("lock-on O", [("KeyConfigCamera", "Lockon")]),
+    ("right hand  H", [("KeyConfigAction", "RightAction")]),
+    ("strong U", [("KeyConfigAction", "RightSubAction")]),
+    ("strong Tab", [("KeyConfigAction", "LeftSubAction")]),
+    ("use item    E", [("KeyConfigAction", "UseGoods")]),
+    ("back step  Space", [("KeyConfigAction", "BackStep")]),
+    ("action     Q", [("KeyConfigAction", "Action")]),
+    ("weapons  V", [("KeyConfigEquip", "ChangeRightWep")]),
+    ("C (left)", [("KeyConfigEquip", "ChangeLeftWep")]),
+    ("item F", [("KeyConfigEquip", "ChangeGoods")]),
+    ("spell R", [("KeyConfigEquip", "ChangeMagic")]),
+    ("menu        End", [("KeyConfigMenuDisp", "MenuDisp")]),
+    ("gesture  G", [("KeyConfigMenuDisp", "Gesture")]),
+    ("online     Home", [("KeyConfigMenuDisp", "Live")]),
+    ("Return confirm", [("KeyConfigMenuCtrl", "Enter")]),
+    ("Backspace back", [("KeyConfigMenuCtrl", "Cancel")]),
+    ("Insert / Delete", [("KeyConfigMenuCtrl", "Func1"), ("KeyConfigMenuCtrl", "Func2")]),
+    ("Page Up / Down", [("KeyConfigMenuCtrl", "NextMenu"), ("KeyConfigMenuCtrl", "PrevMenu")]),
+]
+# The virtual-key codes of those names.
+KEY_CODES = {"Tab": 9, "Space": 32, "End": 35, "Home": 36, "Return": 13, "Backspace": 8, "Insert": 45,
+             "Delete": 46, "Up": 33, "Down": 34}
+
+
+def case_readme_keys_are_the_settings_defaults():
+    # The README's key table is the settings file's defaults as the program writes them on
+    # a first start: each key the table names is the code that file holds for its binding.
+    readme = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "README.md")).read()
+    block = readme.split("### Keys", 1)[1].split("The player's pad in the world", 1)[0]
+    p = run(["--headless", "--frames", "5"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    found = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(SCRATCH, "local-data")) for f in fs
+             if f == "Gloamward.ini"]
+    check(len(found) == 1, "the settings file was not written: %s" % found, p)
+    values, section = {}, None
+    for line in open(found[0]).read().splitlines():
+        if line.startswith("["):
+            section = line.strip("[]")
+        elif "=" in line:
+            key, value = (t.strip() for t in line.split("=", 1))
+            values[(section, key)] = int(value)
+    for words, bindings in README_KEYS:
+        check(words in block, "the README's key table does not say %r:\n%s" % (words, block))
+        names = [w for w in words.split() if w not in ("/", "(left)", "confirm", "back")][-len(bindings):]
+        if words.startswith("Page"):
+            names = ["Up", "Down"]
+        for name, binding in zip(names, bindings):
+            code = KEY_CODES.get(name, ord(name) if len(name) == 1 else None)
+            check(values.get(binding) == code, "the README gives %s for %s, the settings file %s"
+                  % (name, binding, values.get(binding)))
+
+
 def case_flow_dialog_answers():
     # The title road's first question, the notice 45000 (a one-button dialog), shows as a
     # general dialog: its plate in the middle of the screen and the cursor on its button.
