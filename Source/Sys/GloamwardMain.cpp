@@ -21,6 +21,7 @@
 #include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
@@ -60,6 +61,19 @@ NS_ZARN::ZarnWindow* g_window = nullptr;
 bool g_startupFailed = false;
 // "--map": the map chosen once the title is reached (empty: none, or already chosen).
 std::u16string g_startMap;
+
+// "--map" named a map whose layout the mounted archives do not hold (exit code 2).
+bool g_unknownStartMap = false;
+// "--map" without "--answer-dialogs": the title's notices and network dialog are answered
+// as that option would, until the map is chosen.
+bool g_answerDialogsForMap = false;
+
+// Whether the mounted archives hold the --map map's layout, which its visit loads first.
+bool StartMapExists() {
+  const std::u16string path = u"map:/MapStudio/" + g_startMap + u".msb";
+  TLIO::TLFileHandle file(path.c_str(), TLGetDefaultHeap(), 0, false);
+  return file.IsOpen();
+}
 
 // Once the title stands at its menu, chooses the --map map as the title's own choice would.
 void ChooseStartMap() {
@@ -122,7 +136,8 @@ bool g_answerDialogs = false;
 long g_answerDialogsUntil = -1;
 
 void AnswerShownDialog(tl_int32 frame) {
-  if (!g_answerDialogs || !NS_ZARN::IsGeneralDialogOwnerPresent()) return;
+  const bool forMap = g_answerDialogsForMap && !g_startMap.empty();
+  if ((!g_answerDialogs && !forMap) || !NS_ZARN::IsGeneralDialogOwnerPresent()) return;
   if (g_answerDialogsUntil >= 0 && frame > g_answerDialogsUntil) return;
   NS_ZARN::MenuMan* menu = NS_ZARN::MenuMan::GetInstance();
   const tl_int32 type = menu ? menu->GetState(17) : 0;
@@ -194,6 +209,13 @@ bool OnFrameStart(tl_int32 frame) {
     std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
                  static_cast<int>(NS_ZARN::ZarnSystem::GetArchiveMountFailures()));
     g_startupFailed = true;
+    return false;
+  }
+  if (frame == 1 && !g_startMap.empty() && !StartMapExists()) {
+    std::fprintf(stderr, "gloamward: --map %s: the game archives hold no such map\n",
+                 std::string(g_startMap.begin(), g_startMap.end()).c_str());
+    g_startupFailed = true;
+    g_unknownStartMap = true;
     return false;
   }
   ChooseStartMap();
@@ -320,6 +342,7 @@ int main(int argc, char** argv) {
   if (options.skipLogos) NS_ZARN::ZarnMenuDlgLogo::SetDefaultTimes(0.0f, 0.0f);
   g_answerDialogs = options.answerDialogs;
   g_answerDialogsUntil = options.answerDialogsUntil;
+  g_answerDialogsForMap = !options.map.empty() && !options.answerDialogs;
 
   const int frameFloor = FrameFloorSetting();
   if (frameFloor < 0) {
@@ -466,6 +489,7 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     _exit(1);
   }
+  if (g_unknownStartMap) std::exit(2);
   if (g_startupFailed || (!quitSignal && !harnessDone)) std::exit(1);
   std::exit(quitSignal ? 128 + quitSignal : 0);
 }

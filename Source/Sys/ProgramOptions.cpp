@@ -60,7 +60,10 @@ const ProgramOption kOptions[] = {
      [](ProgramOptions& o, const char* const*, std::string*) { return o.debugMenu = true; }},
     {"--map", nullptr, "NAME",
      "at the title, visit the map NAME (such as m10_00_00_00, the sample area's first\n"
-     "block) as the walk-through list of the debug selection would",
+     "block) as the walk-through list of the debug selection would; the title's notices\n"
+     "and network dialog on the way are answered as --answer-dialogs answers them, up to\n"
+     "the visit's start. A map the game archives do not hold ends the run before its\n"
+     "first frame with exit code 2",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        if (IsMapName(v[0])) {
          o.map = v[0];

@@ -36,6 +36,7 @@
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Input/PadQuery.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Archive/TLBinder5FileDevice.h"
 #include "Source/Menu/MenuMan.h"
@@ -510,17 +511,31 @@ class SystemActManLinks : public ActManLinks {
     const TalkManagerLink* talk = TalkLinks::GetTalkManager();
     return talk && (talk->IsTalking() || talk->GetTalkingTime() > 0.0f);
   }
-  bool IsActionButtonPressed() override { return PadBit(kActionBit); }
-  bool IsMapWalkBit26() override { return PadBit(26); }
-  bool IsMapWalkBit21() override { return PadBit(21); }
+  // The pad's button word is the map-walk word of bits 64 to 95: its bit 13 is the action
+  // button (bit 77: A, or the action key), its bit 26 the held item use (bit 90) and its
+  // bit 21 the second press (bit 85, the right hand's press); the two queries answer false
+  // while blocking menus or talks are up.
+  bool IsActionButtonPressed() override {
+    return WithPad([](const DbgMapWalkPad& pad) { return pad.IsOn(kButtonWordBase + 13); });
+  }
+  bool IsMapWalkBit26() override {
+    return WithPad([](const DbgMapWalkPad& pad) { return PadQuery::IsUseItemHeld(pad); });
+  }
+  bool IsMapWalkBit21() override {
+    return WithPad([](const DbgMapWalkPad& pad) { return PadQuery::IsBit85(pad); });
+  }
 
  private:
-  static constexpr tl_int32 kActionBit = 13;
-  static bool PadBit(tl_int32 bit) {
+  static constexpr tl_int32 kButtonWordBase = 64;
+  // Not while the debug menu over the game has the pad: its decide is not the action.
+  template <typename Query>
+  static bool WithPad(Query query) {
+    const DbgMenuMan* debugMenu = DbgMenuMan::GetInstance();
+    if (debugMenu && debugMenu->IsOpen()) return false;
     PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
     if (!device) return false;
     DbgMapWalkPad pad(device);
-    return pad.IsOn(bit);
+    return query(pad);
   }
 };
 

@@ -28,6 +28,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Input/PadQuery.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 
 namespace NS_ZARN {
@@ -393,19 +394,39 @@ void MoveMapLinks::ClearGameScene() {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
 }
 
-bool MoveMapLinks::IsStartMenuPressed() { return IsPadBit(1, 14) && GetMenuStateFlags() == 0; }
+// The start menu's press (bit 14 of the second button word: Start, or the menu key) with
+// the pad query's gates: no menu state, no item use or action press, saved characters,
+// the player alive and free to act, no blocking timer and no talk.
+bool MoveMapLinks::IsStartMenuPressed() {
+  if (!IsPadBit(1, 14)) return false;
+  PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
+  if (!device) return false;
+  DbgMapWalkPad pad(device);
+  return PadQuery::IsMenuOpenPressed(pad);
+}
 
 // Not while the debug menu over the game has the pad: the keys that drive the menu, and
 // the chord that closes it (the left stick pressed in with Start), do not reach the world's
 // start menu, cutscene skip or lock-on switch.
+namespace {
+constexpr tl_int32 kStartIndex = 78, kLeftStickIndex = 57;
+}  // namespace
+
 bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
   const DbgMenuMan* debugMenu = DbgMenuMan::GetInstance();
   if (debugMenu && debugMenu->IsOpen()) return false;
   PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
   if (!device) return false;
-  // The map-walk pad over the current user's device, for this one read.
+  // The map-walk pad over the current user's device, for this one read. The in-play
+  // steps count their button words from the map-walk range: the first word is bits 32 to
+  // 63 (its bit 22, the lock-on switch, is bit 54), the second bits 64 to 95 (its bit 14,
+  // the start menu and cutscene skip, is bit 78).
   DbgMapWalkPad pad(device);
-  return pad.IsOn(word * 32 + bit);
+  const tl_int32 index = (word + 1) * 32 + bit;
+  // Start with the left stick pressed in (bit 57) is the debug menu's toggle, in the frame
+  // it closes the menu too: it is not the world's Start.
+  if (index == kStartIndex && pad.IsOn(kLeftStickIndex)) return false;
+  return pad.IsOn(index);
 }
 
 namespace {

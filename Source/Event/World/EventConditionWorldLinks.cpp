@@ -408,15 +408,16 @@ class WorldConditionLinks : public EventConditionLinks {
     const ActionCtrl* action = ActionOf(LocalPlayerChr());
     return action ? action->flags.actionFlags : 0;
   }
-  // The current user's pad: the action button (bit 13), the second button (bit 21, the
-  // prompt manager's second press) and the movement stick with its dead zone.
+  // The current user's pad: the action button (bit 13 of the button word, the map-walk
+  // word of bits 64 to 95: bit 77), the second button (its bit 21: bit 85, the prompt
+  // manager's second press) and the movement stick with its dead zone.
   Pad GetLocalPad() override {
     Pad out;
     PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
     if (!device) return out;
     DbgMapWalkPad pad(device);
-    out.action = pad.IsOn(13);
-    out.second = pad.IsOn(21);
+    out.action = pad.IsOn(64 + 13);
+    out.second = pad.IsOn(64 + 21);
     float stick[2] = {};
     device->GetStickWithDeadZone(17, stick, 16);
     out.horizontal = stick[0];

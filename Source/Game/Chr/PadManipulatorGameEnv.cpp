@@ -5,7 +5,6 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -16,10 +15,6 @@
 namespace NS_ZARN {
 
 namespace {
-// The pad word's action button (what the action-button manager reads) and the right
-// shoulder's right-hand action.
-constexpr tl_int32 kActionButtonBit = 13;
-constexpr tl_int32 kRightShoulderBit = 59;
 PadManipulatorGameLinks g_padGameLinksBase;
 PadManipulatorGameLinks* g_padGameLinks = nullptr;
 }  // namespace
@@ -35,32 +30,16 @@ PadManipulator* CreateGamePadManipulator(ChrIns& chr) {
 PadManipulatorGameLinks& GetPadManipulatorGameLinks() { return g_padGameLinks ? *g_padGameLinks : g_padGameLinksBase; }
 void SetPadManipulatorGameLinks(PadManipulatorGameLinks* links) { g_padGameLinks = links; }
 
-// Decided once per press: the press is the offer's when it starts with the action button
-// down while the manager offers an action (near a talker, a bonfire or an item on the
-// ground); otherwise it is the right hand's for as long as it is held.
-bool PadManipulatorGameEnv::RightShoulderTakenByAction(const BasePad& pad) {
-  if (!pad.IsOn(kRightShoulderBit)) {
-    rightShoulderDown_ = rightShoulderTaken_ = false;
-    return false;
-  }
-  if (!rightShoulderDown_) {
-    rightShoulderDown_ = true;
-    const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
-    rightShoulderTaken_ = pad.IsOn(kActionButtonBit) && prompts && prompts->ShowsActionPrompt();
-  }
-  return rightShoulderTaken_;
-}
-
 // Each answer reads the current user's pad through a map-walk pad made for the call.
 bool PadManipulatorGameEnv::Held(tl_int32 input) {
   DbgMapWalkPad pad(PadMan::GetUserDevice(0));
   switch (input) {
-    case 59: return !RightShoulderTakenByAction(pad) && PadQuery::IsBit59(pad);
+    case 59: return PadQuery::IsBit59(pad);
     case 60: return PadQuery::IsBit60(pad);
     case 61: return PadQuery::IsBit61(pad);
     case 62: return PadQuery::IsBit62(pad);
     case 63: return PadQuery::IsBit63(pad);
-    case 65: return !RightShoulderTakenByAction(pad) && PadQuery::IsBit65(pad);
+    case 65: return PadQuery::IsBit65(pad);
     case 67: return PadQuery::IsBit67(pad);
     case 90: return PadQuery::IsUseItemHeld(pad);
     case 91: return PadQuery::IsBit91(pad);

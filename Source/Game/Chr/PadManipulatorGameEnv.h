@@ -113,14 +113,7 @@ class PadManipulatorGameEnv : public PadManipulatorEnv {
   bool GetPlayerSummary(tl_uint8 (&out)[112]) override { return GetPadManipulatorGameLinks().GetPlayerSummary(out); }
 
  private:
-  // The right shoulder is also the action button: a press that starts while the
-  // action-button manager offers something belongs to that offer, and the right-hand
-  // inputs on it stay off until the button is let go.
-  bool RightShoulderTakenByAction(const BasePad& pad);
-
   ChrIns* chr_;
-  bool rightShoulderDown_ = false;
-  bool rightShoulderTaken_ = false;
 };
 
 }  // namespace NS_ZARN

@@ -721,13 +721,13 @@ def case_hud_lock_on_sight_and_shortcuts():
     # Walking out from behind the wall (W from frame 600 for 80 frames, as the enemy
     # targeting case does) and turning the camera left (the right stick from frame 682 for
     # 12 frames) brings the sample enemy's lock-on point (its dummy polygon 220) into view;
-    # the lock-on switch (L3, the pad bit the world reads for it) at frame 705 locks on: the
+    # the lock-on switch (R3 or the lock-on key O, the pad bit the world reads for it) at frame 705 locks on: the
     # lock-on manager's mode goes on, the screen feed places the sight over the target and
-    # the sight dialog shows, and the locked enemy claims a floating enemy gauge. L3 again
+    # the sight dialog shows, and the locked enemy claims a floating enemy gauge. R3 again
     # at frame 730 releases it: the sight record keeps its last place but is no longer
     # visible, and the dialog closes.
     lock, release, frames = 705, 730, 770
-    script = "600 down W\n680 up W\n682 axis pad.rx -1\n694 axis pad.rx 0\n%d tap pad.ls\n" % lock
+    script = "600 down W\n680 up W\n682 axis pad.rx -1\n694 axis pad.rx 0\n%d tap pad.rs\n" % lock
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "725"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     hud = r.get("hud")
@@ -752,7 +752,7 @@ def case_hud_lock_on_sight_and_shortcuts():
     resist = hud["resistances"]
     check(len(resist) == 4 and all(m > 0 and c == m for c, m in resist), "the resistances: %s" % resist, p)
     check(hud["network_players"] >= 1 and hud["floating_valid"] == 0, "the network players: %s" % hud, p)
-    script += "%d tap pad.ls\n" % release
+    script += "%d tap pad.rs\n" % release
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     hud = r["hud"]
@@ -845,7 +845,7 @@ def case_hud_notices_in_play():
 
 def case_start_menu_opens_and_closes():
     # The start menu in the world: the start-menu button (the pad bit the world reads for
-    # it, lit by pad.a in the default profile) asks for the menu (state 8 at 7); the
+    # it, lit by pad.start or the menu key) asks for the menu (state 8 at 7); the
     # "Start Tab" system's script opens the placement dialog, the tab row, the back plate
     # and the title tab. The tab row plays its opening (phase 5) and reaches the tab row
     # (8) once the opening has ended; right moves to tab 1, whose line help is 10002; two
@@ -857,7 +857,7 @@ def case_start_menu_opens_and_closes():
     # on the next. The status tags follow the player while the menu is open. A frame with
     # the menu open (the plate darkens it) is darker than the same frame without the menu.
     opened, right, left, decide, cancel, close, frames = 600, 640, 650, 670, 700, 730, 780
-    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.left\n%d tap pad.left\n%d tap pad.a\n%d tap pad.b\n" \
+    script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.left\n%d tap pad.left\n%d tap pad.a\n%d tap pad.b\n" \
              "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
     path = os.path.join(SCRATCH, "start_menu_open.png")
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
@@ -914,7 +914,7 @@ def case_start_menu_opens_and_closes():
 
 
 def case_equipment_screen_from_the_start_menu():
-    # The equipment screen in the world: the start menu opens (pad.a), right moves to the
+    # The equipment screen in the world: the start menu opens (pad.start), right moves to the
     # equipment tab and deciding hands it over (scene value, state 3, at 10); the "Equip"
     # system's script opens the controller and the slot grid and asks for the opening,
     # after which the grid chooses slots (11). It opens on the first cell, the right-hand
@@ -928,7 +928,7 @@ def case_equipment_screen_from_the_start_menu():
     moves = [("down", 700), ("right", 706), ("right", 712), ("right", 718), ("right", 724), ("up", 740)]
     moves += [("left", 760 + 6 * k) for k in range(5)]
     remove, cancel, close, frames = 800, 830, 870, 900
-    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
+    script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
     script += "".join("%d tap pad.%s\n" % (at, key) for key, at in moves)
     script += "%d tap pad.x\n%d tap pad.b\n%d tap pad.b\n" % (remove, cancel, close)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
@@ -997,7 +997,7 @@ def case_equipment_list_equips_the_other_weapon():
     # slot's icon is the new weapon's (2101); the equip weight loses the first weapon's 3.
     opened, right, decide = 600, 640, 660
     choose, down, confirm, cancel, close, frames = 700, 740, 770, 830, 870, 900
-    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
+    script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
     script += "%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (choose, down, confirm)
     script += "%d tap pad.b\n%d tap pad.b\n" % (cancel, close)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
@@ -1025,7 +1025,7 @@ def case_equipment_list_equips_the_other_weapon():
 
 
 def case_inventory_discard_drops_a_pick_up():
-    # The inventory in the world: the start menu opens (pad.a) on its items tab and
+    # The inventory in the world: the start menu opens (pad.start) on its items tab and
     # deciding it asks for the inventory (state 2 at 1); the "Inventory" system's script
     # makes the list and its command menu, the open animation plays and the list reads
     # the input (2). Its first tab lists the debug start's three of goods 270. Deciding
@@ -1037,7 +1037,7 @@ def case_inventory_discard_drops_a_pick_up():
     # the menu.
     opened, items, command, right, discard = 600, 640, 680, 700, 710
     downs, left, confirm, cancel, close, frames = (740, 746), 752, 760, 800, 840, 900
-    script = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (
+    script = "%d tap pad.start\n%d tap pad.a\n%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (
         opened, items, command, right, discard)
     script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.left\n%d tap pad.a\n" % (downs[0], downs[1], left, confirm)
     script += "%d tap pad.b\n%d tap pad.b\n" % (cancel, close)
@@ -1112,7 +1112,7 @@ def case_storage_box_at_the_talk():
     # leaves the quantity mode, cancel again closes the box (3, then 0), and the talk is
     # idle again with no other menu opened.
     press = TALK_PRESS
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1128,7 +1128,7 @@ def case_storage_box_at_the_talk():
     rights, left = (quantity + 10, quantity + 18), quantity + 26
     leave, close = quantity + 40, quantity + 60
     frames = close + 60
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.a\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n" % (chosen, quantity) + \
         "%d tap pad.right\n%d tap pad.right\n%d tap pad.left\n" % (rights[0], rights[1], left) + \
         "%d tap pad.b\n%d tap pad.b\n" % (leave, close)
@@ -1350,7 +1350,7 @@ def case_talk_opens_the_level_up_screen():
     # maximum HP go up (228 at 1); cancel with nothing pending closes the screen (0).
     press = TALK_PRESS
     p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)],
-                                script="%d tap pad.rb\n" % press)
+                                script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = before["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1368,7 +1368,7 @@ def case_talk_opens_the_level_up_screen():
     raise_at, decide, cancel = chosen + 90, chosen + 120, chosen + 170
     pages = [chosen + 40 + 6 * k for k in range(5)]
     frames = cancel + 60
-    taps = [(press, "rb")] + [(f, "down") for f in downs] + [(chosen, "a")] + [(f, "x") for f in pages] + \
+    taps = [(press, "a")] + [(f, "down") for f in downs] + [(chosen, "a")] + [(f, "x") for f in pages] + \
         [(raise_at, "right"), (decide, "a"), (cancel, "b")]
     script = "".join("%d tap pad.%s\n" % tap for tap in taps)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
@@ -1455,7 +1455,7 @@ def case_talk_attunes_a_spell():
     # The talk is asked for once the world is in (after its loads, about frame 240 to 300).
     press = 450
     p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "860"],
-                                script="%d tap pad.rb\n" % press)
+                                script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = before["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1471,7 +1471,7 @@ def case_talk_attunes_a_spell():
     chosen = open_frame + 10 + 8 * len(downs) + 10
     slot_at, spell_at, cancel = chosen + 90, chosen + 120, chosen + 160
     frames = cancel + 60
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
+    script = "%d tap pad.a\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, slot_at, spell_at, cancel)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1497,12 +1497,12 @@ def case_talk_attunes_a_spell():
 
 
 def case_status_screen_from_the_start_menu():
-    # The start menu opens (pad.a); two rights reach the status tab and deciding hands it
+    # The start menu opens (pad.start); two rights reach the status tab and deciding hands it
     # over (menu state 21 at 1): the "Status" system's script makes the screen and asks for
     # its opening, whose end gives 2. Cancel leaves (3); the close animation's end gives 0
     # and the script takes the screen away.
     opened, decide, cancel, frames = 600, 680, 740, 800
-    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (
+    script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (
         opened, opened + 30, opened + 40, decide, cancel)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1582,7 +1582,7 @@ def case_bonfire_rest_opens_the_warp_list():
     # over from the bonfire to it: the player leaves for the second block and arrives at
     # its warp point.
     press, answer, choose, down, decide, frames = 720, 760, 820, 870, 890, 1150
-    script = BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (
+    script = BONFIRE_WALK + "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (
         press, answer, choose, down, decide)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1614,7 +1614,7 @@ def case_bonfire_rest_opens_the_warp_list():
     check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
     # "Leave" closes the choices and opens no warp menu; the keeper is idle again.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"],
-                           script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (
+                           script=BONFIRE_WALK + "%d tap pad.a\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (
                                press, answer, choose - 10, choose))
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r["messages"]
@@ -1625,7 +1625,7 @@ def case_bonfire_rest_opens_the_warp_list():
     # A rest whose box is never answered offers no choices and opens no warp menu: the
     # keeper waits for the box, and the bonfire's own row stays locked.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"],
-                           script=BONFIRE_WALK + "%d tap pad.rb\n" % press)
+                           script=BONFIRE_WALK + "%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(r["messages"]["choices"][:1] != ["Warp"], "the choices over the box: %s" % r["messages"]["choices"], p)
     check(r["warp_menu"]["changes"] == [] and r["map_changes"] == [], "a warp menu over the box: %s" % r["warp_menu"], p)
@@ -1741,7 +1741,7 @@ def case_talk_teaches_a_gesture():
     # Without the choice the five gestures of the debug start stay as they are.
     press = TALK_PRESS
     p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 210)],
-                                script="%d tap pad.rb\n" % press)
+                                script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(before["gesture_menu"]["order"] == [1, 4, 6, 8, 9], "the learnt gestures: %s" % before["gesture_menu"], p)
     states = before["messages"]["talk_states"]
@@ -1752,7 +1752,7 @@ def case_talk_teaches_a_gesture():
     open_frame = asked[1][0]
     downs = [open_frame + 10 + 8 * k for k in range(values.index(66))]
     chosen = open_frame + 10 + 8 * len(downs) + 10
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + "%d tap pad.a\n" % chosen
+    script = "%d tap pad.a\n" % press + "".join("%d tap pad.down\n" % f for f in downs) + "%d tap pad.a\n" % chosen
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(chosen + 40)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r["messages"]
@@ -1771,7 +1771,7 @@ def case_contents_help_over_the_start_menu():
     # the screen's middle, hangs below it with their left edges aligned.
     opened, asked, frames = 600, 640, 680
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "67", "1"], script="%d tap pad.a\n" % opened)
+                            "--menu-state-at", str(asked), "67", "1"], script="%d tap pad.start\n" % opened)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     h = r.get("contents_help")
     check(h is not None, "no contents help report", p)
@@ -1783,7 +1783,7 @@ def case_contents_help_over_the_start_menu():
     check(popup[0] == cursor[0] and popup[1] == cursor[3] and popup[2] > popup[0] and popup[3] > popup[1],
           "the pop-up below the tab: %s (tab %s)" % (popup, cursor), p)
     # Without the request nothing opens.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script="%d tap pad.a\n" % opened)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script="%d tap pad.start\n" % opened)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(r["contents_help"]["open"] is None and r["contents_help"]["changes"] == [], "a help without a request: %s" % r["contents_help"], p)
 
@@ -1799,7 +1799,7 @@ def case_equipment_list_ring_panel():
     opened, right, decide = 600, 640, 660
     moves = [("down", 700), ("down", 706)] + [("right", 712 + 6 * k) for k in range(4)]
     choose, page, back, leave, cancel, close, frames = 750, 790, 820, 850, 880, 910, 950
-    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
+    script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
     script += "".join("%d tap pad.%s\n" % (at, key) for key, at in moves)
     script += "%d tap pad.a\n%d tap pad.x\n%d tap pad.x\n" % (choose, page, back)
     script += "%d tap pad.b\n%d tap pad.b\n%d tap pad.b\n" % (leave, cancel, close)
@@ -1834,7 +1834,7 @@ def case_merchant_shop_buy_and_sell():
     # the dialog is answered with the one held, and the sale pays its 40 souls; cancel
     # leaves (4) and the closing takes the shop away (0).
     press = TALK_PRESS
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1848,7 +1848,7 @@ def case_merchant_shop_buy_and_sell():
     sell_asked = leave + 60
     sell_down, sell, sell_leave = sell_asked + 40, sell_asked + 60, sell_asked + 200
     frames = sell_leave + 60
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.a\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, buy, leave) + \
         "%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n" % (sell_down, sell, sell_leave)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
@@ -1883,7 +1883,7 @@ def case_merchant_shop_buy_and_sell():
 def shop_talk_choice_frame():
     # The frame the sample talker's choice menu opens after the talk button at TALK_PRESS.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(TALK_PRESS + 410)],
-                           script="%d tap pad.rb\n" % TALK_PRESS)
+                           script="%d tap pad.a\n" % TALK_PRESS)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -1898,7 +1898,7 @@ def shop_talk_run(open_frame, downs, decide_after, leave_after, left=False):
     down = [open_frame + 10 + 8 * k for k in range(downs)]
     chosen = open_frame + 16 + 8 * downs
     decide, leave = chosen + decide_after, chosen + leave_after
-    script = "%d tap pad.rb\n" % TALK_PRESS + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.a\n" % TALK_PRESS + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n" % (chosen, decide) + ("%d tap pad.left\n" % (decide + 30) if left else "") + \
         "%d tap pad.a\n%d tap pad.b\n" % (decide + 40, leave)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(leave + 60),
@@ -1965,7 +1965,7 @@ def upgrade_talk_run(open_frame, downs):
     chosen = open_frame + 16 + 8 * downs
     decide = chosen + 60
     leave = decide + 140
-    script = "%d tap pad.rb\n" % TALK_PRESS + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.a\n" % TALK_PRESS + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.left\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (
             chosen, decide, decide + 30, decide + 40, decide + 80, leave)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(leave + 60),
@@ -2055,7 +2055,7 @@ def case_smith_upgrades_the_start_weapon():
     # answered back to the list (3). Cancel leaves (6) and the closing takes the shop away
     # (0).
     press = TALK_PRESS
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["talk_states"]
     asked = [(frame, value) for frame, value in states if value in (1, 2)]
@@ -2068,7 +2068,7 @@ def case_smith_upgrades_the_start_weapon():
     chosen = open_frame + 48
     decide, leave = chosen + 60, chosen + 200
     frames = leave + 60
-    script = "%d tap pad.rb\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
+    script = "%d tap pad.a\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, decide, leave)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--answer-dialogs-until", str(leave)], script=script)
@@ -2748,6 +2748,18 @@ def case_start_map_option():
     # Without the option the title road is unchanged: no map is chosen.
     p, r = run_with_report(["--headless", "--frames", "200"])
     check(p.returncode == 0 and (r["map"] is None or not r["map"]["in_world"]), "a map without --map: %s" % r.get("map"), p)
+    # A map name the archives do not hold ends the run before its first frame.
+    p, r = run_with_report(["--headless", "--map", "m99_00_00_00", "--frames", "300"])
+    check(p.returncode == 2 and "gloamward: --map m99_00_00_00: the game archives hold no such map" in p.stderr and
+          r["frames"] == 0, "--map m99_00_00_00 (no such map)", p)
+    # With no input and no --answer-dialogs, --map answers the title road's notices and its
+    # network dialog by itself and lands the player in the world.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "2000"], dialogs=True)
+    check(p.returncode == 0 and r["map"] is not None and r["map"]["in_world"] and r["map"]["name"] == "m10_00_00_00"
+          and r["player"] is not None and r["player"]["landed"],
+          "--map m10_00_00_00 alone did not land in the world: %s %s" % (r.get("map"), r.get("title")), p)
+    answered = [e for e in title_events(r, "dialog_answer") if e["value"] >= 1]
+    check(answered, "no title dialog was answered on the way: %s" % r["title"]["events"], p)
 
 
 def case_navigation_search():
@@ -2849,7 +2861,7 @@ def case_door_opens_and_closes_its_navigation():
 
     opening, closing = 640, 720
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"],
-                           script=DOOR_STICK + "%d tap pad.rb\n" % opening)
+                           script=DOOR_STICK + "%d tap pad.a\n" % opening)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     recs = records(r)
     check(sorted(recs) == [0, 1, 2, 3] and all(x["kind"] == 1 and x["flag"] == 11000160 for x in recs.values()),
@@ -2864,7 +2876,7 @@ def case_door_opens_and_closes_its_navigation():
           "the open door's records: %s" % recs, p)
     check(door_nodes(r) == 0, "the open door's triangles keep the door bit", p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"],
-                           script=DOOR_STICK + "%d tap pad.rb\n%d tap pad.rb\n" % (opening, closing))
+                           script=DOOR_STICK + "%d tap pad.a\n%d tap pad.a\n" % (opening, closing))
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     recs = records(r)
     changes = r["object_actions"]["changes"]
@@ -3848,7 +3860,7 @@ def case_own_ghost_plays_the_recorded_rest():
     check("【40.000[sec]】<自分の徘徊幻影初期寿命" in lines and "【8】<自分の徘徊幻影初期チケット枚数" in lines,
           "the page's tweakers: %s" % lines, p)
     # Without the switch the rest is recorded all the same, and no own ghost walks.
-    rest = BONFIRE_WALK + "720 tap pad.rb\n"
+    rest = BONFIRE_WALK + "720 tap pad.a\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     ghosts = r["session"]["ghosts"]
@@ -3891,7 +3903,8 @@ def case_own_ghost_plays_the_recorded_rest():
 
 def case_debug_menu_close_leaves_the_lock_on():
     # The debug menu over the game has the pad: the chord that closes it (the left stick
-    # pressed in, then Start) is the world's lock-on switch too, and it must not lock on.
+    # pressed in, then Start) neither locks on nor opens the start menu; the lock-on
+    # switch is the right stick pressed in.
     # The menu opens before the world plays (frame 100) and closes after the walk and the
     # camera turn that bring the sample enemy into view (as the HUD's lock-on case does);
     # only the later press of the switch with the menu closed locks on.
@@ -3904,7 +3917,9 @@ def case_debug_menu_close_leaves_the_lock_on():
     menu, hud = r["debug_menu"], r["hud"]
     check(not menu["open"] and menu["open_frames"] > 0, "the menu did not open and close: %s" % menu, p)
     check(hud["lock_changes"] == [] and not hud["lock_on"], "the closing chord locked on: %s" % hud["lock_changes"], p)
-    script += "%d tap pad.ls\n" % lock
+    check(not (r.get("ingame_menu") or {}).get("changes", {}).get("8"),
+          "the closing chord opened the start menu: %s" % r.get("ingame_menu"), p)
+    script += "%d tap pad.rs\n" % lock
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     changes = r["hud"]["lock_changes"]
@@ -4309,7 +4324,7 @@ def case_achievement_reaches_the_stats_store():
     # pass records it on the platform and sets "ACH_03" in the statistics store.
     for name in ("documents", "local-data"):
         shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
-    script = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n1150 axis pad.rx 1\n1150 axis pad.ry 1\n"
+    script = PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n1150 axis pad.rx 1\n1150 axis pad.ry 1\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     trophies = r["game_data"]["achievements"]
@@ -4543,7 +4558,7 @@ def case_sample_npc_talks():
     # pass flag, and the talk ends.
     press = 450
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 350)],
-                           script="%d tap pad.rb\n" % press)
+                           script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     talk = r["talk"]
     check(talk["first_talk_frame"] >= press, "the talk began before the press: %s" % talk, p)
@@ -4562,7 +4577,7 @@ def case_sample_talk_choice():
     # 2, which the talk answers with its reply page.
     first_line = "Well met, traveller. The bell has not rung for an age."
     press = TALK_PRESS
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.rb\n" % press)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 410)], script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r.get("messages")
     check(m is not None, "no messages in the report: %s" % r.keys(), p)
@@ -4597,7 +4612,7 @@ def case_sample_talk_choice():
     check(talk["soul_cost_tag"] == 0, "a soul cost named without the reply: %s" % talk, p)
     # Once the menu is open: down, then decide.
     open_frame = asked[1][0]
-    script = "%d tap pad.rb\n%d tap pad.down\n%d tap pad.a\n" % (press, open_frame + 10, open_frame + 20)
+    script = "%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (press, open_frame + 10, open_frame + 20)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(open_frame + 300)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r["messages"]
@@ -4645,7 +4660,7 @@ def case_treasure_picked_up_in_play():
         return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
     # Standing beside the box without the second press: nothing is taken.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
-                           script=PICK_UP_STICK + "727 tap pad.rb\n")
+                           script=PICK_UP_STICK + "727 tap pad.a\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     player = r["player"]["position"]
     check(math.hypot(player[0], player[2]) < 1.4, "the player does not stand beside the box: %s" % player, p)
@@ -4657,7 +4672,7 @@ def case_treasure_picked_up_in_play():
     # The second press takes it: each line in the inventory at its row's display index
     # (sort id << 12 | entry index; a weapon's sort id counts in hundreds).
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
-                           script=PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n")
+                           script=PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     held = carried(r)
     for name, (item, category, count, sort_id) in TREASURE.items():
@@ -4678,7 +4693,7 @@ def case_treasure_picked_up_in_play():
     menu_at = 1150
     script, last = debug_menu_script(root.index("CHR DBG"), r["debug_menu"]["player_page_path"], menu_at)
     frames = ["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)]
-    picked_up = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n"
+    picked_up = PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n"
     p, r = run_with_report(frames, script=picked_up + script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(r["debug_menu"]["page"].startswith("ROOT / WORLD CHR MAN / "), "not on the player's page: %s"
@@ -4703,7 +4718,7 @@ def case_hud_item_get_plate():
     # the newest on plate 0 with its name text and menu state 63 goes up. Confirming with
     # the action button on the item-get prompt empties the queue; state 63 goes down on a
     # following manager update and the plates hide.
-    pick_up = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n"
+    pick_up = PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1180"], script=pick_up)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     got = r.get("item_get")
@@ -4721,7 +4736,7 @@ def case_hud_item_get_plate():
     check(got["shown"] == 1 and got["state_changes"] and got["state_changes"][0][1] == 1 and
           got["state_changes"][0][0] > 1100, "state 63: %s" % got, p)
     # The confirmation.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1260"], script=pick_up + "1200 tap pad.rb\n")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1260"], script=pick_up + "1200 tap pad.a\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     got = r["item_get"]
     check(got["queue"] == [] and got["shown"] == 0, "not confirmed: %s" % got, p)
@@ -4825,7 +4840,7 @@ def case_sample_region_talk_and_distance():
     press = 740
     stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1100"],
-                           script=stick + "%d tap pad.rb\n" % press)
+                           script=stick + "%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     info = r["event_info"]
     region = script_message(info, 4, region_event)
@@ -4886,7 +4901,7 @@ def case_sample_bonfire_rest():
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
-                           script=BONFIRE_WALK + "%d tap pad.rb\n" % press)
+                           script=BONFIRE_WALK + "%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     info = r["bonfires"]
     entered = [f for f, v in info["player_in_reach"] if v == bonfire]
@@ -4940,7 +4955,7 @@ def case_sample_bonfire_rest():
           "the recall window after the rest: %s (rest at %d)" % (recalls, rest["first_frame"]), p)
     answer = press + 40
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
-                           script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n" % (press, answer))
+                           script=BONFIRE_WALK + "%d tap pad.a\n%d tap pad.a\n" % (press, answer))
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     states = r["messages"]["info_states"]
     check([value for _, value in states] == [1, 5, 0] and answer <= states[1][0] <= answer + 2,
@@ -5048,14 +5063,14 @@ def case_sample_region_sets_object_effects():
 
 
 def case_sample_pick_up_shows_the_item_notice():
-    # Picking up the sample box's treasure (the second press of RB beside it, as in
+    # Picking up the sample box's treasure (the second press of the action button beside it, as in
     # treasure_picked_up_in_play) runs the pick-up handler of event 4010, whose "GetItem"
     # (goods 200 with the goods category word) starts the item notice: the menu states 507
     # and 508 carry 200 and 0x40000000 from the frame after the press for 2 s (60 frames),
     # then -1 and 0.
     press = 1100
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
-                           script=PICK_UP_STICK + "727 tap pad.rb\n%d tap pad.rb\n" % press)
+                           script=PICK_UP_STICK + "727 tap pad.a\n%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     changes = [c for c in r["event_info"]["item_notice"] if c[0] > press]
     check(changes and changes[0][1:] == [200, 0x40000000], "no notice after the pick-up: %s" % r["event_info"], p)
@@ -5386,6 +5401,110 @@ def case_title_quit_item():
           "the quit item did not end the run: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
 
 
+def case_keyboard_only_talks_opens_the_menu_and_quits():
+    # A player with only a keyboard, on the settings file's default keys: the action key
+    # (Q) takes the talker's prompt at the start and swings nothing, the right-hand key
+    # (H) swings and starts no talk; the menu key (End) opens the start menu, the arrows
+    # and Return reach the system menu's quit, whose question starts on its second button
+    # ("no": Return alone keeps the player in the world) and takes "yes" once Left moved
+    # the cursor, back to the title. At the title, Return, three downs and Return decide
+    # its quit item: the program ends, exit code 0.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "560"], script="450 tap Q\n",
+                           dialogs=True)
+    a = r["player_actions"]
+    check(p.returncode == 0 and r["talk"]["first_talk_frame"] >= 450 and a["attacks"] == [],
+          "the action key at the talker's prompt: %s %s" % (r["talk"], a), p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "560"], script="450 tap H\n",
+                           dialogs=True)
+    a = r["player_actions"]
+    check(p.returncode == 0 and r["talk"]["first_talk_frame"] < 450 and
+          PLAYER_ATTACK_STATE in [s for s, f in a["active_states"]],
+          "the right-hand key at the talker's prompt: %s %s" % (r["talk"], a), p)
+    menu = "600 tap End\n640 tap Left\n670 tap Return\n710 tap Up\n730 tap Return\n"
+    for answer, moves in ((2, ""), (1, "780 tap Left\n")):
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1300"],
+                               script=menu + moves + "800 tap Return\n", dialogs=True)
+        check(p.returncode == 0, "the quit run: exit code %d" % p.returncode, p)
+        phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
+        check(phases[:2] == [5, 8], "the menu key did not open the start menu: %s" % r["ingame_menu"]["changes"]["8"], p)
+        system = [v for _, v in r["ingame_menu"]["changes"].get("42", [])]
+        check(system[:3] == [1, 2, 4], "the system menu's quit row: %s" % system, p)
+        question = [e for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 16500]
+        answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > 790]
+        check(question and answers == [answer], "the quit question's answer: %s" % r["title"]["events"], p)
+        if answer == 2:
+            check(r["map"]["in_world"], "a \"no\" left the world: %s" % r["map"], p)
+        else:
+            check(not r["map"]["in_world"] and "TitleMenuStep" in steps(r, 3) and "MoveMapStep" not in steps(r, 3),
+                  "the \"yes\" did not bring the title back: %s %s" % (r["map"], r["task_lines"]), p)
+    p, r = run_with_report(["--headless", "--frames", "400"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "".join("%d tap %s\n" % (at + 6 * i, k) for i, k in enumerate(["Return", "Down", "Down", "Down", "Return"]))
+    p, r = run_with_report(["--headless", "--frames", str(at + 200)], script=script)
+    check(p.returncode == 0 and r["exit_reason"] == "window closed",
+          "the title's quit item by the keys: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
+
+
+# The README's key table, as (the words it shows, the settings file's section and key).
+README_KEYS = [
+    ("move        W A S D", [("KeyConfigMove", "Forward"), ("KeyConfigMove", "Left"), ("KeyConfigMove", "Back"),
+                             ("KeyConfigMove", "Right")]),
+    ("camera     I J K L", [("KeyConfigCamera", "Up"), ("KeyConfigCamera", "Left"), ("KeyConfigCamera", "Down"),
+                            ("KeyConfigCamera", "Right")]),
+    ("lock-on O", [("KeyConfigCamera", "Lockon")]),
+    ("right hand  H", [("KeyConfigAction", "RightAction")]),
+    ("strong U", [("KeyConfigAction", "RightSubAction")]),
+    ("strong Tab", [("KeyConfigAction", "LeftSubAction")]),
+    ("use item    E", [("KeyConfigAction", "UseGoods")]),
+    ("back step  Space", [("KeyConfigAction", "BackStep")]),
+    ("action     Q", [("KeyConfigAction", "Action")]),
+    ("weapons  V", [("KeyConfigEquip", "ChangeRightWep")]),
+    ("C (left)", [("KeyConfigEquip", "ChangeLeftWep")]),
+    ("item F", [("KeyConfigEquip", "ChangeGoods")]),
+    ("spell R", [("KeyConfigEquip", "ChangeMagic")]),
+    ("menu        End", [("KeyConfigMenuDisp", "MenuDisp")]),
+    ("gesture  G", [("KeyConfigMenuDisp", "Gesture")]),
+    ("online     Home", [("KeyConfigMenuDisp", "Live")]),
+    ("Return confirm", [("KeyConfigMenuCtrl", "Enter")]),
+    ("Backspace back", [("KeyConfigMenuCtrl", "Cancel")]),
+    ("Insert / Delete", [("KeyConfigMenuCtrl", "Func1"), ("KeyConfigMenuCtrl", "Func2")]),
+    ("Page Up / Down", [("KeyConfigMenuCtrl", "NextMenu"), ("KeyConfigMenuCtrl", "PrevMenu")]),
+]
+# The virtual-key codes of those names.
+KEY_CODES = {"Tab": 9, "Space": 32, "End": 35, "Home": 36, "Return": 13, "Backspace": 8, "Insert": 45,
+             "Delete": 46, "Up": 33, "Down": 34}
+
+
+def case_readme_keys_are_the_settings_defaults():
+    # The README's key table is the settings file's defaults as the program writes them on
+    # a first start: each key the table names is the code that file holds for its binding.
+    readme = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "README.md")).read()
+    block = readme.split("### Keys", 1)[1].split("The player's pad in the world", 1)[0]
+    p = run(["--headless", "--frames", "5"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    found = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(SCRATCH, "local-data")) for f in fs
+             if f == "Gloamward.ini"]
+    check(len(found) == 1, "the settings file was not written: %s" % found, p)
+    values, section = {}, None
+    for line in open(found[0]).read().splitlines():
+        if line.startswith("["):
+            section = line.strip("[]")
+        elif "=" in line:
+            key, value = (t.strip() for t in line.split("=", 1))
+            values[(section, key)] = int(value)
+    for words, bindings in README_KEYS:
+        check(words in block, "the README's key table does not say %r:\n%s" % (words, block))
+        names = [w for w in words.split() if w not in ("/", "(left)", "confirm", "back")][-len(bindings):]
+        if words.startswith("Page"):
+            names = ["Up", "Down"]
+        for name, binding in zip(names, bindings):
+            code = KEY_CODES.get(name, ord(name) if len(name) == 1 else None)
+            check(values.get(binding) == code, "the README gives %s for %s, the settings file %s"
+                  % (name, binding, values.get(binding)))
+
+
 def case_flow_dialog_answers():
     # The title road's first question, the notice 45000 (a one-button dialog), shows as a
     # general dialog: its plate in the middle of the screen and the cursor on its button.
@@ -5693,10 +5812,10 @@ def case_sample_play_session():
         return {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
 
     def quit_to_title(at):
-        # The start menu (pad.a in the world), left to the system tab, decide; up to the
+        # The start menu (pad.start in the world), left to the system tab, decide; up to the
         # system menu's last row, quit game, and decide: the harness answers the quit
         # question with its first button, yes.
-        return ["%d tap pad.%s" % (at + d, b) for d, b in ((0, "a"), (40, "left"), (70, "a"), (110, "up"), (130, "a"))]
+        return ["%d tap pad.%s" % (at + d, b) for d, b in ((0, "start"), (40, "left"), (70, "a"), (110, "up"), (130, "a"))]
 
     def quits(r):
         return [f for f, v in r["ingame_menu"]["changes"].get("42", []) if v == 4]
@@ -5754,7 +5873,7 @@ def case_sample_play_session():
     lines.append("%d wait %s" % (first_load - TITLE_KEYS, title_2))
     lines += ["%d tap pad.a" % f for f in (first_load, first_load + 12, first_load + 90)]
     lines.append("%d wait %s" % (first_load + 200, landed_2))
-    for line in (PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n").splitlines():
+    for line in (PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n").splitlines():
         f, rest = line.split(" ", 1)
         lines.append("%d %s" % (int(f) + walk, rest))
     lines += quit_to_title(second_quit)
@@ -5812,7 +5931,7 @@ def case_sample_play_session():
     # 4. The talk at the start (two pages), in a run of its own: its choice menu, left
     # unanswered, keeps later action presses from reaching the box.
     talk_at = TALK_PRESS
-    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", str(talk_at + 350)], script="%d tap pad.rb\n" % talk_at)
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", str(talk_at + 350)], script="%d tap pad.a\n" % talk_at)
     talk = r["talk"]
     check(p.returncode == 0 and talk["messages"][:2] == [10100, 10101] and talk["first_talk_frame"] >= talk_at,
           "the talk's pages: %s" % talk, p)
@@ -5821,7 +5940,7 @@ def case_sample_play_session():
     # bring both back. After the rest's box is answered the bonfire's keeper offers its
     # choices ("Warp", "Leave"); "Leave" is taken before the quit.
     bonfire, press, quit_at = 1001960, 720, 900
-    script = BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (press, 760, 810, 820)
+    script = BONFIRE_WALK + "%d tap pad.a\n%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (press, 760, 810, 820)
     script += "\n".join(quit_to_title(quit_at)) + "\n"
     p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--load-slot", "0", "--frames", "1750"],
                            script=script, timeout=1800)
@@ -5839,7 +5958,7 @@ def case_sample_play_session():
     # start menu and its equipment screen open and close.
     menu_at = 400
     stick = "".join("%d tap pad.%s\n" % (menu_at + d, b) for d, b in
-                    ((0, "a"), (40, "right"), (60, "a"), (120, "b"), (160, "b")))
+                    ((0, "start"), (40, "right"), (60, "a"), (120, "b"), (160, "b")))
     stick += "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
     stick += blows(800, 7)
     p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "1050"], script=stick, timeout=1200)
@@ -5897,18 +6016,18 @@ def case_sample_play_session():
 # held from one frame to another (start, lx, ly, stop) or a press of the attack key
 # (frame, "blow").
 SESSION_STEPS = [
-    ("talk", [(350, "rb"), (560, "down"), (568, "down"), (584, "a")]),
+    ("talk", [(350, "a"), (560, "down"), (568, "down"), (584, "a")]),
     # The rest's box answered, the keeper's choices: "Warp" (the first), then the warp
     # list's first row.
-    ("bonfire", [(700, -0.45, -0.89, 785), (820, "rb"), (860, "a"), (920, "a"), (990, "a")]),
-    ("pick_up", [(1364, -0.4, 1, 1476), (1491, "rb"), (1864, "rb"), (1924, "rb")]),
+    ("bonfire", [(700, -0.45, -0.89, 785), (820, "a"), (860, "a"), (920, "a"), (990, "a")]),
+    ("pick_up", [(1364, -0.4, 1, 1476), (1491, "a"), (1864, "a"), (1924, "a")]),
     # After the pick-up the enemy stands about 3.8 m away, beyond the light attack's 2 m
     # sphere, and shoots along its facing: the stick (the camera has turned with the walk
     # to the box) takes the player about 1.5 m in front of it, where the shots hit. Six
     # blows of 90 take its 500 HP; the seventh is spare.
     ("fight", [(1930, -0.53, 0.85, 1990)] + [(f, "blow") for f in range(2000, 2280, 40)]),
-    ("menus", [(2350, "a"), (2390, "right"), (2410, "a"), (2470, "b"), (2510, "b")]),
-    ("quit", [(2600, "a"), (2640, "left"), (2670, "a"), (2710, "up"), (2730, "a")]),
+    ("menus", [(2350, "start"), (2390, "right"), (2410, "a"), (2470, "b"), (2510, "b")]),
+    ("quit", [(2600, "start"), (2640, "left"), (2670, "a"), (2710, "up"), (2730, "a")]),
     ("load", [(2890, "a"), (2902, "a"), (2980, "a")]),
 ]
 SESSION_END = 3300
@@ -6640,7 +6759,7 @@ def option_changes(r, name):
 def open_system_row(down):
     """Input that opens the start menu in the world, goes left to the system tab, decides
     it and, after `down` downs, decides the system menu's row; the frame it decided on."""
-    script = "600 tap pad.a\n640 tap pad.left\n670 tap pad.a\n"
+    script = "600 tap pad.start\n640 tap pad.left\n670 tap pad.a\n"
     at = 700
     for _ in range(down):
         script += "%d tap pad.down\n" % at
@@ -7102,7 +7221,7 @@ def goods_use_counts(r):
 
 
 def case_player_uses_goods_from_the_inventory():
-    # The inventory in the world as in the discard case: the start menu (pad.a), its items
+    # The inventory in the world as in the discard case: the start menu (pad.start), its items
     # tab (pad.a) lists the debug start's three of goods 270, deciding it opens the command
     # menu, whose first command is the use. Deciding on it hands the item to the player
     # (menu state 109 and the pending index), whose pad asks for a goods use: the player's
@@ -7111,7 +7230,7 @@ def case_player_uses_goods_from_the_inventory():
     # used up and its special effect is on the player; when the animation ends the machine
     # is back in neutral. Without the decide (cancel instead) nothing of it happens.
     opened, items, command, decide, frames = 600, 640, 680, 700, 900
-    menu = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n" % (opened, items, command)
+    menu = "%d tap pad.start\n%d tap pad.a\n%d tap pad.a\n" % (opened, items, command)
     args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames), "--answer-dialogs-until", str(opened - 10)]
     p, r = run_with_report(args, script=menu + "%d tap pad.a\n" % decide, dialogs=True)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -7167,7 +7286,7 @@ def case_inventory_use_opens_the_goods_menu():
     args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames), "--answer-dialogs-until", str(opened - 10)]
 
     def run_use(downs, after):
-        script = "%d tap pad.a\n%d tap pad.a\n" % (opened, items)
+        script = "%d tap pad.start\n%d tap pad.a\n" % (opened, items)
         script += "".join("%d tap pad.down\n" % (660 + 10 * k) for k in range(downs))
         script += "%d tap pad.a\n%d tap pad.a\n%d tap pad.%s\n" % (command, use, decide, after)
         p, r = run_with_report(args, script=script, dialogs=True)
@@ -7256,14 +7375,21 @@ def case_player_light_attack_on_the_right_shoulder():
     check(math.hypot(at[0] - player[0], at[2] - player[2]) < 0.05 and abs(at[1] - player[1] - 1.5) < 0.05,
           "the attack's sphere stood at %s, the player at %s" % (at, player), p)
     check(math.hypot(player[0] - 3.0, player[2] + 2.0) < 2.5, "the player stands at %s, not near the enemy" % player, p)
-    # Near the talker the same button belongs to the talk: the press on its prompt (the
-    # sample talk's at frame 250) starts the conversation and the player does not attack.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "330"], script="250 down pad.rb\n256 up pad.rb\n")
+    # Near the talker the buttons keep apart: the action button (A) on its prompt (the
+    # sample talk's at frame 250) starts the conversation and the player does not attack;
+    # the right shoulder there attacks and starts no talk.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "330"], script="250 down pad.a\n256 up pad.a\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    check(r["talk"]["first_talk_frame"] >= 250, "the press near the talker started no talk: %s" % r["talk"], p)
+    check(r["talk"]["first_talk_frame"] >= 250, "the action button near the talker started no talk: %s" % r["talk"], p)
     a = r["player_actions"]
     check(PLAYER_ATTACK_STATE not in [s for s, f in a["active_states"]] and a["attacks"] == [],
-          "the press near the talker attacked too: %s" % a, p)
+          "the action button near the talker attacked: %s" % a, p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "330"], script="250 down pad.rb\n256 up pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["talk"]["first_talk_frame"] < 250, "the right shoulder near the talker started a talk: %s" % r["talk"], p)
+    a = r["player_actions"]
+    check(PLAYER_ATTACK_STATE in [s for s, f in a["active_states"]],
+          "the right shoulder near the talker did not attack: %s" % a, p)
 
 
 # The sample enemy's row: 500 hit points; the debug start's weapon's physical attack 100
@@ -7553,7 +7679,7 @@ def case_left_item_wanders_into_the_vagrant_store():
     # the player's own (not received).
     opened, items, command, right, discard = 600, 640, 680, 700, 710
     downs, left, confirm, cancel, close = (740, 746), 752, 760, 800, 840
-    script = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (
+    script = "%d tap pad.start\n%d tap pad.a\n%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (
         opened, items, command, right, discard)
     script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.left\n%d tap pad.a\n" % (downs[0], downs[1], left, confirm)
     script += "%d tap pad.b\n%d tap pad.b\n" % (cancel, close)
@@ -7649,7 +7775,7 @@ def case_vagrant_enemy_carries_what_wandered_often():
 def case_picked_up_vagrant_raises_the_restriction():
     # A peer's vagrant wandered 9 times lies on the ground 2 m ahead of the start (goods
     # 270). The stick walks the player up to it; standing there, nothing is taken and the
-    # restriction stays at level 0. The pick-up press (RB) takes it into the inventory, and
+    # restriction stays at level 0. The pick-up press (the action button) takes it into the inventory, and
     # the store raises the restriction from level 0 to 1 (forbid 1800 s counting down from
     # the pick-up, grace 3000 s behind it), as a felled vagrant enemy does.
     walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
@@ -7664,7 +7790,7 @@ def case_picked_up_vagrant_raises_the_restriction():
     check(v["ground"] == 1 and v["level"] == 0 and v["forbid"] == 0, "the vagrant without the press: %s" % v, p)
     before = goods(r)
     press = 690
-    p, r = run_with_vagrants([9], args, script=walk + "%d tap pad.rb\n" % press)
+    p, r = run_with_vagrants([9], args, script=walk + "%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     v = r["online"]["vagrants"]
     check(v["ground"] == 0 and goods(r) == before + 1, "the vagrant was not picked up: %s (goods 270 %d, before %d)" %

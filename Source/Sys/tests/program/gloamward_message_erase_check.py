@@ -37,7 +37,7 @@ GO, CYCLE, PRESSES = 700, 90, 40
 
 def alpha_script(gate):
     lines = ["%d axis pad.ly 1" % WALK_FROM, "%d axis pad.ly 0" % (WALK_FROM + WALK), "%d wait %s" % (GO, gate)]
-    lines += ["%d tap pad.rb" % (GO + 10 + i * CYCLE) for i in range(PRESSES)]
+    lines += ["%d tap pad.a" % (GO + 10 + i * CYCLE) for i in range(PRESSES)]
     return "\n".join(lines) + "\n"
 
 

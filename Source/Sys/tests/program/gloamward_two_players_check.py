@@ -51,7 +51,7 @@ def bravo_script(gate):
     lines = ["1 wait %s" % gate, "%d axis pad.ly 1" % STEP_BACK_FROM,
              "%d axis pad.ly 0" % (STEP_BACK_FROM + STEP_BACK_FRAMES)]
     for at in range(FIRST_PRESS, LAST, CYCLE):
-        lines += ["%d tap pad.rb" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
+        lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
     return "\n".join(lines) + "\n"
 
 
