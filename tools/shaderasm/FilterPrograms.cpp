@@ -298,23 +298,36 @@ std::string CameraBlurPower() {
 
 // The camera blur: the pixel (at the far plane) taken back through last frame's view
 // (c58-c61, row vectors) gives where it was; eight samples of s0 along the way there,
-// the offset scale (c57.x) times the power (s0 alpha) long, weighted by c38 and c39.
+// the offset scale (c57.x) times the power (s0 alpha) long, weighted by c38 and c39. A
+// place that last frame's view puts behind the camera (w at or below 0.001) does not move,
+// and the way is at most c57.z thousandths of the target's width long: the eight point
+// samples stay within a few texels of each other, so a fast turn smears the picture
+// instead of repeating it.
 std::string CameraBlur() {
   std::string s = std::string(kHeader) + kDepthDefs +
                   "dcl_2d s0\n"
                   "dcl_2d s1\n"
                   "dcl_2d s2\n"
-                  "def c206, 0.142857149, 0, 0, 0\n"
+                  "def c206, 0.142857149, 0.001, 0.000000000001, 0\n"
                   "texld r0, v0, s0\n"
                   "mul r1, c58, v0.x\n"
                   "mad r1, c59, v0.y, r1\n"
                   "add r1, c60, r1\n"
                   "add r1, c61, r1\n"
-                  "rcp r1.w, r1.w\n"
-                  "mul r1.xy, r1, r1.w\n"
+                  "max r4.x, r1.w, c206.y\n"
+                  "rcp r4.x, r4.x\n"
+                  "mul r1.xy, r1, r4.x\n"
                   "add r1.xy, r1, -v0\n"
+                  "add r4.y, r1.w, -c206.y\n"
+                  "cmp r1.xy, r4.y, r1, c200\n"
                   "mul r1.xy, r1, c57.x\n"
                   "mul r1.xy, r1, r0.w\n"
+                  "dp2add r4.z, r1, r1, c206.z\n"
+                  "rsq r4.z, r4.z\n"
+                  "mul r4.w, c57.z, c206.y\n"
+                  "mul r4.w, r4.w, r4.z\n"
+                  "min r4.w, r4.w, c201.x\n"
+                  "mul r1.xy, r1, r4.w\n"
                   "mul r1.xy, r1, c206.x\n"
                   "mov r2, c200\n"
                   "mov r2.xy, v0\n"

@@ -2532,9 +2532,12 @@ def case_depth_of_field_blurs_the_distance():
 
 def case_camera_blur_smears_a_turn():
     # The camera blur takes each pixel back along last frame's view: while the right stick
-    # turns the camera fast, the bright quad's white square is smeared into a trail of
-    # lighter greys (no pure white is left), while the same frame without the turn shows
-    # it whole.
+    # turns the camera fast, the bright quad's white square is smeared along the turn (its
+    # edges become a trail of lighter greys, and less of it stays pure white), while the
+    # same frame without the turn shows it whole. The trail is smooth: along the rows of
+    # the floor, where the picture is one colour but for the blur, no two neighbouring
+    # pixels differ by a hard step (the eight samples of a long trail used to repeat the
+    # horizon there as bands).
     frame = 450
     program = program_with_variant("bright-quad")
     turning = "%d axis pad.rx 1\n%d axis pad.rx 0\n" % (frame - 5, frame + 10)
@@ -2546,16 +2549,26 @@ def case_camera_blur_smears_a_turn():
                     if min(rows[y][x]) >= 90 and max(rows[y][x]) - min(rows[y][x]) <= 10)
         return white, light
 
+    def hardest_step(image):
+        width, height, rows = image
+        # The floor's lowest sixth, right of the HUD's boxes.
+        return max(abs(rows[y][x][1] - rows[y][x + 1][1]) for y in range(height * 5 // 6, height, 4)
+                   for x in range(width // 4, width - 1))
+
     p, r, still = visit_screenshot(frame, "blur-still.png", program)
     check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
-    white, _ = counts(still)
-    check(white > 200, "the still frame has no white square (%d white pixels)" % white, p)
+    still_white, _ = counts(still)
+    check(still_white > 200, "the still frame has no white square (%d white pixels)" % still_white, p)
     path = os.path.join(SCRATCH, "blur-turn.png")
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
                             "--screenshot-at", str(frame), path], script=turning, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turn", p)
-    white, light = counts(read_png(path))
-    check(white < 20 and light > 1000, "the turn does not smear the square: %d white, %d light grey" % (white, light), p)
+    turn = read_png(path)
+    white, light = counts(turn)
+    check(white < 0.9 * still_white and light > 1000,
+          "the turn does not smear the square: %d white (%d still), %d light grey" % (white, still_white, light), p)
+    step = hardest_step(turn)
+    check(step <= 16, "the turn's blur has a hard band edge on the floor: a step of %d" % step, p)
 
 
 def case_floor_change_cross_fades_the_rows():
