@@ -175,12 +175,12 @@ tl_int32 FinishEventBodiesOf(tl_int32 chrEntityId) {
   return chrEntityId;
 }
 
-bool GeneratorReported(tl_int32 generatorId, tl_int32 generatorEntityId) {
+bool GeneratorReported(tl_int32 generatorId, tl_int32 entityId) {
   ZarnEventMan* man = ServiceMan();
   if (!man) return false;
   const auto bound = man->generatorMessages.find(generatorId);
   if (bound == man->generatorMessages.end()) return false;
-  man->proxy->StartEventMessage(54, bound->second, generatorEntityId, 0);
+  man->proxy->StartEventMessage(54, bound->second, entityId, 0);
   return true;
 }
 

@@ -50,10 +50,10 @@ void CreateSignEffect(ZarnEventMan* man);
 // manager and its proxy.
 tl_int32 FinishEventBodiesOf(tl_int32 chrEntityId);
 
-// A generator reported (its id and its entity id): when a script bound the generator id
-// to a message ("AddGeneEvent"), kind 54 fires with that message id and the generator's
-// entity id. False when nothing fired.
-bool GeneratorReported(tl_int32 generatorId, tl_int32 generatorEntityId);
+// A generator reported (its id, and the entity id the report names: the character it
+// revived): when a script bound the generator id to a message ("AddGeneEvent"), kind 54
+// fires with that message id and the entity id. False when nothing fired.
+bool GeneratorReported(tl_int32 generatorId, tl_int32 entityId);
 
 // The debug menu's pool of item records: 64 entries of 12 bytes linked in a ring (each
 // entry's previous and next indices).
