@@ -21,6 +21,8 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/ZarnEventProxyActors.h"
+#include "Source/Event/ZarnEventProxyRegistration.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -197,6 +199,19 @@ void SetNavigationParts(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (mapId == 0xFFFFFFFFu) return;
   EventWorldLinks::Get().SetNavNodeFlags(mapId, entity, static_cast<tl_uint32>(I32(a, 4)), a[8]);
 }
+// The item lot (first) dropped at the region (second) of the observer, at its map point's
+// place and Y rotation, its items marked with the third value and lying on the ground
+// part of the fourth.
+void MapItemByRegion(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  constexpr tl_float32 kDegree = 0.017453292f;
+  const tl_int32 region = I32(a, 4);
+  ZarnEventObserver* observer = RegistrationObserver();
+  Vec4 position = {0, 0, 0, 1}, rotation = {0, 0, 0, 0};
+  if (!observer || !observer->FindRegion(region) || !EventActorLinks::Get().GetMapPoint(region, &position, &rotation)) {
+    return;
+  }
+  EventWorldLinks::Get().DropLotAt(I32(a, 0), position, rotation.y * kDegree, I32(a, 8), I32(a, 12));
+}
 void WarpNextStage(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->WarpNextStage(a[0], a[1], 0, 0, Resolved(ins, a, 4));
 }
@@ -310,7 +325,8 @@ const EmevdInstructionRow kBank2003[] = {
     {18, &ForcePlayAnimation, 11},  {20, &SetEventWordA, 4},        {21, &AddClearCount, 0},
     {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},
     {27, &ReturnMapSelect, 0},      {28, &UnlockAchievement, 4},    {29, &AddTendency, 2},
-    {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {36, &GetRateItemIgnoreMultiplay, 4},
+    {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {34, &MapItemByRegion, 16},
+    {36, &GetRateItemIgnoreMultiplay, 4},
     {40, &LeaveMagicHook, 0},       {16, &SendEventMeddle, 4},      {26, &EnableMessages, 5},
     {37, &UploadArenaRecord<0>, 0},
     {38, &UploadArenaRecord<1>, 0}, {39, &UploadArenaRecord<2>, 0},

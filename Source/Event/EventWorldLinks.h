@@ -219,6 +219,13 @@ class EventWorldLinks {
   // switched.
   virtual tl_int32 SetMapHitsSecondSwitch(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
 
+  // The item lot dropped at a place with a Y rotation (radians): each item marked with the
+  // marker flag and lying on the map collision part of the ground entity id (none for 0
+  // or below).
+  virtual void DropLotAt(tl_int32 lotId, const Vec4& position, tl_float32 yaw, tl_int32 markerFlag,
+                         tl_int32 groundEntityId) {
+    (void)lotId, (void)position, (void)yaw, (void)markerFlag, (void)groundEntityId;
+  }
   // The bonfire of the id put into the online bonfire database (made when absent).
   virtual void PutOnlineBonfire(tl_int32 entityId) { (void)entityId; }
 

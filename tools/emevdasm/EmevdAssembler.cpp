@@ -278,6 +278,7 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {2003, 29, "AddTendency", {{"kind", 'B', 0}, {"amount", 'B', 1}}},
       {2003, 31, "IncrementEventValue", {{"flag", 'i', 0}, {"width", 'i', 4}, {"max", 'i', 8}}},
       {2003, 32, "ClearEventValue", {{"flag", 'i', 0}, {"width", 'i', 4}}},
+      {2003, 34, "MapItemByRegion", {{"lot", 'i', 0}, {"region", 'i', 4}, {"flag", 'i', 8}, {"ground", 'i', 12}}},
       {2003, 36, "GetRateItemIgnoreMultiplay", {{"lot", 'i', 0}}},
       {2003, 37, "UploadArenaOneOnOne", {}},
       {2003, 38, "UploadArenaTwoOnTwo", {}},

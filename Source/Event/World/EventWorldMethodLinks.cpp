@@ -305,6 +305,13 @@ class WorldMethodLinks : public EventWorldLinks {
     }
     return n;
   }
+  void DropLotAt(tl_int32 lotId, const Vec4& position, tl_float32 yaw, tl_int32 markerFlag,
+                 tl_int32 groundEntityId) override {
+    MapItemManImpl* items = MapItemManImpl::GetInstance();
+    if (!items) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    items->SpawnLotAtPosition(lotId, at, yaw, markerFlag, groundEntityId);
+  }
   // The bonfire's item of the online bonfire database, made when absent (its spot points'
   // read makes it).
   void PutOnlineBonfire(tl_int32 entityId) override {

@@ -21,6 +21,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventScriptFakes.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -66,6 +67,11 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
 
   // ---- placement
   bool GetMapPoint(tl_int32 id, Vec4* position, Vec4* rotation) override {
+    if (id == 1000510) {  // the region's point, turned 90 degrees
+      *position = {1.0f, 0.5f, 2.0f, 1.0f};
+      *rotation = {0.0f, 90.0f, 0.0f, 0.0f};
+      return true;
+    }
     if (id != 1000520) return false;
     *position = {7.0f, 0.0f, -3.0f, 1.0f};
     *rotation = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -123,6 +129,16 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   const void* FindBlockHit(tl_uint32 mapId) override { return mapId == 0x0A010000u ? &blockHit : nullptr; }
   const void* GetChrFloorHit(tl_int32 id) override { return id == 1000200 ? &floorHit : nullptr; }
   void RequestPrefetch(tl_int32 number) override { prefetches.push_back(number); }
+  void DropLotAt(tl_int32 lot, const Vec4& at, tl_float32 yaw, tl_int32 flag, tl_int32 ground) override {
+    drops.push_back({lot, at, yaw, flag, ground});
+  }
+  struct Drop {
+    tl_int32 lot;
+    Vec4 at;
+    tl_float32 yaw;
+    tl_int32 flag, ground;
+  };
+  std::vector<Drop> drops;
   void PutOnlineBonfire(tl_int32 id) override { onlineBonfires.push_back(id); }
   bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode) override {
     navigation.push_back({static_cast<tl_int64>(mapId), entityId, static_cast<tl_int64>(mask), mode});
@@ -633,6 +649,55 @@ TEST_F(EventActionRowsTest, PrefetchNavigationNameTagSoundPointHitSwitchAndOnlin
   // event id is recorded for the map all the same.
   EXPECT_EQ((std::vector<tl_int32>{1000900}), world.onlineBonfires);
   EXPECT_EQ((std::vector<tl_int32>{11000320}), man().mapEvents[kMap]);
+}
+
+// Regions of the observer made from records that carry only their entity id.
+struct RowRegionRecord {
+  tl_int32 entityId;
+};
+struct RowRegion {
+  int unused = 0;
+};
+const EventRegionHooks kRowRegionHooks = {
+    [](const MapPointParam* r, tl_int32* id, tl_int32* shape) {
+      *id = reinterpret_cast<const RowRegionRecord*>(r)->entityId;
+      *shape = 2;
+      return true;
+    },
+    [](tl_int32) { return reinterpret_cast<ZarnRegion*>(new RowRegion); },
+    [](ZarnRegion*, MapPointParam*, tl_int32) { return true; },
+    [](ZarnRegion* region) { delete reinterpret_cast<RowRegion*>(region); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// The lot is dropped at a region of the observer only: at its map point's place with its
+// Y rotation in radians, marked with the third value on the ground of the fourth.
+TEST_F(EventActionRowsTest, TheMapItemRowDropsTheLotAtARegionOfTheObserver) {
+  SetEventRegionHooks(&kRowRegionHooks);
+  EventObserver* own = man().observer;
+  ZarnEventObserver* observer = CreateZarnEventObserver();
+  man().observer = observer;
+  RowRegionRecord region{1000510}, unpointed{1000511};
+  ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(&region), 0));
+  ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(&unpointed), 0));
+  Start("event 11000000\n"
+        "2003[34] lot=1000 region=1000510 flag=11000340 ground=1000300\n"
+        "2003[34] lot=1001 region=1000520 flag=11000341 ground=-1\n"   // a point, not a region
+        "2003[34] lot=1002 region=1000511 flag=11000342 ground=-1\n"   // a region without its point
+        "2003[34] lot=1003 region=1000510 flag=11000343 size=12\n");  // short: nothing
+  list.Update(0.033f);
+  ASSERT_EQ(1u, world.drops.size());
+  const RecordingWorld::Drop& d = world.drops[0];
+  EXPECT_EQ(1000, d.lot);
+  EXPECT_EQ(11000340, d.flag);
+  EXPECT_EQ(1000300, d.ground);
+  EXPECT_FLOAT_EQ(1.0f, d.at.x);
+  EXPECT_FLOAT_EQ(0.5f, d.at.y);
+  EXPECT_FLOAT_EQ(2.0f, d.at.z);
+  EXPECT_NEAR(1.5707964f, d.yaw, 1e-5f);
+  man().observer = own;
+  DestroyZarnEventObserver(observer);
+  SetEventRegionHooks(nullptr);
 }
 
 TEST(EventRowPlacementTest, NavigationBlocksComeFromTheEntityIdsDigits) {
