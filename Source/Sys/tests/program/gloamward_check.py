@@ -5285,8 +5285,8 @@ def case_sample_cutscene_and_navigation_rows():
     # cutscenes play one after the other; the end hook of each fires kind 12 with its
     # event id and parameter 100 ("cutscene ended"): the file's (-1) first, then the
     # script's, whose handler sets flag 11000202 in that frame. Without the blow none of it
-    # runs and the door's nodes are not blocked.
-    event, file_flag, end_event, blow = 11000200, 11000201, 11000202, 650
+    # runs and the door's nodes are not blocked. A third run walks into the block's region.
+    event, file_flag, end_event, region_prefetch, blow = 11000200, 11000201, 11000202, 11000203, 650
 
     def door_bank(r):
         banks = r["navigation"]["world"]["blocks"][0]["node_banks"]
@@ -5329,6 +5329,23 @@ def case_sample_cutscene_and_navigation_rows():
           and script_end["handlers"] == 1 and script_end["first_frame"] > file_end[0]["first_frame"],
           "the script's cutscene did not end after the file's: %s" % info["script_messages"], p)
     check(script_end["flag_frame"] == script_end["first_frame"], "the end handler's flag: %s" % script_end, p)
+    check(not event_action_rows(events, region_prefetch), "the region's prefetch without the region", p)
+    # Event 11000203 asks for the prefetch of its number once the player stands in the
+    # block's region (1000500): walked in, the row runs within a frame of the player's
+    # entering (no later than the region event 11000110 ends on it), and the prefetch step
+    # serves it.
+    walk = "600 axis pad.ly 0.87\n600 axis pad.lx -0.4\n680 axis pad.ly 0\n680 axis pad.lx 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "720"], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r["event_files"]
+    region = event_completion(events, 11000110)
+    inside = [x["player_inside_frame"] for x in events["regions"] if x["id"] == 1000500]
+    rows = event_action_rows(events, region_prefetch)
+    check(region is not None and region["flag_frame"] >= 600 and inside and inside[0] >= 600,
+          "the region: %s, %s" % (region, events["regions"]), p)
+    check(set(rows) == {(2000, 4)} and inside[0] <= rows[(2000, 4)]["frame"] <= min(inside[0] + 1, region["flag_frame"])
+          and rows[(2000, 4)]["prefetch"] == region_prefetch and rows[(2000, 4)]["prefetch_served"],
+          "the region's prefetch (entered at %d, region event at %d): %s" % (inside[0], region["flag_frame"], rows), p)
 
 
 # The title road with its logos: the logo screen shows the three logos one after the
