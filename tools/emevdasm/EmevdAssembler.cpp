@@ -315,6 +315,7 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {2004, 32, "SendFlagCountRequest", {{"chr", 'i', 0}, {"base", 'i', 4}, {"slot", 'B', 8}, {"first", 'i', 12}, {"end", 'i', 16}}},
       {2004, 34, "ForceOmission", {{"chr", 'i', 0}, {"lock", 'B', 4}, {"level", 'B', 5}}},
       {2004, 35, "AlwaysBackread", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 37, "OpeningDeath", {{"chr", 'i', 0}}},
       {2004, 39, "SetCollision", {{"entity", 'i', 0}, {"on", 'B', 4}}},
       {2004, 40, "MoveChrOntoHit", {{"chr", 'i', 0}, {"kind", 'B', 4}, {"target", 'i', 8}, {"dmypoly", 'i', 12}, {"hit", 'i', 16}}},
       {2004, 41, "MoveChrKeepingHit", {{"chr", 'i', 0}, {"kind", 'B', 4}, {"target", 'i', 8}, {"dmypoly", 'i', 12}}},

@@ -129,6 +129,10 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   const void* FindBlockHit(tl_uint32 mapId) override { return mapId == 0x0A010000u ? &blockHit : nullptr; }
   const void* GetChrFloorHit(tl_int32 id) override { return id == 1000200 ? &floorHit : nullptr; }
   void RequestPrefetch(tl_int32 number) override { prefetches.push_back(number); }
+  void KillChr(tl_int32 id, bool setMoveStates, bool drop, bool reward, bool record) override {
+    kills.push_back({id, setMoveStates, drop, reward, record});
+  }
+  std::vector<std::vector<tl_int32>> kills;  // id, move states, drop, reward, record
   void DropLotAt(tl_int32 lot, const Vec4& at, tl_float32 yaw, tl_int32 flag, tl_int32 ground) override {
     drops.push_back({lot, at, yaw, flag, ground});
   }
@@ -698,6 +702,17 @@ TEST_F(EventActionRowsTest, TheMapItemRowDropsTheLotAtARegionOfTheObserver) {
   man().observer = own;
   DestroyZarnEventObserver(observer);
   SetEventRegionHooks(nullptr);
+}
+
+// The opening death kills with the move states (death kind 8, state 2) and all three
+// follow-ups; its character word is taken as written (10000 is the local player itself).
+TEST_F(EventActionRowsTest, TheOpeningDeathRowKillsWithItsDeathKindAndEveryFollowUp) {
+  Start("event 11000000\n"
+        "2004[37] chr=1000200\n"
+        "2004[37] chr=1000299\n"  // no such character: nothing
+        "2004[37] chr=1000201 size=2\n");  // short: nothing
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{1000200, 1, 1, 1, 1}}), world.kills);
 }
 
 TEST(EventRowPlacementTest, NavigationBlocksComeFromTheEntityIdsDigits) {
