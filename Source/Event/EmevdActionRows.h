@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Math/MathTypes.h"
 #include "Source/Event/EmevdInstructions.h"
 
 namespace NS_ZARN {
@@ -18,6 +19,17 @@ class ZarnEventProxy;
 void AppendSystemRows(tl_int32 bank, std::vector<EmevdInstructionRow>& rows);
 void AppendChrRows(tl_int32 bank, std::vector<EmevdInstructionRow>& rows);
 void AppendObjectRows(tl_int32 bank, std::vector<EmevdInstructionRow>& rows);
+
+// The map id of the block whose navigation an entity id names (row 2003[13]): area
+// (id / 100000) mod 100 and block (id / 10000) mod 10; area 99 stands for the player's
+// block (its map id given). 0xFFFFFFFF (none) for a negative id.
+tl_uint32 NavigationMapIdOf(tl_int32 entityId, tl_int32 playerBlockMapId);
+
+// The place of a cutscene set relative to a character (row 2002[5]): the reference's
+// position plus the offset (x, y, z) turned about the vertical by the angle in degrees; w
+// holds that angle in radians within one turn (0 to 2 pi).
+Vec4 CutscenePlacementFrom(const Vec4& reference, tl_float32 offsetX, tl_float32 offsetY, tl_float32 offsetZ,
+                           tl_int32 angleDegrees);
 
 namespace emevdrows {
 

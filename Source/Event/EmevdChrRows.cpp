@@ -56,6 +56,9 @@ CHR_ROW(ForceOmission, proxy->ForceSetOmissionLevel(I32(a, 0), ArgOn(a, 4), a[5]
 CHR_ROW(AlwaysBackread, proxy->SetAlwayEnableBackread_forEvent(I32(a, 0), ArgOn(a, 4)))
 CHR_ROW(SetCollision, proxy->SetColiEnable(I32(a, 0), ArgOn(a, 4)))
 CHR_ROW(SetTeam, proxy->SetTeamType(I32(a, 0), a[4]))
+// The opening death: the action controller's death kind 8 and state 2, the kill, and the
+// death completed with its drop, reward and record (the full form of "OpeningDead").
+CHR_ROW(OpeningDeath, proxy->OpeningDeadPlus(I32(a, 0), true, true, true))
 #undef CHR_ROW
 
 // The moves of rows 3, 40, 41 and 42: kind 0 to the target object's dummy polygon, 1
@@ -224,7 +227,7 @@ const EmevdInstructionRow kBank2004[] = {
     {27, &ChangeHitMaskBit, 6},    {28, &SetNetUpdateMask, 8},
     {29, &SetBackreadOff, 5},      {30, &ShowHpGauge, 5},
     {32, &SendFlagCountRequest, 20}, {34, &ForceOmission, 6},
-    {35, &AlwaysBackread, 5},      {39, &SetCollision, 5},
+    {35, &AlwaysBackread, 5},      {37, &OpeningDeath, 4},        {39, &SetCollision, 5},
     {40, &MoveOntoHit, 20},        {41, &MoveKeepingHit, 16},
     {42, &MoveOntoOthersHit, 20},  {44, &SetTeam, 5},
 };

@@ -162,6 +162,12 @@ void MenuEvent(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->RecallMenuEvent(a[4], I32(a, 0));
 }
 
+// The name of the player (resolved) into message tag 326 + n (rows 5 to 8).
+template <tl_int32 kTagRow>
+void PlayerNameTag(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  EventWorldLinks::Get().SetPlayerNameTag(Resolved(ins, a, 0), kTagRow);
+}
+
 // ---- bank 2008, camera and rumble
 
 void CameraParamIds(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
@@ -206,12 +212,14 @@ void RegistWanderDemon(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   EventLuaHook_RegistWanderDemon(I32(a, 0), Resolved(ins, a, 4), Resolved(ins, a, 8));
   RecordMapEvent(ins, I32(a, 0));
 }
-// Value 30 is the online bonfire database's (not built: nothing); others the bonfire
-// condition of the script method.
+// Value 30 puts the bonfire (the parameter) into the online bonfire database; others the
+// bonfire condition of the script method.
 void BonfireEvent(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   ZarnEventProxy* proxy = Proxy();
   const tl_int32 value = I32(a, 16);
-  if (proxy && value != 30) {
+  if (value == 30) {
+    EventWorldLinks::Get().PutOnlineBonfire(Resolved(ins, a, 4));
+  } else if (proxy) {
     proxy->OnBonfireEvent(I32(a, 0), Resolved(ins, a, 4), EmevdArgF32(a, 8), EmevdArgF32(a, 12), value);
   }
   RecordMapEvent(ins, I32(a, 0));
@@ -241,7 +249,16 @@ void TypeSound(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->PlayTypeSE(Resolved(ins, a, 0), I32(a, 4), I32(a, 8));
 }
 
+// The map sound point's enabled bit (10000 stands for the instance's player).
+void SetSoundPoint(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  EventWorldLinks::Get().SetSoundPointsEnabled(Resolved(ins, a, 0), ArgOn(a, 4));
+}
+
 // ---- banks 2011 and 2012: map hits and map parts
+
+void SetHitSecondSwitch(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  EventWorldLinks::Get().SetMapHitsSecondSwitch(I32(a, 0), ArgOn(a, 4));
+}
 
 void SetCollision(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->SetColiEnable(I32(a, 0), ArgOn(a, 4));
@@ -259,15 +276,16 @@ const EmevdInstructionRow kBank2006[] = {
     {1, &InvalidSfx, 5}, {2, &ValidSfx, 4}, {3, &CreateSfx, 16}, {4, &SetObjSfx, 16}, {5, &DeleteObjSfx, 4},
 };
 const EmevdInstructionRow kBank2007[] = {
-    {1, &SelectMenu, 16}, {2, &TextEffect, 1}, {3, &BriefingMessage, 5}, {4, &MenuEvent, 5},
+    {1, &SelectMenu, 16},         {2, &TextEffect, 1},          {3, &BriefingMessage, 5},     {4, &MenuEvent, 5},
+    {5, &PlayerNameTag<326>, 4}, {6, &PlayerNameTag<327>, 4}, {7, &PlayerNameTag<328>, 4}, {8, &PlayerNameTag<329>, 4},
 };
 const EmevdInstructionRow kBank2008[] = {{1, &CameraParamIds, 8}, {2, &Rumble, 24}};
 const EmevdInstructionRow kBank2009[] = {
     {0, &LadderAction, 12}, {1, &InitWanderDemon, 12}, {2, &RegistWanderDemon, 12}, {3, &BonfireEvent, 20},
     {4, &MultiDoping, 4},   {5, &RecoverSpring, 8},    {6, &PartyEventStep, 0},
 };
-const EmevdInstructionRow kBank2010[] = {{1, &PointSound, 16}, {2, &TypeSound, 12}};
-const EmevdInstructionRow kBank2011[] = {{1, &SetCollision, 5}};
+const EmevdInstructionRow kBank2010[] = {{1, &PointSound, 16}, {2, &TypeSound, 12}, {3, &SetSoundPoint, 5}};
+const EmevdInstructionRow kBank2011[] = {{1, &SetCollision, 5}, {2, &SetHitSecondSwitch, 5}};
 const EmevdInstructionRow kBank2012[] = {{1, &SetDrawn, 5}};
 
 template <size_t N>

@@ -1,10 +1,13 @@
 // Banks 2000 (system), 2002 (cutscenes) and 2003 (events, flags and game state) of the
 // event files. 2000[0] (starting another event) lives with the flow rows.
+#include <cmath>
 #include <iterator>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 #include "Source/Event/EmevdActionRows.h"
+#include "Source/Event/EventActorLinks.h"
+#include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventCondition.h"
 #include "Source/Event/EventConditionTests.h"
@@ -18,6 +21,8 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/ZarnEventProxyActors.h"
+#include "Source/Event/ZarnEventProxyRegistration.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -56,6 +61,9 @@ void RequestGameSave(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
   if (game && game->saveEnabled) game->optionSaveRequested = 1;
 }
 
+// The prefetch of the number, unless it is already served or asked for.
+void RequestPrefetch(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) { EventWorldLinks::Get().RequestPrefetch(I32(a, 0)); }
+
 // ---- bank 2002: every row then waits (without suppression) until no cutscene plays
 
 void WaitForNoCutscene(ZarnEmkEventIns& ins) { ins.AddTestedCondition(0, new EcTestRemoPlaying(0)); }
@@ -67,7 +75,51 @@ void RequestCutscene(ZarnEmkEventIns& ins, tl_int32 remoId, tl_int32 value, tl_i
   }
   WaitForNoCutscene(ins);
 }
+// The cutscene placed at a position and rotation on the hit (the local player is moved
+// there behind the black screen before it starts).
+void RequestCutsceneAt(ZarnEmkEventIns& ins, tl_int32 remoId, tl_int32 value, tl_int32 chrId, const void* hit,
+                       const Vec4& position, const Vec4& rotation) {
+  if (ZarnEventMan::GetInstance()) {
+    const EventConditionLinks::Chr chr = chrId == -1 ? EventConditionLinks::Chr() : EventConditionLinks::Get().GetChr(chrId);
+    EventWorldLinks::Get().RequestRemoAt(remoId, value, -1, -1, chr.exists ? chr.handle : -1, hit, position, rotation);
+  }
+  WaitForNoCutscene(ins);
+}
+// At the map point of the block (area, block): nothing when the point does not exist (the
+// instance still waits until no cutscene plays).
+void RequestCutsceneAtPoint(ZarnEmkEventIns& ins, const tl_uint8* a, tl_int32 chrId) {
+  Vec4 position = {0, 0, 0, 1}, rotation = {0, 0, 0, 0};
+  if (!EventActorLinks::Get().GetMapPoint(I32(a, 8), &position, &rotation)) {
+    WaitForNoCutscene(ins);
+    return;
+  }
+  const tl_uint32 mapKey = (static_cast<tl_uint32>(a[12]) << 8 | a[13]) << 16;
+  RequestCutsceneAt(ins, I32(a, 0), I32(a, 4), chrId, EventWorldLinks::Get().FindBlockHit(mapKey), position, rotation);
+}
 void PlayCutscene(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { RequestCutscene(ins, I32(a, 0), I32(a, 4), -1); }
+void PlayCutsceneAtPoint(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { RequestCutsceneAtPoint(ins, a, -1); }
+void PlayCutsceneAtPointWithChr(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  RequestCutsceneAtPoint(ins, a, Resolved(ins, a, 16));
+}
+// The character (resolved) plays the cutscene placed relative to the reference character
+// (the same word, not resolved): at the reference's position plus the offset turned by the
+// angle, the rotation the angle within one turn. Nothing when either is missing or -1.
+void PlayCutsceneFromChr(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  const tl_int32 chrId = Resolved(ins, a, 24);
+  const tl_int32 refId = I32(a, 24);
+  EventConditionLinks& links = EventConditionLinks::Get();
+  const EventConditionLinks::Chr chr = chrId == -1 ? EventConditionLinks::Chr() : links.GetChr(chrId);
+  const EventConditionLinks::Chr ref = refId == -1 ? EventConditionLinks::Chr() : links.GetChr(refId);
+  if (!chr.exists || !ref.exists) {
+    WaitForNoCutscene(ins);
+    return;
+  }
+  const Vec4 placement = CutscenePlacementFrom(ref.position, EmevdArgF32(a, 8), EmevdArgF32(a, 20),
+                                               EmevdArgF32(a, 12), I32(a, 16));
+  const Vec4 position = {placement.x, placement.y, placement.z, 1.0f};
+  const Vec4 rotation = {0.0f, placement.w, 0.0f, 0.0f};
+  RequestCutsceneAt(ins, I32(a, 0), I32(a, 4), chrId, EventWorldLinks::Get().GetChrFloorHit(refId), position, rotation);
+}
 void PlayCutsceneWithChr(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   RequestCutscene(ins, I32(a, 0), I32(a, 4), Resolved(ins, a, 8));
 }
@@ -138,6 +190,27 @@ void CustomCall4050(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
 }
 void CustomCall4078(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->CustomLuaCallStart(4078, Resolved(ins, a, 0));
+}
+// The navigation parts of the entity in the block its id encodes (area 99: the block the
+// player stands in) take the value as a mask: switch 0 sets, 1 clears, 2 toggles it.
+void SetNavigationParts(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  const tl_int32 entity = Resolved(ins, a, 0);
+  const tl_uint32 mapId = NavigationMapIdOf(entity, EventFileLinks::Get().GetPlayerBlockMapId());
+  if (mapId == 0xFFFFFFFFu) return;
+  EventWorldLinks::Get().SetNavNodeFlags(mapId, entity, static_cast<tl_uint32>(I32(a, 4)), a[8]);
+}
+// The item lot (first) dropped at the region (second) of the observer, at its map point's
+// place and Y rotation, its items marked with the third value and lying on the ground
+// part of the fourth.
+void MapItemByRegion(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  constexpr tl_float32 kDegree = 0.017453292f;
+  const tl_int32 region = I32(a, 4);
+  ZarnEventObserver* observer = RegistrationObserver();
+  Vec4 position = {0, 0, 0, 1}, rotation = {0, 0, 0, 0};
+  if (!observer || !observer->FindRegion(region) || !EventActorLinks::Get().GetMapPoint(region, &position, &rotation)) {
+    return;
+  }
+  EventWorldLinks::Get().DropLotAt(I32(a, 0), position, rotation.y * kDegree, I32(a, 8), I32(a, 12));
 }
 void WarpNextStage(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->WarpNextStage(a[0], a[1], 0, 0, Resolved(ins, a, 4));
@@ -237,17 +310,23 @@ void UploadArenaRecord(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
   EventOnlineLinks::Get().UploadArenaRecord(kCategory);
 }
 
-const EmevdInstructionRow kBank2000[] = {{2, &SetNetworkSync, 1}, {3, &ClearLatchedGroups, 0}, {5, &RequestGameSave, 0}};
-const EmevdInstructionRow kBank2002[] = {{1, &PlayCutscene, 8}, {3, &PlayCutsceneWithChr, 12}};
+const EmevdInstructionRow kBank2000[] = {
+    {2, &SetNetworkSync, 1}, {3, &ClearLatchedGroups, 0}, {4, &RequestPrefetch, 4}, {5, &RequestGameSave, 0}};
+const EmevdInstructionRow kBank2002[] = {{1, &PlayCutscene, 8},
+                                         {2, &PlayCutsceneAtPoint, 14},
+                                         {3, &PlayCutsceneWithChr, 12},
+                                         {4, &PlayCutsceneAtPointWithChr, 20},
+                                         {5, &PlayCutsceneFromChr, 28}};
 const EmevdInstructionRow kBank2003[] = {
     {1, &PlayAnimation, 10},        {2, &SetEventFlag, 5},          {3, &EnableGenerator, 5},
     {4, &GetRateItem, 4},           {5, &CastPointSpell, 28},       {6, &SetHitGroupEnable, 5},     {8, &EndOrRestartEvent, 9},
-    {9, &InvertEventFlag, 4},       {11, &BossGauge, 12},           {12, &CustomCall4050, 4},
+    {9, &InvertEventFlag, 4},       {11, &BossGauge, 12},           {12, &CustomCall4050, 4},       {13, &SetNavigationParts, 9},
     {14, &WarpNextStage, 8},        {15, &CustomCall4078, 4},       {17, &SetRandomFlag, 9},
     {18, &ForcePlayAnimation, 11},  {20, &SetEventWordA, 4},        {21, &AddClearCount, 0},
     {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},
     {27, &ReturnMapSelect, 0},      {28, &UnlockAchievement, 4},    {29, &AddTendency, 2},
-    {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {36, &GetRateItemIgnoreMultiplay, 4},
+    {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {34, &MapItemByRegion, 16},
+    {36, &GetRateItemIgnoreMultiplay, 4},
     {40, &LeaveMagicHook, 0},       {16, &SendEventMeddle, 4},      {26, &EnableMessages, 5},
     {37, &UploadArenaRecord<0>, 0},
     {38, &UploadArenaRecord<1>, 0}, {39, &UploadArenaRecord<2>, 0},
@@ -255,6 +334,28 @@ const EmevdInstructionRow kBank2003[] = {
 
 }  // namespace
 }  // namespace systemrows
+
+tl_uint32 NavigationMapIdOf(tl_int32 entityId, tl_int32 playerBlockMapId) {
+  if (entityId < 0) return 0xFFFFFFFFu;
+  const tl_uint32 area = static_cast<tl_uint32>(entityId / 100000 % 100);
+  const tl_uint32 block = static_cast<tl_uint32>(entityId / 10000 % 10);
+  if (area == 99) return static_cast<tl_uint32>(playerBlockMapId);
+  return area << 24 | block << 16;
+}
+
+Vec4 CutscenePlacementFrom(const Vec4& reference, tl_float32 offsetX, tl_float32 offsetY, tl_float32 offsetZ,
+                           tl_int32 angleDegrees) {
+  constexpr tl_float32 kDegree = 0.017453292f;
+  constexpr tl_float32 kTurn = 6.2831855f;
+  const tl_float32 angle = static_cast<tl_float32>(angleDegrees) * kDegree;
+  const tl_float32 c = std::cos(angle), s = std::sin(angle);
+  Vec4 out;
+  out.x = reference.x + offsetX * c + offsetZ * s;
+  out.y = reference.y + offsetY;
+  out.z = reference.z - offsetX * s + offsetZ * c;
+  out.w = angle - kTurn * std::floor(angle / kTurn);
+  return out;
+}
 
 void AppendSystemRows(tl_int32 bank, std::vector<EmevdInstructionRow>& rows) {
   switch (bank) {

@@ -93,6 +93,9 @@ class EventConditionLinks {
     return (void)entityId, (void)animId, (void)out, false;
   }
   virtual bool GetChrRotationAngles(tl_int32 entityId, tl_float32 out[4]) { return (void)entityId, (void)out, false; }
+  // The point placed on the character's ground (its floor surface where its floor's
+  // material says so); the point as given without the character.
+  virtual Vec4 PlaceOnChrGround(tl_int32 entityId, const Vec4& point) { return (void)entityId, point; }
   virtual void SetChrRotationAngles(tl_int32 entityId, const tl_float32 angles[4]) { (void)entityId, (void)angles; }
   // Plays the animation as the character's event animation; false without the character.
   virtual bool PlayChrEventAnimation(tl_int32 entityId, tl_int32 animId) { return (void)entityId, (void)animId, false; }

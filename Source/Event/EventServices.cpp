@@ -5,6 +5,7 @@
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -49,8 +50,8 @@ ZarnEventMan* ServiceMan() {
 }
 
 // Leaving is under way while this flag is on.
-constexpr tl_int32 kLeavingFlag = 4047;
-bool Leaving() { return ZarnEventFlagManImp::GetEventFlagOfStore(kLeavingFlag); }
+constexpr tl_int32 kLeaveUnderWayFlag = 4047;
+bool Leaving() { return ZarnEventFlagManImp::GetEventFlagOfStore(kLeaveUnderWayFlag); }
 
 // The party's leave limit: "OnLeave_Limit" after 5 s.
 constexpr tl_int32 kLeaveLimitEvent = 4046, kLeaveLimitParam = 1;
@@ -165,6 +166,38 @@ void ClearSummonSigns(ZarnEventMan* man) {
   if (man) man->WithdrawOwnSign(false);
 }
 
+tl_int32 FinishEventBodiesOf(tl_int32 chrEntityId) {
+  ZarnEventMan* man = ServiceMan();
+  if (!man || chrEntityId == -1) return -1;
+  for (ZarnEventMan::EventBody& b : man->eventBodies) {
+    if (b.bodyId != -1 && b.chrEntityId == chrEntityId) b.finished = 1;
+  }
+  return chrEntityId;
+}
+
+bool GeneratorReported(tl_int32 generatorId, tl_int32 entityId) {
+  ZarnEventMan* man = ServiceMan();
+  if (!man) return false;
+  const auto bound = man->generatorMessages.find(generatorId);
+  if (bound == man->generatorMessages.end()) return false;
+  man->proxy->StartEventMessage(54, bound->second, entityId, 0);
+  return true;
+}
+
+void InitItemRing(ItemRingEntry (&ring)[kItemRingSize]) {
+  for (tl_int32 i = 0; i < kItemRingSize; ++i) {
+    ring[i].prev = (i + kItemRingSize - 1) % kItemRingSize;
+    ring[i].next = (i + 1) % kItemRingSize;
+    ring[i].value = 0;
+  }
+}
+
+void CutsceneEnded(tl_int32 event, std::intptr_t eventId, std::intptr_t) {
+  ZarnEventMan* man = ServiceMan();
+  if (!man || event != kEventRemoEnded) return;
+  man->proxy->StartEventMessage(12, static_cast<tl_int32>(eventId), kCutsceneEndedParam, 0);
+}
+
 void RequestSaveIfEnabled() {
   GameMan* game = GameMan::GetInstance();
   if (game && game->saveEnabled) game->SaveRequest(1);
@@ -209,7 +242,7 @@ void PartyMemberLeft(tl_int32 member, tl_int32 reason, bool memberSaysLeaving) {
     man->observer->AddTimedHandler(proxy, kLeaveLimitEvent, kLeaveLimitDelay, kLeaveLimitParam, "OnLeave_Limit", true);
   }
   proxy->NotNetMessage_end();
-  ZarnEventFlagManImp::SetEventFlagOfStore(kLeavingFlag, true);
+  ZarnEventFlagManImp::SetEventFlagOfStore(kLeaveUnderWayFlag, true);
   proxy->SetActionButtonLock(1);
   if (EventPlayState* record = proxy->GetStateRecord()) record->flagInitState = 2;
 }

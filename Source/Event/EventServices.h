@@ -2,6 +2,8 @@
 // the event system about the world's completed events.
 #pragma once
 
+#include <cstdint>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
@@ -41,6 +43,38 @@ bool ReportHitPairB(tl_int32 entityId, tl_int32 partId);
 void RecordSignPlacement(const tl_float32 position[3], tl_int32 kind, tl_int32 subKind);
 tl_int32 SignEffectId(tl_int32 kind, tl_int32 subKind);
 void CreateSignEffect(ZarnEventMan* man);
+
+// The character (by its entity id) is done with its event bodies: every body slot whose
+// character it is is marked finished, and the manager's next tick frees them. Answers
+// the entity id (-1 for a character without one: nothing is marked); -1 without the
+// manager and its proxy.
+tl_int32 FinishEventBodiesOf(tl_int32 chrEntityId);
+
+// A generator reported (its id, and the entity id the report names: the character it
+// revived): when a script bound the generator id to a message ("AddGeneEvent"), kind 54
+// fires with that message id and the entity id. False when nothing fired.
+bool GeneratorReported(tl_int32 generatorId, tl_int32 entityId);
+
+// The debug menu's pool of item records: 64 entries of 12 bytes linked in a ring (each
+// entry's previous and next indices).
+struct ItemRingEntry {
+  tl_int32 prev;
+  tl_int32 next;
+  tl_int32 value;
+};
+static_assert(sizeof(ItemRingEntry) == 12);
+constexpr tl_int32 kItemRingSize = 64;
+// Links the entries in a ring (entry i between i - 1 and i + 1, wrapping) with value 0.
+void InitItemRing(ItemRingEntry (&ring)[kItemRingSize]);
+
+// The cutscene-end hook of the event system's cutscene requests (the scripts' "RequestRemo"
+// and "RequestRemoPlus", the event files' cutscene rows): once the cutscene has ended
+// (event kEventRemoEnded) it fires kind 12 with the request's first value as the event id
+// and parameter 100, "cutscene ended", so that a handler the script registered for the pair
+// ("LuaCall") runs. The cutscene's start fires nothing. Nothing without the manager and
+// its proxy.
+constexpr tl_int32 kCutsceneEndedParam = 100;
+void CutsceneEnded(tl_int32 event, std::intptr_t eventId, std::intptr_t value3);
 
 // A save is asked for when saving is enabled.
 void RequestSaveIfEnabled();

@@ -7,15 +7,27 @@
 // side installs its own; tests install fakes. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 
 namespace NS_ZARN {
 
-// The cutscene manager's request (installed by the cutscene manager's module; null: none).
-typedef bool (*EventRemoRequest)(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3,
-                                 tl_int32 chrHandle);
-void SetEventRemoRequest(EventRemoRequest request);
+// The hook a cutscene request hands the cutscene manager: called with event 1 when the
+// cutscene starts and 0 once it has ended, with the request's two values.
+typedef void (*EventRemoHook)(tl_int32 event, std::intptr_t value2, std::intptr_t value3);
+constexpr tl_int32 kEventRemoStarting = 1;
+constexpr tl_int32 kEventRemoEnded = 0;
+// The cutscene manager's requests (installed by the cutscene manager's module; null:
+// none): the plain one, and the one that moves the local player to the hit, position and
+// rotation behind the black screen just before the cutscene starts.
+typedef bool (*EventRemoRequest)(tl_int32 remoId, tl_int32 flags, EventRemoHook hook, tl_int32 value2,
+                                 tl_int32 value3, tl_int32 chrHandle);
+typedef bool (*EventRemoWarpRequest)(const void* hit, const Vec4& position, const Vec4& rotation, tl_int32 remoId,
+                                     tl_int32 flags, EventRemoHook hook, tl_int32 value2, tl_int32 value3,
+                                     tl_int32 chrHandle);
+void SetEventRemoRequest(EventRemoRequest request, EventRemoWarpRequest warpRequest = nullptr);
 
 class EventWorldLinks {
  public:
@@ -85,7 +97,16 @@ class EventWorldLinks {
   // The cutscene request of the cutscene manager (the character's handle, -1: the local
   // player); false when refused or without the manager. The base asks the manager's
   // request function when its module has installed one.
+  // The request carries the event system's cutscene-end hook (`CutsceneEnded`).
   virtual bool RequestRemo(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3, tl_int32 chrHandle);
+  // The same placed at a position and rotation: the local player is moved there on the
+  // hit (null: not moved) behind the black screen before the cutscene starts.
+  virtual bool RequestRemoAt(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3, tl_int32 chrHandle,
+                             const void* hit, const Vec4& position, const Vec4& rotation);
+  // A map hit of the block with the map id (its first), the hit the character stands on;
+  // null without one.
+  virtual const void* FindBlockHit(tl_uint32 mapId) { return (void)mapId, nullptr; }
+  virtual const void* GetChrFloorHit(tl_int32 entityId) { return (void)entityId, nullptr; }
 
   // ---- sounds: a cue of the type (0..11, the letter's place in "acfopsmvxbgy") and id at
   // the position; its handle (0: none made). EventManLinks asks after it and stops it.
@@ -179,6 +200,34 @@ class EventWorldLinks {
   virtual void SetBonfireRequest(tl_int32 which, tl_int32 value) { (void)which, (void)value; }
   // Queues the achievement's unlock on the platform's trophy manager.
   virtual void RequestUnlockTrophy(tl_int32 index) { (void)index; }
+
+  // ---- what the event files' rows ask beyond the script methods
+  // The file prefetch step's request of the number (nothing when it is queued or served).
+  virtual void RequestPrefetch(tl_int32 number) { (void)number; }
+  // Mode 0 sets, 1 clears, 2 toggles the mask on every node bank of the entity id in the
+  // navigation parts of the block with the map id; false without that block's navigation
+  // or when a part refused.
+  virtual bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode) {
+    return (void)mapId, (void)entityId, (void)mask, (void)mode, false;
+  }
+  // The name of the player character (10000 the local player, 10001 onward the network
+  // players) into the message tag row; false for another id or a missing player.
+  virtual bool SetPlayerNameTag(tl_int32 entityId, tl_int32 tagRow) { return (void)entityId, (void)tagRow, false; }
+  // The enabled bit of every map sound point with the id: the number switched.
+  virtual tl_int32 SetSoundPointsEnabled(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
+  // The second switch (the display-source bit) of every map hit with the id: the number
+  // switched.
+  virtual tl_int32 SetMapHitsSecondSwitch(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
+
+  // The item lot dropped at a place with a Y rotation (radians): each item marked with the
+  // marker flag and lying on the map collision part of the ground entity id (none for 0
+  // or below).
+  virtual void DropLotAt(tl_int32 lotId, const Vec4& position, tl_float32 yaw, tl_int32 markerFlag,
+                         tl_int32 groundEntityId) {
+    (void)lotId, (void)position, (void)yaw, (void)markerFlag, (void)groundEntityId;
+  }
+  // The bonfire of the id put into the online bonfire database (made when absent).
+  virtual void PutOnlineBonfire(tl_int32 entityId) { (void)entityId; }
 
   // The installed links (a base instance until Set gives others; null restores it).
   static EventWorldLinks& Get();

@@ -285,6 +285,14 @@ void ZarnEventMan::DeleteEventBodies(tl_int32 mapId) {
   }
 }
 
+void ZarnEventMan::DeleteFinishedEventBodies() {
+  for (EventBody& b : eventBodies) {
+    if (b.bodyId == -1 || !b.finished) continue;
+    if (b.body) TLDelete(b.body);
+    b = EventBody();
+  }
+}
+
 bool ZarnEventMan::AddWatchPair(tl_int32 eventId, tl_int32 handle) {
   if (handle == -1) return false;
   for (WatchPair& pair : watchPairs) {
@@ -371,6 +379,7 @@ void EventManTick(ZarnEventMan* man, tl_float32 dt) {
   ZarnEventMan::UpdateSimpleTalks(man->simpleTalks, dt);
   ZarnEventMan::ItemReport& item = man->itemReport;
   if (item.set) item = ZarnEventMan::ItemReport();  // the flag goes with the rest
+  man->DeleteFinishedEventBodies();
   item.set = 0;
   man->movieFlag = 0;
   if (man->tutorialPauseHold > 0.0f) {

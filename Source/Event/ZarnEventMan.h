@@ -170,6 +170,9 @@ class ZarnEventMan {
     tl_int32 damage = 0;
     tl_float32 scales[2] = {1.0f, 1.0f};
     tl_uint8 flags[3] = {};
+    // Set when its character is done with it (FinishEventBodiesOf); the manager's tick
+    // then frees the slot.
+    tl_uint8 finished = 0;
   };
   EventBody eventBodies[kEventBodyCount];
   // The last slot whose body id and character both match, or null.
@@ -180,6 +183,8 @@ class ZarnEventMan {
   // Frees every body of the map id; with mapId kAllMaps every body.
   static constexpr tl_int32 kAllMaps = 0x7FFFFFFF;
   void DeleteEventBodies(tl_int32 mapId);
+  // Frees every occupied slot whose body is finished.
+  void DeleteFinishedEventBodies();
   // Hands the body to the first free slot (body id = its event id, character = its
   // owner); false, with the body freed, when all 40 are taken.
   bool AddScriptEventBody(::NS_ZARN::EventBody* body, tl_int32 mapId);

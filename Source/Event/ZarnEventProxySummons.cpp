@@ -209,7 +209,8 @@ void ZarnEventProxy::CreateHeroBloodStain(int playerNo) {
   if (!chr.exists) return;
   tl_float32 angles[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   world.GetChrRotationAngles(entity, angles);
-  online.PlaceHeroStain(chr.position, angles);
+  // The stain lies on the ground under the player.
+  online.PlaceHeroStain(world.PlaceOnChrGround(entity, chr.position), angles);
 }
 
 bool ZarnEventProxy::ParamInitialize() {

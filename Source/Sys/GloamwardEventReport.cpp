@@ -10,7 +10,8 @@
 // which it took them; and the action rows (banks 2000 and above) that ran, each (bank, index, event) once with
 // the frame it first ran and how often: a flag row with its flags' states right after it
 // (at most 32), a character row with its character's position right after it and at the
-// end of the frame after (a warp takes effect in the character's own update).
+// end of the frame after (a warp takes effect in the character's own update), a prefetch
+// row with its number and whether the prefetch step has served it by the end.
 // Registered before the program entry; only the program links it.
 #include <map>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/PrefetchFileStep.h"
 
 namespace NS_ZARN {
 
@@ -69,6 +71,8 @@ struct ActionRow {
   Vec4 position = {0, 0, 0, 1};
   bool settled = false;
   Vec4 settledPosition = {0, 0, 0, 1};
+  // The number a prefetch row asked for (-1: not one).
+  tl_int32 prefetch = -1;
 };
 std::vector<ActionRow> g_actionRows;
 long g_lastFrame = -1;
@@ -92,6 +96,7 @@ void NoteActionRow(const ZarnEmkEventIns& ins, tl_int32 bank, tl_int32 index, co
       row.flags.push_back(ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(id)));
     }
   }
+  if (bank == 2000 && index == 4 && size >= 4) row.prefetch = EmevdArgI32(args, 0);
   if (bank == 2004 && size >= 4) {
     row.chr = ins.ResolveEntity(EmevdArgI32(args, 0));
     const EventConditionLinks::Chr chr = EventConditionLinks::Get().GetChr(row.chr);
@@ -243,6 +248,11 @@ void WriteEvents(ReportWriter& out) {
     for (bool on : row.flags) out.Boolean(nullptr, on);
     out.EndArray();
     out.Integer("chr", row.chr);
+    if (row.prefetch >= 0) {
+      const PrefetchFileStep* prefetch = PrefetchFileStep::GetCurrent();
+      out.Integer("prefetch", row.prefetch);
+      out.Boolean("prefetch_served", prefetch && prefetch->HasServed(row.prefetch));
+    }
     out.BeginArray("position");
     for (tl_float32 v : {row.position.x, row.position.y, row.position.z}) out.Number(nullptr, v);
     out.EndArray();

@@ -149,22 +149,26 @@ void WriteWorldBlocks(ReportWriter& out, const WorldNvmManImpl& man) {
     out.Integer("dynamic_gates", gates);
     out.Integer("edges", g ? g->GetEdgeCount() : 0);
     // The node banks of its parts (the doors' nodes): entity id, triangle count and how
-    // many of them carry the door bit (set while the door is closed).
+    // many of them carry the door bit (set while the door is closed) and the blocked bit
+    // (set by the event files by the bank's entity id).
     out.BeginArray("node_banks");
     for (tl_int32 k = 0; k < b->GetMeshPartCount(); ++k) {
       const NaviMeshParts* m = b->GetMeshPart(k);
       NvmBank bank;
       for (tl_uint32 n = 0; m && m->GetMesh().ReadBank(n, &bank); ++n) {
-        tl_int32 door = 0;
+        tl_int32 door = 0, blocked = 0;
         for (tl_int32 t = 0; t < bank.numNode; ++t) {
           tl_uint32 flags = 0;
-          if (m->GetNodeFlags(m->GetMesh().GetBankNode(bank, t), &flags) && (flags & NvmFlag::kDoor)) ++door;
+          if (!m->GetNodeFlags(m->GetMesh().GetBankNode(bank, t), &flags)) continue;
+          if (flags & NvmFlag::kDoor) ++door;
+          if (flags & NvmFlag::kBlocked) ++blocked;
         }
         out.BeginObject(nullptr);
         out.Text("part", Narrow(m->GetName()));
         out.Integer("entity", bank.entityId);
         out.Integer("nodes", bank.numNode);
         out.Integer("door_nodes", door);
+        out.Integer("blocked_nodes", blocked);
         out.EndObject();
       }
     }

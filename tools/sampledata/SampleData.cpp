@@ -34,6 +34,7 @@
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
+#include "tools/sampledata/SampleEventRows.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/reswrite/ResWriter.h"
@@ -3297,7 +3298,8 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   for (const Script& script : kScripts) {
     gwtools::EmevdFileDesc desc;
     std::string message;
-    if (!gwtools::AssembleEmevd(script.text, &desc, &message)) return Fail(error, "the sample event files: " + message);
+    const std::string text = std::string(script.text) + (script.stem == std::u16string(u"m10_00_00_00") ? gwtools::SampleBlockEventRows() : "");
+    if (!gwtools::AssembleEmevd(text, &desc, &message)) return Fail(error, "the sample event files: " + message);
     for (const auto& [suffix, bytes] : {std::pair<const char16_t*, std::vector<std::uint8_t>>{u".emevd", gwtools::WriteEmevd(desc)},
                                         {u".emeld", gwtools::WriteEmeld(desc)}}) {
       std::string dcx;

@@ -134,6 +134,14 @@ class WorldConditionLinks : public EventConditionLinks {
     return true;
   }
 
+  Vec4 PlaceOnChrGround(tl_int32 entityId, const Vec4& point) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return point;
+    const tl_float32 in[4] = {point.x, point.y, point.z, point.w};
+    tl_float32 out[4];
+    chr->AdjustPointToFloorSurface(in, out);
+    return {out[0], out[1], out[2], out[3]};
+  }
   bool GetChrRotationAngles(tl_int32 entityId, tl_float32 out[4]) override {
     ChrIns* chr = FindChrInsByEntityId(entityId);
     ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;

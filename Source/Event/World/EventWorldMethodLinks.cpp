@@ -12,9 +12,11 @@
 #include "Source/Game/Field/ItemLot.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldSfxMan.h"
+#include "Source/Game/Field/WorldSoundMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
@@ -25,7 +27,9 @@
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Game/Rule/AttackRules.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Navi/WorldNvmMan.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/PrefetchFileStep.h"
 #include "Source/User/ZarnTrophyMan.h"
 
 namespace NS_ZARN {
@@ -269,6 +273,68 @@ class WorldMethodLinks : public EventWorldLinks {
     const tl_int32 handle = lights->FindHandleByEntityId(entityId);
     if (handle == kNoFeatureHandle) return false;
     return on ? lights->EnableByHandle(handle) : lights->DisableByHandle(handle);
+  }
+
+  // ---- the event files' rows
+  void RequestPrefetch(tl_int32 number) override { PrefetchFileStep::RequestPrefetch(number); }
+  bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode) override {
+    WorldNvmManImpl* navigation = WorldNvmManImpl::GetInstance();
+    return navigation && navigation->SetNodeFlagsByEntityId(mapId, entityId, mask, mode);
+  }
+  bool SetPlayerNameTag(tl_int32 entityId, tl_int32 tagRow) override {
+    return NS_ZARN::SetPlayerNameTag(entityId, tagRow);
+  }
+  tl_int32 SetSoundPointsEnabled(tl_int32 entityId, bool on) override {
+    WorldSoundManImp* sounds = WorldSoundManImp::GetInstance();
+    if (!sounds || entityId < 0) return 0;
+    const tl_int32 handle = sounds->FindHandleByEntityId(entityId);
+    if (handle == kNoFeatureHandle) return 0;
+    return (on ? sounds->EnableByHandle(handle) : sounds->DisableByHandle(handle)) ? 1 : 0;
+  }
+  tl_int32 SetMapHitsSecondSwitch(tl_int32 entityId, bool on) override {
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    if (!hits || entityId < 0) return 0;
+    std::vector<tl_int32> handles;
+    hits->CollectHandlesByEntityId(entityId, handles);
+    tl_int32 n = 0;
+    for (tl_int32 handle : handles) {
+      if (HitIns* hit = hits->GetInsByHandle(handle)) {
+        hit->SetDispSource(on);
+        ++n;
+      }
+    }
+    return n;
+  }
+  void DropLotAt(tl_int32 lotId, const Vec4& position, tl_float32 yaw, tl_int32 markerFlag,
+                 tl_int32 groundEntityId) override {
+    MapItemManImpl* items = MapItemManImpl::GetInstance();
+    if (!items) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    items->SpawnLotAtPosition(lotId, at, yaw, markerFlag, groundEntityId);
+  }
+  // The bonfire's item of the online bonfire database, made when absent (its spot points'
+  // read makes it).
+  void PutOnlineBonfire(tl_int32 entityId) override {
+    ZarnNetBonfireDb* bonfires = ZarnNetBonfireDb::Find();
+    if (!bonfires || entityId < 0) return;
+    tl_int32 base = 0, additional = 0;
+    bonfires->GetSpotPoints(entityId, &base, &additional);
+  }
+  // The first map hit of the block with the map id.
+  const void* FindBlockHit(tl_uint32 mapId) override {
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    if (!hits) return nullptr;
+    for (tl_int32 slot = 0; slot < hits->GetBlockCount(); ++slot) {
+      WorldBlockHit* block = hits->GetBlockPart(slot);
+      const WorldBlockInfo* info = block ? block->GetBlockInfo() : nullptr;
+      if (info && info->GetMapId() == mapId && block->GetInsCount() > 0) return block->GetIns(0);
+    }
+    return nullptr;
+  }
+  // The map hit the character stands on.
+  const void* GetChrFloorHit(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? chr->floorHit : nullptr;
   }
 
   // ---- generators, the session and the bonus rows

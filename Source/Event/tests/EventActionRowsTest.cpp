@@ -8,16 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "Source/Event/EmevdActionRows.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmevdInstructions.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventScriptFakes.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -63,6 +67,11 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
 
   // ---- placement
   bool GetMapPoint(tl_int32 id, Vec4* position, Vec4* rotation) override {
+    if (id == 1000510) {  // the region's point, turned 90 degrees
+      *position = {1.0f, 0.5f, 2.0f, 1.0f};
+      *rotation = {0.0f, 90.0f, 0.0f, 0.0f};
+      return true;
+    }
     if (id != 1000520) return false;
     *position = {7.0f, 0.0f, -3.0f, 1.0f};
     *rotation = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -110,6 +119,57 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   void CastBehavior(tl_int32 caster, tl_int32 behavior, const Vec4&, const Vec4&, tl_int32, tl_int32 magic) override {
     casts.push_back({caster, behavior, magic});
   }
+
+  // ---- cutscenes placed at a point or a character, and the files' world rows
+  bool RequestRemoAt(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3, tl_int32 chrHandle,
+                     const void* hit, const Vec4& position, const Vec4& rotation) override {
+    cutscenes.push_back({remoId, flags, chrHandle, hit, position, rotation});
+    return EventWorldLinks::RequestRemoAt(remoId, flags, value2, value3, chrHandle, hit, position, rotation);
+  }
+  const void* FindBlockHit(tl_uint32 mapId) override { return mapId == 0x0A010000u ? &blockHit : nullptr; }
+  const void* GetChrFloorHit(tl_int32 id) override { return id == 1000200 ? &floorHit : nullptr; }
+  void RequestPrefetch(tl_int32 number) override { prefetches.push_back(number); }
+  void KillChr(tl_int32 id, bool setMoveStates, bool drop, bool reward, bool record) override {
+    kills.push_back({id, setMoveStates, drop, reward, record});
+  }
+  std::vector<std::vector<tl_int32>> kills;  // id, move states, drop, reward, record
+  void DropLotAt(tl_int32 lot, const Vec4& at, tl_float32 yaw, tl_int32 flag, tl_int32 ground) override {
+    drops.push_back({lot, at, yaw, flag, ground});
+  }
+  struct Drop {
+    tl_int32 lot;
+    Vec4 at;
+    tl_float32 yaw;
+    tl_int32 flag, ground;
+  };
+  std::vector<Drop> drops;
+  void PutOnlineBonfire(tl_int32 id) override { onlineBonfires.push_back(id); }
+  bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode) override {
+    navigation.push_back({static_cast<tl_int64>(mapId), entityId, static_cast<tl_int64>(mask), mode});
+    return true;
+  }
+  bool SetPlayerNameTag(tl_int32 id, tl_int32 row) override {
+    nameTags.push_back({id, row});
+    return true;
+  }
+  tl_int32 SetSoundPointsEnabled(tl_int32 id, bool on) override {
+    soundPoints.push_back({id, on ? 1 : 0});
+    return 1;
+  }
+  tl_int32 SetMapHitsSecondSwitch(tl_int32 id, bool on) override {
+    hitSwitches.push_back({id, on ? 1 : 0});
+    return 1;
+  }
+  struct Cutscene {
+    tl_int32 remoId, flags, chrHandle;
+    const void* hit;
+    Vec4 position, rotation;
+  };
+  std::vector<Cutscene> cutscenes;
+  int blockHit = 0, floorHit = 0;
+  std::vector<tl_int32> prefetches, onlineBonfires;
+  std::vector<std::vector<tl_int64>> navigation;  // map id, entity, mask, mode
+  std::vector<std::pair<tl_int32, tl_int32>> nameTags, soundPoints, hitSwitches;
 
   struct Request {
     tl_int32 chr, slot;
@@ -439,6 +499,228 @@ TEST_F(EventActionRowsTest, ItemRemovalTakesTheKindsCategoryForTheLocalPlayerOnl
   other->GetEntityIdProxy().id = 10005;  // another player's instance (the local one is slot 0)
   list.Update(0.033f);
   EXPECT_EQ(3, (world.units[{0x40000000u, 380}]));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The cutscene manager as the event system sees it: the requests it was handed, with
+// their hooks and values, and whether it takes them.
+struct FakeRemoMan {
+  struct Request {
+    tl_int32 remoId;
+    EventRemoHook hook;
+    tl_int32 value2, value3, chrHandle;
+    bool placed;
+  };
+  static std::vector<Request> requests;
+  static bool RequestPlain(tl_int32 remoId, tl_int32, EventRemoHook hook, tl_int32 value2, tl_int32 value3,
+                           tl_int32 chrHandle) {
+    requests.push_back({remoId, hook, value2, value3, chrHandle, false});
+    return true;
+  }
+  static bool RequestPlaced(const void*, const Vec4&, const Vec4&, tl_int32 remoId, tl_int32, EventRemoHook hook,
+                            tl_int32 value2, tl_int32 value3, tl_int32 chrHandle) {
+    requests.push_back({remoId, hook, value2, value3, chrHandle, true});
+    return true;
+  }
+  FakeRemoMan() {
+    requests.clear();
+    SetEventRemoRequest(&RequestPlain, &RequestPlaced);
+  }
+  ~FakeRemoMan() { SetEventRemoRequest(nullptr, nullptr); }
+};
+std::vector<FakeRemoMan::Request> FakeRemoMan::requests;
+
+// The player stands in block 10_1.
+struct PlayerInBlock : EventFileLinks {
+  PlayerInBlock() { EventFileLinks::Set(this); }
+  ~PlayerInBlock() override { EventFileLinks::Set(nullptr); }
+  tl_int32 GetPlayerBlockMapId() override { return 0x0A010000; }
+};
+
+TEST_F(EventActionRowsTest, CutsceneRowsPlaceTheirCutsceneAtThePointOrBesideTheReferenceAndWait) {
+  FakeRemoMan remo;
+  struct Case {
+    const char* row;
+    bool requested;
+    tl_int32 chrHandle;
+    bool blockHit, floorHit;
+    Vec4 position;
+    tl_float32 yaw;
+  };
+  const Case kCases[] = {
+      // At map point 1000520 (7, 0, -3) of block 10_1: its hit; of block 10_0, no hit.
+      {"2002[2] remo=100010 value=3 point=1000520 area=10 block=1", true, -1, true, false, {7, 0, -3, 1}, 0.0f},
+      {"2002[2] remo=100010 value=3 point=1000520 area=10 block=0", true, -1, false, false, {7, 0, -3, 1}, 0.0f},
+      {"2002[2] remo=100010 value=3 point=1000599 area=10 block=1", false, 0, false, false, {}, 0.0f},
+      {"2002[4] remo=100011 value=0 point=1000520 area=10 block=1 chr=1000201", true, 1000201, true, false,
+       {7, 0, -3, 1}, 0.0f},
+      // Beside 1000200 (standing at the origin): offset (1, 0.5, 2) turned by 90 degrees.
+      {"2002[5] remo=100012 value=0 x=1 z=2 angle=90 y=0.5 chr=1000200", true, 1000200, false, true,
+       {2, 0.5f, -1, 1}, 1.5707964f},
+      // -90 degrees is three quarters of a turn.
+      {"2002[5] remo=100012 value=0 x=0 z=0 angle=-90 y=0 chr=1000200", true, 1000200, false, true,
+       {0, 0, 0, 1}, 4.712389f},
+      {"2002[5] remo=100012 value=0 x=0 z=0 angle=0 y=0 chr=1000299", false, 0, false, false, {}, 0.0f},
+      {"2002[5] remo=100012 value=0 x=0 z=0 angle=0 y=0 chr=-1", false, 0, false, false, {}, 0.0f},
+  };
+  tl_uint32 id = 11000000;
+  for (const Case& c : kCases) {
+    world.cutscenes.clear();
+    ZarnEmkEventIns* ins = Start("event " + std::to_string(id) + "\n" + c.row + "\n2003[2] flag=11000300 on=1\n", id);
+    ASSERT_NE(nullptr, ins) << c.row;
+    ++id;
+    list.Update(0.033f);
+    ASSERT_EQ(c.requested ? 1u : 0u, world.cutscenes.size()) << c.row;
+    // Requested or not, the row waits until no cutscene plays (none does here) and goes on.
+    EXPECT_TRUE(Flag(11000300)) << c.row;
+    ZarnEventFlagManImp::SetEventFlagOfStore(11000300, false);
+    if (!c.requested) continue;
+    const RecordingWorld::Cutscene& got = world.cutscenes[0];
+    EXPECT_EQ(c.chrHandle, got.chrHandle) << c.row;
+    EXPECT_EQ(c.blockHit ? static_cast<const void*>(&world.blockHit) : c.floorHit ? &world.floorHit : nullptr, got.hit)
+        << c.row;
+    EXPECT_NEAR(c.position.x, got.position.x, 1e-5f) << c.row;
+    EXPECT_NEAR(c.position.y, got.position.y, 1e-5f) << c.row;
+    EXPECT_NEAR(c.position.z, got.position.z, 1e-5f) << c.row;
+    EXPECT_NEAR(c.yaw, got.rotation.y, 1e-5f) << c.row;
+    // The placed request carries the event system's cutscene-end hook.
+    ASSERT_FALSE(FakeRemoMan::requests.empty());
+    EXPECT_TRUE(FakeRemoMan::requests.back().placed);
+    EXPECT_EQ(&CutsceneEnded, FakeRemoMan::requests.back().hook) << c.row;
+  }
+}
+
+TEST_F(EventActionRowsTest, TheCutsceneEndHookFiresCutsceneEndedForTheRequestsEventId) {
+  FakeRemoMan remo;
+  RunLua(proxy,
+         "ended = 0\n"
+         "function OnCutsceneEnded(p, param) ended = ended + 1 end\n"
+         "proxy:LuaCall(11000310, 100, 'OnCutsceneEnded', false)\n");
+  ASSERT_EQ("true", EvalLua(proxy, "proxy:RequestRemo(100010, 0, 11000310, 0)"));
+  ASSERT_EQ(1u, FakeRemoMan::requests.size());
+  const FakeRemoMan::Request r = FakeRemoMan::requests[0];
+  EXPECT_EQ(11000310, r.value2);
+  ASSERT_EQ(&CutsceneEnded, r.hook);
+  // The cutscene's start fires nothing; its end fires (kind 12, 11000310, 100) once.
+  r.hook(kEventRemoStarting, r.value2, r.value3);
+  EXPECT_EQ("0", LuaGlobal(proxy, "ended"));
+  r.hook(kEventRemoEnded, r.value2, r.value3);
+  EXPECT_EQ("1", LuaGlobal(proxy, "ended"));
+  // The event files' rows hand the same hook.
+  Start("event 11000000\n2002[1] remo=100020 value=0\n");
+  list.Update(0.033f);
+  ASSERT_EQ(2u, FakeRemoMan::requests.size());
+  EXPECT_EQ(&CutsceneEnded, FakeRemoMan::requests[1].hook);
+  EXPECT_EQ(-1, FakeRemoMan::requests[1].value2);
+  // Without the manager's proxy the hook fires nothing.
+  man().proxy = nullptr;
+  r.hook(kEventRemoEnded, r.value2, r.value3);
+  man().proxy = &proxy;
+  EXPECT_EQ("1", LuaGlobal(proxy, "ended"));
+}
+
+TEST_F(EventActionRowsTest, PrefetchNavigationNameTagSoundPointHitSwitchAndOnlineBonfireRows) {
+  PlayerInBlock player;
+  Start("event 11000000\n"
+        "2000[4] id=7\n"
+        "2003[13] entity=1000101 value=536870912 switch=0\n"  // block 10_0
+        "2003[13] entity=1210101 value=4 switch=2\n"           // block 12_1
+        "2003[13] entity=9900101 value=8 switch=1\n"           // area 99: the player's block
+        "2003[13] entity=-5 value=8 switch=1\n"                // no block: nothing
+        "2007[5] player=10000\n"
+        "2007[8] player=10001\n"
+        "2010[3] point=10000 on=1\n"
+        "2010[3] point=1000700 on=0\n"
+        "2011[2] hit=1000300 on=1\n"
+        "2009[3] event=11000320 param=1000900 first=1 second=2 value=30\n"
+        "2000[4] id=8 size=2\n");  // short: nothing
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<tl_int32>{7}), world.prefetches);
+  EXPECT_EQ((std::vector<std::vector<tl_int64>>{{0x0A000000, 1000101, 0x20000000, 0},
+                                                 {0x0C010000, 1210101, 4, 2},
+                                                 {0x0A010000, 9900101, 8, 1}}),
+            world.navigation);
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{10000, 326}, {10001, 329}}), world.nameTags);
+  // 10000 in the sound row stands for the instance's player (the local player here).
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{10000, 1}, {1000700, 0}}), world.soundPoints);
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{1000300, 1}}), world.hitSwitches);
+  // Value 30 goes to the online bonfire database and registers no bonfire condition; the
+  // event id is recorded for the map all the same.
+  EXPECT_EQ((std::vector<tl_int32>{1000900}), world.onlineBonfires);
+  EXPECT_EQ((std::vector<tl_int32>{11000320}), man().mapEvents[kMap]);
+}
+
+// Regions of the observer made from records that carry only their entity id.
+struct RowRegionRecord {
+  tl_int32 entityId;
+};
+struct RowRegion {
+  int unused = 0;
+};
+const EventRegionHooks kRowRegionHooks = {
+    [](const MapPointParam* r, tl_int32* id, tl_int32* shape) {
+      *id = reinterpret_cast<const RowRegionRecord*>(r)->entityId;
+      *shape = 2;
+      return true;
+    },
+    [](tl_int32) { return reinterpret_cast<ZarnRegion*>(new RowRegion); },
+    [](ZarnRegion*, MapPointParam*, tl_int32) { return true; },
+    [](ZarnRegion* region) { delete reinterpret_cast<RowRegion*>(region); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// The lot is dropped at a region of the observer only: at its map point's place with its
+// Y rotation in radians, marked with the third value on the ground of the fourth.
+TEST_F(EventActionRowsTest, TheMapItemRowDropsTheLotAtARegionOfTheObserver) {
+  SetEventRegionHooks(&kRowRegionHooks);
+  EventObserver* own = man().observer;
+  ZarnEventObserver* observer = CreateZarnEventObserver();
+  man().observer = observer;
+  RowRegionRecord region{1000510}, unpointed{1000511};
+  ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(&region), 0));
+  ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(&unpointed), 0));
+  Start("event 11000000\n"
+        "2003[34] lot=1000 region=1000510 flag=11000340 ground=1000300\n"
+        "2003[34] lot=1001 region=1000520 flag=11000341 ground=-1\n"   // a point, not a region
+        "2003[34] lot=1002 region=1000511 flag=11000342 ground=-1\n"   // a region without its point
+        "2003[34] lot=1003 region=1000510 flag=11000343 size=12\n");  // short: nothing
+  list.Update(0.033f);
+  ASSERT_EQ(1u, world.drops.size());
+  const RecordingWorld::Drop& d = world.drops[0];
+  EXPECT_EQ(1000, d.lot);
+  EXPECT_EQ(11000340, d.flag);
+  EXPECT_EQ(1000300, d.ground);
+  EXPECT_FLOAT_EQ(1.0f, d.at.x);
+  EXPECT_FLOAT_EQ(0.5f, d.at.y);
+  EXPECT_FLOAT_EQ(2.0f, d.at.z);
+  EXPECT_NEAR(1.5707964f, d.yaw, 1e-5f);
+  man().observer = own;
+  DestroyZarnEventObserver(observer);
+  SetEventRegionHooks(nullptr);
+}
+
+// The opening death kills with the move states (death kind 8, state 2) and all three
+// follow-ups; its character word is taken as written (10000 is the local player itself).
+TEST_F(EventActionRowsTest, TheOpeningDeathRowKillsWithItsDeathKindAndEveryFollowUp) {
+  Start("event 11000000\n"
+        "2004[37] chr=1000200\n"
+        "2004[37] chr=1000299\n"  // no such character: nothing
+        "2004[37] chr=1000201 size=2\n");  // short: nothing
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{1000200, 1, 1, 1, 1}}), world.kills);
+}
+
+TEST(EventRowPlacementTest, NavigationBlocksComeFromTheEntityIdsDigits) {
+  EXPECT_EQ(0x0A000000u, NavigationMapIdOf(1000101, -1));
+  EXPECT_EQ(0x12010000u, NavigationMapIdOf(1810000, -1));
+  EXPECT_EQ(0x0A010000u, NavigationMapIdOf(9900000, 0x0A010000));
+  EXPECT_EQ(0xFFFFFFFFu, NavigationMapIdOf(9900000, -1));
+  EXPECT_EQ(0xFFFFFFFFu, NavigationMapIdOf(-1, 0x0A010000));
 }
 
 }  // namespace

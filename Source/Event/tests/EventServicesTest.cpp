@@ -214,3 +214,84 @@ TEST(EventServicesTest, RandomPicksTestForAnEmptyList) {
 
 }  // namespace
 }  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+std::vector<std::vector<tl_int32>> g_servicesFired;
+void NoteServiceFired(tl_int32 kind, tl_int32 p1, tl_int32 p2, tl_int32 p3, tl_int32) { g_servicesFired.push_back({kind, p1, p2, p3}); }
+
+// A character done with its event bodies marks only its own; the tick frees them, and a
+// character without an entity id marks nothing.
+TEST(EventServicesTest, FinishedEventBodiesGoAtTheNextTick) {
+  EXPECT_EQ(-1, NS_ZARN::FinishEventBodiesOf(1000200)) << "no manager";
+  ServiceScope s;
+  NS_ZARN::ZarnEventMan& man = s.man();
+  struct Body {
+    tl_int32 bodyId, chr;
+  };
+  const Body kBodies[] = {{1, 1000200}, {2, 1000201}, {3, 1000200}, {4, -1}};
+  for (const Body& b : kBodies) ASSERT_NE(nullptr, man.AddEventBody(b.bodyId, b.chr, 100, 0x0A000000));
+  struct Case {
+    tl_int32 chr, answer;
+    std::vector<tl_int32> left;  // body ids still held after the tick
+  };
+  const Case kCases[] = {
+      {-1, -1, {1, 2, 3, 4}},
+      {1000299, 1000299, {1, 2, 3, 4}},
+      {1000200, 1000200, {2, 4}},
+      {1000201, 1000201, {4}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.answer, NS_ZARN::FinishEventBodiesOf(c.chr)) << c.chr;
+    NS_ZARN::EventManTick(&man, 0.033f);
+    std::vector<tl_int32> left;
+    for (const auto& slot : man.eventBodies) {
+      if (slot.bodyId != -1) left.push_back(slot.bodyId);
+    }
+    EXPECT_EQ(c.left, left) << c.chr;
+  }
+  // A freed slot takes a new body that is not finished.
+  ASSERT_NE(nullptr, man.AddEventBody(5, 1000200, 100, 0x0A000000));
+  NS_ZARN::EventManTick(&man, 0.033f);
+  EXPECT_NE(nullptr, man.FindEventBody(5, 1000200));
+}
+
+// A generator's report fires kind 54 with the message the scripts bound to it (the first
+// binding of an id stays) and the generator's entity id; an unbound generator fires nothing.
+TEST(EventServicesTest, AGeneratorsReportFiresItsBoundMessage) {
+  EXPECT_FALSE(NS_ZARN::GeneratorReported(7, 1000400)) << "no manager";
+  ServiceScope s;
+  g_servicesFired.clear();
+  NS_ZARN::ZarnEventProxy::SetFiredMessageListener(&NoteServiceFired);
+  RunLua(s.proxy, "proxy:AddGeneEvent(7, 11000330)\nproxy:AddGeneEvent(7, 11000331)\nproxy:AddGeneEvent(8, 11000332)");
+  EXPECT_TRUE(NS_ZARN::GeneratorReported(7, 1000400));
+  EXPECT_FALSE(NS_ZARN::GeneratorReported(9, 1000401));
+  EXPECT_TRUE(NS_ZARN::GeneratorReported(8, 1000402));
+  NS_ZARN::ZarnEventProxy::SetFiredMessageListener(nullptr);
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{54, 11000330, 1000400, 0}, {54, 11000332, 1000402, 0}}), g_servicesFired);
+}
+
+TEST(EventServicesTest, TheItemRingLinksEveryEntryBothWays) {
+  NS_ZARN::ItemRingEntry ring[NS_ZARN::kItemRingSize];
+  for (auto& e : ring) e = {-7, -7, -7};
+  NS_ZARN::InitItemRing(ring);
+  EXPECT_EQ(63, ring[0].prev);
+  EXPECT_EQ(1, ring[0].next);
+  EXPECT_EQ(62, ring[63].prev);
+  EXPECT_EQ(0, ring[63].next);
+  // Walking forward visits every entry once before coming back.
+  std::vector<bool> seen(NS_ZARN::kItemRingSize, false);
+  tl_int32 at = 0;
+  for (tl_int32 n = 0; n < NS_ZARN::kItemRingSize; ++n) {
+    EXPECT_FALSE(seen[at]) << at;
+    seen[at] = true;
+    EXPECT_EQ(at, ring[ring[at].next].prev);
+    EXPECT_EQ(0, ring[at].value);
+    at = ring[at].next;
+  }
+  EXPECT_EQ(0, at);
+}
+
+}  // namespace
+}  // namespace eventtest

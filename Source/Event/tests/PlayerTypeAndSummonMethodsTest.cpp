@@ -65,6 +65,8 @@ class TypesWorld : public NS_ZARN::EventConditionLinks,
     out[0] = 0.0f, out[1] = 1.25f, out[2] = 0.0f, out[3] = 0.0f;
     return true;
   }
+  // Player 10002 stands above a floor whose surface lies at -0.5.
+  Vec4 PlaceOnChrGround(tl_int32 id, const Vec4& p) override { return id == 10002 ? Vec4{p.x, -0.5f, p.z, 1} : p; }
   tl_int32 GetCurrentMapId() override { return 0x0A000100; }
   bool GetChrMiniBlock(tl_int32 id, tl_int32* number) override {
     if (!GetChr(id).exists) return false;
@@ -415,7 +417,10 @@ TEST_F(PlayerTypeAndSummonMethodsTest, BloodstainsOfADeathAndTheEventManagerTest
   Eval("proxy:CreateHeroBloodStain(9)");
   ASSERT_EQ(2u, online.heroStains.size());
   EXPECT_EQ(7.0f, online.heroStains[0].x);
+  EXPECT_EQ(-0.5f, online.heroStains[0].y) << "the stain lies on the ground";
+  EXPECT_EQ(9.0f, online.heroStains[0].z);
   EXPECT_EQ(1.0f, online.heroStains[1].x);
+  EXPECT_EQ(2.0f, online.heroStains[1].y);
   EXPECT_EQ("false", Eval("proxy:InvalidMyHeroBloodMarkInfo()"));
   EXPECT_EQ("0", Eval("proxy:GetMyBloodBlockId()"));
   EXPECT_EQ("false", Eval("proxy:IsRankingData(1)"));

@@ -116,3 +116,12 @@ SAMPLE_ITEM_LIST_HERB_COUNT = 2
 SAMPLE_ITEM_LIST_RING = 1357
 -- The inventory's category word of rings.
 SAMPLE_RING_CATEGORY = 0x20000000
+
+-- The first block's event file hands its bystander event over to the scripts' call 4050
+-- (its instruction 2003[12]); the handler plays the sample cutscene 100101 with event id
+-- SAMPLE_CUTSCENE_END_EVENT_ID, whose end (kind 12, parameter 100, "cutscene ended")
+-- calls the handler that sets that id's flag.
+SAMPLE_CUTSCENE_CALL_EVENT_ID = 4050
+SAMPLE_CUTSCENE_ID = 100101
+SAMPLE_CUTSCENE_END_EVENT_ID = 11000202
+SAMPLE_CUTSCENE_ENDED = 100

@@ -17,7 +17,8 @@
 -- that sets the player's return point to it, tells the player so in an information box,
 -- gives one of the sample goods and puts out the block's lamp (its placed point light);
 -- then the bonfire's keeper offers the bonfire's menu, whose travel opens the warp list.
--- The engine's other hooks are here and do nothing.
+-- The block's event file's call 4050 plays a cutscene whose end sets a flag. The engine's
+-- other hooks are here and do nothing.
 
 sample_calls = 0
 
@@ -33,6 +34,7 @@ function g_Initialize(proxy)
   proxy:OnRegionJustIn(SAMPLE_WARP_EVENT_ID, 10000, SAMPLE_WARP_REGION_ID, "OnSampleWarpRegionIn", EVENT_ONCE)
   proxy:OnRegionJustIn(SAMPLE_ITEM_LIST_EVENT_ID, 10000, SAMPLE_ITEM_LIST_REGION_ID, "OnSampleItemListRegionIn",
                        EVENT_ONCE)
+  proxy:CustomLuaCall(SAMPLE_CUTSCENE_CALL_EVENT_ID, "OnSampleCutsceneCall", EVENT_ONCE)
   proxy:OnBonfireEvent(SAMPLE_BONFIRE_EVENT_ID, SAMPLE_BONFIRE_ID, SAMPLE_BONFIRE_REACH, 180.0, 0)
   proxy:OnDistanceAction(SAMPLE_BONFIRE_REST_EVENT_ID, 10000, SAMPLE_BONFIRE_ID, "OnSampleBonfireRest",
                          SAMPLE_BONFIRE_REST_DISTANCE, SAMPLE_BONFIRE_REST_HELP, 0, 180.0, EVENT_REPEAT)
@@ -115,6 +117,16 @@ function OnSampleRegionIn(proxy, param)
   proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY)
   proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
                            SAMPLE_TALK_SUBTITLES, EVENT_ONCE)
+end
+
+-- The event file's call: the sample cutscene, whose end calls OnSampleCutsceneEnded.
+function OnSampleCutsceneCall(proxy, param)
+  proxy:LuaCall(SAMPLE_CUTSCENE_END_EVENT_ID, SAMPLE_CUTSCENE_ENDED, "OnSampleCutsceneEnded", EVENT_ONCE)
+  proxy:RequestRemo(SAMPLE_CUTSCENE_ID, 0, SAMPLE_CUTSCENE_END_EVENT_ID, 0)
+end
+
+function OnSampleCutsceneEnded(proxy, param)
+  proxy:SetEventFlag(SAMPLE_CUTSCENE_END_EVENT_ID, 1)
 end
 
 function OnSampleLuaCall(proxy, param)

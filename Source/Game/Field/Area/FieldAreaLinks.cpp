@@ -14,6 +14,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -116,6 +117,11 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     return IsPointInLayoutRegion(layout, regionIndex, Vec4{point[0], point[1], point[2], point[3]});
   }
   void DrawRegionShape(const MsbView& layout, tl_int32 regionIndex) override { DrawLayoutRegion(layout, regionIndex); }
+  // A generator's revival reaches the event manager (kind 54 with the message the scripts
+  // bound to the generator).
+  void NotifyGeneratorRevive(tl_int32 generatorEntityId, tl_int32 chrEntityId) override {
+    GeneratorReported(generatorEntityId, chrEntityId);
+  }
 };
 FieldChrWorldLinks g_chrLinks;
 

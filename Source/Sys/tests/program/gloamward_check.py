@@ -2829,7 +2829,7 @@ def case_navigation_world():
     # (entity 1000101, two triangles of the first part) when its record was made: closed,
     # both triangles carry the door bit.
     banks = world["blocks"][0]["node_banks"]
-    check(banks == [{"part": "n0000B0A10", "entity": 1000101, "nodes": 2, "door_nodes": 2}],
+    check(banks == [{"part": "n0000B0A10", "entity": 1000101, "nodes": 2, "door_nodes": 2, "blocked_nodes": 0}],
           "the closed door's nodes: %s" % banks, p)
     chrs = {c["name"]: c for c in r["navigation"]["characters"]}
     for name, part in (("player", "n0000B0A10"), ("c2230_0000", "n0001B0A10")):
@@ -5300,6 +5300,80 @@ def case_sample_hits_reach_the_event_files():
         check(done is not None and hit <= done["flag_frame"] <= hit + 3 and not done["flag_before_seen"],
               "event %d after the blow at frame %d: %s" % (event, hit, done), p)
         check(not [i for i in events["running"] if i["event"] == event], "event %d still runs" % event, p)
+
+
+def case_sample_cutscene_and_navigation_rows():
+    # The sample block's event 11000200 waits until the player's blow hurts the block's
+    # bystander (1000230, part c2230_0030). Then, in the frame of the blow's report: 2000[4]
+    # asks the prefetch step for its number (served by the end), 2003[13] blocks the door's
+    # node bank by its entity id (1000101: both triangles take the blocked bit, the door bit
+    # stays), 2002[2] asks for cutscene 100100 at the block's event point (1000520), 2003[2]
+    # sets flag 11000201 and 2003[12] hands over to the scripts' call 4050, whose sample
+    # handler asks for cutscene 100101 through "RequestRemo" with event id 11000202. The
+    # cutscenes play one after the other; the end hook of each fires kind 12 with its
+    # event id and parameter 100 ("cutscene ended"): the file's (-1) first, then the
+    # script's, whose handler sets flag 11000202 in that frame. Without the blow none of it
+    # runs and the door's nodes are not blocked. A third run walks into the block's region.
+    event, file_flag, end_event, region_prefetch, blow = 11000200, 11000201, 11000202, 11000203, 650
+
+    def door_bank(r):
+        banks = r["navigation"]["world"]["blocks"][0]["node_banks"]
+        check(len(banks) == 1 and banks[0]["entity"] == 1000101 and banks[0]["nodes"] == 2,
+              "the door's node bank: %s" % banks, p)
+        return banks[0]
+
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r["event_files"]
+    check(not event_action_rows(events, event), "the rows ran without the blow: %s" % events["action_rows"], p)
+    check([i for i in events["running"] if i["event"] == event], "event %d is not waiting" % event, p)
+    check(door_bank(r)["blocked_nodes"] == 0, "the door's nodes blocked without the blow", p)
+    ended = [m for m in r["event_info"]["script_messages"] if m["kind"] == 12 and m["param2"] == 100]
+    check(not ended, "a cutscene ended without the blow: %s" % ended, p)
+
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900", "--hit-at", str(blow),
+                            "c2230_0030"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow: %s" % p.stderr[-2000:], p)
+    events = r["event_files"]
+    done = event_completion(events, event)
+    check(done is not None and blow <= done["flag_frame"] <= blow + 3, "event %d after the blow: %s" % (event, done), p)
+    rows = event_action_rows(events, event)
+    check(set(rows) == {(2000, 4), (2003, 13), (2002, 2), (2003, 2), (2003, 12)},
+          "the rows that ran: %s" % events["action_rows"], p)
+    check(all(a["frame"] == done["flag_frame"] and a["count"] == 1 for a in rows.values()),
+          "the rows' frames (the event ended at %d): %s" % (done["flag_frame"], rows), p)
+    check(rows[(2000, 4)]["prefetch"] == event and rows[(2000, 4)]["prefetch_served"],
+          "the prefetch: %s" % rows[(2000, 4)], p)
+    check(rows[(2003, 2)]["flags"] == [True], "flag %d: %s" % (file_flag, rows[(2003, 2)]), p)
+    bank = door_bank(r)
+    check(bank["blocked_nodes"] == 2 and bank["door_nodes"] == 2, "the door's nodes after the row: %s" % bank, p)
+    info = r["event_info"]
+    file_end = [m for m in info["script_messages"] if m["kind"] == 12 and m["event"] == -1 and m["param2"] == 100]
+    script_end = script_message(info, 12, end_event)
+    check(len(file_end) == 1 and file_end[0]["first_frame"] > done["flag_frame"] and file_end[0]["count"] == 1,
+          "the file's cutscene did not end after its row: %s" % info["script_messages"], p)
+    check(script_end is not None and script_end["param2"] == 100 and script_end["count"] == 1
+          and script_end["handlers"] == 1 and script_end["first_frame"] > file_end[0]["first_frame"],
+          "the script's cutscene did not end after the file's: %s" % info["script_messages"], p)
+    check(script_end["flag_frame"] == script_end["first_frame"], "the end handler's flag: %s" % script_end, p)
+    check(not event_action_rows(events, region_prefetch), "the region's prefetch without the region", p)
+    # Event 11000203 asks for the prefetch of its number once the player stands in the
+    # block's region (1000500): walked in, the row runs within a frame of the player's
+    # entering (no later than the region event 11000110 ends on it), and the prefetch step
+    # serves it.
+    walk = "600 axis pad.ly 0.87\n600 axis pad.lx -0.4\n680 axis pad.ly 0\n680 axis pad.lx 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "720"], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r["event_files"]
+    region = event_completion(events, 11000110)
+    inside = [x["player_inside_frame"] for x in events["regions"] if x["id"] == 1000500]
+    rows = event_action_rows(events, region_prefetch)
+    check(region is not None and region["flag_frame"] >= 600 and inside and inside[0] >= 600,
+          "the region: %s, %s" % (region, events["regions"]), p)
+    check(set(rows) == {(2000, 4)} and inside[0] <= rows[(2000, 4)]["frame"] <= min(inside[0] + 1, region["flag_frame"])
+          and rows[(2000, 4)]["prefetch"] == region_prefetch and rows[(2000, 4)]["prefetch_served"],
+          "the region's prefetch (entered at %d, region event at %d): %s" % (inside[0], region["flag_frame"], rows), p)
 
 
 # The title road with its logos: the logo screen shows the three logos one after the

@@ -18,6 +18,10 @@
 #include "Source/Task/WorldSteps/RemoManStep.h"
 #include "Source/Task/WorldSteps/RemoStep.h"
 #include "Source/Cutscene/RemoScnDat.h"
+#include "Source/Event/EventServices.h"
+#include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
 #include "Source/Task/WorldSteps/tests/SceneBytes.h"
 #include "Source/Task/WorldSteps/tests/WorldStepFakes.h"
 
@@ -499,6 +503,47 @@ TEST_F(RemoStepsTest, PrefetchSkipReachesTheManager) {
   tasks = TaskManImp::Create();
   EXPECT_EQ(RemoManStep::GetInstance(), nullptr);
   EXPECT_FALSE(RemoManStep::SkipRemo(-1));
+}
+
+
+// ---- the event system's requests
+
+namespace {
+std::vector<std::vector<tl_int32>> g_eventMessages;
+void NoteEventMessage(tl_int32 kind, tl_int32 p1, tl_int32 p2, tl_int32 p3, tl_int32) {
+  g_eventMessages.push_back({kind, p1, p2, p3});
+}
+}  // namespace
+
+// The event scripts' and event files' cutscenes reach the manager with the event system's
+// end hook and their values; once each has ended the hook fires kind 12 with the request's
+// event id and parameter 100 ("cutscene ended"), never at the start. The placed form
+// moves the player on its hit at the start.
+TEST_F(RemoStepsTest, EventRequestsCarryTheEndHookThatFiresCutsceneEnded) {
+  CreateEventMan();
+  ZarnEventProxy proxy(TLGetDefaultHeap());
+  ZarnEventMan::GetInstance()->proxy = &proxy;
+  g_eventMessages.clear();
+  ZarnEventProxy::SetFiredMessageListener(&NoteEventMessage);
+  StartManager();
+  const Vec4 at = {3, 0, -3, 1}, turn = {0, 1.5f, 0, 0};
+  ASSERT_TRUE(EventWorldLinks::Get().RequestRemo(100010, RemoManStep::kFlagNoScene | RemoManStep::kFlagNoFadeOut,
+                                                 11000310, 7, -1));
+  ASSERT_TRUE(EventWorldLinks::Get().RequestRemoAt(100011, RemoManStep::kFlagNoScene, -1, -1, -1, &links, at, turn));
+  EXPECT_EQ(&CutsceneEnded, manager->GetSlot(0).callback);
+  EXPECT_EQ(11000310, manager->GetSlot(0).user1);
+  EXPECT_EQ(1, manager->GetWarpCount());
+  // Both start and end; only the ends fire (a start would add a message).
+  ASSERT_TRUE(RunUntil([&] {
+    flow.layers[3].remaining = 0.0f;
+    return g_eventMessages.size() == 2 && manager->GetState() == 1;
+  }));
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{12, 11000310, 100, 0}, {12, -1, 100, 0}}), g_eventMessages);
+  EXPECT_EQ(links.warps, std::vector<const void*>{&links});
+  EXPECT_EQ(0, manager->GetWarpCount());
+  ZarnEventProxy::SetFiredMessageListener(nullptr);
+  ZarnEventMan::GetInstance()->proxy = nullptr;
+  DestroyEventMan();
 }
 
 }  // namespace worldstepstest
