@@ -60,11 +60,35 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   // executed as the character; the near-trigger allowance has no registry operation yet).
   bool HasObject(tl_int32 objHandle) const override;
   bool GetObjectActionPoint(tl_int32 objHandle, tl_int32 dummyId, AiVec4* position, tl_float32* yaw) const override;
+  // The warp of the scripts: position and yaw set as a script sets them (the character's
+  // placed-by-script flag goes up).
   bool PlaceByScript(const AiVec4& position, tl_float32 yaw) override;
   bool ReserveObjAct(tl_int32 block, tl_int32 id) override;
   bool KickObjAct(tl_int32 block, tl_int32 id) override;
+  // The nearest object action of the block in its watching state within 3 m of the
+  // character is requested for it.
+  void AllowTriggerNearObjAct(tl_int32 block) override;
+
+  // The action controller's ladder-state byte is set (not -1); the character's pending
+  // action request (ChrIns::HasPendingActionRequest).
+  bool HasActionRequest() const override;
+  bool HasPendingActionRequest() const override;
+  // The node of the navigation mesh under the character (through the think's self
+  // target): its flags, and whether the character's current and previous nodes are both
+  // valid and differ.
+  tl_uint32 GetNodeFlags() const override;
+  bool HasChangedNode() const override;
+  // The block's object of the height table at the character (the character's block, or
+  // the field's current block when it has none): within 3 m horizontally, its registered
+  // point no more than 0.5 m above the character and its top (dummy polygon 192) no lower
+  // than 0.5 m below; its handle, -1 when none.
+  tl_int32 FindNearestLadderObject() const override;
+  // A character of the world with a pending action request within the distance (3-D,
+  // strict) of the point.
+  bool IsActingChrNear(const AiVec4& point, tl_float32 distance) const override;
 
   ComThinkOwner* owner = nullptr;
+  const ITargetCharaAccessor* self = nullptr;  // the think's self target
 };
 
 // The route points of a character's think: the character's map layout (its point list,
@@ -142,6 +166,11 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   void RefreshMeshPosition() override;
   // The facing test; kind 111 against the character's home angles.
   bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const override;
+  // The ladder state (the action controller's ladder-state byte) of the kind's character,
+  // found by the accessor's handle; -1 without target, character or action controller.
+  // The route manager's target test reads the same byte.
+  tl_int32 GetLadderActState(tl_int32 kind) const override;
+  tl_int32 GetTargetActionRequest(tl_int32 kind) const override { return GetLadderActState(kind); }
 
   // The observer set and the area test of the scripts.
   void AddObserveArea(tl_int32 id, tl_int32 baseKind, tl_int32 targetKind, tl_int32 dirType, tl_float32 angle,

@@ -13,12 +13,16 @@
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/ObjActCandidateList.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace aitest {
@@ -741,6 +745,89 @@ TEST_F(ChrThinkTest, LaddersAndObjectActionsWithoutTheWorldsObjectsAnswerFalseAn
   AiVec4 point;
   tl_float32 yaw = 0.0f;
   EXPECT_FALSE(adapter.GetObjectActionPoint(0x300001, 191, &point, &yaw));
+}
+
+// The ladder state of a character (its action controller's ladder-state byte) is its
+// pending action request: the think's owner, the targeting's on-ladder test, the ladder
+// state and the action request of a target kind all read it.
+TEST_F(ChrThinkTest, TheLadderStateOfACharacterIsItsPendingActionRequest) {
+  ActionFlags* flags = own.GetCtrl() ? own.GetCtrl()->GetActionFlags() : nullptr;
+  ActionFlags* enemyFlags = enemy.GetCtrl() ? enemy.GetCtrl()->GetActionFlags() : nullptr;
+  ASSERT_NE(nullptr, flags);
+  ASSERT_NE(nullptr, enemyFlags);
+  const AiThinkOwner* owner = think->GetThinkOwner();
+  const TargetingSystem* targeting = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, owner);
+  ASSERT_NE(nullptr, targeting);
+  struct Case {
+    tl_int8 state;
+    bool pending;
+  } const cases[] = {{-1, false}, {0, true}, {6, true}, {8, true}};
+  for (const Case& c : cases) {
+    flags->ladderState = c.state;
+    EXPECT_EQ(c.pending, own.HasPendingActionRequest()) << int(c.state);
+    EXPECT_EQ(c.pending, owner->HasPendingActionRequest()) << int(c.state);
+    EXPECT_EQ(c.pending, owner->HasActionRequest()) << int(c.state);
+    EXPECT_EQ(c.pending, targeting->GetOwner()->IsOnLadder()) << int(c.state);
+    EXPECT_EQ(c.state, think->GetLadderActState(-1)) << int(c.state);
+    EXPECT_EQ(c.state, think->GetTargetActionRequest(-1)) << int(c.state);
+    EXPECT_EQ(c.pending, think->GetScript().IsLadderAct(-1)) << int(c.state);
+  }
+  flags->ladderState = -1;
+  // A target kind without an accessor, or whose character is unknown: -1.
+  EXPECT_EQ(-1, think->GetLadderActState(0));
+  EXPECT_EQ(-1, think->GetTargetActionRequest(-2));
+
+  // Without an owner character the adapter answers that nothing is pending.
+  ComThinkOwnerAdapter adapter;
+  EXPECT_FALSE(adapter.HasPendingActionRequest());
+  EXPECT_FALSE(adapter.HasActionRequest());
+  EXPECT_EQ(0u, adapter.GetNodeFlags());
+  EXPECT_FALSE(adapter.HasChangedNode());
+  EXPECT_EQ(-1, adapter.FindNearestLadderObject());
+  EXPECT_FALSE(adapter.IsActingChrNear(AiVec4{0.0f, 0.0f, 0.0f, 1.0f}, 100.0f));
+  adapter.AllowTriggerNearObjAct(0);  // no character, no manager: nothing to ask
+  // The own character is off the navigation mesh: no node flags, no node change.
+  EXPECT_EQ(0u, owner->GetNodeFlags());
+  EXPECT_FALSE(owner->HasChangedNode());
+}
+
+// Characters on a ladder near an end point: the world character manager's characters
+// whose pending action request holds, strictly within the distance (3-D).
+TEST_F(ChrThinkTest, ACharacterOnALadderNearTheEndIsSeenAsActing) {
+  DelayDeleteManImp* deferred = DelayDeleteManImp::Create();
+  WorldInfoOwner world;
+  const tl_uint32 ids[] = {kBlockA, kBlockB};
+  ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+  auto* chrs = new WorldChrManImp(&world);
+  ASSERT_TRUE(chrs->blocks[0].chrs.Allocate(2));
+  chrs->blocks[0].chrs.entries[0].chr = &enemy;
+  chrs->blocks[0].chrs.entries[1].chr = &friendly;
+  enemy.initialPosition[0] = 2.0f;  // 2 m from the point along x
+  friendly.initialPosition[2] = 5.0f;
+  ActionFlags* enemyFlags = enemy.GetCtrl()->GetActionFlags();
+  ActionFlags* friendFlags = friendly.GetCtrl()->GetActionFlags();
+  ComThinkOwnerAdapter adapter;
+  const AiVec4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    tl_int8 enemyState, friendState;
+    tl_float32 distance;
+    bool near;
+  } const cases[] = {
+      {-1, -1, 10.0f, false}, {3, -1, 2.5f, true}, {3, -1, 2.0f, false},  // strictly within
+      {-1, 3, 4.9f, false},   {-1, 3, 5.1f, true},
+  };
+  for (const Case& c : cases) {
+    enemyFlags->ladderState = c.enemyState;
+    friendFlags->ladderState = c.friendState;
+    EXPECT_EQ(c.near, adapter.IsActingChrNear(point, c.distance)) << c.distance;
+  }
+  enemyFlags->ladderState = friendFlags->ladderState = -1;
+  chrs->blocks[0].chrs.entries[0].chr = nullptr;
+  chrs->blocks[0].chrs.entries[1].chr = nullptr;
+  delete chrs;
+  DelayDeleteManImp::DestroyForTesting();
+  (void)deferred;
 }
 
 TEST_F(ChrThinkTest, TheObjectActionCandidatesAreTheBlockAisRequestedActions) {
