@@ -30,7 +30,10 @@
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/NaviMeshParts.h"
+#include "Source/Navi/RouteManager.h"
+#include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -422,11 +425,89 @@ bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_
       *position = corpse ? corpse->pos.Position() : Vec4{0.0f, 0.0f, 0.0f, 0.0f};
       return true;
     }
+    case 104: {
+      // The character's current navigation-mesh triangle.
+      const RouteManager* route = GetRouteManager();
+      if (!route) return false;
+      *position = route->GetCurrentTriangleCentroid();
+      return true;
+    }
+    case 108:
+    case 109:
+    case 110: {
+      // The centroids of the flagged triangles of the top enemy's mesh part, seen from the
+      // top enemy.
+      const ITargetCharaAccessor* top = t ? t->GetTarget(0) : nullptr;
+      const NaviMeshParts* part = top ? top->GetMeshPart() : nullptr;
+      if (!part) return false;
+      Vec4 from{0.0f, 0.0f, 0.0f, 1.0f};
+      top->GetPosition(&from);
+      constexpr tl_uint32 kMask = 0x2000000u;
+      *position = kind == 108   ? NaviFarthestFlaggedCentroid(from, part, kMask)
+                  : kind == 109 ? NaviNearestFlaggedCentroid(from, part, kMask)
+                                : NaviPickFlaggedCentroid(from, part, kMask);
+      *angles = OwnAngles();
+      return true;
+    }
+    case 115:
+      return NearestRoutePointToTopEnemy(position, angles);
+    case 116:
+    case 117:
+    case 120:
+      return ReservedActionPoint(position);
     default:
-      // The route points, the navigation mesh's gates and the object reservations come
-      // with navigation and the route manager.
+      // The gate picks of the top enemy's part (kinds 105 and 106) wait for the mesh
+      // queries' gate picks.
       return false;
   }
+}
+
+Vec4 ChrAiThink::OwnAngles() const {
+  const AiThinkOwner* owner = GetThinkOwner();
+  const AiVec4 a = owner ? owner->GetAngles() : AiVec4{};
+  return Vec4{a.x, a.y, a.z, 0.0f};
+}
+
+bool ChrAiThink::NearestRoutePointToTopEnemy(Vec4* position, Vec4* angles) const {
+  const TargetingSystem* t = GetTargetingSystemOf(const_cast<ChrAiThink*>(this));
+  const ITargetCharaAccessor* top = t ? t->GetTarget(0) : nullptr;
+  auto* source = const_cast<ChrAiThink*>(this)->GetRoutePointSource();
+  if (!top || !source || !source->HasRoutePoints()) return false;
+  Vec4 enemy{0.0f, 0.0f, 0.0f, 1.0f};
+  top->GetPosition(&enemy);
+  bool found = false;
+  tl_float32 best = 0.0f;
+  const tl_int32 count = source->GetPointListCount() - 1;  // the stored count is one more
+  for (tl_int32 i = 0; i < kRoutePointWords; ++i) {
+    const tl_int32 k = source->GetRoutePointWord(i);
+    Vec4 at{0.0f, 0.0f, 0.0f, 1.0f}, rot{0.0f, 0.0f, 0.0f, 0.0f};
+    if (k < 0 || k >= count || !source->GetMapPoint(k, &at, &rot)) continue;
+    const tl_float32 dx = at.x - enemy.x, dy = at.y - enemy.y, dz = at.z - enemy.z;
+    const tl_float32 d = dx * dx + dy * dy + dz * dz;
+    if (found && !(d < best)) continue;  // the first nearest stays
+    found = true;
+    best = d;
+    *position = at;
+    *angles = Vec4{rot.x, rot.y, rot.z, 0.0f};
+  }
+  return found;
+}
+
+bool ChrAiThink::ReservedActionPoint(Vec4* position) const {
+  WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance();
+  const tl_int32 id = objActReserve.id[0][0];
+  const tl_int32 block = GetWorldIdx();
+  if (!acts || id == -1) return false;
+  // Asking renews the reservation for the character.
+  acts->ReserveObjAct(block, id, adapter_.GetHandle());
+  const ObjActInfo* record = acts->GetObjActInfo(block, id);
+  const ObjIns* obj = record ? record->GetObject() : nullptr;
+  if (!obj || !record->state) return false;
+  Vec4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  Mtx44 frame;
+  GetObjActDmyPoly(*obj, record->state->GetStandDmyPolyId(), &at, &frame);
+  *position = Vec4{at.x, at.y, at.z, 1.0f};
+  return true;
 }
 
 bool ChrAiThink::GetTargetPosition(tl_int32 kind, tl_int32 type, tl_float32 distance, AiVec4* out) const {

@@ -7,6 +7,8 @@
 // One thread: the character pass.
 #pragma once
 
+#include <vector>
+
 #include "Source/Ai/AiThink.h"
 #include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/TargetCharaAccessor.h"
@@ -17,6 +19,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class MsbView;
 struct ChrAiSettings;
 
 // The manipulator's think owner as the think sees its character.
@@ -221,6 +224,16 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   ChrIns* GetChrIns() const { return adapter_.owner ? adapter_.owner->GetChrIns() : nullptr; }
 
  private:
+  static constexpr tl_int32 kRoutePointWords = 8;
+  // The character's angles (zero without an owner).
+  Vec4 OwnAngles() const;
+  // Point kind 115: of the points the character's route lists, the one nearest (3-D) the
+  // top enemy (the first of equal ones); false without a top enemy or such a point.
+  bool NearestRoutePointToTopEnemy(Vec4* position, Vec4* angles) const;
+  // Point kinds 116, 117 and 120: the action point of the object whose action reservation
+  // slot 0 holds (renewing the reservation for the character); false without one.
+  bool ReservedActionPoint(Vec4* position) const;
+
   ComThinkOwnerAdapter adapter_;
   const void* boundCtrl_ = nullptr;
   EntryTargetCharaAccessor selfTarget_;
@@ -239,6 +252,13 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   tl_int32 GetStoredArea() const override { return GetWorldIdx(); }
   const ObjActCandidateList& GetObjActCandidates() const { return objActCandidates_; }
 };
+
+// The loose-script ids of a map layout's enemies (the test area's debug scripts): per
+// enemy part its think row (the part's own id, or the think id of its NpcParam row when
+// the part names none: below 1 with its flag word below 1), that row's logic id into
+// `logic` and its battle goal id into `battle`, each when not negative (in part order,
+// repeats kept: the world AI manager drops them).
+void CollectLooseScriptIds(const MsbView& layout, std::vector<tl_int32>* logic, std::vector<tl_int32>* battle);
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.
 void InstallChrAiThinks();
