@@ -449,6 +449,24 @@ bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_
       *angles = OwnAngles();
       return true;
     }
+    case 105:
+    case 106: {
+      // The gates of the top enemy's mesh part: the farthest seen from the top enemy, the
+      // nearest seen from the character.
+      const ITargetCharaAccessor* top = t ? t->GetTarget(0) : nullptr;
+      const NaviMeshParts* part = top ? top->GetMeshPart() : nullptr;
+      if (!part) return false;
+      Vec4 from{0.0f, 0.0f, 0.0f, 1.0f};
+      if (kind == 105) {
+        top->GetPosition(&from);
+      } else {
+        selfTarget_.GetPosition(&from);
+      }
+      const NaviGatePicks picks = NaviPickGates(from, part);
+      *position = kind == 105 ? picks.farthestPosition : picks.nearestPosition;
+      *angles = OwnAngles();
+      return true;
+    }
     case 115:
       return NearestRoutePointToTopEnemy(position, angles);
     case 116:
@@ -456,8 +474,6 @@ bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_
     case 120:
       return ReservedActionPoint(position);
     default:
-      // The gate picks of the top enemy's part (kinds 105 and 106) wait for the mesh
-      // queries' gate picks.
       return false;
   }
 }

@@ -850,7 +850,7 @@ TEST_F(ChrThinkTest, NavigationAndReservationPointKindsNeedTheirSources) {
   struct Case {
     tl_int32 kind;
     const char* without;
-  } const cases[] = {{105, "the gate picks"},        {106, "the gate picks"},       {108, "a top enemy"},
+  } const cases[] = {{105, "a top enemy"},           {106, "a top enemy"},          {108, "a top enemy"},
                      {109, "a top enemy"},           {110, "a top enemy"},          {113, "any source"},
                      {115, "a top enemy and route"}, {116, "an object action"},     {117, "an object action"},
                      {120, "an object action"},      {121, "any source"}};
