@@ -367,11 +367,15 @@ void AiThink::SenseLadderAndDoor(tl_float32 dt) {
   ladderCheckElapsed += dt;
   ladderNodeSensed = false;
   if ((moved || ladderCheckElapsed >= ladderCheckInterval) && (allowed & 0x04) && owner2_ &&
-      !owner2_->HasActionRequest() && (nodeFlags & 0x200000u)) {
+      !owner2_->HasPendingActionRequest() && (nodeFlags & 0x200000u)) {
     // The ladder timer restarts only on a ladder node.
     ladderCheckElapsed = 0.0f;
     ladderObjHandle = owner2_->FindNearestLadderObject();
     ladderNodeSensed = ladderObjHandle != -1;
+    if (ladderNodeSensed && moveRecord_.ladderSenses++ == 0) {
+      moveRecord_.firstLadderUpdate = debug_.updates;
+      moveRecord_.firstLadderHandle = ladderObjHandle;
+    }
   }
   doorCheckElapsed += dt;
   doorNodeSensed = false;

@@ -74,6 +74,10 @@ class AiThinkOwner {
   virtual bool IsInAction() const { return false; }
   virtual bool IsActionFlagBit0() const { return false; }
   virtual bool HasActionRequest() const { return false; }
+  // The character's pending action request (on a ladder; a player that is not AI-driven
+  // by its own ladder record): the ladder sensing waits while it holds, and the targeting
+  // skips its update.
+  virtual bool HasPendingActionRequest() const { return false; }
   // The action controller's cancel-flag word (bit 0 the combo window, bit 1 the step
   // cancel, bit 4 the attack cancel); 0 without one.
   virtual tl_uint32 GetCancelFlags() const { return 0; }
@@ -353,6 +357,9 @@ class AiThink {
   virtual tl_float32 GetCollisionHeight() const;
   virtual AiVec4 GetFrontDirection() const;
   virtual tl_int32 GetLadderActState(tl_int32 kind) const { return (void)kind, -1; }
+  // The action-request byte (signed) of the action controller of the kind's character;
+  // -1 without the target or its character.
+  virtual tl_int32 GetTargetActionRequest(tl_int32 kind) const { return (void)kind, -1; }
   virtual bool GetHomeAngles(AiVec4* angles) const { return (void)angles, false; }
   virtual bool GetCharacterRouteMoveType(tl_int32* type) const { return (void)type, false; }
   virtual bool IsPointInMovePointRegion(tl_int32 number) const { return (void)number, false; }
@@ -382,6 +389,11 @@ class AiThink {
     tl_int32 firstEzAction = -1;
     tl_float32 firstAttackDistance = -1.0f;
     std::u16string firstAttackPart;  // the mesh part the character stood on then
+    // The ladder sensings that found a ladder object: how many, the update (from 1) of
+    // the first and the object it found.
+    tl_int32 ladderSenses = 0;
+    tl_int32 firstLadderUpdate = -1;
+    tl_int32 firstLadderHandle = -1;
   };
   const MoveRecord& GetMoveRecord() const { return moveRecord_; }
   bool moveLROnly = false;

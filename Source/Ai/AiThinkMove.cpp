@@ -82,7 +82,7 @@ class AiThinkRouteLink : public RouteThink {
     const AiThinkTargeting* t = think_->GetTargeting();
     return t && t->HasTopTarget();
   }
-  tl_int32 GetTargetLadderState() const override { return think_->GetLadderActState(0); }
+  tl_int32 GetTargetLadderState() const override { return think_->GetTargetActionRequest(0); }
 
  private:
   AiThink* think_;

@@ -17,6 +17,7 @@
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/GamePropertyTable.h"
 
 namespace NS_ZARN {
 
@@ -120,7 +121,9 @@ bool SenseTest(const TargetingSystemOwner& owner, const SenseCandidate& c, bool 
 
 // ---- the base
 
-TargetingSystemBase::TargetingSystemBase(TargetingSystemOwner* owner) : owner_(owner), list_(owner) {}
+// The line to the top target starts as the game's property asks (off without it).
+TargetingSystemBase::TargetingSystemBase(TargetingSystemOwner* owner)
+    : debugFlags(GamePropAITargetingIsDbgDrawCurrentTarget() ? 1 : 0), owner_(owner), list_(owner) {}
 
 TargetingSystemBase::~TargetingSystemBase() { list_.RemoveAll(); }
 

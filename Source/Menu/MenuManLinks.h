@@ -74,6 +74,8 @@ class MenuManLinks {
   // ---- the local player
   virtual bool HasLocalPlayer() { return false; }
   virtual tl_int32 GetLocalPlayerHp() { return 0; }
+  // Its hit points over its maximum hit points; 0 without a player (or a maximum of 0).
+  virtual tl_float32 GetLocalPlayerHpRatio() { return 0.0f; }
   // Whether the player's special effects hold an active state of kind 117 or 136.
   virtual bool HasBlockingSpecialState() { return false; }
   // The map region the local player stands in: its name id and its block's map id

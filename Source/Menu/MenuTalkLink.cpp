@@ -94,7 +94,8 @@ class MenuManTalkLink : public TalkMenuLink {
       TLTrace("MenuMan: movie index %d is outside the movie table; nothing plays", movieIndex);
       return;
     }
-    TLTrace("MenuMan: the movie table has no player yet (movie %d, flag %d)", movieIndex, flag);
+    // The menu manager's movie table at 1280 x 720, other sound on (flag byte 1).
+    menu_.StartMovie(false, true, movieIndex, flag);
   }
   void RequestSave(tl_int32 a, bool full, tl_int32 kind) override {
     menu_.RequestSaveFromMenu(a != 0, full, static_cast<tl_uint8>(kind));

@@ -257,6 +257,16 @@ tl_int32 MdlDmy::AppendMatrices44(tl_int16 id, TLUT::TLVector<Mtx44>* out, const
   return n;
 }
 
+tl_int32 MdlDmy::AppendId206Matrices44Trans(TLUT::TLVector<Mtx44>* out, const MdlObjIdxTrans* trans,
+                                            const MdlMtx& pose, const MdlMtx& inverse) const {
+  tl_int32 first = 0;
+  const tl_int32 n = Run(206, &first);
+  if (!out || n == 0) return n;
+  out->reserve(out->size() + static_cast<tl_size>(n));
+  for (tl_int32 i = 0; i < n; ++i) out->push_back(WorldMatrix44(dummies[first + i], pose, inverse, trans));
+  return n;
+}
+
 const MdlDmyRecord* MdlDmy::AppendRangeMatrices44(tl_int16 lo, tl_int16 hi, TLUT::TLVector<Mtx44>* out,
                                                   const MdlMtx& pose, const MdlMtx& inverse) const {
   const MdlDmyId* a = LowerBoundId(lo);

@@ -68,6 +68,10 @@ class MdlDmy : public TLUT::TLNonCopyable {
   tl_int32 GetFrameMatrices34Trans(tl_int16 id, Mtx34* out, tl_int32 max, const MdlObjIdxTrans* trans,
                                    const MdlMtx& pose, const MdlMtx& inverse) const;
   tl_int32 AppendMatrices44(tl_int16 id, TLUT::TLVector<Mtx44>* out, const MdlMtx& pose, const MdlMtx& inverse) const;
+  // Every dummy of reference id 206 (the attachment points of an equipment part), plain
+  // 4x4 with the bone translated, appended in dummy order; their number.
+  tl_int32 AppendId206Matrices44Trans(TLUT::TLVector<Mtx44>* out, const MdlObjIdxTrans* trans, const MdlMtx& pose,
+                                      const MdlMtx& inverse) const;
   // Every id from lo to hi; the first dummy of the range, or null (nothing appended).
   const MdlDmyRecord* AppendRangeMatrices44(tl_int16 lo, tl_int16 hi, TLUT::TLVector<Mtx44>* out, const MdlMtx& pose,
                                             const MdlMtx& inverse) const;

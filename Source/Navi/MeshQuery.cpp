@@ -5,6 +5,9 @@
 
 #include "Math/Distance.h"
 #include "Math/Matrix.h"
+#include "Source/Navi/GateConnection.h"
+#include "Source/Navi/NaviBlockRecord.h"
+#include "Source/Navi/NaviWorld.h"
 
 namespace NS_ZARN {
 
@@ -371,6 +374,44 @@ Vec4 NaviPickFlaggedCentroid(const Vec4& point, const NaviMeshParts* part, tl_ui
     }
   }
   return has1 ? c1 : has0 ? c0 : point;
+}
+
+NaviGatePicks NaviPickGates(const Vec4& point, const NaviMeshParts* part) {
+  NaviGatePicks out;
+  if (!part) return out;
+  // The part's own block answers for its own gates, the world's block table for the
+  // others (gates made between blocks).
+  NaviBlockRecord* own = part->GetOwner();
+  std::vector<std::pair<const GateEdge*, const GateConnection*>> edges;
+  for (const auto& [blockIndex, gateIndex] : part->GetRelatedGates()) {
+    NaviBlockRecord* block = own && own->GetBlockIndex() == blockIndex ? own : NaviFindBlock(blockIndex);
+    const GateConnection* graph = block ? block->GetGateConnection() : nullptr;
+    const GateNode* gate = graph ? graph->GetGate(gateIndex) : nullptr;
+    if (!gate) continue;
+    for (const GateEdge* e : gate->edges) {
+      if (!e || graph->GetEdgeMeshPart(e) != part) continue;
+      const bool seen = std::any_of(edges.begin(), edges.end(), [e](const auto& x) { return x.first == e; });
+      if (!seen) edges.push_back({e, graph});
+    }
+  }
+  tl_float32 farthest = 0.0f, nearest = PathFinding::kNoCost;
+  for (const auto& [edge, graph] : edges) {
+    for (const GateNode* gate : edge->gates) {
+      if (!gate) continue;
+      const Vec4 p = graph->GetGatePosition(gate);
+      const tl_float32 d = SqrDist(p, point);
+      if (d > farthest) {
+        farthest = d;
+        out.farthestPosition = p;
+      }
+      if (d < nearest) {
+        nearest = d;
+        out.nearest = gate;
+        out.nearestPosition = p;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace NS_ZARN

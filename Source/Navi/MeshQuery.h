@@ -12,6 +12,8 @@
 
 namespace NS_ZARN {
 
+struct GateNode;
+
 // A caller's volume for the collect mode: a vector followed by its world matrix.
 struct NaviVolume {
   Vec4 value;
@@ -94,5 +96,16 @@ std::vector<tl_int32> NaviCollectFlaggedNodes(NaviMeshParts* part, tl_int32 star
 Vec4 NaviNearestFlaggedCentroid(const Vec4& point, const NaviMeshParts* part, tl_uint32 mask);
 Vec4 NaviFarthestFlaggedCentroid(const Vec4& point, const NaviMeshParts* part, tl_uint32 mask);
 Vec4 NaviPickFlaggedCentroid(const Vec4& point, const NaviMeshParts* part, tl_uint32 mask);
+
+// The gates of the edges that run on a part (gathered through the part's related gates,
+// each edge once), measured from the point by squared 3-D distance over both gates of
+// every edge: the farthest gate's position (strictly farther replaces, from 0), the nearest
+// gate (strictly nearer replaces) and its position; (0, 0, 0, 1) and none without an edge.
+struct NaviGatePicks {
+  Vec4 farthestPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  const GateNode* nearest = nullptr;
+  Vec4 nearestPosition{0.0f, 0.0f, 0.0f, 1.0f};
+};
+NaviGatePicks NaviPickGates(const Vec4& point, const NaviMeshParts* part);
 
 }  // namespace NS_ZARN

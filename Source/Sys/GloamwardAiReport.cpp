@@ -184,6 +184,18 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   WriteTargeting(out, think);
   WriteThinkMovement(out, think);
   WriteTeam(out, think);
+  // The ladder objects its ladder sensing found: how often, the first (its update and its
+  // object's entity id) and the one it holds now.
+  const AiThink::MoveRecord& record = think.GetMoveRecord();
+  out.BeginObject("ladder");
+  out.Integer("senses", record.ladderSenses);
+  out.Integer("first_update", record.firstLadderUpdate);
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  const ObjIns* first = objects && record.firstLadderHandle != -1 ? objects->GetObjInsByHandle(record.firstLadderHandle)
+                                                                  : nullptr;
+  out.Integer("first_entity_id", first ? first->GetEntityId() : -1);
+  out.Integer("handle", think.ladderObjHandle);
+  out.EndObject();
   out.EndObject();
 }
 

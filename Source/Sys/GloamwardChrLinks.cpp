@@ -26,6 +26,11 @@ tl_int32 MenuLocalPlayerHp() {
   const ChrIns* player = MenuLocalPlayer();
   return player ? player->hp : 0;
 }
+tl_float32 MenuLocalPlayerHpRatio() {
+  const ChrIns* player = MenuLocalPlayer();
+  if (!player || player->maxHp <= 0) return 0.0f;
+  return static_cast<tl_float32>(player->hp) / static_cast<tl_float32>(player->maxHp);
+}
 bool MenuHasBlockingSpecialState() {
   const ChrIns* player = MenuLocalPlayer();
   const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
@@ -48,8 +53,8 @@ bool MenuPlayerMapRegion(tl_int32& id, tl_uint32& mapId) {
   mapId = part.blockMapId;
   return true;
 }
-const MenuPlayerHooks kMenuPlayerHooks = {&MenuHasLocalPlayer, &MenuLocalPlayerHp, &MenuHasBlockingSpecialState,
-                                          &MenuPlayerMapRegion};
+const MenuPlayerHooks kMenuPlayerHooks = {&MenuHasLocalPlayer, &MenuLocalPlayerHp, &MenuLocalPlayerHpRatio,
+                                          &MenuHasBlockingSpecialState, &MenuPlayerMapRegion};
 
 struct ChrLinksInstaller {
   ChrLinksInstaller() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/VaRerez/VaRerezInterfaces.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/World/InfomationWorldLinks.h"
@@ -350,6 +351,16 @@ EzMenu::EzMenuDialog* FindHudDialog(const tl_wchar* name) {
   return nullptr;
 }
 
+// The in-game menu system that shows the dialog; null without one.
+ZarnMenuSys* FindHudMenuSys(const tl_wchar* name) {
+  const InGameMenuStep* step = FindRunningStep<InGameMenuStep>();
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    ZarnMenuSys* system = step->GetSystem(i);
+    if (system && system->FindDialog(name)) return system;
+  }
+  return nullptr;
+}
+
 std::string HudAscii(const tl_wchar* text) {
   std::string out;
   for (const tl_wchar* p = text; p && *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
@@ -398,6 +409,14 @@ void WriteHud(ReportWriter& out) {
   }
   out.BeginObject("hud");
   out.Boolean("visible", root->IsVisible());
+  // The player's HP ratio as the HUD's machines read it: menu value 1003 of its system.
+  if (ZarnMenuSys* system = FindHudMenuSys(u"PCGauge")) {
+    VaRerez::VaRerezEnvironmentQueryImpl query(1);
+    query.SetFunctionId(VaRerez::VaRerezValue(1003));
+    out.Number("hp_ratio", system->GetValue(query, nullptr).GetFloat());
+  } else {
+    out.Null("hp_ratio");
+  }
   const PlayerGameData* player = GetHudLinks().GetLocalPlayerGameData();
   if (player) {
     out.Integer("hp", player->param.Hp);

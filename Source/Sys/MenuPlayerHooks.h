@@ -11,6 +11,8 @@ struct MenuPlayerHooks {
   // Whether the world has a local player, and its hit points.
   bool (*hasLocalPlayer)();
   tl_int32 (*localPlayerHp)();
+  // Its hit points over its maximum (0 for a maximum of 0 or less).
+  tl_float32 (*localPlayerHpRatio)();
   // Whether the player's special effects hold an active state of kind 117 or 136.
   bool (*hasBlockingSpecialState)();
   // The map region the player stands in: its name id (-1: none) and its block's map id;

@@ -479,6 +479,10 @@ class SystemMenuLinks : public MenuManLinks {
     const MenuPlayerHooks* h = GetMenuPlayerHooks();
     return h && h->localPlayerHp ? h->localPlayerHp() : 0;
   }
+  tl_float32 GetLocalPlayerHpRatio() override {
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->localPlayerHpRatio ? h->localPlayerHpRatio() : 0.0f;
+  }
   bool HasBlockingSpecialState() override {
     const MenuPlayerHooks* h = GetMenuPlayerHooks();
     return h && h->hasBlockingSpecialState && h->hasBlockingSpecialState();

@@ -266,7 +266,15 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
     *hp = player->hp, *maxHp = player->maxHp;
     return true;
   }
-  bool GetNpcAiTargetPosition(tl_int32, tl_float32 (&)[3]) override { return false; }
+  // The talking character's think's top target (the talk queries of the AI).
+  bool GetNpcAiTargetPosition(tl_int32 talkId, tl_float32 (&position)[3]) override {
+    ChrIns* npc = NpcOf(talkId);
+    if (!npc || !AiThink::HasTopTarget(npc)) return false;
+    tl_float32 at[4];
+    AiThink::GetTopTargetPosition(npc, at);
+    for (int i = 0; i < 3; ++i) position[i] = at[i];
+    return true;
+  }
   bool IsPlayerHandle(tl_int32 handle) override {
     ChrIns* player = PlayerChr();
     return player && handle != -1 && player->GetHandle() == handle;

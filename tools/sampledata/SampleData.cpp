@@ -32,6 +32,7 @@
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
+#include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
 #include "tools/sampledata/SampleEventRows.h"
@@ -188,7 +189,10 @@ GWTools::FlverDescription UprightQuadFlver(float half, bool black = false) {
 // 10, block 1 from 10 to 30), joined where the blocks meet by their gate triangles, with
 // the node bank of the block's door (entity id 1000101 + 10000 x block) in part 0.
 gwtools::NavBlockDesc SampleNavBlock(int block) {
-  return gwtools::TwoPartBlock(block == 0 ? -10.0f : 10.0f, block == 1, block == 0, 1000000 + block * 10000 + 101);
+  gwtools::NavBlockDesc nav =
+      gwtools::TwoPartBlock(block == 0 ? -10.0f : 10.0f, block == 1, block == 0, 1000000 + block * 10000 + 101);
+  if (g_variant == SampleVariant::kLadder && block == 0) MarkSampleLadderNodes(nav);
+  return nav;
 }
 
 // The two-blocks variant's shift of the second block's parts and regions along x.
@@ -473,6 +477,7 @@ std::string SampleBlockLayout(int block) {
         "colour_wave_0000", 7, -1, -1, -1,
         reswrite::MsbColourWaveData(kSampleBlockWaveColour, kSampleBlockWaveColour, periods, periods)));
   }
+  if (g_variant == SampleVariant::kLadder && block == 0) AddSampleLadderPart(d);
   return reswrite::WriteMsb(d);
 }
 
@@ -864,6 +869,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
   if (!ObjectBinder(u"o1001", 1, true, true, binder, error)) return false;
   files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
+  if (g_variant == SampleVariant::kLadder) {
+    if (!ObjectBinder(u"o1002", 1, false, false, binder, error)) return false;
+    files.push_back({1, u"/obj/o1002.objbnd.dcx", binder});
+  }
   // The enemy placed in both blocks (its binder with physics data), and the player model's
   // own binders.
   for (const char16_t* model : {u"c2230", u"c0000"}) {
@@ -1671,8 +1680,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // break animation, so a hit of more than 10 breaks it into its loose pieces, with the
   // common effects' break burst 211001.
   const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
-  const paramgen::ParamTable objectRows = paramgen::RuleParamTable(
-      objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10).Set("breakSfxId", kSampleBreakEffectId)}});
+  std::map<std::uint32_t, paramgen::RuleRow> objectRowsById = {
+      {1000, paramgen::RuleRow(objectType).Set("hp", 10).Set("breakSfxId", kSampleBreakEffectId)}};
+  // The ladder variant's ladder: not breakable, in its block's height table (flag bit 7).
+  if (g_variant == SampleVariant::kLadder) {
+    objectRowsById.emplace(kSampleLadderModel, paramgen::RuleRow(objectType).Set("hp", -1).Set("flags", 0x80));
+  }
+  const paramgen::ParamTable objectRows = paramgen::RuleParamTable(objectType, objectRowsById);
   // The talking character's two pages: the first names the flag that is set once the
   // second (its return row) is read, so a later talk starts at the second.
   const paramgen::RuleParamType& talkType = paramgen::TalkParamType();
@@ -1724,6 +1738,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       .Set("sightForgetFrames", 150)
       .Set("battleStartDistance", 8)
       .Set("skipTargetCheck", 1);
+  // The ladder variant's enemy may use ladder nodes.
+  if (g_variant == SampleVariant::kLadder) enemyThink.Set("specialNodes", kSampleLadderSpecialNodes);
   if (g_variant == SampleVariant::kTeam) {
     // The team variant's enemies hear: the ear extension 1 m (100 hundredths) all round,
     // sounds remembered 5 s; they attack with 40 of the team's 100 influence and call

@@ -373,7 +373,10 @@ enum class SampleVariant {
   kSecondFog,
   // A black square standing ahead of the start with a placed billboard and a placed
   // cluster of billboards in front of it (instead of the first block's placed effect).
-  kEffectsBlack
+  kEffectsBlack,
+  // A ladder beside the enemy's patrol in the first block, over ladder nodes of its
+  // navigation mesh that the enemy's think row lets it use (SampleLadder.h).
+  kLadder
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -120,7 +120,7 @@ void AiThinkTargetingSystemOwner::OnBattleTarget(const ITargetCharaAccessor* tar
 }
 
 bool AiThinkTargetingSystemOwner::IsOnLadder() const {
-  return think_ && GetChr() && think_->GetThinkOwner() && think_->GetThinkOwner()->HasActionRequest();
+  return think_ && GetChr() && think_->GetThinkOwner() && think_->GetThinkOwner()->HasPendingActionRequest();
 }
 
 void ChrAiThinkTargeting::Update(tl_float32 dt) {

@@ -22,12 +22,18 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Navi/MeshQuery.h"
+#include "Source/Navi/NaviMeshParts.h"
+#include "Source/Navi/RouteManager.h"
+#include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -160,9 +166,78 @@ bool ComThinkOwnerAdapter::PlaceByScript(const AiVec4& position, tl_float32 yaw)
   if (!chr) return false;
   const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
   const tl_float32 angles[4] = {0.0f, yaw, 0.0f, 0.0f};
-  chr->WarpToPosition(p);
-  chr->SetRotationAngles(angles);
+  chr->SetPositionAndAngles(p, angles, false);
   return true;
+}
+
+void ComThinkOwnerAdapter::AllowTriggerNearObjAct(tl_int32 block) {
+  WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance();
+  ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  if (!acts || !chr) return;
+  if (ObjActInfo* record = acts->FindNearestToChr(block, chr)) record->Request();
+}
+
+bool ComThinkOwnerAdapter::HasActionRequest() const {
+  const ActionFlags* flags = owner && owner->GetCtrl() ? owner->GetCtrl()->GetActionFlags() : nullptr;
+  return flags && flags->ladderState != -1;
+}
+
+bool ComThinkOwnerAdapter::HasPendingActionRequest() const {
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  return chr && chr->HasPendingActionRequest();
+}
+
+tl_uint32 ComThinkOwnerAdapter::GetNodeFlags() const {
+  const NaviMeshParts* part = self ? self->GetMeshPart() : nullptr;
+  tl_uint32 flags = 0;
+  if (!part || !part->GetNodeFlags(self->GetMeshNodeIndex(), &flags)) return 0;
+  return flags;
+}
+
+bool ComThinkOwnerAdapter::HasChangedNode() const {
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  const ChrNavPosition* nav = chr && self && self->GetMeshPart() ? chr->navPosition : nullptr;
+  return nav && nav->node != -1 && nav->prevNode != -1 && nav->node != nav->prevNode;
+}
+
+tl_int32 ComThinkOwnerAdapter::FindNearestLadderObject() const {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  if (!objects || !chr) return -1;
+  tl_int32 block = chr->blockIndex;
+  if (block < 0) {
+    // The field's current block, by the world's current map id.
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const auto* world = chrs ? dynamic_cast<const WorldRes*>(chrs->worldInfo) : nullptr;
+    block = world ? world->FindBlockIndexByMapId(world->GetCurrentMapId()) : -1;
+  }
+  if (block < 0) return -1;
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  chr->GetPhysicsPosition(p);
+  const ObjIns* found = objects->FindObjAtHeight(block, Vec4{p[0], p[1], p[2], 1.0f});
+  return found ? found->GetHandle() : -1;
+}
+
+bool ComThinkOwnerAdapter::IsActingChrNear(const AiVec4& point, tl_float32 distance) const {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man) return false;
+  const tl_float32 within = distance * distance;
+  auto near = [&](const ChrIns* chr) {
+    if (!chr || !chr->HasPendingActionRequest()) return false;
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    const tl_float32 dx = p[0] - point.x, dy = p[1] - point.y, dz = p[2] - point.z;
+    return dx * dx + dy * dy + dz * dz < within;
+  };
+  for (tl_int32 i = 0; i < man->players.count; ++i) {
+    if (near(man->players.GetChr(i))) return true;
+  }
+  for (tl_int32 b = 0; b < man->blockCount && man->blocks; ++b) {
+    for (tl_int32 i = 0; i < man->blocks[b].chrs.count; ++i) {
+      if (near(man->blocks[b].chrs.GetChr(i))) return true;
+    }
+  }
+  return false;
 }
 
 bool ComThinkOwnerAdapter::ReserveObjAct(tl_int32 block, tl_int32 id) {
@@ -235,6 +310,7 @@ void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
   // The self target first: attaching sizes the route manager's path by the character.
   const ChrIns* chr = GetChrIns();
   selfTarget_.Bind(chr ? chr->GetEntry() : nullptr);
+  adapter_.self = &selfTarget_;
   AttachOwner(owner ? &adapter_ : nullptr);
 }
 
@@ -349,11 +425,105 @@ bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_
       *position = corpse ? corpse->pos.Position() : Vec4{0.0f, 0.0f, 0.0f, 0.0f};
       return true;
     }
+    case 104: {
+      // The character's current navigation-mesh triangle.
+      const RouteManager* route = GetRouteManager();
+      if (!route) return false;
+      *position = route->GetCurrentTriangleCentroid();
+      return true;
+    }
+    case 108:
+    case 109:
+    case 110: {
+      // The centroids of the flagged triangles of the top enemy's mesh part, seen from the
+      // top enemy.
+      const ITargetCharaAccessor* top = t ? t->GetTarget(0) : nullptr;
+      const NaviMeshParts* part = top ? top->GetMeshPart() : nullptr;
+      if (!part) return false;
+      Vec4 from{0.0f, 0.0f, 0.0f, 1.0f};
+      top->GetPosition(&from);
+      constexpr tl_uint32 kMask = 0x2000000u;
+      *position = kind == 108   ? NaviFarthestFlaggedCentroid(from, part, kMask)
+                  : kind == 109 ? NaviNearestFlaggedCentroid(from, part, kMask)
+                                : NaviPickFlaggedCentroid(from, part, kMask);
+      *angles = OwnAngles();
+      return true;
+    }
+    case 105:
+    case 106: {
+      // The gates of the top enemy's mesh part: the farthest seen from the top enemy, the
+      // nearest seen from the character.
+      const ITargetCharaAccessor* top = t ? t->GetTarget(0) : nullptr;
+      const NaviMeshParts* part = top ? top->GetMeshPart() : nullptr;
+      if (!part) return false;
+      Vec4 from{0.0f, 0.0f, 0.0f, 1.0f};
+      if (kind == 105) {
+        top->GetPosition(&from);
+      } else {
+        selfTarget_.GetPosition(&from);
+      }
+      const NaviGatePicks picks = NaviPickGates(from, part);
+      *position = kind == 105 ? picks.farthestPosition : picks.nearestPosition;
+      *angles = OwnAngles();
+      return true;
+    }
+    case 115:
+      return NearestRoutePointToTopEnemy(position, angles);
+    case 116:
+    case 117:
+    case 120:
+      return ReservedActionPoint(position);
     default:
-      // The route points, the navigation mesh's gates and the object reservations come
-      // with navigation and the route manager.
       return false;
   }
+}
+
+Vec4 ChrAiThink::OwnAngles() const {
+  const AiThinkOwner* owner = GetThinkOwner();
+  const AiVec4 a = owner ? owner->GetAngles() : AiVec4{};
+  return Vec4{a.x, a.y, a.z, 0.0f};
+}
+
+bool ChrAiThink::NearestRoutePointToTopEnemy(Vec4* position, Vec4* angles) const {
+  const TargetingSystem* t = GetTargetingSystemOf(const_cast<ChrAiThink*>(this));
+  const ITargetCharaAccessor* top = t ? t->GetTarget(0) : nullptr;
+  auto* source = const_cast<ChrAiThink*>(this)->GetRoutePointSource();
+  if (!top || !source || !source->HasRoutePoints()) return false;
+  Vec4 enemy{0.0f, 0.0f, 0.0f, 1.0f};
+  top->GetPosition(&enemy);
+  bool found = false;
+  tl_float32 best = 0.0f;
+  const tl_int32 count = source->GetPointListCount() - 1;  // the stored count is one more
+  for (tl_int32 i = 0; i < kRoutePointWords; ++i) {
+    const tl_int32 k = source->GetRoutePointWord(i);
+    Vec4 at{0.0f, 0.0f, 0.0f, 1.0f}, rot{0.0f, 0.0f, 0.0f, 0.0f};
+    if (k < 0 || k >= count || !source->GetMapPoint(k, &at, &rot)) continue;
+    const tl_float32 dx = at.x - enemy.x, dy = at.y - enemy.y, dz = at.z - enemy.z;
+    const tl_float32 d = dx * dx + dy * dy + dz * dz;
+    if (found && !(d < best)) continue;  // the first nearest stays
+    found = true;
+    best = d;
+    *position = at;
+    *angles = Vec4{rot.x, rot.y, rot.z, 0.0f};
+  }
+  return found;
+}
+
+bool ChrAiThink::ReservedActionPoint(Vec4* position) const {
+  WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance();
+  const tl_int32 id = objActReserve.id[0][0];
+  const tl_int32 block = GetWorldIdx();
+  if (!acts || id == -1) return false;
+  // Asking renews the reservation for the character.
+  acts->ReserveObjAct(block, id, adapter_.GetHandle());
+  const ObjActInfo* record = acts->GetObjActInfo(block, id);
+  const ObjIns* obj = record ? record->GetObject() : nullptr;
+  if (!obj || !record->state) return false;
+  Vec4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  Mtx44 frame;
+  GetObjActDmyPoly(*obj, record->state->GetStandDmyPolyId(), &at, &frame);
+  *position = Vec4{at.x, at.y, at.z, 1.0f};
+  return true;
 }
 
 bool ChrAiThink::GetTargetPosition(tl_int32 kind, tl_int32 type, tl_float32 distance, AiVec4* out) const {
@@ -496,6 +666,13 @@ bool ChrAiThink::IsLookToTarget(tl_int32 kind, tl_float32 angle) const {
   while (d > kPi) d -= kTwoPi;
   while (d < -kPi) d += kTwoPi;
   return std::fabs(d) <= angle * kPi / 180.0f;
+}
+
+tl_int32 ChrAiThink::GetLadderActState(tl_int32 kind) const {
+  const ITargetCharaAccessor* a = GetTargetByKind(kind);
+  const tl_int32 handle = a ? a->GetHandle() : -1;
+  const ChrIns* chr = handle != -1 ? GetChrActionLinks().FindChrByHandle(handle) : nullptr;
+  return chr ? chr->ladder.GetStateByte() : -1;
 }
 
 bool ChrAiThink::IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const {

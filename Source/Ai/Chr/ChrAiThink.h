@@ -7,6 +7,8 @@
 // One thread: the character pass.
 #pragma once
 
+#include <vector>
+
 #include "Source/Ai/AiThink.h"
 #include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/TargetCharaAccessor.h"
@@ -17,6 +19,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class MsbView;
 struct ChrAiSettings;
 
 // The manipulator's think owner as the think sees its character.
@@ -60,11 +63,35 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   // executed as the character; the near-trigger allowance has no registry operation yet).
   bool HasObject(tl_int32 objHandle) const override;
   bool GetObjectActionPoint(tl_int32 objHandle, tl_int32 dummyId, AiVec4* position, tl_float32* yaw) const override;
+  // The warp of the scripts: position and yaw set as a script sets them (the character's
+  // placed-by-script flag goes up).
   bool PlaceByScript(const AiVec4& position, tl_float32 yaw) override;
   bool ReserveObjAct(tl_int32 block, tl_int32 id) override;
   bool KickObjAct(tl_int32 block, tl_int32 id) override;
+  // The nearest object action of the block in its watching state within 3 m of the
+  // character is requested for it.
+  void AllowTriggerNearObjAct(tl_int32 block) override;
+
+  // The action controller's ladder-state byte is set (not -1); the character's pending
+  // action request (ChrIns::HasPendingActionRequest).
+  bool HasActionRequest() const override;
+  bool HasPendingActionRequest() const override;
+  // The node of the navigation mesh under the character (through the think's self
+  // target): its flags, and whether the character's current and previous nodes are both
+  // valid and differ.
+  tl_uint32 GetNodeFlags() const override;
+  bool HasChangedNode() const override;
+  // The block's object of the height table at the character (the character's block, or
+  // the field's current block when it has none): within 3 m horizontally, its registered
+  // point no more than 0.5 m above the character and its top (dummy polygon 192) no lower
+  // than 0.5 m below; its handle, -1 when none.
+  tl_int32 FindNearestLadderObject() const override;
+  // A character of the world with a pending action request within the distance (3-D,
+  // strict) of the point.
+  bool IsActingChrNear(const AiVec4& point, tl_float32 distance) const override;
 
   ComThinkOwner* owner = nullptr;
+  const ITargetCharaAccessor* self = nullptr;  // the think's self target
 };
 
 // The route points of a character's think: the character's map layout (its point list,
@@ -142,6 +169,11 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   void RefreshMeshPosition() override;
   // The facing test; kind 111 against the character's home angles.
   bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const override;
+  // The ladder state (the action controller's ladder-state byte) of the kind's character,
+  // found by the accessor's handle; -1 without target, character or action controller.
+  // The route manager's target test reads the same byte.
+  tl_int32 GetLadderActState(tl_int32 kind) const override;
+  tl_int32 GetTargetActionRequest(tl_int32 kind) const override { return GetLadderActState(kind); }
 
   // The observer set and the area test of the scripts.
   void AddObserveArea(tl_int32 id, tl_int32 baseKind, tl_int32 targetKind, tl_int32 dirType, tl_float32 angle,
@@ -192,6 +224,16 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   ChrIns* GetChrIns() const { return adapter_.owner ? adapter_.owner->GetChrIns() : nullptr; }
 
  private:
+  static constexpr tl_int32 kRoutePointWords = 8;
+  // The character's angles (zero without an owner).
+  Vec4 OwnAngles() const;
+  // Point kind 115: of the points the character's route lists, the one nearest (3-D) the
+  // top enemy (the first of equal ones); false without a top enemy or such a point.
+  bool NearestRoutePointToTopEnemy(Vec4* position, Vec4* angles) const;
+  // Point kinds 116, 117 and 120: the action point of the object whose action reservation
+  // slot 0 holds (renewing the reservation for the character); false without one.
+  bool ReservedActionPoint(Vec4* position) const;
+
   ComThinkOwnerAdapter adapter_;
   const void* boundCtrl_ = nullptr;
   EntryTargetCharaAccessor selfTarget_;
@@ -210,6 +252,13 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   tl_int32 GetStoredArea() const override { return GetWorldIdx(); }
   const ObjActCandidateList& GetObjActCandidates() const { return objActCandidates_; }
 };
+
+// The loose-script ids of a map layout's enemies (the test area's debug scripts): per
+// enemy part its think row (the part's own id, or the think id of its NpcParam row when
+// the part names none: below 1 with its flag word below 1), that row's logic id into
+// `logic` and its battle goal id into `battle`, each when not negative (in part order,
+// repeats kept: the world AI manager drops them).
+void CollectLooseScriptIds(const MsbView& layout, std::vector<tl_int32>* logic, std::vector<tl_int32>* battle);
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.
 void InstallChrAiThinks();

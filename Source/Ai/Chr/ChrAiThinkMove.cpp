@@ -9,6 +9,7 @@
 #include "Source/Navi/RouteManager.h"
 #include "Source/Navi/WorldNvmMan.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -138,6 +139,32 @@ void ChrAiThink::RefreshMeshPosition() {
   t->triangle = nav->node;
   const NaviBlockRecord* block = part->GetOwner();
   t->blockIndex = block ? block->GetBlockIndex() : -1;
+}
+
+void CollectLooseScriptIds(const MsbView& layout, std::vector<tl_int32>* logic, std::vector<tl_int32>* battle) {
+  // An enemy part's type data: its think id at 8, its NpcParam id at 12, its flag word
+  // at 24.
+  constexpr tl_int32 kEnemyPartType = 2;
+  const tl_int32 n = layout.GetPartCount(kEnemyPartType);
+  for (tl_int32 i = 0; i < n; ++i) {
+    const MsbPartRef part{&layout, layout.GetPartByIndex(kEnemyPartType, i)};
+    tl_int32 thinkId = -1, npcId = -1, flags = 0;
+    if (!part || !part.ReadTypeData(8, thinkId)) continue;
+    part.ReadTypeData(12, npcId);
+    part.ReadTypeData(24, flags);
+    if (thinkId < 1 && flags < 1) {
+      NpcParamRef npc;
+      if (npcId >= 0) npc.Set(npcId);
+      thinkId = npc.row ? npc.row.S32(4, -1) : -1;  // the row's think id
+    }
+    if (thinkId < 0) continue;
+    NpcThinkParamRef think;
+    think.Set(thinkId);
+    if (!think.row) continue;
+    const tl_int32 logicId = think.row.S32(0x00, -1), battleId = think.row.S32(0x04, -1);
+    if (logicId >= 0) logic->push_back(logicId);
+    if (battleId >= 0) battle->push_back(battleId);
+  }
 }
 
 }  // namespace NS_ZARN

@@ -16,6 +16,7 @@ class FakeOwner : public AiThinkOwner {
   AiVec4 GetPosition() const override { return AiVec4{1.0f, 2.0f, 3.0f, 1.0f}; }
   bool IsActionMachineFlagged() const override { return flagged; }
   bool HasActionRequest() const override { return onLadder; }
+  bool HasPendingActionRequest() const override { return onLadder; }
   tl_uint32 GetNodeFlags() const override { return nodeFlags; }
   bool HasChangedNode() const override { return changedNode; }
   tl_int32 FindNearestLadderObject() const override {

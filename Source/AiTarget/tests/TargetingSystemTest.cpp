@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetingSystem.h"
 #include "Source/AiTarget/TeamHostility.h"
@@ -15,6 +16,7 @@
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/ParamTable.h"
+#include "Source/Sys/GamePropertyTable.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "tools/paramgen/SpEffectParamRow.h"
 #include "Source/AiTarget/tests/TargetingTestSupport.h"
@@ -551,6 +553,27 @@ TEST_F(TargetingTest, TheDebugDrawingFollowsItsSwitches) {
   }
   t.debugFlags = 0x3F;
   t.DebugDraw(nullptr);  // no drawer, nothing drawn
+}
+
+// The line to the top target starts on exactly when the game's property says so; the
+// other switches start off.
+TEST_F(TargetingTest, TheTopTargetLineStartsAsThePropertySays) {
+  struct Case {
+    bool table;
+    const tl_wchar* value;  // null: not set
+    tl_uint16 flags;
+  } const cases[] = {{false, nullptr, 0}, {true, nullptr, 0}, {true, u"true", 1}, {true, u"false", 0}};
+  for (const Case& c : cases) {
+    if (c.table) {
+      ASSERT_TRUE(CreateGamePropertyTable());
+      if (c.value) GetGamePropertyTable()->Set(u"AI.Targeting.IsDbgDrawCurrentTarget", c.value);
+    }
+    TargetingSystem think(&owner);
+    TargetingSystemBase bullet(&owner);
+    EXPECT_EQ(c.flags, think.debugFlags);
+    EXPECT_EQ(c.flags, bullet.debugFlags);
+    DestroyGamePropertyTable();
+  }
 }
 
 // ---- handles from outside

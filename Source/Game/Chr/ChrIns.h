@@ -584,6 +584,10 @@ class ChrIns : public FieldInsBase {
   // written.
   bool ManipulatorStateIs6() const { return GetManipulatorKind() == 6; }
   bool ManipulatorKindIs6() const { return GetManipulatorKind() == 6; }
+  // An action request not yet taken: the ladder state of ChrLadder (a player that is not
+  // AI-driven by its event command record, everyone else by the action controller's
+  // ladder-state byte). The AI's on-ladder test.
+  bool HasPendingActionRequest() const;
   void SetManipulatorTarget(const void* record);
   void ResetActionState();
   bool IsActionIdle() const;

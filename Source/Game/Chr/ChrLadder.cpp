@@ -120,6 +120,8 @@ bool ChrLadder::IsOnLadder() const {
   return GetStateByte() != -1;
 }
 
+bool ChrIns::HasPendingActionRequest() const { return ladder.IsOnLadder(); }
+
 bool ChrLadder::IsRightWait() const {
   const ActionCtrl* ac = chr_ladder::GetActionCtrl(owner);
   return ac && ac->flags.ladderState == 8;

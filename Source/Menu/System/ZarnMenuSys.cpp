@@ -401,6 +401,8 @@ void ZarnMenuSys::ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp
 VaRerezValue ZarnMenuSys::GetValue(const VaRerez::VaRerezEnvironmentQuery& q, VaRerez::VaRerezMachine*) {
   MenuMan* menu = MenuMan::GetInstance();
   switch (q.GetFunctionId()) {
+    case 1003:
+      return VaRerezValue(GetMenuManLinks().GetLocalPlayerHpRatio());
     case 1004: {
       if (q.GetArgumentCount() < 2) return VaRerezValue(0);
       const tl_int32 index = IntOf(QueryArgument(q, 1));

@@ -57,6 +57,14 @@ struct FakeMenuLinks : MenuManLinks {
   }
   bool IsGeneralOwnerOpen() override { return generalOwner; }
   bool IsMoviePlayingOrPreparing() override { return moviePlaying; }
+  struct MoviePlay {
+    tl_int32 id, width, height;
+    bool mute, flag;
+  };
+  std::vector<MoviePlay> movies;
+  void PlayMovie(tl_int32 id, tl_int32 width, tl_int32 height, bool mute, bool flag) override {
+    movies.push_back({id, width, height, mute, flag});
+  }
   void SetFadeLayer0Black(tl_float32 alpha) override { fades.push_back(alpha); }
   void LoadNowLoadingTexture(tl_int32 id) override { loadedScreens.push_back(id); }
   tl_uint32 NextMtRandom() override { return random; }

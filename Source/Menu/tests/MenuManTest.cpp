@@ -7,6 +7,7 @@
 #include "Source/Menu/MenuMsgTagMan.h"
 #include "Source/Menu/MenuSound.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Menu/tests/MenuFakes.h"
 
 namespace NS_ZARN {
@@ -719,4 +720,34 @@ TEST(MenuManDebugPage, PagesHangUnderTheDebugRootOnly) {
 }
 
 }  // namespace
+// The talk's movie request plays an entry of the menu manager's movie table (entries 0
+// to 6: movies 0, 1, 2, 3, 4, 5 and 3) at 1280 x 720 and records it in menu states 41,
+// 218 and 217 (1 unless the talk's flag is 1); an index outside the table plays nothing.
+TEST_F(MenuManFixture, TheTalksMovieRequestPlaysAnEntryOfTheMovieTable) {
+  TalkMenuLink* talk = TalkLinks::GetMenu();
+  ASSERT_NE(nullptr, talk);
+  struct Case {
+    tl_int32 index, flag, movie, state217;
+  } const cases[] = {{0, 0, 0, 1}, {5, 1, 5, 0}, {6, 2, 3, 1}};
+  for (const Case& c : cases) {
+    links.movies.clear();
+    menu->SetState(41, 0);
+    talk->PlayMovie(c.index, c.flag);
+    ASSERT_EQ(1u, links.movies.size()) << c.index;
+    EXPECT_EQ(c.movie, links.movies[0].id) << c.index;
+    EXPECT_EQ(1280, links.movies[0].width);
+    EXPECT_EQ(720, links.movies[0].height);
+    EXPECT_EQ(1, menu->GetState(41)) << c.index;
+    EXPECT_EQ(c.index, menu->GetState(218)) << c.index;
+    EXPECT_EQ(c.state217, menu->GetState(217)) << c.index;
+  }
+  for (tl_int32 outside : {-1, 7}) {
+    links.movies.clear();
+    menu->SetState(218, 99);
+    talk->PlayMovie(outside, 0);
+    EXPECT_TRUE(links.movies.empty()) << outside;
+    EXPECT_EQ(99, menu->GetState(218)) << outside;
+  }
+}
+
 }  // namespace NS_ZARN

@@ -289,14 +289,16 @@ void ZarnAsmModel::GetPartDmyPolyMatrix44(Mtx44* out, tl_int32 part, tl_int16 id
 }
 
 tl_int32 ZarnAsmModel::CollectPartDmyPolyMatrices206(TLUT::TLVector<Mtx44>* out, tl_int32 part) {
-  if (!out) return 0;
-  const tl_int32 n = GetPartDmyPolyMatrices44(nullptr, part, 206, 0x7FFFFFFF);
-  if (n == 0) return 0;
-  const tl_size at = out->size();
-  out->resize(at + static_cast<tl_size>(n));
-  if (GetPartDmyPolyMatrices44(&(*out)[at], part, 206, n) == n) return n;
-  out->resize(at);  // not placed: nothing appended
-  return 0;
+  if (!out || part < 0 || part >= partCount_ || !body_ || !parts_[part].model) return 0;
+  const FlverModel& m = *parts_[part].model;
+  if (!m.dummies.FindId(206)) return 0;
+  TempMdlMtx temp;
+  const MdlObjIdxTrans* trans = nullptr;
+  const MdlMtx* pose = PartDummyPose(part, &temp, &trans);
+  if (!pose) return 0;  // not placed: nothing appended
+  // A part on the body's bones follows them through its bone map; one at a body dummy
+  // is placed there with its own set.
+  return m.dummies.AppendId206Matrices44Trans(out, trans, *pose, m.inverseBindMatrices);
 }
 
 void ZarnAsmModel::DebugDrawPartDummies(EzDraw* ezDraw, tl_int32 part) {

@@ -249,7 +249,23 @@ tl_int32 ZarnModel::GetDmyPolyMatrices34(Mtx34* out, tl_int16 id, tl_int32 capac
 }
 
 void ZarnModel::GetDmyPolyMatrix34(Mtx34* out, tl_int16 id) {
-  if (GetDmyPolyMatrices34(out, id, 1) != 1) *out = Mtx34Identity;
+  if (GetDmyPolyFirstMatrix34(id, out) != 1) *out = Mtx34Identity;
+}
+
+tl_int32 ZarnModel::GetDmyPolyFirstMatrix34(tl_int16 id, Mtx34* out) {
+  if (!model_) return 0;
+  TempMdlMtx temp;
+  const MdlMtx* pose = nullptr;
+  if (!WorldSet(&temp, &pose)) return 0;
+  return model_->dummies.GetMatrices34(id, out, 1, *pose, model_->inverseBindMatrices);
+}
+
+tl_int32 ZarnModel::GetDmyPolyFirstOrthoMatrix34(tl_int16 id, Mtx34* out) {
+  if (!model_) return 0;
+  TempMdlMtx temp;
+  const MdlMtx* pose = nullptr;
+  if (!WorldSet(&temp, &pose)) return 0;
+  return model_->dummies.GetFirstOrthoMatrix34(id, out, *pose, model_->inverseBindMatrices);
 }
 
 const MdlDmyRecord* ZarnModel::CollectDmyPolyMatrices34InRange(TLUT::TLVector<Mtx34>* out, tl_int16 lo, tl_int16 hi) {

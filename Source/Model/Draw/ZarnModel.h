@@ -90,6 +90,11 @@ class ZarnModel {
   void GetDmyPolyPosition(Vec4* out, tl_int16 id);
   tl_int32 GetDmyPolyMatrices34(Mtx34* out, tl_int16 id, tl_int32 capacity);
   void GetDmyPolyMatrix34(Mtx34* out, tl_int16 id);
+  // The first dummy of an id as a plain or an orthonormalised 3x4 (no scale of the bones
+  // or the dummy reaches the latter); the number found, 0 or 1 (0 for a set of an unknown
+  // mode; with a null output only counted).
+  tl_int32 GetDmyPolyFirstMatrix34(tl_int16 id, Mtx34* out);
+  tl_int32 GetDmyPolyFirstOrthoMatrix34(tl_int16 id, Mtx34* out);
   const MdlDmyRecord* CollectDmyPolyMatrices34InRange(TLUT::TLVector<Mtx34>* out, tl_int16 lo, tl_int16 hi);
   const MdlDmyRecord* CollectDmyPolyMatrices(TLUT::TLVector<Mtx44>* out, tl_int16 lo, tl_int16 hi);
   tl_int32 CollectDmyPolyMatricesForId(TLUT::TLVector<Mtx44>* out, tl_int16 id);

@@ -137,4 +137,50 @@ TEST_F(MdlDmyTest, QueriesKeepToTheCapacityAndCountWithoutOutput) {
   EXPECT_EQ(1u, some.size());
 }
 
+// The attachment points of an equipment part: every dummy of id 206, in dummy order, on
+// the body bone its own bone translates to, appended after what the vector held.
+TEST_F(MdlDmyTest, Id206DummiesAppendOnTheirTranslatedBones) {
+  GWTools::FlverDescription d = GWTools::SampleFlver(0, 3);
+  GWTools::FlverDummy first = Dummy(206, 1);
+  first.parent = 1;
+  GWTools::FlverDummy second = Dummy(206, 2);
+  second.parent = 2;
+  second.forward[1] = 1.0f;  // a vertical component: the plain form keeps Y the world up
+  d.dummies = {first, Dummy(4, 3), second};
+  Build(d);
+  MdlMtx pose, inverse;
+  Pose(&pose, 3);
+  Pose(&inverse, 3);
+  tl_int16 map[3] = {0, 2, 1};
+  MdlObjIdxTrans trans;
+  trans.entryCount = 3;
+  trans.sourceIndices = map;
+
+  struct Case {
+    const MdlObjIdxTrans* trans;
+    float x0, x1;
+  } const cases[] = {{&trans, 2.0f, 1.0f}, {nullptr, 1.0f, 2.0f}};
+  for (const Case& c : cases) {
+    TLUT::TLVector<Mtx44> out;
+    out.push_back(Mtx44Identity);
+    ASSERT_EQ(2, table_.AppendId206Matrices44Trans(&out, c.trans, pose, inverse));
+    ASSERT_EQ(3u, out.size());
+    EXPECT_EQ(1.0f, out[0].m[0][0]);  // what the vector held stays first
+    EXPECT_EQ(c.x0, out[1].m[3][0]);
+    EXPECT_EQ(c.x1, out[2].m[3][0]);
+    EXPECT_EQ(1.0f, out[2].m[1][1]);
+    EXPECT_EQ(0.0f, out[2].m[1][2]);
+  }
+  EXPECT_EQ(2, table_.AppendId206Matrices44Trans(nullptr, &trans, pose, inverse));  // counted only
+  trans.sourceIndices = nullptr;
+  trans.entryCount = 0;
+
+  GWTools::FlverDescription none = GWTools::SampleFlver(0, 1);
+  none.dummies = {Dummy(205, 0), Dummy(207, 0)};
+  Build(none);
+  TLUT::TLVector<Mtx44> out;
+  EXPECT_EQ(0, table_.AppendId206Matrices44Trans(&out, nullptr, pose, inverse));
+  EXPECT_TRUE(out.empty());
+}
+
 }  // namespace mdl_dmy_test

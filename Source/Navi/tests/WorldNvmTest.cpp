@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Navi/GateConnection.h"
+#include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/PartGateNode.h"
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/tests/WorldNvmFixture.h"
@@ -270,6 +271,41 @@ TEST(WorldNvmTest, GateNodesOfAPlacedPartSitAtTheMeanOfTheirCentroids) {
     EXPECT_GT(n.count, 1);
     EXPECT_NEAR(n.position.x, 10.8333f, 1e-3f);
   }
+}
+
+// The gate picks of a part: over the gates of the edges that run on it. Block 0's west
+// part (x -10 to 0) has the edge from its middle gate (x -5) to the seam gate (x 0); its
+// east part the edge from the seam gate to its middle gate (x 5).
+TEST(WorldNvmTest, GatePicksOfAPartGoOverTheGatesOfItsEdges) {
+  TwoBlocks w(true);
+  NaviMeshParts* west = w.Block(0).GetMeshPart(0);
+  NaviMeshParts* east = w.Block(0).GetMeshPart(1);
+  ASSERT_NE(west, nullptr);
+  ASSERT_NE(east, nullptr);
+  GateConnection* gates = w.Block(0).GetGateConnection();
+  ASSERT_NE(gates, nullptr);
+  struct Case {
+    NaviMeshParts* part;
+    Vec4 from;
+    tl_float32 farthestX, nearestX;
+    tl_int32 nearestGate;
+  } const cases[] = {
+      {west, Vec4{-9.0f, 0.0f, 0.0f, 1.0f}, 0.0f, -5.0f, 0},
+      {west, Vec4{1.0f, 0.0f, 0.0f, 1.0f}, -5.0f, 0.0f, 1},
+      {east, Vec4{9.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 5.0f, 2},
+      {east, Vec4{-3.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    const NaviGatePicks picks = NaviPickGates(c.from, c.part);
+    EXPECT_FLOAT_EQ(c.farthestX, picks.farthestPosition.x) << c.from.x;
+    EXPECT_FLOAT_EQ(c.nearestX, picks.nearestPosition.x) << c.from.x;
+    EXPECT_EQ(gates->GetGate(c.nearestGate), picks.nearest) << c.from.x;
+  }
+  // Without a part: nothing picked.
+  const NaviGatePicks none = NaviPickGates(Vec4{0.0f, 0.0f, 0.0f, 1.0f}, nullptr);
+  EXPECT_EQ(nullptr, none.nearest);
+  EXPECT_EQ(1.0f, none.farthestPosition.w);
+  EXPECT_EQ(0.0f, none.nearestPosition.x);
 }
 
 TEST(WorldNvmTest, TheIgnoreSwitchNeitherJoinsNorSeparates) {

@@ -13,12 +13,22 @@
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/ObjActCandidateList.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Sys/DelayDeleteManImp.h"
+#include "tools/paramgen/AiParamRows.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
+#include "tools/reswrite/ResWriter.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace aitest {
@@ -743,6 +753,117 @@ TEST_F(ChrThinkTest, LaddersAndObjectActionsWithoutTheWorldsObjectsAnswerFalseAn
   EXPECT_FALSE(adapter.GetObjectActionPoint(0x300001, 191, &point, &yaw));
 }
 
+// The ladder state of a character (its action controller's ladder-state byte) is its
+// pending action request: the think's owner, the targeting's on-ladder test, the ladder
+// state and the action request of a target kind all read it.
+TEST_F(ChrThinkTest, TheLadderStateOfACharacterIsItsPendingActionRequest) {
+  ActionFlags* flags = own.GetCtrl() ? own.GetCtrl()->GetActionFlags() : nullptr;
+  ActionFlags* enemyFlags = enemy.GetCtrl() ? enemy.GetCtrl()->GetActionFlags() : nullptr;
+  ASSERT_NE(nullptr, flags);
+  ASSERT_NE(nullptr, enemyFlags);
+  const AiThinkOwner* owner = think->GetThinkOwner();
+  const TargetingSystem* targeting = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, owner);
+  ASSERT_NE(nullptr, targeting);
+  struct Case {
+    tl_int8 state;
+    bool pending;
+  } const cases[] = {{-1, false}, {0, true}, {6, true}, {8, true}};
+  for (const Case& c : cases) {
+    flags->ladderState = c.state;
+    EXPECT_EQ(c.pending, own.HasPendingActionRequest()) << int(c.state);
+    EXPECT_EQ(c.pending, owner->HasPendingActionRequest()) << int(c.state);
+    EXPECT_EQ(c.pending, owner->HasActionRequest()) << int(c.state);
+    EXPECT_EQ(c.pending, targeting->GetOwner()->IsOnLadder()) << int(c.state);
+    EXPECT_EQ(c.state, think->GetLadderActState(-1)) << int(c.state);
+    EXPECT_EQ(c.state, think->GetTargetActionRequest(-1)) << int(c.state);
+    EXPECT_EQ(c.pending, think->GetScript().IsLadderAct(-1)) << int(c.state);
+  }
+  flags->ladderState = -1;
+  // A target kind without an accessor, or whose character is unknown: -1.
+  EXPECT_EQ(-1, think->GetLadderActState(0));
+  EXPECT_EQ(-1, think->GetTargetActionRequest(-2));
+
+  // Without an owner character the adapter answers that nothing is pending.
+  ComThinkOwnerAdapter adapter;
+  EXPECT_FALSE(adapter.HasPendingActionRequest());
+  EXPECT_FALSE(adapter.HasActionRequest());
+  EXPECT_EQ(0u, adapter.GetNodeFlags());
+  EXPECT_FALSE(adapter.HasChangedNode());
+  EXPECT_EQ(-1, adapter.FindNearestLadderObject());
+  EXPECT_FALSE(adapter.IsActingChrNear(AiVec4{0.0f, 0.0f, 0.0f, 1.0f}, 100.0f));
+  adapter.AllowTriggerNearObjAct(0);  // no character, no manager: nothing to ask
+  // The own character is off the navigation mesh: no node flags, no node change.
+  EXPECT_EQ(0u, owner->GetNodeFlags());
+  EXPECT_FALSE(owner->HasChangedNode());
+}
+
+// Characters on a ladder near an end point: the world character manager's characters
+// whose pending action request holds, strictly within the distance (3-D).
+TEST_F(ChrThinkTest, ACharacterOnALadderNearTheEndIsSeenAsActing) {
+  DelayDeleteManImp* deferred = DelayDeleteManImp::Create();
+  WorldInfoOwner world;
+  const tl_uint32 ids[] = {kBlockA, kBlockB};
+  ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+  auto* chrs = new WorldChrManImp(&world);
+  ASSERT_TRUE(chrs->blocks[0].chrs.Allocate(2));
+  chrs->blocks[0].chrs.entries[0].chr = &enemy;
+  chrs->blocks[0].chrs.entries[1].chr = &friendly;
+  enemy.initialPosition[0] = 2.0f;  // 2 m from the point along x
+  friendly.initialPosition[2] = 5.0f;
+  ActionFlags* enemyFlags = enemy.GetCtrl()->GetActionFlags();
+  ActionFlags* friendFlags = friendly.GetCtrl()->GetActionFlags();
+  ComThinkOwnerAdapter adapter;
+  const AiVec4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    tl_int8 enemyState, friendState;
+    tl_float32 distance;
+    bool near;
+  } const cases[] = {
+      {-1, -1, 10.0f, false}, {3, -1, 2.5f, true}, {3, -1, 2.0f, false},  // strictly within
+      {-1, 3, 4.9f, false},   {-1, 3, 5.1f, true},
+  };
+  for (const Case& c : cases) {
+    enemyFlags->ladderState = c.enemyState;
+    friendFlags->ladderState = c.friendState;
+    EXPECT_EQ(c.near, adapter.IsActingChrNear(point, c.distance)) << c.distance;
+  }
+  enemyFlags->ladderState = friendFlags->ladderState = -1;
+  chrs->blocks[0].chrs.entries[0].chr = nullptr;
+  chrs->blocks[0].chrs.entries[1].chr = nullptr;
+  delete chrs;
+  DelayDeleteManImp::DestroyForTesting();
+  (void)deferred;
+}
+
+// The navigation and reservation point kinds answer only with what they stand on: the
+// current triangle (the origin off the mesh), the top enemy's part and the character's
+// route for 108 to 110 and 115, the reserved object action for 116, 117 and 120.
+TEST_F(ChrThinkTest, NavigationAndReservationPointKindsNeedTheirSources) {
+  Vec4 at{9.0f, 9.0f, 9.0f, 9.0f}, angles{}, none{9.0f, 9.0f, 9.0f, 9.0f};
+  tl_float32 radius = 1.0f;
+  ASSERT_TRUE(think->GetPointByKind(104, &at, &angles, &radius));
+  EXPECT_EQ(0.0f, at.x);
+  EXPECT_EQ(0.0f, at.z);
+  EXPECT_EQ(1.0f, at.w);
+  EXPECT_EQ(0.0f, radius);
+  struct Case {
+    tl_int32 kind;
+    const char* without;
+  } const cases[] = {{105, "a top enemy"},           {106, "a top enemy"},          {108, "a top enemy"},
+                     {109, "a top enemy"},           {110, "a top enemy"},          {113, "any source"},
+                     {115, "a top enemy and route"}, {116, "an object action"},     {117, "an object action"},
+                     {120, "an object action"},      {121, "any source"}};
+  think->objActReserve.id[0][0] = 2;  // a reservation, but no object-action manager
+  for (const Case& c : cases) {
+    at = none;
+    EXPECT_FALSE(think->GetPointByKind(c.kind, &at, &angles, &radius)) << c.kind << " without " << c.without;
+    EXPECT_EQ(9.0f, at.x) << c.kind;
+    AiVec4 out;
+    EXPECT_FALSE(think->GetTargetPosition(c.kind, 0, 0.0f, &out)) << c.kind;
+  }
+}
+
 TEST_F(ChrThinkTest, TheObjectActionCandidatesAreTheBlockAisRequestedActions) {
   InstallChrAiLinks();
   ObjActCandidateLinks& links = GetObjActCandidateLinks();
@@ -805,6 +926,58 @@ TEST_F(ChrThinkTest, TheReservationSlotsHoldTheOfferedActionsNearestFirstEveryUp
   EXPECT_EQ(-1, think->objActReserve.id[0][0]);
   EXPECT_FALSE(think->GetScript().IsExistReqObjAct());
   SetObjActCandidateLinks(nullptr);
+}
+
+// The test area's loose-script ids from its layout: each enemy part's think row (its own
+// id, else its NpcParam row's when it names none and its flag word is below 1), that
+// row's logic and battle ids when not negative.
+TEST(LooseScriptIds, TheEnemiesOfALayoutGiveTheirThinkRowsLogicAndBattleIds) {
+  ASSERT_TRUE(CreateParamManagers());
+  ASSERT_TRUE(MsbMan::Create());
+  using paramgen::RuleRow;
+  const paramgen::RuleParamType& thinkType = paramgen::NpcThinkParamType();
+  const paramgen::RuleParamType& npcType = paramgen::NpcParamType();
+  const paramgen::Bytes thinks = paramgen::WriteParamTable(paramgen::RuleParamTable(
+      thinkType, {{100, RuleRow(thinkType).Set("logicId", 5).Set("battleGoalId", 6)},
+                  {200, RuleRow(thinkType).Set("logicId", -1).Set("battleGoalId", 7)}}));
+  const paramgen::Bytes npcs =
+      paramgen::WriteParamTable(paramgen::RuleParamTable(npcType, {{300, RuleRow(npcType).Set("thinkId", 100)}}));
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"NpcThinkParam", thinks.data(),
+                                                        static_cast<tl_uint32>(thinks.size())));
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"NpcParam", npcs.data(), static_cast<tl_uint32>(npcs.size())));
+  reswrite::MsbDesc d;
+  d.models = {reswrite::MsbModel("c2230", 2)};
+  struct Part {
+    std::int32_t think, npc, flags;
+  } const parts[] = {
+      {200, -1, -1},  // its own row: no logic id, battle 7
+      {0, 300, -1},   // none of its own: the NpcParam row's think row 100 (5 and 6)
+      {0, 300, 5},    // none of its own but a flag word: row 0, which does not exist
+      {999, -1, -1},  // a row that does not exist
+  };
+  const float at[3] = {0.0f, 0.0f, 0.0f};
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    reswrite::MsbCharacterData data;
+    data.thinkId = parts[i].think;
+    data.npcParamId = parts[i].npc;
+    data.charaInitId = parts[i].flags;
+    d.parts.push_back(reswrite::MsbCharacterPart("c2230_000" + std::to_string(i), 2, 0, -1, at, at, data));
+  }
+  const std::string bytes = reswrite::WriteMsb(d);
+  MsbResCap* layout = MsbMan::GetInstance()->LoadMsb(u"m99_00_00_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(nullptr, layout);
+  std::vector<tl_int32> logic, battle;
+  CollectLooseScriptIds(*layout, &logic, &battle);
+  EXPECT_EQ(std::vector<tl_int32>{5}, logic);
+  EXPECT_EQ((std::vector<tl_int32>{7, 6}), battle);
+  MsbMan::GetInstance()->ReleaseMsb(layout);
+  MsbMan::Destroy();
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 }  // namespace

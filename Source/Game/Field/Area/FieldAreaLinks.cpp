@@ -1,5 +1,11 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
+
 #include "Source/Talk/TalkGameLinks.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/AiEventLinks.h"
@@ -436,8 +442,24 @@ void FieldAreaLinks::CreateEventMan(bool start) {
   EventManSetUp(man, world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1);
 }
 
+// The test area's loose scripts: the logic and battle ids of the enemies of its first
+// block's layout, when the file manager holds that layout loaded.
 void FieldAreaLinks::SetUpTestAreaAi(void*, tl_uint32 mapId) {
-  if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->LoadTestAreaScripts(mapId, nullptr, 0, nullptr, 0);
+  WorldAiManImpl* ai = WorldAiManImpl::GetInstance();
+  if (!ai) return;
+  std::vector<tl_int32> logic, battle;
+  FileMan* files = FileMan::GetInstance();
+  tl_wchar path[64];
+  char narrow[64];
+  std::snprintf(narrow, sizeof narrow, "map:/MapStudio/m%02u_%02u_%02u_%02u.msb", (mapId >> 24) & 0xFFu,
+                (mapId >> 16) & 0xFFu, (mapId >> 8) & 0xFFu, mapId & 0xFFu);
+  tl_int32 k = 0;
+  for (; narrow[k] && k < 63; ++k) path[k] = static_cast<tl_wchar>(narrow[k]);
+  path[k] = 0;
+  const auto* layout = mapId != kNoMapId && files ? dynamic_cast<const MsbFileCap*>(files->FindFileCap(path)) : nullptr;
+  if (layout && layout->IsComplete() && layout->GetResource()) CollectLooseScriptIds(*layout->GetResource(), &logic, &battle);
+  ai->LoadTestAreaScripts(mapId, logic.data(), static_cast<tl_int32>(logic.size()), battle.data(),
+                          static_cast<tl_int32>(battle.size()));
 }
 
 void FieldAreaLinks::DestroyEventMan() {

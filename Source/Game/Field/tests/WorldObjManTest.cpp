@@ -547,6 +547,37 @@ TEST_F(WorldObjManTest, HeightSearch) {
   EXPECT_EQ(man_->FindObjAtHeight(5, Vec4{0.0f, 9.5f, 0.0f, 1.0f}), nullptr);
 }
 
+// The ladder an AI character senses: the object of the height table within 3 m
+// horizontally whose registered point (its part's position, here at y 10) is no more
+// than 0.5 above the character and whose top (dummy polygon 192) no lower than 0.5 below.
+TEST_F(WorldObjManTest, HeightSearchBoundsOfTheLadderSensing) {
+  LoadRows({{1, Row(10, 0x80)}});
+  std::vector<PartSpec> parts(1);
+  parts[0].position[1] = 10.0f;
+  const MsbView* layout = ObjLayout({1}, parts);
+  MakeWorld(1, {{0, layout}});
+  Want(0, 1);
+  Frames(8);
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  ASSERT_NE(obj, nullptr);
+  struct Case {
+    const char* what;
+    tl_float32 x, y, top;
+    bool found;
+  } const cases[] = {
+      {"just inside 3 m", 2.99f, 9.6f, 12.0f, true},
+      {"at 3 m", 3.0f, 9.6f, 12.0f, false},
+      {"registered point 0.4 above", 0.0f, 9.6f, 12.0f, true},
+      {"registered point 0.6 above", 0.0f, 9.4f, 12.0f, false},
+      {"top 0.4 below", 0.0f, 9.6f, 9.2f, true},
+      {"top 0.6 below", 0.0f, 9.6f, 9.0f, false},
+  };
+  for (const Case& c : cases) {
+    links_.dummyY = c.top;
+    EXPECT_EQ(man_->FindObjAtHeight(0, Vec4{c.x, c.y, 0.0f, 1.0f}), c.found ? obj : nullptr) << c.what;
+  }
+}
+
 // ---- damage -------------------------------------------------------------------------------
 
 TEST_F(WorldObjManTest, DamageThresholdRulesAndOneHit) {

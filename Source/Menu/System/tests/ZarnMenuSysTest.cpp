@@ -101,6 +101,24 @@ TEST_F(ZarnMenuSysTest, ValuesAndCommandsOverTheMenuStates) {
   EXPECT_EQ(Value(1008).AsInt(), 11);
 }
 
+// Value 1003: the local player's hit points over its maximum, as a float, read through
+// the menu links; 0 while the links see no player.
+TEST_F(ZarnMenuSysTest, PlayerHpRatioValue) {
+  EXPECT_EQ(Value(1003).GetFloat(), 0.0f);
+  struct PlayerLinks : MenuManLinks {
+    tl_float32 ratio = 0.0f;
+    tl_float32 GetLocalPlayerHpRatio() override { return ratio; }
+  } links;
+  SetMenuManLinks(&links);
+  for (tl_float32 ratio : {0.0f, 0.375f, 1.0f}) {
+    links.ratio = ratio;
+    const VaRerezValue v = Value(1003);
+    EXPECT_TRUE(v.IsFloat());
+    EXPECT_EQ(v.GetFloat(), ratio);
+  }
+  SetMenuManLinks(nullptr);
+}
+
 TEST_F(ZarnMenuSysTest, ColoursTextsAndTexturePaths) {
   EXPECT_EQ(system->GetColour(100000), 0xFFFF00FFu);  // no table: opaque magenta
   EXPECT_EQ(system->GetColour(-1), 0xFFFF00FFu);

@@ -415,6 +415,75 @@ TEST_F(ZarnModelTest, DummyQueries) {
   f->dummies.idCount = 0;
 }
 
+// The first dummy of an id as a 3x4: the plain form keeps the dummy's scale, the
+// orthonormalised one has unit axes; both answer the number found by the set's mode.
+TEST_F(ZarnModelTest, FirstDummyMatricesPlainAndOrthonormalised) {
+  TestModel data(1, 1);
+  MdlDmyRecord d[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    d[i].hasOrientation = 1;
+    d[i].refId = static_cast<tl_int16>(i < 2 ? 40 : 41);
+    d[i].localMatrix.m[0][0] = d[i].localMatrix.m[1][1] = d[i].localMatrix.m[2][2] = 2.0f;  // scaled by 2
+    d[i].localMatrix.m[3][3] = 1.0f;
+    d[i].localMatrix.m[3][0] = static_cast<tl_float32>(i + 1);
+  }
+  MdlDmyId ids[3] = {{40, 0}, {41, 2}, {-1, 3}};
+  FlverModel* f = const_cast<FlverModel*>(data.Get());
+  f->dummies.dummies = d;
+  f->dummies.dummyCount = 3;
+  f->dummies.idTable = ids;
+  f->dummies.idCount = 2;
+  auto m = New<ZarnModel>(data.Get());
+  Mtx34 world = TestModel::Identity();
+  world.m[2][3] = 5.0f;
+  m->SetWorldMatrix(world);
+  m->GetOwnMdlMtx()->mode = MdlMtx::kModeModel;
+
+  struct Case {
+    tl_int32 mode;
+    tl_int16 id;
+    bool output;
+    tl_int32 count;
+  } const cases[] = {
+      {MdlMtx::kModeModel, 40, true, 1},  {MdlMtx::kModeModel, 41, true, 1}, {MdlMtx::kModeModel, 40, false, 1},
+      {MdlMtx::kModeModel, 39, true, 0},  {MdlMtx::kModeWorld, 40, true, 1}, {9, 40, true, 0},
+      {9, 40, false, 0},
+  };
+  for (const Case& c : cases) {
+    m->GetOwnMdlMtx()->mode = c.mode;
+    Mtx34 plain = Mtx34Identity, ortho = Mtx34Identity;
+    EXPECT_EQ(c.count, m->GetDmyPolyFirstMatrix34(c.id, c.output ? &plain : nullptr)) << c.mode << " " << c.id;
+    EXPECT_EQ(c.count, m->GetDmyPolyFirstOrthoMatrix34(c.id, c.output ? &ortho : nullptr)) << c.mode << " " << c.id;
+    if (c.count == 0 || !c.output) {
+      EXPECT_EQ(0, std::memcmp(&plain, &Mtx34Identity, sizeof plain));  // nothing written
+      EXPECT_EQ(0, std::memcmp(&ortho, &Mtx34Identity, sizeof ortho));
+      continue;
+    }
+    const float x = c.id == 40 ? 1.0f : 3.0f;  // the first dummy of the id
+    const float z = c.mode == MdlMtx::kModeModel ? 5.0f : 0.0f;
+    EXPECT_FLOAT_EQ(x, plain.m[0][3]);
+    EXPECT_FLOAT_EQ(z, plain.m[2][3]);
+    EXPECT_FLOAT_EQ(x, ortho.m[0][3]);
+    EXPECT_FLOAT_EQ(z, ortho.m[2][3]);
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_FLOAT_EQ(2.0f, plain.m[a][a]);
+      EXPECT_FLOAT_EQ(1.0f, ortho.m[a][a]);
+    }
+  }
+  // The one-matrix entry point answers the identity without the dummy.
+  m->GetOwnMdlMtx()->mode = MdlMtx::kModeModel;
+  Mtx34 one;
+  m->GetDmyPolyMatrix34(&one, 39);
+  EXPECT_EQ(0, std::memcmp(&one, &Mtx34Identity, sizeof one));
+  m->GetDmyPolyMatrix34(&one, 41);
+  EXPECT_FLOAT_EQ(3.0f, one.m[0][3]);
+  Replay();
+  f->dummies.dummies = nullptr;
+  f->dummies.dummyCount = 0;
+  f->dummies.idTable = nullptr;
+  f->dummies.idCount = 0;
+}
+
 TEST(ChrLook, EffectParamIdAndShaderVariant) {
   const struct {
     tl_uint8 flag;

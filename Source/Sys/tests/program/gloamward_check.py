@@ -2353,6 +2353,49 @@ def case_sample_team_hears_hit():
           "the second enemy heard a sound without the hit: %s" % quiet["c2230_0020"]["targeting"], p)
 
 
+
+def case_sample_ladder_sensed_and_hud_hp_ratio():
+    # The ladder variant: a ladder object (o1002_ladder, entity id 1000150) stands 1.5 m
+    # beside the first leg of the enemy's patrol, over navigation nodes that carry the
+    # ladder flag and that the enemy's think row lets it use. Walking that leg, the
+    # enemy's ladder sensing finds the object in its block's height table (within 3 m, its
+    # point not above the enemy, its top not below it). The run waits for the enemy to have
+    # left its first move point (the leg past the ladder begins there), making the run
+    # longer until it has.
+    # The same run's HUD answers menu value 1003, the player's HP over its maximum: after
+    # a scripted hit of 100 HP it is below 1 and agrees with the HUD's HP numbers.
+    program = program_with_variant("ladder")
+    frames = 1500
+    for attempt in range(4):
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                                "--player-hit-at", "650", "100"], program=program, timeout=1200)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        thinks = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
+        check(len(thinks) == 1, "no think for the enemy: %s" % r.get("ai"), p)
+        think = thinks[0]
+        left = think["movement"]["left_points"]
+        if len(left) >= 2 or think["ladder"]["senses"] > 0:
+            break
+        frames += 400
+    ladder = think["ladder"]
+    check(len(left) >= 1, "the enemy never left its first move point: %s" % think["movement"], p)
+    check(ladder["senses"] >= 1, "no ladder sensed on the patrol: %s" % ladder, p)
+    check(ladder["first_entity_id"] == 1000150, "the sensed object is not the ladder: %s" % ladder, p)
+    check(ladder["first_update"] > 0, "the ladder's sensing update: %s" % ladder, p)
+    hud = r.get("hud")
+    check(hud is not None and hud.get("hp_ratio") is not None, "no HUD HP ratio: %s" % hud, p)
+    check(hud["max_hp"] > 100 and hud["hp"] < hud["max_hp"], "the hit: %s of %s" % (hud["hp"], hud["max_hp"]), p)
+    check(abs(hud["hp_ratio"] - hud["hp"] / hud["max_hp"]) < 1e-4 and hud["hp_ratio"] < 1.0,
+          "menu value 1003 %s for %d / %d" % (hud["hp_ratio"], hud["hp"], hud["max_hp"]), p)
+    # The plain sample has no ladder: nothing is sensed on the same walk.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], timeout=1200)
+    plain = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
+    check(len(plain) == 1 and plain[0]["ladder"]["senses"] == 0 and plain[0]["ladder"]["handle"] == -1,
+          "a ladder sensed in the plain sample: %s" % (plain[0]["ladder"] if plain else None), p)
+    quiet = r.get("hud")
+    check(quiet is not None and quiet["hp_ratio"] is not None and
+          abs(quiet["hp_ratio"] - quiet["hp"] / quiet["max_hp"]) < 1e-4, "the HP ratio without the hit: %s" % quiet, p)
+
 GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
 SCENE_CLEAR = (49, 49, 49)  # the scene's clear grey: 0.25 over the colour scale 1.3
 
