@@ -325,17 +325,23 @@ tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 si
     ok = file.IsOpen();
   }
   const bool created = ok;
-  ok = ok && !Faulted(SLWriteStage::kWrite) && WriteAll(file.handle, image, size);
+  // A write or flush the volume had no room for ends the replacement as no space.
+  bool full = false;
+  auto noteFull = [&full](bool written) {
+    if (!written && GetLastError() == ERROR_DISK_FULL) full = true;
+    return written;
+  };
+  ok = ok && !Faulted(SLWriteStage::kWrite) && noteFull(WriteAll(file.handle, image, size));
   // An older, longer file keeps its bytes beyond the new image.
   if (ok && exists && oldSize > size) {
     FileHandle old;
     old.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const tl_uint64 tail = oldSize - size;
     tl_uint8* block = old.IsOpen() ? static_cast<tl_uint8*>(SLAllocate(tail, 16)) : nullptr;
-    ok = block && ReadAt(old.handle, size, block, tail) && WriteAll(file.handle, block, tail);
+    ok = block && ReadAt(old.handle, size, block, tail) && noteFull(WriteAll(file.handle, block, tail));
     SLFree(block);
   }
-  ok = ok && !Faulted(SLWriteStage::kSync) && FlushFileBuffers(file.handle);
+  ok = ok && !Faulted(SLWriteStage::kSync) && noteFull(FlushFileBuffers(file.handle) != FALSE);
   // What the device holds now is what was meant.
   if (ok) {
     ok = !Faulted(SLWriteStage::kReadBack);
@@ -357,7 +363,7 @@ tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 si
        MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) {
     if (created) DeleteFileW(temporary.c_str());
-    return kSLFailed;
+    return full ? kSLNoSpace : kSLFailed;
   }
   return kSLDone;
 }
@@ -659,7 +665,12 @@ tl_int32 SLSaveOperation(const tl_wchar* path, tl_uint32 slot, SLArchiveView& vi
   if (!view.IsRecordSound(record)) return kSLFailed;
   const tl_uint64 entrySize = TLIO::LoadU64(record + 8);
   const tl_uint64 allocation = entrySize + TLIO::LoadU32(record + 0x18);
-  if (allocation < needed) TL_PANIC("internal error: allocSize should be larger than newFileSize");
+  // The fit check ran on an earlier open: a file replaced since then may hold a smaller
+  // allocation. That is a file that changed, never an internal error.
+  if (allocation < needed) {
+    TLTrace("SaveLoad2: %ls: entry %ls no longer takes the content in place; the file changed", path, name.c_str());
+    return kSLFailed;
+  }
   const tl_uint64 offset = TLIO::LoadU32(record + 0x10);
   // The old file whole, with this entry's allocation and record replaced.
   tl_uint8* image = nullptr;
@@ -755,8 +766,11 @@ tl_int32 SLSpaceCheck(const SLSaveContent& content, SLStorage* storage, const tl
   tl_uint64 needed = 0;
   const tl_int32 code = SLNeededSize(content, path, &needed);
   if (code != kSLDone) return code;
+  // Every write makes a whole new copy beside the old file before the rename, and a copy
+  // over a longer file keeps its tail: the volume must hold the whole new copy while the
+  // old file is still there.
   tl_uint64 existing = 0;
-  if (SLGetFileSize(path, &existing)) needed = existing >= needed ? 0 : needed - existing;
+  if (SLGetFileSize(path, &existing) && existing > needed) needed = existing;
   const tl_int32 state = storage ? storage->GetState() : 3;
   if (state != 0) return state;
   return storage->GetFreeSpace() < needed ? kSLNoSpace : kSLDone;

@@ -273,7 +273,7 @@ SLSaveSession::~SLSaveSession() {
 const tl_wchar* SLSaveSession::GetContentName() const { return content_ ? content_->GetFormat().GetName() : u""; }
 
 void SLSaveSession::Run() {
-  enum Step { kExists, kWrite, kError, kSpace, kReselect, kDone, kEnd };
+  enum Step { kExists, kWrite, kError, kSpace, kNoSpace, kReselect, kDone, kEnd };
   SetStatus(kSLStatusWorking);
   if (!content_ || !BuildFileName()) {
     SetResult(kSLResultFailed);
@@ -348,6 +348,12 @@ void SLSaveSession::Run() {
       }
       case kError: {
         SetError(code);
+        if (code == kSLNoSpace) {
+          // The volume filled during the write: the same road as a space check that
+          // finds too little room.
+          step = kNoSpace;
+          break;
+        }
         SetResult(kSLResultFailed);
         if (mode_ == 2) {
           step = kEnd;
@@ -378,14 +384,7 @@ void SLSaveSession::Run() {
           }
           step = kWrite;
         } else if (space == kSLNoSpace) {
-          SetResult(kSLResultNoSpace);
-          if (mode_ == 2) {
-            step = kEnd;
-            break;
-          }
-          const tl_int32 answer = noSpace_.Run(this);
-          if (cancelled()) break;
-          step = answer == 0 ? kReselect : kEnd;
+          step = kNoSpace;
         } else if (space == 1 || space == 3) {
           SetResult(space == 1 ? kSLResultStorageInvalid : kSLResultNoStorage);
           step = kReselect;
@@ -393,6 +392,17 @@ void SLSaveSession::Run() {
           SetResult(kSLResultFailed);
           step = kEnd;
         }
+        break;
+      }
+      case kNoSpace: {
+        SetResult(kSLResultNoSpace);
+        if (mode_ == 2) {
+          step = kEnd;
+          break;
+        }
+        const tl_int32 answer = noSpace_.Run(this);
+        if (cancelled()) break;
+        step = answer == 0 ? kReselect : kEnd;
         break;
       }
       case kReselect: {

@@ -438,6 +438,44 @@ TEST_F(SaveFile, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(Path("folder.sl2")));
 }
 
+TEST_F(SaveFile, AFileReplacedAfterItsFitCheckIsRefusedAsChanged) {
+  SLContentFormat format;
+  format.SetName(u"GLOAM");
+  format.DefineSlot(7, 0);
+  format.DefineSlot(8, 0);
+  const std::u16string path = Z("GLOAM0003.sl2");
+  auto writeFile = [&](tl_uint32 size7, tl_uint32 seed) {
+    SLSaveContent content(format);
+    EXPECT_TRUE(content.SetSlotData(7, Bytes(size7, seed).data(), size7));
+    EXPECT_TRUE(content.SetSlotData(8, Bytes(64, seed + 1).data(), 64));
+    EXPECT_EQ(kSLDone, SLBindOperation(content, path.c_str()));
+  };
+  SLSaveContent content(format);
+  ASSERT_TRUE(content.SetSlotData(7, Bytes(1000, 9).data(), 1000));
+  // Where the other save lands: before the second open, or after it (under the open view).
+  for (const bool replacedUnderTheView : {false, true}) {
+    writeFile(1000, 1);
+    ASSERT_EQ(kSLFitsInPlace, SLFitCheck(content, path.c_str()));
+    SLArchiveView view;
+    if (replacedUnderTheView) {
+      ASSERT_EQ(kSLDone, view.Open(path.c_str(), false, format));
+    }
+    // Another valid save with a smaller allocation for the slot.
+    writeFile(100, 2);
+    const std::string replaced = Read("GLOAM0003.sl2");
+    if (!replacedUnderTheView) {
+      ASSERT_EQ(kSLDone, view.Open(path.c_str(), false, format));
+    }
+    EXPECT_EQ(kSLFailed, SLSaveOperation(path.c_str(), 7, view, content)) << replacedUnderTheView;
+    view.Close();
+    EXPECT_EQ(replaced, Read("GLOAM0003.sl2")) << replacedUnderTheView;
+    EXPECT_FALSE(std::filesystem::exists(Path("GLOAM0003.sl2.tmp")));
+    // The next fit check sees the new file and asks for a rebuild, which then succeeds.
+    EXPECT_EQ(kSLMustRebuild, SLFitCheck(content, path.c_str()));
+    EXPECT_EQ(kSLDone, SLBindOperation(content, path.c_str()));
+  }
+}
+
 TEST_F(SaveFile, ARebuildOverALongerFileKeepsItsTail) {
   SLContentFormat format;
   format.SetName(u"GLOAM");

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,6 +156,84 @@ TEST_F(Sessions, WriteFailuresEndAMode2SaveAndOfferARetryInMode0) {
   EXPECT_TRUE(Seen(16));
   EXPECT_TRUE(Seen(5));
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
+}
+
+// A full volume: a private tmpfs of 160 KiB in a child process of its own mount namespace
+// (that needs the right to mount; the test is skipped, saying why, where it is missing).
+TEST_F(Sessions, AFullVolumeIsNoSpaceForTheCheckTheWriteAndTheSession) {
+  struct Findings {
+    int mountError = 0;
+    tl_int32 firstWrite = -1;
+    tl_uint64 fileSize = 0;
+    tl_uint64 freeSpace = 0;
+    tl_int32 spaceCheck = -1;
+    tl_int32 rebuild = -1;
+    tl_int32 sessionResult = -1;
+    bool oldFileKept = false;
+    bool noTemporary = false;
+    bool errorAsked = false;
+  };
+  const std::string disk = Path("disk");
+  ASSERT_TRUE(std::filesystem::create_directory(disk));
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    Findings f;
+    auto report = [&]() {
+      const ssize_t written = write(pipeEnds[1], &f, sizeof f);
+      _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+    };
+    if (unshare(CLONE_NEWNS) != 0) f.mountError = errno;
+    if (!f.mountError && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) f.mountError = errno;
+    if (!f.mountError && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=160k") != 0) f.mountError = errno;
+    if (f.mountError) report();
+    // About 90 KB of save: it fits once, but not a second copy beside it.
+    SLContentFormat format;
+    sltest::DefineGameFormat(format, 8192);
+    auto content = [&](tl_uint32 seed) {
+      auto made = std::make_unique<SLSaveContent>(format);
+      for (tl_uint32 i = 7; i <= 17; ++i) made->SetSlotData(i, Bytes(8192, seed + i).data(), 8192);
+      return made;
+    };
+    const std::u16string path = gwtest::ZPath(disk + "/GLOAM0005.sl2");
+    f.firstWrite = SLBindOperation(*content(1), path.c_str());
+    const std::string old = gwtest::ReadFile(disk + "/GLOAM0005.sl2");
+    f.fileSize = old.size();
+    SLStorage storage;
+    storage.SetFolder(gwtest::ZPath(disk).c_str());
+    f.freeSpace = storage.GetFreeSpace();
+    f.spaceCheck = SLSpaceCheck(*content(2), &storage, path.c_str());
+    f.rebuild = SLBindOperation(*content(2), path.c_str());
+    // The game's autosave over the existing file: an in-place write of a whole new copy.
+    AnswerFolder(disk);
+    std::unique_ptr<SLSaveContent> save = content(3);
+    handle_ = system_->SaveContent(user_, 5, *save, 2);
+    system_->GetSessionManager()->RunOne();
+    f.sessionResult = handle_.GetResult();
+    f.errorAsked = Seen(16);
+    f.oldFileKept = gwtest::ReadFile(disk + "/GLOAM0005.sl2") == old;
+    f.noTemporary = !std::filesystem::exists(disk + "/GLOAM0005.sl2.tmp");
+    report();
+  }
+  close(pipeEnds[1]);
+  Findings f;
+  const ssize_t got = read(pipeEnds[0], &f, sizeof f);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == static_cast<ssize_t>(sizeof f));
+  if (f.mountError) GTEST_SKIP() << "no private tmpfs can be mounted here: " << std::strerror(f.mountError);
+  ASSERT_EQ(kSLDone, f.firstWrite);
+  ASSERT_LT(f.freeSpace, f.fileSize) << "the volume must lack room for a second copy";
+  EXPECT_EQ(kSLNoSpace, f.spaceCheck);
+  EXPECT_EQ(kSLNoSpace, f.rebuild);
+  EXPECT_EQ(kSLResultNoSpace, f.sessionResult);
+  EXPECT_FALSE(f.errorAsked);
+  EXPECT_TRUE(f.oldFileKept);
+  EXPECT_TRUE(f.noTemporary);
 }
 
 TEST_F(Sessions, AnswersDecideTheResult) {
