@@ -12,6 +12,7 @@
 #include "Platform/Live/XLiveProtectedData.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Sync.h"
+#include "Platform/Win32/Win32Time.h"
 #include "Source/SaveLoad/SLContentFormat.h"
 #include "Source/SaveLoad/SLStorage.h"
 #include "Source/SaveLoad/SLCommon.h"
@@ -22,6 +23,8 @@ namespace {
 
 std::atomic<SLWriteFault> g_fault{nullptr};
 std::atomic<void*> g_faultContext{nullptr};
+std::atomic<SLKeptAsideNotice> g_keptNotice{nullptr};
+std::atomic<void*> g_keptContext{nullptr};
 
 bool Faulted(SLWriteStage stage) {
   SLWriteFault fault = g_fault.load();
@@ -298,7 +301,11 @@ void SLSetWriteFault(SLWriteFault fault, void* context) {
   g_fault = fault;
 }
 
-tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size) {
+namespace {
+
+// The safe replacement; with `fresh` the path must name no file yet, and a name taken
+// meanwhile is left as it is (3).
+tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size, bool fresh) {
   if (!path || !path[0] || !image) return kSLFailed;
   // An existing file must be writable: a read-only file or a folder is not replaced.
   tl_uint64 oldSize = 0;
@@ -359,11 +366,98 @@ tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 si
          ((static_cast<tl_uint64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) == expected;
   }
   file.Close();
-  ok = ok && !Faulted(SLWriteStage::kRename) &&
-       MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  bool taken = false;
+  if (ok) {
+    ok = !Faulted(SLWriteStage::kRename);
+    // Without replacing: the name's file, should one have come meanwhile, stays.
+    if (ok && fresh) {
+      ok = MoveFileExW(temporary.c_str(), path, MOVEFILE_WRITE_THROUGH);
+      taken = !ok && GetLastError() == ERROR_ALREADY_EXISTS;
+    } else if (ok) {
+      ok = MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+  }
   if (!ok) {
     if (created) DeleteFileW(temporary.c_str());
-    return full ? kSLNoSpace : kSLFailed;
+    return taken ? 3 : full ? kSLNoSpace : kSLFailed;
+  }
+  return kSLDone;
+}
+
+}  // namespace
+
+tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size) {
+  return WriteWhole(path, image, size, false);
+}
+
+void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context) {
+  g_keptContext = context;
+  g_keptNotice = notice;
+}
+
+void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept) {
+  if (SLKeptAsideNotice notice = g_keptNotice.load()) notice(path, kept, g_keptContext.load());
+}
+
+tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept) {
+  kept.assign(u"");
+  tl_uint8* image = nullptr;
+  tl_uint64 size = 0;
+  tl_uint64 existing = 0;
+  if (!SLGetFileSize(path, &existing)) return kSLNoFile;
+  if (!ReadWholeFile(path, &image, &size)) return kSLFailed;
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  TLTX::TLString base;
+  base.format(u"%s.%s-%04d%02d%02d-%02d%02d%02d", path, label ? label : u"kept", static_cast<tl_int32>(now.wYear),
+              static_cast<tl_int32>(now.wMonth), static_cast<tl_int32>(now.wDay), static_cast<tl_int32>(now.wHour),
+              static_cast<tl_int32>(now.wMinute), static_cast<tl_int32>(now.wSecond));
+  tl_int32 code = kSLFailed;
+  for (tl_int32 n = 1; n <= 99; ++n) {
+    TLTX::TLString name;
+    name.assign(base.c_str());
+    if (n > 1) {
+      TLTX::TLString number;
+      number.format(u"-%d", n);
+      name.append(number.c_str());
+    }
+    // A name in use, a file or anything else, is never written over.
+    tl_uint64 taken = 0;
+    if (SLGetFileSize(name.c_str(), &taken) || SLIsFolder(name.c_str())) continue;
+    code = WriteWhole(name.c_str(), image, size, true);
+    if (code == 3) continue;
+    if (code == kSLDone) kept.assign(name.c_str());
+    break;
+  }
+  SLFree(image);
+  return code == 3 ? kSLFailed : code;
+}
+
+tl_int32 SLCheckWhole(const SLContentFormat& format, const tl_wchar* path) {
+  tl_uint64 size = 0;
+  if (!SLGetFileSize(path, &size)) return kSLNoFile;
+  SLArchiveView view;
+  const tl_int32 open = view.Open(path, true, format);
+  if (open == kSLNoFile) return kSLNoFile;
+  if (open != kSLDone) return kSLBroken;
+  for (tl_uint32 i = 6; i < format.GetSlotCount(); ++i) {
+    if (!format.IsSlotDefined(i)) continue;
+    TLTX::TLString name;
+    SLMakeEntryName(i, name);
+    const tl_uint8* record = view.FindEntry(name.c_str());
+    if (!record) continue;  // an entry the file never had
+    if (!view.IsRecordSound(record)) return kSLBroken;
+    tl_uint8* bytes = nullptr;
+    tl_uint32 length = 0;
+    const tl_int32 read = view.ReadEntry(record, &bytes, &length);
+    if (read == kSLBroken) return kSLBroken;
+    // The protected digest as a load checks it (a failure of the service counts too: a
+    // copy too many is kept rather than a file lost).
+    tl_int32 error = 0;
+    if (read == kSLDone && length == 0 && SLIsProtectionOn()) error = kSLStoreBroken;
+    if (read == kSLDone && length > 0) SLCheckStored(bytes, length, true, &error);
+    SLFree(bytes);
+    if (error != 0 && error != kSLStoreNoMemory) return kSLBroken;
   }
   return kSLDone;
 }

@@ -137,4 +137,25 @@ tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 si
 // "<path>.tmp".
 void SLMakeTemporaryPath(const tl_wchar* path, TLTX::TLString& out);
 
+// ---- damaged files
+
+// Whether the existing file holds what its header says: 0 when every entry of the
+// format that the file records lies inside it and reads back as a load reads it (its
+// MD5 and, with protection on, its protected digest), 4 when the header cannot be read
+// or an entry is cut off or damaged, 5 when there is no file.
+tl_int32 SLCheckWhole(const SLContentFormat& format, const tl_wchar* path);
+// Keeps a copy of the file, byte for byte, beside it under the first free name of
+// "<path>.<label>-YYYYMMDD-HHMMSS" (the UTC time), then "-2", "-3", ... after it; no
+// file of that name is ever written over. The copy is written whole as every
+// replacement is (a temporary file flushed, read back and renamed into the name) and
+// the file itself is left as it was. 0 with the name in `kept`, 2 no space, 5 no file,
+// 6 failure.
+tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept);
+// Told on the saving thread when a save found its file damaged before writing over it:
+// `kept` is the name of the copy kept aside, or null when none could be made (the save
+// then fails and leaves the file as it was). Null: nobody is told.
+typedef void (*SLKeptAsideNotice)(const tl_wchar* path, const tl_wchar* kept, void* context);
+void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context);
+void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept);
+
 }  // namespace SaveLoad2

@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Win32/Win32File.h"
 #include "Source/SaveLoad/SLCommon.h"
 #include "Source/SaveLoad/SLContentFormat.h"
@@ -288,6 +289,8 @@ void SLSaveSession::Run() {
   const tl_wchar* extension = content_->GetFormat().GetExtension();
   TLTX::TLString path;
   tl_int32 code = 0;
+  // Whether the file was found whole (or kept aside) before this session's first write.
+  bool checkedWhole = false;
   Step step = kExists;
   // Every step that raised an operation or did file work checks the cancel next.
   auto cancelled = [&]() {
@@ -320,6 +323,23 @@ void SLSaveSession::Run() {
       }
       case kWrite: {
         MakePath(storage_, extension, path);
+        // A damaged file is kept aside before anything is written over it; one that
+        // cannot be kept is not written.
+        if (!checkedWhole) {
+          if (SLCheckWhole(content_->GetFormat(), path.c_str()) == kSLBroken) {
+            TLTX::TLString kept;
+            const tl_int32 aside = SLKeepFileAside(path.c_str(), u"damaged", kept);
+            SLTellKeptAside(path.c_str(), aside == kSLDone ? kept.c_str() : nullptr);
+            if (cancelled()) break;
+            if (aside != kSLDone) {
+              TLTrace("SaveLoad2: %ls is damaged and no copy of it could be kept; it is not written", path.c_str());
+              code = aside == kSLNoSpace ? kSLNoSpace : kSLFailed;
+              step = kError;
+              break;
+            }
+          }
+          checkedWhole = true;
+        }
         const tl_int32 fit = SLFitCheck(*content_, path.c_str());
         if (cancelled()) break;
         if (fit == kSLFitsInPlace) {

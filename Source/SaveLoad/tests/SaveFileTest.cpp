@@ -551,6 +551,51 @@ TEST_F(SaveFile, DamagedFilesEndTheirLoadWithTheirCode) {
 
 // The tool's entry damage breaks the named entry's load only; a name the file does not
 // hold changes nothing.
+// Every damage a load finds makes the whole-file check find the file damaged; a copy
+// kept aside holds the damaged bytes under a name of its own, never one in use.
+TEST_F(SaveFile, DamagedFilesAreFoundWholeAndKeptAsideByteForByte) {
+  gwtools::SaveFileSpec spec;
+  spec.slots = {7, 8, 9};
+  spec.slotSize = 256;
+  spec.key = sltest::kKey;
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteSaveFile(Z("good.sl2"), spec, &error)) << error;
+  const std::string good = Read("good.sl2");
+  SLContentFormat format;
+  format.SetName(u"GLOAM");
+  format.SetSlotDigest(true);
+  for (tl_uint32 i : spec.slots) format.DefineSlot(i, spec.slotSize);
+  EXPECT_EQ(kSLDone, SLCheckWhole(format, Z("good.sl2").c_str()));
+  EXPECT_EQ(kSLNoFile, SLCheckWhole(format, Z("none.sl2").c_str()));
+  for (gwtools::SaveVariant variant :
+       {gwtools::SaveVariant::kBadSignature, gwtools::SaveVariant::kShortHeader, gwtools::SaveVariant::kFlippedPayload,
+        gwtools::SaveVariant::kFlippedBlob, gwtools::SaveVariant::kLengthPastEntry,
+        gwtools::SaveVariant::kEntrySizePastFile, gwtools::SaveVariant::kPaddingPastFile,
+        gwtools::SaveVariant::kOffsetPastFile, gwtools::SaveVariant::kTruncated, gwtools::SaveVariant::kFlippedDigest}) {
+    const std::string name = std::string(gwtools::SaveVariantName(variant)) + ".sl2";
+    gwtest::WriteFile(Path(name), gwtools::MakeSaveVariant(good, variant));
+    EXPECT_EQ(kSLBroken, SLCheckWhole(format, Z(name).c_str())) << name;
+  }
+  // Kept twice: two names beside the file, each with the file's bytes; the file stays.
+  const std::string damaged = gwtools::MakeSaveVariant(good, gwtools::SaveVariant::kTruncated);
+  TLTX::TLString first, second;
+  ASSERT_EQ(kSLDone, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", first));
+  ASSERT_EQ(kSLDone, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", second));
+  EXPECT_NE(Str(first), Str(second));
+  for (const TLTX::TLString* kept : {&first, &second}) {
+    const std::u16string wide = Str(*kept);
+    const std::u16string prefix = Z("truncated.sl2") + u".damaged-";
+    ASSERT_EQ(prefix, wide.substr(0, prefix.size()));
+    const std::string host = Path("truncated.sl2") + std::string(wide.begin() + Z("truncated.sl2").size(), wide.end());
+    EXPECT_EQ(damaged, gwtest::ReadFile(host));
+  }
+  EXPECT_EQ(damaged, Read("truncated.sl2"));
+  TLTX::TLString none;
+  EXPECT_EQ(kSLNoFile, SLKeepFileAside(Z("none.sl2").c_str(), u"damaged", none));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("truncated.sl2.tmp")));
+}
+
 TEST_F(SaveFile, ADamagedEntryDigestBreaksThatEntryOnly) {
   gwtools::SaveFileSpec spec;
   spec.slots = {7, 8, 9};

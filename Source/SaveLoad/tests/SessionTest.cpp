@@ -21,6 +21,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Source/SaveLoad/SLStorage.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/SaveLoad/tests/SaveLoadTestSupport.h"
@@ -156,6 +157,45 @@ TEST_F(Sessions, WriteFailuresEndAMode2SaveAndOfferARetryInMode0) {
   EXPECT_TRUE(Seen(16));
   EXPECT_TRUE(Seen(5));
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
+}
+
+// A save over a damaged file keeps the file aside first and says where; a save over a
+// sound file keeps nothing.
+TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
+  AnswerFolder(folder_);
+  struct Told {
+    std::u16string path, kept;
+    int times = 0;
+  } told;
+  SLSetKeptAsideNotice(
+      [](const tl_wchar* path, const tl_wchar* kept, void* context) {
+        Told& t = *static_cast<Told*>(context);
+        t.path = path;
+        t.kept = kept ? kept : u"";
+        ++t.times;
+      },
+      &told);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  const std::string file = folder_ + "/GLOAM0005.sl2";
+  handle_ = system_->SaveContent(user_, 5, *GameSave(2), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  EXPECT_EQ(0, told.times) << "a sound file was kept aside";
+  // Cut short: the next save keeps it, then writes a sound file.
+  const std::string whole = gwtest::ReadFile(file);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  gwtest::WriteFile(file, cut);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(3), 2);
+  EXPECT_EQ(kSLResultDone, Run());
+  SLSetKeptAsideNotice(nullptr, nullptr);
+  ASSERT_EQ(1, told.times);
+  std::string toldFile, kept;
+  ASSERT_TRUE(Win32ToHostPath(told.path.c_str(), &toldFile));
+  EXPECT_EQ(file, toldFile);
+  ASSERT_TRUE(Win32ToHostPath(told.kept.c_str(), &kept));
+  EXPECT_EQ(0u, kept.find(file + ".damaged-")) << kept;
+  EXPECT_EQ(cut, gwtest::ReadFile(kept));
+  EXPECT_EQ(kSLDone, SLCheckWhole(format_, gwtest::ZPath(file).c_str()));
 }
 
 // A full volume: a private tmpfs of 160 KiB in a child process of its own mount namespace
