@@ -359,6 +359,9 @@ TEST_F(DiskDevice, PathsOverTheLimitAreRefusedBeforeTheyAreCopied) {
 // and the answer still comes, for every mount form the device serves.
 TEST_F(DiskDevice, AStatusQueryOfAPathOverTheLimitCopiesNothing) {
   TLKR::TLAllocator* system = TLGetSystemHeap();
+  // A path through an alias is expanded on a copy: one the heap cannot hold answers
+  // "undetermined" as well.
+  ASSERT_TRUE(TLGetFileDeviceManager()->SetAlias(u"farquery", u"temp:/far"));
   std::vector<void*> filler;
   for (tl_uint32 size = 1u << 16; size >= 16; size /= 4) {
     while (system->GetLargestFreeBlock() > size + 64) {
@@ -377,9 +380,13 @@ TEST_F(DiskDevice, AStatusQueryOfAPathOverTheLimitCopiesNothing) {
       EXPECT_EQ(kTLMediumUndetermined, TLQueryFileStatus(path.c_str(), 0)) << Narrow(prefix) << length;
     }
   }
+  std::u16string aliased = u"farquery:/";
+  aliased.resize(2000, u'a');
+  EXPECT_EQ(kTLMediumUndetermined, TLQueryFileStatus(aliased.c_str(), 0));
   for (void* block : filler) system->Free(block);
-  // Within the limit the device answers as ever.
+  // Within the limit the device answers as ever, and with room the aliased path too.
   EXPECT_EQ(kTLMediumFixedDisk, device.QueryStatus(u"temp:/note.txt", 0));
+  EXPECT_EQ(kTLMediumFixedDisk, TLQueryFileStatus(u"farquery:/note.txt", 0));
 }
 
 TEST_F(DiskDevice, NamesAreFoundIgnoringCase) {
