@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
@@ -25,6 +27,20 @@ std::atomic<SLWriteFault> g_fault{nullptr};
 std::atomic<void*> g_faultContext{nullptr};
 std::atomic<SLKeptAsideNotice> g_keptNotice{nullptr};
 std::atomic<void*> g_keptContext{nullptr};
+
+// The last copy kept aside: the same damaged bytes of the same file are kept once, however
+// often a save that cannot write over them tries again.
+struct LastKept {
+  std::mutex lock;
+  TLTX::TLString path;
+  TLTX::TLString kept;
+  tl_uint64 size = 0;
+  tl_uint8 digest[16] = {};
+};
+LastKept& GetLastKept() {
+  static LastKept* last = new LastKept();
+  return *last;
+}
 
 bool Faulted(SLWriteStage stage) {
   SLWriteFault fault = g_fault.load();
@@ -406,6 +422,19 @@ tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLSt
   tl_uint64 existing = 0;
   if (!SLGetFileSize(path, &existing)) return kSLNoFile;
   if (!ReadWholeFile(path, &image, &size)) return kSLFailed;
+  tl_uint8 digest[16];
+  SLMd5(image, static_cast<tl_size>(size), digest);
+  LastKept& last = GetLastKept();
+  {
+    std::lock_guard<std::mutex> hold(last.lock);
+    tl_uint64 keptSize = 0;
+    if (!last.kept.empty() && std::u16string(last.path.c_str()) == std::u16string(path) && last.size == size &&
+        std::memcmp(last.digest, digest, 16) == 0 && SLGetFileSize(last.kept.c_str(), &keptSize) && keptSize == size) {
+      kept.assign(last.kept.c_str());
+      SLFree(image);
+      return kSLKeptBefore;
+    }
+  }
   SYSTEMTIME now;
   GetSystemTime(&now);
   TLTX::TLString base;
@@ -426,7 +455,14 @@ tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLSt
     if (SLGetFileSize(name.c_str(), &taken) || SLIsFolder(name.c_str())) continue;
     code = WriteWhole(name.c_str(), image, size, true);
     if (code == 3) continue;
-    if (code == kSLDone) kept.assign(name.c_str());
+    if (code == kSLDone) {
+      kept.assign(name.c_str());
+      std::lock_guard<std::mutex> hold(last.lock);
+      last.path.assign(path);
+      last.kept.assign(name.c_str());
+      last.size = size;
+      std::memcpy(last.digest, digest, 16);
+    }
     break;
   }
   SLFree(image);

@@ -40,6 +40,7 @@ enum : tl_int32 {
   kSLNoSpace = 2,
   kSLServiceFailed = 8,
   kSLNoMemory = 9,
+  kSLKeptBefore = 1,
 };
 
 // Stored-content out values.
@@ -149,7 +150,9 @@ tl_int32 SLCheckWhole(const SLContentFormat& format, const tl_wchar* path);
 // file of that name is ever written over. The copy is written whole as every
 // replacement is (a temporary file flushed, read back and renamed into the name) and
 // the file itself is left as it was. 0 with the name in `kept`, 2 no space, 5 no file,
-// 6 failure.
+// 6 failure; 1 (kSLKeptBefore), with its name in `kept`, when this process kept the same
+// bytes of the same file before and that copy is still there (a save that cannot write
+// over a damaged file and tries again makes no pile of copies).
 tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept);
 // Told on the saving thread when a save found its file damaged before writing over it:
 // `kept` is the name of the copy kept aside, or null when none could be made (the save

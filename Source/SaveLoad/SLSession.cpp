@@ -329,9 +329,10 @@ void SLSaveSession::Run() {
           if (SLCheckWhole(content_->GetFormat(), path.c_str()) == kSLBroken) {
             TLTX::TLString kept;
             const tl_int32 aside = SLKeepFileAside(path.c_str(), u"damaged", kept);
-            SLTellKeptAside(path.c_str(), aside == kSLDone ? kept.c_str() : nullptr);
+            // A copy kept by an earlier try was told then.
+            if (aside != kSLKeptBefore) SLTellKeptAside(path.c_str(), aside == kSLDone ? kept.c_str() : nullptr);
             if (cancelled()) break;
-            if (aside != kSLDone) {
+            if (aside != kSLDone && aside != kSLKeptBefore) {
               TLTrace("SaveLoad2: %ls is damaged and no copy of it could be kept; it is not written", path.c_str());
               code = aside == kSLNoSpace ? kSLNoSpace : kSLFailed;
               step = kError;

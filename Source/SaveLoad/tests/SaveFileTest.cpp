@@ -576,20 +576,27 @@ TEST_F(SaveFile, DamagedFilesAreFoundWholeAndKeptAsideByteForByte) {
     gwtest::WriteFile(Path(name), gwtools::MakeSaveVariant(good, variant));
     EXPECT_EQ(kSLBroken, SLCheckWhole(format, Z(name).c_str())) << name;
   }
-  // Kept twice: two names beside the file, each with the file's bytes; the file stays.
+  // Kept: a name beside the file with the file's bytes; the file stays. The same bytes
+  // again are kept once; other damaged bytes of the file get a name of their own.
   const std::string damaged = gwtools::MakeSaveVariant(good, gwtools::SaveVariant::kTruncated);
-  TLTX::TLString first, second;
+  auto hostOf = [&](const TLTX::TLString& kept) {
+    const std::u16string wide = Str(kept);
+    const std::u16string prefix = Z("truncated.sl2") + u".damaged-";
+    EXPECT_EQ(prefix, wide.substr(0, prefix.size()));
+    return Path("truncated.sl2") + std::string(wide.begin() + Z("truncated.sl2").size(), wide.end());
+  };
+  TLTX::TLString first, again, second;
   ASSERT_EQ(kSLDone, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", first));
+  EXPECT_EQ(damaged, gwtest::ReadFile(hostOf(first)));
+  EXPECT_EQ(damaged, Read("truncated.sl2"));
+  ASSERT_EQ(kSLKeptBefore, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", again));
+  EXPECT_EQ(Str(first), Str(again));
+  const std::string other = damaged.substr(0, damaged.size() - 100);
+  gwtest::WriteFile(Path("truncated.sl2"), other);
   ASSERT_EQ(kSLDone, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", second));
   EXPECT_NE(Str(first), Str(second));
-  for (const TLTX::TLString* kept : {&first, &second}) {
-    const std::u16string wide = Str(*kept);
-    const std::u16string prefix = Z("truncated.sl2") + u".damaged-";
-    ASSERT_EQ(prefix, wide.substr(0, prefix.size()));
-    const std::string host = Path("truncated.sl2") + std::string(wide.begin() + Z("truncated.sl2").size(), wide.end());
-    EXPECT_EQ(damaged, gwtest::ReadFile(host));
-  }
-  EXPECT_EQ(damaged, Read("truncated.sl2"));
+  EXPECT_EQ(other, gwtest::ReadFile(hostOf(second)));
+  EXPECT_EQ(damaged, gwtest::ReadFile(hostOf(first)));
   TLTX::TLString none;
   EXPECT_EQ(kSLNoFile, SLKeepFileAside(Z("none.sl2").c_str(), u"damaged", none));
   EXPECT_TRUE(none.empty());

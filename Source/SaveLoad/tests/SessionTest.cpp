@@ -198,6 +198,42 @@ TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
   EXPECT_EQ(kSLDone, SLCheckWhole(format_, gwtest::ZPath(file).c_str()));
 }
 
+// A damaged file that cannot be written over fails every save, and its bytes are kept
+// once, not once per try; the file stays as it was.
+TEST_F(Sessions, SavesThatCannotWriteOverADamagedFileKeepItOnce) {
+  AnswerFolder(folder_);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  const std::string file = folder_ + "/GLOAM0005.sl2";
+  const std::string whole = gwtest::ReadFile(file);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  gwtest::WriteFile(file, cut);
+  static int told;
+  told = 0;
+  SLSetKeptAsideNotice([](const tl_wchar*, const tl_wchar* kept, void*) { told += kept ? 1 : 100; }, nullptr);
+  // Every rename fails but the first, which is the copy's.
+  static int renames;
+  renames = 0;
+  SLSetWriteFault([](SLWriteStage stage, void*) { return stage == SLWriteStage::kRename && ++renames > 1; }, nullptr);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    handle_ = system_->SaveContent(user_, 5, *GameSave(2 + attempt), 2);
+    EXPECT_EQ(kSLResultFailed, Run()) << attempt;
+  }
+  SLSetWriteFault(nullptr, nullptr);
+  SLSetKeptAsideNotice(nullptr, nullptr);
+  EXPECT_EQ(1, told);
+  EXPECT_EQ(4, renames);
+  EXPECT_EQ(cut, gwtest::ReadFile(file));
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+    if (e.path().filename().string().find("GLOAM0005.sl2.damaged-") == 0) {
+      ++copies;
+      EXPECT_EQ(cut, gwtest::ReadFile(e.path().string()));
+    }
+  }
+  EXPECT_EQ(1, copies);
+}
+
 // A full volume: a private tmpfs of 160 KiB in a child process of its own mount namespace
 // (that needs the right to mount; the test is skipped, saying why, where it is missing).
 TEST_F(Sessions, AFullVolumeIsNoSpaceForTheCheckTheWriteAndTheSession) {
