@@ -89,20 +89,24 @@ std::string PlayerPath(const tl_wchar* path) {
   return Win32Utf16ToUtf8(path);
 }
 
+enum class FileText { kSettings, kOther, kUnread };
+
 // Whether the open file's bytes are settings text (see Win32Profile.h: not too large, no
-// zero byte, a sound encoding).
-bool IsSettingsText(HANDLE file) {
+// zero byte, a sound encoding); kUnread when they cannot be read.
+FileText ReadFileText(HANDLE file) {
   std::string bytes;
   char chunk[4096];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return false;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return FileText::kUnread;
     if (got == 0) break;
     bytes.append(chunk, got);
-    if (bytes.size() > kWin32ProfileMaxBytes) return false;
+    if (bytes.size() > kWin32ProfileMaxBytes) return FileText::kOther;
   }
   Win32ProfileText text;
-  return Win32ParseProfileText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &text);
+  return Win32ParseProfileText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &text)
+             ? FileText::kSettings
+             : FileText::kOther;
 }
 
 // Renames the file to the first free name of "<path>.unreadable-YYYYMMDD-HHMMSS" (the
@@ -152,9 +156,13 @@ ZarnIniFileImp::ZarnIniFileImp() {
       readable_ = false;
     }
   } else {
-    const bool text = IsSettingsText(file);
+    const FileText text = ReadFileText(file);
     CloseHandle(file);
-    if (!text) {
+    if (text == FileText::kUnread) {
+      std::fprintf(stderr, "gloamward: settings file %s: cannot be read (a read failed); the defaults are used\n",
+                   PlayerPath(fileName_.c_str()).c_str());
+      readable_ = false;
+    } else if (text == FileText::kOther) {
       TLString kept;
       if (KeepAside(fileName_, kept)) {
         keptAside_ = PlayerPath(kept.c_str());
