@@ -268,24 +268,36 @@ TaeAnimation TaeImage::FindAnimation(tl_int32 id) const {
   return TaeAnimation();
 }
 
+tl_uint32 TaeImage::GetNameCount() const {
+  if (!bytes_) return 0;
+  const tl_uint32 aux = U32(28);
+  return aux && U32(aux + 4) ? U32(aux) : 0;
+}
+
+tl_int32 TaeImage::GetNameId(tl_uint32 index) const {
+  if (index >= GetNameCount()) return -1;
+  return I32(U32(U32(28) + 4) + index * 16);
+}
+
+bool TaeImage::GetNameAt(tl_uint32 index, std::string* name) const {
+  if (name) name->clear();
+  if (index >= GetNameCount()) return false;
+  const tl_uint32 at = U32(U32(U32(28) + 4) + index * 16 + 8);
+  if (!at) return false;
+  // Validation proved at <= size; the terminator must come before the image ends.
+  const tl_uint32 room = size_ - at;
+  const tl_uint32 scan = room < kMaxNameLength + 1 ? room : kMaxNameLength + 1;
+  const void* end = std::memchr(bytes_ + at, 0, scan);
+  if (!end) return false;
+  if (name) name->assign(reinterpret_cast<const char*>(bytes_ + at), static_cast<const tl_uint8*>(end) - (bytes_ + at));
+  return true;
+}
+
 bool TaeImage::GetAnimationName(tl_int32 id, std::string* name) const {
   if (name) name->clear();
-  if (!bytes_) return false;
-  const tl_uint32 aux = U32(28);
-  if (!aux) return false;
-  const tl_uint32 count = U32(aux), array = U32(aux + 4);
-  for (tl_uint32 i = 0; array && i < count; ++i) {
-    const tl_uint32 entry = array + i * 16;
-    if (I32(entry) != id) continue;
-    const tl_uint32 at = U32(entry + 8);
-    if (!at) return false;
-    // Validation proved at <= size; the terminator must come before the image ends.
-    const tl_uint32 room = size_ - at;
-    const tl_uint32 scan = room < kMaxNameLength + 1 ? room : kMaxNameLength + 1;
-    const void* end = std::memchr(bytes_ + at, 0, scan);
-    if (!end) return false;
-    if (name) name->assign(reinterpret_cast<const char*>(bytes_ + at), static_cast<const tl_uint8*>(end) - (bytes_ + at));
-    return true;
+  const tl_uint32 count = GetNameCount();
+  for (tl_uint32 i = 0; i < count; ++i) {
+    if (GetNameId(i) == id) return GetNameAt(i, name);
   }
   return false;
 }

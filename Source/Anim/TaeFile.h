@@ -111,6 +111,11 @@ class TaeImage {
   // longer than kMaxNameLength bytes.
   static constexpr tl_uint32 kMaxNameLength = 255;
   bool GetAnimationName(tl_int32 id, std::string* name) const;
+  // The auxiliary table's entries in their order (for a caller that indexes them once):
+  // their count (0 without a table), and entry `index`'s id and name, false as above.
+  tl_uint32 GetNameCount() const;
+  tl_int32 GetNameId(tl_uint32 index) const;
+  bool GetNameAt(tl_uint32 index, std::string* name) const;
 
   // Event fields (event offsets from `TaeAnimation::GetEvent`).
   tl_float32 GetEventStart(tl_uint32 event) const { return TimeAt(U32(event)); }

@@ -17,30 +17,81 @@ const char kMovieMount[] = "movww:";
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnMovie, "ZarnMovie");
 
 const ZarnMovieEntry* ZarnMovieList::Find(tl_int32 id) const {
-  for (const ZarnMovieEntry& e : entries_) {
-    if (e.id == id) return &e;
-  }
-  return nullptr;
+  const auto at = std::lower_bound(index_.begin(), index_.end(), id, [this](const Key& k, tl_int32 v) {
+    ++comparisons_;
+    return k.id < v;
+  });
+  return at != index_.end() && at->id == id ? &entries_[at->index] : nullptr;
+}
+
+void ZarnMovieList::Add(ZarnMovieEntry entry) {
+  const auto at = std::lower_bound(index_.begin(), index_.end(), entry.id, [this](const Key& k, tl_int32 v) {
+    ++comparisons_;
+    return k.id < v;
+  });
+  if (at == index_.end() || at->id != entry.id) index_.insert(at, Key{entry.id, static_cast<tl_uint32>(entries_.size())});
+  entries_.push_back(std::move(entry));
 }
 
 ZarnMovieList ZarnMovieList::FromTimeAct(const TaeImage& image) {
   ZarnMovieList list;
   if (!image.IsAttached()) return list;
+  tl_uint64& comparisons = list.comparisons_;
+  // Sorts keys by id, the earlier of equal ids first, and keeps the first of each id.
+  auto firstOfEachId = [&comparisons](std::vector<Key>& keys) {
+    std::sort(keys.begin(), keys.end(), [&comparisons](const Key& a, const Key& b) {
+      ++comparisons;
+      return a.id != b.id ? a.id < b.id : a.index < b.index;
+    });
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [&comparisons](const Key& a, const Key& b) {
+                             ++comparisons;
+                             return a.id == b.id;
+                           }),
+               keys.end());
+  };
+  // The name table: the first entry of an id names it.
+  std::vector<Key> names;
+  const tl_uint32 nameCount = image.GetNameCount();
+  names.reserve(nameCount);
+  for (tl_uint32 i = 0; i < nameCount; ++i) names.push_back(Key{image.GetNameId(i), i});
+  firstOfEachId(names);
+  // The animations: the first entry of an id holds.
   const tl_uint32 count = image.GetAnimationCount();
+  std::vector<Key> animations;
+  animations.reserve(count);
+  for (tl_uint32 i = 0; i < count; ++i) animations.push_back(Key{image.GetEntryId(image.GetAnimationEntry(i)), i});
+  firstOfEachId(animations);
+  std::vector<tl_uint8> keep(count, 0);
+  for (const Key& k : animations) keep[k.index] = 1;
+  // In the file's order; both key lists are sorted by id.
+  list.entries_.reserve(animations.size());
   for (tl_uint32 i = 0; i < count; ++i) {
+    if (!keep[i]) continue;
     const tl_uint32 at = image.GetAnimationEntry(i);
     ZarnMovieEntry entry;
     entry.id = image.GetEntryId(at);
-    if (list.Find(entry.id)) continue;  // the first entry of an id holds
-    if (!image.GetAnimationName(entry.id, &entry.name) || !ZarnMovieNameIsSafe(entry.name)) continue;
+    const auto named = std::lower_bound(names.begin(), names.end(), entry.id, [&comparisons](const Key& k, tl_int32 v) {
+      ++comparisons;
+      return k.id < v;
+    });
+    if (named == names.end() || named->id != entry.id) continue;
+    if (!image.GetNameAt(named->index, &entry.name) || !ZarnMovieNameIsSafe(entry.name)) continue;
     TaeEventCursor cursor;
     const TaeAnimation animation = image.GetEntryAnimation(at);
     while (animation && NextEvent(&cursor, animation)) {
       const tl_int32 message = static_cast<tl_int32>(cursor.GetParamWord(0, 0xFFFFFFFFu));
       entry.subtitles.push_back({cursor.GetStart(), cursor.GetEnd(), message});
     }
-    list.Add(std::move(entry));
+    list.entries_.push_back(std::move(entry));
   }
+  // Ids are unique now: the index is the entries sorted by id.
+  list.index_.reserve(list.entries_.size());
+  for (tl_uint32 i = 0; i < list.entries_.size(); ++i) list.index_.push_back(Key{list.entries_[i].id, i});
+  std::sort(list.index_.begin(), list.index_.end(), [&comparisons](const Key& a, const Key& b) {
+    ++comparisons;
+    return a.id < b.id;
+  });
   return list;
 }
 

@@ -45,20 +45,36 @@ struct ZarnMovieEntry {
   std::vector<ZarnMovieSubtitle> subtitles;
 };
 
+// The list keeps its ids in a sorted index, and a time-act file's names are indexed once
+// while it is read: reading n movies and finding one take O(n log n) and O(log n) key
+// comparisons, which the list counts (GetComparisons) for the debug page and the tests.
 class ZarnMovieList {
  public:
   // The movies of a time-act image (none when it is not attached); animations without a
   // safe name are left out.
   static ZarnMovieList FromTimeAct(const TaeImage& image);
-  void Add(ZarnMovieEntry entry) { entries_.push_back(std::move(entry)); }
-  void Clear() { entries_.clear(); }
+  // Appends an entry; the first entry of an id is the one Find answers.
+  void Add(ZarnMovieEntry entry);
+  void Clear() {
+    entries_.clear();
+    index_.clear();
+  }
   // The entry of the id; null when there is none.
   const ZarnMovieEntry* Find(tl_int32 id) const;
   tl_uint32 GetCount() const { return static_cast<tl_uint32>(entries_.size()); }
   const ZarnMovieEntry& GetEntry(tl_uint32 index) const { return entries_[index]; }
+  // The key comparisons the list made, its reading included.
+  tl_uint64 GetComparisons() const { return comparisons_; }
 
  private:
+  struct Key {
+    tl_int32 id;
+    tl_uint32 index;
+  };
   std::vector<ZarnMovieEntry> entries_;
+  // One key per id, sorted by id: the id's first entry.
+  std::vector<Key> index_;
+  mutable tl_uint64 comparisons_ = 0;
 };
 
 // Whether a movie name may become a file name.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
@@ -12,6 +14,7 @@
 #include "Platform/Live/XLiveProtectedData.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Sync.h"
+#include "Platform/Win32/Win32Time.h"
 #include "Source/SaveLoad/SLContentFormat.h"
 #include "Source/SaveLoad/SLStorage.h"
 #include "Source/SaveLoad/SLCommon.h"
@@ -22,6 +25,22 @@ namespace {
 
 std::atomic<SLWriteFault> g_fault{nullptr};
 std::atomic<void*> g_faultContext{nullptr};
+std::atomic<SLKeptAsideNotice> g_keptNotice{nullptr};
+std::atomic<void*> g_keptContext{nullptr};
+
+// The last copy kept aside: the same damaged bytes of the same file are kept once, however
+// often a save that cannot write over them tries again.
+struct LastKept {
+  std::mutex lock;
+  TLTX::TLString path;
+  TLTX::TLString kept;
+  tl_uint64 size = 0;
+  tl_uint8 digest[16] = {};
+};
+LastKept& GetLastKept() {
+  static LastKept* last = new LastKept();
+  return *last;
+}
 
 bool Faulted(SLWriteStage stage) {
   SLWriteFault fault = g_fault.load();
@@ -298,7 +317,11 @@ void SLSetWriteFault(SLWriteFault fault, void* context) {
   g_fault = fault;
 }
 
-tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size) {
+namespace {
+
+// The safe replacement; with `fresh` the path must name no file yet, and a name taken
+// meanwhile is left as it is (3).
+tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size, bool fresh) {
   if (!path || !path[0] || !image) return kSLFailed;
   // An existing file must be writable: a read-only file or a folder is not replaced.
   tl_uint64 oldSize = 0;
@@ -325,17 +348,23 @@ tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 si
     ok = file.IsOpen();
   }
   const bool created = ok;
-  ok = ok && !Faulted(SLWriteStage::kWrite) && WriteAll(file.handle, image, size);
+  // A write or flush the volume had no room for ends the replacement as no space.
+  bool full = false;
+  auto noteFull = [&full](bool written) {
+    if (!written && GetLastError() == ERROR_DISK_FULL) full = true;
+    return written;
+  };
+  ok = ok && !Faulted(SLWriteStage::kWrite) && noteFull(WriteAll(file.handle, image, size));
   // An older, longer file keeps its bytes beyond the new image.
   if (ok && exists && oldSize > size) {
     FileHandle old;
     old.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const tl_uint64 tail = oldSize - size;
     tl_uint8* block = old.IsOpen() ? static_cast<tl_uint8*>(SLAllocate(tail, 16)) : nullptr;
-    ok = block && ReadAt(old.handle, size, block, tail) && WriteAll(file.handle, block, tail);
+    ok = block && ReadAt(old.handle, size, block, tail) && noteFull(WriteAll(file.handle, block, tail));
     SLFree(block);
   }
-  ok = ok && !Faulted(SLWriteStage::kSync) && FlushFileBuffers(file.handle);
+  ok = ok && !Faulted(SLWriteStage::kSync) && noteFull(FlushFileBuffers(file.handle) != FALSE);
   // What the device holds now is what was meant.
   if (ok) {
     ok = !Faulted(SLWriteStage::kReadBack);
@@ -353,11 +382,118 @@ tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 si
          ((static_cast<tl_uint64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) == expected;
   }
   file.Close();
-  ok = ok && !Faulted(SLWriteStage::kRename) &&
-       MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  bool taken = false;
+  if (ok) {
+    ok = !Faulted(SLWriteStage::kRename);
+    // Without replacing: the name's file, should one have come meanwhile, stays.
+    if (ok && fresh) {
+      ok = MoveFileExW(temporary.c_str(), path, MOVEFILE_WRITE_THROUGH);
+      taken = !ok && GetLastError() == ERROR_ALREADY_EXISTS;
+    } else if (ok) {
+      ok = MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+  }
   if (!ok) {
     if (created) DeleteFileW(temporary.c_str());
-    return kSLFailed;
+    return taken ? 3 : full ? kSLNoSpace : kSLFailed;
+  }
+  return kSLDone;
+}
+
+}  // namespace
+
+tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size) {
+  return WriteWhole(path, image, size, false);
+}
+
+void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context) {
+  g_keptContext = context;
+  g_keptNotice = notice;
+}
+
+void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept) {
+  if (SLKeptAsideNotice notice = g_keptNotice.load()) notice(path, kept, g_keptContext.load());
+}
+
+tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept) {
+  kept.assign(u"");
+  tl_uint8* image = nullptr;
+  tl_uint64 size = 0;
+  tl_uint64 existing = 0;
+  if (!SLGetFileSize(path, &existing)) return kSLNoFile;
+  if (!ReadWholeFile(path, &image, &size)) return kSLFailed;
+  tl_uint8 digest[16];
+  SLMd5(image, static_cast<tl_size>(size), digest);
+  LastKept& last = GetLastKept();
+  {
+    std::lock_guard<std::mutex> hold(last.lock);
+    tl_uint64 keptSize = 0;
+    if (!last.kept.empty() && std::u16string(last.path.c_str()) == std::u16string(path) && last.size == size &&
+        std::memcmp(last.digest, digest, 16) == 0 && SLGetFileSize(last.kept.c_str(), &keptSize) && keptSize == size) {
+      kept.assign(last.kept.c_str());
+      SLFree(image);
+      return kSLKeptBefore;
+    }
+  }
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  TLTX::TLString base;
+  base.format(u"%s.%s-%04d%02d%02d-%02d%02d%02d", path, label ? label : u"kept", static_cast<tl_int32>(now.wYear),
+              static_cast<tl_int32>(now.wMonth), static_cast<tl_int32>(now.wDay), static_cast<tl_int32>(now.wHour),
+              static_cast<tl_int32>(now.wMinute), static_cast<tl_int32>(now.wSecond));
+  tl_int32 code = kSLFailed;
+  for (tl_int32 n = 1; n <= 99; ++n) {
+    TLTX::TLString name;
+    name.assign(base.c_str());
+    if (n > 1) {
+      TLTX::TLString number;
+      number.format(u"-%d", n);
+      name.append(number.c_str());
+    }
+    // A name in use, a file or anything else, is never written over.
+    tl_uint64 taken = 0;
+    if (SLGetFileSize(name.c_str(), &taken) || SLIsFolder(name.c_str())) continue;
+    code = WriteWhole(name.c_str(), image, size, true);
+    if (code == 3) continue;
+    if (code == kSLDone) {
+      kept.assign(name.c_str());
+      std::lock_guard<std::mutex> hold(last.lock);
+      last.path.assign(path);
+      last.kept.assign(name.c_str());
+      last.size = size;
+      std::memcpy(last.digest, digest, 16);
+    }
+    break;
+  }
+  SLFree(image);
+  return code == 3 ? kSLFailed : code;
+}
+
+tl_int32 SLCheckWhole(const SLContentFormat& format, const tl_wchar* path) {
+  tl_uint64 size = 0;
+  if (!SLGetFileSize(path, &size)) return kSLNoFile;
+  SLArchiveView view;
+  const tl_int32 open = view.Open(path, true, format);
+  if (open == kSLNoFile) return kSLNoFile;
+  if (open != kSLDone) return kSLBroken;
+  for (tl_uint32 i = 6; i < format.GetSlotCount(); ++i) {
+    if (!format.IsSlotDefined(i)) continue;
+    TLTX::TLString name;
+    SLMakeEntryName(i, name);
+    const tl_uint8* record = view.FindEntry(name.c_str());
+    if (!record) continue;  // an entry the file never had
+    if (!view.IsRecordSound(record)) return kSLBroken;
+    tl_uint8* bytes = nullptr;
+    tl_uint32 length = 0;
+    const tl_int32 read = view.ReadEntry(record, &bytes, &length);
+    if (read == kSLBroken) return kSLBroken;
+    // The protected digest as a load checks it (a failure of the service counts too: a
+    // copy too many is kept rather than a file lost).
+    tl_int32 error = 0;
+    if (read == kSLDone && length == 0 && SLIsProtectionOn()) error = kSLStoreBroken;
+    if (read == kSLDone && length > 0) SLCheckStored(bytes, length, true, &error);
+    SLFree(bytes);
+    if (error != 0 && error != kSLStoreNoMemory) return kSLBroken;
   }
   return kSLDone;
 }
@@ -659,7 +795,12 @@ tl_int32 SLSaveOperation(const tl_wchar* path, tl_uint32 slot, SLArchiveView& vi
   if (!view.IsRecordSound(record)) return kSLFailed;
   const tl_uint64 entrySize = TLIO::LoadU64(record + 8);
   const tl_uint64 allocation = entrySize + TLIO::LoadU32(record + 0x18);
-  if (allocation < needed) TL_PANIC("internal error: allocSize should be larger than newFileSize");
+  // The fit check ran on an earlier open: a file replaced since then may hold a smaller
+  // allocation. That is a file that changed, never an internal error.
+  if (allocation < needed) {
+    TLTrace("SaveLoad2: %ls: entry %ls no longer takes the content in place; the file changed", path, name.c_str());
+    return kSLFailed;
+  }
   const tl_uint64 offset = TLIO::LoadU32(record + 0x10);
   // The old file whole, with this entry's allocation and record replaced.
   tl_uint8* image = nullptr;
@@ -755,8 +896,11 @@ tl_int32 SLSpaceCheck(const SLSaveContent& content, SLStorage* storage, const tl
   tl_uint64 needed = 0;
   const tl_int32 code = SLNeededSize(content, path, &needed);
   if (code != kSLDone) return code;
+  // Every write makes a whole new copy beside the old file before the rename, and a copy
+  // over a longer file keeps its tail: the volume must hold the whole new copy while the
+  // old file is still there.
   tl_uint64 existing = 0;
-  if (SLGetFileSize(path, &existing)) needed = existing >= needed ? 0 : needed - existing;
+  if (SLGetFileSize(path, &existing) && existing > needed) needed = existing;
   const tl_int32 state = storage ? storage->GetState() : 3;
   if (state != 0) return state;
   return storage->GetFreeSpace() < needed ? kSLNoSpace : kSLDone;

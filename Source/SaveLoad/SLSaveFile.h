@@ -8,9 +8,11 @@
 // temporary file and leaves the old file byte for byte as it was; a crash leaves the old
 // file or the new one. Reads never write.
 //
-// Codes: 0 done, 4 the file or an entry is unreadable or broken, 5 no file, 6 failure
-// (for the fit check: the file takes the content in place), 8 the protected-data service
-// failed while sizing, 9 no memory or a missing entry record.
+// Codes: 0 done, 2 the volume had no room for the new copy, 4 the file or an entry is
+// unreadable or broken, 5 no file, 6 failure (for the fit check: the file takes the
+// content in place; for an in-place write: the file changed since it was opened or
+// checked), 8 the protected-data service failed while sizing, 9 no memory or a missing
+// entry record.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -38,6 +40,7 @@ enum : tl_int32 {
   kSLNoSpace = 2,
   kSLServiceFailed = 8,
   kSLNoMemory = 9,
+  kSLKeptBefore = 1,
 };
 
 // Stored-content out values.
@@ -113,8 +116,10 @@ tl_int32 SLBindOperation(const SLSaveContent& content, const tl_wchar* path);
 tl_int32 SLSaveOperation(const tl_wchar* path, tl_uint32 slot, SLArchiveView& view, const SLSaveContent& content);
 tl_int32 SLLoadEntry(tl_uint32 slot, SLLoadContent& content, const SLArchiveView& view);
 tl_int32 SLExistsCheck(const tl_wchar* path);
-// The bytes the save needs (before the existing file's size is taken off); 0 or a code.
+// The bytes the save's new image needs; 0 or a code.
 tl_int32 SLNeededSize(const SLSaveContent& content, const tl_wchar* path, tl_uint64* needed);
+// 0 when the storage's volume holds the whole new copy (the existing file's length when
+// that is longer) beside the old file, 2 when it does not; else the storage's state.
 tl_int32 SLSpaceCheck(const SLSaveContent& content, SLStorage* storage, const tl_wchar* path);
 
 // The file's size; false when there is no such file (a folder is none).
@@ -128,9 +133,32 @@ enum class SLWriteStage : tl_int32 { kOpen, kWrite, kSync, kReadBack, kRename };
 typedef bool (*SLWriteFault)(SLWriteStage stage, void* context);
 void SLSetWriteFault(SLWriteFault fault, void* context);
 // Writes the image as the file's new content; bytes of an older, longer file beyond the
-// image are kept. 0 or 6.
+// image are kept. 0, 2 (a write or flush found the volume full) or 6.
 tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size);
 // "<path>.tmp".
 void SLMakeTemporaryPath(const tl_wchar* path, TLTX::TLString& out);
+
+// ---- damaged files
+
+// Whether the existing file holds what its header says: 0 when every entry of the
+// format that the file records lies inside it and reads back as a load reads it (its
+// MD5 and, with protection on, its protected digest), 4 when the header cannot be read
+// or an entry is cut off or damaged, 5 when there is no file.
+tl_int32 SLCheckWhole(const SLContentFormat& format, const tl_wchar* path);
+// Keeps a copy of the file, byte for byte, beside it under the first free name of
+// "<path>.<label>-YYYYMMDD-HHMMSS" (the UTC time), then "-2", "-3", ... after it; no
+// file of that name is ever written over. The copy is written whole as every
+// replacement is (a temporary file flushed, read back and renamed into the name) and
+// the file itself is left as it was. 0 with the name in `kept`, 2 no space, 5 no file,
+// 6 failure; 1 (kSLKeptBefore), with its name in `kept`, when this process kept the same
+// bytes of the same file before and that copy is still there (a save that cannot write
+// over a damaged file and tries again makes no pile of copies).
+tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept);
+// Told on the saving thread when a save found its file damaged before writing over it:
+// `kept` is the name of the copy kept aside, or null when none could be made (the save
+// then fails and leaves the file as it was). Null: nobody is told.
+typedef void (*SLKeptAsideNotice)(const tl_wchar* path, const tl_wchar* kept, void* context);
+void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context);
+void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept);
 
 }  // namespace SaveLoad2

@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Win32/Win32File.h"
 #include "Source/SaveLoad/SLCommon.h"
 #include "Source/SaveLoad/SLContentFormat.h"
@@ -273,7 +274,7 @@ SLSaveSession::~SLSaveSession() {
 const tl_wchar* SLSaveSession::GetContentName() const { return content_ ? content_->GetFormat().GetName() : u""; }
 
 void SLSaveSession::Run() {
-  enum Step { kExists, kWrite, kError, kSpace, kReselect, kDone, kEnd };
+  enum Step { kExists, kWrite, kError, kSpace, kNoSpace, kReselect, kDone, kEnd };
   SetStatus(kSLStatusWorking);
   if (!content_ || !BuildFileName()) {
     SetResult(kSLResultFailed);
@@ -288,6 +289,8 @@ void SLSaveSession::Run() {
   const tl_wchar* extension = content_->GetFormat().GetExtension();
   TLTX::TLString path;
   tl_int32 code = 0;
+  // Whether the file was found whole (or kept aside) before this session's first write.
+  bool checkedWhole = false;
   Step step = kExists;
   // Every step that raised an operation or did file work checks the cancel next.
   auto cancelled = [&]() {
@@ -320,6 +323,24 @@ void SLSaveSession::Run() {
       }
       case kWrite: {
         MakePath(storage_, extension, path);
+        // A damaged file is kept aside before anything is written over it; one that
+        // cannot be kept is not written.
+        if (!checkedWhole) {
+          if (SLCheckWhole(content_->GetFormat(), path.c_str()) == kSLBroken) {
+            TLTX::TLString kept;
+            const tl_int32 aside = SLKeepFileAside(path.c_str(), u"damaged", kept);
+            // A copy kept by an earlier try was told then.
+            if (aside != kSLKeptBefore) SLTellKeptAside(path.c_str(), aside == kSLDone ? kept.c_str() : nullptr);
+            if (cancelled()) break;
+            if (aside != kSLDone && aside != kSLKeptBefore) {
+              TLTrace("SaveLoad2: %ls is damaged and no copy of it could be kept; it is not written", path.c_str());
+              code = aside == kSLNoSpace ? kSLNoSpace : kSLFailed;
+              step = kError;
+              break;
+            }
+          }
+          checkedWhole = true;
+        }
         const tl_int32 fit = SLFitCheck(*content_, path.c_str());
         if (cancelled()) break;
         if (fit == kSLFitsInPlace) {
@@ -348,6 +369,12 @@ void SLSaveSession::Run() {
       }
       case kError: {
         SetError(code);
+        if (code == kSLNoSpace) {
+          // The volume filled during the write: the same road as a space check that
+          // finds too little room.
+          step = kNoSpace;
+          break;
+        }
         SetResult(kSLResultFailed);
         if (mode_ == 2) {
           step = kEnd;
@@ -378,14 +405,7 @@ void SLSaveSession::Run() {
           }
           step = kWrite;
         } else if (space == kSLNoSpace) {
-          SetResult(kSLResultNoSpace);
-          if (mode_ == 2) {
-            step = kEnd;
-            break;
-          }
-          const tl_int32 answer = noSpace_.Run(this);
-          if (cancelled()) break;
-          step = answer == 0 ? kReselect : kEnd;
+          step = kNoSpace;
         } else if (space == 1 || space == 3) {
           SetResult(space == 1 ? kSLResultStorageInvalid : kSLResultNoStorage);
           step = kReselect;
@@ -393,6 +413,17 @@ void SLSaveSession::Run() {
           SetResult(kSLResultFailed);
           step = kEnd;
         }
+        break;
+      }
+      case kNoSpace: {
+        SetResult(kSLResultNoSpace);
+        if (mode_ == 2) {
+          step = kEnd;
+          break;
+        }
+        const tl_int32 answer = noSpace_.Run(this);
+        if (cancelled()) break;
+        step = answer == 0 ? kReselect : kEnd;
         break;
       }
       case kReselect: {

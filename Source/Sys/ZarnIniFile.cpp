@@ -6,7 +6,10 @@
 #include <string>
 
 #include "Platform/Win32/Win32File.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32Profile.h"
+#include "Platform/Win32/Win32ProfileText.h"
+#include "Platform/Win32/Win32Time.h"
 #include "Platform/Win32/Win32Sync.h"
 #include "Platform/Win32/Win32Utf8.h"
 #include "Source/Sys/ZarnTitle.h"
@@ -78,6 +81,57 @@ void BuildKeyTable() {
   g_keysBuilt = true;
 }
 
+// A Windows path as the player knows it: the host's own path, or the path's text when it
+// has none.
+std::string PlayerPath(const tl_wchar* path) {
+  std::string host;
+  if (Win32ToHostPath(path, &host)) return host;
+  return Win32Utf16ToUtf8(path);
+}
+
+enum class FileText { kSettings, kOther, kUnread };
+
+// Whether the open file's bytes are settings text (see Win32Profile.h: not too large, no
+// zero byte, a sound encoding); kUnread when they cannot be read.
+FileText ReadFileText(HANDLE file) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return FileText::kUnread;
+    if (got == 0) break;
+    bytes.append(chunk, got);
+    if (bytes.size() > kWin32ProfileMaxBytes) return FileText::kOther;
+  }
+  Win32ProfileText text;
+  return Win32ParseProfileText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &text)
+             ? FileText::kSettings
+             : FileText::kOther;
+}
+
+// Renames the file to the first free name of "<path>.unreadable-YYYYMMDD-HHMMSS" (the
+// UTC time), then "-2", "-3", ...; no file of that name is ever replaced. False when
+// it cannot be renamed.
+bool KeepAside(const TLString& path, TLString& kept) {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  tl_wchar base[64];
+  TLFormatW(base, 64, u".unreadable-%04d%02d%02d-%02d%02d%02d", static_cast<tl_int32>(now.wYear),
+            static_cast<tl_int32>(now.wMonth), static_cast<tl_int32>(now.wDay), static_cast<tl_int32>(now.wHour),
+            static_cast<tl_int32>(now.wMinute), static_cast<tl_int32>(now.wSecond));
+  for (tl_int32 n = 1; n <= 99; ++n) {
+    tl_wchar number[8] = {};
+    if (n > 1) TLFormatW(number, 8, u"-%d", n);
+    kept = path;
+    kept += base;
+    kept += number;
+    // MoveFileW never replaces: a name in use fails with ERROR_ALREADY_EXISTS.
+    if (MoveFileW(path.c_str(), kept.c_str())) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 ZarnIniFileImp::ZarnIniFileImp() {
@@ -90,17 +144,36 @@ ZarnIniFileImp::ZarnIniFileImp() {
   fileName_ += u"Gloamward.ini";
   // A file that is there but cannot be read keeps the defaults and is left as it stands
   // (written back, it would be lost); a missing one is the first run's and is written.
+  // A file that is no settings text (written back, it would be replaced by the defaults)
+  // is kept aside under a name of its own, and the defaults make a new one.
   const HANDLE file = CreateFileW(fileName_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       std::fprintf(stderr, "gloamward: settings file %s: cannot be read (%s); the defaults are used\n",
-                   Win32Utf16ToUtf8(fileName_.c_str()).c_str(),
+                   PlayerPath(fileName_.c_str()).c_str(),
                    error == ERROR_ACCESS_DENIED ? "access denied" : ("error " + std::to_string(error)).c_str());
       readable_ = false;
     }
   } else {
+    const FileText text = ReadFileText(file);
     CloseHandle(file);
+    if (text == FileText::kUnread) {
+      std::fprintf(stderr, "gloamward: settings file %s: cannot be read (a read failed); the defaults are used\n",
+                   PlayerPath(fileName_.c_str()).c_str());
+      readable_ = false;
+    } else if (text == FileText::kOther) {
+      TLString kept;
+      if (KeepAside(fileName_, kept)) {
+        keptAside_ = PlayerPath(kept.c_str());
+        std::fprintf(stderr, "gloamward: settings file %s cannot be read as settings; it is kept as %s and the defaults are used\n",
+                     PlayerPath(fileName_.c_str()).c_str(), keptAside_.c_str());
+      } else {
+        std::fprintf(stderr, "gloamward: settings file %s cannot be read as settings and cannot be kept aside; the defaults are used and the file is left as it is\n",
+                     PlayerPath(fileName_.c_str()).c_str());
+        readable_ = false;
+      }
+    }
   }
   Read();
   if (readable_) Write();

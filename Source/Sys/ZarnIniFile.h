@@ -5,6 +5,8 @@
 // replaced whole ("key = value" lines).
 #pragma once
 
+#include <string>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/GameData/OptionData.h"
@@ -23,8 +25,11 @@ class ZarnIniFileImp {
   static constexpr tl_int32 kKeyCount = 51;
 
   // Builds the file name, reads the file and writes it. A file that exists but cannot be
-  // read is told on the standard error (its name and why), read as the defaults and never
-  // written.
+  // opened is told on the standard error (its name and why), read as the defaults and
+  // never written. A file that is no settings text (see Win32Profile.h) is renamed aside
+  // ("<name>.unreadable-<UTC time>", never over another file) and told on the standard
+  // error with both names; the defaults then make a new file (when it cannot be renamed,
+  // it is left as it is and never written).
   ZarnIniFileImp();
   virtual ~ZarnIniFileImp() {}
 
@@ -34,6 +39,8 @@ class ZarnIniFileImp {
   // leaves the values in memory; nothing is written over a file that could not be read.
   void Write();
   bool IsReadable() const { return readable_; }
+  // The host path the unreadable file was kept under at start-up; empty when none was.
+  const std::string& GetKeptAside() const { return keptAside_; }
 
   const TLString& GetFileName() const { return fileName_; }
   // The default or the current value of setting 0 to 50; 0 for any other index.
@@ -57,6 +64,7 @@ class ZarnIniFileImp {
   ZarnIniEntry defaults_[kKeyCount];
   ZarnIniEntry current_[kKeyCount];
   bool readable_ = true;
+  std::string keptAside_;
 };
 
 // The settings file as the store the PC option block mirrors: the instance's keys,

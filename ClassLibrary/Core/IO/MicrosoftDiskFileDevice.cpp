@@ -225,6 +225,10 @@ bool QuickMedium(const tl_wchar* text, tl_int32* medium) {
 
 tl_int32 MicrosoftDiskFileDevice::QueryStatus(const tl_wchar* pathText, tl_uint32) {
   tl_int32 medium = kTLMediumUndetermined;
+  // The device opens no path longer than MAX_PATH: a longer one is answered before
+  // anything is copied (a copy, and its growth by a mount's folder, could take the
+  // whole system heap).
+  if (pathText && TLWcslen(pathText) > MAX_PATH) return kTLMediumUndetermined;
   if (pathText && QuickMedium(pathText, &medium)) return medium;
   // A path that does not resolve is taken as it was given.
   TLWString path = TLMakeWString(pathText, TLGetSystemHeap());

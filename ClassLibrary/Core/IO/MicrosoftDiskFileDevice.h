@@ -30,6 +30,8 @@ class MicrosoftDiskFileDevice : public TLFileDevice {
   TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap,
                                  bool flag) override;
   TLFileEnumeratorSPI* GetEnumeratorSPI() override { return &spi_; }
+  // The medium of the path's drive; undetermined, with nothing copied, for a path
+  // longer than MAX_PATH.
   tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags) override;
 
   // The full Windows path of a path the device serves; false for a path it refuses.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
@@ -480,10 +481,32 @@ tl_int32 TLFileDeviceManager::QueryStatus(const tl_wchar* path, tl_uint32 flags)
     }
     return QueryDevices(text, flags);
   }
-  TLWString copy = SystemString(path);
-  if (ExpandAliases(copy, (flags & 0xFF) != 0) < 0) return kTLMediumUndetermined;
-  if (TLFileDevice* device = FindMountedDevice(copy)) return device->QueryStatus(copy.c_str(), flags);
-  return QueryDevices(copy.c_str(), flags);
+  // The expansion copies the path to the system heap and may grow it: a copy the heap
+  // cannot hold answers "undetermined" (inside a caller's own transaction, the caller
+  // takes the failure).
+  struct Query {
+    TLFileDeviceManager* manager;
+    const tl_wchar* path;
+    tl_uint32 flags;
+    tl_int32 medium;
+  } query{this, path, flags, kTLMediumUndetermined};
+  void (*const expand)(void*) = [](void* context) {
+    Query& q = *static_cast<Query*>(context);
+    TLWString copy = SystemString(q.path);
+    if (q.manager->ExpandAliases(copy, (q.flags & 0xFF) != 0) < 0) return;
+    if (TLFileDevice* device = q.manager->FindMountedDevice(copy)) {
+      q.medium = device->QueryStatus(copy.c_str(), q.flags);
+    } else {
+      q.medium = q.manager->QueryDevices(copy.c_str(), q.flags);
+    }
+  };
+  tl_int32* transaction = TLKR::TLAllocationTransaction::GetFlag();
+  if (*transaction != 0) {
+    expand(&query);
+  } else if (!TLKR::TLAllocationTransaction::RunFunction(transaction, expand, &query)) {
+    return kTLMediumUndetermined;
+  }
+  return query.medium;
 }
 
 tl_int32 TLFileDeviceManager::QueryDevices(const tl_wchar* path, tl_uint32 flags) {

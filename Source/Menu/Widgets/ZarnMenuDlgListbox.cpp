@@ -119,7 +119,7 @@ void ZarnMenuDlgListbox::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
       break;
     case kColumnsProperty:
       if (n < 0) break;
-      m_columns = n;
+      m_columns = n < kMaxColumns ? n : kMaxColumns;
       if (n >= 1 && m_visibleRows >= 1) {
         AllocateCellTable(m_columns, m_visibleRows);
         AttachScrollBar();

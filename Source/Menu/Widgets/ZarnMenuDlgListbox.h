@@ -53,6 +53,9 @@ class ZarnMenuDlgListbox : public ZarnMenuDialog {
   static constexpr tl_int32 kItemCountProperty = 3003;
   static constexpr tl_int32 kUserValueProperty = 3006;
   static constexpr tl_int32 kNoCursorProperty = 3008;
+  // The most columns a list lays out: a larger count from a script or layout is taken as
+  // this many, so that row times columns stays small for every visible row.
+  static constexpr tl_int32 kMaxColumns = 256;
 
   ZarnMenuDlgListbox() {}
   // Frees the cell table; the scroll bar belongs to the layout.
@@ -64,7 +67,7 @@ class ZarnMenuDlgListbox : public ZarnMenuDialog {
   void Update(float dt) override;
   // The base properties, then the list box's own (integers as they are, floats
   // truncated, anything else 0). Negative rows, columns, positions and item counts
-  // change nothing.
+  // change nothing; a column count above kMaxColumns is taken as kMaxColumns.
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
   void OnOpen() override {}
 

@@ -286,6 +286,76 @@ TEST(ZarnMovieListTest, TheListIsReadFromATimeActFile) {
   EXPECT_EQ(0u, ZarnMovieList::FromTimeAct(TaeImage()).GetCount());
 }
 
+// A list of 32,000 movies in no order of id, with ids repeated further on: read and
+// searched with a bounded number of key comparisons (n log n to read, log n to find),
+// where a scan per movie would take about n * n / 2.
+TEST(ZarnMovieListTest, AListOf32000MoviesIsReadAndSearchedInLogWork) {
+  constexpr tl_int32 kMovies = 32000;
+  gwtools::TaeFileDesc d;
+  auto idOf = [](tl_int32 i) { return static_cast<tl_int32>((static_cast<tl_int64>(i) * 7919) % kMovies) + 1; };
+  for (tl_int32 i = 0; i < kMovies; ++i) {
+    gwtools::TaeAnimDesc a;
+    a.id = idOf(i);
+    a.named = true;
+    a.name = "m" + std::to_string(a.id);
+    a.events.push_back({1.0f, 2.0f, 0, {static_cast<std::uint32_t>(a.id)}});
+    d.anims.push_back(a);
+  }
+  // Later animations of ids already listed, under other names: the first ones hold.
+  for (tl_int32 i = 0; i < 500; ++i) {
+    gwtools::TaeAnimDesc a;
+    a.id = idOf(i * 61);
+    a.named = true;
+    a.name = "late";
+    d.anims.push_back(a);
+  }
+  std::string bytes = gwtools::WriteTae(d);
+  TimeActDat dat(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_TRUE(dat.IsLoaded());
+  const ZarnMovieList list = ZarnMovieList::FromTimeAct(dat.GetImage());
+  ASSERT_EQ(static_cast<tl_uint32>(kMovies), list.GetCount());
+  const tl_uint64 log2n = 15;  // 2^15 = 32768
+  const tl_uint64 read = list.GetComparisons();
+  EXPECT_LE(read, 12 * static_cast<tl_uint64>(kMovies) * log2n);
+  // In the file's order, each with its own name and subtitle.
+  for (tl_int32 i = 0; i < kMovies; i += 997) {
+    EXPECT_EQ(idOf(i), list.GetEntry(static_cast<tl_uint32>(i)).id) << i;
+  }
+  for (tl_int32 id = 1; id <= kMovies; ++id) {
+    const ZarnMovieEntry* e = list.Find(id);
+    ASSERT_NE(nullptr, e) << id;
+    ASSERT_EQ("m" + std::to_string(id), e->name);
+    ASSERT_EQ(1u, e->subtitles.size());
+    ASSERT_EQ(id, e->subtitles[0].messageId);
+  }
+  EXPECT_EQ(nullptr, list.Find(0));
+  EXPECT_EQ(nullptr, list.Find(kMovies + 1));
+  EXPECT_LE(list.GetComparisons() - read, static_cast<tl_uint64>(kMovies + 2) * (log2n + 1));
+}
+
+// Entries added one by one: Find answers the first entry of an id.
+TEST(ZarnMovieListTest, AddedEntriesAreFoundByIdAndTheFirstOfAnIdHolds) {
+  ZarnMovieList list;
+  for (const auto& [id, name] : std::vector<std::pair<tl_int32, std::string>>{
+           {5, "five"}, {-3, "minus"}, {9, "nine"}, {5, "again"}, {0, "zero"}}) {
+    ZarnMovieEntry e;
+    e.id = id;
+    e.name = name;
+    list.Add(e);
+  }
+  ASSERT_EQ(5u, list.GetCount());
+  EXPECT_EQ("again", list.GetEntry(3).name);
+  for (const auto& [id, name] : std::vector<std::pair<tl_int32, std::string>>{
+           {5, "five"}, {-3, "minus"}, {9, "nine"}, {0, "zero"}}) {
+    ASSERT_NE(nullptr, list.Find(id)) << id;
+    EXPECT_EQ(name, list.Find(id)->name);
+  }
+  EXPECT_EQ(nullptr, list.Find(1));
+  list.Clear();
+  EXPECT_EQ(nullptr, list.Find(5));
+  EXPECT_EQ(0u, list.GetCount());
+}
+
 // The list comes from the links once its file is there; until then no id plays.
 class LateListLinks : public TestLinks {
  public:

@@ -1,6 +1,8 @@
 // Fuzz harness: a save file from outside (save files are user-writable) opened, checked for
-// an in-place fit, mounted and every entry loaded, with protection on and off. Every
-// damaged file ends with a code; nothing is allocated beyond the file's size.
+// an in-place fit, mounted and every entry loaded, and checked whole, with protection on
+// and off. Every damaged file ends with a code; nothing is allocated beyond the file's
+// size. A file the whole-file check finds sound loads every entry it records; one it finds
+// damaged is kept aside byte for byte.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -54,21 +56,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SLContentFormat format;
     format.SetName(u"GLOAM");
     for (tl_uint32 i = 6; i <= 9; ++i) format.DefineSlot(i, 64);
+    const tl_int32 whole = SLCheckWhole(format, path.c_str());
+    Check(whole == kSLDone || whole == kSLBroken);
     {
       SLArchiveView view;
       const tl_int32 code = view.Open(path.c_str(), true, format);
+      Check(whole == kSLBroken || code == kSLDone);
       Check(code == kSLDone || code == kSLBroken || code == kSLNoFile || code == kSLFailed);
       if (code == kSLDone) {
         Check(view.GetBlockSize() <= size);
         SLLoadContent load(format);
         for (tl_uint32 i = 6; i <= 9; ++i) {
           load.RequestSlot(i);
+          TLTX::TLString name;
+          SLMakeEntryName(i, name);
+          const bool recorded = view.FindEntry(name.c_str()) != nullptr;
           const tl_int32 entry = SLLoadEntry(i, load, view);
           Check(entry == kSLDone || entry == kSLBroken || entry == kSLNoMemory);
+          Check(whole == kSLBroken || !recorded || entry != kSLBroken);
           // What an entry loads comes out of the file.
           Check(load.GetSlotSize(i) <= size);
         }
       }
+    }
+    if (whole == kSLBroken) {
+      TLTX::TLString kept;
+      const tl_int32 aside = SLKeepFileAside(path.c_str(), u"damaged", kept);
+      Check(aside == kSLDone || aside == kSLKeptBefore);
+      const std::string copy(kept.c_str(), kept.c_str() + kept.size());
+      std::string bytes;
+      if (FILE* in = std::fopen(copy.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, got);
+        std::fclose(in);
+      }
+      Check(bytes == std::string(reinterpret_cast<const char*>(data), size));
+      std::remove(copy.c_str());
     }
     SLSaveContent save(format);
     std::uint8_t slot[64] = {1, 2, 3};

@@ -438,6 +438,44 @@ TEST_F(SaveFile, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(Path("folder.sl2")));
 }
 
+TEST_F(SaveFile, AFileReplacedAfterItsFitCheckIsRefusedAsChanged) {
+  SLContentFormat format;
+  format.SetName(u"GLOAM");
+  format.DefineSlot(7, 0);
+  format.DefineSlot(8, 0);
+  const std::u16string path = Z("GLOAM0003.sl2");
+  auto writeFile = [&](tl_uint32 size7, tl_uint32 seed) {
+    SLSaveContent content(format);
+    EXPECT_TRUE(content.SetSlotData(7, Bytes(size7, seed).data(), size7));
+    EXPECT_TRUE(content.SetSlotData(8, Bytes(64, seed + 1).data(), 64));
+    EXPECT_EQ(kSLDone, SLBindOperation(content, path.c_str()));
+  };
+  SLSaveContent content(format);
+  ASSERT_TRUE(content.SetSlotData(7, Bytes(1000, 9).data(), 1000));
+  // Where the other save lands: before the second open, or after it (under the open view).
+  for (const bool replacedUnderTheView : {false, true}) {
+    writeFile(1000, 1);
+    ASSERT_EQ(kSLFitsInPlace, SLFitCheck(content, path.c_str()));
+    SLArchiveView view;
+    if (replacedUnderTheView) {
+      ASSERT_EQ(kSLDone, view.Open(path.c_str(), false, format));
+    }
+    // Another valid save with a smaller allocation for the slot.
+    writeFile(100, 2);
+    const std::string replaced = Read("GLOAM0003.sl2");
+    if (!replacedUnderTheView) {
+      ASSERT_EQ(kSLDone, view.Open(path.c_str(), false, format));
+    }
+    EXPECT_EQ(kSLFailed, SLSaveOperation(path.c_str(), 7, view, content)) << replacedUnderTheView;
+    view.Close();
+    EXPECT_EQ(replaced, Read("GLOAM0003.sl2")) << replacedUnderTheView;
+    EXPECT_FALSE(std::filesystem::exists(Path("GLOAM0003.sl2.tmp")));
+    // The next fit check sees the new file and asks for a rebuild, which then succeeds.
+    EXPECT_EQ(kSLMustRebuild, SLFitCheck(content, path.c_str()));
+    EXPECT_EQ(kSLDone, SLBindOperation(content, path.c_str()));
+  }
+}
+
 TEST_F(SaveFile, ARebuildOverALongerFileKeepsItsTail) {
   SLContentFormat format;
   format.SetName(u"GLOAM");
@@ -513,6 +551,58 @@ TEST_F(SaveFile, DamagedFilesEndTheirLoadWithTheirCode) {
 
 // The tool's entry damage breaks the named entry's load only; a name the file does not
 // hold changes nothing.
+// Every damage a load finds makes the whole-file check find the file damaged; a copy
+// kept aside holds the damaged bytes under a name of its own, never one in use.
+TEST_F(SaveFile, DamagedFilesAreFoundWholeAndKeptAsideByteForByte) {
+  gwtools::SaveFileSpec spec;
+  spec.slots = {7, 8, 9};
+  spec.slotSize = 256;
+  spec.key = sltest::kKey;
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteSaveFile(Z("good.sl2"), spec, &error)) << error;
+  const std::string good = Read("good.sl2");
+  SLContentFormat format;
+  format.SetName(u"GLOAM");
+  format.SetSlotDigest(true);
+  for (tl_uint32 i : spec.slots) format.DefineSlot(i, spec.slotSize);
+  EXPECT_EQ(kSLDone, SLCheckWhole(format, Z("good.sl2").c_str()));
+  EXPECT_EQ(kSLNoFile, SLCheckWhole(format, Z("none.sl2").c_str()));
+  for (gwtools::SaveVariant variant :
+       {gwtools::SaveVariant::kBadSignature, gwtools::SaveVariant::kShortHeader, gwtools::SaveVariant::kFlippedPayload,
+        gwtools::SaveVariant::kFlippedBlob, gwtools::SaveVariant::kLengthPastEntry,
+        gwtools::SaveVariant::kEntrySizePastFile, gwtools::SaveVariant::kPaddingPastFile,
+        gwtools::SaveVariant::kOffsetPastFile, gwtools::SaveVariant::kTruncated, gwtools::SaveVariant::kFlippedDigest}) {
+    const std::string name = std::string(gwtools::SaveVariantName(variant)) + ".sl2";
+    gwtest::WriteFile(Path(name), gwtools::MakeSaveVariant(good, variant));
+    EXPECT_EQ(kSLBroken, SLCheckWhole(format, Z(name).c_str())) << name;
+  }
+  // Kept: a name beside the file with the file's bytes; the file stays. The same bytes
+  // again are kept once; other damaged bytes of the file get a name of their own.
+  const std::string damaged = gwtools::MakeSaveVariant(good, gwtools::SaveVariant::kTruncated);
+  auto hostOf = [&](const TLTX::TLString& kept) {
+    const std::u16string wide = Str(kept);
+    const std::u16string prefix = Z("truncated.sl2") + u".damaged-";
+    EXPECT_EQ(prefix, wide.substr(0, prefix.size()));
+    return Path("truncated.sl2") + std::string(wide.begin() + Z("truncated.sl2").size(), wide.end());
+  };
+  TLTX::TLString first, again, second;
+  ASSERT_EQ(kSLDone, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", first));
+  EXPECT_EQ(damaged, gwtest::ReadFile(hostOf(first)));
+  EXPECT_EQ(damaged, Read("truncated.sl2"));
+  ASSERT_EQ(kSLKeptBefore, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", again));
+  EXPECT_EQ(Str(first), Str(again));
+  const std::string other = damaged.substr(0, damaged.size() - 100);
+  gwtest::WriteFile(Path("truncated.sl2"), other);
+  ASSERT_EQ(kSLDone, SLKeepFileAside(Z("truncated.sl2").c_str(), u"damaged", second));
+  EXPECT_NE(Str(first), Str(second));
+  EXPECT_EQ(other, gwtest::ReadFile(hostOf(second)));
+  EXPECT_EQ(damaged, gwtest::ReadFile(hostOf(first)));
+  TLTX::TLString none;
+  EXPECT_EQ(kSLNoFile, SLKeepFileAside(Z("none.sl2").c_str(), u"damaged", none));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("truncated.sl2.tmp")));
+}
+
 TEST_F(SaveFile, ADamagedEntryDigestBreaksThatEntryOnly) {
   gwtools::SaveFileSpec spec;
   spec.slots = {7, 8, 9};

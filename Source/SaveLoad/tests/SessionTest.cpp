@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +21,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Source/SaveLoad/SLStorage.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/SaveLoad/tests/SaveLoadTestSupport.h"
@@ -149,6 +157,159 @@ TEST_F(Sessions, WriteFailuresEndAMode2SaveAndOfferARetryInMode0) {
   EXPECT_TRUE(Seen(16));
   EXPECT_TRUE(Seen(5));
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
+}
+
+// A save over a damaged file keeps the file aside first and says where; a save over a
+// sound file keeps nothing.
+TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
+  AnswerFolder(folder_);
+  struct Told {
+    std::u16string path, kept;
+    int times = 0;
+  } told;
+  SLSetKeptAsideNotice(
+      [](const tl_wchar* path, const tl_wchar* kept, void* context) {
+        Told& t = *static_cast<Told*>(context);
+        t.path = path;
+        t.kept = kept ? kept : u"";
+        ++t.times;
+      },
+      &told);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  const std::string file = folder_ + "/GLOAM0005.sl2";
+  handle_ = system_->SaveContent(user_, 5, *GameSave(2), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  EXPECT_EQ(0, told.times) << "a sound file was kept aside";
+  // Cut short: the next save keeps it, then writes a sound file.
+  const std::string whole = gwtest::ReadFile(file);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  gwtest::WriteFile(file, cut);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(3), 2);
+  EXPECT_EQ(kSLResultDone, Run());
+  SLSetKeptAsideNotice(nullptr, nullptr);
+  ASSERT_EQ(1, told.times);
+  std::string toldFile, kept;
+  ASSERT_TRUE(Win32ToHostPath(told.path.c_str(), &toldFile));
+  EXPECT_EQ(file, toldFile);
+  ASSERT_TRUE(Win32ToHostPath(told.kept.c_str(), &kept));
+  EXPECT_EQ(0u, kept.find(file + ".damaged-")) << kept;
+  EXPECT_EQ(cut, gwtest::ReadFile(kept));
+  EXPECT_EQ(kSLDone, SLCheckWhole(format_, gwtest::ZPath(file).c_str()));
+}
+
+// A damaged file that cannot be written over fails every save, and its bytes are kept
+// once, not once per try; the file stays as it was.
+TEST_F(Sessions, SavesThatCannotWriteOverADamagedFileKeepItOnce) {
+  AnswerFolder(folder_);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  const std::string file = folder_ + "/GLOAM0005.sl2";
+  const std::string whole = gwtest::ReadFile(file);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  gwtest::WriteFile(file, cut);
+  static int told;
+  told = 0;
+  SLSetKeptAsideNotice([](const tl_wchar*, const tl_wchar* kept, void*) { told += kept ? 1 : 100; }, nullptr);
+  // Every rename fails but the first, which is the copy's.
+  static int renames;
+  renames = 0;
+  SLSetWriteFault([](SLWriteStage stage, void*) { return stage == SLWriteStage::kRename && ++renames > 1; }, nullptr);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    handle_ = system_->SaveContent(user_, 5, *GameSave(2 + attempt), 2);
+    EXPECT_EQ(kSLResultFailed, Run()) << attempt;
+  }
+  SLSetWriteFault(nullptr, nullptr);
+  SLSetKeptAsideNotice(nullptr, nullptr);
+  EXPECT_EQ(1, told);
+  EXPECT_EQ(4, renames);
+  EXPECT_EQ(cut, gwtest::ReadFile(file));
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+    if (e.path().filename().string().find("GLOAM0005.sl2.damaged-") == 0) {
+      ++copies;
+      EXPECT_EQ(cut, gwtest::ReadFile(e.path().string()));
+    }
+  }
+  EXPECT_EQ(1, copies);
+}
+
+// A full volume: a private tmpfs of 160 KiB in a child process of its own mount namespace
+// (that needs the right to mount; the test is skipped, saying why, where it is missing).
+TEST_F(Sessions, AFullVolumeIsNoSpaceForTheCheckTheWriteAndTheSession) {
+  struct Findings {
+    int mountError = 0;
+    tl_int32 firstWrite = -1;
+    tl_uint64 fileSize = 0;
+    tl_uint64 freeSpace = 0;
+    tl_int32 spaceCheck = -1;
+    tl_int32 rebuild = -1;
+    tl_int32 sessionResult = -1;
+    bool oldFileKept = false;
+    bool noTemporary = false;
+    bool errorAsked = false;
+  };
+  const std::string disk = Path("disk");
+  ASSERT_TRUE(std::filesystem::create_directory(disk));
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    Findings f;
+    auto report = [&]() {
+      const ssize_t written = write(pipeEnds[1], &f, sizeof f);
+      _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+    };
+    if (unshare(CLONE_NEWNS) != 0) f.mountError = errno;
+    if (!f.mountError && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) f.mountError = errno;
+    if (!f.mountError && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=160k") != 0) f.mountError = errno;
+    if (f.mountError) report();
+    // About 90 KB of save: it fits once, but not a second copy beside it.
+    SLContentFormat format;
+    sltest::DefineGameFormat(format, 8192);
+    auto content = [&](tl_uint32 seed) {
+      auto made = std::make_unique<SLSaveContent>(format);
+      for (tl_uint32 i = 7; i <= 17; ++i) made->SetSlotData(i, Bytes(8192, seed + i).data(), 8192);
+      return made;
+    };
+    const std::u16string path = gwtest::ZPath(disk + "/GLOAM0005.sl2");
+    f.firstWrite = SLBindOperation(*content(1), path.c_str());
+    const std::string old = gwtest::ReadFile(disk + "/GLOAM0005.sl2");
+    f.fileSize = old.size();
+    SLStorage storage;
+    storage.SetFolder(gwtest::ZPath(disk).c_str());
+    f.freeSpace = storage.GetFreeSpace();
+    f.spaceCheck = SLSpaceCheck(*content(2), &storage, path.c_str());
+    f.rebuild = SLBindOperation(*content(2), path.c_str());
+    // The game's autosave over the existing file: an in-place write of a whole new copy.
+    AnswerFolder(disk);
+    std::unique_ptr<SLSaveContent> save = content(3);
+    handle_ = system_->SaveContent(user_, 5, *save, 2);
+    system_->GetSessionManager()->RunOne();
+    f.sessionResult = handle_.GetResult();
+    f.errorAsked = Seen(16);
+    f.oldFileKept = gwtest::ReadFile(disk + "/GLOAM0005.sl2") == old;
+    f.noTemporary = !std::filesystem::exists(disk + "/GLOAM0005.sl2.tmp");
+    report();
+  }
+  close(pipeEnds[1]);
+  Findings f;
+  const ssize_t got = read(pipeEnds[0], &f, sizeof f);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == static_cast<ssize_t>(sizeof f));
+  if (f.mountError) GTEST_SKIP() << "no private tmpfs can be mounted here: " << std::strerror(f.mountError);
+  ASSERT_EQ(kSLDone, f.firstWrite);
+  ASSERT_LT(f.freeSpace, f.fileSize) << "the volume must lack room for a second copy";
+  EXPECT_EQ(kSLNoSpace, f.spaceCheck);
+  EXPECT_EQ(kSLNoSpace, f.rebuild);
+  EXPECT_EQ(kSLResultNoSpace, f.sessionResult);
+  EXPECT_FALSE(f.errorAsked);
+  EXPECT_TRUE(f.oldFileKept);
+  EXPECT_TRUE(f.noTemporary);
 }
 
 TEST_F(Sessions, AnswersDecideTheResult) {

@@ -73,6 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   again.LoadFromSettings();
   CheckPcOptions(again);
   for (tl_int32 i = 0; i < PcOptionData::kOptions; ++i) Check(again.GetOption(i) == options.GetOption(i));
+  // A file that was no settings text was kept aside byte for byte; the copy goes, so that
+  // a long run leaves no pile of them.
+  if (!ini->GetKeptAside().empty()) {
+    std::string kept;
+    if (std::FILE* f = std::fopen(ini->GetKeptAside().c_str(), "rb")) {
+      char chunk[4096];
+      for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) kept.append(chunk, got);
+      std::fclose(f);
+    }
+    Check(kept == std::string(reinterpret_cast<const char*>(data), size));
+    std::remove(ini->GetKeptAside().c_str());
+  }
   ZarnIniFileImp::DestroyForTesting();
   return 0;
 }

@@ -302,6 +302,37 @@ TEST_F(GameWindowTest, DamagedSettingsFileReadsAsDefaultsAndIsRewrittenWhole) {
   EXPECT_NE(text.find("Forward = 87\r\n"), std::string::npos);
 }
 
+// A file that is no settings text is renamed aside, byte for byte, under a name that no
+// other file holds (an earlier one of the same second included); one line names both.
+TEST_F(GameWindowTest, ADamagedSettingsFileIsKeptAsideAndToldInOneLine) {
+  std::filesystem::create_directories(scratch_.Path("data/OSTR/Gloamward"));
+  const std::string damaged("[KeyConfigMove]\nForward = 90\n\0\0\xFF", 30);
+  for (int round = 0; round < 2; ++round) {
+    gwtest::WriteFile(IniPath(), damaged);
+    ::testing::internal::CaptureStderr();
+    ZarnIniFileImp* ini = MakeSettings();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ini->IsReadable());
+    EXPECT_EQ(ini->GetValue(13), 87);
+    const std::string kept = ini->GetKeptAside();
+    ASSERT_EQ(0u, kept.find(IniPath() + ".unreadable-")) << kept;
+    EXPECT_EQ(damaged, gwtest::ReadFile(kept));
+    EXPECT_EQ("gloamward: settings file " + IniPath() + " cannot be read as settings; it is kept as " + kept +
+                  " and the defaults are used\n",
+              told);
+    EXPECT_NE(gwtest::ReadFile(IniPath()).find("Forward = 87\r\n"), std::string::npos);
+    ZarnIniFileImp::DestroyForTesting();
+  }
+  int keptFiles = 0;
+  for (const auto& e : std::filesystem::directory_iterator(scratch_.Path("data/OSTR/Gloamward"))) {
+    if (e.path().filename().string().find("Gloamward.ini.unreadable-") == 0) {
+      ++keptFiles;
+      EXPECT_EQ(damaged, gwtest::ReadFile(e.path().string()));
+    }
+  }
+  EXPECT_EQ(2, keptFiles);
+}
+
 // A settings file that is there but cannot be read (here a folder of that name) is named
 // on the standard error with the reason; the defaults stand and nothing is written over it.
 TEST_F(GameWindowTest, UnreadableSettingsFileIsToldAndLeftAsItStands) {
@@ -314,6 +345,9 @@ TEST_F(GameWindowTest, UnreadableSettingsFileIsToldAndLeftAsItStands) {
   EXPECT_NE(told.find("gloamward: settings file "), std::string::npos) << told;
   EXPECT_NE(told.find("Gloamward.ini: cannot be read (access denied); the defaults are used\n"), std::string::npos)
       << told;
+  // The path as the player knows it: the host's, without a drive letter or backslashes.
+  EXPECT_NE(told.find("gloamward: settings file " + IniPath() + ": cannot be read"), std::string::npos) << told;
+  EXPECT_EQ(told.find('\\'), std::string::npos) << told;
   ini->Write();
   EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
   EXPECT_TRUE(std::filesystem::is_empty(IniPath()));

@@ -6,16 +6,20 @@
 // started from and keeps that folder's mount name. A path over the length limit is
 // also given to an engine file handle, which refuses it before any device sees it. The
 // medium the manager answers for the path is one of the three kinds, and the same as for
-// the path an expansion that succeeds leads to.
+// the path an expansion that succeeds leads to. A path longer than MAX_PATH is answered
+// "undetermined" by the disk device with the system heap all but full: the query copies
+// nothing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
 using namespace TLIO;
@@ -84,6 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.size() > kTLMaxPathLength) {
     TLFileHandle file(input.c_str(), input.size(), nullptr, 0, false);
     if (file.IsOpen() || file.GetLastError() != kTLIORefused) std::abort();
+  }
+
+  if (input.find(u'\0') == std::u16string::npos && input.size() > MAX_PATH) {
+    // Everything but a few hundred bytes of the system heap taken for the query.
+    static TLIO::win32::MicrosoftDiskFileDevice device;
+    TLKR::TLAllocator* system = TLGetSystemHeap();
+    std::vector<void*> filler;
+    for (tl_uint32 block = 1u << 16; block >= 16; block /= 4) {
+      while (system->GetLargestFreeBlock() > block + 64) {
+        void* taken = system->Allocate(block);
+        if (!taken) break;
+        filler.push_back(taken);
+      }
+    }
+    const tl_int32 kind = device.QueryStatus(input.c_str(), 0);
+    for (void* taken : filler) system->Free(taken);
+    if (kind != kTLMediumUndetermined) std::abort();
   }
 
   TLFileDeviceManager* manager = TLGetFileDeviceManager();

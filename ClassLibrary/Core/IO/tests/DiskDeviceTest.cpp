@@ -354,6 +354,41 @@ TEST_F(DiskDevice, PathsOverTheLimitAreRefusedBeforeTheyAreCopied) {
   EXPECT_EQ(0, reused.GetLastError());
 }
 
+// A status query of a path longer than MAX_PATH answers "undetermined" from the text
+// alone: with the system heap all but full, nothing the query would copy there fits,
+// and the answer still comes, for every mount form the device serves.
+TEST_F(DiskDevice, AStatusQueryOfAPathOverTheLimitCopiesNothing) {
+  TLKR::TLAllocator* system = TLGetSystemHeap();
+  // A path through an alias is expanded on a copy: one the heap cannot hold answers
+  // "undetermined" as well.
+  ASSERT_TRUE(TLGetFileDeviceManager()->SetAlias(u"farquery", u"temp:/far"));
+  std::vector<void*> filler;
+  for (tl_uint32 size = 1u << 16; size >= 16; size /= 4) {
+    while (system->GetLargestFreeBlock() > size + 64) {
+      void* block = system->Allocate(size);
+      if (!block) break;
+      filler.push_back(block);
+    }
+  }
+  ASSERT_LT(system->GetLargestFreeBlock(), 600u);
+  win32::MicrosoftDiskFileDevice device;
+  for (const char16_t* prefix : {u"temp:/", u"title:/", u"install:/", u"Z:\\", u"nosuch:\\", u""}) {
+    for (tl_size length : {static_cast<tl_size>(MAX_PATH) + 1, static_cast<tl_size>(32000)}) {
+      std::u16string path = prefix;
+      path.resize(length, u'a');
+      EXPECT_EQ(kTLMediumUndetermined, device.QueryStatus(path.c_str(), 0)) << Narrow(prefix) << length;
+      EXPECT_EQ(kTLMediumUndetermined, TLQueryFileStatus(path.c_str(), 0)) << Narrow(prefix) << length;
+    }
+  }
+  std::u16string aliased = u"farquery:/";
+  aliased.resize(2000, u'a');
+  EXPECT_EQ(kTLMediumUndetermined, TLQueryFileStatus(aliased.c_str(), 0));
+  for (void* block : filler) system->Free(block);
+  // Within the limit the device answers as ever, and with room the aliased path too.
+  EXPECT_EQ(kTLMediumFixedDisk, device.QueryStatus(u"temp:/note.txt", 0));
+  EXPECT_EQ(kTLMediumFixedDisk, TLQueryFileStatus(u"farquery:/note.txt", 0));
+}
+
 TEST_F(DiskDevice, NamesAreFoundIgnoringCase) {
   mkdir(Path("Data").c_str(), 0755);
   iotest::WriteFile(Path("Data/Model.BIN"), "m");

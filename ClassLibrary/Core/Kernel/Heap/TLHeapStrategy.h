@@ -17,7 +17,9 @@
 // 34 bytes above it. The heap is locked only when the cache has nothing that fits (the
 // heap serves the request and, while it is less than three quarters full, a few more
 // blocks of that size go into the cache under the same hold), or when a bin or the
-// whole cache is over its bound and gives blocks back. Cached blocks stay allocated
+// whole cache is over its bound and gives blocks back, or when a request of a large
+// share of the heap comes (every cache goes back first, so that the request is placed
+// as without caches). Cached blocks stay allocated
 // in the heap, so every report, block check and walk, the Lock that the heap manager
 // takes for its dumps, a failed allocation and the termination first give every
 // thread's cached blocks back to the heap: what the heap reports is what its users
@@ -243,9 +245,18 @@ class HeapStrategyBase {
     TLScopedLock guard(lock_);
     return FreshAllocate(size);
   }
+  // A request of at least a sixteenth of the heap first gives every cache back: blocks a
+  // cache keeps stay where they were taken, and a large block placed beside them would
+  // split the free space around itself for as long as it lives, so that what fitted in
+  // the heap without caches no longer would (whether it does would then depend on what
+  // earlier calls left in the caches).
+  bool IsLargeRequest(tl_size size) { return size >= HeapSize(heap_) / 16; }
   // A front allocation from the heap (its lock held); when the heap refuses it while
   // caches hold blocks, they are given back and the heap is asked again.
   void* FreshAllocate(tl_size size) {
+    if constexpr (Cached) {
+      if (IsLargeRequest(size)) GiveBackCaches();
+    }
     void* block = FrontAllocate(size);
     if constexpr (Cached) {
       if (block == nullptr && size != 0 && GiveBackCaches()) block = FrontAllocate(size);
@@ -253,6 +264,9 @@ class HeapStrategyBase {
     return block;
   }
   void* FreshAllocateAligned(tl_size size, tl_size alignment) {
+    if constexpr (Cached) {
+      if (IsLargeRequest(size)) GiveBackCaches();
+    }
     void* block = FrontAllocateAligned(size, alignment);
     if constexpr (Cached) {
       if (block == nullptr && size != 0 && GiveBackCaches()) block = FrontAllocateAligned(size, alignment);

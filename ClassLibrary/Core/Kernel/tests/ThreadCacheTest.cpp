@@ -438,6 +438,40 @@ TYPED_TEST(ThreadCacheHeapTest, ALiveBlockCarryingTheCachedMarkIsFreedOnce) {
   EXPECT_EQ(initialFree, strategy.GetFreeBytes());
 }
 
+// A block a cache keeps between two uses of the heap sits where it was taken: a large
+// request made while it waits there is placed as in a heap without caches, so that
+// what fits after it fits as it would without caches (the cache given back first).
+TYPED_TEST(ThreadCacheHeapTest, ALargeRequestIsPlacedAsWithoutCaches) {
+  const struct {
+    tl_uint32 small;
+    bool givenBack;
+  } cases[] = {{40, true}, {40, false}, {200, true}, {200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.small * 10 + c.givenBack);
+    CachedHeap<TypeParam> heap(1 << 16);
+    ASSERT_TRUE(heap.ok);
+    auto& strategy = heap.strategy;
+    const tl_uint32 largest = strategy.GetLargestFreeBlock();
+    // Small blocks taken while a large one is held, the large one given back: the
+    // small ones wait in this thread's cache, in the middle of the heap.
+    void* held = strategy.Allocate(largest / 3);
+    ASSERT_NE(nullptr, held);
+    void* cached = strategy.Allocate(c.small);
+    ASSERT_NE(nullptr, cached);
+    strategy.Free(held);
+    strategy.Free(cached);
+    if (c.givenBack) strategy.FlushCaches();
+    // A copy of a third of the heap, then a copy half as large again beside it.
+    void* first = strategy.Allocate(largest / 3 + 64);
+    ASSERT_NE(nullptr, first);
+    void* grown = strategy.Allocate(largest / 2);
+    EXPECT_NE(nullptr, grown);
+    strategy.Free(grown);
+    strategy.Free(first);
+    EXPECT_EQ(0u, strategy.CountBlocksInUse());
+  }
+}
+
 // The small-object allocator's pools count cached blocks as free once asked, and hand
 // their chunks back when everything is freed.
 // The system heap is one of the cached regular heaps: a block it took back serves the

@@ -415,7 +415,8 @@ void ZarnMenuDlgEquipListCommon::RefreshRows(tl_int32 a, tl_int32 b, tl_int32 c)
     for (tl_int32 i = 0; i < rows; ++i) {
       const tl_int32 p = m_scrollTop + i;
       tl_int32* cells = GetCells();
-      const tl_int32 cell = i * (m_columns > 0 ? m_columns : 1);
+      // Wide: the column count is a public member a list may have set directly.
+      const tl_int64 cell = static_cast<tl_int64>(i) * (m_columns > 0 ? m_columns : 1);
       const bool inCells = cells && cell >= 0 && cell < GetCellCount();
       if (p < count) {
         const tl_int32 e = entryAt(p);

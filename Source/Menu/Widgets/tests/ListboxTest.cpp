@@ -189,6 +189,29 @@ TEST_F(ListboxTest, ReplacingTheScrollBarForgetsTheOldObject) {
   EXPECT_EQ(Bar()->GetPageRows(), 5);
 }
 
+TEST_F(ListboxTest, AColumnCountBeyondTheLayoutsIsTakenAsTheMost) {
+  Set(3000, 3);
+  const struct {
+    tl_int32 set;
+    tl_int32 columns;
+  } cases[] = {
+      {2, 2},
+      {ZarnMenuDlgListbox::kMaxColumns, ZarnMenuDlgListbox::kMaxColumns},
+      {ZarnMenuDlgListbox::kMaxColumns + 1, ZarnMenuDlgListbox::kMaxColumns},
+      {0x7FFFFFFF, ZarnMenuDlgListbox::kMaxColumns},
+      {-5, ZarnMenuDlgListbox::kMaxColumns},  // negative: unchanged
+  };
+  for (const auto& c : cases) {
+    Set(3001, c.set);
+    EXPECT_EQ(list->m_columns, c.columns) << c.set;
+    ASSERT_NE(list->GetCells(), nullptr) << c.set;
+    EXPECT_EQ(list->GetCellCount(), 3 * c.columns) << c.set;
+  }
+  // The rows of the largest item count over the most columns.
+  Set(3003, 0x7FFFFFFF);
+  EXPECT_EQ(list->m_rowCount, 0x7FFFFFFF / ZarnMenuDlgListbox::kMaxColumns + 1);
+}
+
 TEST_F(ListboxTest, AListWithoutColumnsCountsAsOneColumn) {
   Set(3003, 5);
   EXPECT_EQ(list->m_rowCount, 5);

@@ -3642,6 +3642,66 @@ def case_save_file_round_trip():
         check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
 
 
+def case_damaged_save_kept_aside():
+    # A save file cut short at 2 MB: the title asks its question, answered with its first
+    # button (decide) as every dialog of the title road is here, and makes a new file. The
+    # damaged one is kept first, byte for byte, beside it under a name of its own; the
+    # program says where on its standard error and in the report.
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    check(r["game_data"]["last_save_result"] == 0, "the save file was not created: %s" % r["game_data"], p)
+    path = save_file()
+    check(os.path.exists(path) and os.path.getsize(path) > 2 * 1024 * 1024, "no save file of more than 2 MB", p)
+    with open(path, "r+b") as f:
+        f.truncate(2 * 1024 * 1024)
+    cut = read_bytes(path)
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    data = r["game_data"]
+    check(data["last_load_result"] == 2, "the cut file did not read as broken: %s" % data, p)
+    folder = os.path.dirname(path)
+    kept = [os.path.join(folder, n) for n in os.listdir(folder) if n.startswith("GLOAM0005.sl2.damaged-")]
+    check(len(kept) == 1, "kept aside: %s (the folder holds %s)" % (kept, os.listdir(folder)), p)
+    check(re.fullmatch(r"GLOAM0005\.sl2\.damaged-\d{8}-\d{6}", os.path.basename(kept[0])) is not None,
+          "the kept file's name: %s" % kept[0], p)
+    check(read_bytes(kept[0]) == cut, "the kept file is not the damaged file byte for byte", p)
+    told = [line for line in p.stderr.splitlines() if "is kept as" in line]
+    check(told == ["gloamward: save file %s is damaged; it is kept as %s before a new one is written" % (path, kept[0])],
+          "the line that says where: %s" % told, p)
+    check(r["kept_aside"] == {"saves": [{"file": path, "kept": kept[0]}], "settings": None},
+          "the report: %s" % r.get("kept_aside"), p)
+    # The new file is sound: the next start loads it and keeps nothing more.
+    check(data["last_save_result"] == 0 and read_bytes(path) != cut, "the file was not made again: %s" % data, p)
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
+    check(r["kept_aside"]["saves"] == [] and "is kept as" not in p.stderr, "a sound file was kept: %s" % r["kept_aside"], p)
+    check(sorted(n for n in os.listdir(folder) if ".damaged-" in n) == [os.path.basename(kept[0])] and
+          read_bytes(kept[0]) == cut, "the kept file changed", p)
+
+
+def case_garbage_settings_kept_aside():
+    # A settings file of garbage (no settings text: zero bytes among others) is renamed
+    # aside, one line says so with both paths as the player knows them (no drive letter,
+    # no backslashes), and the game starts with the defaults, which make a new file.
+    p = run(["--headless", "--frames", "5"])
+    check(p.returncode == 0, "the first start failed", p)
+    path = settings_file(SCRATCH)
+    check(path is not None, "no settings file after a start", p)
+    defaults = ini_values(path)
+    garbage = bytes((i * 37 + 11) % 256 for i in range(3000))
+    with open(path, "wb") as f:
+        f.write(garbage)
+    p, r = run_with_report(["--headless", "--frames", "60"])
+    check(p.returncode == 0 and r["frames"] == 60, "the game did not start: %s" % r.get("frames"), p)
+    folder = os.path.dirname(path)
+    kept = [os.path.join(folder, n) for n in os.listdir(folder) if n.startswith("Gloamward.ini.unreadable-")]
+    check(len(kept) == 1 and read_bytes(kept[0]) == garbage, "kept aside: %s" % os.listdir(folder), p)
+    lines = [line for line in p.stderr.splitlines() if "settings file" in line]
+    check(lines == ["gloamward: settings file %s cannot be read as settings; it is kept as %s and the defaults are used"
+                    % (path, kept[0])], "the line that says so: %s" % lines, p)
+    check("Z:" not in lines[0] and "\\" not in lines[0], "the line's paths: %s" % lines[0], p)
+    check(r["kept_aside"]["settings"] == kept[0], "the report: %s" % r.get("kept_aside"), p)
+    check(ini_values(path) == defaults, "the new settings file: %s" % ini_values(path), p)
+
+
 # The debug menu over the game: closed, it draws nothing; L3 held with Start opens it;
 # the pad's directions move its cursor, A enters a page and B leaves it.
 MENU_OPEN_AT = 530

@@ -155,6 +155,21 @@ TEST_F(ItemListTest, AHugeVisibleRowCountIsRefreshedAScreensWorthAtATime) {
   EXPECT_EQ(rows[2]->values[5013], 1);
 }
 
+// A script's column count at the top of the range: the rows still fill their cells, each
+// row's cell a whole row of columns further on.
+TEST_F(ItemListTest, AHugeColumnCountKeepsEveryRowsCellInTheTable) {
+  list->given = {21, 22, 23};
+  list->SetProperty(ZarnMenuDlgListbox::kColumnsProperty, VaRerez::VaRerezValue(0x7FFFFFFF));
+  list->RefreshRows(0, 0, kEquipCategoryGoods);
+  const tl_int64 columns = list->m_columns;
+  ASSERT_GE(columns, 1);
+  ASSERT_EQ(list->GetCellCount(), 3 * columns);
+  for (tl_int32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i]->values[5000], kEquipCategoryGoods | (21 + i)) << i;
+    EXPECT_EQ(list->GetCells()[i * columns], 21 + i) << i;
+  }
+}
+
 TEST_F(ItemListTest, ARecordThatCannotBeFilledKeepsTheListDirtyForTheNextFrame) {
   list->given = {30, 31};
   list->failing[31] = true;
