@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Source/Ai/AiScriptPerf.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/RouteManager.h"
 #include "Source/Ai/tests/AiTestSupport.h"
@@ -163,7 +164,7 @@ TEST_F(AiThinkDebugTest, ChrParamMovesTheDebugInterruptIndexAndRaisesItsBit) {
   think.GetDebugMenuNode()->OpenInViews(1);
   auto* chrParam = dynamic_cast<DbgMenuItemNode*>(think.GetGoalPageNode()->GetChild(1));
   ASSERT_NE(nullptr, chrParam);
-  DbgMenuItem* lines = chrParam->GetChild(0);
+  DbgMenuItem* lines = chrParam->GetChild(chrParam->GetChildCount() - 1);  // the interrupt row
   const DbgMenuInput down = dbgmenutest::Input(DbgMenuInput::kDecrease);
   const DbgMenuInput up = dbgmenutest::Input(DbgMenuInput::kIncrease);
   lines->Update(down, 0);
@@ -173,6 +174,7 @@ TEST_F(AiThinkDebugTest, ChrParamMovesTheDebugInterruptIndexAndRaisesItsBit) {
   lines->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
   think.Update(0.1f);
   EXPECT_EQ(0x80000000u, think.GetDebugRecord().lastInterrupt[1]);
+  EXPECT_EQ(u"Interrupt:80000000 00000000 [63]", ThinkMenuText(lines));
   const std::vector<std::u16string> text = think.DebugChrParamLines();
   EXPECT_NE(text.end(), std::find(text.begin(), text.end(), u"Interrupt:80000000 00000000"));
   EXPECT_NE(text.end(), std::find(text.begin(), text.end(), u"イベントからの命令 [ -1.0 -1.0 -1.0 -1.0 ]"));
@@ -184,12 +186,199 @@ TEST_F(AiThinkDebugTest, ChrParamMovesTheDebugInterruptIndexAndRaisesItsBit) {
   EXPECT_EQ(0u, think.GetDebugRecord().lastInterrupt[1]);
 }
 
+// The rows of "Chr Param" in order: the head text, the action indices, the switches, the
+// ladder end, the ids and the role, the forced battle goal and the interrupt.
+TEST_F(AiThinkDebugTest, ChrParamRowsComeInOrderAndTheirKeysEditTheSwitchesAndIndices) {
+  think.RegisterDebugMenu(&root);
+  think.GetDebugMenuNode()->OpenInViews(1);
+  auto* page = dynamic_cast<DbgMenuItemNode*>(think.GetGoalPageNode()->GetChild(1));
+  ASSERT_NE(nullptr, page);
+  const std::vector<std::u16string> rows = ThinkMenuTexts(page);
+  // (A text row shows here by its last line.)
+  const std::vector<std::u16string> expected = {u"SetNumber [ 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 ]",
+                                                u"LastAction:0 ForceAction:0",
+                                                u"Draw chr state:Off",
+                                                u"Draw ladder end point:0",
+                                                u"ゴール詳細を表示|Draw goal details Off",
+                                                u"Luaからのログ出力を許可|Enable print from lua:Off",
+                                                u"移動目標位置描画|draw pnt move tgt:Off",
+                                                u"スムージングしないか|no smoothing:Off",
+                                                u"移動ポイント描画|draw move pnt:Off",
+                                                u"全移動ポイント描画|draw all move pnt:Off",
+                                                u"初期位置描画|draw init pos:Off",
+                                                u"チーム命令 役割|Team order role Unknow",
+                                                u"強制バトルゴール|Is Force Battle Goal:0",
+                                                u"Interrupt:00000000 00000000 [0]"};
+  ASSERT_EQ(expected, rows);
+  // The head's lines without a target or a character, then the tail's.
+  const std::vector<std::u16string> head = think.DebugChrParamHead();
+  const std::vector<std::u16string> headExpected = {u"距離タイプ[ターゲットなし]",
+                                                    u"戦闘範囲外:",
+                                                    u"角度差[ ターゲットなし ]",
+                                                    u"HP[now:0/max:0] rate 0.0000",
+                                                    u"イベントからの命令 [ -1.0 -1.0 -1.0 -1.0 ]",
+                                                    u"チーム命令 team order [ -1.0 -1.0 ]",
+                                                    u"移動ポイント影響範囲 point effect range [0.00]m",
+                                                    u"SetNumber [ 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 ]"};
+  EXPECT_EQ(headExpected, head);
+  const std::vector<std::u16string> tail = think.DebugChrParamTail();
+  ASSERT_EQ(4u, tail.size());
+  EXPECT_EQ(u"Init World Idx:0|Current World Idx:0", tail[2]);
+  EXPECT_EQ(u"チーム命令 役割|Team order role Unknow", tail[3]);
+  // Each switch row flips its own bit only.
+  struct SwitchCase {
+    size_t row;
+    tl_uint32 bit;
+  };
+  const SwitchCase switches[] = {{2, AiThink::kDrawChrState},      {4, AiThink::kDrawGoalDetails},
+                                 {5, AiThink::kDrawLuaPrint},       {6, AiThink::kDrawMoveTarget},
+                                 {7, AiThink::kDrawNoSmoothing},    {8, AiThink::kDrawMovePoint},
+                                 {9, AiThink::kDrawAllMovePoints},  {10, AiThink::kDrawInitPos}};
+  for (const SwitchCase& c : switches) {
+    page->GetChild(c.row)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+    EXPECT_EQ(c.bit, think.GetDebugRecord().drawFlags[0]) << c.row;
+    EXPECT_NE(std::u16string::npos, ThinkMenuText(page->GetChild(c.row)).find(u"On")) << c.row;
+    page->GetChild(c.row)->Update(dbgmenutest::Input(DbgMenuInput::kDecrease), 0);
+    EXPECT_EQ(0u, think.GetDebugRecord().drawFlags[0]) << c.row;
+  }
+  // The forced action index stays within 0..127; the ladder end within 0..3.
+  DbgMenuItem* actions = page->GetChild(1);
+  actions->Update(dbgmenutest::Input(DbgMenuInput::kDecrease), 0);
+  EXPECT_EQ(0, think.forcedActionIndex);
+  for (int i = 0; i < 130; ++i) actions->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(127, think.forcedActionIndex);
+  EXPECT_EQ(u"LastAction:0 ForceAction:127", ThinkMenuText(actions));
+  DbgMenuItem* ladder = page->GetChild(3);
+  for (int i = 0; i < 5; ++i) ladder->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(3, think.GetDebugRecord().drawLadderEnd);
+  // One row sets the forced battle goal.
+  page->GetChild(12)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_TRUE(think.forceBattleGoal);
+  EXPECT_EQ(u"強制バトルゴール|Is Force Battle Goal:1", ThinkMenuText(page->GetChild(12)));
+}
+
+TEST(AiThinkRoleNames, TeamOrderRolesHaveTheirNames) {
+  const std::pair<tl_float32, std::string> cases[] = {
+      {-1.0f, "None"}, {0.0f, "Attack"}, {1.0f, "Torimaki"}, {2.0f, "Spectator"}, {3.0f, "Unknow"}, {-2.0f, "Unknow"}};
+  for (const auto& c : cases) EXPECT_EQ(c.second, AiThink::TeamRoleName(c.first)) << c.first;
+}
+
 TEST_F(AiThinkDebugTest, TheTextOverTheCharacterGivesTheStateAndTheGoals) {
   think.Update(0.1f);
   const std::vector<std::string> lines = think.DebugDrawLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ("State:NONE   ", lines[0]);
   EXPECT_EQ(think.DebugPrintGoals(), std::vector<std::string>(lines.begin() + 1, lines.end()));
+}
+
+// What the think draws: the text block by the manager's bits and its own switches, the
+// move target line, and nothing while no switch is on.
+struct DrawnWorld : EzDrawReplaySink {
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState&) override { lines.push_back({a, b}); }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
+  void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState&) override {
+    texts.emplace_back(text ? text : u"");
+  }
+  std::vector<std::pair<Vec4, Vec4>> lines;
+  int shapes = 0;
+  std::vector<std::u16string> texts;
+};
+
+class LivingOwner : public AiThinkOwner {
+ public:
+  bool HasCharacter() const override { return true; }
+  AiVec4 GetPosition() const override { return AiVec4{1.0f, 0.0f, 2.0f, 1.0f}; }
+  tl_float32 GetHp() const override { return hp; }
+  tl_int32 GetMaxHp() const override { return 40; }
+  tl_float32 hp = 30.0f;
+};
+
+TEST_F(AiThinkDebugTest, TheDrawingFollowsTheSwitchesOfTheThinkAndTheManager) {
+  LivingOwner living;
+  think.AttachOwner(&living);
+  think.Update(0.1f);
+  struct TextCase {
+    tl_int32 managerBits;
+    tl_uint32 ownSwitches;
+    std::string first;  // the text block's first line ("" none)
+    bool goals;
+  };
+  const TextCase cases[] = {
+      {0, 0, "", false},
+      {1, 0, "State:NONE   ", false},
+      {4, 0, "State:NONE   \nEntity:-1", false},
+      {16, 0, "State:NONE   \nLadderFlg:0 DoorFlg:0", false},
+      {2, 0, "State:NONE   ", true},
+      {0, AiThink::kDrawChrState, "State:NONE   ", false},
+      {0, AiThink::kDrawGoalDetails, "State:NONE   ", true},
+      {0, AiThink::kDrawMoveTarget, "", false},  // a drawing switch, no text
+  };
+  for (const TextCase& c : cases) {
+    think.Debug().drawFlags[0] = c.ownSwitches;
+    const std::vector<std::string> lines = think.DebugDrawLines(c.managerBits);
+    if (c.first.empty()) {
+      EXPECT_TRUE(lines.empty()) << c.managerBits << " " << c.ownSwitches;
+      continue;
+    }
+    ASSERT_FALSE(lines.empty()) << c.managerBits << " " << c.ownSwitches;
+    EXPECT_EQ(c.first, lines[0]);
+    EXPECT_EQ(c.goals ? think.DebugPrintGoals().size() + 1 : 1u, lines.size()) << c.managerBits;
+  }
+  // A dead character shows only "Dead".
+  living.hp = 0.0f;
+  think.Debug().drawFlags[0] = AiThink::kDrawChrState | AiThink::kDrawGoalDetails;
+  EXPECT_EQ(std::vector<std::string>{"Dead"}, think.DebugDrawLines(0));
+  living.hp = 30.0f;
+  EXPECT_EQ(u"HP[now:30/max:40] rate 0.7500", think.DebugChrParamHead()[3]);
+
+  EzDraw ez(nullptr, 0, 65536);
+  AiThink::DebugDrawSettings settings;
+  think.Debug().drawFlags[0] = 0;
+  think.DebugDraw(&ez, settings);
+  DrawnWorld none;
+  ez.GetCommandBuffer()->Replay(&none);
+  EXPECT_TRUE(none.lines.empty() && none.texts.empty() && none.shapes == 0);
+  EXPECT_FALSE(think.AnyDebugDrawSwitch());
+  // The move target: a line from the character to it and its marker, no text.
+  think.moveTargetPos = AiVec4{5.0f, 0.0f, -3.0f, 1.0f};
+  think.SetDrawSwitch(AiThink::kDrawMoveTarget, true);
+  EXPECT_TRUE(think.AnyDebugDrawSwitch());
+  ez.FlipBuffers();
+  think.DebugDraw(&ez, settings);
+  DrawnWorld target;
+  ez.GetCommandBuffer()->Replay(&target);
+  ASSERT_EQ(1u, target.lines.size());
+  EXPECT_FLOAT_EQ(1.0f, target.lines[0].first.x);
+  EXPECT_FLOAT_EQ(2.0f, target.lines[0].first.z);
+  EXPECT_FLOAT_EQ(5.0f, target.lines[0].second.x);
+  EXPECT_FLOAT_EQ(-3.0f, target.lines[0].second.z);
+  EXPECT_EQ(1, target.shapes);
+  EXPECT_TRUE(target.texts.empty());
+  // The manager's state bit adds the text block; "only enabled" keeps it to thinks with a
+  // switch of their own, and the distance keeps far characters out.
+  think.SetDrawSwitch(AiThink::kDrawMoveTarget, false);
+  settings.managerBits = 1;
+  settings.distance = -1.0f;
+  ez.FlipBuffers();
+  think.DebugDraw(&ez, settings);
+  DrawnWorld text;
+  ez.GetCommandBuffer()->Replay(&text);
+  EXPECT_EQ(std::vector<std::u16string>{u"State:NONE   "}, text.texts);
+  settings.onlyEnabled = true;
+  ez.FlipBuffers();
+  think.DebugDraw(&ez, settings);
+  DrawnWorld only;
+  ez.GetCommandBuffer()->Replay(&only);
+  EXPECT_TRUE(only.texts.empty());
+  settings.onlyEnabled = false;
+  settings.distance = 2.0f;
+  settings.viewer = AiVec4{30.0f, 0.0f, 0.0f, 1.0f};
+  ez.FlipBuffers();
+  think.DebugDraw(&ez, settings);
+  DrawnWorld far;
+  ez.GetCommandBuffer()->Replay(&far);
+  EXPECT_TRUE(far.texts.empty());
+  think.AttachOwner(&owner);
 }
 
 TEST(AiScriptPerfAverage, ClosedPeriodsAverageTheirMeanSamples) {

@@ -64,6 +64,8 @@ void BuildDebugPage() {
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"全パス結果を描画する|Draw all result of path:%s", &paths.drawAllResults, 1));
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s",
                                                     &paths.disableGateMeshSearch, 1));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>検索ヒントパーツを使用する？ %s", &paths.useSearchHintParts, 1));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>更新時、検索ヒントパーツを使用する？ %s", &paths.useUpdateHintParts, 1));
   g_partsPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Parts"));
   g_blocksPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Blocks"));
 }
