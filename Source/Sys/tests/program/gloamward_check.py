@@ -3698,6 +3698,84 @@ def case_debug_menu_over_the_game():
 
 
 
+def enemy_think(r):
+    thinks = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
+    check(len(thinks) == 1, "no think for the sample enemy: %s" % r.get("ai"))
+    return thinks[0]
+
+
+def drawn_segments(menu):
+    return [((e[0], e[1], e[2]), (e[3], e[4], e[5])) for e in menu["world_drawing"]["line_ends"]]
+
+
+def has_segment(segments, a, b, tolerance=0.01):
+    def near(p, q):
+        return all(abs(p[i] - q[i]) <= tolerance for i in range(3))
+    return any((near(s, a) and near(e, b)) or (near(s, b) and near(e, a)) for s, e in segments)
+
+
+# The think page's route switch: the agent page "NvmAgentPath" follows the think's own rows
+# on its page "AI" and holds the switch first; the move-point switch "draw all move pnt" is
+# row 9 of the goal page's "Chr Param".
+THINK_AGENT_PAGE_ENTRY = 15
+THINK_CHR_PARAM_PATH = [0, 1, 9]
+
+
+def case_debug_menu_think_draws_the_route():
+    # With the debug menu open over the game (L3 held with Start), the sample enemy's think
+    # page "AI" (under its character page in WORLD CHR MAN) is reached; its agent page's
+    # route switch turned on draws the enemy's found route through the world's debug drawer:
+    # a line between each two of its points (mesh nodes at their centroids). The enemy finds
+    # a route over the meshes once it goes for the player, some 1300 updates into the
+    # visit; the menu opens later and the run is repeated later still until the route is
+    # there when the menu shows.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    entries = r["debug_menu"]["entries"]
+    think = enemy_think(r)
+    path = think["debug_menu_path"]
+    check(path and entries[path[0]] == "WORLD CHR MAN", "the think's page is not under WORLD CHR MAN: %s" % path, p)
+    open_at = 1700
+    for attempt in range(4):
+        script, last = debug_menu_script(entries.index("CHR DBG"), path + [THINK_AGENT_PAGE_ENTRY, 0], open_at=open_at)
+        script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        menu = r["debug_menu"]
+        check(menu["page"].endswith(" / AI / NvmAgentPath"), "not on the think's agent page: %r (%s)"
+              % (menu["page"], menu["pages_seen"]), p)
+        switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+        check(switch.startswith("検索パス描画　Draw Path Finding Result ") and not switch.endswith("Off"),
+              "the cursor is on %r, not the route switch turned on" % switch, p)
+        route = enemy_think(r)["movement"]["route"]
+        check(route["draw_path"] == 1, "the agent's route switch is off: %s" % route, p)
+        if route["drawn_routes"]:
+            break
+        open_at += 300
+    check(route["drawn_routes"], "the enemy found no route by frame %d: %s" % (open_at, route), p)
+    segments = drawn_segments(menu)
+    for points in route["drawn_routes"]:
+        for a, b in zip(points, points[1:]):
+            check(has_segment(segments, a, b), "no line from %s to %s among the %d drawn: %s"
+                  % (a, b, len(segments), segments[:40]), p)
+    # The think's "draw all move pnt" switch draws its patrol's move points joined in order.
+    script, last = debug_menu_script(entries.index("CHR DBG"), path + THINK_CHR_PARAM_PATH, open_at=MENU_OPEN_AT + 400)
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / AI / GOAL / Chr Param"), "not on Chr Param: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    think = enemy_think(r)
+    check(think["draw_switches"] & 0x40, "the move-point switch is off: %s (%s)" % (think["draw_switches"], menu["entries"]), p)
+    points = think["movement"]["move_points"]
+    check(len(points) == 4, "the patrol's move points: %s" % points, p)
+    segments = drawn_segments(menu)
+    for a, b in zip(points, points[1:]):
+        check(has_segment(segments, a, b), "no line between move points %s and %s: %s" % (a, b, segments[:40]), p)
+    dists = [t for t in menu["world_drawing"]["texts"] if t.startswith("Dist:")]
+    check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"], p)
+
+
 def debug_menu_root(open_at=MENU_OPEN_AT):
     """The closed menu's root entries just before a menu opened at open_at, and the index
     path to the local player's page. The visit's pages join the root as the world comes
