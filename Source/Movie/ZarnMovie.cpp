@@ -137,7 +137,10 @@ bool ZarnMovie::UpdateListReload() {
   const tl_int32 state = links_->GetMovieListFileState();
   if (state == 4) {
     LoadList();
-    if (listLoaded_) reloading_ = false;
+    if (listLoaded_) {
+      reloading_ = false;
+      ++listReloads_;
+    }
   } else if (state == -1) {
     links_->RequestMovieListFile();
   }

@@ -170,6 +170,8 @@ class ZarnMovie {
   void RequestListReload() { reloadRequested_ = true; }
   bool IsListReloadRequested() const { return reloadRequested_; }
   bool IsListReloading() const { return reloading_; }
+  // The reloads that took a list again.
+  tl_int32 GetListReloads() const { return listReloads_; }
 
  private:
   ZarnMovieLinks* links_;
@@ -191,6 +193,7 @@ class ZarnMovie {
   tl_uint32 waitingUpdates_ = 0;
   bool reloadRequested_ = false;
   bool reloading_ = false;
+  tl_int32 listReloads_ = 0;
   // One update of the list reload; true when the update was the reload's.
   bool UpdateListReload();
   DbgMenuStaticLabelNode* debugNode_ = nullptr;

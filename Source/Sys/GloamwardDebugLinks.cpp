@@ -222,6 +222,26 @@ bool PathTo(DbgMenuItemNode* from, const DbgMenuItem* target, std::vector<long l
   return false;
 }
 
+// Every page (node) of the tree to the given depth, as its title and index path, in
+// depth-first order (at most 3000).
+void WriteNodePaths(ReportWriter& out, DbgMenuItemNode* from, std::vector<long long>& path, int depth, int* written) {
+  if (depth > 6) return;
+  for (tl_size i = 0; i < from->GetChildCount() && *written < 3000; ++i) {
+    auto* node = dynamic_cast<DbgMenuItemNode*>(from->GetChild(i));
+    if (!node) continue;
+    path.push_back(static_cast<long long>(i));
+    out.BeginObject(nullptr);
+    out.WideText("title", Title(node).c_str());
+    out.BeginArray("path");
+    for (long long k : path) out.Integer(nullptr, k);
+    out.EndArray();
+    out.EndObject();
+    ++*written;
+    WriteNodePaths(out, node, path, depth + 1, written);
+    path.pop_back();
+  }
+}
+
 void WriteDebugMenu(ReportWriter& out) {
   DbgMenuMan* menu = DbgMenuMan::GetInstance();
   DbgMenuItemNode* root = Root();
@@ -283,6 +303,13 @@ void WriteDebugMenu(ReportWriter& out) {
   out.Integer("shapes", g_menuSeen.world.shapes);
   out.Integer("triangles", g_menuSeen.world.triangles);
   out.EndObject();
+  out.BeginArray("node_paths");
+  {
+    std::vector<long long> nodePath;
+    int written = 0;
+    WriteNodePaths(out, root, nodePath, 0, &written);
+  }
+  out.EndArray();
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const ChrIns* player = chrs ? chrs->localPlayer : nullptr;
   std::vector<long long> path;

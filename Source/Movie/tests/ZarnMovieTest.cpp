@@ -475,6 +475,7 @@ TEST_F(ZarnMovieTest, TheDebugReloadReleasesTheListsCapsuleAndTakesTheListAgain)
   reload.state = 4;
   m.Update(0.1f);
   EXPECT_FALSE(m.IsListReloading());
+  EXPECT_EQ(1, m.GetListReloads());
   ASSERT_TRUE(m.IsListLoaded());
   EXPECT_EQ(2u, m.GetList().GetCount());
   EXPECT_NE(nullptr, m.GetList().Find(9));

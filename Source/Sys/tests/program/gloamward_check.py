@@ -3811,6 +3811,115 @@ def case_debug_menu_network_page():
           "the packet kinds: %s" % kinds[:3], p)
 
 
+def node_path(menu, title, under=None):
+    """The index path of the first page titled so (below the page whose path is under)."""
+    for n in menu["node_paths"]:
+        if n["title"] == title and (under is None or n["path"][:len(under)] == under):
+            return n["path"]
+    check(False, "no page %r%s in the tree: %s" % (title, "" if under is None else " under %s" % under,
+                                                  [n["title"] for n in menu["node_paths"]][:80]))
+
+
+def then_taps(script, frame, taps):
+    """The script with the taps added from the frame on (a tap a "+x" holds the modifier
+    over the tap), three frames apart; and the frame after them."""
+    lines = [script.rstrip("\n")]
+    for tap in taps:
+        if tap.endswith("+x"):
+            lines += ["%d down pad.x" % frame, "%d tap pad.%s" % (frame + 1, tap[:-2]), "%d up pad.x" % (frame + 3)]
+            frame += 6
+        else:
+            lines.append("%d tap pad.%s" % (frame, tap))
+            frame += 3
+    return "\n".join(lines) + "\n", frame
+
+
+def open_page(root_entries, path, taps=(), extra=10):
+    script, last = debug_menu_script(root_entries.index("CHR DBG"), path)
+    script, last = then_taps(script, last, taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + extra)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    return p, r
+
+
+def case_debug_menu_ai_navigation_renderer_and_movie_pages():
+    # With the debug menu open over the game (L3 held with Start), the pages of the AI,
+    # navigation, renderer and movie are reached through the tree and act on the running
+    # game: the block AI's sound page lists the sources, its switch turns their drawing on
+    # and its action makes a test sound at the player (type 0, key 4: 10 m, 2 s), drawn as a
+    # sphere; the team page shows the influence totals; the navigation page holds the hint
+    # switches and the loaded area's node; the block navmesh page its matrix test; the
+    # renderer's depth-of-field page its Gaussian weight lines; and the movie page's
+    # two-button item reloads the movie list.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    root = r["debug_menu"]["entries"]
+    tree = r["debug_menu"]
+    block_ai = node_path(tree, "WorldBlockAi\u226am10_00\u226b")
+
+    sound = node_path(tree, "\u901a\u5e38AI\u97f3", block_ai)
+    p, r = open_page(root, sound, ["right", "down", "down", "down", "a"])
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / \u901a\u5e38AI\u97f3"), "not on the sound page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    lines = menu["entries"]
+    check(len(lines) == 4 and lines[0] == "\u97f3\u6e90\u63cf\u753b: On" and lines[3] == "Create Sound[push enter]",
+          "the sound page: %s" % lines, p)
+    check(lines[1].startswith("\u30a2\u30af\u30c6\u30a3\u30d6\u306a\u97f3\u6570:") and int(lines[1].split(":")[1]) >= 1,
+          "no active sound after the test sound: %s" % lines, p)
+    check(any(l.startswith("Type:0 ") and " Range:" in l for l in lines[2].split("\n")), "the entry list: %r" % lines[2], p)
+    check(menu["world_drawing"]["shapes"] >= 1, "the sources are not drawn: %s" % menu["world_drawing"], p)
+
+    team = node_path(tree, "TeamAi", block_ai)
+    p, r = open_page(root, team)
+    lines = r["debug_menu"]["entries"]
+    check(len(lines) >= 8 and lines[5].startswith("\u7dcf\u653b\u6483\u5f71\u97ff\u529b ")
+          and lines[6].startswith("\u7dcf\u53d6\u308a\u5dfb\u304d ") and lines[7].startswith("\u30c1\u30fc\u30e0\u5408\u8a08:"),
+          "the team page's totals: %s" % lines, p)
+
+    navi = node_path(tree, "WorldNvmMan")
+    p, r = open_page(root, navi, ["down", "down", "down", "right"])
+    lines = r["debug_menu"]["entries"]
+    # (these switches say yes and no: "\u306f\u3044" and "\u3044\u3044\u3048")
+    check(lines[3] == "<NAVI>\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u3044\u3044\u3048"
+          and lines[4] == "<NAVI>\u66f4\u65b0\u6642\u3001\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u306f\u3044",
+          "the hint switches (the first turned off): %s" % lines, p)
+    check("World Area Nvm[AreaNo:10]" in lines, "no area node on the navigation page: %s" % lines, p)
+
+    block = node_path(tree, "Block 00", navi)
+    p, r = open_page(root, block, ["down", "right", "right", "right"])
+    lines = r["debug_menu"]["entries"]
+    check(lines[:4] == ["Over write nvm mtx[push]", "Test Offset X:0.3", "Test Offset Y:0.0", "Test Offset Z:0.0"],
+          "the block page's matrix test: %s" % lines[:5], p)
+
+    dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
+    p, r = open_page(root, dof)
+    lines = r["debug_menu"]["entries"]
+    weights = {}
+    for line in lines:
+        for name in ("2nd Img Gauss Weight ", "Fin Img Gauss Weight "):
+            if line.startswith(name):
+                weights[name] = [float(x.split("[")[1].rstrip("]")) for x in line[len(name):].split()]
+    check(len(weights) == 2 and all(len(w) == 8 for w in weights.values()), "the weight lines: %s" % lines, p)
+    for name, w in weights.items():
+        check(w[5:] == [0.0, 0.0, 0.0], "%s: the last three are not zero: %s" % (name, w), p)
+        if any(w):  # with the image filter's depth of field: normalised over both sides
+            check(abs(w[0] + 2 * sum(w[1:5]) - 1.0) < 0.002, "%s: not normalised: %s" % (name, w), p)
+
+    movie = node_path(tree, "Movie", [root.index("HG MAN")])
+    extra = 30
+    for attempt in range(3):
+        p, r = open_page(root, movie, ["down"] * 6 + ["a+x"], extra=extra)
+        lines = r["debug_menu"]["entries"]
+        check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
+              "the movie page: %s" % lines, p)
+        if r["movie"]["list_reloads"] >= 1:
+            break
+        extra += 60
+    m = r["movie"]
+    check(m["list_reloads"] == 1 and m["list_loaded"] and not m["list_reloading"] and m["list"] == 3,
+          "the movie list was not taken again: %s" % m, p)
+
+
 def write_replay_file(folder, number, text):
     """rcdwrite (GW_RCDWRITE) writes the description as folder/recordNN.rcd."""
     tool = os.environ.get("GW_RCDWRITE")
