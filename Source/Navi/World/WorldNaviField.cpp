@@ -64,10 +64,10 @@ void BuildDebugPage() {
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"全パス結果を描画する|Draw all result of path:%s", &paths.drawAllResults, 1));
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s",
                                                     &paths.disableGateMeshSearch, 1));
-  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>検索ヒントパーツを使用する？ %s", &paths.useSearchHintParts, 1));
-  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>更新時、検索ヒントパーツを使用する？ %s", &paths.useUpdateHintParts, 1));
   g_partsPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Parts"));
   g_blocksPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Blocks"));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>検索ヒントパーツを使用する？ %s", &paths.useSearchHintParts, 1));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>更新時、検索ヒントパーツを使用する？ %s", &paths.useUpdateHintParts, 1));
 }
 
 // The offsets of each block page's matrix test.
@@ -136,10 +136,10 @@ void SyncBlockPages(const std::vector<PagedBlock>& blocks) {
   g_pagedBlocks = blocks;
   for (const PagedBlock& b : blocks) {
     DbgMenuLabelNode* node = AddDbgMenuLabelNodeF(g_blocksPage, u"Block %02d", b.index);
-    if (b.index >= 0 && b.index < WorldNvmManImpl::kMaxBlocks)
-      NaviAddBlockMatrixTest(g_man->GetBlockNvm(b.index), g_blockOffsets[b.index], node);
     NaviBuildPartsConnectionPage(b.parts, node);
     NaviBuildGateConnectionPage(b.gates, node);
+    if (b.index >= 0 && b.index < WorldNvmManImpl::kMaxBlocks)
+      NaviAddBlockMatrixTest(g_man->GetBlockNvm(b.index), g_blockOffsets[b.index], node);
   }
 }
 WorldBlockNvmPrepare* g_prepare[WorldNvmManImpl::kMaxBlocks] = {};

@@ -3877,19 +3877,19 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
           "the team page's totals: %s" % lines, p)
 
     navi = node_path(tree, "WorldNvmMan")
-    p, r = open_page(root, navi, ["down", "down", "down", "right"])
+    p, r = open_page(root, navi, ["down"] * 5 + ["right"])
     lines = r["debug_menu"]["entries"]
     # (these switches say yes and no: "\u306f\u3044" and "\u3044\u3044\u3048")
-    check(lines[3] == "<NAVI>\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u3044\u3044\u3048"
-          and lines[4] == "<NAVI>\u66f4\u65b0\u6642\u3001\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u306f\u3044",
+    check(len(lines) > 6 and lines[5] == "<NAVI>\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u3044\u3044\u3048"
+          and lines[6] == "<NAVI>\u66f4\u65b0\u6642\u3001\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u306f\u3044",
           "the hint switches (the first turned off): %s" % lines, p)
     check("World Area Nvm[AreaNo:10]" in lines, "no area node on the navigation page: %s" % lines, p)
 
     block = node_path(tree, "Block 00", navi)
-    p, r = open_page(root, block, ["down", "right", "right", "right"])
+    p, r = open_page(root, block, ["down", "down", "down", "right", "right", "right"])
     lines = r["debug_menu"]["entries"]
-    check(lines[:4] == ["Over write nvm mtx[push]", "Test Offset X:0.3", "Test Offset Y:0.0", "Test Offset Z:0.0"],
-          "the block page's matrix test: %s" % lines[:5], p)
+    check(lines[2:6] == ["Over write nvm mtx[push]", "Test Offset X:0.3", "Test Offset Y:0.0", "Test Offset Z:0.0"],
+          "the block page's matrix test: %s" % lines, p)
 
     dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
     p, r = open_page(root, dof)
@@ -4149,7 +4149,8 @@ def case_debug_menu_event_and_navigation_pages():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(menu["page"].startswith("ROOT / GAME MAN / WorldNvmMan / Blocks / Block ")
-          and menu["entries"] == ["Parts Connection", "Gate Connection"],
+          and menu["entries"] == ["Parts Connection", "Gate Connection", "Over write nvm mtx[push]",
+                                  "Test Offset X:0.0", "Test Offset Y:0.0", "Test Offset Z:0.0"],
           "the block's graph pages: %r %s" % (menu["page"], menu["entries"]), p)
 
 
