@@ -381,6 +381,67 @@ TEST_F(AiThinkDebugTest, TheDrawingFollowsTheSwitchesOfTheThinkAndTheManager) {
   think.AttachOwner(&owner);
 }
 
+// A think whose home (target kind 100) is known and whose ladder object has two ends.
+class HomeThink : public AiThink {
+ public:
+  HomeThink() : AiThink(nullptr, 0) {}
+  bool GetTargetPosition(tl_int32 kind, tl_int32, tl_float32, AiVec4* out) const override {
+    if (kind != 100) return false;
+    *out = AiVec4{-4.0f, 0.0f, 6.0f, 1.0f};
+    return true;
+  }
+};
+
+class TwoEndLadderOwner : public LivingOwner {
+ public:
+  bool GetObjectActionPoint(tl_int32 handle, tl_int32 dummyId, AiVec4* position, tl_float32* yaw) const override {
+    if (handle != 77) return false;
+    *position = AiVec4{3.0f, dummyId == 191 ? 4.0f : 0.0f, 2.0f, 1.0f};
+    *yaw = 0.0f;
+    return true;
+  }
+};
+
+TEST(AiThinkDebugDraw, TheHomeAndTheLadderEndsAreJoinedToTheCharacter) {
+  HomeThink think;
+  TwoEndLadderOwner owner;
+  think.AttachOwner(&owner);
+  EzDraw ez(nullptr, 0, 65536);
+  const AiThink::DebugDrawSettings settings;
+  struct Case {
+    tl_uint32 switches;
+    tl_int32 ladderEnd;
+    tl_int32 ladderHandle;
+    std::vector<Vec4> ends;  // the far ends of the lines from the character, in order
+  };
+  const Case cases[] = {
+      {AiThink::kDrawInitPos, 0, -1, {{-4.0f, 0.0f, 6.0f, 1.0f}}},
+      {0, 1, 77, {{3.0f, 4.0f, 2.0f, 1.0f}}},
+      {0, 2, 77, {{3.0f, 0.0f, 2.0f, 1.0f}}},
+      {0, 3, 77, {{3.0f, 4.0f, 2.0f, 1.0f}, {3.0f, 0.0f, 2.0f, 1.0f}}},
+      {0, 3, -1, {}},  // no ladder object: nothing
+      {AiThink::kDrawInitPos, 1, 77, {{-4.0f, 0.0f, 6.0f, 1.0f}, {3.0f, 4.0f, 2.0f, 1.0f}}},
+  };
+  for (const Case& c : cases) {
+    think.Debug().drawFlags[0] = c.switches;
+    think.Debug().drawLadderEnd = c.ladderEnd;
+    think.ladderObjHandle = c.ladderHandle;
+    ez.FlipBuffers();
+    think.DebugDraw(&ez, settings);
+    DrawnWorld drawn;
+    ez.GetCommandBuffer()->Replay(&drawn);
+    ASSERT_EQ(c.ends.size(), drawn.lines.size()) << c.switches << " " << c.ladderEnd;
+    for (size_t i = 0; i < c.ends.size(); ++i) {
+      EXPECT_FLOAT_EQ(1.0f, drawn.lines[i].first.x);  // from the character (1, 0, 2)
+      EXPECT_FLOAT_EQ(2.0f, drawn.lines[i].first.z);
+      EXPECT_FLOAT_EQ(c.ends[i].x, drawn.lines[i].second.x) << i;
+      EXPECT_FLOAT_EQ(c.ends[i].y, drawn.lines[i].second.y) << i;
+      EXPECT_FLOAT_EQ(c.ends[i].z, drawn.lines[i].second.z) << i;
+    }
+    EXPECT_EQ(static_cast<int>(c.ends.size()), drawn.shapes);  // a marker at each end
+  }
+}
+
 TEST(AiScriptPerfAverage, ClosedPeriodsAverageTheirMeanSamples) {
   AiScriptPerf perf;
   perf.measuring = true;
