@@ -2,8 +2,10 @@
 // and the "Chr Param" lines with the debug interrupt they raise, the text block over the
 // character, and the running average of the goal measurements.
 #include <algorithm>
+#include <cstring>
 
 #include "Source/Ai/AiScriptPerf.h"
+#include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/RouteManager.h"
@@ -439,6 +441,58 @@ TEST(AiThinkDebugDraw, TheHomeAndTheLadderEndsAreJoinedToTheCharacter) {
       EXPECT_FLOAT_EQ(c.ends[i].z, drawn.lines[i].second.z) << i;
     }
     EXPECT_EQ(static_cast<int>(c.ends.size()), drawn.shapes);  // a marker at each end
+  }
+}
+
+// A targeting system whose top target stands where the test puts it, inside the battle
+// area.
+class PlacedTargeting : public AiThinkTargeting {
+ public:
+  explicit PlacedTargeting(AiThink* think) : AiThinkTargeting(think) {}
+  bool HasTopTarget() const override { return true; }
+  void GetTopTargetPosition(tl_float32 out[4]) const override {
+    for (int i = 0; i < 4; ++i) out[i] = at[i];
+  }
+  bool IsInsideBattleArea() const override { return true; }
+  static tl_float32 at[4];
+};
+tl_float32 PlacedTargeting::at[4] = {};
+AiThinkTargeting* MakePlacedTargeting(AiThink& think) { return new PlacedTargeting(&think); }
+
+// With a top target, "Chr Param" gives its distance band with the band's limits (the
+// row's think distances at 0x08, 0x0C and 0x10), the battle area and the angles to it.
+TEST(AiThinkChrParam, TheDistanceBandAndTheAnglesOfTheTopTarget) {
+  SetAiThinkTargetingMaker(&MakePlacedTargeting);
+  AiThink think(nullptr, 0);
+  SetAiThinkTargetingMaker(nullptr);
+  LivingOwner owner;  // at (1, 0, 2), facing +z
+  think.AttachOwner(&owner);
+  std::vector<tl_uint8> row(0x100, 0);
+  const tl_float32 limits[3] = {3.0f, 6.0f, 12.0f};
+  std::memcpy(&row[0x08], limits, sizeof limits);
+  think.npcThinkParam.row = SoloRow(row.data(), static_cast<tl_uint32>(row.size()));
+  struct Case {
+    tl_float32 at[3];
+    std::u16string band;
+    std::u16string angles;
+  };
+  const Case cases[] = {
+      {{1.0f, 0.0f, 4.0f}, u"距離タイプ[近距離:0.00/3.00]", u"角度差[ 横 : 0.0, 縦 : 0.0 ]"},
+      {{1.0f, 0.0f, 7.0f}, u"距離タイプ[中距離:3.00/6.00]", u"角度差[ 横 : 0.0, 縦 : 0.0 ]"},
+      {{11.0f, 0.0f, 2.0f}, u"距離タイプ[遠距離:6.00/12.00]", u"角度差[ 横 : 90.0, 縦 : 0.0 ]"},
+      {{1.0f, 2.0f, 4.0f}, u"距離タイプ[近距離:0.00/3.00]", u"角度差[ 横 : 0.0, 縦 : 45.0 ]"},
+      {{1.0f, 0.0f, -1.0f}, u"距離タイプ[近距離:0.00/3.00]", u"角度差[ 横 : 180.0, 縦 : 0.0 ]"},
+  };
+  for (const Case& c : cases) {
+    PlacedTargeting::at[0] = c.at[0];
+    PlacedTargeting::at[1] = c.at[1];
+    PlacedTargeting::at[2] = c.at[2];
+    PlacedTargeting::at[3] = 1.0f;
+    const std::vector<std::u16string> head = think.DebugChrParamHead();
+    ASSERT_GE(head.size(), 3u);
+    EXPECT_EQ(c.band, head[0]) << c.at[0] << " " << c.at[2];
+    EXPECT_EQ(u"戦闘範囲内:", head[1]);
+    EXPECT_EQ(c.angles, head[2]) << c.at[0] << " " << c.at[1] << " " << c.at[2];
   }
 }
 
