@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Source/Ai/AiScriptPerf.h"
+#include "Source/Ai/TeamAi.h"
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Navi/NvmAgentPath.h"
@@ -494,6 +495,33 @@ TEST(AiThinkChrParam, TheDistanceBandAndTheAnglesOfTheTopTarget) {
     EXPECT_EQ(u"戦闘範囲内:", head[1]);
     EXPECT_EQ(c.angles, head[2]) << c.at[0] << " " << c.at[1] << " " << c.at[2];
   }
+}
+
+// A team member shows its role as a marker beside the text block.
+TEST(AiThinkDebugDraw, ATeamMemberShowsItsRoleMarker) {
+  AiThink think(nullptr, 0);
+  LivingOwner owner;
+  think.AttachOwner(&owner);
+  TeamAi team(nullptr);
+  EzDraw ez(nullptr, 0, 65536);
+  AiThink::DebugDrawSettings settings;
+  settings.managerBits = 1;
+  think.DebugDraw(&ez, settings);
+  DrawnWorld alone;
+  ez.GetCommandBuffer()->Replay(&alone);
+  EXPECT_EQ(std::vector<std::u16string>{u"State:NONE   "}, alone.texts);  // no team: no marker
+  ASSERT_TRUE(team.AddMember(&think));
+  const std::pair<tl_float32, std::u16string> roles[] = {{0.0f, u"■Attack"}, {1.0f, u"■Torimaki"}, {-1.0f, u"■None"}};
+  for (const auto& role : roles) {
+    think.teamOrder[0] = role.first;
+    ez.FlipBuffers();
+    think.DebugDraw(&ez, settings);
+    DrawnWorld drawn;
+    ez.GetCommandBuffer()->Replay(&drawn);
+    EXPECT_EQ((std::vector<std::u16string>{u"State:NONE   ", role.second}), drawn.texts);
+  }
+  EXPECT_EQ(u"チーム命令 役割|Team order role None", think.DebugChrParamTail()[3]);
+  team.RemoveMember(&think);
 }
 
 TEST(AiScriptPerfAverage, ClosedPeriodsAverageTheirMeanSamples) {
