@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/EzDraw.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -141,6 +146,59 @@ std::string AiSoundTargetManager::DebugListText() const {
     text += line;
   }
   return text;
+}
+
+// ---- debug
+
+namespace {
+
+void DrawSoundCount(AiSoundTargetManager* sounds, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"アクティブな音数:%d", static_cast<tl_int32>(sounds->GetEntries().size()));
+}
+
+void DrawSoundList(AiSoundTargetManager* sounds, DbgMenuDraw& draw, tl_int32) {
+  const std::string text = sounds->DebugListText();
+  std::u16string wide;
+  for (unsigned char c : text) wide += static_cast<char16_t>(c);
+  draw.PrintLine(wide.c_str());
+}
+
+void CreateTestSound(AiSoundTargetManager* sounds, tl_int32) { sounds->AddTestSound(); }
+
+}  // namespace
+
+void AiSoundTargetManager::BuildDebugPage(DbgMenuNode* parent, LocalPlayerFn localPlayer) {
+  if (debugNode_ || !parent) return;
+  localPlayer_ = localPlayer;
+  debugNode_ = AddDbgMenuStaticLabelNode(parent, u"通常AI音");
+  if (!debugNode_) return;
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<4>(u"音源描画: %s", &drawFlag, 1));
+  AddDbgMenuCallbackItem<AiSoundTargetManager>(debugNode_, this, nullptr, &DrawSoundCount, 0);
+  AddDbgMenuCallbackItem<AiSoundTargetManager>(debugNode_, this, nullptr, &DrawSoundList, 0);
+  DbgMenuAddOwned(debugNode_, new DbgMenuCbLabel<AiSoundTargetManager, tl_int32>(u"Create Sound[push enter]", this,
+                                                                                  &CreateTestSound, 0));
+}
+
+void AiSoundTargetManager::DeleteDebugPage() {
+  if (debugNode_) DbgMenuRemoveOwned(debugNode_);
+  debugNode_ = nullptr;
+}
+
+bool AiSoundTargetManager::AddTestSound() {
+  tl_float32 position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  tl_int32 handle = -1;
+  if (!localPlayer_ || !localPlayer_(position, &handle)) return false;
+  return AddSound(MakeRegistration(AiSoundEntry::kNormal, position, handle, 1.0f, 1.0f), 4, 1.0f);
+}
+
+void AiSoundTargetManager::DrawSounds(EzDraw* ez) const {
+  if (!drawFlag || !ez) return;
+  for (const AiSoundEntry& e : entries_) {
+    tl_float32 colour[4];
+    ColourOfType(e.type, colour);
+    ez->GetState()->SetPrimaryColor(colour);
+    EzDrawSphere(Vec4{e.position[0], e.position[1], e.position[2], 1.0f}, ez, e.range);
+  }
 }
 
 }  // namespace NS_ZARN

@@ -23,6 +23,10 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+class DbgMenuNode;
+class EzDraw;
+
 class AiSoundTargetManager {
  public:
   struct KeyRow {
@@ -48,10 +52,25 @@ class AiSoundTargetManager {
   static void ColourOfType(tl_int8 type, tl_float32 rgba[4]);
   std::string DebugListText() const;
 
+  // Debug: the page "通常AI音" under the parent (the switch "音源描画: %s", the count of
+  // active sounds, the entry list and "Create Sound[push enter]", which registers a test
+  // sound: type 0 at the local player's position with the player's handle, both loudness
+  // values 1, key 4, scale 1; nothing without a local player); the page's removal; and,
+  // while the draw flag is set, every entry as a sphere of its range at its position in
+  // its type's colour.
+  typedef bool (*LocalPlayerFn)(tl_float32 position[4], tl_int32* handle);
+  void BuildDebugPage(DbgMenuNode* parent, LocalPlayerFn localPlayer);
+  void DeleteDebugPage();
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  bool AddTestSound();
+  void DrawSounds(EzDraw* ez) const;
+
   bool drawFlag = false;
 
  private:
   std::vector<AiSoundEntry> entries_;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  LocalPlayerFn localPlayer_ = nullptr;
 };
 
 // Asserts (debug builds) that the sound registries are touched only from the thread that

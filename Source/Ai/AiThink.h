@@ -27,6 +27,7 @@
 namespace NS_ZARN {
 
 class AiThinkTargeting;
+class EzDraw;
 class AiThinkRouteLink;
 class ChrIns;
 class MeshPositionTracker;
@@ -95,6 +96,7 @@ class AiThinkOwner {
   // The character's HP, and whether its entry in the character manager is usable for
   // its team (entry flags and state, event value; TeamAi.h).
   virtual tl_float32 GetHp() const { return 0.0f; }
+  virtual tl_int32 GetMaxHp() const { return 0; }
   virtual bool IsUsableInWorld() const { return true; }
   // The action controller's action-state word (bit 5 the move cancel, bit 30 the
   // apparent death); 0 without one.
@@ -152,6 +154,30 @@ class AiThink {
     tl_int32 planCalls = 0;      // calls of the logic's plan function
     tl_int32 activations = 0;    // implementation Activate calls of this think's goals
     tl_int32 updates = 0;
+    // The draw switches of "Chr Param" (bits of kDraw...) and the ladder end point drawn
+    // ("Draw ladder end point:%d": 0 none, 1 the upper end, 2 the lower, 3 both).
+    tl_uint32 drawFlags[2] = {};
+    tl_int32 drawLadderEnd = 0;
+  };
+  enum : tl_uint32 {
+    kDrawChrState = 1u << 0,
+    kDrawGoalDetails = 1u << 1,
+    kDrawLuaPrint = 1u << 2,
+    kDrawMoveTarget = 1u << 3,
+    kDrawNoSmoothing = 1u << 4,
+    kDrawMovePoint = 1u << 5,
+    kDrawAllMovePoints = 1u << 6,
+    kDrawInitPos = 1u << 7,
+  };
+  // The world AI manager's on-character switches (its "OnChr" page) as the drawing reads
+  // them: bit 0 the battle state, 1 the goals, 2 the entity id, 4 the ladder and door
+  // flags; the distance within which they draw (below 0: any) and whether they draw only
+  // for the think whose switches are on.
+  struct DebugDrawSettings {
+    tl_int32 managerBits = 0;
+    tl_float32 distance = -1.0f;
+    bool onlyEnabled = false;
+    AiVec4 viewer{0.0f, 0.0f, 0.0f, 1.0f};
   };
 
   AiThink(void* owner, tl_int32 worldBlockIndex);
@@ -226,7 +252,29 @@ class AiThink {
   // The live text of "Chr Param", one item a line, and the text block drawn above the
   // character.
   std::vector<std::u16string> DebugChrParamLines() const;
+  // The text before the switch rows (target, HP, requests, orders, numbers) and after
+  // them (the ids and the team role).
+  std::vector<std::u16string> DebugChrParamHead() const;
+  std::vector<std::u16string> DebugChrParamTail() const;
   std::vector<std::string> DebugDrawLines() const;
+  // The text block above the character as the manager's bits and the think's switches
+  // ask for it ("Dead" for a dead character); empty when nothing asks.
+  std::vector<std::string> DebugDrawLines(tl_int32 managerBits) const;
+  bool IsDrawSwitchOn(tl_uint32 bit) const { return (debug_.drawFlags[0] & bit) != 0; }
+  void SetDrawSwitch(tl_uint32 bit, bool on);
+  // Whether any of the think's own draw switches is on (its route's included).
+  bool AnyDebugDrawSwitch() const;
+  // Draws the think over its character into the drawer (none: nothing): the text block,
+  // the move target, the move points (the current one, or all with their distances), the
+  // initial position, the ladder end points, the team role marker and the route's
+  // agent path. Nothing unless a switch of the think or of the settings is on.
+  void DebugDraw(EzDraw* ez, const DebugDrawSettings& settings) const;
+  // The character's event entity id for the text block (-1 without one) and whether it
+  // is dead; the character side answers.
+  virtual tl_int32 GetDebugEntityId() const { return -1; }
+  // The role name of the team order (-1 none, 0 attack, 1 surround, 2 spectator, any
+  // other unknown).
+  static const char* TeamRoleName(tl_float32 role);
 
   // "GetReplanningGoalAction": the NpcThinkParam byte at 0x5A while the total state is
   // CAUTION, at 0x5B while it is FIND (0 without row), else 0.

@@ -402,7 +402,7 @@ void AiThink::ResetRoute() {
 void AiThink::UpdateRoute(tl_float32 dt) {
   if (!route_) return;
   onLadder = owner2_ && owner2_->HasActionRequest();
-  route_->smoothing = onLadder ? 0 : 1;
+  route_->smoothing = onLadder || IsDrawSwitchOn(kDrawNoSmoothing) ? 0 : 1;
   RefreshMeshPosition();
   route_->Update(dt);
   if (route_->IsMoveFinished() && topGoal_) topGoal_->RequestUpdateChain();

@@ -129,6 +129,15 @@ class TeamAi {
   // page; deleted with the team.
   void BuildDebugPage(DbgMenuNode* parent);
   void DeleteDebugPage();
+  // The page's totals of the members' attack influence (their NpcThinkParam byte at
+  // 0x50): of the members in the attack role, of those in the surround role, and of all
+  // members ("総攻撃影響力 %d", "総取り巻き %d", "チーム合計:%d").
+  struct InfluenceTotals {
+    tl_int32 attack = 0;
+    tl_int32 surround = 0;
+    tl_int32 total = 0;
+  };
+  InfluenceTotals GetInfluenceTotals() const;
 
   tl_float32 roleTimer = 0.0f;
   bool drawTeamDetail = false;

@@ -1,5 +1,6 @@
 // The team AI's and its blackboard's debug pages (TeamAi.h).
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Ai/AiThink.h"
 #include "Source/Ai/TeamAi.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -20,7 +21,34 @@ void DrawRecords(Blackbord* board, DbgMenuDraw& draw, tl_int32) {
                     r.writer);
 }
 
+void DrawTotals(TeamAi* team, DbgMenuDraw& draw, tl_int32 which) {
+  const TeamAi::InfluenceTotals totals = team->GetInfluenceTotals();
+  switch (which) {
+    case 0:
+      draw.PrintLineF(u"総攻撃影響力 %d", totals.attack);
+      break;
+    case 1:
+      draw.PrintLineF(u"総取り巻き %d", totals.surround);
+      break;
+    default:
+      draw.PrintLineF(u"チーム合計:%d", totals.total);
+      break;
+  }
+}
+
 }  // namespace
+
+TeamAi::InfluenceTotals TeamAi::GetInfluenceTotals() const {
+  InfluenceTotals totals;
+  for (const AiThink* m : members_) {
+    if (!m) continue;
+    const tl_int32 influence = m->npcThinkParam.row.U8(0x50, 0);
+    totals.total += influence;
+    if (m->teamOrder[0] == static_cast<tl_float32>(kRoleAttack)) totals.attack += influence;
+    if (m->teamOrder[0] == static_cast<tl_float32>(kRoleSurround)) totals.surround += influence;
+  }
+  return totals;
+}
 
 const tl_wchar* Blackbord::KindName(tl_int32 kind) {
   static const tl_wchar* const kNames[] = {u"AttackReserve", u"SideLeft", u"SideRight", u"AttackOrder",
@@ -55,6 +83,7 @@ void TeamAi::BuildDebugPage(DbgMenuNode* parent) {
                                                          &drawTeamDetail, 1));
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<4>(u"役割割り当てを総攻撃影響力方式で行うか？ %s",
                                                          &s_influenceMethod, 1));
+  for (tl_int32 i = 0; i < 3; ++i) AddDbgMenuCallbackItem<TeamAi>(debugNode_, this, nullptr, &DrawTotals, i);
   if (blackboard_) blackboard_->BuildDebugPage(debugNode_);
 }
 

@@ -7,6 +7,8 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/AiScriptPerf.h"
+#include "Source/Ai/AiSoundTargets.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -22,6 +24,10 @@ namespace NS_ZARN {
 namespace {
 
 AiDebugCharacterLinks* g_characterLinks = nullptr;
+
+bool DebugLocalPlayer(tl_float32 position[4], tl_int32* handle) {
+  return g_characterLinks && g_characterLinks->GetLocalPlayer(position, handle);
+}
 
 struct DrawBitToggle {
   const tl_wchar* label;
@@ -84,6 +90,7 @@ void WorldBlockAi::BuildDebugPage(DbgMenuNode* parent) {
     if (team) team->BuildDebugPage(debugNode_);
   if (platoons_) platoons_->BuildDebugPage(debugNode_);
   if (objActs_) objActs_->BuildDebugPage(debugNode_);
+  if (sounds_) sounds_->BuildDebugPage(debugNode_, &DebugLocalPlayer);
   AddDbgMenuTweaker<tl_int32>(debugNode_, &selectedAi_, u"Select AiVector Idx:%d", -1, 9999, 1, 0, 1.0f);
 }
 
@@ -92,6 +99,7 @@ void WorldBlockAi::DeleteDebugPage() {
     if (team) team->DeleteDebugPage();
   if (platoons_) platoons_->DeleteDebugPage();
   if (objActs_) objActs_->RemoveDebugPage();
+  if (sounds_) sounds_->DeleteDebugPage();
   scriptList_ = nullptr;  // deleted with the block's node
   DbgMenuRemoveOwned(debugNode_);
 }
@@ -155,6 +163,7 @@ void WorldAiManImpl::DebugDraw() {
     AiThink* selected = GetBlockAi(i)->GetSelectedThink();
     void* character = selected && g_characterLinks ? g_characterLinks->GetCharacter(*selected) : nullptr;
     if (character) g_characterLinks->MarkDebugSelected(character);
+    if (AiSoundTargetManager* sounds = GetBlockAi(i)->GetSoundTargets()) sounds->DrawSounds(GetWorldDebugEzDraw());
   }
 }
 

@@ -170,6 +170,9 @@ class AiDebugCharacterLinks {
   virtual ~AiDebugCharacterLinks() {}
   virtual void* GetCharacter(AiThink& think) { return (void)think, nullptr; }
   virtual void MarkDebugSelected(void* character) { (void)character; }
+  // The local player's position and handle (false without one): the sound page's test
+  // sound comes from there.
+  virtual bool GetLocalPlayer(tl_float32 position[4], tl_int32* handle) { return (void)position, (void)handle, false; }
 };
 
 // What makes the think of a character (the AI think lands here); without one the blocks

@@ -174,7 +174,32 @@ void ZarnMovie::SubtitleAt(const ZarnMovieEntry* entry, tl_float32 t, tl_float32
   }
 }
 
+bool ZarnMovie::UpdateListReload() {
+  if ((!reloadRequested_ && !reloading_) || startPending_ || playing_) return false;
+  if (reloadRequested_) {
+    list_ = ZarnMovieList();
+    listLoaded_ = false;
+    entry_ = nullptr;
+    links_->ReleaseMovieListFile();
+    reloadRequested_ = false;
+    reloading_ = true;
+    return true;
+  }
+  const tl_int32 state = links_->GetMovieListFileState();
+  if (state == 4) {
+    LoadList();
+    if (listLoaded_) {
+      reloading_ = false;
+      ++listReloads_;
+    }
+  } else if (state == -1) {
+    links_->RequestMovieListFile();
+  }
+  return true;
+}
+
 void ZarnMovie::Update(tl_float32 dt) {
+  if (UpdateListReload()) return;
   LoadList();
   if (entity_) {
     statusIndex_ = (statusIndex_ + 1) % 3;

@@ -100,6 +100,13 @@ class ZarnMovieLinks {
   // The movie list's time-act image once its file has arrived (null until then, and
   // when there is none).
   virtual const TaeImage* GetMovieList() { return nullptr; }
+  // The movie list's file capsule, for the debug reload: one reference of the capsule
+  // that stands for the list's path dropped (nothing when there is none); the state of
+  // the capsule under that path (-1: none in the table; 4: loaded); a new capsule for the
+  // path registered (its load queued).
+  virtual void ReleaseMovieListFile() {}
+  virtual tl_int32 GetMovieListFileState() { return -1; }
+  virtual void RequestMovieListFile() {}
   // The debug page's preview: the movie texture entity drawn at the screen's centre,
   // 1280 x 720 times the scale.
   virtual void DrawPreview(tl_uint32, tl_float32) {}
@@ -138,7 +145,8 @@ class ZarnMovie {
   // back to the first, decide plays it at 1280 x 720 with other sound on and flag byte
   // 1, or stops the one playing), the state, the position and the mute flag (0 to 2),
   // the stop request (100) and the preview scale (1000: 0 to 1 in steps of 0.01; above
-  // 0.0001 the label's drawing also draws the preview).
+  // 0.0001 the label's drawing also draws the preview) and the list reload (10000: the
+  // two-button decide asks for it).
   void BuildDebugMenu(DbgMenuNode* parent);
   void RemoveDebugMenu();
   DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
@@ -170,6 +178,16 @@ class ZarnMovie {
   }
   const ZarnMovieList& GetList() const { return list_; }
   bool IsListLoaded() const { return listLoaded_; }
+  // The debug reload of the movie list: asked for, and under way. While either holds and
+  // no movie is pending or playing, an update does only the reload: on the request it
+  // forgets the list and releases the list's file capsule; then, each update, it takes the
+  // list once the capsule under the path is loaded, or registers a new capsule when there
+  // is none.
+  void RequestListReload() { reloadRequested_ = true; }
+  bool IsListReloadRequested() const { return reloadRequested_; }
+  bool IsListReloading() const { return reloading_; }
+  // The reloads that took a list again.
+  tl_int32 GetListReloads() const { return listReloads_; }
 
  private:
   ZarnMovieLinks* links_;
@@ -189,6 +207,11 @@ class ZarnMovie {
   tl_float32 position_ = 0.0f;
   tl_uint32 seenState_ = 0;
   tl_uint32 waitingUpdates_ = 0;
+  bool reloadRequested_ = false;
+  bool reloading_ = false;
+  tl_int32 listReloads_ = 0;
+  // One update of the list reload; true when the update was the reload's.
+  bool UpdateListReload();
   DbgMenuStaticLabelNode* debugNode_ = nullptr;
   tl_int32 debugIndex_ = 0;
   tl_float32 previewScale_ = 1.0f;

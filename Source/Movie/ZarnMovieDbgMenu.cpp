@@ -17,6 +17,7 @@ enum : tl_int32 {
   kMute = 2,
   kStopRequest = 100,
   kPreviewScale = 1000,
+  kReload = 10000,
 };
 
 bool Has(const DbgMenuInput& input, tl_uint32 flag) { return (input.flags & flag) != 0; }
@@ -30,7 +31,7 @@ ZarnMovie::~ZarnMovie() { RemoveDebugMenu(); }
 void ZarnMovie::BuildDebugMenu(DbgMenuNode* parent) {
   if (!parent || debugNode_) return;
   debugNode_ = AddDbgMenuStaticLabelNode(parent, u"Movie");
-  for (tl_int32 item : {kSelect, kState, kPlayTime, kMute, kStopRequest, kPreviewScale}) {
+  for (tl_int32 item : {kSelect, kState, kPlayTime, kMute, kStopRequest, kPreviewScale, kReload}) {
     AddDbgMenuCallbackItem<ZarnMovie>(debugNode_, this, &ZarnMovie::DbgUpdate, &ZarnMovie::DbgDraw, item);
   }
 }
@@ -66,6 +67,9 @@ void ZarnMovie::DbgUpdate(ZarnMovie* m, const DbgMenuInput& input, tl_int32 item
       m->previewScale_ = scale < 0.0f ? 0.0f : scale > 1.0f ? 1.0f : scale;
       break;
     }
+    case kReload:
+      if ((input.flags & DbgMenuInput::kHeldDecide) == DbgMenuInput::kHeldDecide) m->RequestListReload();
+      break;
     default: break;
   }
 }
@@ -92,6 +96,7 @@ void ZarnMovie::DbgDraw(ZarnMovie* m, DbgMenuDraw& draw, tl_int32 item) {
       draw.PrintLineF(u"【%0.3f】<PreviewScale", static_cast<double>(m->previewScale_));
       if (m->previewScale_ > 0.0001f && m->entity_) m->links_->DrawPreview(m->entity_, m->previewScale_);
       break;
+    case kReload: draw.PrintLine(u"※Push【□+○】デバッグmovtaeリロード"); break;
     default: draw.PrintLine(u"unknown"); break;
   }
 }

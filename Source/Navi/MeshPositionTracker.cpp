@@ -6,6 +6,7 @@
 #include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NaviWorld.h"
+#include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/NvmPartFinder.h"
 #include "Source/Navi/PartsConnection.h"
 
@@ -85,7 +86,7 @@ tl_int32 MeshPositionTracker::FindGateNode(const Vec4& p, NaviMeshParts* hint, t
   finder.groundRef = groundRef;
   finder.blockRestriction = groundBlockIndex;
   finder.position = p;
-  finder.hint = hint;
+  finder.hint = GetNaviPathSwitches().useSearchHintParts ? hint : nullptr;
   finder.filter = filter;
   finder.handle = handle;
   finder.probeFromPosition = fromPosition ? 1 : 0;
@@ -137,8 +138,9 @@ void MeshPositionTracker::Update(const Vec4& p, const Vec4& q, bool force) {
   NaviMeshParts* before = part;
   previousPart = part;
   previousTriangle = triangle;
+  const bool hinted = GetNaviPathSwitches().useUpdateHintParts;
   if (force) {
-    part = FindPart(p, q, part);
+    part = hinted ? FindPart(p, q, part) : nullptr;
     if (!part) part = FindPart(p, q, nullptr);
     const tl_int32 t = LocateTriangle(p);
     if (t != -1) triangle = t;
@@ -146,7 +148,7 @@ void MeshPositionTracker::Update(const Vec4& p, const Vec4& q, bool force) {
     const tl_int32 t = NeedsRelocation(p) ? LocalSearch(p) : triangle;
     triangle = t;
     if (!part || t == -1) {
-      part = FindPart(p, q, before);
+      part = FindPart(p, q, hinted ? before : nullptr);
       if (!part) part = before;
       triangle = LocateTriangle(p);
     }

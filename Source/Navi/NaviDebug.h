@@ -16,6 +16,7 @@ class GateValidPathCacheDb;
 class PartsConnection;
 class NaviMeshParts;
 class NvmAgentPath;
+class NaviBlockRecord;
 
 struct NaviRgba {
   tl_float32 r, g, b, a;
@@ -64,6 +65,14 @@ DbgMenuItemNode* NaviBuildPathCachePage(GateValidPathCacheDb* cache, DbgMenuItem
 // The part connections' page "Parts Connection": the node count, one line per node (its
 // index and part name) and the adjacency print row (no effect).
 DbgMenuItemNode* NaviBuildPartsConnectionPage(PartsConnection* parts, DbgMenuItemNode* parent);
+// A block navmesh page's matrix test: the tweakers "Test Offset X:%.1f", "Test Offset
+// Y:%.1f", "Test Offset Z:%.1f" (-1000 .. 1000, steps of 0.1) over the offsets and the
+// action "Over write nvm mtx[push]", which makes the matrix of every part of the block a
+// translation by them. Nothing without a page or block.
+void NaviAddBlockMatrixTest(NaviBlockRecord* block, tl_float32 (&offset)[3], DbgMenuItemNode* page);
+// Every part of the block gets the translation by the offset as its matrix.
+void NaviOverwriteBlockMatrices(NaviBlockRecord* block, const tl_float32 (&offset)[3]);
+
 // The debug gate numbers of the cache pages.
 tl_int32& NaviDebugPrevNode();
 tl_int32& NaviDebugCurNode();

@@ -5,6 +5,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Navi/NaviBlockRecord.h"
 #include "Source/Navi/NaviDebug.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
@@ -94,7 +95,42 @@ class NaviAgentPage : public DbgMenuStaticLabelNode {
   NvmAgentPath* agent_;
 };
 
+// "Over write nvm mtx[push]": the block's parts take the page's offsets as their matrix.
+class NaviOverwriteAction : public DbgMenuItem {
+ public:
+  NaviOverwriteAction(NaviBlockRecord* block, tl_float32* offset) : block_(block), offset_(offset) {}
+  void Update(const DbgMenuInput& input, tl_uint32) override {
+    if (!(input.flags & DbgMenuInput::kDecide)) return;
+    const tl_float32 offset[3] = {offset_[0], offset_[1], offset_[2]};
+    NaviOverwriteBlockMatrices(block_, offset);
+  }
+  void Draw(DbgMenuDraw& draw, tl_uint32) override { draw.PrintLine(u"Over write nvm mtx[push]"); }
+
+ private:
+  NaviBlockRecord* block_;
+  tl_float32* offset_;
+};
+
 }  // namespace
+
+void NaviOverwriteBlockMatrices(NaviBlockRecord* block, const tl_float32 (&offset)[3]) {
+  if (!block) return;
+  Mtx34 m = Mtx34Identity;
+  m.m[0][3] = offset[0];
+  m.m[1][3] = offset[1];
+  m.m[2][3] = offset[2];
+  for (tl_int32 i = 0; i < block->GetMeshPartCount(); ++i) {
+    if (NaviMeshParts* part = block->GetMeshPart(i)) part->SetWorldMatrix(m);
+  }
+}
+
+void NaviAddBlockMatrixTest(NaviBlockRecord* block, tl_float32 (&offset)[3], DbgMenuItemNode* page) {
+  if (!block || !page) return;
+  DbgMenuAddOwned(page, new NaviOverwriteAction(block, offset));
+  AddDbgMenuTweaker<tl_float32>(page, &offset[0], u"Test Offset X:%.1f", -1000.0f, 1000.0f, 0.1f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(page, &offset[1], u"Test Offset Y:%.1f", -1000.0f, 1000.0f, 0.1f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(page, &offset[2], u"Test Offset Z:%.1f", -1000.0f, 1000.0f, 0.1f, 0, 1.0f);
+}
 
 DbgMenuItemNode* NaviBuildPartDebugPage(NaviMeshParts* part, DbgMenuItemNode* parent) {
   if (!part || !parent) return nullptr;

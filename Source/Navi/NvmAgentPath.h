@@ -41,6 +41,11 @@ struct NaviPathSwitches {
   bool disableGateMeshSearch = false;  // "ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s"
   bool plainGateChoice = false;        // the world AI manager's switch of the gate choice
   tl_int32 drawOnlyIndex = -1;         // the debug display's one labelled triangle (-1: all)
+  // "<NAVI>検索ヒントパーツを使用する？ %s": the gate searches start from the part given
+  // as hint; "<NAVI>更新時、検索ヒントパーツを使用する？ %s": a tracker's update looks for
+  // its part starting from the part it stood on. Off: they search without a hint.
+  bool useSearchHintParts = true;
+  bool useUpdateHintParts = true;
 };
 NaviPathSwitches& GetNaviPathSwitches();
 

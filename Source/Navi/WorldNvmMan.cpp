@@ -1,5 +1,7 @@
 #include "Source/Navi/WorldNvmMan.h"
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -402,6 +404,16 @@ void WorldAreaNvm::Init(tl_int32 areaIndex, tl_int32 areaNumber, tl_int32 blockC
   firstBlock_ = firstBlock;
   state_ = kIdle;
   loadRequest_ = unloadRequest_ = 0;
+}
+
+void WorldAreaNvm::BuildDebugNode(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = AddDbgMenuLabelNodeF(parent, u"World Area Nvm[AreaNo:%d]", areaNumber_);
+}
+
+void WorldAreaNvm::DeleteDebugNode() {
+  if (debugNode_) DbgMenuRemoveOwned(debugNode_);
+  debugNode_ = nullptr;
 }
 
 void WorldAreaNvm::RequestLoad() {

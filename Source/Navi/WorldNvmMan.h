@@ -28,6 +28,7 @@ class GateConnection;
 class MeshPositionTracker;
 class PartsConnection;
 class WorldAreaNvm;
+class DbgMenuItemNode;
 class WorldNvmManImpl;
 struct PartGateNode;
 struct PartsConnectionNode;
@@ -131,8 +132,13 @@ class WorldBlockNvm : public NaviBlockRecord {
 class WorldAreaNvm {
  public:
   enum State : tl_int32 { kRequested = 0, kLoading = 1, kLoaded = 2, kUnloading = 3, kUnloaded = 4, kIdle = 5 };
-  virtual ~WorldAreaNvm() {}
+  virtual ~WorldAreaNvm() { DeleteDebugNode(); }
   void Init(tl_int32 areaIndex, tl_int32 areaNumber, tl_int32 blockCount, WorldBlockNvm* firstBlock);
+  // The area's debug node "World Area Nvm[AreaNo:%d]" under the parent (nothing without
+  // one or when it has its node), and its removal (also by the destructor).
+  void BuildDebugNode(DbgMenuItemNode* parent);
+  void DeleteDebugNode();
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   void RequestLoad();
   void RequestUnload();
   void Update();
@@ -148,6 +154,7 @@ class WorldAreaNvm {
   tl_int32 state_ = kIdle;
   tl_uint8 loadRequest_ = 0;
   tl_uint8 unloadRequest_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class WorldNvmManImpl : public NaviWorld {

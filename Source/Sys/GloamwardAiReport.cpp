@@ -27,6 +27,7 @@
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ZarnSystem.h"
 
 namespace NS_ZARN {
 
@@ -130,6 +131,18 @@ void WriteTeam(ReportWriter& out, AiThink& think) {
   out.EndObject();
 }
 
+bool ThinkPagePath(DbgMenuItemNode* from, const DbgMenuItem* target, std::vector<long long>& path, int depth) {
+  if (depth > 16) return false;
+  for (tl_size i = 0; i < from->GetChildCount(); ++i) {
+    DbgMenuItem* child = from->GetChild(i);
+    path.push_back(static_cast<long long>(i));
+    if (child == target) return true;
+    if (auto* node = dynamic_cast<DbgMenuItemNode*>(child); node && ThinkPagePath(node, target, path, depth + 1)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
 void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.BeginObject(nullptr);
   out.Integer("block", block);
@@ -148,6 +161,19 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   const DbgMenuItemNode* page = think.GetDebugMenuNode();
   out.Boolean("debug_menu_under_character", page && ins && ins->debugMenuNodes[0] &&
                                                 page->GetParent() == ins->debugMenuNodes[0]);
+  // The index path from the debug root to the think's page "AI" (null when it is not
+  // under the root), and the think's draw switches.
+  std::vector<long long> path;
+  const ZarnSystem* system = ZarnSystem::GetInstance();
+  DbgMenuItemNode* root = system ? system->GetDebugMenuRoot() : nullptr;
+  if (page && root && ThinkPagePath(root, page, path, 0)) {
+    out.BeginArray("debug_menu_path");
+    for (long long i : path) out.Integer(nullptr, i);
+    out.EndArray();
+  } else {
+    out.Null("debug_menu_path");
+  }
+  out.Integer("draw_switches", static_cast<tl_int32>(think.GetDebugRecord().drawFlags[0]));
   const GoalNode* top = think.GetTopGoal();
   const GoalNode* front = top ? top->FrontSubGoal() : nullptr;
   out.Integer("top_goal", front ? front->GetGoalId() : -1);

@@ -7,6 +7,7 @@
 // it is open, the shown page of view 0 (titles from the root) and its entries, the focused
 // view and the pages of the views shown so far, the pages view 0 showed during the run in order, the texts the last drawn frame recorded on the screen
 // layer, and where the local player's page stands in the tree.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -117,13 +118,17 @@ class ProgramReportWorldLink : public DbgReportWorldLink {
 // Collects the texts of a replayed screen-layer recording.
 class ScreenTextSink : public EzDrawReplaySink {
  public:
-  void Line(const Vec4&, const Vec4&, const EzDrawState&) override { ++lines; }
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState&) override {
+    ++lines;
+    if (lineEnds.size() < 512) lineEnds.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+  }
   void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
   void Triangle(const Vec4 (&)[3], bool, const EzDrawState&) override { ++triangles; }
   void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState&) override {
     texts.emplace_back(text ? text : u"");
   }
   std::vector<std::u16string> texts;
+  std::vector<std::array<tl_float32, 6>> lineEnds;  // the first 512 lines' ends
   long lines = 0;
   long shapes = 0;
   long triangles = 0;
@@ -217,6 +222,26 @@ bool PathTo(DbgMenuItemNode* from, const DbgMenuItem* target, std::vector<long l
   return false;
 }
 
+// Every page (node) of the tree to the given depth, as its title and index path, in
+// depth-first order (at most 3000).
+void WriteNodePaths(ReportWriter& out, DbgMenuItemNode* from, std::vector<long long>& path, int depth, int* written) {
+  if (depth > 6) return;
+  for (tl_size i = 0; i < from->GetChildCount() && *written < 3000; ++i) {
+    auto* node = dynamic_cast<DbgMenuItemNode*>(from->GetChild(i));
+    if (!node) continue;
+    path.push_back(static_cast<long long>(i));
+    out.BeginObject(nullptr);
+    out.WideText("title", Title(node).c_str());
+    out.BeginArray("path");
+    for (long long k : path) out.Integer(nullptr, k);
+    out.EndArray();
+    out.EndObject();
+    ++*written;
+    WriteNodePaths(out, node, path, depth + 1, written);
+    path.pop_back();
+  }
+}
+
 void WriteDebugMenu(ReportWriter& out) {
   DbgMenuMan* menu = DbgMenuMan::GetInstance();
   DbgMenuItemNode* root = Root();
@@ -268,9 +293,23 @@ void WriteDebugMenu(ReportWriter& out) {
   for (const std::u16string& text : g_menuSeen.world.texts) out.WideText(nullptr, text.c_str());
   out.EndArray();
   out.Integer("lines", g_menuSeen.world.lines);
+  out.BeginArray("line_ends");
+  for (const auto& ends : g_menuSeen.world.lineEnds) {
+    out.BeginArray(nullptr);
+    for (tl_float32 v : ends) out.Number(nullptr, v);
+    out.EndArray();
+  }
+  out.EndArray();
   out.Integer("shapes", g_menuSeen.world.shapes);
   out.Integer("triangles", g_menuSeen.world.triangles);
   out.EndObject();
+  out.BeginArray("node_paths");
+  {
+    std::vector<long long> nodePath;
+    int written = 0;
+    WriteNodePaths(out, root, nodePath, 0, &written);
+  }
+  out.EndArray();
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const ChrIns* player = chrs ? chrs->localPlayer : nullptr;
   std::vector<long long> path;

@@ -479,6 +479,9 @@ void WriteMovie(ReportWriter& out) {
   }
   out.BeginObject("movie");
   out.Integer("list", movie->GetList().GetCount());
+  out.Boolean("list_loaded", movie->IsListLoaded());
+  out.Boolean("list_reloading", movie->IsListReloading() || movie->IsListReloadRequested());
+  out.Integer("list_reloads", movie->GetListReloads());
   out.Integer("started", g_movie.started);
   out.Integer("played", g_movie.played);
   out.Integer("failed", g_movie.failed);

@@ -3,7 +3,9 @@
 // away from and where it stood then, the updates it followed a path over gates, the path
 // ends reached and its attack requests.
 #include "Source/Ai/AiThink.h"
+#include "Source/Navi/GateConnection.h"
 #include "Source/Navi/NaviMeshParts.h"
+#include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/RouteManager.h"
 #include "Source/Sys/ProgramReport.h"
 
@@ -74,6 +76,30 @@ void WriteThinkMovement(ReportWriter& out, AiThink& think) {
     out.Integer("target", route->GetCurrentTarget().id);
     const Vec4& s = route->GetSteeringPoint();
     WritePoint(out, "steering", s.x, s.y, s.z);
+    // The agent's routes that the route drawing draws (found ones), each as its points
+    // from the next node on toward the goal (mesh nodes at their centroids, gates at
+    // their positions).
+    const NvmAgentPath* agent = route->GetAgentPath();
+    out.Integer("draw_path", agent ? agent->drawPath : 0);
+    out.BeginArray("drawn_routes");
+    if (agent) {
+      for (const NvmRoute& r : agent->routes) {
+        if (r.state != 1 || r.path.empty()) continue;
+        out.BeginArray(nullptr);
+        for (auto it = r.path.rbegin(); it != r.path.rend(); ++it) {
+          Vec4 at;
+          bool known = false;
+          if (r.isGateRoute) {
+            if (const auto* gates = dynamic_cast<const GateConnection*>(r.graph)) known = gates->GetGatePosition(*it, &at);
+          } else if (const auto* mesh = dynamic_cast<const NaviMeshParts*>(r.graph)) {
+            known = mesh->GetCentroidWorld(*it, &at);
+          }
+          if (known) WritePoint(out, nullptr, at.x, at.y, at.z);
+        }
+        out.EndArray();
+      }
+    }
+    out.EndArray();
     const NaviMeshParts* part = route->GetCurrentMeshPart();
     out.Text("part", part ? std::string(part->GetName().begin(), part->GetName().end()) : std::string());
     out.EndObject();

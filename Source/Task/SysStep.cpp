@@ -55,7 +55,9 @@ SysStep::~SysStep() {
   }
   if (FileMan* files = FileMan::GetInstance()) {
     files->ReleaseFileCap(systemTextures_);
-    files->ReleaseFileCap(movieTimeAct_);
+    // The movie list's reference is the capsule now under its path: the movie's debug
+    // reload may have released the one registered here and registered another.
+    if (movieTimeAct_) files->ReleaseFileCap(files->FindFileCap(u"other:/MovTaeZARN.movtae"));
   }
 }
 

@@ -35,6 +35,10 @@
 #include "Source/Navi/RouteManager.h"
 #include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ZarnRegion.h"
+#include "Source/Navi/MeshPositionTracker.h"
+#include "Source/Navi/NvmAgentPath.h"
+#include "Source/Navi/RouteManager.h"
+#include "Source/Navi/World/NaviDebugDraw.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -71,6 +75,11 @@ tl_int32 ComThinkOwnerAdapter::GetHandle() const { return owner ? owner->GetHand
 tl_float32 ComThinkOwnerAdapter::GetHp() const {
   const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
   return chr ? static_cast<tl_float32>(chr->hp) : 0.0f;
+}
+
+tl_int32 ComThinkOwnerAdapter::GetMaxHp() const {
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  return chr ? chr->maxHp : 0;
 }
 
 bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutral(); }
@@ -623,7 +632,32 @@ void ChrAiThink::OnDamage(ChrIns* attacker, const ChrHitRecord* hit) {
 Vec4 ChrAiThink::GetTargetPoint() const { return ToVec(moveTargetPos); }
 Vec4 ChrAiThink::GetWantedAngles() const { return ToVec(turnTargetAngles); }
 
+namespace {
+
+// What the world AI manager's debug pages ask of the characters: a think's character and
+// the local player (the sound page's test sound).
+class ChrAiDebugLinks : public AiDebugCharacterLinks {
+ public:
+  void* GetCharacter(AiThink& think) override {
+    auto* chr = dynamic_cast<ChrAiThink*>(&think);
+    return chr ? chr->GetChrIns() : nullptr;
+  }
+  bool GetLocalPlayer(tl_float32 position[4], tl_int32* handle) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const ChrIns* player = chrs ? chrs->localPlayer : nullptr;
+    if (!player) return false;
+    player->GetPhysicsPosition(position);
+    position[3] = 1.0f;
+    *handle = player->GetHandle();
+    return true;
+  }
+};
+ChrAiDebugLinks g_debugLinks;
+
+}  // namespace
+
 void InstallChrAiThinks() {
+  WorldAiManImpl::SetDebugCharacterLinks(&g_debugLinks);
   WorldAiManImpl::SetThinkMaker(&MakeChrAiThink);
   SetAiThinkTargetingMaker(&MakeChrAiThinkTargeting);
   InstallChrAiLinks();
@@ -722,6 +756,33 @@ void ChrAiThink::Update(tl_float32 dt) {
   EzDraw* ez = GetWorldDebugEzDraw();
   observers_.DrawObservers(this, observeTest_, ez);
   if (const TargetingSystem* t = GetTargetingSystemOf(this)) t->DebugDraw(ez);
+}
+
+void ChrAiThink::DrawDebug() {
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez) return;
+  DebugDrawSettings settings;
+  if (const WorldAiManImpl* man = WorldAiManImpl::GetInstance()) {
+    settings.managerBits = man->debugDrawBits;
+    settings.distance = man->debugDrawDistance;
+    settings.onlyEnabled = man->onlyEnableDrawOnChr;
+  }
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (const ChrIns* player = chrs ? chrs->localPlayer : nullptr) {
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    player->GetPhysicsPosition(p);
+    settings.viewer = AiVec4{p[0], p[1], p[2], 1.0f};
+  }
+  DebugDraw(ez, settings);
+  if (RouteManager* route = GetRouteManager()) {
+    if (const NvmAgentPath* agent = route->GetAgentPath()) NaviDrawAgentRoutes(*agent, ez);
+  }
+  if (const MeshPositionTracker* tracker = GetMeshTracker()) NaviDrawTracker(*tracker, NaviDrawOptions(), ez);
+}
+
+tl_int32 ChrAiThink::GetDebugEntityId() const {
+  const ChrIns* chr = GetChrIns();
+  return chr ? chr->GetEventEntityId() : -1;
 }
 
 void ChrAiThink::BuildMoreDebugPages(DbgMenuItemNode* node) {

@@ -30,6 +30,7 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   AiVec4 GetAngles() const override;
   tl_int32 GetHandle() const override;
   tl_float32 GetHp() const override;
+  tl_int32 GetMaxHp() const override;
   bool IsIdle() const override;
   tl_uint32 GetCancelFlags() const override;
   // The action controller's action-state word.
@@ -124,6 +125,11 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   // The think's update, then its observers' debug pass (the test observer and the
   // drawing into the world's debug drawer, while switched on) and its targeting's drawing.
   void Update(tl_float32 dt) override;
+  // The think's drawing over its character (with the world AI manager's on-character
+  // switches) and its route's agent path and mesh tracker, into the world's debug drawer.
+  void DrawDebug() override;
+  bool IsDebugDisplayOn() const override { return AnyDebugDrawSwitch(); }
+  tl_int32 GetDebugEntityId() const override;
   tl_int32 GetMoveMode() const override { return moveMode; }
   // Moving while a move request is set and has not arrived; running for move mode 2.
   tl_int32 GetMoveState() const override;

@@ -105,6 +105,19 @@ TEST_F(TeamAiTest, RolesGoByAttackInfluenceNearestFirstAndNoneWithoutHpOrTarget)
   EXPECT_EQ(2.0f, far.Role());
 }
 
+TEST_F(TeamAiTest, TheTotalsAddTheInfluenceOfTheAttackersTheSurroundersAndEveryMember) {
+  Add(1, 1.0f, 50, 100);  // 190 <= 200: surround
+  Add(2, 0.5f, 50, 90);   // nearest, 90 <= 100: attack
+  Add(3, 2.0f, 50, 150);  // 340 > 200: watch
+  TeamMember& idle = Add(4, 0.5f, -1, 7);  // no target: none
+  team.AssignRoles();
+  ASSERT_EQ(-1.0f, idle.Role());
+  const TeamAi::InfluenceTotals totals = team.GetInfluenceTotals();
+  EXPECT_EQ(90, totals.attack);
+  EXPECT_EQ(100, totals.surround);
+  EXPECT_EQ(90 + 100 + 150 + 7, totals.total);
+}
+
 TEST_F(TeamAiTest, TheCountMethodGivesFourAttackersFiveSurroundersAndEqualDistancesKeepListOrder) {
   TeamAi::s_influenceMethod = false;
   for (tl_int32 i = 0; i < 11; ++i) Add(i, 2.0f, 77);

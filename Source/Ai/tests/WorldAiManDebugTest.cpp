@@ -2,6 +2,8 @@
 // drawing switches, measuring tables, AI Lua page and common goal list; the area and
 // block pages following the loads and releases; the selected AI's highlighting; and the
 // debug parameters that scripts register while the debug menu exists.
+#include "Source/Draw/EzDraw.h"
+#include "Source/Ai/AiSoundTargets.h"
 #include "Source/Ai/AiScriptPerf.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
@@ -23,7 +25,32 @@ class CharacterLinks : public AiDebugCharacterLinks {
  public:
   void* GetCharacter(AiThink& think) override { return think.GetOwner(); }
   void MarkDebugSelected(void* character) override { marked.push_back(character); }
+  bool GetLocalPlayer(tl_float32 position[4], tl_int32* handle) override {
+    if (!hasPlayer) return false;
+    for (int i = 0; i < 4; ++i) position[i] = player[i];
+    *handle = playerHandle;
+    return true;
+  }
   std::vector<void*> marked;
+  bool hasPlayer = false;
+  tl_float32 player[4] = {3.0f, 1.0f, -2.0f, 1.0f};
+  tl_int32 playerHandle = 0x1234;
+};
+
+// What the world debug drawer recorded: the spheres (centre, radius, colour).
+struct SphereRecorder : EzDrawReplaySink {
+  struct Sphere {
+    tl_float32 x, y, z, radius;
+    tl_float32 colour[4];
+  };
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) override {
+    if (kind != kEzDrawSphere) return;
+    Sphere s{world.m[0][3], world.m[1][3], world.m[2][3], world.m[0][0], {}};
+    for (int i = 0; i < 4; ++i) s.colour[i] = state.primaryColor[i];
+    spheres.push_back(s);
+  }
+  std::vector<Sphere> spheres;
 };
 
 AiThink* MakeThink(void* owner, tl_int32 worldBlockIndex) { return new AiThink(owner, worldBlockIndex); }
@@ -164,7 +191,7 @@ TEST_F(WorldAiManDebugTest, AreaAndBlockPagesFollowLoadsAndReleasesWithTheBlockS
   DbgMenuItemNode* block = Child(area, u"WorldBlockAi≪m10_00≫");
   ASSERT_NE(nullptr, block);
   EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"TeamAi", u"TeamAi", u"TeamAi", u"TeamAi", u"AiPlatoonMan", u"ObjActCtrl",
-                                          u"Select AiVector Idx:-1"}), Texts(block));
+                                          u"通常AI音", u"Select AiVector Idx:-1"}), Texts(block));
   EXPECT_EQ((std::vector<std::u16string>{u"TableGoal≪9002≫", u"BlockGoal≪9001≫"}),
             Texts(Child(block, u"Script List")));
   // The second 9001 went to the common table and its list.
@@ -182,6 +209,63 @@ TEST_F(WorldAiManDebugTest, AreaAndBlockPagesFollowLoadsAndReleasesWithTheBlockS
   man->Update(1.0f / 30);
   EXPECT_EQ(nullptr, Child(Page(), u"World Area Ai[AreaNo:10]"));
   EXPECT_EQ(nullptr, man->GetAreaAi(0)->GetDebugNode());
+}
+
+TEST_F(WorldAiManDebugTest, TheSoundPageListsTheSourcesMakesATestSoundAtThePlayerAndDrawsThem) {
+  CharacterLinks characters;
+  WorldAiManImpl::SetDebugCharacterLinks(&characters);
+  ASSERT_TRUE(man->RequestAreaLoad(0));
+  LuabndFileCap* binder = LoadBinder(u"luascript:/m10_00_00_00.luabnd", {{u"a.lua", "x = 1", 1000}});
+  ASSERT_TRUE(man->RequestBlockLoad(0, binder));
+  Drop(binder);
+  DbgMenuItemNode* page = Child(man->GetBlockAi(0)->GetDebugNode(), u"通常AI音");
+  ASSERT_NE(nullptr, page);
+  AiSoundTargetManager* sounds = man->GetBlockAi(0)->GetSoundTargets();
+  EXPECT_EQ((std::vector<std::u16string>{u"音源描画: Off", u"アクティブな音数:0", u"", u"Create Sound[push enter]"}),
+            Texts(page));
+  // Without a local player the action registers nothing.
+  page->GetChild(3)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_TRUE(sounds->GetEntries().empty());
+  // With one: a normal sound of key 4 (10 m, 2 s) at the player, from the player.
+  characters.hasPlayer = true;
+  page->GetChild(3)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);  // no decision, no sound
+  EXPECT_TRUE(sounds->GetEntries().empty());
+  page->GetChild(3)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  ASSERT_EQ(1u, sounds->GetEntries().size());
+  const AiSoundEntry& e = sounds->GetEntries()[0];
+  EXPECT_EQ(AiSoundEntry::kNormal, e.type);
+  EXPECT_EQ(0x1234, e.source);
+  EXPECT_FLOAT_EQ(10.0f, e.range);
+  EXPECT_FLOAT_EQ(2.0f, e.life);
+  EXPECT_FLOAT_EQ(3.0f, e.position[0]);
+  EXPECT_FLOAT_EQ(-2.0f, e.position[2]);
+  EXPECT_EQ(u"アクティブな音数:1", Text(page->GetChild(1)));
+  const std::string cycle = std::to_string(e.cycle);
+  EXPECT_EQ(u"Type:0 Life:2.0 Cycle:" + std::u16string(cycle.begin(), cycle.end()) + u" Range:10.0",
+            Text(page->GetChild(2)));
+  // Drawing waits for the switch; then one sphere of the range in the type's colour.
+  EzDraw ez(nullptr, 0, 65536);
+  sounds->DrawSounds(&ez);
+  SphereRecorder none;
+  ez.GetCommandBuffer()->Replay(&none);
+  EXPECT_TRUE(none.spheres.empty());
+  page->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_TRUE(sounds->drawFlag);
+  EXPECT_EQ(u"音源描画: On", Text(page->GetChild(0)));
+  AiSoundEntry coin = AiSoundTargetManager::MakeRegistration(AiSoundEntry::kSoulCoin2, e.position, 7, 1.0f, 1.0f);
+  coin.position[0] = 40.0f;
+  ASSERT_TRUE(sounds->AddSound(coin, 9, 1.0f));
+  sounds->DrawSounds(&ez);
+  SphereRecorder drawn;
+  ez.GetCommandBuffer()->Replay(&drawn);
+  ASSERT_EQ(2u, drawn.spheres.size());
+  EXPECT_FLOAT_EQ(3.0f, drawn.spheres[0].x);
+  EXPECT_FLOAT_EQ(10.0f, drawn.spheres[0].radius);
+  EXPECT_FLOAT_EQ(0.945f, drawn.spheres[0].colour[0]);
+  EXPECT_FLOAT_EQ(40.0f, drawn.spheres[1].x);
+  EXPECT_FLOAT_EQ(13.0f, drawn.spheres[1].radius);
+  EXPECT_FLOAT_EQ(0.258f, drawn.spheres[1].colour[0]);
+  WorldAiManImpl::SetDebugCharacterLinks(nullptr);
 }
 
 TEST_F(WorldAiManDebugTest, AnAreaReleasedUnderALiveBlockTakesTheBlockPageWithIt) {
@@ -349,7 +433,8 @@ TEST_F(WorldAiManDebugTest, TheBlockPagesTeamsBlackboardsAndPlatoons) {
   EXPECT_EQ((std::vector<std::u16string>{u"同時攻撃人数 team attack num 100", u"とりまき人数 team spectator num 100",
                                          u"チーム更新間隔 update interval 1.00",
                                          u"チームメンバー詳細を描画するか draw team detail Off",
-                                         u"役割割り当てを総攻撃影響力方式で行うか？ On", u"Blackbord"}),
+                                         u"役割割り当てを総攻撃影響力方式で行うか？ On", u"総攻撃影響力 0",
+                                         u"総取り巻き 0", u"チーム合計:0", u"Blackbord"}),
             Texts(team));
   DbgMenuItemNode* board = Child(team, u"Blackbord");
   ASSERT_NE(nullptr, board);

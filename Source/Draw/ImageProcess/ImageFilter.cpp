@@ -9,6 +9,7 @@
 #include "Math/Matrix.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
+#include "Source/Draw/ImageProcess/ImageProcessPasses.h"
 #include "Source/Draw/ImageProcess/ImageProcessStages.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -192,6 +193,12 @@ tl_uint32 ImageFilter::GetMsaaDownSamplePlan() const { return PlanOf(msaaDownSam
 tl_uint32 ImageFilter::GetOffscreenCompositePlan() const { return PlanOf(offscreenComposite_); }
 tl_uint32 ImageFilter::GetOffscreenDepthCopyPlan() const { return PlanOf(offscreenDepthCopy_); }
 tl_uint32 ImageFilter::GetLuminanceTexture() const { return toneMap_ ? toneMap_->GetLuminanceTexture() : 0; }
+
+bool ImageFilter::GetDofGaussWeights(tl_float32 radius, Vec4 out[8]) const {
+  if (!dof_) return GameRendPostEffects::GetDofGaussWeights(radius, out);
+  ImageProcessDofGaussWeights(radius, out);
+  return true;
+}
 
 void ImageFilter::SetFrameToneParams(const Vec4 dof[4], tl_float32 width) {
   TLHG::HGCommandWriter* w = Writer();

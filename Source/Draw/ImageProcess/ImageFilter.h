@@ -54,6 +54,7 @@ class ImageFilter : public GameRendPostEffects {
   tl_uint32 GetOffscreenCompositePlan() const override;
   tl_uint32 GetOffscreenDepthCopyPlan() const override;
   tl_uint32 GetLuminanceTexture() const override;
+  bool GetDofGaussWeights(tl_float32 radius, Vec4 out[8]) const override;
 
   void SetFrameTime(tl_float32 dt) override { frameTime = dt; }
   void SetFrameToneParams(const Vec4 dof[4], tl_float32 blurWidth) override;

@@ -102,6 +102,12 @@ class GameRendPostEffects {
   virtual tl_uint32 GetOffscreenDepthCopyPlan() const = 0;
   // The tone map's current luminance texture (0: none).
   virtual tl_uint32 GetLuminanceTexture() const = 0;
+  // The depth of field's Gaussian weights for a blur radius (five, then three zeros);
+  // false (and all zeros) where the chain has no depth of field.
+  virtual bool GetDofGaussWeights(tl_float32 radius, Vec4 out[8]) const {
+    for (int i = 0; i < 8; ++i) out[i] = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    return (void)radius, false;
+  }
   virtual void SetFrameTime(tl_float32 dt) = 0;
   virtual void SetFrameToneParams(const Vec4 dof[4], tl_float32 blurWidth) = 0;
   virtual void SetToneMapParams(tl_float32 key, tl_float32 lower, tl_float32 upper, tl_float32 rate) = 0;

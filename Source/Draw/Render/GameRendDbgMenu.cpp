@@ -106,6 +106,8 @@ void GameRend::BuildDebugMenu(DbgMenuNode* root) {
       b.Value(n, u"Fin Image CoC Radius [%f]", &finalCoc, 1.0f, 1000.0f, 0.1f);
       b.Line(n, kLineBokeh);
       b.Line(n, kLineBokehRate);
+      b.Line(n, kLineGauss2nd);
+      b.Line(n, kLineGaussFin);
     }
     if (DbgMenuNode* n = AddDbgMenuStaticLabelNode(filter, u"LightShaft")) {
       b.Value(n, u"LightShaftWeight [%f]", &g.lightShaftWeight, 0.0f, 1.0f, 0.01f);
@@ -189,6 +191,24 @@ void GameRend::DbgLineDraw(GameRend* r, DbgMenuDraw& d, tl_int32 line) {
     case kLineBokehRate: {
       const double fin = r->bokeh[2];
       d.PrintLineF(u"ボケ半径Rate 1st[%f], 2nd[%f], Fin[%f]", r->bokeh[0] / fin, r->bokeh[1] / fin, r->bokeh[2] / fin);
+      break;
+    }
+    case kLineGauss2nd:
+    case kLineGaussFin: {
+      // The second image blurs by half the final radius.
+      Vec4 w[8];
+      const tl_float32 radius = line == kLineGauss2nd ? r->finalCoc * 0.5f : r->finalCoc;
+      if (GameRendPostEffects* post = r->GetPostEffects()) {
+        post->GetDofGaussWeights(radius, w);
+      } else {
+        for (Vec4& v : w) v = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+      }
+      d.PrintLineF(line == kLineGauss2nd
+                       ? u"2nd Img Gauss Weight 0:[%.4f] 1:[%.4f] 2:[%.4f] 3:[%.4f] 4:[%.4f] 5:[%.4f] 6:[%.4f] 7:[%.4f]"
+                       : u"Fin Img Gauss Weight 0:[%.4f] 1:[%.4f] 2:[%.4f] 3:[%.4f] 4:[%.4f] 5:[%.4f] 6:[%.4f] 7:[%.4f] ",
+                   static_cast<double>(w[0].x), static_cast<double>(w[1].x), static_cast<double>(w[2].x),
+                   static_cast<double>(w[3].x), static_cast<double>(w[4].x), static_cast<double>(w[5].x),
+                   static_cast<double>(w[6].x), static_cast<double>(w[7].x));
       break;
     }
     case kLineSlice1:

@@ -4,6 +4,7 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/FadeMan.h"
@@ -69,6 +70,12 @@ void SetTitleState(tl_int32 value) { SetTitleMenuState(20, value); }
 // ---------------------------------------------------------------------------------------
 // The title
 
+namespace {
+void DrawMovieFinished(ZarnMenuDlgTitle* title, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"ムービー終了したか :%d", title->movieFinished ? 1 : 0);
+}
+}  // namespace
+
 ZarnMenuDlgTitle::ZarnMenuDlgTitle() {
   MenuMan* menu = MenuMan::GetInstance();
   DbgMenuStaticLabelNode* root = menu ? menu->GetDebugNode() : nullptr;
@@ -76,6 +83,7 @@ ZarnMenuDlgTitle::ZarnMenuDlgTitle() {
   debugNode_ = AddDbgMenuStaticLabelNode(root, u"タイトル画面|ZarnMenuDlgTitle");
   AddDbgMenuTweaker<tl_float32>(debugNode_, &idleTime, u"待機時間:%f", 0.0f, 0.0f, 0.0f, 0, 1.0f);
   AddDbgMenuTweaker<tl_float32>(debugNode_, &maxIdleTime, u"最大待機時間:%f", 0.0f, 600.0f, 1.0f, 0, 1.0f);
+  AddDbgMenuCallbackItem<ZarnMenuDlgTitle>(debugNode_, this, nullptr, &DrawMovieFinished, 0);
 }
 
 ZarnMenuDlgTitle::~ZarnMenuDlgTitle() {

@@ -75,6 +75,21 @@ class GameMovieLinks : public ZarnMovieLinks {
     draw->DrawBillboard(Vec4{640.0f, 360.0f, 0.0f, 1.0f}, 1280.0f * scale, 720.0f * scale);
     state->SetTexture(0);
   }
+  // The list's capsule is the one under its path: the root step registered it and
+  // releases the one standing there at its end, so the reload's release and new
+  // registration keep exactly one reference to the list.
+  void ReleaseMovieListFile() override {
+    FileMan* files = FileMan::GetInstance();
+    if (files) files->ReleaseFileCap(files->FindFileCap(kMovieListPath));
+  }
+  tl_int32 GetMovieListFileState() override {
+    FileMan* files = FileMan::GetInstance();
+    const FileCap* capsule = files ? files->FindFileCap(kMovieListPath) : nullptr;
+    return capsule ? static_cast<tl_int32>(capsule->GetState()) : -1;
+  }
+  void RequestMovieListFile() override {
+    if (FileMan* files = FileMan::GetInstance()) files->LoadMovtaeFile(nullptr);
+  }
   const TaeImage* GetMovieList() override {
     FileMan* files = FileMan::GetInstance();
     const MovtaeFileCap* capsule = files ? dynamic_cast<const MovtaeFileCap*>(files->FindFileCap(kMovieListPath)) : nullptr;

@@ -423,7 +423,7 @@ TEST_F(ZarnMovieTest, TheDebugPageShowsTheMovieAndPlaysTheSelection) {
   ASSERT_EQ(1u, parent.GetChildCount());
   DbgMenuItemNode* page = m->GetDebugNode();
   ASSERT_NE(nullptr, page);
-  ASSERT_EQ(6u, page->GetChildCount());
+  ASSERT_EQ(7u, page->GetChildCount());
   auto input = [](tl_uint32 flags) {
     DbgMenuInput in;
     in.flags = flags;
@@ -433,7 +433,8 @@ TEST_F(ZarnMovieTest, TheDebugPageShowsTheMovieAndPlaysTheSelection) {
   for (tl_size i = 0; i < page->GetChildCount(); ++i) page->GetChild(i)->Draw(lines, 0);
   EXPECT_EQ((std::vector<std::u16string>{u"※Push【○】Play [0(1):sample]", u"《0[0:0]》<MOVIE_STATE",
                                          u"《0.000》[sec]<PlayTime", u"《0》<IsOtherSoundMute",
-                                         u"※Push【○】StopRequest", u"【1.000】<PreviewScale"}),
+                                         u"※Push【○】StopRequest", u"【1.000】<PreviewScale",
+                                         u"※Push【□+○】デバッグmovtaeリロード"}),
             lines.lines);
   ASSERT_EQ(1u, preview.previews.size());
   EXPECT_EQ(7u, preview.previews[0].first);
@@ -469,6 +470,86 @@ TEST_F(ZarnMovieTest, TheDebugPageShowsTheMovieAndPlaysTheSelection) {
   EXPECT_TRUE(preview.previews.empty()) << "no preview at scale 0";
   m.reset();
   EXPECT_EQ(0u, parent.GetChildCount());
+}
+
+// The movie list's file as the reload sees it: a capsule with a state under the path, its
+// releases and new registrations, and the list image once it is loaded.
+class ReloadLinks : public TestLinks {
+ public:
+  const TaeImage* GetMovieList() override { return state == 4 ? image : nullptr; }
+  void ReleaseMovieListFile() override {
+    ++releases;
+    state = -1;
+  }
+  tl_int32 GetMovieListFileState() override { return state; }
+  void RequestMovieListFile() override {
+    ++requests;
+    state = 1;
+  }
+  const TaeImage* image = nullptr;
+  tl_int32 state = 4;
+  int releases = 0, requests = 0;
+};
+
+// Item 10000 asks for the reload on the two-button decide only; the reload waits for a
+// playing movie, forgets the list and releases its capsule, registers a new one when the
+// path has none, and takes the new list once that is loaded; each such update does
+// nothing else.
+TEST_F(ZarnMovieTest, TheDebugReloadReleasesTheListsCapsuleAndTakesTheListAgain) {
+  gwtools::TaeFileDesc first, second;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 1 name sample\n", first, &error)) << error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 1 name sample\nanim 9 name other\n", second, &error)) << error;
+  std::string firstBytes = gwtools::WriteTae(first), secondBytes = gwtools::WriteTae(second);
+  TimeActDat firstDat(firstBytes.data(), static_cast<tl_uint32>(firstBytes.size()));
+  TimeActDat secondDat(secondBytes.data(), static_cast<tl_uint32>(secondBytes.size()));
+  ReloadLinks reload;
+  reload.writer.Reset(reload.block, sizeof reload.block);
+  reload.image = &firstDat.GetImage();
+  DbgMenuStaticLabelNode parent(u"HG MAN");
+  ZarnMovie m(&reload, 7);
+  m.BuildDebugMenu(&parent);
+  ASSERT_TRUE(m.IsListLoaded());
+  ASSERT_EQ(1u, m.GetList().GetCount());
+  DbgMenuItem* item = m.GetDebugNode()->GetChild(6);
+  DbgMenuInput in;
+  in.flags = DbgMenuInput::kDecide;  // the decide alone asks for nothing
+  item->Update(in, 0);
+  EXPECT_FALSE(m.IsListReloadRequested());
+  in.flags = DbgMenuInput::kHeldDecide;
+  item->Update(in, 0);
+  EXPECT_TRUE(m.IsListReloadRequested());
+  // A movie pending: the reload waits, the movie's update runs.
+  m.PlayById(1, 1280.0f, 720.0f, false, 1);
+  ASSERT_TRUE(m.IsStartPending());
+  const tl_uint32 index = m.GetStatusIndex();
+  m.Update(0.1f);
+  EXPECT_EQ(0, reload.releases);
+  EXPECT_EQ((index + 1) % 3, m.GetStatusIndex());
+  m.Stop();
+  m.ForgetEntity();  // nothing pending any more
+  // The request: the list forgotten, its capsule released, nothing else this update.
+  m.Update(0.1f);
+  EXPECT_EQ(1, reload.releases);
+  EXPECT_FALSE(m.IsListLoaded());
+  EXPECT_EQ(0u, m.GetList().GetCount());
+  EXPECT_TRUE(m.IsListReloading());
+  // No capsule under the path: a new one is registered; while it loads nothing is taken.
+  reload.image = &secondDat.GetImage();
+  m.Update(0.1f);
+  EXPECT_EQ(1, reload.requests);
+  EXPECT_TRUE(m.IsListReloading());
+  m.Update(0.1f);
+  EXPECT_EQ(1, reload.requests) << "the capsule is there, loading";
+  EXPECT_FALSE(m.IsListLoaded());
+  reload.state = 4;
+  m.Update(0.1f);
+  EXPECT_FALSE(m.IsListReloading());
+  EXPECT_EQ(1, m.GetListReloads());
+  ASSERT_TRUE(m.IsListLoaded());
+  EXPECT_EQ(2u, m.GetList().GetCount());
+  EXPECT_NE(nullptr, m.GetList().Find(9));
+  EXPECT_EQ(1, reload.releases);
 }
 
 }  // namespace zarn_movie_test

@@ -66,9 +66,17 @@ void BuildDebugPage() {
                                                     &paths.disableGateMeshSearch, 1));
   g_partsPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Parts"));
   g_blocksPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Blocks"));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>検索ヒントパーツを使用する？ %s", &paths.useSearchHintParts, 1));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"<NAVI>更新時、検索ヒントパーツを使用する？ %s", &paths.useUpdateHintParts, 1));
 }
 
+// The offsets of each block page's matrix test.
+tl_float32 g_blockOffsets[WorldNvmManImpl::kMaxBlocks][3] = {};
+
 void RemoveDebugPage() {
+  for (tl_int32 a = 0; g_man && a < g_man->GetAreaCount(); ++a) {
+    if (WorldAreaNvm* area = g_man->GetAreaNvm(a)) area->DeleteDebugNode();
+  }
   DbgMenuItem* page = g_debugPage;
   g_debugPage = nullptr;
   g_partsPage = nullptr;
@@ -99,6 +107,19 @@ void SyncPartPages(const std::vector<NaviMeshParts*>& parts) {
   for (NaviMeshParts* part : parts) NaviBuildPartDebugPage(part, g_partsPage);
 }
 
+// Each loaded area has its node under the manager's page.
+void SyncAreaNodes() {
+  for (tl_int32 a = 0; g_man && g_debugPage && a < g_man->GetAreaCount(); ++a) {
+    WorldAreaNvm* area = g_man->GetAreaNvm(a);
+    if (!area) continue;
+    if (area->GetState() == WorldAreaNvm::kLoaded) {
+      area->BuildDebugNode(static_cast<DbgMenuItemNode*>(g_debugPage));
+    } else {
+      area->DeleteDebugNode();
+    }
+  }
+}
+
 std::vector<PagedBlock> CurrentBlockGraphs() {
   std::vector<PagedBlock> blocks;
   for (tl_int32 b = 0; g_man && b < g_man->GetBlockCount(); ++b) {
@@ -117,6 +138,8 @@ void SyncBlockPages(const std::vector<PagedBlock>& blocks) {
     DbgMenuLabelNode* node = AddDbgMenuLabelNodeF(g_blocksPage, u"Block %02d", b.index);
     NaviBuildPartsConnectionPage(b.parts, node);
     NaviBuildGateConnectionPage(b.gates, node);
+    if (b.index >= 0 && b.index < WorldNvmManImpl::kMaxBlocks)
+      NaviAddBlockMatrixTest(g_man->GetBlockNvm(b.index), g_blockOffsets[b.index], node);
   }
 }
 WorldBlockNvmPrepare* g_prepare[WorldNvmManImpl::kMaxBlocks] = {};
@@ -375,6 +398,7 @@ void UpdateWorldNvmMan() {
   SyncPartPages(parts);
   const std::vector<PagedBlock> blocks = CurrentBlockGraphs();
   SyncBlockPages(blocks);
+  SyncAreaNodes();
   // The parts whose switch is on and the parts of the characters that show their node.
   if (EzDraw* ez = GetWorldDebugEzDraw()) {
     const NaviDrawOptions options;

@@ -210,6 +210,22 @@ TEST_F(ImageFilterFixture, TheFilterBuildsItsPlansInRunOrderAndReleasesInFieldOr
   }
 }
 
+TEST_F(ImageFilterFixture, TheDepthOfFieldWeightsAreTheGaussianOfTheRadius) {
+  ImageFilter filter(&system_, 0, 0, &t_);
+  ASSERT_NE(nullptr, filter.GetDepthOfField());
+  for (tl_float32 radius : {8.0f, 4.0f, 0.0f}) {
+    Vec4 got[8], want[8];
+    ASSERT_TRUE(filter.GetDofGaussWeights(radius, got));
+    ImageProcessDofGaussWeights(radius, want);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(want[k].x, got[k].x) << radius << " " << k;
+  }
+  // A narrower radius puts more weight on the centre.
+  Vec4 half[8], full[8];
+  filter.GetDofGaussWeights(2.0f, half);
+  filter.GetDofGaussWeights(4.0f, full);
+  EXPECT_GT(half[0].x, full[0].x);
+}
+
 TEST_F(ImageFilterFixture, ToneAndLightShaftSettersSwitchTheirPlans) {
   ImageFilter filter(&system_, 0, 0, &t_);
   const tl_uint32 init = filter.GetToneMap()->GetInitialisationPlan();

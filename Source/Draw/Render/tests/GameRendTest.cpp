@@ -744,6 +744,12 @@ TEST_F(GameRendTest, TheDebugNodeEditsTheRenderersSettings) {
   EXPECT_EQ(1.01f, rend_->dbgBrightness.y);
   EXPECT_EQ(0.7f, rend_->dbgBrightness.w);
   EXPECT_EQ(u"Brightness   【1.010000】", line(GameRend::kLineBrightness));
+  // The depth of field's weight lines: all zeros without a chain (as here).
+  rend_->finalCoc = 4.0f;
+  EXPECT_EQ(u"2nd Img Gauss Weight 0:[0.0000] 1:[0.0000] 2:[0.0000] 3:[0.0000] 4:[0.0000] 5:[0.0000] 6:[0.0000] 7:[0.0000]",
+            line(GameRend::kLineGauss2nd));
+  EXPECT_EQ(u"Fin Img Gauss Weight 0:[0.0000] 1:[0.0000] 2:[0.0000] 3:[0.0000] 4:[0.0000] 5:[0.0000] 6:[0.0000] 7:[0.0000] ",
+            line(GameRend::kLineGaussFin));
   // The MSAA limit stays in range and resets; so does the frame limit.
   rend_->msaaLimit = 100000000u;
   GameRend::DbgLineUpdate(rend_, dbgmenutest::Input(DbgMenuInput::kIncrease), GameRend::kLineMsaaTime);

@@ -18,6 +18,7 @@
 #include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 
 namespace NS_ZARN::widgettest {
@@ -140,6 +141,33 @@ TEST_F(FrontEndTest, TheLogosPassOneAfterTheOtherAndEndTheSequence) {
   logo->OnOpen();
   EXPECT_EQ(logo->logoIndex, 0);
   EXPECT_FALSE(logo->preDelayDone);
+}
+
+TEST_F(FrontEndTest, TheTitlesDebugPageShowsTheIdleTimesAndWhetherTheMovieEnded) {
+  // The root outlives the menu manager that hangs its page there (kept to the end).
+  static auto* root = new DbgMenuStaticLabelNode(u"root");
+  DestroyMenuManagers();
+  MenuMan::Create(root);
+  menu = MenuMan::GetInstance();
+  ZarnMenuDlgTitle* title = OpenTitle();
+  ASSERT_NE(title, nullptr);
+  DbgMenuStaticLabelNode* menuPage = menu->GetDebugNode();
+  ASSERT_NE(menuPage, nullptr);
+  DbgMenuItemNode* page = nullptr;
+  for (tl_size i = 0; i < menuPage->GetChildCount(); ++i) {
+    auto* node = dynamic_cast<DbgMenuItemNode*>(menuPage->GetChild(i));
+    if (node && dbgmenutest::Title(*node) == u"タイトル画面|ZarnMenuDlgTitle") page = node;
+  }
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(3u, page->GetChildCount());
+  EXPECT_EQ(u"最大待機時間:30.000000", dbgmenutest::DrawnLine(*page->GetChild(1)));
+  title->movieFinished = false;
+  EXPECT_EQ(u"ムービー終了したか :0", dbgmenutest::DrawnLine(*page->GetChild(2)));
+  title->movieFinished = true;
+  EXPECT_EQ(u"ムービー終了したか :1", dbgmenutest::DrawnLine(*page->GetChild(2)));
+  // The title takes its page with it.
+  system.CloseDialog(u"T", VaRerezValue(0), true);
+  for (tl_size i = 0; i < menuPage->GetChildCount(); ++i) EXPECT_NE(page, menuPage->GetChild(i));
 }
 
 TEST_F(FrontEndTest, TheTitlesCursorSkipsTheLoadItemWithoutSaves) {

@@ -14,6 +14,7 @@
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/World/NaviDebugDraw.h"
+#include "Source/Navi/WorldNvmMan.h"
 #include "tools/navwrite/NavWriter.h"
 
 namespace NS_ZARN {
@@ -328,6 +329,92 @@ TEST(NaviGraphDebugTest, TheGateGraphAndCachePagesShowAndEditTheirRecords) {
   EXPECT_FLOAT_EQ(0.5f, r.shapes[1].scaleX);
   ASSERT_EQ(3u, r.texts.size());
   EXPECT_EQ(u"Nvm:0 Cost:6.0/6.0 No:0 ", r.texts[0].text);
+}
+
+}  // namespace
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace {
+
+// A block of the fixture's strip part and an empty one.
+class TwoPartBlock : public NaviBlockRecord {
+ public:
+  explicit TwoPartBlock(NaviMeshParts* part) : part_(part) {}
+  tl_int32 GetBlockIndex() const override { return 0; }
+  tl_int32 GetMeshPartCount() const override { return 2; }
+  NaviMeshParts* GetMeshPart(tl_int32 i) const override { return i == 0 ? part_ : &other_; }
+  PartsConnection* GetPartsConnection() const override { return nullptr; }
+  mutable NaviMeshParts other_;
+
+ private:
+  NaviMeshParts* part_;
+};
+
+TEST_F(NaviDebugDrawTest, TheBlockPageOverwritesEveryPartsMatrixWithItsTestOffsets) {
+  TwoPartBlock block(&part_);
+  tl_float32 offset[3] = {0.0f, 0.0f, 0.0f};
+  DbgMenuStaticLabelNode root(u"root");
+  NaviAddBlockMatrixTest(&block, offset, nullptr);  // no page: nothing
+  NaviAddBlockMatrixTest(nullptr, offset, &root);   // no block: nothing
+  ASSERT_EQ(0u, root.GetChildCount());
+  NaviAddBlockMatrixTest(&block, offset, &root);
+  const std::vector<std::u16string> expected = {u"Over write nvm mtx[push]", u"Test Offset X:0.0", u"Test Offset Y:0.0",
+                                                u"Test Offset Z:0.0"};
+  EXPECT_EQ(expected, PageLines(&root));
+  // The tweakers step by 0.1 and stop at 1000 and -1000.
+  struct Tweak {
+    tl_size row;
+    tl_uint32 key;
+    int presses;
+    tl_float32 value;
+  };
+  DbgMenuInput input;
+  const Tweak tweaks[] = {{1, DbgMenuInput::kIncrease, 25, 2.5f},
+                          {2, DbgMenuInput::kDecrease, 10, -1.0f},
+                          {3, DbgMenuInput::kIncrease, 30, 3.0f}};
+  for (const Tweak& t : tweaks) {
+    input.flags = t.key;
+    for (int i = 0; i < t.presses; ++i) root.GetChild(t.row)->Update(input, 0);
+    EXPECT_NEAR(t.value, offset[t.row - 1], 1e-4f) << t.row;
+  }
+  // Only a decide runs the action: both parts then stand at the offsets.
+  input.flags = DbgMenuInput::kIncrease;
+  root.GetChild(0)->Update(input, 0);
+  EXPECT_FLOAT_EQ(0.0f, part_.GetWorldMatrix().m[0][3]);
+  input.flags = DbgMenuInput::kDecide;
+  root.GetChild(0)->Update(input, 0);
+  for (const NaviMeshParts* p : {static_cast<const NaviMeshParts*>(&part_), static_cast<const NaviMeshParts*>(&block.other_)}) {
+    const Mtx34& m = p->GetWorldMatrix();
+    EXPECT_NEAR(2.5f, m.m[0][3], 1e-4f);
+    EXPECT_NEAR(-1.0f, m.m[1][3], 1e-4f);
+    EXPECT_NEAR(3.0f, m.m[2][3], 1e-4f);
+    EXPECT_FLOAT_EQ(1.0f, m.m[0][0]);
+    EXPECT_FLOAT_EQ(0.0f, m.m[0][1]);
+  }
+  // The extremes.
+  input.flags = DbgMenuInput::kIncrease | DbgMenuInput::kAccelerate | DbgMenuInput::kTimes100;
+  for (int i = 0; i < 200; ++i) root.GetChild(1)->Update(input, 0);
+  EXPECT_FLOAT_EQ(1000.0f, offset[0]);
+}
+
+TEST(WorldAreaNvmDebugTest, TheAreaNodeIsMadeOnceUnderItsParentAndGoesWithTheArea) {
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    WorldAreaNvm area;
+    area.Init(0, 10, 1, nullptr);
+    area.BuildDebugNode(nullptr);
+    EXPECT_EQ(nullptr, area.GetDebugNode());
+    area.BuildDebugNode(&root);
+    area.BuildDebugNode(&root);
+    ASSERT_EQ(1u, root.GetChildCount());
+    EXPECT_EQ(std::vector<std::u16string>{u"[World Area Nvm[AreaNo:10]]"}, PageLines(&root));
+    area.DeleteDebugNode();
+    EXPECT_EQ(0u, root.GetChildCount());
+    area.BuildDebugNode(&root);
+    ASSERT_EQ(1u, root.GetChildCount());
+  }
+  EXPECT_EQ(0u, root.GetChildCount());  // the destructor took it
 }
 
 }  // namespace

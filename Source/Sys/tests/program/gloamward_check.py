@@ -3826,6 +3826,84 @@ def case_debug_menu_over_the_game():
 
 
 
+def enemy_think(r):
+    thinks = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
+    check(len(thinks) == 1, "no think for the sample enemy: %s" % r.get("ai"))
+    return thinks[0]
+
+
+def drawn_segments(menu):
+    return [((e[0], e[1], e[2]), (e[3], e[4], e[5])) for e in menu["world_drawing"]["line_ends"]]
+
+
+def has_segment(segments, a, b, tolerance=0.01):
+    def near(p, q):
+        return all(abs(p[i] - q[i]) <= tolerance for i in range(3))
+    return any((near(s, a) and near(e, b)) or (near(s, b) and near(e, a)) for s, e in segments)
+
+
+# The think page's route switch: the agent page "NvmAgentPath" follows the think's own rows
+# on its page "AI" and holds the switch first; the move-point switch "draw all move pnt" is
+# row 9 of the goal page's "Chr Param".
+THINK_AGENT_PAGE_ENTRY = 15
+THINK_CHR_PARAM_PATH = [0, 1, 9]
+
+
+def case_debug_menu_think_draws_the_route():
+    # With the debug menu open over the game (L3 held with Start), the sample enemy's think
+    # page "AI" (under its character page in WORLD CHR MAN) is reached; its agent page's
+    # route switch turned on draws the enemy's found route through the world's debug drawer:
+    # a line between each two of its points (mesh nodes at their centroids). The enemy finds
+    # a route over the meshes once it goes for the player, some 1300 updates into the
+    # visit; the menu opens later and the run is repeated later still until the route is
+    # there when the menu shows.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    entries = r["debug_menu"]["entries"]
+    think = enemy_think(r)
+    path = think["debug_menu_path"]
+    check(path and entries[path[0]] == "WORLD CHR MAN", "the think's page is not under WORLD CHR MAN: %s" % path, p)
+    open_at = 1700
+    for attempt in range(4):
+        script, last = debug_menu_script(entries.index("CHR DBG"), path + [THINK_AGENT_PAGE_ENTRY, 0], open_at=open_at)
+        script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        menu = r["debug_menu"]
+        check(menu["page"].endswith(" / AI / NvmAgentPath"), "not on the think's agent page: %r (%s)"
+              % (menu["page"], menu["pages_seen"]), p)
+        switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+        check(switch.startswith("検索パス描画　Draw Path Finding Result ") and not switch.endswith("Off"),
+              "the cursor is on %r, not the route switch turned on" % switch, p)
+        route = enemy_think(r)["movement"]["route"]
+        check(route["draw_path"] == 1, "the agent's route switch is off: %s" % route, p)
+        if route["drawn_routes"]:
+            break
+        open_at += 300
+    check(route["drawn_routes"], "the enemy found no route by frame %d: %s" % (open_at, route), p)
+    segments = drawn_segments(menu)
+    for points in route["drawn_routes"]:
+        for a, b in zip(points, points[1:]):
+            check(has_segment(segments, a, b), "no line from %s to %s among the %d drawn: %s"
+                  % (a, b, len(segments), segments[:40]), p)
+    # The think's "draw all move pnt" switch draws its patrol's move points joined in order.
+    script, last = debug_menu_script(entries.index("CHR DBG"), path + THINK_CHR_PARAM_PATH, open_at=MENU_OPEN_AT + 400)
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / AI / GOAL / Chr Param"), "not on Chr Param: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    think = enemy_think(r)
+    check(think["draw_switches"] & 0x40, "the move-point switch is off: %s (%s)" % (think["draw_switches"], menu["entries"]), p)
+    points = think["movement"]["move_points"]
+    check(len(points) == 4, "the patrol's move points: %s" % points, p)
+    segments = drawn_segments(menu)
+    for a, b in zip(points, points[1:]):
+        check(has_segment(segments, a, b), "no line between move points %s and %s: %s" % (a, b, segments[:40]), p)
+    dists = [t for t in menu["world_drawing"]["texts"] if t.startswith("Dist:")]
+    check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"], p)
+
+
 def debug_menu_root(open_at=MENU_OPEN_AT):
     """The closed menu's root entries just before a menu opened at open_at, and the index
     path to the local player's page. The visit's pages join the root as the world comes
@@ -3859,6 +3937,115 @@ def case_debug_menu_network_page():
     kinds = r["debug_menu"]["entries"]
     check(len(kinds) == 60 and kinds[32] == "PacketType[32] :  Count[ 0]  TotalSize[       0]Byte",
           "the packet kinds: %s" % kinds[:3], p)
+
+
+def node_path(menu, title, under=None):
+    """The index path of the first page titled so (below the page whose path is under)."""
+    for n in menu["node_paths"]:
+        if n["title"] == title and (under is None or n["path"][:len(under)] == under):
+            return n["path"]
+    check(False, "no page %r%s in the tree: %s" % (title, "" if under is None else " under %s" % under,
+                                                  [n["title"] for n in menu["node_paths"]][:80]))
+
+
+def then_taps(script, frame, taps):
+    """The script with the taps added from the frame on (a tap a "+x" holds the modifier
+    over the tap), three frames apart; and the frame after them."""
+    lines = [script.rstrip("\n")]
+    for tap in taps:
+        if tap.endswith("+x"):
+            lines += ["%d down pad.x" % frame, "%d tap pad.%s" % (frame + 1, tap[:-2]), "%d up pad.x" % (frame + 3)]
+            frame += 6
+        else:
+            lines.append("%d tap pad.%s" % (frame, tap))
+            frame += 3
+    return "\n".join(lines) + "\n", frame
+
+
+def open_page(root_entries, path, taps=(), extra=10):
+    script, last = debug_menu_script(root_entries.index("CHR DBG"), path)
+    script, last = then_taps(script, last, taps)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + extra)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    return p, r
+
+
+def case_debug_menu_ai_navigation_renderer_and_movie_pages():
+    # With the debug menu open over the game (L3 held with Start), the pages of the AI,
+    # navigation, renderer and movie are reached through the tree and act on the running
+    # game: the block AI's sound page lists the sources, its switch turns their drawing on
+    # and its action makes a test sound at the player (type 0, key 4: 10 m, 2 s), drawn as a
+    # sphere; the team page shows the influence totals; the navigation page holds the hint
+    # switches and the loaded area's node; the block navmesh page its matrix test; the
+    # renderer's depth-of-field page its Gaussian weight lines; and the movie page's
+    # two-button item reloads the movie list.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    root = r["debug_menu"]["entries"]
+    tree = r["debug_menu"]
+    block_ai = node_path(tree, "WorldBlockAi\u226am10_00\u226b")
+
+    sound = node_path(tree, "\u901a\u5e38AI\u97f3", block_ai)
+    p, r = open_page(root, sound, ["right", "down", "down", "down", "a"])
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / \u901a\u5e38AI\u97f3"), "not on the sound page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    lines = menu["entries"]
+    check(len(lines) == 4 and lines[0] == "\u97f3\u6e90\u63cf\u753b: On" and lines[3] == "Create Sound[push enter]",
+          "the sound page: %s" % lines, p)
+    check(lines[1].startswith("\u30a2\u30af\u30c6\u30a3\u30d6\u306a\u97f3\u6570:") and int(lines[1].split(":")[1]) >= 1,
+          "no active sound after the test sound: %s" % lines, p)
+    check(any(l.startswith("Type:0 ") and " Range:" in l for l in lines[2].split("\n")), "the entry list: %r" % lines[2], p)
+    check(menu["world_drawing"]["shapes"] >= 1, "the sources are not drawn: %s" % menu["world_drawing"], p)
+
+    team = node_path(tree, "TeamAi", block_ai)
+    p, r = open_page(root, team)
+    lines = r["debug_menu"]["entries"]
+    check(len(lines) >= 8 and lines[5].startswith("\u7dcf\u653b\u6483\u5f71\u97ff\u529b ")
+          and lines[6].startswith("\u7dcf\u53d6\u308a\u5dfb\u304d ") and lines[7].startswith("\u30c1\u30fc\u30e0\u5408\u8a08:"),
+          "the team page's totals: %s" % lines, p)
+
+    navi = node_path(tree, "WorldNvmMan")
+    p, r = open_page(root, navi, ["down"] * 5 + ["right"])
+    lines = r["debug_menu"]["entries"]
+    # (these switches say yes and no: "\u306f\u3044" and "\u3044\u3044\u3048")
+    check(len(lines) > 6 and lines[5] == "<NAVI>\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u3044\u3044\u3048"
+          and lines[6] == "<NAVI>\u66f4\u65b0\u6642\u3001\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u306f\u3044",
+          "the hint switches (the first turned off): %s" % lines, p)
+    check("World Area Nvm[AreaNo:10]" in lines, "no area node on the navigation page: %s" % lines, p)
+
+    block = node_path(tree, "Block 00", navi)
+    p, r = open_page(root, block, ["down", "down", "down", "right", "right", "right"])
+    lines = r["debug_menu"]["entries"]
+    check(lines[2:6] == ["Over write nvm mtx[push]", "Test Offset X:0.3", "Test Offset Y:0.0", "Test Offset Z:0.0"],
+          "the block page's matrix test: %s" % lines, p)
+
+    dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
+    p, r = open_page(root, dof)
+    lines = r["debug_menu"]["entries"]
+    weights = {}
+    for line in lines:
+        for name in ("2nd Img Gauss Weight ", "Fin Img Gauss Weight "):
+            if line.startswith(name):
+                weights[name] = [float(x.split("[")[1].rstrip("]")) for x in line[len(name):].split()]
+    check(len(weights) == 2 and all(len(w) == 8 for w in weights.values()), "the weight lines: %s" % lines, p)
+    for name, w in weights.items():
+        check(w[5:] == [0.0, 0.0, 0.0], "%s: the last three are not zero: %s" % (name, w), p)
+        if any(w):  # with the image filter's depth of field: normalised over both sides
+            check(abs(w[0] + 2 * sum(w[1:5]) - 1.0) < 0.002, "%s: not normalised: %s" % (name, w), p)
+
+    movie = node_path(tree, "Movie", [root.index("HG MAN")])
+    extra = 30
+    for attempt in range(3):
+        p, r = open_page(root, movie, ["down"] * 6 + ["a+x"], extra=extra)
+        lines = r["debug_menu"]["entries"]
+        check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
+              "the movie page: %s" % lines, p)
+        if r["movie"]["list_reloads"] >= 1:
+            break
+        extra += 60
+    m = r["movie"]
+    check(m["list_reloads"] == 1 and m["list_loaded"] and not m["list_reloading"] and m["list"] == 3,
+          "the movie list was not taken again: %s" % m, p)
 
 
 def write_replay_file(folder, number, text):
@@ -4093,7 +4280,8 @@ def case_debug_menu_event_and_navigation_pages():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(menu["page"].startswith("ROOT / GAME MAN / WorldNvmMan / Blocks / Block ")
-          and menu["entries"] == ["Parts Connection", "Gate Connection"],
+          and menu["entries"] == ["Parts Connection", "Gate Connection", "Over write nvm mtx[push]",
+                                  "Test Offset X:0.0", "Test Offset Y:0.0", "Test Offset Z:0.0"],
           "the block's graph pages: %r %s" % (menu["page"], menu["entries"]), p)
 
 
