@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
@@ -22,6 +23,7 @@
 #include "Math/Orientation.h"
 #include "Math/Quaternion.h"
 #include "Source/Res/Script/QfxResCap.h"
+#include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/ZarnFxDrawEntityHostPointLight.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
@@ -368,9 +370,63 @@ void ZarnFxAdapterBase::UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* f
   }
   for (QFX::FXInstance* instance : order) {
     if (!manager->GetLiveInstance(instance)) continue;
-    // The trigger check and actions, the host's frame (UpdateHost), then the times.
-    instance->Start(manager, timeStep, 0.0f);
+    StepInstance(instance, timeStep, manager);
   }
+}
+
+void ZarnFxAdapterBase::StepInstance(QFX::FXInstance* instance, tl_float32 timeStep, QFX::FXManager* manager) {
+  // The next state: a looping action standing in its loop entry decides by its table,
+  // every other instance by its definition's triggers.
+  QFX::FXObjectType* definition = instance->GetDefinition();
+  const QFX::FXEffectState* current = instance->GetCurrentState();
+  const QFX::FXEffectState* next = nullptr;
+  FxLoopChoice choice;
+  if (const QFX::FXActionDataGame* record = FxLoopRecordOf(instance)) {
+    choice = FxChooseLoopEntry(record, FxLoopInputsOf(instance, GetContinue(instance->GetHost())));
+  }
+  if (choice.applies) {
+    // An entry the definition does not have leaves the instance where it is.
+    if (choice.next >= 0 && definition) next = definition->stateArray.At(choice.next);
+    if (next) NoteLoopChoice(instance, choice.next);
+  } else if (definition && current) {
+    next = definition->CheckTriggers(manager, instance, current);
+  }
+  if (next) instance->SwitchToState(manager, next);
+  // The host's frame (the instance may have gone by its new state's actions), then the
+  // times.
+  if (!manager->GetLiveInstance(instance)) return;
+  UpdateHost(instance->GetHost(), manager, 0.0f);
+  instance->AdvanceTimes(timeStep);
+}
+
+ZarnFxEffectTally* ZarnFxAdapterBase::TallyOf(const QFX::FXInstance* instance) {
+  const QFX::FXObjectType* definition = instance ? instance->GetDefinition() : nullptr;
+  if (!definition) return nullptr;
+  for (tl_int32 i = 0; i < tallyCount_; ++i) {
+    if (tallies_[i].definition == definition) return &tallies_[i];
+  }
+  if (tallyCount_ == kTallies) return nullptr;
+  ZarnFxEffectTally& made = tallies_[tallyCount_++];
+  made = ZarnFxEffectTally();
+  made.definition = definition;
+  made.effectId = -1;
+  for (tl_int32 i = 0; i < knownCount_; ++i) {
+    if (known_[i] && known_[i]->resourceKey == definition->resourceKey) made.effectId = knownIds_[i];
+  }
+  return &made;
+}
+
+void ZarnFxAdapterBase::NoteLoopChoice(const QFX::FXInstance* instance, tl_int32 entry) {
+  ZarnFxEffectTally* tally = TallyOf(instance);
+  if (!tally) return;
+  ++tally->loops.decisions;
+  if (entry >= 0 && entry < 5) ++tally->loops.toEntry[entry];
+  if (const QFX::FXActionDataGame* record = FxLoopRecordOf(instance)) tally->loopAction = record->id;
+}
+
+const ZarnFxEffectTally* ZarnFxAdapterBase::GetEffectTallies(tl_int32* count) const {
+  if (count) *count = tallyCount_;
+  return tallies_;
 }
 
 bool ZarnFxAdapterBase::UpdateHost(void* host, QFX::FXManager* manager, tl_float32) {
@@ -408,6 +464,7 @@ const void* ZarnFxAdapterBase::FindEffectResource(tl_int32 effectId) {
   for (tl_int32 i = 0; i < knownCount_ && !listed; ++i) listed = known_[i] == definition;
   if (!listed) {
     if (knownCount_ == kKnownEffects) return nullptr;
+    knownIds_[knownCount_] = effectId;
     known_[knownCount_++] = definition;
   }
   return definition->resourceKey;
@@ -418,6 +475,7 @@ void ZarnFxAdapterBase::ForgetEffectResource(const void* resource) {
   tl_int32 kept = 0;
   for (tl_int32 i = 0; i < knownCount_; ++i) {
     if (known_[i] && known_[i]->resourceKey == resource) continue;
+    knownIds_[kept] = knownIds_[i];
     known_[kept++] = known_[i];
   }
   for (tl_int32 i = kept; i < knownCount_; ++i) known_[i] = nullptr;

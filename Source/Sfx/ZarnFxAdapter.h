@@ -23,6 +23,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGManager.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/ZarnFxGraphicsResourceManager.h"
 
 namespace QFX {
@@ -213,6 +214,18 @@ struct FxAdapterInitParams {
   tl_uint32 words[36];
 };
 
+// What the adapter counted for one effect definition: the effect id it was found under
+// (-1 when it was reached otherwise), the looping action's id and the entries its table
+// chose, and the appearance draw objects its instances made and released.
+struct ZarnFxEffectTally {
+  const QFX::FXObjectType* definition = nullptr;
+  tl_int32 effectId = -1;
+  tl_int32 loopAction = 0;
+  FxLoopCounts loops;
+  tl_int32 drawObjectsMade = 0;
+  tl_int32 drawObjectsReleased = 0;
+};
+
 class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
  public:
   ZarnFxAdapterBase();
@@ -304,6 +317,12 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
     for (int i = 0; i < 4; ++i) envColour_[i] = colour[i];
   }
   const tl_float32* GetEnvironmentColour() const { return envColour_; }
+  // Per effect definition (the first kTallies met): the looping table's choices and the
+  // draw objects made and released.
+  const ZarnFxEffectTally* GetEffectTallies(tl_int32* count) const;
+  // One instance's step: the next state (the looping table or the definition's
+  // triggers), the host's frame, then the times.
+  void StepInstance(QFX::FXInstance* instance, tl_float32 timeStep, QFX::FXManager* manager);
   // Sounds started through sound hosts and sounds stopped, since construction.
   tl_int32 GetSoundsStarted() const { return soundsStarted_; }
   tl_int32 GetSoundsStopped() const { return soundsStopped_; }
@@ -325,6 +344,8 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void SetHostShown(void* host, bool shown);
   void UpdateTree(QFX::FXInstance* root, tl_float32 timeStep, QFX::FXManager* manager);
   void SetMatrixFromPosRot(FxInstanceHost* host);
+  ZarnFxEffectTally* TallyOf(const QFX::FXInstance* instance);
+  void NoteLoopChoice(const QFX::FXInstance* instance, tl_int32 entry);
 
   TLHG::HGSystem* system_ = nullptr;
   ZE4VA::FXHGEntityFactory* factory_ = nullptr;
@@ -338,7 +359,11 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   // The definitions FindEffectResource handed out, by their resource keys.
   static constexpr tl_int32 kKnownEffects = 64;
   QFX::FXCreatableEffect* known_[kKnownEffects] = {};
+  tl_int32 knownIds_[kKnownEffects] = {};
   tl_int32 knownCount_ = 0;
+  static constexpr tl_int32 kTallies = 32;
+  ZarnFxEffectTally tallies_[kTallies];
+  tl_int32 tallyCount_ = 0;
   ZE4VA::FXHGDeferredRelease deferred_;
   ZarnFxGraphicsResourceManager resources_;
   tl_int32 soundsStarted_ = 0;

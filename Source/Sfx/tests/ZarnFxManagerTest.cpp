@@ -22,6 +22,7 @@
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
@@ -74,6 +75,37 @@ const char* const kParent =
     "set children first second\n"
     "state spawning fx action=14:children\n";
 const char* const kLeaf = "type fx group=0\nstate idle fx\n";
+
+// A looping glow: effect 40 makes its loop as a child of the looping action 2020 (end age
+// 100 s, no release flags, rounds not counted, a round of 0.2 s) and goes once the loop
+// has gone; the loop (2020) starts in entry 0, moves to its loop entry 2 by its trigger,
+// and plays its end part (entry 4) for 0.3 s before it deletes itself.
+const char* const kLoopOwner =
+    "type fx group=0\n"
+    "real limit FXTickParamReal 100.0\n"
+    "real noEarlyEnd FXIntParamReal 0\n"
+    "real uncounted FXIntParamReal 0\n"
+    "real period FXTickParamReal 0.2\n"
+    "real noEndOnRelease FXIntParamReal 0\n"
+    "set loopSet limit noEarlyEnd - - - uncounted period noEndOnRelease\n"
+    "definition loop FXEffectParamReal 2020 overrides=loopSet\n"
+    "set child loop\n"
+    "node kids FXEvaluatableChildExists\n"
+    "node none FXEvaluatableOperatorNot kids\n"
+    "state owning fx when=none:gone action=79:child\n"
+    "state gone fx action=5\n";
+const char* const kLoop =
+    "type fx group=0\n"
+    "node one FXEvaluatableConstant<tl_int32> 1\n"
+    "node now FXEvaluatableCurrentTick<tl_float32>\n"
+    "node endPart FXEvaluatableConstant<tl_float32> 0.3\n"
+    "node over FXEvaluatableOperatorGE<tl_float32> now endPart\n"
+    "state start fx when=one:loop\n"
+    "state timeout fx action=5\n"
+    "state loop fx\n"
+    "state spare fx\n"
+    "state ending fx when=over:gone\n"
+    "state gone fx action=5\n";
 
 const char kSecond = 0;
 
@@ -480,6 +512,75 @@ TEST_F(ZarnFxManager, HostsWriteVisibilityOnceAndEndTimedEntitiesWithoutAFrameRe
   manager.Update(1.0f / 30.0f);
   EXPECT_TRUE(handle.IsEmpty());
   manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, ALoopingActionLoopsWhileItContinuesThenPlaysItsEndPartAndGoes) {
+  Start();
+  QFX::FXEnableGameActions(true);
+  TestManager manager(nullptr);
+  manager.effects[40] = Load(kLoopOwner, 40);
+  manager.effects[2020] = Load(kLoop, 2020);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  ZarnFxAdapterBase* adapter = manager.GetGameAdapter();
+  QFX::FXManager* fx = manager.GetFxManager();
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 40, p);
+  ASSERT_FALSE(handle.IsEmpty());
+  QFX::FXInstance* loop = handle.GetInstance()->GetFirstChild();
+  ASSERT_NE(nullptr, loop);
+  // The loop's list carries its prepared record.
+  const QFX::FXActionDataGame* record = FxLoopRecordOf(loop);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(2020, record->id);
+  // Its first step, when it was made, took it by its trigger into its loop entry.
+  EXPECT_EQ(2, loop->GetCurrentStateIndex());
+
+  auto loopTally = [&]() -> const ZarnFxEffectTally* {
+    tl_int32 n = 0;
+    const ZarnFxEffectTally* t = adapter->GetEffectTallies(&n);
+    for (tl_int32 i = 0; i < n; ++i) {
+      if (t[i].loopAction == 2020) return &t[i];
+    }
+    return nullptr;
+  };
+  // Two seconds in its loop entry: it starts each 0.2 s round again and never leaves.
+  const tl_float32 step = 1.0f / 30.0f;
+  for (tl_int32 frame = 0; frame < 60; ++frame) {
+    manager.Update(step);
+    ASSERT_EQ(loop, fx->GetLiveInstance(loop)) << frame;
+    EXPECT_EQ(2, loop->GetCurrentStateIndex()) << frame;
+    EXPECT_LT(loop->GetStateTime(), 0.2f + step) << frame;
+  }
+  const ZarnFxEffectTally* tally = loopTally();
+  ASSERT_NE(nullptr, tally);
+  EXPECT_EQ(2020, tally->effectId);
+  EXPECT_GE(tally->loops.toEntry[2], 8);
+  EXPECT_LE(tally->loops.toEntry[2], 10);
+  EXPECT_EQ(0, tally->loops.toEntry[4]);
+  EXPECT_EQ(tally->loops.decisions, tally->loops.toEntry[2]);
+
+  // Released: the next decision takes the end part, which runs its 0.3 s; then the loop
+  // deletes itself and its owner follows.
+  handle.Finish();
+  manager.Update(step);
+  ASSERT_EQ(loop, fx->GetLiveInstance(loop));
+  EXPECT_EQ(4, loop->GetCurrentStateIndex());
+  EXPECT_EQ(1, loopTally()->loops.toEntry[4]);
+  tl_int32 frames = 0;
+  while (fx->GetLiveInstance(loop) && frames < 30) {
+    manager.Update(step);
+    ++frames;
+  }
+  EXPECT_FALSE(fx->GetLiveInstance(loop));
+  EXPECT_GE(frames, 8);
+  EXPECT_LE(frames, 11);
+  for (tl_int32 frame = 0; frame < 3 && !handle.IsEmpty(); ++frame) manager.Update(step);
+  EXPECT_TRUE(handle.IsEmpty());
+  EXPECT_EQ(0, adapter->GetLiveHostCount());
+  manager.Finalize();
+  QFX::FXEnableGameActions(false);
 }
 
 TEST_F(ZarnFxManager, LoadInfoHasElevenLinesAndLabelsNameTheEffects) {
