@@ -243,6 +243,7 @@ void FxInstanceHost::Update(QFX::FXManager* manager) {
       parentWorld = record->placement;
     }
   }
+  if (drawObject) drawObject->Update(instance, parentWorld);
   const Mtx34 world = Compose(MatrixOf(instance->GetLocalTransform()), parentWorld);
   const tl_float32 time = instance->GetTotalTime();
   if (chain) chain->Update(world, &time, adapter_->Writer(), instance);
@@ -283,6 +284,7 @@ void FxInstanceHost::Reset() {
   duration = 0.0f;
   visible = 1;
   count = 0;
+  adapter_->DestroyDrawObject(this);
 }
 
 void FxInstanceHost::Detach() {
@@ -495,6 +497,7 @@ bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw
   if (!block) return false;
   auto* h = ::new (static_cast<tl_uint8*>(block) + kFxInstanceBlockLayout.instance) FxInstanceHost(this);
   h->lightRegion = light ? 1 : 0;
+  h->drawRegion = draw ? 1 : 0;
   auto* made = ::new (block) QFX::FXInstance(h);
   h->instance = made;
   made->SetDrawEntityHost(h);
@@ -596,17 +599,140 @@ void ZarnFxAdapterBase::SetFollowOwner(void* host, bool follow) {
   if (!h || !h->instance) return;
   QFX::FXInstance* parent = h->instance->GetParent();
   if (follow && parent && HostOf(parent)) {
+    Mtx34 inverse;
+    InvertRigidTransform34(&inverse, &parent->GetWorldMatrix());
     if (!h->followParent) {
-      Mtx34 inverse;
-      InvertRigidTransform34(&inverse, &parent->GetWorldMatrix());
       h->instance->SetLocalTransform(PosDirOf(Compose(h->instance->GetWorldMatrix(), inverse)));
     }
+    // The draw object is measured from the parent's frame from now on.
+    if (h->drawObject) h->drawObject->SetReference(inverse);
     h->followParent = 1;
     return;
   }
-  // Switching off (or on for a root): local = world.
+  // Switching off (or on for a root): local = world; a draw object of a host that
+  // followed is measured from where the parent stands now.
   h->instance->SetLocalTransform(PosDirOf(h->instance->GetWorldMatrix()));
+  if (h->followParent && h->drawObject && parent && HostOf(parent)) h->drawObject->SetReference(parent->GetWorldMatrix());
   h->followParent = 0;
+}
+
+// ---- the appearance draw objects ----
+
+FxInstanceHost* ZarnFxAdapterBase::DrawHost(void* host) const {
+  auto* h = static_cast<FxInstanceHost*>(host);
+  return h && h->instance && h->drawRegion ? h : nullptr;
+}
+
+void* ZarnFxAdapterBase::DrawRegionOf(FxInstanceHost* h) const {
+  return reinterpret_cast<tl_uint8*>(h) + kFxInstanceBlockLayout.host + (h->lightRegion ? kFxInstanceBlockLayout.light : 0);
+}
+
+bool ZarnFxAdapterBase::PlaceDrawObject(FxInstanceHost* h, QFX::FXAppearanceDrawObject* object) {
+  h->drawObject = object;
+  ++liveDrawObjects_;
+  if (ZarnFxEffectTally* tally = TallyOf(h->instance)) ++tally->drawObjectsMade;
+  return true;
+}
+
+void ZarnFxAdapterBase::DestroyDrawObject(FxInstanceHost* h) {
+  if (!h || !h->drawObject) return;
+  QFX::FXAppearanceDrawObject* object = h->drawObject;
+  h->drawObject = nullptr;
+  object->~FXAppearanceDrawObject();
+  --liveDrawObjects_;
+  if (ZarnFxEffectTally* tally = TallyOf(h->instance)) ++tally->drawObjectsReleased;
+}
+
+void ZarnFxAdapterBase::ReleaseDrawObject(void* host) { DestroyDrawObject(static_cast<FxInstanceHost*>(host)); }
+
+bool ZarnFxAdapterBase::CreateParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h || !record) return false;
+  DestroyDrawObject(h);
+  const tl_int32 form = QFX::FXChooseParticleDrawForm(*record);
+  Mtx34 parentWorld = Mtx34Identity;
+  if (form == QFX::kFXDrawObjectTrailing) {
+    SetFollowOwner(h, false);
+    if (QFX::FXInstance* parent = h->instance->GetParent()) parentWorld = parent->GetWorldMatrix();
+  }
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXParticleDrawObject(form, *record, parentWorld));
+}
+
+bool ZarnFxAdapterBase::CreateRecordDrawObject(void* host, const QFX::FXDrawObjectRecord* record) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h || !record) return false;
+  DestroyDrawObject(h);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXRecordDrawObject(*record));
+}
+
+bool ZarnFxAdapterBase::CreateDataDrawObject(void* host, tl_int32 word, const void* data) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return false;
+  DestroyDrawObject(h);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXDataDrawObject(word, data));
+}
+
+bool ZarnFxAdapterBase::CreateModelDrawObject(void* host, void* object) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return false;
+  DestroyDrawObject(h);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXModelDrawObject(h->instance, heap_, object));
+}
+
+bool ZarnFxAdapterBase::CreateModelParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record,
+                                                      void* object) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h || !record) return false;
+  DestroyDrawObject(h);
+  if (!heap_) return false;
+  void* modelMemory = heap_->AllocateAligned(sizeof(QFX::FXModelDrawObject), 16);
+  if (!modelMemory) return false;
+  auto* model = ::new (modelMemory) QFX::FXModelDrawObject(h->instance, heap_, object);
+  void* particleMemory = heap_->AllocateAligned(sizeof(QFX::FXParticleDrawObject), 16);
+  if (!particleMemory) {
+    model->~FXModelDrawObject();
+    heap_->Free(modelMemory);
+    return false;
+  }
+  const tl_int32 form = QFX::FXChooseParticleDrawForm(*record);
+  Mtx34 parentWorld = Mtx34Identity;
+  if (form == QFX::kFXDrawObjectTrailing) {
+    SetFollowOwner(h, false);
+    if (QFX::FXInstance* parent = h->instance->GetParent()) parentWorld = parent->GetWorldMatrix();
+  }
+  auto* particle = ::new (particleMemory) QFX::FXParticleDrawObject(form, *record, parentWorld);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXDrawObjectForwarder(heap_, model, particle));
+}
+
+bool ZarnFxAdapterBase::CreateModelMatrixDrawObject(void* host, bool fullProduct, tl_int32 flag) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return false;
+  DestroyDrawObject(h);
+  const Mtx34 base = h->followParent ? MatrixOf(h->instance->GetLocalTransform()) : Mtx34Identity;
+  // The base as a 4x4 (translation in the fourth row), then in the view's frame.
+  Mtx44 base44 = Mtx44Identity;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) base44.m[c][r] = base.m[r][c];
+    base44.m[3][r] = base.m[r][3];
+  }
+  Mtx44 moved = base44;
+  if (fullProduct) {
+    Mtx44Multiply(&moved, &base44, &view_);
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      moved.m[3][c] = base44.m[3][0] * view_.m[0][c] + base44.m[3][1] * view_.m[1][c] + base44.m[3][2] * view_.m[2][c] +
+                      view_.m[3][c];
+    }
+  }
+  SetFollowOwner(h, false);
+  PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXModelMatrixDrawObject(view_, base, fullProduct, flag));
+  Mtx34 local;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) local.m[r][c] = moved.m[c][r];
+    local.m[r][3] = moved.m[3][r];
+  }
+  h->instance->SetLocalTransform(PosDirOf(local));
+  return true;
 }
 
 void ZarnFxAdapterBase::SetRootTransform(void* host, const Mtx34& matrix) {

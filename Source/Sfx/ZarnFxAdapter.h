@@ -13,6 +13,7 @@
 // deferred release, never under the graphics thread.
 #pragma once
 
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXAppearanceDrawObjects.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
@@ -161,6 +162,8 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
   // destroyed with the entity.
   QFX::FXAppearanceHost* appearanceHost = nullptr;
   QfxEffectHandle* handles = nullptr;
+  // The appearance's draw object, in the block's draw region (null: none).
+  QFX::FXAppearanceDrawObject* drawObject = nullptr;
   tl_uint32 entity = 0;
   tl_uint32 count = 0;
   tl_float32 endTime = 0.0f;
@@ -169,8 +172,10 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
   tl_uint8 emitterSent = 0;
   tl_uint8 timed = 0;
   tl_uint8 visible = 1;
-  // The instance's block holds a light region (after the host) for a point-light host.
+  // The instance's block holds a light region (after the host) for a point-light host,
+  // and a draw region (after that) for an appearance's draw object.
   tl_uint8 lightRegion = 0;
+  tl_uint8 drawRegion = 0;
 
  private:
   FxInstanceRecord* Record() const;
@@ -182,8 +187,7 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
 
 // The instance block: the library's instance, the host, the optional light region and the
 // optional draw region, each rounded to 16 bytes. The light region holds the point-light
-// host and the draw region an appearance's draw object once those exist; until then they
-// are reserved storage of the sizes their classes will be checked against.
+// host, the draw region an appearance's draw object.
 struct FxInstanceBlockLayout {
   tl_uint32 instance;
   tl_uint32 host;
@@ -203,6 +207,7 @@ constexpr FxInstanceBlockLayout kFxInstanceBlockLayout = {FxRound16(sizeof(QFX::
                                                           FxRound16(sizeof(FxDrawRegion))};
 static_assert(alignof(FxInstanceHost) <= 16, "the host region is 16-byte aligned");
 static_assert(kFxInstanceBlockLayout.host >= sizeof(FxInstanceHost), "the host fits its region");
+static_assert(sizeof(FxDrawRegion) >= QFX::kFXMostDrawObjectBytes, "every draw object fits the draw region");
 constexpr tl_uint32 FxInstanceBlockSize(bool light, bool draw) {
   return kFxInstanceBlockLayout.instance + kFxInstanceBlockLayout.host + (light ? kFxInstanceBlockLayout.light : 0) +
          (draw ? kFxInstanceBlockLayout.draw : 0);
@@ -277,6 +282,28 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   bool AttachPointLight(FxInstanceHost* host, QFX::FXParam* colour, QFX::FXParam* scalar, QFX::FXParam* radius);
   tl_float32* GetCameraMatrix() override { return &view_.m[0][0]; }
 
+  // The appearance draw objects, in the instance block's draw region (the adapter table's
+  // 71/79, 72, 73, 74, 76, 77 and 93, FXAdapter.h).
+  void ReleaseDrawObject(void* host) override;
+  // A particle draw object of the form its record takes; the trailing form first stops the
+  // host following its parent and measures from the parent's world.
+  bool CreateParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record) override;
+  bool CreateRecordDrawObject(void* host, const QFX::FXDrawObjectRecord* record) override;
+  bool CreateDataDrawObject(void* host, tl_int32 word, const void* data) override;
+  bool CreateModelDrawObject(void* host, void* object) override;
+  // A model draw object and the record's particle draw object on the adapter's heap (16-byte
+  // aligned), held by a forwarder in the draw region; nothing stays allocated when the heap
+  // refuses either.
+  bool CreateModelParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record, void* object) override;
+  // The instance's local transform (when following, else identity) taken into the view's
+  // frame: the whole product with the view, or only its translation; the host stops
+  // following and the result becomes its local transform.
+  bool CreateModelMatrixDrawObject(void* host, bool fullProduct, tl_int32 flag) override;
+  // The host's draw object destroyed in place (counted as released).
+  void DestroyDrawObject(FxInstanceHost* host);
+  // Draw objects made and not yet released.
+  tl_int32 GetLiveDrawObjects() const { return liveDrawObjects_; }
+
   // The HG layer's side.
   const Mtx44& GetViewMatrix() const override { return view_; }
   const void* FindEffectResource(tl_int32 effectId) override;
@@ -345,6 +372,9 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void UpdateTree(QFX::FXInstance* root, tl_float32 timeStep, QFX::FXManager* manager);
   void SetMatrixFromPosRot(FxInstanceHost* host);
   ZarnFxEffectTally* TallyOf(const QFX::FXInstance* instance);
+  FxInstanceHost* DrawHost(void* host) const;
+  void* DrawRegionOf(FxInstanceHost* host) const;
+  bool PlaceDrawObject(FxInstanceHost* host, QFX::FXAppearanceDrawObject* object);
   void NoteLoopChoice(const QFX::FXInstance* instance, tl_int32 entry);
 
   TLHG::HGSystem* system_ = nullptr;
@@ -364,6 +394,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   static constexpr tl_int32 kTallies = 32;
   ZarnFxEffectTally tallies_[kTallies];
   tl_int32 tallyCount_ = 0;
+  tl_int32 liveDrawObjects_ = 0;
   ZE4VA::FXHGDeferredRelease deferred_;
   ZarnFxGraphicsResourceManager resources_;
   tl_int32 soundsStarted_ = 0;
