@@ -1,5 +1,7 @@
 #include "Source/Sfx/ZarnFxAdapter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -360,13 +362,25 @@ void ZarnFxAdapterBase::UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* f
   clock_ += timeStep;
   // The instances are gathered first: what a state's actions do to the trees does not
   // disturb the walk; an instance deleted meanwhile is skipped.
+  // Each tree once, in pre-order (first child, then next siblings): the walk stays inside
+  // the root's tree (the instances' own visiting order runs on into the following
+  // records, whose trees would be stepped again).
   std::vector<QFX::FXInstance*> order;
-  for (QFX::FXInstanceGroup* group = first; group; group = group->nextRecord) {
-    for (QFX::FXInstance* root = group->firstRoot; root; root = root->GetNextSibling()) {
-      const QFX::FXInstance* end = root->GetNextSibling();
-      for (QFX::FXInstance* at = root; at && at != end; at = at->NextInOrder()) {
+  std::vector<QFX::FXInstance*> pending;
+  constexpr std::size_t kMostInstances = 100000;  // a malformed tree never hangs the walk
+  for (QFX::FXInstanceGroup* group = first; group && order.size() < kMostInstances; group = group->nextRecord) {
+    for (QFX::FXInstance* root = group->firstRoot; root && order.size() < kMostInstances; root = root->GetNextSibling()) {
+      pending.assign(1, root);
+      while (!pending.empty() && order.size() < kMostInstances) {
+        QFX::FXInstance* at = pending.back();
+        pending.pop_back();
         order.push_back(at);
-        if (order.size() > 100000) break;  // a malformed tree never hangs the walk
+        // Children pushed last to first, so that the first is visited next.
+        const std::size_t mark = pending.size();
+        for (QFX::FXInstance* c = at->GetFirstChild(); c && pending.size() < kMostInstances; c = c->GetNextSibling()) {
+          pending.push_back(c);
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
       }
     }
   }
@@ -402,7 +416,10 @@ void ZarnFxAdapterBase::StepInstance(QFX::FXInstance* instance, tl_float32 timeS
 }
 
 ZarnFxEffectTally* ZarnFxAdapterBase::TallyOf(const QFX::FXInstance* instance) {
-  const QFX::FXObjectType* definition = instance ? instance->GetDefinition() : nullptr;
+  return TallyOfDefinition(instance ? instance->GetDefinition() : nullptr);
+}
+
+ZarnFxEffectTally* ZarnFxAdapterBase::TallyOfDefinition(const QFX::FXObjectType* definition) {
   if (!definition) return nullptr;
   for (tl_int32 i = 0; i < tallyCount_; ++i) {
     if (tallies_[i].definition == definition) return &tallies_[i];
@@ -423,6 +440,8 @@ void ZarnFxAdapterBase::NoteLoopChoice(const QFX::FXInstance* instance, tl_int32
   if (!tally) return;
   ++tally->loops.decisions;
   if (entry >= 0 && entry < 5) ++tally->loops.toEntry[entry];
+  if (tally->firstLoopAt < 0.0f) tally->firstLoopAt = clock_;
+  if (entry == 4 && tally->endEntryAt < 0.0f) tally->endEntryAt = clock_;
   if (const QFX::FXActionDataGame* record = FxLoopRecordOf(instance)) tally->loopAction = record->id;
 }
 
@@ -484,7 +503,7 @@ void ZarnFxAdapterBase::ForgetEffectResource(const void* resource) {
   knownCount_ = kept;
 }
 
-bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw, QFX::FXObjectType*,
+bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw, QFX::FXObjectType* definition,
                                          QFX::FXInstance** instance, void** host) {
   *instance = nullptr;
   *host = nullptr;
@@ -504,6 +523,7 @@ bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw
   *instance = made;
   *host = h;
   ++liveHosts_;
+  if (ZarnFxEffectTally* tally = TallyOfDefinition(definition)) ++tally->instancesMade;
   return true;
 }
 
@@ -546,6 +566,10 @@ void ZarnFxAdapterBase::OnInstanceDeleted(void* host) {
     }
   }
   --liveHosts_;
+  if (ZarnFxEffectTally* tally = TallyOf(h->instance)) {
+    ++tally->instancesEnded;
+    tally->lastEndAt = clock_;
+  }
   h->Detach();
 }
 
@@ -764,6 +788,8 @@ void ZarnFxAdapterBase::SetContinue(void* host, bool flag) {
   auto* h = static_cast<FxInstanceHost*>(host);
   FxInstanceRecord* record = h ? RecordOf(h->instance) : nullptr;
   if (record) record->continueFlag = flag ? 1 : 0;
+  ZarnFxEffectTally* tally = record && !flag ? TallyOf(h->instance) : nullptr;
+  if (tally && tally->releasedAt < 0.0f) tally->releasedAt = clock_;
 }
 
 void ZarnFxAdapterBase::SetHostFlag(void* host, bool flag) { SetContinue(host, flag); }

@@ -222,6 +222,7 @@ struct FxAdapterInitParams {
 // What the adapter counted for one effect definition: the effect id it was found under
 // (-1 when it was reached otherwise), the looping action's id and the entries its table
 // chose, and the appearance draw objects its instances made and released.
+// The clock times (the adapter's, in seconds) are -1 until the thing happened.
 struct ZarnFxEffectTally {
   const QFX::FXObjectType* definition = nullptr;
   tl_int32 effectId = -1;
@@ -229,6 +230,14 @@ struct ZarnFxEffectTally {
   FxLoopCounts loops;
   tl_int32 drawObjectsMade = 0;
   tl_int32 drawObjectsReleased = 0;
+  tl_int32 instancesMade = 0;
+  tl_int32 instancesEnded = 0;
+  // The first table choice, the first choice of the end entry (4), the first time an
+  // instance was told not to continue, and the last instance's end.
+  tl_float32 firstLoopAt = -1.0f;
+  tl_float32 endEntryAt = -1.0f;
+  tl_float32 releasedAt = -1.0f;
+  tl_float32 lastEndAt = -1.0f;
 };
 
 class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
@@ -245,6 +254,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   // The effects library's side.
   void UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* firstRoot, QFX::FXManager* manager) override;
   tl_float32 GetCurrentTime() override { return clock_; }
+  tl_float32 GetClock() const { return clock_; }
   // The host's frame (FxInstanceHost::Update), run by the instance's step.
   bool UpdateHost(void* host, QFX::FXManager* manager, tl_float32 time) override;
   bool LoadResource(TLKR::TLAllocator* heap, const void* resource, QFX::FXCreatableEffect** entry,
@@ -372,6 +382,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void UpdateTree(QFX::FXInstance* root, tl_float32 timeStep, QFX::FXManager* manager);
   void SetMatrixFromPosRot(FxInstanceHost* host);
   ZarnFxEffectTally* TallyOf(const QFX::FXInstance* instance);
+  ZarnFxEffectTally* TallyOfDefinition(const QFX::FXObjectType* definition);
   FxInstanceHost* DrawHost(void* host) const;
   void* DrawRegionOf(FxInstanceHost* host) const;
   bool PlaceDrawObject(FxInstanceHost* host, QFX::FXAppearanceDrawObject* object);

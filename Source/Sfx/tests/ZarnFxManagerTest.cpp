@@ -774,6 +774,32 @@ TEST_F(ZarnFxManager, TheModelMatrixObjectTakesTheInstanceIntoTheViewsFrame) {
   manager.Finalize();
 }
 
+TEST_F(ZarnFxManager, EveryInstanceStepsOnceAnUpdateWhateverItsPlaceInTheList) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[20] = Load(kParent, 20);
+  manager.effects[30] = Load(kLeaf, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  // Three effects, one a tree of a root and two children: each list place steps once.
+  QfxEffectHandle a, b, c;
+  manager.CreateAtPlacement(&a, 30, p);
+  manager.CreateAtPlacement(&b, 20, p);
+  manager.CreateAtPlacement(&c, 30, p);
+  const tl_float32 step = 0.25f;
+  for (tl_int32 frame = 1; frame <= 3; ++frame) {
+    manager.Update(step);
+    std::vector<QFX::FXInstance*> all = {a.GetInstance(), b.GetInstance(), c.GetInstance()};
+    for (QFX::FXInstance* child = b.GetInstance()->GetFirstChild(); child; child = child->GetNextSibling()) {
+      all.push_back(child);
+    }
+    ASSERT_EQ(5u, all.size());
+    for (QFX::FXInstance* i : all) EXPECT_FLOAT_EQ(step * static_cast<tl_float32>(frame), i->GetTotalTime()) << frame;
+  }
+  manager.Finalize();
+}
+
 TEST_F(ZarnFxManager, LoadInfoHasElevenLinesAndLabelsNameTheEffects) {
   Start();
   DbgMenuStaticLabelNode root(u"root");

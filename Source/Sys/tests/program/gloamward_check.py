@@ -7673,6 +7673,73 @@ def case_picked_up_vagrant_raises_the_restriction():
           "the restriction after the pick-up: %s" % v, p)
 
 
+
+def effect_tallies(p):
+    """The end-of-run effect tallies by effect id: the looping table's choices, the
+    instances and draw objects made and released, and the effects clock's times (-1: not
+    yet) of the first choice, the end entry, the release and the last end."""
+    out = {}
+    pattern = re.compile(r"gloamward: effect tally (-?\d+): loop action (\d+), table choices (\d+) \(entry 1 (\d+), "
+                         r"entry 2 (\d+), entry 4 (\d+)\), instances made (\d+), ended (\d+), draw objects made (\d+), "
+                         r"released (\d+), first choice at (-?[\d.]+), end entry at (-?[\d.]+), released at (-?[\d.]+), "
+                         r"last end at (-?[\d.]+)")
+    for line in p.stdout.splitlines():
+        m = pattern.match(line)
+        if not m:
+            continue
+        g = m.groups()
+        out[int(g[0])] = {"action": int(g[1]), "choices": int(g[2]), "to": {1: int(g[3]), 2: int(g[4]), 4: int(g[5])},
+                          "made": int(g[6]), "ended": int(g[7]), "draw_made": int(g[8]), "draw_released": int(g[9]),
+                          "first": float(g[10]), "end_entry": float(g[11]), "released": float(g[12]),
+                          "last_end": float(g[13])}
+    return out
+
+
+def case_looping_glow_loops_and_ends_on_release():
+    # A peer's vagrant (goods 270, wandered 9 times) lies 2 m ahead of the start with the
+    # map items' plain glow 99044 (block m10_00's effect binder). The glow's one child is
+    # the looping action 2020: from its loop entry its table starts a new 0.5 s round each
+    # time the last one is done, for as long as the item lies there. The pick-up press
+    # (RB at frame 690, as in picked_up_vagrant_raises_the_restriction) lets the glow go:
+    # the next step's table takes the end entry (4), whose end part runs its 0.5 s before
+    # the loop deletes itself, and the glow follows once its child has gone. Every draw
+    # object the effects made is released by the end. Without the press the loop still
+    # runs at the end.
+    walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "800"]
+    step, round_length, end_part = 1.0 / 30.0, 0.5, 0.5
+    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    tallies = effect_tallies(p)
+    check(99044 in tallies and 2020 in tallies, "no tallies of the glow and its loop: %s" % tallies, p)
+    glow, loop = tallies[99044], tallies[2020]
+    check(loop["action"] == 2020 and loop["made"] == 1 and glow["made"] == 1, "the glow and its loop: %s %s" % (glow, loop), p)
+    # It looped from its first round's end until the release, a round every 0.5 s (and at
+    # least 10 s of it: the item lay there from the block's load to the press).
+    looped = loop["end_entry"] - loop["first"]
+    check(glow["released"] > 0 and looped >= 10.0, "the loop ran %.3f s before its end: %s %s" % (looped, glow, loop), p)
+    rounds = looped / round_length
+    check(abs(loop["to"][2] - (rounds + 1)) <= 1.01 and loop["to"][1] == 0,
+          "%d rounds chosen in %.3f s of loop: %s" % (loop["to"][2], looped, loop), p)
+    # Released: the end entry at the next step, chosen once; its end part, then the end.
+    check(loop["to"][4] == 1 and 0.0 <= loop["end_entry"] - glow["released"] <= 2 * step + 1e-3,
+          "the end entry after the release: %s %s" % (glow, loop), p)
+    check(end_part - 1e-3 <= loop["last_end"] - loop["end_entry"] <= end_part + 2 * step + 1e-3 and loop["ended"] == 1,
+          "the end part: %s" % loop, p)
+    check(glow["ended"] == 1 and 0.0 <= glow["last_end"] - loop["last_end"] <= 2 * step + 1e-3,
+          "the glow did not follow its loop: %s %s" % (glow, loop), p)
+    check(loop["choices"] == loop["to"][2] + loop["to"][4], "choices outside the loop's entries: %s" % loop, p)
+    for effect, t in tallies.items():
+        check(t["draw_made"] == t["draw_released"], "effect %d's draw objects: %s" % (effect, t), p)
+    check("gloamward: effect draw objects live at the end 0" in p.stdout, "draw objects left at the end", p)
+    # Without the press it loops on to the end of the run.
+    p, _ = run_with_vagrants([9], args, script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    loop = effect_tallies(p).get(2020)
+    check(loop is not None and loop["to"][4] == 0 and loop["ended"] == 0 and loop["end_entry"] < 0
+          and loop["to"][2] >= 20, "the loop without the release: %s" % loop, p)
+
+
 # The player's death in the sample: the debug start carries 5 hero points and 250 souls;
 # the sample's statue special effect (state kind 117, petrified) comes with a blow of the
 # sample enemy; the humanity goods its previous stain leaves behind.
