@@ -7740,6 +7740,36 @@ def case_looping_glow_loops_and_ends_on_release():
           and loop["to"][2] >= 20, "the loop without the release: %s" % loop, p)
 
 
+
+def case_looping_glow_drawn_until_its_end():
+    # The looping glow on Mesa (the vagrant and the walk of looping_glow_loops_and_ends_on_release):
+    # in frame 760 the player stands by the item, and the loop's 0.3 m billboard of colour
+    # (0.3, 0.25, 0.05), added over the floor's green, shows beside it as a patch of the
+    # floor's colour plus the glow's. Picked up at frame 690, the glow has played its end
+    # part (0.5 s) and gone by then: no pixel of that colour is left.
+    walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
+    glowing = tuple(min(255, g + int(round(255 * k))) for g, k in zip(GROUND, (0.3, 0.25, 0.05)))
+    shot = os.path.join(SCRATCH, "looping-glow.png")
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "765", "--screenshot-at", "760", shot]
+
+    def glow_pixels(p):
+        check(p.returncode == 0 and os.path.exists(shot), "no screenshot: exit code %d" % p.returncode, p)
+        shown = mark_frame(p, WORLD_SHOWN_LINE)
+        check(shown is not None and shown < 590, "the world showed too late for the walk: %s" % shown, p)
+        width, height, rows = read_png(shot)
+        os.remove(shot)
+        return largest_patch([(x, y) for y in range(height) for x in range(width) if near(rows[y][x], glowing, 4)])
+
+    p, _ = run_with_vagrants([9], args, script=walk)
+    looping = glow_pixels(p)
+    check(len(looping) > 300, "the looping glow covers %d pixels of %s" % (len(looping), glowing), p)
+    check(effect_tallies(p)[2020]["ended"] == 0, "the loop ended without a release", p)
+    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.rb\n")
+    ended = glow_pixels(p)
+    check(len(ended) == 0, "%d pixels of the glow's colour after its end" % len(ended), p)
+    check(effect_tallies(p)[2020]["ended"] == 1, "the loop did not end on the pick-up", p)
+
+
 # The player's death in the sample: the debug start carries 5 hero points and 250 souls;
 # the sample's statue special effect (state kind 117, petrified) comes with a blow of the
 # sample enemy; the humanity goods its previous stain leaves behind.
