@@ -249,6 +249,19 @@ class ProgramAttachFx : public AttachFxBackend {
     }
     return -1;
   }
+  // Held by nobody: a handle made for the spawn only, let go at once (the instance runs
+  // on until it ends by itself).
+  bool SpawnDetached(tl_int32 effectId, const AttachMatrix& placement) override {
+    ++spawnsAsked;
+    Note(ids, idCount, effectId);
+    if (!g_manager) return false;
+    QfxEffectHandle spawned;
+    SfxMan::SpawnEffectScaled(&spawned, effectId, ToMtx34(placement));
+    if (spawned.IsEmpty()) return false;
+    ++spawnsMade;
+    Note(madeIds, madeCount, effectId);
+    return true;
+  }
   // Live while the handle has its instance or the instance that took over from it.
   tl_int32 ResolveEffect(tl_int32 handle) override { return At(handle) ? handle : -1; }
   void SetEffectTransform(tl_int32 handle, const AttachMatrix& placement) override {

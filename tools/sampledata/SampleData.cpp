@@ -32,7 +32,7 @@
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
-#include "tools/sampledata/LoopingGlowEffects.h"
+#include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
 #include "tools/soundwrite/SoundSampleSet.h"
@@ -3648,7 +3648,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/other/ICON02.PNG", SolidPng(0x80, 0x40, 0x30)});
   files.push_back({1, u"/other/ICON03.PNG", SolidPng(0x30, 0x80, 0x40)});
 
-  if (!BuildSampleArea10(files, error) || !BuildSampleLoopingGlow(files, error)) return false;
+  if (!BuildSampleArea10(files, error) || !BuildSampleFirstBlockEffects(files, error)) return false;
   if (!BuildSampleStartArea18(files, error)) return false;
   if (!BuildSampleArenaArea12(files, error)) return false;
 

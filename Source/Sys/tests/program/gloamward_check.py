@@ -3227,6 +3227,27 @@ def case_object_break_effect_spawns():
     check(model_animation_hosts(p)[:2] == (0, 0), "an animation host without a blow: %s" % p.stdout[-3000:], p)
 
 
+def case_box_blow_starts_its_hit_spark():
+    # The blow on the sample box (as in object_break_effect_spawns) breaks it: the map
+    # parts' hit reaction of the box's hit (kind 0, selector 0, the box's material 4)
+    # starts its spark, effect 100000004 of block m10_00's effect binder, detached (nobody
+    # holds it), beside the break burst 211001; the spark deletes itself after its 0.3 s.
+    # Without the blow neither is asked for.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000"])
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the blow on the box: %s" % p.stderr[-2000:], p)
+    for effect in (100000004, 211001):
+        check(effect in attach_effect_ids(p, "asked") and effect in attach_effect_ids(p, "made"),
+              "effect %d was not made: %s" % (effect, p.stdout[-3000:]), p)
+    tallies = effect_tallies(p)
+    spark = tallies.get(100000004)
+    check(spark is not None and spark["made"] == 1 and spark["ended"] == 1, "the spark: %s" % spark, p)
+    check(tallies[211001]["made"] == 1, "the break burst: %s" % tallies[211001], p)
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(100000004 not in attach_effect_ids(p, "asked") and 100000004 not in effect_tallies(p),
+          "a spark without a blow: %s" % p.stdout[-3000:], p)
+
+
 def case_character_action_effect_spawns():
     # The sample enemy's event animation 7000 (which the sample region's handler plays on
     # it) has a time-act: a single effect (event 96) of effect 211002 at the enemy's

@@ -1,4 +1,4 @@
-#include "tools/sampledata/LoopingGlowEffects.h"
+#include "tools/sampledata/FirstBlockEffects.h"
 
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 
 namespace gwtools {
 
-bool BuildSampleLoopingGlow(std::vector<SampleFile>& files, std::string* error) {
+bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* error) {
   std::string effectError;
   GWTools::FxrImage glow;
   if (!GWTools::WriteFxr("type f0099044 group=0\n"
@@ -55,9 +55,29 @@ bool BuildSampleLoopingGlow(std::vector<SampleFile>& files, std::string* error) 
     if (error) *error = "the sample looping action: " + effectError;
     return false;
   }
+  GWTools::FxrImage spark;
+  if (!GWTools::WriteFxr("type f100000004 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.25\n"
+                         "real height FXFloatParamReal 0.25\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.6 0.45 0.15 1\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
+                         "node life FXEvaluatableConstant<tl_float32> " + std::to_string(kSampleBoxSparkLife) + "\n"
+                         "node over FXEvaluatableOperatorGE<tl_float32> now life\n"
+                         "state flash f100000004 when=over:gone action=59:board\n"
+                         "state gone f100000004 action=5\n",
+                         &spark, &effectError)) {
+    if (error) *error = "the sample box's hit spark: " + effectError;
+    return false;
+  }
   std::string binder, data;
   if (!WriteBnd3({{u"f0099044.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 0},
-                  {u"f0002020.qfx", std::string(loop.bytes.begin(), loop.bytes.end()), 1}},
+                  {u"f0002020.qfx", std::string(loop.bytes.begin(), loop.bytes.end()), 1},
+                  {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2}},
                  Bnd3Options(), binder, data, error)) {
     return false;
   }

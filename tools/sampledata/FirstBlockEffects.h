@@ -1,6 +1,6 @@
-// The sample's looping glow: block m10_00's effect binder
-// ("qfxbnd:/ZARN_SfxBnd_m10_00.qfxbnd", archive 0) with the map items' plain glow 99044
-// and the looping action 2020 it runs.
+// Block m10_00's effect binder ("qfxbnd:/ZARN_SfxBnd_m10_00.qfxbnd", archive 0): the map
+// items' plain glow 99044 with the looping action 2020 it runs, and the spark of a hit on
+// the block's breakable box.
 #pragma once
 
 #include <string>
@@ -22,6 +22,12 @@ constexpr float kSampleLoopRound = 0.5f;
 constexpr float kSampleLoopEndPart = 0.5f;
 constexpr float kSampleLoopingGlowColour[3] = {0.3f, 0.25f, 0.05f};
 
-bool BuildSampleLoopingGlow(std::vector<SampleFile>& files, std::string* error);
+// The box's hit spark (the map-hit reaction of kind 0, selector 0, material 4: effect
+// 100000004): a 0.25 m square billboard of colour (0.6, 0.45, 0.15), additive, that deletes
+// itself after 0.3 s.
+constexpr int kSampleBoxSparkId = 100000004;
+constexpr float kSampleBoxSparkLife = 0.3f;
+
+bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* error);
 
 }  // namespace gwtools
