@@ -523,7 +523,9 @@ bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw
   *instance = made;
   *host = h;
   ++liveHosts_;
-  if (ZarnFxEffectTally* tally = TallyOfDefinition(definition)) ++tally->instancesMade;
+  if (ZarnFxEffectTally* tally = TallyOfDefinition(definition)) {
+    if (tally->instancesMade++ == 0) tally->firstMadeAt = clock_;
+  }
   return true;
 }
 

@@ -232,8 +232,9 @@ struct ZarnFxEffectTally {
   tl_int32 drawObjectsReleased = 0;
   tl_int32 instancesMade = 0;
   tl_int32 instancesEnded = 0;
-  // The first table choice, the first choice of the end entry (4), the first time an
-  // instance was told not to continue, and the last instance's end.
+  // The first instance made, the first table choice, the first choice of the end entry
+  // (4), the first time an instance was told not to continue, and the last instance's end.
+  tl_float32 firstMadeAt = -1.0f;
   tl_float32 firstLoopAt = -1.0f;
   tl_float32 endEntryAt = -1.0f;
   tl_float32 releasedAt = -1.0f;
@@ -281,6 +282,8 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override;
   void SetHostVector(void* host, const tl_float32* value) override;
   void SetHostFlag(void* host, bool flag) override;
+  // The emitters run while the effect continues (its record's continue flag).
+  bool AreEmittersRunning(void* host) override { return GetContinue(host); }
   // Action 75: a sound host in front of the chain.
   void PlaySound(void* host, const void* request) override;
   // The point-light action: AttachPointLight with the request's colour, scalar and radius

@@ -759,13 +759,13 @@ void StopManager() {
       const ZarnFxEffectTally& t = tallies[i];
       std::printf(
           "gloamward: effect tally %d: loop action %d, table choices %d (entry 1 %d, entry 2 %d, entry 4 %d), "
-          "instances made %d, ended %d, draw objects made %d, released %d, first choice at %.3f, end entry at "
-          "%.3f, released at %.3f, last end at %.3f\n",
+          "instances made %d, ended %d, draw objects made %d, released %d, first made at %.3f, first choice at "
+          "%.3f, end entry at %.3f, released at %.3f, last end at %.3f\n",
           static_cast<int>(t.effectId), static_cast<int>(t.loopAction), static_cast<int>(t.loops.decisions),
           static_cast<int>(t.loops.toEntry[1]), static_cast<int>(t.loops.toEntry[2]),
           static_cast<int>(t.loops.toEntry[4]), static_cast<int>(t.instancesMade), static_cast<int>(t.instancesEnded),
           static_cast<int>(t.drawObjectsMade), static_cast<int>(t.drawObjectsReleased),
-          static_cast<double>(t.firstLoopAt), static_cast<double>(t.endEntryAt), static_cast<double>(t.releasedAt),
+          static_cast<double>(t.firstMadeAt), static_cast<double>(t.firstLoopAt), static_cast<double>(t.endEntryAt), static_cast<double>(t.releasedAt),
           static_cast<double>(t.lastEndAt));
     }
     std::printf("gloamward: effect draw objects live at the end %d\n", static_cast<int>(adapter->GetLiveDrawObjects()));

@@ -74,10 +74,26 @@ bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* e
     if (error) *error = "the sample box's hit spark: " + effectError;
     return false;
   }
+  GWTools::FxrImage shot;
+  if (!GWTools::WriteFxr("type f0211010 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.2\n"
+                         "real height FXFloatParamReal 0.2\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.5 0.15 0.1 1\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "state flying f0211010 action=59:board\n",
+                         &shot, &effectError)) {
+    if (error) *error = "the sample enemy's bullet effect: " + effectError;
+    return false;
+  }
   std::string binder, data;
   if (!WriteBnd3({{u"f0099044.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 0},
                   {u"f0002020.qfx", std::string(loop.bytes.begin(), loop.bytes.end()), 1},
-                  {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2}},
+                  {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2},
+                  {u"f0211010.qfx", std::string(shot.bytes.begin(), shot.bytes.end()), 3}},
                  Bnd3Options(), binder, data, error)) {
     return false;
   }

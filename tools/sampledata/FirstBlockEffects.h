@@ -28,6 +28,10 @@ constexpr float kSampleLoopingGlowColour[3] = {0.3f, 0.25f, 0.05f};
 constexpr int kSampleBoxSparkId = 100000004;
 constexpr float kSampleBoxSparkLife = 0.3f;
 
+// The sample enemy's bullet's effect: a 0.2 m square billboard of colour (0.5, 0.15, 0.1),
+// additive, that lasts as long as its bullet holds it.
+constexpr int kSampleEnemyBulletEffectId = 211010;
+
 bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* error);
 
 }  // namespace gwtools

@@ -1771,6 +1771,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)},
        {kSampleEnemyBulletId, RuleRow(paramgen::BulletType())
                                   .Set("atkId", kSampleEnemyShotAtkId)
+                                  .Set("sfxId", kSampleEnemyBulletEffectId)
                                   .Set("life", 2.0)
                                   .Set("range", 12.0)
                                   .Set("initialSpeed", 6.0)

@@ -379,8 +379,10 @@ TEST_F(ZarnFxManager, AdapterRefusesChildrenOfAnEndingParentAndKeepsParameterBlo
   EXPECT_EQ(nullptr, record->parameterBlock);
   EXPECT_EQ(0u, record->parameterSize);
 
+  EXPECT_TRUE(adapter->AreEmittersRunning(host));
   handle.Finish();
   EXPECT_EQ(0, record->continueFlag);
+  EXPECT_FALSE(adapter->AreEmittersRunning(host));
   QFX::FXInstance* child = nullptr;
   void* childHost = nullptr;
   EXPECT_FALSE(adapter->AllocateInstance(host, false, false, nullptr, &child, &childHost));

@@ -4544,6 +4544,26 @@ def case_sample_enemy_actions_fire_their_time_acts():
           "the first emitter came at frame %d, the attack at %d" % (emitters[0]["first_frame"], attacks[0]), p)
 
 
+def case_enemy_bullet_carries_its_effect():
+    # The sample enemy's shot (bullet 223400, as in sample_enemy_actions_fire_their_time_acts)
+    # names its effect 211010 (block m10_00's effect binder): every bullet its attacks fire
+    # starts it at the bullet through the attach effect backend, and the bullet lets it go
+    # when its 2 s of flight end; the bullets still flying at the end of the run keep theirs.
+    frames = 1800
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    emitters = r["bullet_emitters"]
+    fired = sum(e["bullets"] for e in emitters if e["bullet"] == 223400)
+    check(fired >= 1, "the enemy fired no bullet: %s" % emitters, p)
+    check(211010 in attach_effect_ids(p, "asked") and 211010 in attach_effect_ids(p, "made"),
+          "the bullet's effect was not made: %s" % p.stdout[-3000:], p)
+    shot = effect_tallies(p).get(211010)
+    check(shot is not None and shot["made"] == fired, "%d bullets fired, their effects: %s" % (fired, shot), p)
+    # 2 s of flight and a frame or two to let go: those fired 70 frames before the end have ended.
+    landed = sum(e["bullets"] for e in emitters if e["bullet"] == 223400 and e["first_frame"] <= frames - 70)
+    check(landed <= shot["ended"] <= shot["made"], "%d bullets landed, effects ended: %s" % (landed, shot), p)
+
+
 def case_sample_npc_talks():
     # The sample block's talking character (talk id 100000, 2 m in front of the start and
     # facing it) offers its talk prompt once the player stands there; without a press it
@@ -7698,12 +7718,13 @@ def case_picked_up_vagrant_raises_the_restriction():
 def effect_tallies(p):
     """The end-of-run effect tallies by effect id: the looping table's choices, the
     instances and draw objects made and released, and the effects clock's times (-1: not
-    yet) of the first choice, the end entry, the release and the last end."""
+    yet) of the first instance, the first choice, the end entry, the release and the last
+    end."""
     out = {}
     pattern = re.compile(r"gloamward: effect tally (-?\d+): loop action (\d+), table choices (\d+) \(entry 1 (\d+), "
                          r"entry 2 (\d+), entry 4 (\d+)\), instances made (\d+), ended (\d+), draw objects made (\d+), "
-                         r"released (\d+), first choice at (-?[\d.]+), end entry at (-?[\d.]+), released at (-?[\d.]+), "
-                         r"last end at (-?[\d.]+)")
+                         r"released (\d+), first made at (-?[\d.]+), first choice at (-?[\d.]+), end entry at "
+                         r"(-?[\d.]+), released at (-?[\d.]+), last end at (-?[\d.]+)")
     for line in p.stdout.splitlines():
         m = pattern.match(line)
         if not m:
@@ -7711,8 +7732,8 @@ def effect_tallies(p):
         g = m.groups()
         out[int(g[0])] = {"action": int(g[1]), "choices": int(g[2]), "to": {1: int(g[3]), 2: int(g[4]), 4: int(g[5])},
                           "made": int(g[6]), "ended": int(g[7]), "draw_made": int(g[8]), "draw_released": int(g[9]),
-                          "first": float(g[10]), "end_entry": float(g[11]), "released": float(g[12]),
-                          "last_end": float(g[13])}
+                          "first_made": float(g[10]), "first": float(g[11]), "end_entry": float(g[12]),
+                          "released": float(g[13]), "last_end": float(g[14])}
     return out
 
 
