@@ -558,10 +558,12 @@ void ZarnFxAdapterBase::BindInstance(void* host, const QFX::FXInstanceCreateNoti
 void ZarnFxAdapterBase::OnInstanceDeleted(void* host) {
   auto* h = static_cast<FxInstanceHost*>(host);
   if (!h) return;
-  // Children go on where they are now.
+  // Children go on where they are now; the draw object of one that followed is measured
+  // from where this instance stands.
   if (h->instance) {
     for (QFX::FXInstance* c = h->instance->GetFirstChild(); c; c = c->GetNextSibling()) {
       if (FxInstanceHost* ch = HostOf(c)) {
+        if (ch->followParent && ch->drawObject) ch->drawObject->SetReference(h->instance->GetWorldMatrix());
         ch->followParent = 0;
         c->SetLocalTransform(PosDirOf(c->GetWorldMatrix()));
       }

@@ -771,7 +771,21 @@ TEST_F(ZarnFxManager, TheModelMatrixObjectTakesTheInstanceIntoTheViewsFrame) {
   EXPECT_FLOAT_EQ(10.0f, child->GetLocalTransform().position.x);
   EXPECT_FLOAT_EQ(0.0f, child->GetLocalTransform().position.y);
   EXPECT_EQ(1, adapter->GetLiveDrawObjects());
-  handle.DeleteInstanceTree();
+  // The other child follows its parent with a still particle object: when the parent goes
+  // it stops following and its object is measured from where the parent stood.
+  QFX::FXInstance* other = child->GetNextSibling();
+  ASSERT_NE(nullptr, other);
+  auto* otherHost = static_cast<FxInstanceHost*>(other->GetHost());
+  otherHost->followParent = 1;
+  QFX::FXParticleDrawRecord still;
+  ASSERT_TRUE(adapter->CreateParticleDrawObject(otherHost, &still));
+  EXPECT_EQ(0, otherHost->drawObject->GetReferences());
+  handle.DeleteInstance();
+  EXPECT_EQ(0, otherHost->followParent);
+  EXPECT_EQ(1, otherHost->drawObject->GetReferences());
+  EXPECT_EQ(2, adapter->GetLiveDrawObjects());
+  manager.GetFxManager()->DeleteInstance(other);
+  manager.GetFxManager()->DeleteInstance(child);
   EXPECT_EQ(0, adapter->GetLiveDrawObjects());
   manager.Finalize();
 }
