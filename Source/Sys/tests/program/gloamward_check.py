@@ -4558,7 +4558,10 @@ def case_enemy_bullet_carries_its_effect():
     check(211010 in attach_effect_ids(p, "asked") and 211010 in attach_effect_ids(p, "made"),
           "the bullet's effect was not made: %s" % p.stdout[-3000:], p)
     shot = effect_tallies(p).get(211010)
-    check(shot is not None and shot["made"] == fired, "%d bullets fired, their effects: %s" % (fired, shot), p)
+    # The report lists an emitter the frame after it is made: a bullet fired in the run's
+    # last frame has its effect but not yet its emitter.
+    check(shot is not None and fired <= shot["made"] <= fired + 1,
+          "%d bullets fired, their effects: %s" % (fired, shot), p)
     # 2 s of flight and a frame or two to let go: those fired 70 frames before the end have ended.
     landed = sum(e["bullets"] for e in emitters if e["bullet"] == 223400 and e["first_frame"] <= frames - 70)
     check(landed <= shot["ended"] <= shot["made"], "%d bullets landed, effects ended: %s" % (landed, shot), p)
