@@ -33,6 +33,7 @@
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/SampleLadder.h"
+#include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
 #include "tools/sampledata/SampleEventRows.h"
@@ -1787,6 +1788,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)},
        {kSampleEnemyBulletId, RuleRow(paramgen::BulletType())
                                   .Set("atkId", kSampleEnemyShotAtkId)
+                                  .Set("sfxId", kSampleEnemyBulletEffectId)
                                   .Set("life", 2.0)
                                   .Set("range", 12.0)
                                   .Set("initialSpeed", 6.0)
@@ -3665,7 +3667,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/other/ICON02.PNG", SolidPng(0x80, 0x40, 0x30)});
   files.push_back({1, u"/other/ICON03.PNG", SolidPng(0x30, 0x80, 0x40)});
 
-  if (!BuildSampleArea10(files, error)) return false;
+  if (!BuildSampleArea10(files, error) || !BuildSampleFirstBlockEffects(files, error)) return false;
   if (!BuildSampleStartArea18(files, error)) return false;
   if (!BuildSampleArenaArea12(files, error)) return false;
 
