@@ -691,6 +691,14 @@ TEST(PacketStorageTest, Datagrams) {
             PacketStorage::kNothingQueued);
   auto pose = NetFrame(3, 96, std::vector<tl_uint8>(96));
   EXPECT_EQ(storage.Receive(pose.data(), static_cast<tl_int32>(pose.size()), 0), PacketStorage::kNothingQueued);
+  // A size word near the top of the signed range must not wrap when the header is added to
+  // it: the datagram is dropped (the sanitizer build stops on the overflow).
+  for (tl_int32 hostile : {0x7FFFFFF8, 0x7FFFFFFF, 0x7FFFFFF7}) {
+    auto huge = NetFrame(9, hostile, std::vector<tl_uint8>(4));
+    EXPECT_EQ(storage.Receive(huge.data(), static_cast<tl_int32>(huge.size()), 0), PacketStorage::kNothingQueued)
+        << hostile;
+  }
+  EXPECT_EQ(storage.GetCount(9), 0);
   auto chr = NetFrame(9, 4, {1, 0, 0, 0});
   EXPECT_EQ(storage.Receive(chr.data(), static_cast<tl_int32>(chr.size()), 0), PacketStorage::kQueued);
   phase = kPhaseInWorld;
