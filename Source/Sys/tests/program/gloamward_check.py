@@ -8249,7 +8249,7 @@ def case_looping_glow_loops_and_ends_on_release():
     # map items' plain glow 99044 (block m10_00's effect binder). The glow's one child is
     # the looping action 2020: from its loop entry its table starts a new 0.5 s round each
     # time the last one is done, for as long as the item lies there. The pick-up press
-    # (RB at frame 690, as in picked_up_vagrant_raises_the_restriction) lets the glow go:
+    # (the action button at frame 690, as in picked_up_vagrant_raises_the_restriction) lets the glow go:
     # the next step's table takes the end entry (4), whose end part runs its 0.5 s before
     # the loop deletes itself, and the glow follows once its child has gone. Every draw
     # object the effects made is released by the end. Without the press the loop still
@@ -8257,7 +8257,7 @@ def case_looping_glow_loops_and_ends_on_release():
     walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
     args = ["--headless", "--map", "m10_00_00_00", "--frames", "800"]
     step, round_length, end_part = 1.0 / 30.0, 0.5, 0.5
-    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.rb\n")
+    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     tallies = effect_tallies(p)
     check(99044 in tallies and 2020 in tallies, "no tallies of the glow and its loop: %s" % tallies, p)
@@ -8313,7 +8313,7 @@ def case_looping_glow_drawn_until_its_end():
     looping = glow_pixels(p)
     check(len(looping) > 300, "the looping glow covers %d pixels of %s" % (len(looping), glowing), p)
     check(effect_tallies(p)[2020]["ended"] == 0, "the loop ended without a release", p)
-    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.rb\n")
+    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
     ended = glow_pixels(p)
     check(len(ended) == 0, "%d pixels of the glow's colour after its end" % len(ended), p)
     check(effect_tallies(p)[2020]["ended"] == 1, "the loop did not end on the pick-up", p)
