@@ -3183,9 +3183,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
     const VaRerezAssembly bonfireEsd = AssembleVaRerez(bonfireText);
-    if (!WriteBnd3({{u"script\\talk\\t100000.esd", std::string(esd.image.begin(), esd.image.end()), 0},
-                    {u"script\\talk\\t101960.esd", std::string(bonfireEsd.image.begin(), bonfireEsd.image.end()), 1}},
-                   Bnd3Options(), binder, binderData, error) ||
+    std::vector<Bnd3Entry> entries(2);
+    entries[0].name = u"script\\talk\\t100000.esd";
+    entries[0].data.assign(esd.image.begin(), esd.image.end());
+    entries[1].name = u"script\\talk\\t101960.esd";
+    entries[1].data.assign(bonfireEsd.image.begin(), bonfireEsd.image.end());
+    entries[1].id = 1;
+    if (!WriteBnd3(entries, Bnd3Options(), binder, binderData, error) ||
         !InContainer(binder, dcx, error)) {
       return false;
     }
