@@ -26,6 +26,8 @@ STAGES = [
     ("configure-tsan", "configure (ThreadSanitizer tree)"),
     ("build-tsan", "ThreadSanitizer tree build"),
     ("tests-tsan", "ThreadSanitizer tests"),
+    ("configure-release", "configure (release tree)"),
+    ("build-release", "optimised program build"),
 ]
 
 

@@ -579,6 +579,8 @@ void HgManImp::Release(tl_uint32* entity) {
 }
 
 void HgManImp::ReleaseEntities() {
+  // No frame runs while anything goes: what the graphics thread draws is released first.
+  if (TLHG::HGSystem* system = GetHGSystem()) system->GetDispatcher()->Sync();
   // The movie first: its debug page hangs under the manager's.
   ReleaseMovie();
   RemoveDbgMenu();
@@ -594,16 +596,20 @@ void HgManImp::ReleaseEntities() {
     menuRend_ = nullptr;
   }
   if (g_renderSide && g_renderSide->deleteTexRend) g_renderSide->deleteTexRend();
-  // A frame the graphics thread is still replaying reads the drawers' command memory:
-  // wait for it to finish before the drawers go.
-  if (TLHG::HGSystem* system = GetHGSystem()) system->GetDispatcher()->Sync();
+  // The drawers' entities borrow the drawers' blocks and replay them in every frame that
+  // draws them, until their release is carried out on the graphics thread: the releases
+  // go in an empty frame, waited for, before the blocks are freed.
+  for (tl_int32 i = kSmallDrawers; i-- > 0;) ReleaseEzDrawLayer(smallDrawers_[i], &ezDrawCameras_[3 + i]);
+  for (tl_int32 i = 3; i-- > 0;) ReleaseEzDrawLayer(drawers_[i], &ezDrawCameras_[i]);
+  if (TLHG::HGSystem* system = GetHGSystem()) {
+    system->Submit(0);
+    system->GetDispatcher()->Sync();
+  }
   for (tl_int32 i = kSmallDrawers; i-- > 0;) {
-    ReleaseEzDrawLayer(smallDrawers_[i], &ezDrawCameras_[3 + i]);
     TLDelete(smallDrawers_[i]);
     smallDrawers_[i] = nullptr;
   }
   for (tl_int32 i = 3; i-- > 0;) {
-    ReleaseEzDrawLayer(drawers_[i], &ezDrawCameras_[i]);
     TLDelete(drawers_[i]);
     drawers_[i] = nullptr;
   }

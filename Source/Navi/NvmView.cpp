@@ -140,7 +140,9 @@ Vec4 NvmView::GetCentroid(tl_int32 node) const {
   if (!HasNode(node)) return {0.0f, 0.0f, 0.0f, 0.0f};
   tl_float64 sum[3] = {0.0, 0.0, 0.0};
   for (tl_int32 k = 0; k < 3; ++k) {
-    Vec4 v;
+    // Check holds every triangle's vertices inside the mesh; one that were not would
+    // count as the origin rather than as whatever the stack held.
+    Vec4 v = {0.0f, 0.0f, 0.0f, 1.0f};
     GetVertex(GetNodeVertex(node, k), &v);
     sum[0] += v.x;
     sum[1] += v.y;
@@ -153,7 +155,7 @@ Vec4 NvmView::GetCentroid(tl_int32 node) const {
 
 bool NvmView::GetFrame(tl_int32 node, Triangle* out) const {
   if (!HasNode(node)) return false;
-  Vec4 v[3];
+  Vec4 v[3] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
   for (tl_int32 k = 0; k < 3; ++k) GetVertex(GetNodeVertex(node, k), &v[k]);
   out->origin = {v[0].x, v[0].y, v[0].z, 1.0f};
   out->edge0 = {v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z, 0.0f};

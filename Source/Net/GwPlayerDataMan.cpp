@@ -79,8 +79,33 @@ void GwPlayerDataMan::WriteSummary(const PlayerGameData& data, tl_uint8 (&out)[k
   std::memcpy(out + 128, data.faceData.bytes + 16, 144);
 }
 
+const char* GwPlayerDataMan::SummaryFault(const tl_uint8 (&in)[kSummarySize]) {
+  constexpr tl_int32 kStatCap = 99;
+  constexpr tl_int32 kRaisedAttributes = 8;
+  constexpr tl_int32 kLevelCap = kRaisedAttributes * kStatCap;
+  constexpr tl_int32 kVowPointCap = 100;
+  if (PdGetI32(in + 4) < 0 || PdGetI32(in + 8) < 0) return "a negative play count";
+  for (tl_int32 i = 0; i < 7; ++i) {
+    if (in[25 + i] > kVowPointCap) return "vow points above 100";
+  }
+  // The eight attributes, the hero points and durability.
+  for (tl_int32 i = 0; i < 10; ++i) {
+    const tl_int32 v = PdGetI32(in + 36 + 4 * i);
+    if (v < 0 || v > kStatCap) return "a statistic outside 0 to 99";
+  }
+  const tl_int32 level = PdGetI32(in + 76);
+  if (level < 0 || level > kLevelCap) return "a soul level outside 0 to 792";
+  // The hair and the eye colour: four channels each.
+  for (tl_int32 i = 0; i < 8; ++i) {
+    const tl_float32 c = PdGetF32(in + 128 + 4 * i);
+    if (!(c >= 0.0f && c <= 1.0f)) return "a face colour outside 0 to 1";
+  }
+  return nullptr;
+}
+
 bool GwPlayerDataMan::ReadSummary(const tl_uint8 (&in)[kSummarySize], tl_int32 expectedNumber, PlayerGameData& data) {
   if (PdGetI32(in) != expectedNumber) return false;
+  if (SummaryFault(in)) return false;
   PlayerParamRecord& p = data.param;
   p.PlayerNo = expectedNumber;
   p.MultiPlayCount = PdGetI32(in + 4);
@@ -400,6 +425,13 @@ void GwPlayerDataMan::ReceiveSummaries() {
     const tl_int32 size = session_.ReceivePacket(m, 6, payload, kSummarySize);
     if (size == 0 || slot > 2) continue;
     PlayerGameData* data = gd ? gd->GetRemotePlayerGameData(slot) : nullptr;
+    // A record outside the game's ranges is refused whole, its stated number too.
+    if (size == kSummarySize) {
+      if (const char* fault = SummaryFault(payload)) {
+        std::fprintf(stderr, "session: a player summary with %s was dropped\n", fault);
+        continue;
+      }
+    }
     // The host numbers the players: a guest takes a member's stated number when it is free.
     if (size == kSummarySize && session_.GetState() == kSessionClient) {
       const tl_int32 stated = PdGetI32(payload);

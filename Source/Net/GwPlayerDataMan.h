@@ -78,8 +78,15 @@ class GwPlayerDataMan {
 
   // ---- the kind-6 and kind-10 payloads, written and read field by field
   static void WriteSummary(const PlayerGameData& data, tl_uint8 (&out)[kSummarySize]);
-  // False (nothing changed) unless the player number at offset 0 is the expected one.
+  // False (nothing changed) unless the player number at offset 0 is the expected one and
+  // the record passes SummaryFault.
   static bool ReadSummary(const tl_uint8 (&in)[kSummarySize], tl_int32 expectedNumber, PlayerGameData& data);
+  // What a peer's summary holds outside the ranges the game allows (null when nothing): an
+  // attribute, durability or hero points outside 0..99 (the status screen's cap), a soul
+  // level outside 0..792 (every raisable attribute at its cap), a vow's points above 100,
+  // a negative play count, or a hair or eye colour channel that is not a finite 0..1.
+  // The shape and texture coordinates take every byte; the counters are capped as read.
+  static const char* SummaryFault(const tl_uint8 (&in)[kSummarySize]);
   static void WriteLook(const PlayerGameData& data, tl_uint8 (&out)[kLookSize]);
   static void ReadLook(const tl_uint8 (&in)[kLookSize], PlayerGameData& data);
 

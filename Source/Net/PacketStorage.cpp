@@ -114,7 +114,8 @@ PacketStorage::ReceiveResult PacketStorage::Receive(const tl_uint8* bytes, tl_in
     if (count < kPacketHeaderSize || count > kPacketMaxSize) return kNothingQueued;
     const tl_int32 kind = ReadWord(bytes);
     const tl_int32 size = ReadWord(bytes + 4);
-    if (kind < 0 || kind >= kPacketKinds || size < 0 || size + kPacketHeaderSize != count) return kNothingQueued;
+    // The size word is the peer's: compared with what arrived, never added to.
+    if (kind < 0 || kind >= kPacketKinds || size < 0 || size != count - kPacketHeaderSize) return kNothingQueued;
     if (!Accepts(kind)) return kNothingQueued;
     Record* record = NewRecord(size);
     if (!record) return kNothingQueued;

@@ -676,9 +676,11 @@ void SosSignMan::DescribeDebugPage(std::vector<std::u16string>& lines) const {
   for (tl_int32 t = 0; t < kSosSignTypeCount; ++t) {
     const SosSignType* rules = GetSosSignType(t);
     if (!rules || !SosRateLimits::IsKeyed(t)) continue;
-    lines.push_back(u"《" + FromCodePage(rules->label) + u"》limitLv:《" + Num(limits_.Level(t)) + u"》 limitTimer:《" +
-                    Fixed(limits_.LimitTimer(t), "%.2f") + u"[s]》  obTimer:《" +
-                    Fixed(limits_.CoolDownTimer(t), "%.2f") + u"[s]》");
+    std::u16string line = u"《";
+    line += FromCodePage(rules->label) + u"》limitLv:《" + Num(limits_.Level(t)) + u"》 limitTimer:《" +
+            Fixed(limits_.LimitTimer(t), "%.2f") + u"[s]》  obTimer:《" + Fixed(limits_.CoolDownTimer(t), "%.2f") +
+            u"[s]》";
+    lines.push_back(std::move(line));
   }
   const SosSlotTable slots = BuildSlotTable();
   std::u16string slotLine = u"|召喚枠>";

@@ -101,7 +101,10 @@ bool Pack(const ZarnNetConnectNodeInfo& node, tl_uint8 out[ZarnNetConnectNodeInf
 bool Unpack(const tl_uint8 in[ZarnNetConnectNodeInfo::kPackedSize], ZarnNetConnectNodeInfo& node) {
   tl_uint32 w[5];
   for (int i = 0; i < 5; ++i) w[i] = GetWord(in + 4 * i);
-  const bool hasMap = (w[0] & 15) != 0;
+  const tl_uint32 area = w[0] & 15;
+  // Codes 1-10 are areas 10-19; 11-15 name no map (Pack never writes them).
+  const bool noSuchMap = area > 10;
+  const bool hasMap = area != 0 && !noSuchMap;
   if (hasMap) {
     node.mapId = static_cast<tl_int32>(((w[0] & 15) + 9) << 24 | ((w[0] >> 4) & 3) << 16);
     node.position[0] = (static_cast<tl_float32>((w[1] >> 8) & 0x3FFF) - 8192.0f) * kPositionStep;
@@ -134,8 +137,8 @@ bool Unpack(const tl_uint8 in[ZarnNetConnectNodeInfo::kPackedSize], ZarnNetConne
   }
   const bool badAngle =
       node.angle < -ZarnNetConnectNodeInfo::kAngleLimit || node.angle > ZarnNetConnectNodeInfo::kAngleLimit;
-  if (outside || badAngle) EmptyPlace(node);
-  return outside;
+  if (outside || badAngle || noSuchMap) EmptyPlace(node);
+  return outside || noSuchMap;
 }
 
 bool IsOutOfRange(const ZarnNetConnectNodeInfo& node) {

@@ -35,8 +35,9 @@ struct ZarnNetConnectNodeInfo {
 void Initialise(ZarnNetConnectNodeInfo& node, const tl_uint8* onlineId);
 // Always succeeds: map, region, position and angle only when the map is packable.
 bool Pack(const ZarnNetConnectNodeInfo& node, tl_uint8 out[ZarnNetConnectNodeInfo::kPackedSize]);
-// True when a decoded position coordinate lies outside the position limit; then, and when
-// the angle lies outside the angle limit, the place and character fields are emptied.
+// True when a decoded position coordinate lies outside the position limit or the area code
+// names no map (11-15); then, and when the angle lies outside the angle limit, the place and
+// character fields are emptied.
 bool Unpack(const tl_uint8 in[ZarnNetConnectNodeInfo::kPackedSize], ZarnNetConnectNodeInfo& node);
 bool IsOutOfRange(const ZarnNetConnectNodeInfo& node);
 bool IsCooperativeVow(const ZarnNetConnectNodeInfo& node);

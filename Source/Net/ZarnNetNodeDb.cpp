@@ -150,7 +150,10 @@ ZarnNetDbPacket* ZarnNetNodeDb::ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket
     // Exactly one record; a record that breaks the bounds is dropped.
     if (packet->size != ZarnNetNodeRecord::kPackedSize || !packet->data) return packet;
     ZarnNetNodeRecord record;
-    UnpackNodeRecord(packet->data, record);
+    if (!UnpackNodeRecord(packet->data, record)) {
+      std::fprintf(stderr, "node database: a node record naming no map is dropped\n");
+      return packet;
+    }
     if (IsAcceptableNodeRecord(record, ownLifetime) && TakePeerRecord(from)) AddItem(record);
   } else if (packet->type == kLobbyBomb) {
     if (packet->size != 8 || !packet->data) return packet;

@@ -46,11 +46,12 @@ void PackNodeRecord(const ZarnNetNodeRecord& record, tl_uint32 handed, tl_uint8 
   PutRecordWord(out + 28, RecordWord(words + 12) & 0x3FFFu);
 }
 
-void UnpackNodeRecord(const tl_uint8 in[ZarnNetNodeRecord::kPackedSize], ZarnNetNodeRecord& record) {
+bool UnpackNodeRecord(const tl_uint8 in[ZarnNetNodeRecord::kPackedSize], ZarnNetNodeRecord& record) {
   tl_uint8 words[ZarnNetConnectNodeInfo::kPackedSize] = {};
   std::memcpy(words, in + 16, 16);
   ZarnNetConnectNodeInfo node;
   Unpack(words, node);
+  const tl_uint32 area = in[16] & 15u;
   std::memcpy(record.playerId, in, 16);
   record.mapId = node.mapId;
   for (int i = 0; i < 3; ++i) record.position[i] = node.position[i];
@@ -62,6 +63,7 @@ void UnpackNodeRecord(const tl_uint8 in[ZarnNetNodeRecord::kPackedSize], ZarnNet
   const tl_uint32 w0 = RecordWord(in + 16);
   record.lifetime = static_cast<tl_float32>((w0 >> 18) & 0xFF);
   record.tickets = static_cast<tl_uint8>((w0 >> 26) & 0x3F);
+  return area <= 10;
 }
 
 bool IsAcceptableNodeRecord(const ZarnNetNodeRecord& record, tl_float32 lifetimeSetting) {

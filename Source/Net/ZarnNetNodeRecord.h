@@ -28,7 +28,9 @@ struct ZarnNetNodeRecord {
 tl_uint32 NodeTicketsHandedOver(tl_uint32 tickets);
 // Packs the record carrying `handed` tickets (at most 63).
 void PackNodeRecord(const ZarnNetNodeRecord& record, tl_uint32 handed, tl_uint8 out[ZarnNetNodeRecord::kPackedSize]);
-void UnpackNodeRecord(const tl_uint8 in[ZarnNetNodeRecord::kPackedSize], ZarnNetNodeRecord& record);
+// False when the record's area code names no map (11-15): its place and character fields
+// are then empty and a receiver drops it.
+bool UnpackNodeRecord(const tl_uint8 in[ZarnNetNodeRecord::kPackedSize], ZarnNetNodeRecord& record);
 // A received record is kept only with its position within 5000 units, its angle within
 // 2 pi and a lifetime from 0 to the receiver's own lifetime setting (bounds included).
 bool IsAcceptableNodeRecord(const ZarnNetNodeRecord& record, tl_float32 lifetimeSetting);

@@ -1,6 +1,7 @@
 #include "Source/Sfx/QfxEffectHandle.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
@@ -161,6 +162,21 @@ void QfxEffectHandle::Finish() {
   if (!host || !Adapter()) return;
   Adapter()->SetContinue(host, false);
   SyncHostTimeTree(host);
+}
+
+void QfxEffectHandle::RequestRelease() {
+  FxInstanceHost* host = Guard();
+  if (!host) return;
+  QFX::FXInstance* top = host->instance;
+  if (!top) return;
+  // The instance and its subtree, in visiting order (a subtree ends where the walk leaves
+  // it: at the top's next sibling or above).
+  std::vector<QFX::FXInstance*> below;
+  below.push_back(top);
+  for (std::size_t i = 0; i < below.size() && below.size() < 100000; ++i) {
+    for (QFX::FXInstance* c = below[i]->GetFirstChild(); c; c = c->GetNextSibling()) below.push_back(c);
+  }
+  for (QFX::FXInstance* at : below) at->SetReleased(true);
 }
 
 bool QfxEffectHandle::SetInstanceValue(tl_float32 value) {

@@ -54,6 +54,9 @@ class QfxEffectHandle {
   void SendParameters(const void* record);
   // No more looping: the record's continue flag cleared and the tree's end times synced.
   void Finish();
+  // The owner lets the effect go: the release request of the instance and of every
+  // instance below it is set (looping actions that end on release leave their loop).
+  void RequestRelease();
   bool SetInstanceValue(tl_float32 value);
   // The instance goes; the handle then tracks its first child when it had one.
   void DeleteInstance();

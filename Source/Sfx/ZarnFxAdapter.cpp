@@ -1,5 +1,7 @@
 #include "Source/Sfx/ZarnFxAdapter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
@@ -22,6 +25,7 @@
 #include "Math/Orientation.h"
 #include "Math/Quaternion.h"
 #include "Source/Res/Script/QfxResCap.h"
+#include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/ZarnFxDrawEntityHostPointLight.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
@@ -241,6 +245,7 @@ void FxInstanceHost::Update(QFX::FXManager* manager) {
       parentWorld = record->placement;
     }
   }
+  if (drawObject) drawObject->Update(instance, parentWorld);
   const Mtx34 world = Compose(MatrixOf(instance->GetLocalTransform()), parentWorld);
   const tl_float32 time = instance->GetTotalTime();
   if (chain) chain->Update(world, &time, adapter_->Writer(), instance);
@@ -281,6 +286,7 @@ void FxInstanceHost::Reset() {
   duration = 0.0f;
   visible = 1;
   count = 0;
+  adapter_->DestroyDrawObject(this);
 }
 
 void FxInstanceHost::Detach() {
@@ -356,21 +362,92 @@ void ZarnFxAdapterBase::UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* f
   clock_ += timeStep;
   // The instances are gathered first: what a state's actions do to the trees does not
   // disturb the walk; an instance deleted meanwhile is skipped.
+  // Each tree once, in pre-order (first child, then next siblings): the walk stays inside
+  // the root's tree (the instances' own visiting order runs on into the following
+  // records, whose trees would be stepped again).
   std::vector<QFX::FXInstance*> order;
-  for (QFX::FXInstanceGroup* group = first; group; group = group->nextRecord) {
-    for (QFX::FXInstance* root = group->firstRoot; root; root = root->GetNextSibling()) {
-      const QFX::FXInstance* end = root->GetNextSibling();
-      for (QFX::FXInstance* at = root; at && at != end; at = at->NextInOrder()) {
+  std::vector<QFX::FXInstance*> pending;
+  constexpr std::size_t kMostInstances = 100000;  // a malformed tree never hangs the walk
+  for (QFX::FXInstanceGroup* group = first; group && order.size() < kMostInstances; group = group->nextRecord) {
+    for (QFX::FXInstance* root = group->firstRoot; root && order.size() < kMostInstances; root = root->GetNextSibling()) {
+      pending.assign(1, root);
+      while (!pending.empty() && order.size() < kMostInstances) {
+        QFX::FXInstance* at = pending.back();
+        pending.pop_back();
         order.push_back(at);
-        if (order.size() > 100000) break;  // a malformed tree never hangs the walk
+        // Children pushed last to first, so that the first is visited next.
+        const std::size_t mark = pending.size();
+        for (QFX::FXInstance* c = at->GetFirstChild(); c && pending.size() < kMostInstances; c = c->GetNextSibling()) {
+          pending.push_back(c);
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
       }
     }
   }
   for (QFX::FXInstance* instance : order) {
     if (!manager->GetLiveInstance(instance)) continue;
-    // The trigger check and actions, the host's frame (UpdateHost), then the times.
-    instance->Start(manager, timeStep, 0.0f);
+    StepInstance(instance, timeStep, manager);
   }
+}
+
+void ZarnFxAdapterBase::StepInstance(QFX::FXInstance* instance, tl_float32 timeStep, QFX::FXManager* manager) {
+  // The next state: a looping action standing in its loop entry decides by its table,
+  // every other instance by its definition's triggers.
+  QFX::FXObjectType* definition = instance->GetDefinition();
+  const QFX::FXEffectState* current = instance->GetCurrentState();
+  const QFX::FXEffectState* next = nullptr;
+  FxLoopChoice choice;
+  if (const QFX::FXActionDataGame* record = FxLoopRecordOf(instance)) {
+    choice = FxChooseLoopEntry(record, FxLoopInputsOf(instance, GetContinue(instance->GetHost())));
+  }
+  if (choice.applies) {
+    // An entry the definition does not have leaves the instance where it is.
+    if (choice.next >= 0 && definition) next = definition->stateArray.At(choice.next);
+    if (next) NoteLoopChoice(instance, choice.next);
+  } else if (definition && current) {
+    next = definition->CheckTriggers(manager, instance, current);
+  }
+  if (next) instance->SwitchToState(manager, next);
+  // The host's frame (the instance may have gone by its new state's actions), then the
+  // times.
+  if (!manager->GetLiveInstance(instance)) return;
+  UpdateHost(instance->GetHost(), manager, 0.0f);
+  instance->AdvanceTimes(timeStep);
+}
+
+ZarnFxEffectTally* ZarnFxAdapterBase::TallyOf(const QFX::FXInstance* instance) {
+  return TallyOfDefinition(instance ? instance->GetDefinition() : nullptr);
+}
+
+ZarnFxEffectTally* ZarnFxAdapterBase::TallyOfDefinition(const QFX::FXObjectType* definition) {
+  if (!definition) return nullptr;
+  for (tl_int32 i = 0; i < tallyCount_; ++i) {
+    if (tallies_[i].definition == definition) return &tallies_[i];
+  }
+  if (tallyCount_ == kTallies) return nullptr;
+  ZarnFxEffectTally& made = tallies_[tallyCount_++];
+  made = ZarnFxEffectTally();
+  made.definition = definition;
+  made.effectId = -1;
+  for (tl_int32 i = 0; i < knownCount_; ++i) {
+    if (known_[i] && known_[i]->resourceKey == definition->resourceKey) made.effectId = knownIds_[i];
+  }
+  return &made;
+}
+
+void ZarnFxAdapterBase::NoteLoopChoice(const QFX::FXInstance* instance, tl_int32 entry) {
+  ZarnFxEffectTally* tally = TallyOf(instance);
+  if (!tally) return;
+  ++tally->loops.decisions;
+  if (entry >= 0 && entry < 5) ++tally->loops.toEntry[entry];
+  if (tally->firstLoopAt < 0.0f) tally->firstLoopAt = clock_;
+  if (entry == 4 && tally->endEntryAt < 0.0f) tally->endEntryAt = clock_;
+  if (const QFX::FXActionDataGame* record = FxLoopRecordOf(instance)) tally->loopAction = record->id;
+}
+
+const ZarnFxEffectTally* ZarnFxAdapterBase::GetEffectTallies(tl_int32* count) const {
+  if (count) *count = tallyCount_;
+  return tallies_;
 }
 
 bool ZarnFxAdapterBase::UpdateHost(void* host, QFX::FXManager* manager, tl_float32) {
@@ -408,6 +485,7 @@ const void* ZarnFxAdapterBase::FindEffectResource(tl_int32 effectId) {
   for (tl_int32 i = 0; i < knownCount_ && !listed; ++i) listed = known_[i] == definition;
   if (!listed) {
     if (knownCount_ == kKnownEffects) return nullptr;
+    knownIds_[knownCount_] = effectId;
     known_[knownCount_++] = definition;
   }
   return definition->resourceKey;
@@ -418,13 +496,14 @@ void ZarnFxAdapterBase::ForgetEffectResource(const void* resource) {
   tl_int32 kept = 0;
   for (tl_int32 i = 0; i < knownCount_; ++i) {
     if (known_[i] && known_[i]->resourceKey == resource) continue;
+    knownIds_[kept] = knownIds_[i];
     known_[kept++] = known_[i];
   }
   for (tl_int32 i = kept; i < knownCount_; ++i) known_[i] = nullptr;
   knownCount_ = kept;
 }
 
-bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw, QFX::FXObjectType*,
+bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw, QFX::FXObjectType* definition,
                                          QFX::FXInstance** instance, void** host) {
   *instance = nullptr;
   *host = nullptr;
@@ -437,12 +516,16 @@ bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw
   if (!block) return false;
   auto* h = ::new (static_cast<tl_uint8*>(block) + kFxInstanceBlockLayout.instance) FxInstanceHost(this);
   h->lightRegion = light ? 1 : 0;
+  h->drawRegion = draw ? 1 : 0;
   auto* made = ::new (block) QFX::FXInstance(h);
   h->instance = made;
   made->SetDrawEntityHost(h);
   *instance = made;
   *host = h;
   ++liveHosts_;
+  if (ZarnFxEffectTally* tally = TallyOfDefinition(definition)) {
+    if (tally->instancesMade++ == 0) tally->firstMadeAt = clock_;
+  }
   return true;
 }
 
@@ -475,16 +558,22 @@ void ZarnFxAdapterBase::BindInstance(void* host, const QFX::FXInstanceCreateNoti
 void ZarnFxAdapterBase::OnInstanceDeleted(void* host) {
   auto* h = static_cast<FxInstanceHost*>(host);
   if (!h) return;
-  // Children go on where they are now.
+  // Children go on where they are now; the draw object of one that followed is measured
+  // from where this instance stands.
   if (h->instance) {
     for (QFX::FXInstance* c = h->instance->GetFirstChild(); c; c = c->GetNextSibling()) {
       if (FxInstanceHost* ch = HostOf(c)) {
+        if (ch->followParent && ch->drawObject) ch->drawObject->SetReference(h->instance->GetWorldMatrix());
         ch->followParent = 0;
         c->SetLocalTransform(PosDirOf(c->GetWorldMatrix()));
       }
     }
   }
   --liveHosts_;
+  if (ZarnFxEffectTally* tally = TallyOf(h->instance)) {
+    ++tally->instancesEnded;
+    tally->lastEndAt = clock_;
+  }
   h->Detach();
 }
 
@@ -538,17 +627,140 @@ void ZarnFxAdapterBase::SetFollowOwner(void* host, bool follow) {
   if (!h || !h->instance) return;
   QFX::FXInstance* parent = h->instance->GetParent();
   if (follow && parent && HostOf(parent)) {
+    Mtx34 inverse;
+    InvertRigidTransform34(&inverse, &parent->GetWorldMatrix());
     if (!h->followParent) {
-      Mtx34 inverse;
-      InvertRigidTransform34(&inverse, &parent->GetWorldMatrix());
       h->instance->SetLocalTransform(PosDirOf(Compose(h->instance->GetWorldMatrix(), inverse)));
     }
+    // The draw object is measured from the parent's frame from now on.
+    if (h->drawObject) h->drawObject->SetReference(inverse);
     h->followParent = 1;
     return;
   }
-  // Switching off (or on for a root): local = world.
+  // Switching off (or on for a root): local = world; a draw object of a host that
+  // followed is measured from where the parent stands now.
   h->instance->SetLocalTransform(PosDirOf(h->instance->GetWorldMatrix()));
+  if (h->followParent && h->drawObject && parent && HostOf(parent)) h->drawObject->SetReference(parent->GetWorldMatrix());
   h->followParent = 0;
+}
+
+// ---- the appearance draw objects ----
+
+FxInstanceHost* ZarnFxAdapterBase::DrawHost(void* host) const {
+  auto* h = static_cast<FxInstanceHost*>(host);
+  return h && h->instance && h->drawRegion ? h : nullptr;
+}
+
+void* ZarnFxAdapterBase::DrawRegionOf(FxInstanceHost* h) const {
+  return reinterpret_cast<tl_uint8*>(h) + kFxInstanceBlockLayout.host + (h->lightRegion ? kFxInstanceBlockLayout.light : 0);
+}
+
+bool ZarnFxAdapterBase::PlaceDrawObject(FxInstanceHost* h, QFX::FXAppearanceDrawObject* object) {
+  h->drawObject = object;
+  ++liveDrawObjects_;
+  if (ZarnFxEffectTally* tally = TallyOf(h->instance)) ++tally->drawObjectsMade;
+  return true;
+}
+
+void ZarnFxAdapterBase::DestroyDrawObject(FxInstanceHost* h) {
+  if (!h || !h->drawObject) return;
+  QFX::FXAppearanceDrawObject* object = h->drawObject;
+  h->drawObject = nullptr;
+  object->~FXAppearanceDrawObject();
+  --liveDrawObjects_;
+  if (ZarnFxEffectTally* tally = TallyOf(h->instance)) ++tally->drawObjectsReleased;
+}
+
+void ZarnFxAdapterBase::ReleaseDrawObject(void* host) { DestroyDrawObject(static_cast<FxInstanceHost*>(host)); }
+
+bool ZarnFxAdapterBase::CreateParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h || !record) return false;
+  DestroyDrawObject(h);
+  const tl_int32 form = QFX::FXChooseParticleDrawForm(*record);
+  Mtx34 parentWorld = Mtx34Identity;
+  if (form == QFX::kFXDrawObjectTrailing) {
+    SetFollowOwner(h, false);
+    if (QFX::FXInstance* parent = h->instance->GetParent()) parentWorld = parent->GetWorldMatrix();
+  }
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXParticleDrawObject(form, *record, parentWorld));
+}
+
+bool ZarnFxAdapterBase::CreateRecordDrawObject(void* host, const QFX::FXDrawObjectRecord* record) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h || !record) return false;
+  DestroyDrawObject(h);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXRecordDrawObject(*record));
+}
+
+bool ZarnFxAdapterBase::CreateDataDrawObject(void* host, tl_int32 word, const void* data) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return false;
+  DestroyDrawObject(h);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXDataDrawObject(word, data));
+}
+
+bool ZarnFxAdapterBase::CreateModelDrawObject(void* host, void* object) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return false;
+  DestroyDrawObject(h);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXModelDrawObject(h->instance, heap_, object));
+}
+
+bool ZarnFxAdapterBase::CreateModelParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record,
+                                                      void* object) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h || !record) return false;
+  DestroyDrawObject(h);
+  if (!heap_) return false;
+  void* modelMemory = heap_->AllocateAligned(sizeof(QFX::FXModelDrawObject), 16);
+  if (!modelMemory) return false;
+  auto* model = ::new (modelMemory) QFX::FXModelDrawObject(h->instance, heap_, object);
+  void* particleMemory = heap_->AllocateAligned(sizeof(QFX::FXParticleDrawObject), 16);
+  if (!particleMemory) {
+    model->~FXModelDrawObject();
+    heap_->Free(modelMemory);
+    return false;
+  }
+  const tl_int32 form = QFX::FXChooseParticleDrawForm(*record);
+  Mtx34 parentWorld = Mtx34Identity;
+  if (form == QFX::kFXDrawObjectTrailing) {
+    SetFollowOwner(h, false);
+    if (QFX::FXInstance* parent = h->instance->GetParent()) parentWorld = parent->GetWorldMatrix();
+  }
+  auto* particle = ::new (particleMemory) QFX::FXParticleDrawObject(form, *record, parentWorld);
+  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXDrawObjectForwarder(heap_, model, particle));
+}
+
+bool ZarnFxAdapterBase::CreateModelMatrixDrawObject(void* host, bool fullProduct, tl_int32 flag) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return false;
+  DestroyDrawObject(h);
+  const Mtx34 base = h->followParent ? MatrixOf(h->instance->GetLocalTransform()) : Mtx34Identity;
+  // The base as a 4x4 (translation in the fourth row), then in the view's frame.
+  Mtx44 base44 = Mtx44Identity;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) base44.m[c][r] = base.m[r][c];
+    base44.m[3][r] = base.m[r][3];
+  }
+  Mtx44 moved = base44;
+  if (fullProduct) {
+    Mtx44Multiply(&moved, &base44, &view_);
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      moved.m[3][c] = base44.m[3][0] * view_.m[0][c] + base44.m[3][1] * view_.m[1][c] + base44.m[3][2] * view_.m[2][c] +
+                      view_.m[3][c];
+    }
+  }
+  SetFollowOwner(h, false);
+  PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXModelMatrixDrawObject(view_, base, fullProduct, flag));
+  Mtx34 local;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) local.m[r][c] = moved.m[c][r];
+    local.m[r][3] = moved.m[3][r];
+  }
+  h->instance->SetLocalTransform(PosDirOf(local));
+  return true;
 }
 
 void ZarnFxAdapterBase::SetRootTransform(void* host, const Mtx34& matrix) {
@@ -580,6 +792,8 @@ void ZarnFxAdapterBase::SetContinue(void* host, bool flag) {
   auto* h = static_cast<FxInstanceHost*>(host);
   FxInstanceRecord* record = h ? RecordOf(h->instance) : nullptr;
   if (record) record->continueFlag = flag ? 1 : 0;
+  ZarnFxEffectTally* tally = record && !flag ? TallyOf(h->instance) : nullptr;
+  if (tally && tally->releasedAt < 0.0f) tally->releasedAt = clock_;
 }
 
 void ZarnFxAdapterBase::SetHostFlag(void* host, bool flag) { SetContinue(host, flag); }

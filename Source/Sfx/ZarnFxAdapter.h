@@ -13,6 +13,7 @@
 // deferred release, never under the graphics thread.
 #pragma once
 
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXAppearanceDrawObjects.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
@@ -23,6 +24,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGManager.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/ZarnFxGraphicsResourceManager.h"
 
 namespace QFX {
@@ -160,6 +162,8 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
   // destroyed with the entity.
   QFX::FXAppearanceHost* appearanceHost = nullptr;
   QfxEffectHandle* handles = nullptr;
+  // The appearance's draw object, in the block's draw region (null: none).
+  QFX::FXAppearanceDrawObject* drawObject = nullptr;
   tl_uint32 entity = 0;
   tl_uint32 count = 0;
   tl_float32 endTime = 0.0f;
@@ -168,8 +172,10 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
   tl_uint8 emitterSent = 0;
   tl_uint8 timed = 0;
   tl_uint8 visible = 1;
-  // The instance's block holds a light region (after the host) for a point-light host.
+  // The instance's block holds a light region (after the host) for a point-light host,
+  // and a draw region (after that) for an appearance's draw object.
   tl_uint8 lightRegion = 0;
+  tl_uint8 drawRegion = 0;
 
  private:
   FxInstanceRecord* Record() const;
@@ -181,8 +187,7 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
 
 // The instance block: the library's instance, the host, the optional light region and the
 // optional draw region, each rounded to 16 bytes. The light region holds the point-light
-// host and the draw region an appearance's draw object once those exist; until then they
-// are reserved storage of the sizes their classes will be checked against.
+// host, the draw region an appearance's draw object.
 struct FxInstanceBlockLayout {
   tl_uint32 instance;
   tl_uint32 host;
@@ -202,6 +207,7 @@ constexpr FxInstanceBlockLayout kFxInstanceBlockLayout = {FxRound16(sizeof(QFX::
                                                           FxRound16(sizeof(FxDrawRegion))};
 static_assert(alignof(FxInstanceHost) <= 16, "the host region is 16-byte aligned");
 static_assert(kFxInstanceBlockLayout.host >= sizeof(FxInstanceHost), "the host fits its region");
+static_assert(sizeof(FxDrawRegion) >= QFX::kFXMostDrawObjectBytes, "every draw object fits the draw region");
 constexpr tl_uint32 FxInstanceBlockSize(bool light, bool draw) {
   return kFxInstanceBlockLayout.instance + kFxInstanceBlockLayout.host + (light ? kFxInstanceBlockLayout.light : 0) +
          (draw ? kFxInstanceBlockLayout.draw : 0);
@@ -211,6 +217,28 @@ constexpr tl_uint32 FxInstanceBlockSize(bool light, bool draw) {
 struct FxAdapterInitParams {
   FxAdapterInitParams();
   tl_uint32 words[36];
+};
+
+// What the adapter counted for one effect definition: the effect id it was found under
+// (-1 when it was reached otherwise), the looping action's id and the entries its table
+// chose, and the appearance draw objects its instances made and released.
+// The clock times (the adapter's, in seconds) are -1 until the thing happened.
+struct ZarnFxEffectTally {
+  const QFX::FXObjectType* definition = nullptr;
+  tl_int32 effectId = -1;
+  tl_int32 loopAction = 0;
+  FxLoopCounts loops;
+  tl_int32 drawObjectsMade = 0;
+  tl_int32 drawObjectsReleased = 0;
+  tl_int32 instancesMade = 0;
+  tl_int32 instancesEnded = 0;
+  // The first instance made, the first table choice, the first choice of the end entry
+  // (4), the first time an instance was told not to continue, and the last instance's end.
+  tl_float32 firstMadeAt = -1.0f;
+  tl_float32 firstLoopAt = -1.0f;
+  tl_float32 endEntryAt = -1.0f;
+  tl_float32 releasedAt = -1.0f;
+  tl_float32 lastEndAt = -1.0f;
 };
 
 class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
@@ -227,6 +255,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   // The effects library's side.
   void UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* firstRoot, QFX::FXManager* manager) override;
   tl_float32 GetCurrentTime() override { return clock_; }
+  tl_float32 GetClock() const { return clock_; }
   // The host's frame (FxInstanceHost::Update), run by the instance's step.
   bool UpdateHost(void* host, QFX::FXManager* manager, tl_float32 time) override;
   bool LoadResource(TLKR::TLAllocator* heap, const void* resource, QFX::FXCreatableEffect** entry,
@@ -253,6 +282,8 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override;
   void SetHostVector(void* host, const tl_float32* value) override;
   void SetHostFlag(void* host, bool flag) override;
+  // The emitters run while the effect continues (its record's continue flag).
+  bool AreEmittersRunning(void* host) override { return GetContinue(host); }
   // Action 75: a sound host in front of the chain.
   void PlaySound(void* host, const void* request) override;
   // The point-light action: AttachPointLight with the request's colour, scalar and radius
@@ -263,6 +294,28 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   // too). False without a light region.
   bool AttachPointLight(FxInstanceHost* host, QFX::FXParam* colour, QFX::FXParam* scalar, QFX::FXParam* radius);
   tl_float32* GetCameraMatrix() override { return &view_.m[0][0]; }
+
+  // The appearance draw objects, in the instance block's draw region (the adapter table's
+  // 71/79, 72, 73, 74, 76, 77 and 93, FXAdapter.h).
+  void ReleaseDrawObject(void* host) override;
+  // A particle draw object of the form its record takes; the trailing form first stops the
+  // host following its parent and measures from the parent's world.
+  bool CreateParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record) override;
+  bool CreateRecordDrawObject(void* host, const QFX::FXDrawObjectRecord* record) override;
+  bool CreateDataDrawObject(void* host, tl_int32 word, const void* data) override;
+  bool CreateModelDrawObject(void* host, void* object) override;
+  // A model draw object and the record's particle draw object on the adapter's heap (16-byte
+  // aligned), held by a forwarder in the draw region; nothing stays allocated when the heap
+  // refuses either.
+  bool CreateModelParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record, void* object) override;
+  // The instance's local transform (when following, else identity) taken into the view's
+  // frame: the whole product with the view, or only its translation; the host stops
+  // following and the result becomes its local transform.
+  bool CreateModelMatrixDrawObject(void* host, bool fullProduct, tl_int32 flag) override;
+  // The host's draw object destroyed in place (counted as released).
+  void DestroyDrawObject(FxInstanceHost* host);
+  // Draw objects made and not yet released.
+  tl_int32 GetLiveDrawObjects() const { return liveDrawObjects_; }
 
   // The HG layer's side.
   const Mtx44& GetViewMatrix() const override { return view_; }
@@ -304,6 +357,12 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
     for (int i = 0; i < 4; ++i) envColour_[i] = colour[i];
   }
   const tl_float32* GetEnvironmentColour() const { return envColour_; }
+  // Per effect definition (the first kTallies met): the looping table's choices and the
+  // draw objects made and released.
+  const ZarnFxEffectTally* GetEffectTallies(tl_int32* count) const;
+  // One instance's step: the next state (the looping table or the definition's
+  // triggers), the host's frame, then the times.
+  void StepInstance(QFX::FXInstance* instance, tl_float32 timeStep, QFX::FXManager* manager);
   // Sounds started through sound hosts and sounds stopped, since construction.
   tl_int32 GetSoundsStarted() const { return soundsStarted_; }
   tl_int32 GetSoundsStopped() const { return soundsStopped_; }
@@ -325,6 +384,12 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void SetHostShown(void* host, bool shown);
   void UpdateTree(QFX::FXInstance* root, tl_float32 timeStep, QFX::FXManager* manager);
   void SetMatrixFromPosRot(FxInstanceHost* host);
+  ZarnFxEffectTally* TallyOf(const QFX::FXInstance* instance);
+  ZarnFxEffectTally* TallyOfDefinition(const QFX::FXObjectType* definition);
+  FxInstanceHost* DrawHost(void* host) const;
+  void* DrawRegionOf(FxInstanceHost* host) const;
+  bool PlaceDrawObject(FxInstanceHost* host, QFX::FXAppearanceDrawObject* object);
+  void NoteLoopChoice(const QFX::FXInstance* instance, tl_int32 entry);
 
   TLHG::HGSystem* system_ = nullptr;
   ZE4VA::FXHGEntityFactory* factory_ = nullptr;
@@ -338,7 +403,12 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   // The definitions FindEffectResource handed out, by their resource keys.
   static constexpr tl_int32 kKnownEffects = 64;
   QFX::FXCreatableEffect* known_[kKnownEffects] = {};
+  tl_int32 knownIds_[kKnownEffects] = {};
   tl_int32 knownCount_ = 0;
+  static constexpr tl_int32 kTallies = 32;
+  ZarnFxEffectTally tallies_[kTallies];
+  tl_int32 tallyCount_ = 0;
+  tl_int32 liveDrawObjects_ = 0;
   ZE4VA::FXHGDeferredRelease deferred_;
   ZarnFxGraphicsResourceManager resources_;
   tl_int32 soundsStarted_ = 0;

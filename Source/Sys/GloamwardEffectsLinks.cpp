@@ -249,6 +249,19 @@ class ProgramAttachFx : public AttachFxBackend {
     }
     return -1;
   }
+  // Held by nobody: a handle made for the spawn only, let go at once (the instance runs
+  // on until it ends by itself).
+  bool SpawnDetached(tl_int32 effectId, const AttachMatrix& placement) override {
+    ++spawnsAsked;
+    Note(ids, idCount, effectId);
+    if (!g_manager) return false;
+    QfxEffectHandle spawned;
+    SfxMan::SpawnEffectScaled(&spawned, effectId, ToMtx34(placement));
+    if (spawned.IsEmpty()) return false;
+    ++spawnsMade;
+    Note(madeIds, madeCount, effectId);
+    return true;
+  }
   // Live while the handle has its instance or the instance that took over from it.
   tl_int32 ResolveEffect(tl_int32 handle) override { return At(handle) ? handle : -1; }
   void SetEffectTransform(tl_int32 handle, const AttachMatrix& placement) override {
@@ -266,8 +279,13 @@ class ProgramAttachFx : public AttachFxBackend {
       h->GetManager()->SetInstanceOverride(h->GetInstance(), slot, value);
     }
   }
+  // Let go of by its owner: released (a looping glow plays its end part) and no longer
+  // continuing.
   void StopEmission(tl_int32 handle) override {
-    if (QfxEffectHandle* h = At(handle)) h->Finish();
+    if (QfxEffectHandle* h = At(handle)) {
+      h->RequestRelease();
+      h->Finish();
+    }
   }
   void DeleteInstance(tl_int32 handle) override {
     if (QfxEffectHandle* h = At(handle)) h->DeleteInstance();
@@ -731,6 +749,26 @@ void StopManager() {
     ZarnFxResetClusterModelDrawStats();
     g_clusterModelFirstDrawn = -1;
     g_updates = 0;
+  }
+  // Per effect: the looping table's choices, the instances and the appearance draw
+  // objects made and released (the first effects the adapter met), before the rest go.
+  if (adapter) {
+    tl_int32 count = 0;
+    const ZarnFxEffectTally* tallies = adapter->GetEffectTallies(&count);
+    for (tl_int32 i = 0; i < count; ++i) {
+      const ZarnFxEffectTally& t = tallies[i];
+      std::printf(
+          "gloamward: effect tally %d: loop action %d, table choices %d (entry 1 %d, entry 2 %d, entry 4 %d), "
+          "instances made %d, ended %d, draw objects made %d, released %d, first made at %.3f, first choice at "
+          "%.3f, end entry at %.3f, released at %.3f, last end at %.3f\n",
+          static_cast<int>(t.effectId), static_cast<int>(t.loopAction), static_cast<int>(t.loops.decisions),
+          static_cast<int>(t.loops.toEntry[1]), static_cast<int>(t.loops.toEntry[2]),
+          static_cast<int>(t.loops.toEntry[4]), static_cast<int>(t.instancesMade), static_cast<int>(t.instancesEnded),
+          static_cast<int>(t.drawObjectsMade), static_cast<int>(t.drawObjectsReleased),
+          static_cast<double>(t.firstMadeAt), static_cast<double>(t.firstLoopAt), static_cast<double>(t.endEntryAt), static_cast<double>(t.releasedAt),
+          static_cast<double>(t.lastEndAt));
+    }
+    std::printf("gloamward: effect draw objects live at the end %d\n", static_cast<int>(adapter->GetLiveDrawObjects()));
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);

@@ -337,7 +337,10 @@ void WatchPeers(tl_float32 dt) {
       if (slot && slot->IsIdle()) {
         w.watching = false;
         std::string states;
-        for (tl_int32 s : p.passedStates) states += (states.empty() ? "" : ",") + std::to_string(s);
+        for (tl_int32 s : p.passedStates) {
+          if (!states.empty()) states += ',';
+          states += std::to_string(s);
+        }
         Say("connection slot back to idle through states " + states);
       }
     }

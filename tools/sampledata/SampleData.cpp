@@ -33,6 +33,7 @@
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/SampleLadder.h"
+#include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
 #include "tools/sampledata/SampleEventRows.h"
@@ -1787,6 +1788,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)},
        {kSampleEnemyBulletId, RuleRow(paramgen::BulletType())
                                   .Set("atkId", kSampleEnemyShotAtkId)
+                                  .Set("sfxId", kSampleEnemyBulletEffectId)
                                   .Set("life", 2.0)
                                   .Set("range", 12.0)
                                   .Set("initialSpeed", 6.0)
@@ -3181,9 +3183,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   try {
     const VaRerezAssembly esd = AssembleVaRerez(text);
     const VaRerezAssembly bonfireEsd = AssembleVaRerez(bonfireText);
-    if (!WriteBnd3({{u"script\\talk\\t100000.esd", std::string(esd.image.begin(), esd.image.end()), 0},
-                    {u"script\\talk\\t101960.esd", std::string(bonfireEsd.image.begin(), bonfireEsd.image.end()), 1}},
-                   Bnd3Options(), binder, binderData, error) ||
+    std::vector<Bnd3Entry> entries(2);
+    entries[0].name = u"script\\talk\\t100000.esd";
+    entries[0].data.assign(esd.image.begin(), esd.image.end());
+    entries[1].name = u"script\\talk\\t101960.esd";
+    entries[1].data.assign(bonfireEsd.image.begin(), bonfireEsd.image.end());
+    entries[1].id = 1;
+    if (!WriteBnd3(entries, Bnd3Options(), binder, binderData, error) ||
         !InContainer(binder, dcx, error)) {
       return false;
     }
@@ -3665,7 +3671,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/other/ICON02.PNG", SolidPng(0x80, 0x40, 0x30)});
   files.push_back({1, u"/other/ICON03.PNG", SolidPng(0x30, 0x80, 0x40)});
 
-  if (!BuildSampleArea10(files, error)) return false;
+  if (!BuildSampleArea10(files, error) || !BuildSampleFirstBlockEffects(files, error)) return false;
   if (!BuildSampleStartArea18(files, error)) return false;
   if (!BuildSampleArenaArea12(files, error)) return false;
 

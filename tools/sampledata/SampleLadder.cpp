@@ -6,9 +6,11 @@ namespace gwtools {
 
 void AddSampleLadderPart(reswrite::MsbDesc& layout) {
   using reswrite::MsbEntryDesc;
-  layout.models.push_back(reswrite::MsbModel("o" + std::to_string(kSampleLadderModel), 1));
+  std::string model = "o";
+  model += std::to_string(kSampleLadderModel);
+  layout.models.push_back(reswrite::MsbModel(model, 1));
   MsbEntryDesc ladder;
-  ladder.name = "o" + std::to_string(kSampleLadderModel) + "_ladder";
+  ladder.name = model + "_ladder";
   ladder.type = 1;
   ladder.modelIndex = static_cast<std::int32_t>(layout.models.size() - 1);
   ladder.id = kSampleLadderEntityId;

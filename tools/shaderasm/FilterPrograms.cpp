@@ -11,6 +11,14 @@ namespace {
 
 std::string R(int n) { return std::to_string(n); }
 
+// The constant register cN. Built by appending: g++ 12 at -O3 takes `"c" + temporary`
+// for an overlapping copy of an impossible size.
+std::string ConstReg(int n) {
+  std::string reg = "c";
+  reg += std::to_string(n);
+  return reg;
+}
+
 // The screen quad: position through c0-c3, the texture coordinates passed on; with
 // noise also the noise coordinates (vertex c68).
 std::string QuadVertex(bool noise) {
@@ -214,7 +222,7 @@ std::string DofNearRate() {
 std::string TexelTaps(const std::vector<std::pair<float, float>>& taps) {
   std::string s = std::string(kHeader) + "dcl_2d s0\nmov r1, c200\nmov r2, c200\n";
   for (std::size_t k = 0; k < taps.size(); ++k) {
-    const std::string reg = "c" + R(160 + static_cast<int>(k));
+    const std::string reg = ConstReg(160 + static_cast<int>(k));
     s += "def " + reg + ", " + std::to_string(taps[k].first) + ", " + std::to_string(taps[k].second) + ", 0, 0\n";
     s += "mad r2.xy, " + reg + ", c12.zw, v0\ntexld r0, r2, s0\nadd r1, r1, r0\n";
   }
@@ -244,7 +252,7 @@ std::string DofGauss(bool y, bool wide) {
   s += "texld r0, v0, s0\nmul r1, r0, c13.x\nmov r2, c200\n";
   const float offsets[4] = {1.5f, 3.5f, 5.5f, 7.5f};
   for (int i = 0; i < 4; ++i) {
-    const std::string reg = "c" + R(170 + i);
+    const std::string reg = ConstReg(170 + i);
     s += "def " + reg + ", " + std::to_string(offsets[i]) + ", " + std::to_string(-offsets[i]) + ", 0, 0\n";
     s += "mad r2.xy, r3, " + reg + ".x, v0\ntexld r0, r2, s0\nmad r1, r0, c" + R(14 + i) + ".x, r1\n";
     s += "mad r2.xy, r3, " + reg + ".y, v0\ntexld r0, r2, s0\nmad r1, r0, c" + R(14 + i) + ".x, r1\n";
@@ -259,7 +267,7 @@ std::string DofStretchAlpha(bool y) {
   s += std::string(y ? "mov r3.y, c12.w\n" : "mov r3.x, c12.z\n");
   s += "mov r2, c200\n";
   for (int k : {-2, -1, 1, 2}) {
-    const std::string reg = "c" + R(180 + k + 2);
+    const std::string reg = ConstReg(180 + k + 2);
     s += "def " + reg + ", " + R(k) + ", 0, 0, 0\n";
     s += "mad r2.xy, r3, " + reg + ".x, v0\ntexld r0, r2, s0\nmax r1.w, r1.w, r0.w\n";
   }

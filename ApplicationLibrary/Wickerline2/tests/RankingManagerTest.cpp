@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -388,6 +389,32 @@ TEST_F(RankingManagerTest, RefusalsAndFailuresAnswerWithResultZero) {
   TLWL::WLEvent first = Take(22);
   EXPECT_TRUE(first.GetResult());
   EXPECT_EQ(Plain(first.GetScores()->GetName()), u"RL_BOUNTY");
+}
+
+// A request accepted just before the manager ends gets its answer: the worker may be
+// stopped before its loop ran once, and then a write's listener still has its context
+// back (with no scores) and a failure is posted, as for a read. Whichever way each round
+// goes, each write gives its context back once and each request is answered once.
+TEST_F(RankingManagerTest, ARequestAcceptedJustBeforeTheManagerEndsIsAnswered) {
+  constexpr int kRounds = 40;
+  const tl_uint8 detail[5] = {1, 2, 3, 4, 5};
+  for (int round = 0; round < kRounds; ++round) {
+    manager_ = std::make_unique<Xbox360LiveRankingManager>();
+    TLSystemProperties boards(TLGetDefaultHeap());
+    DefineBoards(boards);
+    manager_->SetBoardProperties(boards);
+    if (round % 4 == 3) {
+      ASSERT_TRUE(manager_->RequestReadByRank(Text(u"RL_BOUNTY"), 1, 10));
+    } else {
+      ASSERT_TRUE(WriteBounty(round, detail));
+    }
+    manager_.reset();
+  }
+  const std::vector<tl_int32> kinds = log_->Drain();
+  EXPECT_EQ(filler_.calls_, kRounds - kRounds / 4);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 21), kRounds - kRounds / 4);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 22), kRounds / 4);
+  EXPECT_EQ(XLiveLocalCountSessions(), 0u);
 }
 
 TEST_F(RankingManagerTest, TheSessionManagerRunsTheLiveRankingManager) {

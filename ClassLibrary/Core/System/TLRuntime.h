@@ -82,6 +82,11 @@ class TLRuntime {
 
 TLRuntime* TLGetRuntime();
 
+// How many times the process-wide runtime has been started up (0 before the first). A
+// process-wide object destroyed by the runtime's exit functions is dead for the rest of
+// that start-up; a later start-up may make it anew.
+tl_uint32 TLGetRuntimeStartCount();
+
 }  // namespace TLSY
 
 // The game's hook for its built-in property defaults. Its answer: 0 clear the store

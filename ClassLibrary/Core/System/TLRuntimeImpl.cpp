@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 
+#include <atomic>
+
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
@@ -209,7 +211,14 @@ void TLSY::TLRuntimeImpl::StartupNarrow(int argc, const char* const* argv) {
   StartupWide(argc, pointers.data());
 }
 
+namespace {
+std::atomic<tl_uint32> g_runtimeStarts{0};
+}  // namespace
+
+tl_uint32 TLSY::TLGetRuntimeStartCount() { return g_runtimeStarts.load(std::memory_order_acquire); }
+
 void TLSY::TLRuntimeImpl::StartupWide(int argc, const tl_wchar* const* argv) {
+  g_runtimeStarts.fetch_add(1, std::memory_order_acq_rel);
   // The thread priority of the original start-up is left as it is here.
   GetAssertEventManager();
   for (int i = 0; i < 3; ++i) {

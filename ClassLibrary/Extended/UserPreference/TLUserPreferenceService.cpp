@@ -18,6 +18,9 @@ namespace {
 TLKR::TLAllocator* serviceHeap = nullptr;
 TLUserPreferenceService* instance = nullptr;
 bool destroyed = false;
+// The runtime start-up in which the service was destroyed: only within it is a later use a
+// dead reference.
+tl_uint32 destroyedInStart = 0;
 alignas(TLUserPreferenceService) unsigned char storage[sizeof(TLUserPreferenceService)];
 
 TLKR::TLAllocator* ServiceHeap() {
@@ -35,7 +38,7 @@ TLUserPreferenceService* TLUserPreferenceService::GetInstance() {
     if (!instance) {
       if (destroyed) {
         destroyed = false;
-        TL_PANIC("Dead Reference Detected.");
+        if (destroyedInStart == TLSY::TLGetRuntimeStartCount()) TL_PANIC("Dead Reference Detected.");
       }
       instance = new (storage) TLUserPreferenceService(ServiceHeap());
       RegisterServiceExit();
@@ -57,6 +60,7 @@ void TLUserPreferenceService::DestroyInstance() {
   instance->~TLUserPreferenceService();
   instance = nullptr;
   destroyed = true;
+  destroyedInStart = TLSY::TLGetRuntimeStartCount();
 }
 
 TLUserPreferenceService::TLUserPreferenceService(TLKR::TLAllocator* heap)

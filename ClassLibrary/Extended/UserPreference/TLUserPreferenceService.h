@@ -26,8 +26,9 @@ class TLUserPreferenceService {
   // The heap of the service's containers, registries and notify service; set before
   // first use (the engine's default heap otherwise).
   static void SetHeap(TLKR::TLAllocator* heap);
-  // Destroys the singleton (the runtime's exit list calls it); a later GetInstance
-  // panics "Dead Reference Detected." and then creates the service anew.
+  // Destroys the singleton (the runtime's exit list calls it); a later GetInstance in the
+  // same runtime start-up panics "Dead Reference Detected." and then creates the service
+  // anew (after a new start-up it is made anew without the panic).
   static void DestroyInstance();
   // Test harnesses that end and start the runtime again in one process: the next
   // GetInstance creates the service anew without the dead-reference panic.

@@ -232,6 +232,8 @@ void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {
   // 3.
   if (chr) links.SetAttachState(*chr, attachState);
   if (attachState == 0) attachValid = false;
+  // Following a part replaced both points: the difference used is checked again.
+  if (!NetFinite(NetSub(p, c))) return;
   // 4. A held character keeps its horizontal place.
   netPosition = attachPoint = Vec4{p.x, p.y, p.z, 0.0f};
   if (held) netPosition = Vec4{c.x, p.y, c.z, 0.0f};

@@ -40,6 +40,11 @@ class AttachFxBackend {
   virtual void DeleteInstance(tl_int32 handle) = 0;
   // The instance and everything it made go at once.
   virtual void DeleteInstanceTree(tl_int32 handle) = 0;
+  // An effect nobody holds (a spark): it runs until it ends by itself. False when refused.
+  // The default holds it through a handle like any other.
+  virtual bool SpawnDetached(tl_int32 effectId, const AttachMatrix& placement) {
+    return SpawnEffect(effectId, placement) >= 0;
+  }
 
   // A sound (category, number) at a point: its handle, or -1 when it cannot start.
   virtual tl_int32 PlaySound(tl_int32 type, tl_int32 id, const tl_float32 position[3]) = 0;

@@ -3,12 +3,14 @@
 // as they were recorded.
 #include <gtest/gtest.h>
 
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
@@ -22,6 +24,7 @@
 #include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnDisplayMode.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
 #include "Source/Draw/ZarnHgInfo.h"
 #include "Source/Gfx/HgManImp.h"
@@ -571,6 +574,50 @@ TEST_F(HgManImpRenderSideTest, TheRenderManagersComeAndGoInTheManagersOrder) {
   g_renderSide.calls.clear();
   manager_->ReleaseEntities();
   EXPECT_EQ(g_renderSide.calls, (std::vector<std::string>{"deleteTexRend", "deleteTargets"}));
+}
+
+// The drawers' entities replay the blocks their drawers hand over (they borrow them,
+// nothing is copied). By the time the drawers and their blocks are freed, the graphics
+// thread must have carried out the release of every one of those entities, so that no
+// later frame can replay a freed block. A plain entity stands in for the replaying one.
+const EzDrawEntitySeedMaker kStandInEzDrawSeed = {
+    sizeof(TLHG::HGDrawPlanEntitySeed), alignof(TLHG::HGDrawPlanEntitySeed),
+    [](void* slot, tl_uint32) { ::new (slot) TLHG::HGDrawPlanEntitySeed(); }};
+
+const HgManImp::RenderSide kEzDrawRenderSide = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    [](TLHG::HGSystem* system) -> tl_uint32 { return ZarnEntityFactory(system).CreateEzDrawEntity(); },
+    nullptr,
+};
+
+class HgManImpEzDrawTest : public HgManImpTest {
+ protected:
+  void SetUp() override {
+    SetEzDrawEntitySeedMaker(&kStandInEzDrawSeed);
+    HgManImp::SetRenderSide(&kEzDrawRenderSide);
+    HgManImpTest::SetUp();
+  }
+  void TearDown() override {
+    HgManImpTest::TearDown();
+    HgManImp::SetRenderSide(nullptr);
+    SetEzDrawEntitySeedMaker(nullptr);
+  }
+};
+
+TEST_F(HgManImpEzDrawTest, TheDrawersEntitiesAreGoneOnTheGraphicsThreadBeforeTheirBlocksAre) {
+  manager_->GetEzDraw(1)->DrawLine(Vec4{0, 0, 0, 1}, Vec4{10, 10, 0, 1});
+  manager_->Update();
+  manager_->WaitForGraphicsThread();
+  std::vector<tl_uint32> entities;
+  for (tl_int32 i = 0; i < 3; ++i) entities.push_back(manager_->GetEzDraw(i)->GetEntity());
+  for (tl_int32 i = 0; i < HgManImp::kSmallDrawers; ++i) entities.push_back(manager_->GetSmallEzDraw(i)->GetEntity());
+  for (tl_uint32 entity : entities) {
+    ASSERT_NE(entity, 0u);
+    ASSERT_NE(Live(entity), nullptr);
+  }
+  manager_->ReleaseEntities();
+  EXPECT_EQ(manager_->GetEzDraw(0), nullptr);
+  for (tl_uint32 entity : entities) EXPECT_EQ(Live(entity), nullptr) << entity;
 }
 
 // A view that keeps the lines it is given.

@@ -261,12 +261,10 @@ void ZarnMenuDlgItemGetPlate::Refresh() {
     if (m_count < 0) {
       // "%d" keeps the sign.
       tl_wchar digits[16];
-      HudFormatCount(digits, m_count == INT32_MIN ? INT32_MAX : -m_count);
+      const tl_int32 length = HudFormatCount(digits, m_count == INT32_MIN ? INT32_MAX : -m_count);
       count[0] = u'-';
-      for (tl_int32 i = 0; i < 15; ++i) {
-        count[i + 1] = digits[i];
-        if (!digits[i]) break;
-      }
+      // The digits and their terminating zero (ten digits at most, so they fit).
+      for (tl_int32 i = 0; i <= length; ++i) count[i + 1] = digits[i];
     }
     num->SetText(count);
   }

@@ -71,8 +71,8 @@ void FormatInt(tl_wchar (&out)[16], tl_int32 value, bool plus) {
     out[n++] = u'+';
   }
   tl_wchar digits[16];
-  HudFormatCount(digits, value < 0 ? (value == INT32_MIN ? INT32_MAX : -value) : value);
-  for (tl_int32 i = 0; digits[i] && n < 15; ++i) out[n++] = digits[i];
+  const tl_int32 length = HudFormatCount(digits, value < 0 ? (value == INT32_MIN ? INT32_MAX : -value) : value);
+  for (tl_int32 i = 0; i < length && n < 15; ++i) out[n++] = digits[i];
   out[n] = 0;
 }
 

@@ -312,8 +312,8 @@ void ResistGaugeBars::ServeQueue() {
     tl_int32 n = 0;
     for (; prefix[n]; ++n) name[n] = prefix[n];
     tl_wchar digits[16];
-    HudFormatCount(digits, r->slotArg);
-    for (tl_int32 i = 0; digits[i] && n < 39; ++i) name[n++] = digits[i];
+    const tl_int32 length = HudFormatCount(digits, r->slotArg);
+    for (tl_int32 i = 0; i < length && n < 39; ++i) name[n++] = digits[i];
     name[n] = 0;
     if (system) system->PlayDialogAnimation(owner->GetName(), name, speed, 0);
   };

@@ -201,9 +201,9 @@ void ZarnMenuDlgFeShortcut::ShowSpell(PlayerGameData* player) {
     const float share = static_cast<float>(magic->CountMagicUses(ref)) / static_cast<float>(divisor);
     const tl_int32 uses = share >= 1.0f && share < 2147483520.0f ? static_cast<tl_int32>(share) : 0;
     tl_wchar count[16];
-    HudFormatCount(count, uses);
+    const tl_int32 length = HudFormatCount(count, uses);
     if (uses > 0) {
-      for (tl_int32 i = 0; count[i]; ++i) text[i] = count[i];
+      for (tl_int32 i = 0; i < length; ++i) text[i] = count[i];
     }
   }
   SetText(text);

@@ -43,11 +43,9 @@ void IntText(tl_wchar (&out)[16], tl_int32 value) {
   if (value < 0) {
     out[0] = u'-';
     tl_wchar rest[16];
-    HudFormatCount(rest, value == INT32_MIN ? INT32_MAX : -value);
-    for (tl_int32 i = 0; i < 15; ++i) {
-      out[i + 1] = rest[i];
-      if (!rest[i]) break;
-    }
+    const tl_int32 length = HudFormatCount(rest, value == INT32_MIN ? INT32_MAX : -value);
+    // The digits and their terminating zero (ten digits at most, so they fit).
+    for (tl_int32 i = 0; i <= length; ++i) out[i + 1] = rest[i];
     return;
   }
   HudFormatCount(out, value);

@@ -59,8 +59,9 @@ inline tl_int32 HudIntOf(const VaRerez::VaRerezValue& value) {
 // The maximum durability of an item: the weapon or protector row's, -1 for any other
 // category or without a row.
 tl_int32 HudMaxDurability(tl_int32 category, tl_int32 itemId);
-// "%d" of the quantity, a negative one (an empty slot) shown as 0.
-void HudFormatCount(tl_wchar (&out)[16], tl_int32 quantity);
+// "%d" of the quantity, a negative one (an empty slot) shown as 0; answers the number of
+// digits written (at most 10), before the terminating zero.
+tl_int32 HudFormatCount(tl_wchar (&out)[16], tl_int32 quantity);
 
 // ---------------------------------------------------------------------------------------
 

@@ -85,7 +85,7 @@ tl_int32 HudMaxDurability(tl_int32 category, tl_int32 itemId) {
   return GetItemMaxDurability(itemId, category);
 }
 
-void HudFormatCount(tl_wchar (&out)[16], tl_int32 quantity) {
+tl_int32 HudFormatCount(tl_wchar (&out)[16], tl_int32 quantity) {
   tl_uint32 v = quantity < 0 ? 0u : static_cast<tl_uint32>(quantity);
   tl_wchar digits[12];
   tl_int32 n = 0;
@@ -95,6 +95,7 @@ void HudFormatCount(tl_wchar (&out)[16], tl_int32 quantity) {
   } while (v);
   for (tl_int32 i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
   out[n] = 0;
+  return n;
 }
 
 // ---------------------------------------------------------------------------------------

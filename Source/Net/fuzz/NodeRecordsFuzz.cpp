@@ -32,8 +32,10 @@ class Connector : public ZarnNetNodeConnector {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (std::size_t at = 0; at + ZarnNetNodeRecord::kPackedSize <= size; at += ZarnNetNodeRecord::kPackedSize) {
     ZarnNetNodeRecord record;
-    UnpackNodeRecord(data + at, record);
-    if (IsAcceptableNodeRecord(record, 30.0f)) {
+    const bool named = UnpackNodeRecord(data + at, record);
+    const tl_int32 area = record.mapId >> 24;
+    if (record.mapId != -1 && (!named || area < 10 || area > 19)) std::abort();  // only maps the game has
+    if (named && IsAcceptableNodeRecord(record, 30.0f)) {
       for (tl_float32 p : record.position) {
         if (!std::isfinite(p) || std::fabs(p) > 5000.0f) std::abort();
       }

@@ -71,6 +71,11 @@ TEST_F(NodeDbTest, ReceivedRecordsAreCheckedAndCapped) {
   DeleteDbPacket(db->ReceivePacket(nullptr, Packet(0, bytes, 32)));
   DeleteDbPacket(db->ReceivePacket(nullptr, Packet(0, bytes, 31)));
   EXPECT_EQ(db->GetItemCount(), 1);
+  // A record whose area code names no map (11-15) is dropped.
+  PackNodeRecord(Named("Erin", 0, 10.0f), 3, bytes);
+  bytes[16] = static_cast<tl_uint8>((bytes[16] & 0xF0) | 13);
+  DeleteDbPacket(db->ReceivePacket(nullptr, Packet(0, bytes, 32)));
+  EXPECT_EQ(db->GetItemCount(), 1);
   // One player fills at most its share of the items.
   PackNodeRecord(Named("Carol", 0, 10.0f), 1, bytes);
   for (int i = 0; i < 10; ++i) DeleteDbPacket(db->ReceivePacket(nullptr, Packet(0, bytes, 32)));

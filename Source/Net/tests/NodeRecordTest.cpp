@@ -84,6 +84,36 @@ TEST(NodeRecord, EdgesOfTheCodes) {
   }
 }
 
+// Area codes 1-10 name areas 10-19; 11-15 name no map the game has (and Pack never
+// writes them): the record is refused, nothing of its place kept.
+TEST(NodeRecord, AreaCodesThatNameNoMapAreRefused) {
+  ZarnNetNodeRecord in = Sample();
+  tl_uint8 p[32];
+  PackNodeRecord(in, 2, p);
+  for (tl_uint32 code = 1; code <= 15; ++code) {
+    tl_uint8 q[32];
+    std::memcpy(q, p, 32);
+    q[16] = static_cast<tl_uint8>((q[16] & 0xF0) | code);
+    ZarnNetNodeRecord out;
+    const bool taken = UnpackNodeRecord(q, out);
+    if (code <= 10) {
+      EXPECT_TRUE(taken) << code;
+      EXPECT_EQ(out.mapId, static_cast<tl_int32>((code + 9) << 24 | 1 << 16)) << code;
+    } else {
+      EXPECT_FALSE(taken) << code;
+      EXPECT_EQ(out.mapId, -1) << code;
+      EXPECT_EQ(out.playArea, -1) << code;
+      EXPECT_EQ(out.position[0], 0.0f) << code;
+    }
+    // What was decoded packs back to the same map.
+    tl_uint8 again[32];
+    PackNodeRecord(out, out.tickets, again);
+    ZarnNetNodeRecord back;
+    UnpackNodeRecord(again, back);
+    EXPECT_EQ(back.mapId, out.mapId) << code;
+  }
+}
+
 TEST(NodeRecord, TicketsHalveAndLifetimesAreBounded) {
   EXPECT_EQ(NodeTicketsHandedOver(7), 4u);
   EXPECT_EQ(NodeTicketsHandedOver(7 - 4), 2u);

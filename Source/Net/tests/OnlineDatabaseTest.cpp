@@ -691,6 +691,18 @@ TEST(OnlineNodeInfo, PacksAndUnpacksItsFields) {
   Pack(n, p);
   Unpack(p, back);
   EXPECT_EQ(back.mapId, -1);
+  // Nor read: area codes 11-15 (areas 20-24) are refused and the place emptied.
+  n.mapId = 0x0A010000;
+  for (tl_uint8 code = 10; code <= 15; ++code) {
+    Pack(n, p);
+    p[0] = static_cast<tl_uint8>((p[0] & 0xF0) | code);
+    EXPECT_EQ(Unpack(p, back), code > 10) << int(code);
+    EXPECT_EQ(back.mapId, code > 10 ? -1 : static_cast<tl_int32>(0x13010000)) << int(code);
+    if (code > 10) {
+      EXPECT_EQ(back.region, -1);
+      EXPECT_EQ(back.level, -1);
+    }
+  }
   // Packed codes reach about 983 units; a node further away is out of range.
   n.position[1] = 6000.0f;
   EXPECT_TRUE(IsOutOfRange(n));

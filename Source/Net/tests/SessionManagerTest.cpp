@@ -673,12 +673,85 @@ TEST_F(SessionManagerTest, SummaryFromTheBoundPlayerIsImportedOnce) {
   std::vector<tl_uint8> p(payload, payload + sizeof payload);
   std::vector<tl_uint8> wrongNumber = p;
   wrongNumber[0] = 3;
-  session.in[{2, 1}].chunks = {NetFrame(6, 272, wrongNumber), NetFrame(6, 271, std::vector<tl_uint8>(271)),
-                               NetFrame(6, 272, p)};
+  std::vector<tl_uint8> badLevel = p;
+  badLevel[76] = 0xFF;
+  badLevel[77] = 0x7F;
+  session.in[{2, 1}].chunks = {NetFrame(6, 272, wrongNumber), NetFrame(6, 272, badLevel),
+                               NetFrame(6, 271, std::vector<tl_uint8>(271)), NetFrame(6, 272, p)};
   for (int i = 0; i < 5; ++i) manager->Update(1.0f / 30.0f);
   EXPECT_EQ(manager->GetPlayerDataMan()->GetSummaryCount(), 1);
   EXPECT_EQ(GameDataMan::GetInstance()->GetRemotePlayerGameData(0)->param.SoulLv, 33);
   EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 1 | 2);
+}
+
+// A peer's summary is checked against what the game allows before any of it is taken:
+// statistics 0..99, hero points 0..99, a soul level 0..792, vow points up to 100,
+// non-negative play counts, and face colours that are finite channels within 0..1.
+TEST(PlayerSummaryTest, OutOfRangeStatisticsAndFaceBytesRefuseTheRecord) {
+  PlayerGameData sent(false);
+  sent.param.PlayerNo = 2;
+  sent.param.SoulLv = 40;
+  sent.param.vitality = 99;
+  sent.param.luck = 0;
+  sent.param.InitialHeroPoint = 5;
+  sent.param.VowPoint[3] = 100;
+  sent.faceData.SetHair(0, 1.0f);
+  tl_uint8 good[GwPlayerDataMan::kSummarySize];
+  GwPlayerDataMan::WriteSummary(sent, good);
+  {
+    PlayerGameData taken(false);
+    ASSERT_TRUE(GwPlayerDataMan::ReadSummary(good, 2, taken));
+    EXPECT_EQ(taken.param.vitality, 99);
+    EXPECT_EQ(taken.param.VowPoint[3], 100);
+    EXPECT_EQ(taken.faceData.GetHair(0), 1.0f);
+  }
+  const auto word = [](tl_uint8* p, tl_uint32 v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<tl_uint8>(v >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    tl_uint32 at;
+    tl_uint32 value;  // a word, or a byte where `byte` is set
+    bool byte;
+  };
+  const Case cases[] = {
+      {"vitality above 99", 36, 100, false},
+      {"negative strength", 48, 0xFFFFFFFF, false},
+      {"luck far above 99", 64, 0x7FFFFFFF, false},
+      {"hero points above 99", 68, 100, false},
+      {"negative durability", 72, 0x80000000, false},
+      {"soul level above 792", 76, 793, false},
+      {"negative play count", 4, 0xFFFFFFFF, false},
+      {"negative success count", 8, 0x80000000, false},
+      {"vow points above 100", 25, 101, true},
+      {"hair colour above 1", 128, 0x3F800001, false},
+      {"eye colour NaN", 128 + 16 + 8, 0x7FC00000, false},
+      {"negative hair alpha", 128 + 12, 0xBF800000, false},
+      {"infinite eye colour", 128 + 16, 0x7F800000, false},
+  };
+  for (const Case& c : cases) {
+    tl_uint8 bad[GwPlayerDataMan::kSummarySize];
+    std::memcpy(bad, good, sizeof bad);
+    if (c.byte) {
+      bad[c.at] = static_cast<tl_uint8>(c.value);
+    } else {
+      word(bad + c.at, c.value);
+    }
+    PlayerGameData taken(false);
+    taken.param.SoulLv = 7;
+    const std::vector<tl_uint8> faceBefore(taken.faceData.bytes, taken.faceData.bytes + FaceData::kSize);
+    EXPECT_FALSE(GwPlayerDataMan::ReadSummary(bad, 2, taken)) << c.what;
+    EXPECT_NE(GwPlayerDataMan::SummaryFault(bad), nullptr) << c.what;
+    EXPECT_EQ(taken.param.SoulLv, 7) << c.what << ": nothing is taken";
+    EXPECT_EQ(faceBefore, std::vector<tl_uint8>(taken.faceData.bytes, taken.faceData.bytes + FaceData::kSize)) << c.what;
+  }
+  // Shape and texture coordinates take every byte value.
+  tl_uint8 coordinates[GwPlayerDataMan::kSummarySize];
+  std::memcpy(coordinates, good, sizeof coordinates);
+  std::memset(coordinates + 128 + 32, 0xFF, 100);
+  PlayerGameData taken(false);
+  EXPECT_TRUE(GwPlayerDataMan::ReadSummary(coordinates, 2, taken));
+  EXPECT_EQ(GwPlayerDataMan::SummaryFault(coordinates), nullptr);
 }
 
 TEST(PacketStorageTest, Datagrams) {
@@ -691,6 +764,14 @@ TEST(PacketStorageTest, Datagrams) {
             PacketStorage::kNothingQueued);
   auto pose = NetFrame(3, 96, std::vector<tl_uint8>(96));
   EXPECT_EQ(storage.Receive(pose.data(), static_cast<tl_int32>(pose.size()), 0), PacketStorage::kNothingQueued);
+  // A size word near the top of the signed range must not wrap when the header is added to
+  // it: the datagram is dropped (the sanitizer build stops on the overflow).
+  for (tl_int32 hostile : {0x7FFFFFF8, 0x7FFFFFFF, 0x7FFFFFF7}) {
+    auto huge = NetFrame(9, hostile, std::vector<tl_uint8>(4));
+    EXPECT_EQ(storage.Receive(huge.data(), static_cast<tl_int32>(huge.size()), 0), PacketStorage::kNothingQueued)
+        << hostile;
+  }
+  EXPECT_EQ(storage.GetCount(9), 0);
   auto chr = NetFrame(9, 4, {1, 0, 0, 0});
   EXPECT_EQ(storage.Receive(chr.data(), static_cast<tl_int32>(chr.size()), 0), PacketStorage::kQueued);
   phase = kPhaseInWorld;

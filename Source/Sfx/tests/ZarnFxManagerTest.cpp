@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
@@ -19,9 +21,11 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
@@ -74,6 +78,42 @@ const char* const kParent =
     "set children first second\n"
     "state spawning fx action=14:children\n";
 const char* const kLeaf = "type fx group=0\nstate idle fx\n";
+
+// A looping glow: effect 40 makes its loop as a child of the looping action 2020 (end age
+// 100 s, no release flags, rounds not counted, a round of 0.2 s) and goes once the loop
+// has gone; the loop (2020) starts in entry 0, moves to its loop entry 2 by its trigger,
+// and plays its end part (entry 4) for 0.3 s before it deletes itself.
+const char* const kLoopOwner =
+    "type fx group=0\n"
+    "real limit FXTickParamReal 100.0\n"
+    "real noEarlyEnd FXIntParamReal 0\n"
+    "real uncounted FXIntParamReal 0\n"
+    "real period FXTickParamReal 0.2\n"
+    "real noEndOnRelease FXIntParamReal 0\n"
+    "set loopSet limit noEarlyEnd - - - uncounted period noEndOnRelease\n"
+    "definition loop FXEffectParamReal 2020 overrides=loopSet\n"
+    "set child loop\n"
+    "node kids FXEvaluatableChildExists\n"
+    "node none FXEvaluatableOperatorNot kids\n"
+    "state owning fx when=none:gone action=79:child\n"
+    "state gone fx action=5\n";
+const char* const kLoop =
+    "type fx group=0\n"
+    "node one FXEvaluatableConstant<tl_int32> 1\n"
+    "node now FXEvaluatableCurrentTick<tl_float32>\n"
+    "node endPart FXEvaluatableConstant<tl_float32> 0.3\n"
+    "node over FXEvaluatableOperatorGE<tl_float32> now endPart\n"
+    "state start fx when=one:loop\n"
+    "state timeout fx action=5\n"
+    "state loop fx\n"
+    "state spare fx\n"
+    "state ending fx when=over:gone\n"
+    "state gone fx action=5\n";
+
+// Leaves whose instances have a draw region only (their action asks for movement storage)
+// and both regions (an id past the library's asks for both).
+const char* const kLeafWithDrawRegion = "type fx group=0\nstate idle fx action=110\n";
+const char* const kLeafWithBothRegions = "type fx group=0\nstate idle fx action=200\n";
 
 const char kSecond = 0;
 
@@ -339,8 +379,10 @@ TEST_F(ZarnFxManager, AdapterRefusesChildrenOfAnEndingParentAndKeepsParameterBlo
   EXPECT_EQ(nullptr, record->parameterBlock);
   EXPECT_EQ(0u, record->parameterSize);
 
+  EXPECT_TRUE(adapter->AreEmittersRunning(host));
   handle.Finish();
   EXPECT_EQ(0, record->continueFlag);
+  EXPECT_FALSE(adapter->AreEmittersRunning(host));
   QFX::FXInstance* child = nullptr;
   void* childHost = nullptr;
   EXPECT_FALSE(adapter->AllocateInstance(host, false, false, nullptr, &child, &childHost));
@@ -479,6 +521,298 @@ TEST_F(ZarnFxManager, HostsWriteVisibilityOnceAndEndTimedEntitiesWithoutAFrameRe
   EXPECT_EQ(0, Count(Packets(), ZE4VA::kFXHGCmdTransform));
   manager.Update(1.0f / 30.0f);
   EXPECT_TRUE(handle.IsEmpty());
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, ALoopingActionLoopsWhileItContinuesThenPlaysItsEndPartAndGoes) {
+  Start();
+  QFX::FXEnableGameActions(true);
+  TestManager manager(nullptr);
+  manager.effects[40] = Load(kLoopOwner, 40);
+  manager.effects[2020] = Load(kLoop, 2020);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  ZarnFxAdapterBase* adapter = manager.GetGameAdapter();
+  QFX::FXManager* fx = manager.GetFxManager();
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 40, p);
+  ASSERT_FALSE(handle.IsEmpty());
+  QFX::FXInstance* loop = handle.GetInstance()->GetFirstChild();
+  ASSERT_NE(nullptr, loop);
+  // The loop's list carries its prepared record.
+  const QFX::FXActionDataGame* record = FxLoopRecordOf(loop);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(2020, record->id);
+  // Its first step, when it was made, took it by its trigger into its loop entry.
+  EXPECT_EQ(2, loop->GetCurrentStateIndex());
+
+  auto loopTally = [&]() -> const ZarnFxEffectTally* {
+    tl_int32 n = 0;
+    const ZarnFxEffectTally* t = adapter->GetEffectTallies(&n);
+    for (tl_int32 i = 0; i < n; ++i) {
+      if (t[i].loopAction == 2020) return &t[i];
+    }
+    return nullptr;
+  };
+  // Two seconds in its loop entry: it starts each 0.2 s round again and never leaves.
+  const tl_float32 step = 1.0f / 30.0f;
+  for (tl_int32 frame = 0; frame < 60; ++frame) {
+    manager.Update(step);
+    ASSERT_EQ(loop, fx->GetLiveInstance(loop)) << frame;
+    EXPECT_EQ(2, loop->GetCurrentStateIndex()) << frame;
+    EXPECT_LT(loop->GetStateTime(), 0.2f + step) << frame;
+  }
+  const ZarnFxEffectTally* tally = loopTally();
+  ASSERT_NE(nullptr, tally);
+  EXPECT_EQ(2020, tally->effectId);
+  EXPECT_GE(tally->loops.toEntry[2], 8);
+  EXPECT_LE(tally->loops.toEntry[2], 10);
+  EXPECT_EQ(0, tally->loops.toEntry[4]);
+  EXPECT_EQ(tally->loops.decisions, tally->loops.toEntry[2]);
+
+  // Released: the next decision takes the end part, which runs its 0.3 s; then the loop
+  // deletes itself and its owner follows.
+  handle.Finish();
+  manager.Update(step);
+  ASSERT_EQ(loop, fx->GetLiveInstance(loop));
+  EXPECT_EQ(4, loop->GetCurrentStateIndex());
+  EXPECT_EQ(1, loopTally()->loops.toEntry[4]);
+  tl_int32 frames = 0;
+  while (fx->GetLiveInstance(loop) && frames < 30) {
+    manager.Update(step);
+    ++frames;
+  }
+  EXPECT_FALSE(fx->GetLiveInstance(loop));
+  EXPECT_GE(frames, 8);
+  EXPECT_LE(frames, 11);
+  for (tl_int32 frame = 0; frame < 3 && !handle.IsEmpty(); ++frame) manager.Update(step);
+  EXPECT_TRUE(handle.IsEmpty());
+  EXPECT_EQ(0, adapter->GetLiveHostCount());
+  manager.Finalize();
+  QFX::FXEnableGameActions(false);
+}
+
+TEST(FxDrawObjectForms, TheRecordChoosesItsParticleForm) {
+  QFX::FXFloatParamReal zero, one;
+  one.SetValue(nullptr, 1.0f);
+  const tl_uint8 entries[8] = {};
+  struct FormCase {
+    const char* what;
+    QFX::FXParticleDrawRecord record;
+    tl_int32 form;
+  };
+  std::vector<FormCase> cases;
+  QFX::FXParticleDrawRecord r;
+  cases.push_back({"nothing set: still", r, 3});
+  r.curve = &zero;
+  cases.push_back({"a constant-zero curve: still", r, 3});
+  r.curve = &one;
+  cases.push_back({"a curve of 1: curved", r, 5});
+  r = {};
+  r.rate = 0.5f;
+  cases.push_back({"a rate: keyed", r, 4});
+  r = {};
+  r.list.first = entries;
+  r.list.end = entries + 8;
+  cases.push_back({"a list entry: keyed", r, 4});
+  r.target[0] = 3;
+  cases.push_back({"a target: targeted before keyed", r, 2});
+  r.trailCurve = &zero;
+  cases.push_back({"a zero trail curve does not trail", r, 2});
+  r.trailCurve = &one;
+  cases.push_back({"a trail curve: trailing", r, 1});
+  r = {};
+  r.trail = 0.25f;
+  cases.push_back({"a trail rate: trailing", r, 1});
+  for (const FormCase& c : cases) EXPECT_EQ(c.form, QFX::FXChooseParticleDrawForm(c.record)) << c.what;
+}
+
+TEST_F(ZarnFxManager, DrawObjectsLiveInTheDrawRegionAndGoWithTheirInstance) {
+  Start();
+  TestParentAllocator heap(8 << 20);
+  TestManager manager(nullptr);
+  manager.effects[50] = Load(kLeafWithDrawRegion, 50);
+  manager.effects[51] = Load(kLeafWithBothRegions, 51);
+  manager.effects[52] = Load(kLeaf, 52);
+  manager.Initialize(&heap, system_, 0, 0, 0);
+  ZarnFxAdapterBase* adapter = manager.GetGameAdapter();
+  QFX::FXManager* fx = manager.GetFxManager();
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  const size_t heapAtStart = heap.live.size();
+
+  QFX::FXFloatParamReal one;
+  one.SetValue(nullptr, 1.0f);
+  QFX::FXParticleDrawRecord still;
+  QFX::FXParticleDrawRecord trailing;
+  trailing.trail = 0.5f;
+  QFX::FXDrawObjectRecord record;
+  record.word1 = 7;
+  record.float6 = 0.5f;
+  const tl_uint32 data[2] = {11, 12};
+  int model = 0;
+  struct Slot {
+    const char* what;
+    std::function<bool(void*)> make;
+    tl_int32 kind;
+  };
+  const std::vector<Slot> slots = {
+      {"particle, still", [&](void* h) { return adapter->CreateParticleDrawObject(h, &still); }, 3},
+      {"particle, trailing", [&](void* h) { return adapter->CreateParticleDrawObject(h, &trailing); }, 1},
+      {"record", [&](void* h) { return adapter->CreateRecordDrawObject(h, &record); }, QFX::kFXDrawObjectRecord},
+      {"data", [&](void* h) { return adapter->CreateDataDrawObject(h, 9, data); }, QFX::kFXDrawObjectData},
+      {"model", [&](void* h) { return adapter->CreateModelDrawObject(h, &model); }, QFX::kFXDrawObjectModel},
+      {"model with particle", [&](void* h) { return adapter->CreateModelParticleDrawObject(h, &still, &model); },
+       QFX::kFXDrawObjectForwarder},
+      {"model matrix", [&](void* h) { return adapter->CreateModelMatrixDrawObject(h, true, 1); },
+       QFX::kFXDrawObjectModelMatrix},
+  };
+  for (const Slot& slot : slots) {
+    for (tl_int32 id : {50, 51}) {
+      QfxEffectHandle handle;
+      manager.CreateAtPlacement(&handle, id, p);
+      ASSERT_FALSE(handle.IsEmpty()) << slot.what;
+      auto* host = static_cast<FxInstanceHost*>(handle.GetInstance()->GetHost());
+      ASSERT_EQ(1, host->drawRegion) << slot.what;
+      ASSERT_TRUE(slot.make(host)) << slot.what;
+      ASSERT_NE(nullptr, host->drawObject) << slot.what;
+      EXPECT_EQ(slot.kind, host->drawObject->GetKind()) << slot.what;
+      // Right behind the host, or behind the light region when the block has one.
+      const tl_uint8* expected = reinterpret_cast<const tl_uint8*>(host) + kFxInstanceBlockLayout.host +
+                                 (id == 51 ? kFxInstanceBlockLayout.light : 0);
+      EXPECT_EQ(static_cast<const void*>(expected), static_cast<const void*>(host->drawObject)) << slot.what;
+      EXPECT_EQ(1, adapter->GetLiveDrawObjects()) << slot.what;
+      for (tl_int32 frame = 0; frame < 3; ++frame) manager.Update(1.0f / 30.0f);
+      EXPECT_EQ(3, host->drawObject->GetUpdates()) << slot.what;
+      if (auto* forwarder = dynamic_cast<QFX::FXDrawObjectForwarder*>(host->drawObject)) {
+        EXPECT_EQ(3, forwarder->GetModel()->GetUpdates());
+        EXPECT_EQ(3, forwarder->GetParticle()->GetUpdates());
+        EXPECT_EQ(heapAtStart + 2, heap.live.size());
+      }
+      // Its instance ends: the object goes with it and the heap is where it was.
+      fx->DeleteInstance(handle.GetInstance());
+      for (tl_int32 frame = 0; frame < 3; ++frame) manager.Update(1.0f / 30.0f);
+      EXPECT_EQ(0, adapter->GetLiveDrawObjects()) << slot.what;
+      EXPECT_EQ(heapAtStart, heap.live.size()) << slot.what;
+    }
+  }
+  tl_int32 tallies = 0;
+  const ZarnFxEffectTally* t = adapter->GetEffectTallies(&tallies);
+  tl_int32 made = 0;
+  for (tl_int32 i = 0; i < tallies; ++i) {
+    EXPECT_EQ(t[i].drawObjectsMade, t[i].drawObjectsReleased) << t[i].effectId;
+    made += t[i].drawObjectsMade;
+  }
+  EXPECT_EQ(14, made);
+
+  // A second object takes the first one's place; the released slot destroys it.
+  QfxEffectHandle handle;
+  manager.CreateAtPlacement(&handle, 50, p);
+  void* host = handle.GetInstance()->GetHost();
+  ASSERT_TRUE(adapter->CreateModelParticleDrawObject(host, &still, &model));
+  ASSERT_TRUE(adapter->CreateRecordDrawObject(host, &record));
+  EXPECT_EQ(1, adapter->GetLiveDrawObjects());
+  EXPECT_EQ(heapAtStart, heap.live.size());
+  adapter->ReleaseDrawObject(host);
+  EXPECT_EQ(nullptr, static_cast<FxInstanceHost*>(host)->drawObject);
+  EXPECT_EQ(0, adapter->GetLiveDrawObjects());
+
+  // A heap that refuses the model, or the particle after the model: nothing is left.
+  for (int succeed : {0, 1}) {
+    heap.failAfter = succeed;
+    EXPECT_FALSE(adapter->CreateModelParticleDrawObject(host, &still, &model)) << succeed;
+    heap.failAfter = -1;
+    EXPECT_EQ(nullptr, static_cast<FxInstanceHost*>(host)->drawObject) << succeed;
+    EXPECT_EQ(0, adapter->GetLiveDrawObjects()) << succeed;
+    EXPECT_EQ(heapAtStart, heap.live.size()) << succeed;
+  }
+
+  // A block without a draw region gets none.
+  QfxEffectHandle plain;
+  manager.CreateAtPlacement(&plain, 52, p);
+  EXPECT_FALSE(adapter->CreateParticleDrawObject(plain.GetInstance()->GetHost(), &still));
+  EXPECT_EQ(0, adapter->GetLiveDrawObjects());
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, TheModelMatrixObjectTakesTheInstanceIntoTheViewsFrame) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[20] = Load(kParent, 20);
+  manager.effects[30] = Load(kLeafWithDrawRegion, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  ZarnFxAdapterBase* adapter = manager.GetGameAdapter();
+  Mtx44 view = Mtx44Identity;
+  view.m[3][0] = 10.0f;  // the view moves everything 10 along x
+  adapter->SetViewMatrix(view);
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 20, p);
+  manager.Update(1.0f / 30.0f);
+  QFX::FXInstance* child = handle.GetInstance()->GetFirstChild();
+  ASSERT_NE(nullptr, child);
+  auto* host = static_cast<FxInstanceHost*>(child->GetHost());
+  QFX::FXPosDir local = child->GetLocalTransform();
+  local.position = {1.0f, 2.0f, 3.0f, 1.0f};
+  child->SetLocalTransform(local);
+  host->followParent = 1;
+  ASSERT_TRUE(adapter->CreateModelMatrixDrawObject(host, false, 0));
+  EXPECT_EQ(0, host->followParent);
+  // Only the translation moves into the view's frame.
+  EXPECT_FLOAT_EQ(11.0f, child->GetLocalTransform().position.x);
+  EXPECT_FLOAT_EQ(2.0f, child->GetLocalTransform().position.y);
+  const auto* object = static_cast<const QFX::FXModelMatrixDrawObject*>(host->drawObject);
+  EXPECT_FLOAT_EQ(1.0f, object->GetBase().m[0][3]);
+  EXPECT_FALSE(object->IsFullProduct());
+  // Not following: the base is the identity, so the result is the view's translation.
+  ASSERT_TRUE(adapter->CreateModelMatrixDrawObject(host, true, 0));
+  EXPECT_FLOAT_EQ(10.0f, child->GetLocalTransform().position.x);
+  EXPECT_FLOAT_EQ(0.0f, child->GetLocalTransform().position.y);
+  EXPECT_EQ(1, adapter->GetLiveDrawObjects());
+  // The other child follows its parent with a still particle object: when the parent goes
+  // it stops following and its object is measured from where the parent stood.
+  QFX::FXInstance* other = child->GetNextSibling();
+  ASSERT_NE(nullptr, other);
+  auto* otherHost = static_cast<FxInstanceHost*>(other->GetHost());
+  otherHost->followParent = 1;
+  QFX::FXParticleDrawRecord still;
+  ASSERT_TRUE(adapter->CreateParticleDrawObject(otherHost, &still));
+  EXPECT_EQ(0, otherHost->drawObject->GetReferences());
+  handle.DeleteInstance();
+  EXPECT_EQ(0, otherHost->followParent);
+  EXPECT_EQ(1, otherHost->drawObject->GetReferences());
+  EXPECT_EQ(2, adapter->GetLiveDrawObjects());
+  manager.GetFxManager()->DeleteInstance(other);
+  manager.GetFxManager()->DeleteInstance(child);
+  EXPECT_EQ(0, adapter->GetLiveDrawObjects());
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, EveryInstanceStepsOnceAnUpdateWhateverItsPlaceInTheList) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[20] = Load(kParent, 20);
+  manager.effects[30] = Load(kLeaf, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  // Three effects, one a tree of a root and two children: each list place steps once.
+  QfxEffectHandle a, b, c;
+  manager.CreateAtPlacement(&a, 30, p);
+  manager.CreateAtPlacement(&b, 20, p);
+  manager.CreateAtPlacement(&c, 30, p);
+  const tl_float32 step = 0.25f;
+  for (tl_int32 frame = 1; frame <= 3; ++frame) {
+    manager.Update(step);
+    std::vector<QFX::FXInstance*> all = {a.GetInstance(), b.GetInstance(), c.GetInstance()};
+    for (QFX::FXInstance* child = b.GetInstance()->GetFirstChild(); child; child = child->GetNextSibling()) {
+      all.push_back(child);
+    }
+    ASSERT_EQ(5u, all.size());
+    for (QFX::FXInstance* i : all) EXPECT_FLOAT_EQ(step * static_cast<tl_float32>(frame), i->GetTotalTime()) << frame;
+  }
   manager.Finalize();
 }
 

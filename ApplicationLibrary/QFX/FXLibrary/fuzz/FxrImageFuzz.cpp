@@ -542,8 +542,9 @@ void StepClusters(QFX::FXObjectType* type) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr);
   if (!started) std::abort();
-  // The library's provider prepares the loaded actions.
-  static const bool provided = (QFX::FXInstallBasicActionInfoProvider(), true);
+  // The library's provider prepares the loaded actions, the game's looping actions among
+  // them.
+  static const bool provided = (QFX::FXInstallBasicActionInfoProvider(), QFX::FXEnableGameActions(true), true);
   (void)provided;
   static const bool registered =
       QFX::FXRegisterParticleAppearance(20, &QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock, nullptr,

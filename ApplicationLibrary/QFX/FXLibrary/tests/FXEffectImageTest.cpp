@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
@@ -108,6 +109,54 @@ TEST_F(FXEffectImageTest, AWrittenImageBecomesADefinitionWithItsSets) {
   QFX::FXReleaseEffectImage(image);
   QFX::FXTrimSmallObjectHeaps();
   EXPECT_EQ(before, heap.InUse());
+}
+
+TEST_F(FXEffectImageTest, AnEffectParameterNamingAGameActionCarriesItsPreparedRecord) {
+  // A looping action's list: end age 1.5 s (entry 0), the release flags (entries 1, 7),
+  // the count (entry 5) and the period 0.25 s (entry 6); a second parameter names an effect
+  // that is no game action.
+  const char text[] =
+      "type main group=0 params=params\n"
+      "real limit FXTickParamReal 1.5\n"
+      "real on FXIntParamReal 1\n"
+      "real count FXIntParamReal 4\n"
+      "real period FXTickParamReal 0.25\n"
+      "real off FXIntParamReal 0\n"
+      "set loopSet limit on - - - count period off\n"
+      "definition loop FXEffectParamReal 2020 overrides=loopSet\n"
+      "real other FXIntParamReal 1\n"
+      "set plainSet other\n"
+      "definition plain FXEffectParamReal 30 overrides=plainSet\n"
+      "set params loop plain\n";
+  const std::vector<tl_uint8> bytes = Write(text);
+  QFX::FXInstallBasicActionInfoProvider();
+  for (bool enabled : {false, true}) {
+    QFX::FXEnableGameActions(enabled);
+    QFX::FXEffectImage* image = Load(bytes);
+    ASSERT_NE(nullptr, image);
+    QFX::FXObjectType* type = image->GetDefinition()->GetObjectType(nullptr);
+    ASSERT_EQ(2, type->parameters.count);
+    auto* loop = static_cast<QFX::FXEffectParam*>(type->parameters.params[0]);
+    auto* plain = static_cast<QFX::FXEffectParam*>(type->parameters.params[1]);
+    EXPECT_EQ(nullptr, plain->GetOverrides(nullptr)->handler) << enabled;
+    const QFX::FXActionData* data = loop->GetOverrides(nullptr)->handler;
+    if (!enabled) {
+      EXPECT_EQ(nullptr, data);
+    } else {
+      ASSERT_NE(nullptr, data);
+      EXPECT_EQ(3, data->kind);
+      const auto* record = static_cast<const QFX::FXActionDataGame*>(data);
+      EXPECT_EQ(2020, record->id);
+      EXPECT_EQ(1.5f, record->times[0]);
+      EXPECT_EQ(4, record->integer);
+      EXPECT_EQ(0.25f, record->times[1]);
+      EXPECT_EQ(1, record->flags[0]);
+      EXPECT_EQ(0, record->flags[1]);
+    }
+    QFX::FXReleaseEffectImage(image);
+  }
+  QFX::FXEnableGameActions(false);
+  QFX::FXInstallActionInfoProvider(nullptr);
 }
 
 TEST_F(FXEffectImageTest, TypeFixupsMakeTheirClasses) {

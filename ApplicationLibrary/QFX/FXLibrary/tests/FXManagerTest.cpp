@@ -226,6 +226,26 @@ TEST_F(Manager, OnlyTheOwningThreadUpdatesInDebugBuilds) {
   EXPECT_EQ("FXManager used outside the thread that runs its update", text);
   EXPECT_EQ(0, adapter.Count(1));
 }
+
+// Queuing the children walks the child lists, which the owner changes as it adds and
+// releases children: only the owner may do it, and another thread's call queues nothing.
+TEST_F(Manager, OnlyTheOwningThreadQueuesChildrenInDebugBuilds) {
+  Define(kResourceA);
+  FXInstance* root = Make(kResourceA);
+  FXInstance* child = Make(kResourceA, root);
+  std::string text;
+  std::thread other([&] { text = gwtest::PanicText([&] { manager->QueueDeleteChildren(root); }); });
+  other.join();
+  EXPECT_EQ("FXManager used outside the thread that runs its update", text);
+  Step();
+  EXPECT_TRUE(child->IsAlive());
+  EXPECT_EQ(1, root->GetChildCount());
+  // A single instance may still be queued from anywhere.
+  std::thread queuer([&] { EXPECT_TRUE(manager->QueueDelete(child)); });
+  queuer.join();
+  Step();
+  EXPECT_TRUE(child->IsDead());
+}
 #endif
 
 TEST_F(Manager, ResourceLoadFailuresWithAndWithoutRetry) {

@@ -132,6 +132,79 @@ TEST(FXParamBlock, BadCountsAndOffsetsAreRefused) {
   EXPECT_EQ(3.0f, QFX::CurveMaximum(&r, nullptr));
 }
 
+// A block of raw words in 16-aligned storage of exactly their size.
+struct RawBlock {
+  explicit RawBlock(const std::vector<tl_uint32>& w) : chunks(w.size() / 4 + 1), size(static_cast<tl_uint32>(w.size() * 4)) {
+    std::memcpy(Data(), w.data(), size);
+  }
+  tl_uint8* Data() { return reinterpret_cast<tl_uint8*>(chunks.data()); }
+  tl_uint32 Word(tl_uint32 at) {
+    tl_uint32 w;
+    std::memcpy(&w, Data() + at, 4);
+    return w;
+  }
+  struct alignas(16) Chunk {
+    tl_uint32 w[4];
+  };
+  std::vector<Chunk> chunks;
+  tl_uint32 size;
+};
+
+// Kind 70 with its 30 embedded constants and a one-record table at 308, whose offset word
+// (312) is the first of the kind's run-time words; the eased record's data at 328.
+std::vector<tl_uint32> KindSeventyWithTableOverRunTimeWords() {
+  const tl_uint32 one = 0x3F800000;
+  std::vector<tl_uint32> w(352 / 4, 0);
+  w[0] = 70;
+  w[1] = 352;
+  w[2] = 1;
+  w[4] = 308;
+  for (int i = 0; i < 30; ++i) {
+    w[(68 + 8 * i) / 4] = QFX::kFXCurveConstant;
+    w[(68 + 8 * i) / 4 + 1] = 348;
+  }
+  w[308 / 4] = QFX::kFXCurveEased;
+  w[312 / 4] = 328;
+  w[328 / 4] = 1;  // one key: time, value, two angles
+  w[336 / 4] = one;
+  w[348 / 4] = one;
+  return w;
+}
+
+TEST(FXParamBlock, RecordsAreCheckedAsTheyWillBeReadOnceTheRunTimeWordsAreCleared) {
+  const tl_uint32 one = 0x3F800000;  // 1.0f
+  struct Case {
+    const char* what;
+    std::vector<tl_uint32> words;
+  };
+  const Case cases[] = {
+      // The table's first record ends on the owner word: its offset (24 when checked) reads 0
+      // once the owner is cleared, and the kind word (1000) becomes its key count.
+      {"offset on the owner word", {1000, 40, 1, 0, 16, 24, 1, 0, one, 0}},
+      // An eased record whose offset is one of kind 70's run-time words.
+      {"offset on a run-time word", KindSeventyWithTableOverRunTimeWords()},
+      // A key count on the owner word: 1 when checked, 0 once cleared.
+      {"key count on the owner word", {1000, 40, 1, 0, 24, 1, QFX::kFXCurveLinear, 20, one, one}},
+  };
+  for (const Case& c : cases) {
+    RawBlock b(c.words);
+    const std::vector<tl_uint8> before(b.Data(), b.Data() + b.size);
+    EXPECT_FALSE(QFX::FXParamBlock::Validate(b.Data(), b.size)) << c.what;
+    EXPECT_EQ(before, std::vector<tl_uint8>(b.Data(), b.Data() + b.size)) << c.what << ": a refusal changes nothing";
+  }
+  // With the table moved off the run-time words the same kind 70 block is taken.
+  std::vector<tl_uint32> moved = KindSeventyWithTableOverRunTimeWords();
+  moved[4] = 340;
+  moved[340 / 4] = QFX::kFXCurveConstant;
+  moved[344 / 4] = 348;
+  RawBlock seventy(moved);
+  EXPECT_TRUE(QFX::FXParamBlock::Validate(seventy.Data(), seventy.size));
+  // A record whose data lies beside the owner word is taken, and the owner cleared.
+  RawBlock fine({1000, 44, 1, 0, 24, 0xDEADBEEF, QFX::kFXCurveLinear, 32, 1, 0, one});
+  ASSERT_TRUE(QFX::FXParamBlock::Validate(fine.Data(), fine.size));
+  EXPECT_EQ(0u, fine.Word(20));
+}
+
 TEST(FXParamBlock, WriterRefusesWhatItCannotWrite) {
   std::vector<tl_uint8> bytes;
   std::string error;

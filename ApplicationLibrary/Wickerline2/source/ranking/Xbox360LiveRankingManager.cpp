@@ -300,6 +300,20 @@ TLWLD::Xbox360LiveRankingManager::Xbox360LiveRankingManager() : boards_(u"Live")
 TLWLD::Xbox360LiveRankingManager::~Xbox360LiveRankingManager() {
   stopping_.store(true);
   worker_.Stop();
+  // The worker may have been stopped before its loop ran the accepted request once: the
+  // request still gets its answer, a failure, and a write's listener its context back.
+  const tl_int32 unprocessed = GetRequestKind();
+  if (unprocessed != kNone) {
+    if (unprocessed == kWrite && listener_) {
+      TLWL::WLRankingListener* listener = listener_;
+      listener_ = nullptr;
+      listener->FillScores(view_, context_, TLWL::WLVector<TLWL::WLScoreOutput*>());
+      context_ = nullptr;
+    }
+    const tl_int32 answer = unprocessed == kWrite ? 21 : (unprocessed == kReadByRank ? 22 : 23);
+    if (EventManager* events = GetEventManager()) events->Post(TLWL::WLEvent(answer, false, tl_uint32(0)));
+    kind_.store(kNone, std::memory_order_release);
+  }
   ReleaseSession();
 }
 

@@ -85,6 +85,8 @@ class Xbox360LiveRankingManager : public RankingManager {
   static constexpr tl_uint32 kMaxResults = 4u << 20;
 
   Xbox360LiveRankingManager();
+  // Stops the worker; a request it had not run yet is answered with a failure (a write's
+  // listener first gets its context back through a fill with no scores).
   ~Xbox360LiveRankingManager() override;
 
   // The request operations: each copies its arguments, sets the request kind and starts

@@ -270,4 +270,78 @@ TEST_F(QvdpLimitsTest, ASynThatDoesNotFitItsBufferFailsTheSetUpWithoutAPanic) {
   }
 }
 
+// ---- strangers ----
+
+// Opening packets from strangers that never finish their handshake: a listener keeps at
+// most its cap of half-open channels, the oldest going first (each drop counted), so a
+// flood from ten thousand ports leaves the memory where the cap put it, and a real peer
+// still connects beside the flood's channels.
+TEST_F(QvdpLimitsTest, AFloodOfOpeningPacketsKeepsTheHalfOpenChannelsCappedAndARealPeerConnects) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  ASSERT_TRUE(b.socket->Bind(0, 5000));
+  TLKR::TLAllocator* heap = TLNWD::GetNetworkService()->GetAllocator();
+  const auto used = [&] { return heap->GetSize() - heap->GetFreeBytes(); };
+  const std::vector<tl_uint8> synPayload = {0x12, 0x10, 0x14, 0x12, 0x00, 0x00, 0x40, 0x00};
+  constexpr tl_uint32 kStranger = 0x0B000001;
+  constexpr int kFlood = 10000;
+  const auto flood = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      std::vector<tl_uint8> syn(7);
+      TLNWD::QvdpWriteHeader(syn.data(), static_cast<tl_uint16>(i & 0xFFF), 0, 2, 255);
+      syn.insert(syn.end(), synPayload.begin(), synPayload.end());
+      b.udp->Receive(gwtest::Addr(kStranger, static_cast<tl_uint16>(10000 + i)), std::move(syn));
+      // A few hundred at a time, as a receive loop would find them.
+      if (i % 500 == 499) {
+        b.socket->Update();
+        b.udp->sent.clear();
+      }
+    }
+    b.socket->Update();
+    b.udp->sent.clear();
+  };
+  const auto halfOpen = [&] {
+    tl_uint32 n = 0;
+    for (tl_int32 i = 0; b.Channel(i) || i < 4; ++i) {
+      if (const QVDPChannel* channel = b.Channel(i)) n += channel->state() == QVDPChannel::kSynReceived;
+    }
+    return n;
+  };
+  flood(0, 1000);
+  const tl_uint32 afterFirst = used();
+  EXPECT_EQ(halfOpen(), TLNWD::QVDPSocket::kMaxHalfOpen);
+  flood(1000, kFlood);
+  EXPECT_EQ(halfOpen(), TLNWD::QVDPSocket::kMaxHalfOpen);
+  EXPECT_EQ(b.socket->GetHalfOpenDrops(), static_cast<tl_uint64>(kFlood - TLNWD::QVDPSocket::kMaxHalfOpen));
+  EXPECT_EQ(b.Channel(static_cast<tl_int32>(TLNWD::QVDPSocket::kMaxHalfOpen) + 1), nullptr);
+  EXPECT_LE(used(), afterFirst + 16384u) << "the memory stays where the cap put it";
+  // The strangers that stay are the last to come.
+  for (tl_int32 i = 0; b.Channel(i); ++i) {
+    if (b.State(i) == QVDPChannel::kSynReceived) {
+      EXPECT_GE(b.Channel(i)->remotePort(), 10000 + kFlood - TLNWD::QVDPSocket::kMaxHalfOpen);
+    }
+  }
+
+  // A real peer: its opening packet sheds the oldest stranger, and it is established.
+  const tl_int32 id = a.socket->Connect(kIpB, 5000);
+  ASSERT_GE(id, 0);
+  const auto peerChannel = [&]() -> QVDPChannel* {
+    for (tl_int32 i = 0; b.Channel(i); ++i) {
+      if (b.Channel(i)->remotePort() == 4000 && b.Channel(i)->remoteAddress() == kIpA) return b.Channel(i);
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(link.RunUntil(
+      [&] { return a.socket->IsConnected(id) && peerChannel() && peerChannel()->state() == QVDPChannel::kEstablished; },
+      200));
+  EXPECT_EQ(b.events.Count(TLNW::SOCKET_EVENT_OPEN), 1);
+  ASSERT_TRUE(a.Write(id, "after the flood"));
+  ASSERT_TRUE(link.RunUntil([&] { return b.Read(peerChannel()->index()) == "after the flood"; }, 100));
+  // An established channel is never shed by strangers that follow.
+  flood(kFlood, kFlood + 200);
+  ASSERT_NE(peerChannel(), nullptr);
+  EXPECT_EQ(peerChannel()->state(), QVDPChannel::kEstablished);
+  EXPECT_EQ(halfOpen(), TLNWD::QVDPSocket::kMaxHalfOpen);
+}
+
 }  // namespace qvdp_limits_test

@@ -28,6 +28,9 @@ typedef TLUserInputManagerImpl<TLKR::TLMultiThreadingPolicy> Manager;
 alignas(Manager) unsigned char g_storage[sizeof(Manager)];
 Manager* g_instance = nullptr;
 bool g_destroyed = false;
+// The runtime start-up in which the manager was destroyed: only within it is a later use a
+// dead reference.
+tl_uint32 g_destroyedInStart = 0;
 
 void DestroyManager() { Manager::DestroyInstance(); }
 
@@ -91,7 +94,7 @@ TLUserInputManagerImpl<Policy>* TLUserInputManagerImpl<Policy>::GetInstance() {
   if (!g_instance) {
     if (g_destroyed) {
       g_destroyed = false;
-      TL_PANIC("Dead Reference Detected.");
+      if (g_destroyedInStart == TLSY::TLGetRuntimeStartCount()) TL_PANIC("Dead Reference Detected.");
     }
     g_instance = new (g_storage) Manager();
     TLSY::TLGetRuntime()->RegisterExitFunction(&DestroyManager, 1);
@@ -106,6 +109,7 @@ void TLUserInputManagerImpl<Policy>::DestroyInstance() {
   g_instance->~Manager();
   g_instance = nullptr;
   g_destroyed = true;
+  g_destroyedInStart = TLSY::TLGetRuntimeStartCount();
 }
 
 template <class Policy>

@@ -57,8 +57,9 @@ class TLUserInputManagerImpl : public TLUserInputManagerImplBase<Policy> {
   // The process-wide manager, created on first use (its destruction joins the
   // runtime's exit callbacks).
   static TLUserInputManagerImpl* GetInstance();
-  // Destroys the process-wide manager; a later GetInstance reports "Dead Reference
-  // Detected." and creates it anew.
+  // Destroys the process-wide manager; a later GetInstance in the same runtime start-up
+  // reports "Dead Reference Detected." and creates it anew (after a new start-up it is
+  // made anew without the report).
   static void DestroyInstance();
 
   // A manager of its own (the process-wide one is one of these). DirectInput that

@@ -207,6 +207,46 @@ TEST_F(NetManipulatorTest, MovingPartsAttachThenFollowThePartRelativePoint) {
   EXPECT_FALSE(m.QueueSample(s));
 }
 
+// Following a part, the point used is the part-relative one from the attach point: a
+// difference between them that is not a number is not taken, however close the world
+// position (and the part point) lie to the physics position.
+TEST_F(NetManipulatorTest, APartRelativeDifferenceThatIsNotANumberIsNotTaken) {
+  NetworkManipulator m;
+  links.attachAllowed = links.carrying = links.onPart = true;
+  NetStatusSample s = At(3.0f);
+  s.onMovingPart = true;
+  s.mapPartIndex = 2;
+  s.partPoint = Vec4{0.5f, 0.0f, 0.0f, 0.0f};
+  m.timeSincePacket = 0.5f;
+  ASSERT_TRUE(m.QueueSample(s));
+  m.Update(0.0f, c.ctrl);
+  ASSERT_TRUE(m.attachValid);
+  const tl_float32 huge = std::numeric_limits<tl_float32>::max();
+  struct Case {
+    const char* what;
+    Vec4 partPoint, attach;
+  };
+  const Case cases[] = {
+      {"overflowing difference", Vec4{huge, 0.0f, 0.0f, 0.0f}, Vec4{-huge, 0.0f, 0.0f, 0.0f}},
+      {"attach point not finite", Vec4{0.6f, 0.0f, 0.0f, 0.0f}, Vec4{0.0f, std::numeric_limits<tl_float32>::infinity(), 0.0f, 0.0f}},
+  };
+  for (const Case& k : cases) {
+    m.netPosition = Vec4{1.0f, 2.0f, 3.0f, 0.0f};
+    m.followVelocity = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    m.warpPending = false;
+    m.SetPositionCorrection(Vec4{0.0f, 0.0f, 0.0f, 0.0f});
+    links.attach = k.attach;
+    s.partPoint = k.partPoint;
+    m.timeSincePacket = 0.5f;
+    ASSERT_TRUE(m.QueueSample(s)) << k.what;
+    m.Update(0.0f, c.ctrl);
+    EXPECT_EQ(m.netPosition.x, 1.0f) << k.what << ": the position is not taken";
+    EXPECT_TRUE(std::isfinite(m.followVelocity.x) && std::isfinite(m.followVelocity.y)) << k.what;
+    EXPECT_TRUE(std::isfinite(m.positionCorrection.x) && std::isfinite(m.positionCorrection.y)) << k.what;
+    EXPECT_EQ(Len(m.positionCorrection), 0.0f) << k.what;
+  }
+}
+
 TEST_F(NetManipulatorTest, SyncedCharacterKeepsItsPlaceAndASequenceMismatchEndsLockStep) {
   NetworkManipulator m;
   m.SetSynced(true);

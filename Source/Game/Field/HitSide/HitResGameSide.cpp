@@ -10,6 +10,7 @@
 #include "Source/Game/Chr/FieldInsLookup.h"
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldMapPartFileBackend.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -241,7 +242,17 @@ void HitResGameSide::ReleaseSystem(void* system) {
   if (system) AsSystem(system)->Release();
 }
 
-void HitResGameSide::PlayEffect(tl_int32, const tl_float32*, const tl_float32*) {}
+void HitResGameSide::PlayEffect(tl_int32 effectId, const tl_float32* position, const tl_float32* angles) {
+  AttachFxBackend* fx = GetAttachFxBackend();
+  if (!fx || effectId < 0 || !position) return;
+  // Turned by the pitch about x, then the yaw about y: its z axis points along the
+  // direction the angles name.
+  const tl_float32 pitch = angles ? angles[0] : 0.0f, yaw = angles ? angles[1] : 0.0f;
+  const tl_float32 cp = std::cos(pitch), sp = std::sin(pitch), cy = std::cos(yaw), sy = std::sin(yaw);
+  const tl_float32 rows[12] = {cy, sy * sp, sy * cp, position[0], 0.0f, cp, -sp, position[1],
+                               -sy, cy * sp, cy * cp, position[2]};
+  fx->SpawnDetached(effectId, AttachMatrix::FromRows34(rows));
+}
 
 void HitResGameSide::PlaySound(const char* soundName, const tl_float32* position) {
   if (!soundName || !position) return;

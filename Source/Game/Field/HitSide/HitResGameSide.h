@@ -40,7 +40,8 @@ class HitResGameSide : public HitResSide {
   // Without a world, the physics manager's.
   void EnableSystem(void* system, void* world, bool enable) override;
   void ReleaseSystem(void* system) override;
-  // No effects library runs in the game yet: the effect is not started.
+  // A detached effect through the attach slots' effect backend (none: nothing), at the
+  // position, its z axis along the pitch (angles[0]) and yaw (angles[1]).
   void PlayEffect(tl_int32 effectId, const tl_float32* position, const tl_float32* angles) override;
   void PlaySound(const char* soundName, const tl_float32* position) override;
   bool WriteTextFile(const char* path, const std::string& text) override;

@@ -178,5 +178,19 @@ TEST_F(HudShortcutTest, TheTargetSightCountShowsAnEmptySlotAsZero) {
   EXPECT_EQ(std::u16string(out), u"1234");
 }
 
+// The answered length is the digits written, which callers copy by it.
+TEST_F(HudShortcutTest, TheCountAnswersHowManyDigitsItWrote) {
+  const struct {
+    tl_int32 value;
+    const char16_t* text;
+  } cases[] = {{-7, u"0"}, {0, u"0"}, {9, u"9"}, {10, u"10"}, {1234, u"1234"}, {INT32_MAX, u"2147483647"}};
+  for (const auto& c : cases) {
+    tl_wchar out[16];
+    const tl_int32 length = HudFormatCount(out, c.value);
+    EXPECT_EQ(std::u16string(out), c.text) << c.value;
+    EXPECT_EQ(length, static_cast<tl_int32>(std::u16string(c.text).size())) << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace NS_ZARN::hudtest

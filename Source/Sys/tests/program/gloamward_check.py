@@ -3295,6 +3295,27 @@ def case_object_break_effect_spawns():
     check(model_animation_hosts(p)[:2] == (0, 0), "an animation host without a blow: %s" % p.stdout[-3000:], p)
 
 
+def case_box_blow_starts_its_hit_spark():
+    # The blow on the sample box (as in object_break_effect_spawns) breaks it: the map
+    # parts' hit reaction of the box's hit (kind 0, selector 0, the box's material 4)
+    # starts its spark, effect 100000004 of block m10_00's effect binder, detached (nobody
+    # holds it), beside the break burst 211001; the spark deletes itself after its 0.3 s.
+    # Without the blow neither is asked for.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000"])
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "the blow on the box: %s" % p.stderr[-2000:], p)
+    for effect in (100000004, 211001):
+        check(effect in attach_effect_ids(p, "asked") and effect in attach_effect_ids(p, "made"),
+              "effect %d was not made: %s" % (effect, p.stdout[-3000:]), p)
+    tallies = effect_tallies(p)
+    spark = tallies.get(100000004)
+    check(spark is not None and spark["made"] == 1 and spark["ended"] == 1, "the spark: %s" % spark, p)
+    check(tallies[211001]["made"] == 1, "the break burst: %s" % tallies[211001], p)
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(100000004 not in attach_effect_ids(p, "asked") and 100000004 not in effect_tallies(p),
+          "a spark without a blow: %s" % p.stdout[-3000:], p)
+
+
 def case_character_action_effect_spawns():
     # The sample enemy's event animation 7000 (which the sample region's handler plays on
     # it) has a time-act: a single effect (event 96) of effect 211002 at the enemy's
@@ -4840,6 +4861,29 @@ def case_sample_enemy_actions_fire_their_time_acts():
     # 0.4 s (12 frames) into the attack; the report sees an emitter the frame after it is made.
     check(attacks[0] + 11 <= emitters[0]["first_frame"] <= attacks[0] + 14,
           "the first emitter came at frame %d, the attack at %d" % (emitters[0]["first_frame"], attacks[0]), p)
+
+
+def case_enemy_bullet_carries_its_effect():
+    # The sample enemy's shot (bullet 223400, as in sample_enemy_actions_fire_their_time_acts)
+    # names its effect 211010 (block m10_00's effect binder): every bullet its attacks fire
+    # starts it at the bullet through the attach effect backend, and the bullet lets it go
+    # when its 2 s of flight end; the bullets still flying at the end of the run keep theirs.
+    frames = 1800
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    emitters = r["bullet_emitters"]
+    fired = sum(e["bullets"] for e in emitters if e["bullet"] == 223400)
+    check(fired >= 1, "the enemy fired no bullet: %s" % emitters, p)
+    check(211010 in attach_effect_ids(p, "asked") and 211010 in attach_effect_ids(p, "made"),
+          "the bullet's effect was not made: %s" % p.stdout[-3000:], p)
+    shot = effect_tallies(p).get(211010)
+    # The report lists an emitter the frame after it is made: a bullet fired in the run's
+    # last frame has its effect but not yet its emitter.
+    check(shot is not None and fired <= shot["made"] <= fired + 1,
+          "%d bullets fired, their effects: %s" % (fired, shot), p)
+    # 2 s of flight and a frame or two to let go: those fired 70 frames before the end have ended.
+    landed = sum(e["bullets"] for e in emitters if e["bullet"] == 223400 and e["first_frame"] <= frames - 70)
+    check(landed <= shot["ended"] <= shot["made"], "%d bullets landed, effects ended: %s" % (landed, shot), p)
 
 
 def case_sample_npc_talks():
@@ -8175,6 +8219,104 @@ def case_picked_up_vagrant_raises_the_restriction():
           (v, goods(r), before), p)
     check(v["level"] == 1 and 1790.0 < v["forbid"] < 1800.0 and v["grace"] == 3000.0,
           "the restriction after the pick-up: %s" % v, p)
+
+
+
+def effect_tallies(p):
+    """The end-of-run effect tallies by effect id: the looping table's choices, the
+    instances and draw objects made and released, and the effects clock's times (-1: not
+    yet) of the first instance, the first choice, the end entry, the release and the last
+    end."""
+    out = {}
+    pattern = re.compile(r"gloamward: effect tally (-?\d+): loop action (\d+), table choices (\d+) \(entry 1 (\d+), "
+                         r"entry 2 (\d+), entry 4 (\d+)\), instances made (\d+), ended (\d+), draw objects made (\d+), "
+                         r"released (\d+), first made at (-?[\d.]+), first choice at (-?[\d.]+), end entry at "
+                         r"(-?[\d.]+), released at (-?[\d.]+), last end at (-?[\d.]+)")
+    for line in p.stdout.splitlines():
+        m = pattern.match(line)
+        if not m:
+            continue
+        g = m.groups()
+        out[int(g[0])] = {"action": int(g[1]), "choices": int(g[2]), "to": {1: int(g[3]), 2: int(g[4]), 4: int(g[5])},
+                          "made": int(g[6]), "ended": int(g[7]), "draw_made": int(g[8]), "draw_released": int(g[9]),
+                          "first_made": float(g[10]), "first": float(g[11]), "end_entry": float(g[12]),
+                          "released": float(g[13]), "last_end": float(g[14])}
+    return out
+
+
+def case_looping_glow_loops_and_ends_on_release():
+    # A peer's vagrant (goods 270, wandered 9 times) lies 2 m ahead of the start with the
+    # map items' plain glow 99044 (block m10_00's effect binder). The glow's one child is
+    # the looping action 2020: from its loop entry its table starts a new 0.5 s round each
+    # time the last one is done, for as long as the item lies there. The pick-up press
+    # (the action button at frame 690, as in picked_up_vagrant_raises_the_restriction) lets the glow go:
+    # the next step's table takes the end entry (4), whose end part runs its 0.5 s before
+    # the loop deletes itself, and the glow follows once its child has gone. Every draw
+    # object the effects made is released by the end. Without the press the loop still
+    # runs at the end.
+    walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "800"]
+    step, round_length, end_part = 1.0 / 30.0, 0.5, 0.5
+    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    tallies = effect_tallies(p)
+    check(99044 in tallies and 2020 in tallies, "no tallies of the glow and its loop: %s" % tallies, p)
+    glow, loop = tallies[99044], tallies[2020]
+    check(loop["action"] == 2020 and loop["made"] == 1 and glow["made"] == 1, "the glow and its loop: %s %s" % (glow, loop), p)
+    # It looped from its first round's end until the release, a round every 0.5 s (and at
+    # least 10 s of it: the item lay there from the block's load to the press).
+    looped = loop["end_entry"] - loop["first"]
+    check(glow["released"] > 0 and looped >= 10.0, "the loop ran %.3f s before its end: %s %s" % (looped, glow, loop), p)
+    rounds = looped / round_length
+    check(abs(loop["to"][2] - (rounds + 1)) <= 1.01 and loop["to"][1] == 0,
+          "%d rounds chosen in %.3f s of loop: %s" % (loop["to"][2], looped, loop), p)
+    # Released: the end entry at the next step, chosen once; its end part, then the end.
+    check(loop["to"][4] == 1 and 0.0 <= loop["end_entry"] - glow["released"] <= 2 * step + 1e-3,
+          "the end entry after the release: %s %s" % (glow, loop), p)
+    check(end_part - 1e-3 <= loop["last_end"] - loop["end_entry"] <= end_part + 2 * step + 1e-3 and loop["ended"] == 1,
+          "the end part: %s" % loop, p)
+    check(glow["ended"] == 1 and 0.0 <= glow["last_end"] - loop["last_end"] <= 2 * step + 1e-3,
+          "the glow did not follow its loop: %s %s" % (glow, loop), p)
+    check(loop["choices"] == loop["to"][2] + loop["to"][4], "choices outside the loop's entries: %s" % loop, p)
+    for effect, t in tallies.items():
+        check(t["draw_made"] == t["draw_released"], "effect %d's draw objects: %s" % (effect, t), p)
+    check("gloamward: effect draw objects live at the end 0" in p.stdout, "draw objects left at the end", p)
+    # Without the press it loops on to the end of the run.
+    p, _ = run_with_vagrants([9], args, script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    loop = effect_tallies(p).get(2020)
+    check(loop is not None and loop["to"][4] == 0 and loop["ended"] == 0 and loop["end_entry"] < 0
+          and loop["to"][2] >= 20, "the loop without the release: %s" % loop, p)
+
+
+
+def case_looping_glow_drawn_until_its_end():
+    # The looping glow on Mesa (the vagrant and the walk of looping_glow_loops_and_ends_on_release):
+    # in frame 760 the player stands by the item, and the loop's 0.3 m billboard of colour
+    # (0.3, 0.25, 0.05), added over the floor's green, shows beside it as a patch of the
+    # floor's colour plus the glow's. Picked up at frame 690, the glow has played its end
+    # part (0.5 s) and gone by then: no pixel of that colour is left.
+    walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
+    glowing = tuple(min(255, g + int(round(255 * k))) for g, k in zip(GROUND, (0.3, 0.25, 0.05)))
+    shot = os.path.join(SCRATCH, "looping-glow.png")
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "765", "--screenshot-at", "760", shot]
+
+    def glow_pixels(p):
+        check(p.returncode == 0 and os.path.exists(shot), "no screenshot: exit code %d" % p.returncode, p)
+        shown = mark_frame(p, WORLD_SHOWN_LINE)
+        check(shown is not None and shown < 590, "the world showed too late for the walk: %s" % shown, p)
+        width, height, rows = read_png(shot)
+        os.remove(shot)
+        return largest_patch([(x, y) for y in range(height) for x in range(width) if near(rows[y][x], glowing, 4)])
+
+    p, _ = run_with_vagrants([9], args, script=walk)
+    looping = glow_pixels(p)
+    check(len(looping) > 300, "the looping glow covers %d pixels of %s" % (len(looping), glowing), p)
+    check(effect_tallies(p)[2020]["ended"] == 0, "the loop ended without a release", p)
+    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
+    ended = glow_pixels(p)
+    check(len(ended) == 0, "%d pixels of the glow's colour after its end" % len(ended), p)
+    check(effect_tallies(p)[2020]["ended"] == 1, "the loop did not end on the pick-up", p)
 
 
 # The player's death in the sample: the debug start carries 5 hero points and 250 souls;

@@ -91,28 +91,49 @@ bool FXParamBlock::Validate(tl_uint8* bytes, tl_uint32 size) {
   if (dataArea > size || dataArea % 4 != 0) return false;
   if (table > size || table % 4 != 0) return false;
   if (static_cast<tl_uint64>(count) * 8 > size - table) return false;
-  for (tl_uint32 i = 0; i < count; ++i) {
-    if (!RecordFits(bytes, size, static_cast<tl_uint64>(table) + 8ull * i)) return false;
-  }
   const KindLayout* layout = LayoutOf(kind);
+  // The words cleared on success: the owner word and the kind's run-time words.
+  tl_uint32 cleared[1 + 4] = {20};
+  tl_uint32 clearedCount = 1;
+  if (layout) {
+    for (tl_uint32 word : layout->cleared) {
+      if (word == 0) continue;
+      if (word + 4 > size) return false;
+      cleared[clearedCount++] = word;
+    }
+  }
+  // The records are read after the clearing, so they are checked against the cleared
+  // words (as 0); a record whose own type or offset is a cleared word would change
+  // under its check and is refused.
+  const auto overlapsCleared = [&](tl_uint64 at) {
+    for (tl_uint32 i = 0; i < clearedCount; ++i) {
+      if (at < cleared[i] + 4ull && cleared[i] < at + 8) return true;
+    }
+    return false;
+  };
+  tl_uint32 saved[1 + 4];
+  for (tl_uint32 i = 0; i < clearedCount; ++i) {
+    saved[i] = Read(bytes, cleared[i]);
+    std::memset(bytes + cleared[i], 0, 4);
+  }
+  bool ok = true;
+  for (tl_uint32 i = 0; ok && i < count; ++i) {
+    const tl_uint64 at = static_cast<tl_uint64>(table) + 8ull * i;
+    ok = !overlapsCleared(at) && RecordFits(bytes, size, at);
+  }
   if (layout) {
     for (const Run& run : layout->runs) {
-      for (tl_uint32 i = 0; i < run.count; ++i) {
-        if (!RecordFits(bytes, size, static_cast<tl_uint64>(run.first) + 8ull * i)) return false;
+      for (tl_uint32 i = 0; ok && i < run.count; ++i) {
+        const tl_uint64 at = static_cast<tl_uint64>(run.first) + 8ull * i;
+        ok = !overlapsCleared(at) && RecordFits(bytes, size, at);
       }
     }
-    for (tl_uint32 word : layout->cleared) {
-      if (word != 0 && word + 4 > size) return false;
-    }
   }
-  // Checked: now the writes.
-  std::memset(bytes + 20, 0, 4);
-  if (layout) {
-    for (tl_uint32 word : layout->cleared) {
-      if (word != 0) std::memset(bytes + word, 0, 4);
-    }
+  if (!ok) {
+    // A refused block is left as it was (restored last to first, should two words coincide).
+    for (tl_uint32 i = clearedCount; i-- > 0;) std::memcpy(bytes + cleared[i], &saved[i], 4);
   }
-  return true;
+  return ok;
 }
 
 bool FXParamBlock::Attach(tl_uint8* bytes, tl_uint32 size) {

@@ -711,6 +711,17 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
   for (tl_uint32 i = 0; i < typeCount_; ++i) {
     const FXEffectImage::Entry& entry = image_->entries_[i];
     const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
+    // An effect parameter's own list gets the prepared data of the effect it names, as a
+    // loaded definition's does (the game's looping effects read it).
+    if (FXParam* param = ops->asParam ? ops->asParam(entry.object) : nullptr) {
+      if (param->GetDataType() == kFXDataEffect && param->GetReferenceKind() == 0) {
+        auto* named = static_cast<FXEffectParam*>(param);
+        if (FXParamSet* overrides = named->GetOverrides(nullptr)) {
+          overrides->CreateHandler(kFXDataEffect, named->GetValue(nullptr), image_->GetAllocator());
+        }
+      }
+      continue;
+    }
     FXCreatableEffect* effect = ops->asEffect(entry.object);
     if (!effect) continue;
     if (FXObjectType* type = effect->GetObjectType(nullptr)) {

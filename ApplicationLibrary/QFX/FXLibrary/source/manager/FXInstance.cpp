@@ -78,6 +78,7 @@ bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType
   state_ = initialState;
   parentChanged_ = 0;
   keep_ = 0;
+  released_ = 0;
   drawRecord_ = record;
   if (record) ++record->referenceCount;
   pendingLink_.store(0, std::memory_order_relaxed);
@@ -105,6 +106,22 @@ void FXInstance::Start(FXManager* manager, FXTick time, tl_float32 extra) {
   if (manager && manager->GetAdapter()) manager->GetAdapter()->UpdateHost(host_, manager, extra);
   stateTime_ = static_cast<tl_float32>(static_cast<tl_float64>(stateTime_) + time);
   totalTime_ = static_cast<tl_float32>(static_cast<tl_float64>(totalTime_) + time);
+}
+
+void FXInstance::SwitchToState(FXManager* manager, const FXEffectState* next) {
+  if (!definition_ || !next) return;
+  stateTime_ = 0.0f;
+  currentState_ = next;
+  definition_->RunActions(manager, this, next);
+}
+
+void FXInstance::AdvanceTimes(FXTick time) {
+  stateTime_ = static_cast<tl_float32>(static_cast<tl_float64>(stateTime_) + time);
+  totalTime_ = static_cast<tl_float32>(static_cast<tl_float64>(totalTime_) + time);
+}
+
+tl_int32 FXInstance::GetCurrentStateIndex() const {
+  return definition_ && currentState_ ? definition_->stateArray.IndexOf(currentState_) : -1;
 }
 
 void FXInstance::DestroyAttachments() {

@@ -109,6 +109,16 @@ class alignas(16) FXInstance {
   // advance, then both times grow by the step. The check sees the times as they were
   // before the step.
   void Start(FXManager* manager, FXTick time, tl_float32 extra);
+  // The parts of a step for an adapter that chooses some states itself: the switch to a
+  // state (its time starts again at 0, it becomes current and its actions run), and the
+  // times' advance.
+  void SwitchToState(FXManager* manager, const FXEffectState* next);
+  void AdvanceTimes(FXTick time);
+  // The index of the current state in its definition's states (-1 without one).
+  tl_int32 GetCurrentStateIndex() const;
+  // The release request the owner of the effect made (looping states end on it).
+  bool IsReleased() const { return released_ != 0; }
+  void SetReleased(bool released) { released_ = released ? 1 : 0; }
   // The state the instance is in; null when its definition has no states.
   const FXEffectState* GetCurrentState() const { return currentState_; }
   // Frees the local values and drops the draw record; true.
@@ -225,6 +235,7 @@ class alignas(16) FXInstance {
   tl_uint8 retiredFlagA_ = 0;
   tl_uint8 retiredFlagB_ = 0;
   tl_uint8 keep_ = 0;
+  tl_uint8 released_ = 0;
   FXInstance* parent_ = nullptr;
   tl_uint32 countdown_ = 0;
   FXInstance* next_ = nullptr;

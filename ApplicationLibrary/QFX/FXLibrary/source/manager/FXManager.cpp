@@ -547,9 +547,15 @@ bool FXManager::QueueDelete(FXInstance* instance) {
 }
 
 void FXManager::QueueDeleteChildren(FXInstance* instance) {
+  // The walk reads the child lists the owner changes: the owner's thread only.
+  AssertOwnerThread();
+  QueueDeleteDescendants(instance);
+}
+
+void FXManager::QueueDeleteDescendants(FXInstance* instance) {
   if (!instance) return;
   for (FXInstance* child = instance->GetFirstChild(); child; child = child->GetNextSibling()) {
-    QueueDeleteChildren(child);
+    QueueDeleteDescendants(child);
     QueueDelete(child);
   }
 }

@@ -4,9 +4,10 @@
 // of caller data. It never draws, loads or allocates instance memory itself: all of
 // that goes through its adapter.
 //
-// Threads: everything runs on the thread that runs Update, except QueueDelete and
-// QueueDeleteChildren, which any thread may call; they push onto a lock-free stack that
-// the next Update drains with one exchange.
+// Threads: everything runs on the thread that runs Update, except QueueDelete, which any
+// thread may call; it pushes onto a lock-free stack that the next Update drains with one
+// exchange. QueueDeleteChildren walks the child lists that the owner changes, so it too
+// belongs to the owner's thread (debug builds check it, as for the rest).
 #pragma once
 
 #include <atomic>
@@ -97,6 +98,7 @@ class FXManager {
   bool QueueDelete(FXInstance* instance);
   // The instances queued from any thread deleted now (the update does it after its step).
   void DeletePendingInstances();
+  // The owner's thread only: queues every descendant (not the instance itself).
   void QueueDeleteChildren(FXInstance* instance);
   FXInstance* GetLiveInstance(FXInstance* instance) const;
   void HideInstance(FXInstance* instance, tl_uint32 reason);
@@ -148,6 +150,7 @@ class FXManager {
   void RemoveRootRecord(FXInstanceGroup* record);
   void PushPending(FXInstance* instance);
   void AssertOwnerThread() const;
+  void QueueDeleteDescendants(FXInstance* instance);
 
   TLKR::TLAllocator* heap_ = nullptr;
   FXInstanceGroup* rootHead_ = nullptr;

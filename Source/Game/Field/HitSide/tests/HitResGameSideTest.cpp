@@ -3,6 +3,7 @@
 // to rest on its floor; with the part disabled it falls through.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Source/Game/Combat/DmgLinks.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Combat/DmgTypes.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/HitSide/HitResGameSide.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Havok/HkxResCap.h"
@@ -286,6 +288,69 @@ TEST_F(HitSideTest, AnAttackOnAMapPartSparksOnlyPastTheSparkDistance) {
   EXPECT_EQ(hit.contactDistance, -1.0f);
   DmgManImpl::Destroy();
   SetHitResSide(before);
+}
+
+// The map-hit reaction's effect goes to the attach effect backend as an effect nobody
+// holds, placed at the hit with its z axis along the reaction's pitch and yaw.
+class SparkBackend : public AttachFxBackend {
+ public:
+  tl_int32 SpawnEffect(tl_int32, const AttachMatrix&) override { return -1; }
+  bool SpawnDetached(tl_int32 effectId, const AttachMatrix& placement) override {
+    ids.push_back(effectId);
+    last = placement;
+    return true;
+  }
+  tl_int32 ResolveEffect(tl_int32) override { return -1; }
+  void SetEffectTransform(tl_int32, const AttachMatrix&) override {}
+  void SetEffectVisible(tl_int32, bool) override {}
+  void SetEffectScale(tl_int32, tl_float32) override {}
+  void StopEmission(tl_int32) override {}
+  void DeleteInstance(tl_int32) override {}
+  void DeleteInstanceTree(tl_int32) override {}
+  tl_int32 PlaySound(tl_int32, tl_int32, const tl_float32*) override { return -1; }
+  void StopSound(tl_int32) override {}
+  void SetSoundPosition(tl_int32, const tl_float32*, bool) override {}
+  void ReleaseSoundWhenDone(tl_int32) override {}
+  std::vector<tl_int32> ids;
+  AttachMatrix last;
+};
+
+TEST(HitSideEffects, TheReactionsEffectStartsDetachedFacingItsDirection) {
+  SparkBackend backend;
+  AttachFxBackend* before = GetAttachFxBackend();
+  SetAttachFxBackend(&backend);
+  HitResGameSide side;
+  const struct {
+    tl_float32 pitch, yaw;
+  } cases[] = {{0.0f, 0.0f}, {0.0f, 1.5707964f}, {0.5f, -2.0f}, {-1.0f, 0.25f}};
+  const tl_float32 at[3] = {1.0f, 2.0f, 3.0f};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.yaw);
+    const tl_float32 angles[2] = {c.pitch, c.yaw};
+    side.PlayEffect(100000004, at, angles);
+    ASSERT_FALSE(backend.ids.empty());
+    EXPECT_EQ(100000004, backend.ids.back());
+    const AttachMatrix& m = backend.last;
+    EXPECT_EQ(1.0f, m.X());
+    EXPECT_EQ(2.0f, m.Y());
+    EXPECT_EQ(3.0f, m.Z());
+    // The z axis (third column) read back as the reaction reads a direction.
+    const tl_float32 zx = m.m[2], zy = m.m[6], zz = m.m[10];
+    EXPECT_NEAR(c.pitch, -std::atan2(zy, std::sqrt(zx * zx + zz * zz)), 1e-5f);
+    EXPECT_NEAR(c.yaw, std::atan2(zx, zz), 1e-5f);
+    // A rotation: unit axes.
+    for (int col = 0; col < 3; ++col) {
+      const tl_float32 n = m.m[col] * m.m[col] + m.m[4 + col] * m.m[4 + col] + m.m[8 + col] * m.m[8 + col];
+      EXPECT_NEAR(1.0f, n, 1e-5f);
+    }
+  }
+  // Without a position nothing starts; without a backend neither.
+  const size_t made = backend.ids.size();
+  side.PlayEffect(7, nullptr, nullptr);
+  SetAttachFxBackend(nullptr);
+  side.PlayEffect(7, at, nullptr);
+  EXPECT_EQ(made, backend.ids.size());
+  SetAttachFxBackend(before);
 }
 
 }  // namespace hitsidetest

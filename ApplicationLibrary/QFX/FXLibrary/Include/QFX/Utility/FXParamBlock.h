@@ -22,7 +22,9 @@ class FXParamBlock {
   // The load-time pass over a stored block: false (the bytes unchanged) when the block is
   // too small for its header or its kind's fields, an offset or a record lies outside
   // it, an offset is not word-aligned or a record has an unknown type. On success the
-  // owner word and the kind's run-time words are cleared.
+  // owner word and the kind's run-time words are cleared; records are checked as they
+  // read after that (those words as 0), and a record whose type or offset lies on one of
+  // them is refused.
   static bool Validate(tl_uint8* bytes, tl_uint32 size);
 
   // Validates the bytes and takes them as this block's; false leaves the view empty.

@@ -147,6 +147,7 @@ FXActionData* FXBasicActionInfoProvider::CreateGameActionData(TLKR::TLAllocator*
     default:
       break;
   }
+  if (data) data->id = id;
   return data;
 }
 

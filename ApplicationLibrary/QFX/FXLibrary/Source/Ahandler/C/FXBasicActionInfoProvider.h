@@ -24,6 +24,8 @@ class FXActionDataLastEntry : public FXActionData {
 // entry order the kind names.
 class FXActionDataGame : public FXActionData {
  public:
+  // The game action id the record was prepared for (2020 ... 2102).
+  tl_int32 id = 0;
   tl_float32 times[3] = {};
   tl_int32 integer = 0;
   tl_uint8 flags[2] = {};

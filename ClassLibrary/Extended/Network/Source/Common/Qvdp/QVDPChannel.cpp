@@ -117,6 +117,9 @@ void QVDPChannel::Reset() {
 
 bool QVDPChannel::Initialize(bool connectRequested) {
   Reset();
+  strangerOpened_ = !connectRequested;
+  shed_ = false;
+  openSerial_ = ++socket_->openSerial_;
   {
     TLScopedLock guard(socket_->ownLock_);
     auto* in = dynamic_cast<QVDPInputStream*>(socket_->udp_->GetInputStream(index_));
@@ -817,6 +820,11 @@ void QVDPChannel::Drop() {
     socket_->EmitUser(TLNW::SOCKET_EVENT_OPEN_FAILED, this, nullptr, 0);
   else if (was >= kEstablished)
     socket_->EmitUser(TLNW::SOCKET_EVENT_CLOSE, this, nullptr, 0);
+}
+
+void QVDPChannel::Shed() {
+  shed_ = true;
+  Drop();
 }
 
 void QVDPChannel::OnDatagramClosed() {

@@ -480,12 +480,34 @@ void QVDPSocket::OnOpen(const TLNW::TLSocketEvent& event) {
     refused_[entry].channel = event.channel;
     channel->MakeRejecting();
   }
+  if (!requested) LimitHalfOpen(channel);
+}
+
+void QVDPSocket::LimitHalfOpen(QVDPChannel* newest) {
+  for (;;) {
+    tl_uint32 count = 0;
+    QVDPChannel* oldest = nullptr;
+    for (QVDPChannel* channel : channels_) {
+      if (!channel || channel == newest || !channel->IsHalfOpen()) continue;
+      ++count;
+      if (!oldest || channel->openSerial() < oldest->openSerial()) oldest = channel;
+    }
+    if (!oldest || count < kMaxHalfOpen) return;
+    // Its refusal entry goes with it; its datagram channel ends at once, so that its
+    // buffers serve the newcomer.
+    tl_int32 entry;
+    if (IsRefused(oldest->remoteAddress(), oldest->remotePort(), &entry)) refused_.erase(refused_.begin() + entry);
+    oldest->Shed();
+    udp_->CloseChannelHeld(oldest->index());
+    ++halfOpenDrops_;
+  }
 }
 
 void QVDPSocket::OnClosed(const TLNW::TLSocketEvent& event) {
   QVDPChannel* channel = ChannelAt(event.channel);
   if (!channel) return;
-  if (channel->output()) {
+  // A shed stranger never connected: nothing of it is worth remembering.
+  if (channel->output() && !channel->shed()) {
     try {
       recentlyClosed_.push_back(Peer{event.remoteAddress, static_cast<tl_uint16>(event.remotePort), 0, event.channel,
                                      channel->lastSequenceSent(), Now()});

@@ -74,6 +74,17 @@ class QVDPChannel {
   void Drop();
   void OnDatagramClosed();
   void MakeRejecting() { state_ = kRejecting; }
+  // A channel a stranger opened (not one we asked for) that has not been established: it
+  // listens, has answered the stranger's SYN, or is refusing the stranger.
+  bool IsHalfOpen() const {
+    return strangerOpened_ && (state_ == kListening || state_ == kSynReceived || state_ == kRejecting);
+  }
+  // The order in which channels were set up (larger is newer).
+  tl_uint64 openSerial() const { return openSerial_; }
+  // Ends a half-open channel to make room for a newer one: dropped as by a time-out, and
+  // not remembered among the recently closed.
+  void Shed();
+  bool shed() const { return shed_; }
 
   // Datagram socket side, through the streams. NextLength announces: the next TakePacket
   // or SkipAnnounced acts on what it chose.
@@ -162,6 +173,9 @@ class QVDPChannel {
 
   QVDPSocket* socket_;
   tl_int32 index_;
+  bool strangerOpened_ = false;
+  bool shed_ = false;
+  tl_uint64 openSerial_ = 0;
   QVDPInputStream* in_ = nullptr;
   QVDPOutputStream* out_ = nullptr;
   tl_uint32 remoteIp_ = 0;
@@ -237,6 +251,9 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
     kOptionNoFin = 50,
   };
   static constexpr tl_uint64 kRecentlyClosedMs = 120000;
+  // The half-open channels strangers may hold at once; a stranger's new channel beyond it
+  // sheds the oldest.
+  static constexpr tl_uint32 kMaxHalfOpen = 32;
   static constexpr tl_uint32 kReconnectSequenceStep = 50;
 
   // Takes the datagram socket (built with a QVDPIOStreamFactory).
@@ -292,6 +309,8 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   SocketState state() const { return state_; }
   UDPSocketBase* datagramSocket() const { return udp_; }
   QVDPChannel* ChannelAt(tl_int32 index) const;
+  // Half-open channels shed to keep within kMaxHalfOpen since the socket was made.
+  tl_uint64 GetHalfOpenDrops() const { return halfOpenDrops_; }
 
  private:
   friend class QVDPChannel;
@@ -323,6 +342,8 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   bool IsRefused(tl_uint32 address, tl_uint16 port, tl_int32* entry) const;
   void OnOpen(const TLNW::TLSocketEvent& event);
   void OnClosed(const TLNW::TLSocketEvent& event);
+  // Keeps the half-open channels other than `newest` below kMaxHalfOpen, oldest shed first.
+  void LimitHalfOpen(QVDPChannel* newest);
   void TearDownAll();
   bool SetInt(tl_int32 kind, tl_int32 value);
 
@@ -358,6 +379,8 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   // The clock as read at the start of the update in progress.
   bool updating_ = false;
   tl_uint64 updateNow_ = 0;
+  tl_uint64 openSerial_ = 0;
+  tl_uint64 halfOpenDrops_ = 0;
 };
 
 // A reliable socket over a datagram socket made with a QVDPIOStreamFactory, for the

@@ -646,6 +646,13 @@ void UDPSocketBase::CloseChannel(tl_int32 id) {
   ReleaseChannelId(id);
 }
 
+void UDPSocketBase::CloseChannelHeld(tl_int32 id) {
+  UDPChannel* channel = ChannelAt(id);
+  if (!channel || channel->state == UDPChannel::kClosed) return;
+  channel->Shutdown();
+  CloseChannel(id);
+}
+
 bool UDPSocketBase::ToleranceTick(tl_int32 id) {
   UDPChannel* channel = ChannelAt(id);
   if (!channel) TL_PANIC("Given channel id is invalid");

@@ -160,6 +160,11 @@ class UDPSocketBase : public TLNW::TLSocket {
 
   UDPLock& GetSocketLock() { return lockA_; }
 
+  // Ends an open channel at once, with lock A held, without sending what it queued: its
+  // close is reported and its id is free for the next peer (the reliable socket shedding
+  // a stranger's half-open channel).
+  void CloseChannelHeld(tl_int32 id);
+
   // Dispatch of one received datagram of length > 0 (the receive loop's hand-off).
   void DispatchDatagram(const sockaddr_in& source, const tl_uint8* data, tl_uint32 length);
 
