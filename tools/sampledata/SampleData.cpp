@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -15,7 +16,9 @@
 #include "tools/emevdasm/EmevdAssembler.h"
 #include "tools/facegen/FaceGenWriter.h"
 #include "tools/flverwrite/FlverWriter.h"
+#include "tools/fontwrite/FontRaster.h"
 #include "tools/fontwrite/FontWriter.h"
+#include "tools/sampledata/SampleFonts.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/fxwrite/FxWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -2199,29 +2202,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 
-  // Fonts: a grid font of the printable ASCII codes with its page pack (every letter a
-  // block of its own, the space clear).
-  auto font = [&](const std::u16string& stem, const std::string& name) {
-    const GWTools::CcmFont grid = GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256);
-    const std::vector<tl_uint8> ccm = GWTools::WriteCcm(grid);
-    std::vector<tl_uint8> pack;
-    std::string packDcx, ccmDcx;
-    if (!GWTools::WriteGridPagePack(name, grid, 256, &pack, error)) return false;
-    if (!InContainer(std::string(pack.begin(), pack.end()), packDcx, error) ||
-        !InContainer(std::string(ccm.begin(), ccm.end()), ccmDcx, error)) {
-      return false;
-    }
-    files.push_back({1, stem + u".tpf.dcx", packDcx});
-    files.push_back({1, stem + u".ccm.dcx", ccmDcx});
-    return true;
-  };
-  if (!font(u"/font/dbgfont14h", "DbgFont14h")) return false;
-  for (const char* folder : {"japanese", "english", "polish", "korean", "tchinese"}) {
-    if (!font(u"/font/" + Wide(folder) + u"/gwfont24", "GWFont24") ||
-        !font(u"/font/" + Wide(folder) + u"/talkfont24", "TalkFont24")) {
-      return false;
-    }
+  // Fonts, drawn from typefaces over the characters of every text written above.
+  std::set<tl_uint32> textCodes;
+  for (const paramgen::MsgBankFile* bank :
+       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &ringNames, &placeNames,
+        &ringCaptions, &actionTexts, &tags, &inGameMenu, &menuCommon, &menuOther, &dialogs, &keyGuides, &lineHelps,
+        &platformTexts, &tests}) {
+    for (const paramgen::MsgEntry& entry : bank->entries) GWTools::CollectTextCodes(entry.text, &textCodes);
   }
+  if (!BuildSampleFonts(textCodes, {"japanese", "english", "polish", "korean", "tchinese"}, files, error)) return false;
   // The localized menu textures.
   for (const char* folder : {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean",
                              "tchinese"}) {
