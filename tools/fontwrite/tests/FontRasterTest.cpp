@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ClassLibrary/Core/Graphics/Font/TLFontData.h"
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
+#include "ClassLibrary/Core/Graphics/Font/TLGlyphVector.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
@@ -222,6 +224,74 @@ TEST(FontRaster, LiteralsOfSourcesGiveTheirCharacters) {
   GWTools::CollectTextCodes("\xE6\x97", &bad);
   GWTools::CollectTextCodes("\xC0\xAF", &bad);
   EXPECT_EQ(bad, Codes("a"));
+}
+
+}  // namespace
+
+namespace {
+
+// The glyph records of a plain layout of the text in a font of the bytes, at the font's
+// own size (one font unit a pixel).
+std::vector<TLGR::TLGlyphRecord> Layout(const std::vector<tl_uint8>& bytes, const std::u16string& text) {
+  TLGR::TLFontDataFactory factory(TLGetDefaultHeap());
+  TLGR::TLFontData* font = factory.CreateFont(bytes.data(), static_cast<tl_uint32>(bytes.size()), false);
+  std::vector<TLGR::TLGlyphRecord> out;
+  if (!font) return out;
+  {
+    TLGR::TLFontSystem system(TLGetDefaultHeap());
+    system.RegisterFont(0, font);
+    TLGR::TLTextDrawContext& c = system.GetContext();
+    c.fontId = 0;
+    c.size = static_cast<tl_float32>(font->GetHeight());
+    c.lineHeight = c.size;
+    TLGR::TLGlyphVector* v = system.GetProcessor().TLTextProcessor::MakeGlyphVector(text.c_str());
+    if (v) {
+      for (tl_size i = 0; i < v->Size(); ++i) out.push_back((*v)[i]);
+      v->ReleaseReference();
+    }
+    system.UnregisterFont(0);
+  }
+  font->ReleaseReference();
+  return out;
+}
+
+TEST(FontRaster, TextLaidOutInBothKindsStepsByTheTypefacesAdvancesAndKernsOnce) {
+  std::string error;
+  RasterFont ccm, ccm2;
+  const std::set<tl_uint32> codes = Codes("bell tolls AVA To.");
+  ASSERT_TRUE(GWTools::RasterizeFont(Latin(24), codes, &ccm, &error)) << error;
+  ASSERT_TRUE(GWTools::RasterizeFont(Latin(24, true), codes, &ccm2, &error)) << error;
+  // Without kerning pairs between them both kinds place every letter alike, each at the
+  // pen plus its bearing, the pen stepping by the typeface's advance.
+  const std::u16string plain = u"bell tolls";
+  const std::vector<TLGR::TLGlyphRecord> a = Layout(GWTools::RasterFontBytes(ccm), plain);
+  const std::vector<TLGR::TLGlyphRecord> b = Layout(GWTools::RasterFontBytes(ccm2), plain);
+  ASSERT_EQ(a.size(), plain.size());
+  ASSERT_EQ(b.size(), plain.size());
+  float pen = a[0].x[0] - CellOf(ccm, 'b').bearing;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const Cell cell = CellOf(ccm, plain[i]);
+    EXPECT_FLOAT_EQ(a[i].x[0], pen + cell.bearing) << "letter " << i;
+    EXPECT_FLOAT_EQ(b[i].x[0], a[i].x[0]) << "letter " << i;
+    pen += cell.bearing + cell.advance;
+  }
+  // The pair A V draws V closer by the pair's adjustment; the A after V keeps that
+  // shift and no more.
+  tl_int32 av = 0, va = 0;
+  for (const GWTools::Ccm2Glyph& g : ccm2.ccm2Font.glyphs) {
+    for (const GWTools::CcmKerning& k : g.kerning) {
+      if (g.code == 'A' && k.next == 'V') av = k.adjustment;
+      if (g.code == 'V' && k.next == 'A') va = k.adjustment;
+    }
+  }
+  ASSERT_LT(av, 0);
+  const std::vector<TLGR::TLGlyphRecord> k0 = Layout(GWTools::RasterFontBytes(ccm), u"AVA");
+  const std::vector<TLGR::TLGlyphRecord> k1 = Layout(GWTools::RasterFontBytes(ccm2), u"AVA");
+  ASSERT_EQ(k0.size(), 3u);
+  ASSERT_EQ(k1.size(), 3u);
+  EXPECT_FLOAT_EQ(k1[0].x[0], k0[0].x[0]);
+  EXPECT_FLOAT_EQ(k1[1].x[0], k0[1].x[0] + av);
+  EXPECT_FLOAT_EQ(k1[2].x[0], k0[2].x[0] + av + va);
 }
 
 }  // namespace

@@ -315,6 +315,7 @@ bool TLFontDataCCM2::GetGlyph(tl_uint32 code, tl_uint32 previous, TLGlyphInfo* o
   out->ascent = height;
   out->bearing = TLFontLoadI16(glyph + 10);
   out->advance = TLFontLoadI16(glyph + 14);
+  out->kerning = 0;
   out->glyph = glyph;
   if (const tl_uint8* before = Find(previous)) {
     const tl_uint32 pairs = TLFontLoadU32(before + 16);
@@ -329,6 +330,7 @@ bool TLFontDataCCM2::GetGlyph(tl_uint32 code, tl_uint32 previous, TLGlyphInfo* o
     }
     out->bearing = static_cast<tl_int16>(out->bearing + adjustment);
     out->advance = static_cast<tl_int16>(out->advance + adjustment);
+    out->kerning = static_cast<tl_int16>(adjustment);
   }
   return true;
 }

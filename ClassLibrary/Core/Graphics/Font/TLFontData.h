@@ -45,6 +45,9 @@ struct TLGlyphInfo {
   tl_int16 ascent = 0;
   tl_int16 bearing = 0;
   tl_int16 advance = 0;
+  // The kerning adjustment after the previous code that bearing and advance both hold
+  // (CCM2); a pen that steps by bearing and advance together counts it once.
+  tl_int16 kerning = 0;
   const tl_uint8* glyph = nullptr;
 };
 
