@@ -5365,8 +5365,10 @@ def case_title_new_game():
             logos=True, marks=marks)
     check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
     rows_before, rows_after = read_png(before)[2], read_png(after)[2]
-    check(rows_before[315][1020] != (0, 0, 0) and rows_before[395][1020] != (0, 0, 0),
-          "the title's cursor and items are not drawn: %s %s" % (rows_before[315][1020], rows_before[395][1020]))
+    # The cursor's bar behind item 2, and item 4's text in its row (380 to 410).
+    item4 = sum(1 for y in range(380, 410) for px in rows_before[y][900:1140] if px != (0, 0, 0))
+    check(rows_before[315][1020] != (0, 0, 0) and item4 > 50,
+          "the title's cursor and items are not drawn: %s, %d pixels of item 4" % (rows_before[315][1020], item4))
     check(rows_before != rows_after, "the frame before the decision is the frame after it")
     check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
 
