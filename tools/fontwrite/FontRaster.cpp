@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/tpfwrite/TpfWriter.h"
@@ -483,6 +485,98 @@ bool CollectSourceTreeCodes(const std::vector<std::string>& folders, std::set<tl
     }
   }
   return true;
+}
+
+}  // namespace GWTools
+
+namespace GWTools {
+
+int RunRasterFontWrite(int argc, const char* const* argv) {
+  RasterFontOptions options;
+  std::set<tl_uint32> codes;
+  std::vector<std::string> sources;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    const std::string option = argv[i];
+    if (option == "--ccm2") {
+      options.ccm2 = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const std::string value = argv[++i];
+    if (option == "--face") {
+      options.typefaces.push_back(value);
+    } else if (option == "--height") {
+      options.height = static_cast<tl_int16>(std::strtol(value.c_str(), nullptr, 10));
+    } else if (option == "--side") {
+      options.side = static_cast<tl_uint32>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (option == "--text") {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "fontwrite: cannot read %s\n", value.c_str());
+        return 1;
+      }
+      std::ostringstream text;
+      text << in.rdbuf();
+      CollectTextCodes(text.str(), &codes);
+    } else if (option == "--sources") {
+      sources.push_back(value);
+    } else {
+      std::fprintf(stderr, "fontwrite: unknown option %s\n", option.c_str());
+      return 2;
+    }
+  }
+  if (argc - i < 1 || options.typefaces.empty()) {
+    std::fprintf(stderr,
+                 "usage: fontwrite --face FILE [--face FILE]... [--ccm2] [--height N] [--side N] [--text FILE]... "
+                 "[--sources DIR]... <output base> [<first>-<last>...]\n");
+    return 2;
+  }
+  const std::string base = argv[i++];
+  for (; i < argc; ++i) {
+    char* rest = nullptr;
+    const unsigned long first = std::strtoul(argv[i], &rest, 16);
+    const unsigned long last = (rest && *rest == '-') ? std::strtoul(rest + 1, nullptr, 16) : first;
+    if (last < first || last > 0x10FFFF || last - first > 0xFFFF) {
+      std::fprintf(stderr, "fontwrite: bad code range %s\n", argv[i]);
+      return 2;
+    }
+    for (unsigned long c = first; c <= last; ++c) codes.insert(static_cast<tl_uint32>(c));
+  }
+  std::string error;
+  if (!sources.empty() && !CollectSourceTreeCodes(sources, &codes, &error)) {
+    std::fprintf(stderr, "fontwrite: %s\n", error.c_str());
+    return 1;
+  }
+  RasterFont font;
+  if (!RasterizeFont(options, codes, &font, &error)) {
+    std::fprintf(stderr, "fontwrite: %s\n", error.c_str());
+    return 1;
+  }
+  const size_t slash = base.find_last_of("/\\");
+  const std::string name = base.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::vector<tl_uint8> pack;
+  if (!WriteRasterPagePack(name, font, &pack, &error)) {
+    std::fprintf(stderr, "fontwrite: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<tl_uint8> bytes = RasterFontBytes(font);
+  for (const auto& [path, data] : {std::pair<std::string, const std::vector<tl_uint8>*>{base + ".ccm", &bytes},
+                                   {base + ".tpf", &pack}}) {
+    const std::string temp = path + ".part";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+    out.close();
+    if (!out || std::rename(temp.c_str(), path.c_str()) != 0) {
+      std::remove(temp.c_str());
+      std::fprintf(stderr, "fontwrite: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  std::printf("%s: %zu glyphs at %d pixels per em on %zu pages, %u kerning pairs\n", base.c_str(),
+              font.ccm2 ? font.ccm2Font.glyphs.size() : font.ccm.glyphs.size(), font.pixelSize, font.pages.size(),
+              font.kerningPairs);
+  return 0;
 }
 
 }  // namespace GWTools

@@ -70,4 +70,11 @@ void CollectLiteralCodes(std::string_view source, std::set<tl_uint32>* codes);
 // fuzz/ folders skipped); false with a message when a folder cannot be read.
 bool CollectSourceTreeCodes(const std::vector<std::string>& folders, std::set<tl_uint32>* codes, std::string* error);
 
+// fontwrite --face FILE [--face FILE]... [--ccm2] [--height N] [--side N] [--text FILE]...
+// [--sources DIR]... <output base> [<first>-<last>...]: writes "<base>.ccm" and
+// "<base>.tpf" drawn from the typefaces over the codes given (hexadecimal ranges), the
+// characters of the UTF-8 text files and those of the sources' literals. Returns the exit
+// status; a character no typeface has fails with its code.
+int RunRasterFontWrite(int argc, const char* const* argv);
+
 }  // namespace GWTools
