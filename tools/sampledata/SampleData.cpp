@@ -3974,7 +3974,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
     // A yes/no box, the key guide and the one-line help over it (drawn as nothing); the
-    // help's box is narrower than its line (19 letters of the 10-point font, 95 units),
+    // help's box is narrower than its line (19 letters, 85 units in the 10-point font),
     // so that the line pans.
     menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:24 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
                   "i32:0 u32:255\n"
@@ -4012,7 +4012,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object EquIcon_2101 icon7 st\nobject EquIcon_2102 icon42 st\n"
                   "dialog icons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object icon iconbox itemsel\n";
-    // A news ticker: a scrolling text of 30 letters of the 10-point font (150 units) in a
+    // A news ticker: a scrolling text of 30 letters (125 units in the 10-point font) in a
     // box 60 wide, its scroll setting 10 (one unit an update); drawn transparent.
     menuLayout += "control scroller DmeCtrlScrollText\n"
                   "shape tick ScrollText i16:100 i16:560 i16:160 i16:580 u8:24 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 "

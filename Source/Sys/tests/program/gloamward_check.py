@@ -3446,23 +3446,27 @@ def case_menu_key_guide_yes_no():
                     "overflow": 0, "shift": 0, "offset": 0}, "the key guide: %s" % guide, p)
     check(help is not None and (help["class"], help["visible"], help["text"]) ==
           ("ZarnMenuDlgOneLineHelp", True, "Answer the question"), "the one-line help: %s" % help, p)
-    # The help's line of 19 letters of the 10-point font (5 units each) runs 35 units past
-    # its 60-unit box and pans: the same id each frame moves its scroll offset on by 1.5
-    # an update, and the line is moved left by that offset + 90 (held for the first 60
-    # updates), never past its end.
-    check(abs(help["overflow"] - 35.0) < 0.01, "the help's overflow: %s" % help, p)
+    # The help's line "Answer the question" in the 10-point font (the sample's 24-unit
+    # font drawn from DejaVu Sans at 20 pixels an em: its letters' advances sum to 205
+    # units, 85.42 at 10 points) runs 25.42 units past its 60-unit box and pans: the same
+    # id each frame moves its scroll offset on by 1.5 an update, and the line is moved left
+    # by that offset + 90 (held for the first 60 updates), never past its end.
+    check(abs(help["overflow"] - (205 * 10 / 24 - 60)) < 0.01, "the help's overflow: %s" % help, p)
     check(-215.0 < help["offset"] <= 0.0, "the help's scroll is out of its cycle: %s" % help, p)
     check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
           "the help's shift is not its scroll's: %s" % help, p)
     late_help = help
     # The environment-option system's news ticker, a scrolling text made by its layout's
-    # control class: 30 letters (150 units) in a 60-unit box at its scroll setting 10, one
-    # unit an update; it stands for 60 updates, pans to its end, stands 60 more and starts
-    # over (a 210-update cycle).
+    # control class: "Travellers_rest_at_the_bonfire" (300 units at 20 pixels an em, 125
+    # at 10 points) in a 60-unit box at its scroll setting 10, one unit an update; it
+    # stands for 60 updates, pans to its end (65 units), stands 60 more and starts over (a
+    # 185-update cycle).
     ticker = menu_dialog(r, "ticker")
     check(ticker is not None and len(ticker["scroll_texts"]) == 1, "the ticker: %s" % ticker, p)
     news = ticker["scroll_texts"][0]
-    check(news["speed"] == 1 and abs(news["overflow"] - 90.0) < 0.01 and -210.0 < news["offset"] <= 0.0,
+    overflow = 300 * 10 / 24 - 60
+    check(news["speed"] == 1 and abs(news["overflow"] - overflow) < 0.01 and
+          -(120.0 + overflow) < news["offset"] <= 0.0,
           "the ticker's scroll: %s" % news, p)
     check(abs(news["shift"] - max(-news["overflow"], min(0.0, news["offset"] + 60.0))) < 0.001,
           "the ticker's shift is not its scroll's: %s" % news, p)
