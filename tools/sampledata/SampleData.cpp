@@ -19,6 +19,7 @@
 #include "tools/fontwrite/FontRaster.h"
 #include "tools/fontwrite/FontWriter.h"
 #include "tools/sampledata/SampleFonts.h"
+#include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/fxwrite/FxWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -2113,12 +2114,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   AddOptionTexts(inGameMenu, platformTexts);
   paramgen::MsgBankFile menuOther;
   AddOnlineRankingTexts(menuOther);
-  // The title's six items.
-  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
-           {90002, "New Game"}, {90003, "Load Game"}, {90004, "PC Settings"}, {90005, "Key Settings"},
-           {90006, "Quit Game"}, {90007, "Online Guide"}}) {
-    menuOther.entries.push_back({id, true, text});
-  }
+  AddFrontTexts(tags, menuOther);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
