@@ -2136,6 +2136,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                            {38000, true, "Feelings"}};
   // The contents help's text of the start menu's first tab.
   menuCommon.entries.push_back({10005, true, "Items you carry"});
+  // The weapon category of a hand without a weapon (id -1): no name.
+  menuCommon.entries.push_back({0xFFFFFFFFu, true, ""});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},

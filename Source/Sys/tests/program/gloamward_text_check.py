@@ -160,6 +160,45 @@ def case_general_dialog_reads():
     check_read(shot, tuple(box), ["Yes"], "the notice's button")
 
 
+def case_talk_page_and_choices_read():
+    # The sample block's talker: the press on its prompt opens the talk window with the
+    # first page, then the choice menu; the report's talk lines and choice rows are what
+    # is read back, in the window's plate and in the choice list.
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "talk-%d.png" % frame)
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot], script="%d tap pad.rb\n" % g.TALK_PRESS)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the talk run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = g.TALK_PRESS + 40
+    for _ in range(3):
+        p, r, shot = take(frame)
+        lines = r["messages"]["talk_lines"]
+        if lines and lines[0]["frame"] + 10 <= frame and len(lines) == 1:
+            break
+        frame = lines[0]["frame"] + 20 if lines else 2 * frame
+    else:
+        raise g.Failure("the first page did not show in time: %s" % r["messages"])
+    check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
+    # The choice menu: open once menu state 9 reached 2, after the pages.
+    frame = frame + 200
+    for _ in range(3):
+        p, r, shot = take(frame)
+        m = r["messages"]
+        opened = [f for f, value in m["talk_states"] if value == 2]
+        if opened and opened[0] + 10 <= frame and m["choices"]:
+            break
+        frame = opened[0] + 20 if opened else frame + 200
+    else:
+        raise g.Failure("the choice menu did not open in time: %s" % r["messages"])
+    choices = m["choices"]
+    g.check(len(choices) >= 3 and "Farewell" in choices, "the choice rows: %s" % choices, p)
+    check_read(shot, (0, 0, 1280, 720), choices[:3], "the talk's choices")
+
+
 def pearson(a, b):
     n = len(a)
     ma, mb = sum(a) / n, sum(b) / n
