@@ -3693,11 +3693,11 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
   // The title screen, on the right of the screen: the title logo, the press-start line,
   // the six items (texts 40 apart, menu-other bank 77's 90002 to 90007) and the cursor
-  // (a bronze bar behind the item it is on, placed on the item's "cursor<n>_0").
+  // (a gold bar behind the item it is on, placed on the item's "cursor<n>_0").
   menuLayout +=
       "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
       "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
-      "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FF806020\n"
+      "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
       "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
       "object cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
       "object button0_0 n st\nobject button1_0 n st\n";
