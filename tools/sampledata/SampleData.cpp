@@ -2115,6 +2115,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   paramgen::MsgBankFile menuOther;
   AddOnlineRankingTexts(menuOther);
   AddFrontTexts(tags, menuOther);
+  AddEquipmentTexts(inGameMenu, weaponNames);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.

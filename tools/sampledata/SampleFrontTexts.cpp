@@ -1,6 +1,7 @@
 #include "tools/sampledata/SampleFrontTexts.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,21 @@ void AddFrontTexts(paramgen::MsgBankFile& tags, paramgen::MsgBankFile& menuOther
            {100086, "D-pad"},
            {100100, "Select"}}) {
     tags.entries.push_back({id, true, text});
+  }
+}
+
+void AddEquipmentTexts(paramgen::MsgBankFile& inGameMenu, paramgen::MsgBankFile& weaponNames) {
+  // The slots' names: the hands' weapons, arrows and bolts, the four armour pieces, the
+  // rings and the items.
+  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
+           {112001, "Head"}, {112002, "Chest"}, {112003, "Hands"}, {112004, "Legs"}, {112011, "Right Hand"},
+           {112012, "Left Hand"}, {112013, "Arrows"}, {112014, "Bolts"}, {112020, "Ring"}, {112030, "Item"}}) {
+    inGameMenu.entries.push_back({id, true, text});
+  }
+  // The debug start's own weapon (101000) and its reinforced levels.
+  weaponNames.entries.push_back({101000, true, "Vale Blade"});
+  for (std::uint32_t level = 1; level <= 5; ++level) {
+    weaponNames.entries.push_back({101000 + level, true, "Vale Blade +" + std::to_string(level)});
   }
 }
 

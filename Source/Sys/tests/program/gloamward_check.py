@@ -6163,10 +6163,10 @@ def region_share(image, box, test):
 
 # The colours the session's screens draw (frame pixels), told apart within COLOUR_TOLERANCE.
 COLOUR_TOLERANCE = 12
-PROMPT_WHITE = (255, 255, 255)  # the title's press-start text; the sample font draws blocks
+PROMPT_WHITE = (255, 255, 255)  # the title's press-start bar
 LOGO_PLATE = (176, 144, 96)     # the title's logo plate
 CURSOR_GOLD = (224, 192, 64)    # the cursor frame of the title's and the sheet's lists
-ROW_GREY = (96, 96, 96)         # the rows of the title's list and the sheet's rows
+ROW_GREY = (96, 96, 96)         # the character sheet's rows
 SHEET_SLATE = (64, 72, 88)      # the character sheet's row lists
 GAUGE_RED = (224, 48, 48)       # the HUD's HP bar
 GAUGE_LOST = (128, 32, 32)      # the HP bar's part just lost
@@ -6231,7 +6231,11 @@ def check_window_pictures(images, kept):
     at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
     menu = images["title_menu"]
     at_least("title_menu", "the cursor's gold", share(menu, (880, 296, 1160, 334), CURSOR_GOLD), 0.2)
-    at_least("title_menu", "the list's rows", share(menu, (900, 380, 1140, 530), ROW_GREY), 0.6)
+    # The other items are light texts on black: letters' pixels, no bars.
+    rows = (900, 380, 1140, 530)
+    at_least("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.02)
+    at_most("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.2)
+    at_least("title_menu", "the black between the items", share(menu, rows, (0, 0, 0)), 0.75)
     at_most("title_menu", "the prompt's white", share(menu, PROMPT_BOX, PROMPT_WHITE), 0.01)
     # The character sheet: its rows, the cursor on the first, the row lists beside them.
     sheet = images["sheet"]

@@ -199,6 +199,36 @@ def case_talk_page_and_choices_read():
     check_read(shot, (0, 0, 1280, 720), choices[:3], "the talk's choices")
 
 
+def case_equipment_slot_name_reads():
+    # The equipment screen from the start menu (as equipment_screen_from_the_start_menu
+    # opens it): the grid opens on the right-hand weapon's slot (slot 1), whose name and
+    # the debug start's weapon's name the caption shows.
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "equipment.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot],
+                                 script="600 tap pad.a\n640 tap pad.right\n660 tap pad.a\n")
+        g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = 720
+    for _ in range(3):
+        p, r, shot = take(frame)
+        e = r.get("equipment_screen")
+        choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
+        if choosing and choosing[0] + 20 <= frame:
+            break
+        frame = choosing[0] + 40 if choosing else frame + 100
+    else:
+        raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+    g.check(e["cursor"] and e["cursor"][-1][-1] == 1, "the grid's cursor: %s" % e["cursor"], p)
+    weapon = [i for i in e["first_icons"] if i["slot"] == 1]
+    g.check(weapon and weapon[0]["item"] == 101000, "the right-hand slot: %s" % weapon, p)
+    check_read(shot, (95, 455, 230, 478), ["Right Hand"], "the slot's name")
+
+
 def pearson(a, b):
     n = len(a)
     ma, mb = sum(a) / n, sum(b) / n
