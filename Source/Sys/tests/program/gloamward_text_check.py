@@ -229,6 +229,35 @@ def case_equipment_slot_name_reads():
     check_read(shot, (95, 455, 230, 478), ["Right Hand"], "the slot's name")
 
 
+def case_shop_quantity_question_reads():
+    # The merchant's buy shop (as merchant_shop_buy_and_sell opens it: the fourth choice,
+    # then decide on the first row): the quantity question, left unanswered, with its
+    # number and its two buttons.
+    open_frame, _ = g.shop_talk_choice_frame()
+    chosen = open_frame + 40
+    buy = chosen + 60
+    script = "%d tap pad.rb\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+                                                       for k in range(3))
+    script += "%d tap pad.a\n%d tap pad.a\n" % (chosen, buy)
+    frame = buy + 35
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "shop.png")
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(buy - 10)],
+                                 script=script, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+        asked = [f for f, state, v in r["shop_menu"]["states"] if state == 206 and v == 3]
+        if asked and asked[0] + 10 <= frame:
+            break
+        frame = asked[0] + 30 if asked else frame + 100
+    else:
+        raise g.Failure("the quantity question did not show in time: %s" % r["shop_menu"]["states"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and general["body"] == "How many will you buy?", "the question: %s" % general, p)
+    check_read(shot, (340, 250, 940, 380), [general["body"]], "the quantity question")
+    check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the question's first button")
+
+
 def pearson(a, b):
     n = len(a)
     ma, mb = sum(a) / n, sum(b) / n
