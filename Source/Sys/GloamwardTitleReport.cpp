@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
@@ -16,6 +17,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/DebugSteps/DbgMenuStep.h"
 #include "Source/Sys/ReportGeneralDialog.h"
 #include "Source/Task/NewGameStep.h"
 #include "Source/Task/CommonMenuStep.h"
@@ -167,6 +169,21 @@ void WriteTitle(ReportWriter& out) {
     out.Integer("result", title->result);
     out.Integer("fade_state", title->fadeState);
     out.Boolean("has_saves", title->hasSaves);
+    // The items shown, with the texts their shapes hold.
+    out.BeginArray("items");
+    for (tl_int32 item = 2; item <= 7; ++item) {
+      tl_wchar name[16];
+      TLFormatW(name, 16, u"button%d_0", item);
+      EzMenu::EzMenuDlgObj* button = const_cast<ZarnMenuDlgTitle*>(title)->FindDlgObj(name);
+      if (!button || !button->IsVisibleInDialog()) continue;
+      tl_wchar text[64] = {};
+      button->GetText(text, 64);
+      out.BeginObject(nullptr);
+      out.Integer("item", item);
+      out.Text("text", ReportAscii(text));
+      out.EndObject();
+    }
+    out.EndArray();
     out.EndObject();
   } else {
     out.Null("dialog");
@@ -195,8 +212,23 @@ void WriteTitle(ReportWriter& out) {
   out.EndObject();
 }
 
+// The report's "debug_selection" object: whether the debug selection runs, its cursor and
+// the entries it lists (as ASCII, other characters as '?').
+void WriteDebugSelection(ReportWriter& out) {
+  out.BeginObject("debug_selection");
+  const Task* task = nullptr;
+  const bool running = RunsTask(DbgMenuStep::GetRuntimeClassStatic(), &task);
+  out.Boolean("running", running);
+  out.Integer("cursor", running ? static_cast<const DbgMenuStep*>(task)->GetCursor() : -1);
+  out.BeginArray("entries");
+  for (tl_int32 i = 0; i < DbgMenuStep::GetEntryCount(); ++i) out.Text(nullptr, ReportAscii(DbgMenuStep::GetEntryText(i)));
+  out.EndArray();
+  out.EndObject();
+}
+
 const bool g_titleReportRegistered = [] {
   AddReportContributor(81, &WriteTitle);
+  AddReportContributor(81, &WriteDebugSelection);
   AddReportFrameObserver(&ObserveTitle);
   return true;
 }();

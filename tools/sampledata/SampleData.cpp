@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -15,7 +16,10 @@
 #include "tools/emevdasm/EmevdAssembler.h"
 #include "tools/facegen/FaceGenWriter.h"
 #include "tools/flverwrite/FlverWriter.h"
+#include "tools/fontwrite/FontRaster.h"
 #include "tools/fontwrite/FontWriter.h"
+#include "tools/sampledata/SampleFonts.h"
+#include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/fxwrite/FxWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -2129,6 +2133,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   AddOptionTexts(inGameMenu, platformTexts);
   paramgen::MsgBankFile menuOther;
   AddOnlineRankingTexts(menuOther);
+  AddFrontTexts(tags, menuOther);
+  AddEquipmentTexts(inGameMenu, weaponNames);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -2150,6 +2156,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                            {38000, true, "Feelings"}};
   // The contents help's text of the start menu's first tab.
   menuCommon.entries.push_back({10005, true, "Items you carry"});
+  // The weapon category of a hand without a weapon (id -1): no name.
+  menuCommon.entries.push_back({0xFFFFFFFFu, true, ""});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
@@ -2218,29 +2226,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 
-  // Fonts: a grid font of the printable ASCII codes with its page pack (every letter a
-  // block of its own, the space clear).
-  auto font = [&](const std::u16string& stem, const std::string& name) {
-    const GWTools::CcmFont grid = GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256);
-    const std::vector<tl_uint8> ccm = GWTools::WriteCcm(grid);
-    std::vector<tl_uint8> pack;
-    std::string packDcx, ccmDcx;
-    if (!GWTools::WriteGridPagePack(name, grid, 256, &pack, error)) return false;
-    if (!InContainer(std::string(pack.begin(), pack.end()), packDcx, error) ||
-        !InContainer(std::string(ccm.begin(), ccm.end()), ccmDcx, error)) {
-      return false;
-    }
-    files.push_back({1, stem + u".tpf.dcx", packDcx});
-    files.push_back({1, stem + u".ccm.dcx", ccmDcx});
-    return true;
-  };
-  if (!font(u"/font/dbgfont14h", "DbgFont14h")) return false;
-  for (const char* folder : {"japanese", "english", "polish", "korean", "tchinese"}) {
-    if (!font(u"/font/" + Wide(folder) + u"/gwfont24", "GWFont24") ||
-        !font(u"/font/" + Wide(folder) + u"/talkfont24", "TalkFont24")) {
-      return false;
-    }
+  // Fonts, drawn from typefaces over the characters of every text written above.
+  std::set<tl_uint32> textCodes;
+  for (const paramgen::MsgBankFile* bank :
+       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &ringNames, &placeNames,
+        &ringCaptions, &actionTexts, &tags, &inGameMenu, &menuCommon, &menuOther, &dialogs, &keyGuides, &lineHelps,
+        &platformTexts, &tests}) {
+    for (const paramgen::MsgEntry& entry : bank->entries) GWTools::CollectTextCodes(entry.text, &textCodes);
   }
+  if (!BuildSampleFonts(textCodes, {"japanese", "english", "polish", "korean", "tchinese"}, files, error)) return false;
   // The localized menu textures.
   for (const char* folder : {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean",
                              "tchinese"}) {
@@ -3723,8 +3717,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
       "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
   // The title screen, on the right of the screen: the title logo, the press-start line,
-  // the six items (grey bars 40 apart) and the cursor (a gold bar behind the item it is
-  // on, placed on the item's "cursor<n>_0").
+  // the six items (texts 40 apart, menu-other bank 77's 90002 to 90007) and the cursor
+  // (a gold bar behind the item it is on, placed on the item's "cursor<n>_0").
   menuLayout +=
       "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
       "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
@@ -3735,8 +3729,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   for (int item = 2; item <= 7; ++item) {
     const std::string n = std::to_string(item);
     const int top = 300 + 40 * (item - 2);
-    menuLayout += "shape tb" + n + " MonoRect i16:900 i16:" + std::to_string(top) + " i16:1140 i16:" +
-                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF606060\n" + "shape tc" + n +
+    menuLayout += "shape tb" + n + " Text i16:900 i16:" + std::to_string(top) + " i16:1140 i16:" +
+                  std::to_string(top + 30) + " u8:24 u8:0 u16:0 i32:0 col:FFF0F0F0 u16:5 u8:10 u8:1 i32:0 u32:77 u32:" +
+                  std::to_string(90000 + item) + "\n" + "shape tc" + n +
                   " Null i16:880 i16:" + std::to_string(top - 4) + " i16:1160 i16:" + std::to_string(top + 34) + "\n" +
                   "object button" + n + "_0 tb" + n + " st\nobject cursor" + n + "_0 tc" + n + " st\n";
   }
@@ -3747,10 +3742,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   menuLayout +=
       "shape gbg MonoRect i16:340 i16:250 i16:940 i16:470 u8:1 pad:2 u8:1 i32:0 col:FF202840\n"
       "shape gcur MonoRect i16:410 i16:405 i16:630 i16:445 u8:1 pad:2 u8:1 i32:0 col:FF806020\n"
-      "shape gmsg Text i16:380 i16:280 i16:900 i16:380 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
-      "shape gnum Text i16:600 i16:380 i16:680 i16:405 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
-      "shape gb0 Text i16:420 i16:410 i16:620 i16:440 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
-      "shape gb1 Text i16:660 i16:410 i16:860 i16:440 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gmsg Text i16:380 i16:280 i16:900 i16:380 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:1 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gnum Text i16:600 i16:380 i16:680 i16:405 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:2 i32:0 u32:255\n"
+      "shape gb0 Text i16:420 i16:410 i16:620 i16:440 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:2 i32:0 u32:255\n"
+      "shape gb1 Text i16:660 i16:410 i16:860 i16:440 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:2 i32:0 u32:255\n"
       "shape gc0 Null i16:410 i16:405 i16:630 i16:445\n"
       "shape gc1 Null i16:650 i16:405 i16:870 i16:445\n"
       "shape gnest Dialog i16:0 i16:0 i16:1280 i16:720 u16:3 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
@@ -3766,7 +3761,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
   // r); and the floating gauge "f21-00" over other players, seven slots under its host.
   {
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -3888,7 +3883,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // notice panels; the briefing "f16_briefing". Nested dialogs name their records by
   // position, counted here.
   {
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -3957,7 +3952,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // the body "F10_MultiLine", each line's set "F10_LineSet" and the three line kinds (a
   // text; a text with an icon; an item's name, count, icon and weight).
   {
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -4002,11 +3997,11 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
     // A yes/no box, the key guide and the one-line help over it (drawn as nothing); the
-    // help's box is narrower than its line (19 letters of the 10-point font, 95 units),
+    // help's box is narrower than its line (19 letters, 85 units in the 10-point font),
     // so that the line pans.
-    menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
+    menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:24 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
                   "i32:0 u32:255\n"
-                  "shape hline Text i16:0 i16:640 i16:60 i16:680 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
+                  "shape hline Text i16:0 i16:640 i16:60 i16:680 u8:24 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
                   "i32:0 u32:255\n"
                   "shape yes Null i16:500 i16:300 i16:600 i16:340\n"
                   "shape no Null i16:700 i16:300 i16:800 i16:340\n"
@@ -4040,10 +4035,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object EquIcon_2101 icon7 st\nobject EquIcon_2102 icon42 st\n"
                   "dialog icons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object icon iconbox itemsel\n";
-    // A news ticker: a scrolling text of 30 letters of the 10-point font (150 units) in a
+    // A news ticker: a scrolling text of 30 letters (125 units in the 10-point font) in a
     // box 60 wide, its scroll setting 10 (one unit an update); drawn transparent.
     menuLayout += "control scroller DmeCtrlScrollText\n"
-                  "shape tick ScrollText i16:100 i16:560 i16:160 i16:580 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 "
+                  "shape tick ScrollText i16:100 i16:560 i16:160 i16:580 u8:24 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 "
                   "u8:0 i32:0 str:Travellers_rest_at_the_bonfire i16:0 i16:0 i16:0 i16:0 u16:10 u16:0\n"
                   "dialog ticker n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object news tick scroller\n";
@@ -4069,7 +4064,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
       return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
@@ -4097,7 +4092,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     menuLayout += "shape gfname Text i16:920 i16:100 i16:1140 i16:130" + text + "shape gfweight Text i16:1140 i16:100 "
                   "i16:1240 i16:130" + text + "shape gfmsg Text i16:920 i16:130 i16:1240 i16:150" + text +
                   "shape gficon Null i16:880 i16:100 i16:912 i16:132\n"
@@ -4123,7 +4118,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     menuLayout += "dialog profile n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "shape pcursor MonoRect i16:300 i16:96 i16:1000 i16:204 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
                   "dialog plist n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
@@ -4221,7 +4216,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
@@ -4573,7 +4568,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // and defaults); each with its cursor, a bar over the row it is on.
   {
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
-    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
     auto rows = [&](const std::string& dialog, int count, bool values) {
       std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n";
       for (int r = 0; r < count; ++r) {

@@ -129,15 +129,27 @@ class ContextTarget : public MenuDrawTarget {
     TLGR::TLTextDrawer* drawer = system_ ? system_->GetTextDrawer() : nullptr;
     if (!drawer || !text) return;
     BeginFont(s);
+    // The text in its layout rectangle as its alignment codes place it, in the font of
+    // the font row at the row's size; the drawer's context is shared, so what the menu
+    // text sets is put back afterwards.
     TLGR::TLTextDrawContext& c = drawer->GetContext();
+    const TLGR::TLTextDrawContext saved = c;
     c.penX = s.origin[0];
     c.penY = s.origin[1];
+    c.boxLeft = s.layout[0];
+    c.boxTop = s.layout[1];
+    c.boxRight = s.layout[2];
+    c.boxBottom = s.layout[3];
+    c.horizontalAlign = s.alignment[0];
+    c.verticalAlign = s.alignment[1];
     c.scaleX = s.scaleX;
     c.scaleY = s.scaleY;
-    c.size = s.height;
+    c.size = s.baseSize;
+    c.fontId = s.fontKind;
     c.colour = s.colour;
     c.lineHeight = s.height;
     drawer->DrawText(text, false);
+    c = saved;
   }
 
  private:

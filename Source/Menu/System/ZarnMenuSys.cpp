@@ -259,9 +259,16 @@ const tl_wchar* ZarnMenuSys::GetText(tl_int32 bank, tl_int32 id) {
   }
   if (!text) text = messages->GetText(bank, id);
   if (!text) return nullptr;
-  textBuffer_.assign(text.Length() + 1, 0);
-  text.CopyTo(textBuffer_.data(), textBuffer_.size());
-  return textBuffer_.data();
+  // A shape keeps the text it was given while other shapes ask for theirs: every text
+  // handed out stays where it is.
+  std::u16string copy(text.Length(), u'\0');
+  text.CopyTo(copy.data(), copy.size() + 1);
+  const std::u16string*& kept = textOf_[{bank, id}];
+  if (!kept || *kept != copy) {
+    texts_.push_back(std::move(copy));
+    kept = &texts_.back();
+  }
+  return kept->c_str();
 }
 
 void ZarnMenuSys::ReleaseTextures(const tl_uint32* handles, tl_uint32 count, void* context) {

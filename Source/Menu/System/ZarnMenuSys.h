@@ -7,6 +7,9 @@
 #pragma once
 
 #include <list>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
@@ -189,7 +192,10 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   DbgMenuStaticLabelNode* debugNode_ = nullptr;
   bool drawLayoutOnCursor_ = false;
   MenuPointerRecord pointer_;
-  std::vector<tl_wchar> textBuffer_;
+  // The texts handed to text shapes, which keep the pointer until they ask again: each
+  // bank and id's latest text, kept (with every earlier one) for the system's life.
+  std::list<std::u16string> texts_;
+  std::map<std::pair<tl_int32, tl_int32>, const std::u16string*> textOf_;
   tl_int32 padSlot_ = -1;
   tl_uint32 padBits_[8] = {};
   float padAnalogs_[128] = {};

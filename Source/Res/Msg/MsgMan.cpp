@@ -1,8 +1,12 @@
 #include "Source/Res/Msg/MsgMan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -81,6 +85,23 @@ struct EntryRange {
   tl_uint64 first;
   tl_uint64 last;
 };
+
+// A missing text shows as its category's stand-in ("?Dialog?"); the first time a
+// category and id fall back the program says so on stderr, so the entry can be added.
+void SayStandIn(const tl_wchar* standIn, tl_int32 id) {
+  static std::mutex guard;
+  static std::set<std::pair<const tl_wchar*, tl_int32>> said;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (!said.insert({standIn, id}).second) return;
+  }
+  char category[48] = {};
+  tl_size n = 0;
+  for (const tl_wchar* p = standIn; p && *p && n + 1 < sizeof category; ++p) {
+    if (*p != u'?') category[n++] = *p >= 0x20 && *p < 0x7F ? static_cast<char>(*p) : '_';
+  }
+  std::fprintf(stderr, "messages: no text %d of category %s; shown as its stand-in\n", static_cast<int>(id), category);
+}
 
 }  // namespace
 
@@ -267,13 +288,17 @@ MsgText MsgMan::GetKindText(tl_int32 kind, tl_int32 id) const {
       if (MsgText text = bank->FindText(static_cast<tl_uint32>(id))) return text;
     }
   }
+  SayStandIn(banks->fallback, id);
   return MsgText(banks->fallback);
 }
 
 MsgText MsgMan::GetItemText(tl_int32 id, const MsgKind (&kinds)[5], const tl_wchar* fallback) const {
   const tl_uint32 bits = static_cast<tl_uint32>(id);
   const tl_uint32 category = bits >> 28;
-  if (bits >= 0x50000000u || kinds[category] == kMsgKindCount) return MsgText(fallback);
+  if (bits >= 0x50000000u || kinds[category] == kMsgKindCount) {
+    SayStandIn(fallback, id);
+    return MsgText(fallback);
+  }
   const tl_uint32 low = bits & 0x0FFFFFFFu;
   return GetKindText(kinds[category], low == 0x0FFFFFFFu ? -1 : static_cast<tl_int32>(low));
 }

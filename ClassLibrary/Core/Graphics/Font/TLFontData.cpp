@@ -148,8 +148,16 @@ const char* TLFontDataCCM::Check(const void* bytes, tl_uint32 size) {
     codes += static_cast<tl_uint64>(span);
     if (codes > kMaxCodes) return "more codes than the 16-bit lookup links reach";
     for (tl_int64 g = glyph; g < glyph + span; ++g) {
-      const tl_int32 page = TLFontLoadI16(p + glyphOffset + g * kGlyphSize + 22);
+      const tl_uint8* record = p + glyphOffset + g * kGlyphSize;
+      const tl_int32 page = TLFontLoadI16(record + 22);
       if (page < 0 || page >= pages) return "glyph page outside the page table";
+      // The texture coordinates lie on the page, left before right and top before bottom
+      // (a NaN fails every comparison).
+      const tl_float32 u0 = TLFontLoadF32(record), v0 = TLFontLoadF32(record + 4);
+      const tl_float32 u1 = TLFontLoadF32(record + 8), v1 = TLFontLoadF32(record + 12);
+      if (!(u0 >= 0.0f && u0 <= u1 && u1 <= 1.0f && v0 >= 0.0f && v0 <= v1 && v1 <= 1.0f)) {
+        return "glyph texture coordinates outside the page";
+      }
     }
   }
   return nullptr;
@@ -257,6 +265,11 @@ const char* TLFontDataCCM2::Check(const void* bytes, tl_uint32 size) {
     if (i > 0 && TLFontLoadU32(g) <= TLFontLoadU32(g - kGlyphSize)) return "glyph codes not ascending";
     const tl_uint32 rect = TLFontLoadU32(g + 4);
     if (rect && !Inside(rect, 1, 8, stated)) return "texel rectangle outside the file";
+    if (rect) {
+      const tl_int32 left = TLFontLoadI16(p + rect), top = TLFontLoadI16(p + rect + 2);
+      const tl_int32 right = TLFontLoadI16(p + rect + 4), bottom = TLFontLoadI16(p + rect + 6);
+      if (left < 0 || top < 0 || right < left || bottom < top) return "texel rectangle outside its page";
+    }
     if (TLFontLoadU16(g + 8) >= pages) return "glyph page outside the page table";
     const tl_uint32 pairs = TLFontLoadU32(g + 16);
     const tl_uint32 pairOffset = TLFontLoadU32(g + 20);
@@ -277,6 +290,29 @@ TLFontDataCCM2::TLFontDataCCM2(const void* bytes, tl_uint32 size, TLKR::TLAlloca
 }
 
 TLFontDataCCM2::~TLFontDataCCM2() {}
+
+bool TLFontDataCCM2::SetPageTexture(tl_int32 index, TLTexture2D* texture) {
+  if (!data_) return false;
+  if (texture && texture->GetWidth() && texture->GetHeight()) {
+    // Every glyph of the page has its rectangle on it: a smaller page is refused.
+    const tl_uint8* table = data_ + TLFontLoadU32(data_ + 0x18);
+    const tl_uint32 count = TLFontLoadU32(data_ + 0x10);
+    for (tl_uint32 i = 0; i < count; ++i) {
+      const tl_uint8* glyph = table + static_cast<tl_uint64>(i) * kGlyphSize;
+      if (static_cast<tl_int32>(GetGlyphPage(glyph)) != index) continue;
+      tl_int16 rect[4];
+      GetTexelRect(glyph, rect);
+      if (static_cast<tl_uint32>(rect[2]) > texture->GetWidth() ||
+          static_cast<tl_uint32>(rect[3]) > texture->GetHeight()) {
+        TLTrace("TLFontDataCCM2: page %d (%u x %u) is smaller than the rectangle of glyph %u\n",
+                static_cast<int>(index), static_cast<unsigned>(texture->GetWidth()),
+                static_cast<unsigned>(texture->GetHeight()), static_cast<unsigned>(TLFontLoadU32(glyph)));
+        return false;
+      }
+    }
+  }
+  return TLRasterFontData::SetPageTexture(index, texture);
+}
 
 tl_int32 TLFontDataCCM2::GetHeight() const { return data_ ? TLFontLoadI16(data_ + 8) : 0; }
 
@@ -315,6 +351,7 @@ bool TLFontDataCCM2::GetGlyph(tl_uint32 code, tl_uint32 previous, TLGlyphInfo* o
   out->ascent = height;
   out->bearing = TLFontLoadI16(glyph + 10);
   out->advance = TLFontLoadI16(glyph + 14);
+  out->kerning = 0;
   out->glyph = glyph;
   if (const tl_uint8* before = Find(previous)) {
     const tl_uint32 pairs = TLFontLoadU32(before + 16);
@@ -329,6 +366,7 @@ bool TLFontDataCCM2::GetGlyph(tl_uint32 code, tl_uint32 previous, TLGlyphInfo* o
     }
     out->bearing = static_cast<tl_int16>(out->bearing + adjustment);
     out->advance = static_cast<tl_int16>(out->advance + adjustment);
+    out->kerning = static_cast<tl_int16>(adjustment);
   }
   return true;
 }

@@ -6,7 +6,9 @@
 //
 // The file bytes are kept as loaded; every offset is resolved at use. Before a file is
 // taken every count, offset, code range, page index and kerning table is checked against
-// the bytes, so lookups on a font with data never leave them. A file failing a check (or
+// the bytes, so lookups on a font with data never leave them; a CCM glyph's texture
+// coordinates must lie in [0, 1] in order and a CCM2 glyph's texel rectangle must not be
+// negative or inverted (and fit its page once the page's texture is set). A file failing a check (or
 // a CCM with more than 65535 codes, whose lookup links are 16-bit) gives a font without
 // data: every query fails and nothing is drawn with it.
 //
@@ -45,6 +47,9 @@ struct TLGlyphInfo {
   tl_int16 ascent = 0;
   tl_int16 bearing = 0;
   tl_int16 advance = 0;
+  // The kerning adjustment after the previous code that bearing and advance both hold
+  // (CCM2); a pen that steps by bearing and advance together counts it once.
+  tl_int16 kerning = 0;
   const tl_uint8* glyph = nullptr;
 };
 
@@ -177,9 +182,9 @@ class TLFontDataCCM2 : public TLRasterFontData {
   bool GetGlyph(tl_uint32 code, tl_uint32 previous, TLGlyphInfo* out) const override;
   TLFontRenderer* CreateRenderer(TLDrawDevice* device, TLKR::TLAllocator* heap, TLKR::TLAllocator* buffers) override;
   tl_int32 GetPageCount() const override { return data_ ? TLRasterFontData::GetPageCount() : 0; }
-  bool SetPageTexture(tl_int32 index, TLTexture2D* texture) override {
-    return data_ && TLRasterFontData::SetPageTexture(index, texture);
-  }
+  // False, the page left as it was, also for a texture smaller than the rectangle of a
+  // glyph on that page.
+  bool SetPageTexture(tl_int32 index, TLTexture2D* texture) override;
   bool GetPageTexture(tl_int32 index, TLTexture2D** slot) const override {
     return data_ && TLRasterFontData::GetPageTexture(index, slot);
   }

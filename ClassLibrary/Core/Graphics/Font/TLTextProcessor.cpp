@@ -78,7 +78,9 @@ tl_float32 TLTextProcessor::GlyphScale(const TLGlyphInfo& info) const {
 }
 
 tl_float32 TLTextProcessor::Advance(const TLGlyphInfo& info) const {
-  return (info.bearing * compat_.offsetFactor + info.advance) * scaleX_ * GlyphScale(info);
+  // Bearing and advance both hold a kerning adjustment: with the bearing counted in the
+  // step, the adjustment is taken out of it once so the pen moves by it once.
+  return ((info.bearing - info.kerning) * compat_.offsetFactor + info.advance) * scaleX_ * GlyphScale(info);
 }
 
 void TLTextProcessor::LoadSettings(bool ruby, tl_uint32 mask) {

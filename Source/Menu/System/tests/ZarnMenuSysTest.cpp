@@ -171,6 +171,7 @@ TEST_F(ZarnMenuSysTest, TextsOfBanks92And76AreLookedUpInTheMenuBanksFirst) {
   };
   const Case cases[] = {{92, 7, u"from 103"}, {92, 8, u"from 124"}, {92, 9, u"only 92"}, {76, 8, u"from 124"},
                         {76, 9, nullptr},    {103, 8, nullptr},     {512, 7, nullptr}, {-1, 7, nullptr}};
+  std::vector<std::pair<const tl_wchar*, const char16_t*>> handed;
   for (const Case& c : cases) {
     const tl_wchar* text = system->GetText(c.bank, c.id);
     if (!c.text) {
@@ -178,8 +179,19 @@ TEST_F(ZarnMenuSysTest, TextsOfBanks92And76AreLookedUpInTheMenuBanksFirst) {
     } else {
       ASSERT_NE(text, nullptr) << c.bank << " " << c.id;
       EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.bank << " " << c.id;
+      handed.push_back({text, c.text});
     }
   }
+  // Text shapes keep the texts they were handed: a later request leaves them as they were.
+  for (const auto& [text, expected] : handed) EXPECT_EQ(std::u16string(text), std::u16string(expected));
+  // A bank set again with another text: the next request has the new one, the old one stays.
+  const paramgen::Bytes again = bank({{7, true, "changed 92"}, {9, true, "only 92 again, longer than before"}});
+  messages->ReleaseBank(92);
+  ASSERT_TRUE(messages->SetBank(92, again.data(), static_cast<tl_uint32>(again.size()), u"92"));
+  const tl_wchar* changed = system->GetText(92, 9);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(std::u16string(changed), u"only 92 again, longer than before");
+  EXPECT_EQ(std::u16string(handed[2].first), u"only 92");
   MsgMan::Shutdown();
 }
 

@@ -183,6 +183,23 @@ TEST_F(MsgManTest, EveryKindAnswersFromItsBanksOrItsFallback) {
   }
 }
 
+TEST_F(MsgManTest, AStandInTextIsSaidOnceOnStderrWithItsCategoryAndId) {
+  ASSERT_TRUE(Set(78, Bank({{1, true, "Yes"}})));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(u"Yes", Str(Man().GetDialog(1)));
+  EXPECT_EQ(u"?Dialog?", Str(Man().GetDialog(987654)));
+  EXPECT_EQ(u"?Dialog?", Str(Man().GetDialog(987654)));
+  EXPECT_EQ(u"?MenuOther?", Str(Man().GetMenuOther(987654)));
+  EXPECT_EQ(u"?ItemName?", Str(Man().GetItemName(0x30000007)));
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string dialog = "no text 987654 of category Dialog";
+  ASSERT_NE(said.find(dialog), std::string::npos) << said;
+  EXPECT_EQ(said.find(dialog, said.find(dialog) + 1), std::string::npos) << "said twice: " << said;
+  EXPECT_NE(said.find("no text 987654 of category MenuOther"), std::string::npos) << said;
+  EXPECT_NE(said.find("of category ItemName"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no text 1 "), std::string::npos) << "a found text was reported: " << said;
+}
+
 TEST_F(MsgManTest, ItemIdsPickTheirCategorysTexts) {
   ASSERT_TRUE(Set(11, Bank({{5, true, "weapon5"}})));
   ASSERT_TRUE(Set(12, Bank({{5, true, "protector5"}, {0xFFFFFFFF, true, "protector-1"}})));

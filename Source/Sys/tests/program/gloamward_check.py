@@ -3535,23 +3535,27 @@ def case_menu_key_guide_yes_no():
                     "overflow": 0, "shift": 0, "offset": 0}, "the key guide: %s" % guide, p)
     check(help is not None and (help["class"], help["visible"], help["text"]) ==
           ("ZarnMenuDlgOneLineHelp", True, "Answer the question"), "the one-line help: %s" % help, p)
-    # The help's line of 19 letters of the 10-point font (5 units each) runs 35 units past
-    # its 60-unit box and pans: the same id each frame moves its scroll offset on by 1.5
-    # an update, and the line is moved left by that offset + 90 (held for the first 60
-    # updates), never past its end.
-    check(abs(help["overflow"] - 35.0) < 0.01, "the help's overflow: %s" % help, p)
+    # The help's line "Answer the question" in the 10-point font (the sample's 24-unit
+    # font drawn from DejaVu Sans at 20 pixels an em: its letters' advances sum to 205
+    # units, 85.42 at 10 points) runs 25.42 units past its 60-unit box and pans: the same
+    # id each frame moves its scroll offset on by 1.5 an update, and the line is moved left
+    # by that offset + 90 (held for the first 60 updates), never past its end.
+    check(abs(help["overflow"] - (205 * 10 / 24 - 60)) < 0.01, "the help's overflow: %s" % help, p)
     check(-215.0 < help["offset"] <= 0.0, "the help's scroll is out of its cycle: %s" % help, p)
     check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
           "the help's shift is not its scroll's: %s" % help, p)
     late_help = help
     # The environment-option system's news ticker, a scrolling text made by its layout's
-    # control class: 30 letters (150 units) in a 60-unit box at its scroll setting 10, one
-    # unit an update; it stands for 60 updates, pans to its end, stands 60 more and starts
-    # over (a 210-update cycle).
+    # control class: "Travellers_rest_at_the_bonfire" (300 units at 20 pixels an em, 125
+    # at 10 points) in a 60-unit box at its scroll setting 10, one unit an update; it
+    # stands for 60 updates, pans to its end (65 units), stands 60 more and starts over (a
+    # 185-update cycle).
     ticker = menu_dialog(r, "ticker")
     check(ticker is not None and len(ticker["scroll_texts"]) == 1, "the ticker: %s" % ticker, p)
     news = ticker["scroll_texts"][0]
-    check(news["speed"] == 1 and abs(news["overflow"] - 90.0) < 0.01 and -210.0 < news["offset"] <= 0.0,
+    overflow = 300 * 10 / 24 - 60
+    check(news["speed"] == 1 and abs(news["overflow"] - overflow) < 0.01 and
+          -(120.0 + overflow) < news["offset"] <= 0.0,
           "the ticker's scroll: %s" % news, p)
     check(abs(news["shift"] - max(-news["overflow"], min(0.0, news["offset"] + 60.0))) < 0.001,
           "the ticker's shift is not its scroll's: %s" % news, p)
@@ -5802,8 +5806,10 @@ def case_title_new_game():
             logos=True, marks=marks)
     check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
     rows_before, rows_after = read_png(before)[2], read_png(after)[2]
-    check(rows_before[315][1020] != (0, 0, 0) and rows_before[395][1020] != (0, 0, 0),
-          "the title's cursor and items are not drawn: %s %s" % (rows_before[315][1020], rows_before[395][1020]))
+    # The cursor's bar behind item 2, and item 4's text in its row (380 to 410).
+    item4 = sum(1 for y in range(380, 410) for px in rows_before[y][900:1140] if px != (0, 0, 0))
+    check(rows_before[315][1020] != (0, 0, 0) and item4 > 50,
+          "the title's cursor and items are not drawn: %s, %d pixels of item 4" % (rows_before[315][1020], item4))
     check(rows_before != rows_after, "the frame before the decision is the frame after it")
     check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
 
@@ -6698,10 +6704,10 @@ def region_share(image, box, test):
 
 # The colours the session's screens draw (frame pixels), told apart within COLOUR_TOLERANCE.
 COLOUR_TOLERANCE = 12
-PROMPT_WHITE = (255, 255, 255)  # the title's press-start text; the sample font draws blocks
+PROMPT_WHITE = (255, 255, 255)  # the title's press-start bar
 LOGO_PLATE = (176, 144, 96)     # the title's logo plate
 CURSOR_GOLD = (224, 192, 64)    # the cursor frame of the title's and the sheet's lists
-ROW_GREY = (96, 96, 96)         # the rows of the title's list and the sheet's rows
+ROW_GREY = (96, 96, 96)         # the character sheet's rows
 SHEET_SLATE = (64, 72, 88)      # the character sheet's row lists
 GAUGE_RED = (224, 48, 48)       # the HUD's HP bar
 GAUGE_LOST = (128, 32, 32)      # the HP bar's part just lost
@@ -6766,7 +6772,11 @@ def check_window_pictures(images, kept):
     at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
     menu = images["title_menu"]
     at_least("title_menu", "the cursor's gold", share(menu, (880, 296, 1160, 334), CURSOR_GOLD), 0.2)
-    at_least("title_menu", "the list's rows", share(menu, (900, 380, 1140, 530), ROW_GREY), 0.6)
+    # The other items are light texts on black: letters' pixels, no bars.
+    rows = (900, 380, 1140, 530)
+    at_least("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.02)
+    at_most("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.2)
+    at_least("title_menu", "the black between the items", share(menu, rows, (0, 0, 0)), 0.75)
     at_most("title_menu", "the prompt's white", share(menu, PROMPT_BOX, PROMPT_WHITE), 0.01)
     # The character sheet: its rows, the cursor on the first, the row lists beside them.
     sheet = images["sheet"]

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ClassLibrary/Core/Graphics/Font/tests/FontTestSupport.h"
 
 namespace fontdata_test {
@@ -71,6 +73,12 @@ TEST(FontData, DamagedCcmAndCcm2FilesLoadWithoutData) {
       {"CCM2 page outside the pages", ccm2([](GWTools::Ccm2Font& f) { f.glyphs[1].page = 1; })},
       {"CCM2 byte 0x1D", ccm2([](GWTools::Ccm2Font& f) { f.byte1D = 1; })},
       {"CCM2 zero height", ccm2([](GWTools::Ccm2Font& f) { f.height = 0; })},
+      {"coordinates past the page", ccm([](GWTools::CcmFont& f) { f.glyphs[1].u1 = 1.5f; })},
+      {"coordinates before the page", ccm([](GWTools::CcmFont& f) { f.glyphs[3].v0 = -0.25f; })},
+      {"coordinates inverted", ccm([](GWTools::CcmFont& f) { std::swap(f.glyphs[0].u0, f.glyphs[0].u1); })},
+      {"coordinates not a number", ccm([](GWTools::CcmFont& f) { f.glyphs[2].v1 = std::nanf(""); })},
+      {"CCM2 rectangle before the page", ccm2([](GWTools::Ccm2Font& f) { f.glyphs[1].rect[0] = -4; })},
+      {"CCM2 rectangle inverted", ccm2([](GWTools::Ccm2Font& f) { std::swap(f.glyphs[0].rect[1], f.glyphs[0].rect[3]); })},
   };
   // Offsets that point past the file.
   Bytes kerning = ccm2([](GWTools::Ccm2Font&) {});
@@ -193,6 +201,32 @@ TEST_F(FontPages, PageTexturesAreHeldByReferenceWithinThePageRange) {
   h.font->ReleaseReference();
   h.font = nullptr;
   EXPECT_EQ(page->GetReferenceCount(), 1);
+}
+
+}  // namespace fontdata_test
+
+namespace fontdata_test {
+
+TEST_F(FontPages, ACcm2PageSmallerThanItsGlyphsRectanglesIsRefused) {
+  // Page 0 holds a glyph reaching texel 12, page 1 one reaching texel 20; the pages are
+  // 16 x 16.
+  GWTools::Ccm2Font f = GWTools::MakeGridCcm2({0x41, 0x42}, 12, 12, 256);
+  f.pages = 2;
+  f.glyphs[1].page = 1;
+  f.glyphs[1].rect[0] = 8;
+  f.glyphs[1].rect[2] = 20;
+  FontHolder h;
+  MakeFont(h, GWTools::WriteCcm2(f));
+  TLTexture2D* page = Page();
+  EXPECT_TRUE(h.font->SetPageTexture(0, page));
+  EXPECT_FALSE(h.font->SetPageTexture(1, page));
+  TLTexture2D* out = nullptr;
+  ASSERT_TRUE(h.font->GetPageTexture(1, &out));
+  EXPECT_EQ(out, nullptr) << "the refused page is left empty";
+  ASSERT_TRUE(h.font->GetPageTexture(0, &out));
+  EXPECT_EQ(out, page);
+  out->ReleaseReference();
+  EXPECT_TRUE(h.font->SetPageTexture(1, nullptr));
 }
 
 }  // namespace fontdata_test

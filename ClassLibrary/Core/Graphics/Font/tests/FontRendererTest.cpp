@@ -58,7 +58,8 @@ TEST_F(FontRenderer, FullBatchesAreDrawnWhenTheStorageFills) {
     } else {
       MakeFont(h, GridCcm({{0x41, 0x41, 0}}));
     }
-    h.font->SetPageTexture(0, Page());
+    // A page as large as the grid the fonts' rectangles lie on.
+    ASSERT_TRUE(h.font->SetPageTexture(0, Page(256)));
     TLFontRenderer* r = Renderer(h.font);
     ClearCalls();
     r->Begin(0);
@@ -74,7 +75,7 @@ TEST_F(FontRenderer, Ccm2DrawsTwentyByteVerticesAsATriangleList) {
   FontHolder h;
   GWTools::Ccm2Font f = GWTools::MakeGridCcm2({0x41, 0x42}, 24, 12, 256);
   MakeFont(h, GWTools::WriteCcm2(f));
-  h.font->SetPageTexture(0, Page());  // 16 x 16 texels
+  ASSERT_TRUE(h.font->SetPageTexture(0, Page(256)));
   TLFontRenderer* r = Renderer(h.font);
   ClearCalls();
   r->Begin(0);

@@ -65,10 +65,10 @@ class DeviceFixture : public ::testing::Test {
     TLGlobalAllocatorSlots::SetAllocator(nullptr);
     WindowLocalReset();
   }
-  // A 16 x 16 page texture, kept until the end of the test.
-  TLGR::TLTexture2D* Page() {
+  // A side x side page texture (16 x 16 by default), kept until the end of the test.
+  TLGR::TLTexture2D* Page(tl_uint32 side = 16) {
     TLGR::TLTexture2D* t = factory_->CreateTexture2D(device_);
-    EXPECT_TRUE(t->CreateTexture(16, 16, 45, 1, nullptr, nullptr));
+    EXPECT_TRUE(t->CreateTexture(side, side, 45, 1, nullptr, nullptr));
     textures_.push_back(t);
     return t;
   }

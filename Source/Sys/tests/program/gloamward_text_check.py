@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Texts a player reads: screenshots of the sample session (OpenGL on Mesa) read back by an
+independent reader, and a Japanese debug line compared with a rendering of its own.
+
+    gloamward_text_check.py <gloamward> <case>
+
+The reading cases take the words of the texts the end-of-run report says are shown and
+look for each in what Tesseract reads off the screenshot (case-insensitive, a small edit
+distance per word), and look for no "?...?" stand-in text. The Japanese case renders the
+debug selection's Japanese run with Pillow over the debug font's typeface and correlates
+it with the drawn pixels. Needs Debian's tesseract-ocr, tesseract-ocr-eng and python3-pil
+(scripts/packages.txt); runs with the system's Python, which has Pillow.
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_check as g  # noqa: E402
+from PIL import Image, ImageDraw, ImageFont, ImageOps  # noqa: E402
+
+# The typeface the sample's debug font is drawn from (tools/fontwrite, fonts-vlgothic).
+DEBUG_TYPEFACE = os.environ.get("GW_JAPANESE_TYPEFACE", "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf")
+# The Pearson correlation the drawn Japanese run must reach with the rendering of the
+# same string, and how far above the rendering of another string of the same length it
+# must lie.
+JAPANESE_CORRELATION = 0.75
+JAPANESE_MARGIN = 0.2
+STAND_IN = re.compile(r"\?\s?[A-Za-z][A-Za-z ]{1,20}\?")
+
+
+def words(text):
+    """The words (two letters or more) of a text, lower case."""
+    return [w.lower() for w in re.findall(r"[A-Za-z][A-Za-z']+", text)]
+
+
+def distance(a, b):
+    row = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        previous, row[0] = row[0], i
+        for j, cb in enumerate(b, 1):
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (ca != cb))
+    return row[-1]
+
+
+def tolerance(word):
+    return 0 if len(word) <= 3 else 1 if len(word) <= 7 else 2
+
+
+def read(path, box, scale=3):
+    """What Tesseract reads in the box of the screenshot: grey, enlarged, stretched to full
+    contrast and inverted (dark letters on light), one block of lines."""
+    image = Image.open(path).convert("L").crop(box)
+    image = image.resize((image.width * scale, image.height * scale), Image.LANCZOS)
+    image = ImageOps.invert(ImageOps.autocontrast(image))
+    prepared = path + ".read.png"
+    image.save(prepared)
+    env = dict(os.environ)
+    env["OMP_THREAD_LIMIT"] = "1"
+    p = subprocess.run(["tesseract", prepared, "stdout", "--psm", "6", "-l", "eng"], capture_output=True, text=True,
+                       env=env, timeout=300)
+    g.check(p.returncode == 0, "tesseract failed on %s: %s" % (prepared, p.stderr))
+    return p.stdout
+
+
+def check_read(path, box, texts, what):
+    """Every word of the texts is found in what is read in the box, and no stand-in text."""
+    seen = read(path, box)
+    found = words(seen)
+    # Words run together by the reader ("NewGame") are still found in the letters read.
+    letters = re.sub(r"[^a-z]", "", seen.lower())
+
+    def present(w):
+        if any(distance(w, f) <= tolerance(w) for f in found):
+            return True
+        return any(distance(w, letters[i:i + n]) <= tolerance(w)
+                   for n in (len(w) - 1, len(w), len(w) + 1) for i in range(0, max(1, len(letters) - n + 1)))
+
+    missing = [w for text in texts for w in words(text) if not present(w)]
+    g.check(texts and not missing, "%s: the words %s of %s are not read in %r" % (what, missing, texts, seen))
+    g.check(not STAND_IN.search(seen), "%s: a stand-in text is read: %r" % (what, seen))
+    return seen
+
+
+def title_run(frame):
+    """A run that presses start once the title reads its keys and takes its picture and
+    report at `frame`."""
+    keys = os.path.join(g.SCRATCH, "title-keys")
+    if os.path.exists(keys):
+        os.remove(keys)
+    for name in ("documents", "local-data"):
+        shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+    shot = os.path.join(g.SCRATCH, "title.png")
+    p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot],
+                             script="1 wait %s\n2 tap pad.a\n" % keys,
+                             marks=[("gloamward: title keys open at frame", 1, keys)])
+    g.check(p.returncode == 0 and os.path.exists(shot), "the title run: %s" % r.get("exit_reason"), p)
+    return p, r, shot
+
+
+def case_title_items_read():
+    # The title's items, once start is pressed: the report lists the items shown with
+    # their texts (without saves "Load Game" is not among them).
+    _, (p, r, shot) = g.after_marks(title_run, 320, [("gloamward: title keys open at frame", 60)])
+    dialog = r["title"]["dialog"]
+    g.check(dialog is not None and dialog["started"], "the title did not start: %s" % dialog, p)
+    texts = [i["text"] for i in dialog["items"]]
+    g.check(len(texts) == 5 and "New Game" in texts and "Quit Game" in texts,
+            "the items the title shows: %s" % dialog["items"], p)
+    check_read(shot, (860, 280, 1180, 540), texts, "the title's items")
+
+
+def case_debug_selection_reads():
+    # The debug selection's entries, drawn in the debug font: their Latin words read back.
+    def take(frame):
+        script, marks = g.menu_script([(g.NEVER, "tap pad.down")])
+        shot = os.path.join(g.SCRATCH, "selection.png")
+        p, r = g.run_with_report(["--headless", "--debug-menu", "--frames", str(frame + 5), "--screenshot-at",
+                                  str(frame), shot], script=script, marks=marks)
+        g.check(p.returncode == 0 and os.path.exists(shot), "no screenshot of the debug selection", p)
+        return p, r, shot
+
+    _, (p, r, shot) = g.after_marks(take, g.MENU_SHOWN + 40, [(g.MENU_SHOWN_LINE, g.INDICATOR_FADE)])
+    selection = r["debug_selection"]
+    g.check(selection["running"] and len(selection["entries"]) == 12, "the debug selection: %s" % selection, p)
+    latin = [" ".join(w for w in e.split() if re.fullmatch(r"[A-Za-z]+", w)) for e in selection["entries"]]
+    latin = [t for t in latin if t]
+    g.check("Model Viewer" in latin and "Walk Through" in latin, "the entries: %s" % selection["entries"], p)
+    check_read(shot, (240, 130, 1140, 520), latin, "the debug selection")
+
+
+def case_general_dialog_reads():
+    # The title road's first notice (45000), unanswered: its body and its button.
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "notice.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot],
+                                 dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the notice run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = 90
+    for _ in range(3):
+        p, r, shot = take(frame)
+        shown = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_shown"]
+        if shown and shown[0] + 5 <= frame:
+            break
+        frame = (shown[0] + 20) if shown else 2 * frame
+    else:
+        raise g.Failure("the notice did not show in time: %s" % r["title"]["events"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and general["body"].startswith("This game saves"), "the notice: %s" % general, p)
+    check_read(shot, (340, 250, 940, 400), [general["body"]], "the notice's body")
+    box = general["cursor_rect"]
+    check_read(shot, tuple(box), ["Yes"], "the notice's button")
+
+
+def case_talk_page_and_choices_read():
+    # The sample block's talker: the press on its prompt opens the talk window with the
+    # first page, then the choice menu; the report's talk lines and choice rows are what
+    # is read back, in the window's plate and in the choice list.
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "talk-%d.png" % frame)
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot], script="%d tap pad.rb\n" % g.TALK_PRESS)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the talk run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = g.TALK_PRESS + 40
+    for _ in range(3):
+        p, r, shot = take(frame)
+        lines = r["messages"]["talk_lines"]
+        if lines and lines[0]["frame"] + 10 <= frame and len(lines) == 1:
+            break
+        frame = lines[0]["frame"] + 20 if lines else 2 * frame
+    else:
+        raise g.Failure("the first page did not show in time: %s" % r["messages"])
+    check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
+    # The choice menu: open once menu state 9 reached 2, after the pages.
+    frame = frame + 200
+    for _ in range(3):
+        p, r, shot = take(frame)
+        m = r["messages"]
+        opened = [f for f, value in m["talk_states"] if value == 2]
+        if opened and opened[0] + 10 <= frame and m["choices"]:
+            break
+        frame = opened[0] + 20 if opened else frame + 200
+    else:
+        raise g.Failure("the choice menu did not open in time: %s" % r["messages"])
+    choices = m["choices"]
+    g.check(len(choices) >= 3 and "Farewell" in choices, "the choice rows: %s" % choices, p)
+    check_read(shot, (0, 0, 1280, 720), choices[:3], "the talk's choices")
+
+
+def case_equipment_slot_name_reads():
+    # The equipment screen from the start menu (as equipment_screen_from_the_start_menu
+    # opens it): the grid opens on the right-hand weapon's slot (slot 1), whose name and
+    # the debug start's weapon's name the caption shows.
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "equipment.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot],
+                                 script="600 tap pad.a\n640 tap pad.right\n660 tap pad.a\n")
+        g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = 720
+    for _ in range(3):
+        p, r, shot = take(frame)
+        e = r.get("equipment_screen")
+        choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
+        if choosing and choosing[0] + 20 <= frame:
+            break
+        frame = choosing[0] + 40 if choosing else frame + 100
+    else:
+        raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+    g.check(e["cursor"] and e["cursor"][-1][-1] == 1, "the grid's cursor: %s" % e["cursor"], p)
+    weapon = [i for i in e["first_icons"] if i["slot"] == 1]
+    g.check(weapon and weapon[0]["item"] == 101000, "the right-hand slot: %s" % weapon, p)
+    check_read(shot, (95, 455, 230, 478), ["Right Hand"], "the slot's name")
+
+
+def case_shop_quantity_question_reads():
+    # The merchant's buy shop (as merchant_shop_buy_and_sell opens it: the fourth choice,
+    # then decide on the first row): the quantity question, left unanswered, with its
+    # number and its two buttons.
+    open_frame, _ = g.shop_talk_choice_frame()
+    chosen = open_frame + 40
+    buy = chosen + 60
+    script = "%d tap pad.rb\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+                                                       for k in range(3))
+    script += "%d tap pad.a\n%d tap pad.a\n" % (chosen, buy)
+    frame = buy + 35
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "shop.png")
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(buy - 10)],
+                                 script=script, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+        asked = [f for f, state, v in r["shop_menu"]["states"] if state == 206 and v == 3]
+        if asked and asked[0] + 10 <= frame:
+            break
+        frame = asked[0] + 30 if asked else frame + 100
+    else:
+        raise g.Failure("the quantity question did not show in time: %s" % r["shop_menu"]["states"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and general["body"] == "How many will you buy?", "the question: %s" % general, p)
+    check_read(shot, (340, 250, 940, 380), [general["body"]], "the quantity question")
+    check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the question's first button")
+
+
+def pearson(a, b):
+    n = len(a)
+    ma, mb = sum(a) / n, sum(b) / n
+    va = sum((x - ma) ** 2 for x in a)
+    vb = sum((y - mb) ** 2 for y in b)
+    if va == 0 or vb == 0:
+        return 0.0
+    return sum((x - ma) * (y - mb) for x, y in zip(a, b)) / (va * vb) ** 0.5
+
+
+def ink_box(image, threshold=60):
+    """The bounding box of the pixels brighter than the threshold."""
+    return image.point(lambda v: 255 if v > threshold else 0).getbbox()
+
+
+def rendered(text, size, box_size):
+    """The text rendered by Pillow at the size over the debug typeface, cut to its ink and
+    stretched to the box size (the drawn line is the font scaled to the screen)."""
+    font = ImageFont.truetype(DEBUG_TYPEFACE, size)
+    left, top, right, bottom = font.getbbox(text)
+    image = Image.new("L", (right - left + 4, bottom - top + 4), 0)
+    ImageDraw.Draw(image).text((2 - left, 2 - top), text, fill=255, font=font)
+    return image.crop(ink_box(image)).resize(box_size, Image.BILINEAR)
+
+
+def fit_size(path, height):
+    """The pixels-per-em size the font writer starts from: the largest whose OS/2 clipping
+    ascent and descent, each rounded up to whole pixels, fit in the height."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count = struct.unpack(">H", data[4:6])[0]
+    tables = {data[12 + 16 * i:16 + 16 * i]: struct.unpack(">I", data[20 + 16 * i:24 + 16 * i])[0] for i in range(count)}
+    em = struct.unpack(">H", data[tables[b"head"] + 18:tables[b"head"] + 20])[0]
+    os2 = tables[b"OS/2"]
+    ascent, descent = struct.unpack(">HH", data[os2 + 74:os2 + 78])
+    up = lambda v, s: -(-v * s // em)
+    return max(s for s in range(1, height + 1) if up(ascent, s) + up(descent, s) <= height)
+
+
+def case_japanese_debug_line_matches_its_typeface():
+    # The first entry "00:Model Viewer モデルビューア" of the debug selection: its Japanese run,
+    # right of the Latin words, correlates with the same string rendered by Pillow over
+    # the debug font's typeface at the font's size, far better than another string of
+    # the same length does.
+    def take(frame):
+        script, marks = g.menu_script([(g.NEVER, "tap pad.down")])
+        return g.screenshot(frame, script, "japanese.png", marks)
+
+    _, (p, (width, height, _)) = g.after_marks(take, g.MENU_SHOWN + 40, [(g.MENU_SHOWN_LINE, g.INDICATOR_FADE)])
+    shot = os.path.join(g.SCRATCH, "japanese.png")
+    image = Image.open(shot).convert("L")
+    # The first line: the rows of the text block's first run of lit rows.
+    rows = [y for y in range(height) if max(image.crop((0, y, width, y + 1)).getdata()) > 60]
+    g.check(rows, "nothing drawn")
+    line = [y for y in rows if y < rows[0] + 30]
+    top, bottom = line[0], line[-1] + 1
+    # The Japanese run: the ink right of the widest gap after "Viewer" (the last space).
+    strip = image.crop((0, top, width, bottom))
+    columns = [x for x in range(width) if max(strip.crop((x, 0, x + 1, bottom - top)).getdata()) > 60]
+    gaps = [(columns[i + 1] - columns[i], i) for i in range(len(columns) - 1)]
+    gap_at = max(gaps[len(gaps) // 2:])[1]
+    run = strip.crop((columns[gap_at + 1], 0, columns[-1] + 1, bottom - top))
+    run = run.crop(ink_box(run))
+    drawn = list(run.getdata())
+    # The sizes the font writer draws the debug font at: the largest whose rounded-up
+    # clipping ascent and descent fit the font's 14 units, or up to two less where its
+    # glyphs reach beyond them.
+    fit = fit_size(DEBUG_TYPEFACE, 14)
+    best, best_size = -1.0, 0
+    for size in range(fit - 2, fit + 1):
+        score = pearson(drawn, list(rendered("モデルビューア", size, run.size).getdata()))
+        if score > best:
+            best, best_size = score, size
+    other = pearson(drawn, list(rendered("ムーブマップテ", best_size, run.size).getdata()))
+    print("Japanese run %dx%d at rows %d-%d: correlation %.3f at size %d; another string %.3f"
+          % (run.width, run.height, top, bottom, best, best_size, other))
+    g.check(best >= JAPANESE_CORRELATION,
+            "the drawn run correlates %.3f with its rendering (size %d), under %.2f" % (best, best_size,
+                                                                                         JAPANESE_CORRELATION))
+    g.check(best - other >= JAPANESE_MARGIN,
+            "the drawn run correlates %.3f with another string, %.3f with its own" % (other, best))
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print("usage: gloamward_text_check.py <gloamward> <%s>" % "|".join(sorted(CASES)))
+        return 2
+    g.PROGRAM = os.path.abspath(sys.argv[1])
+    g.SCRATCH = tempfile.mkdtemp(prefix="gloamward-text-")
+    try:
+        CASES[sys.argv[2]]()
+    except g.Failure as e:
+        print("FAILED %s: %s" % (sys.argv[2], e))
+        return 1
+    finally:
+        shutil.rmtree(g.SCRATCH, ignore_errors=True)
+    print("passed %s" % sys.argv[2])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
