@@ -169,7 +169,7 @@ def case_talk_page_and_choices_read():
         for name in ("documents", "local-data"):
             shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
         p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot], script="%d tap pad.rb\n" % g.TALK_PRESS)
+                                  "--screenshot-at", str(frame), shot], script="%d tap pad.a\n" % g.TALK_PRESS)
         g.check(p.returncode == 0 and os.path.exists(shot), "the talk run: %s" % r.get("exit_reason"), p)
         return p, r, shot
 
@@ -209,7 +209,7 @@ def case_equipment_slot_name_reads():
             shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
         p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
                                   "--screenshot-at", str(frame), shot],
-                                 script="600 tap pad.a\n640 tap pad.right\n660 tap pad.a\n")
+                                 script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n")
         g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
         return p, r, shot
 
@@ -236,7 +236,7 @@ def case_shop_quantity_question_reads():
     open_frame, _ = g.shop_talk_choice_frame()
     chosen = open_frame + 40
     buy = chosen + 60
-    script = "%d tap pad.rb\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+    script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
                                                        for k in range(3))
     script += "%d tap pad.a\n%d tap pad.a\n" % (chosen, buy)
     frame = buy + 35
