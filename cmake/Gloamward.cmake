@@ -6,6 +6,10 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+# The typefaces the sample fonts are drawn from (Debian's fonts-dejavu-core and fonts-vlgothic).
+set(GW_LATIN_TYPEFACE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "Typeface of the sample's Latin fonts")
+set(GW_JAPANESE_TYPEFACE /usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf CACHE FILEPATH "Typeface of the sample's debug font and Japanese glyphs")
+set(GW_JAPANESE_PROPORTIONAL_TYPEFACE /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf CACHE FILEPATH "Typeface of the Japanese glyphs of the sample's Latin fonts")
 find_program(GW_CCACHE ccache)
 if(GW_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${GW_CCACHE})

@@ -2594,9 +2594,9 @@ def case_camera_blur_smears_a_turn():
 
     def hardest_step(image):
         width, height, rows = image
-        # The floor's lowest sixth, right of the HUD's boxes.
+        # The floor's lowest sixth, between the HUD's boxes and its soul count.
         return max(abs(rows[y][x][1] - rows[y][x + 1][1]) for y in range(height * 5 // 6, height, 4)
-                   for x in range(width // 4, width - 1))
+                   for x in range(width // 4, width * 3 // 4))
 
     p, r, still = visit_screenshot(frame, "blur-still.png", program)
     check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
@@ -6124,7 +6124,8 @@ def case_effects_drawn_over_a_black_target():
 
     def particles(pixel):
         # How many of the cluster's particles add up in a pixel (0: not the cluster's colour).
-        for k in range(1, 12):
+        # Ten or more add up to (nearly) white, which is also the colour of the HUD's texts.
+        for k in range(1, 10):
             if near(pixel, tuple(min(255, k * c) for c in unit), 3):
                 return k
         return 0
