@@ -6211,14 +6211,28 @@ def case_effects_drawn_over_a_black_target():
             if (share(rows[y][x]) or 0) >= 0.95]
     check(len(full) > 2000, "the depth-faded billboard shows %d pixels of its full colour" % len(full), p)
     fx0, fx1 = min(x for x, _ in full), max(x for x, _ in full)
-    fcx = (fx0 + fx1) // 2
-    column = [y for x, y in full if x == fcx]
-    check(column, "no full pixel in the depth-faded billboard's middle column %d" % fcx, p)
-    y = max(column) + 1
-    fading = []
-    while y < height and (share(rows[y][fcx]) or 0) >= 0.05:
-        fading.append(share(rows[y][fcx]))
-        y += 1
+
+    def fade_down(x):
+        # The shares below the column's last full pixel, to where the billboard has gone.
+        column = [y for cx, y in full if cx == x]
+        if not column:
+            return None, None
+        y = max(column) + 1
+        fading = []
+        while y < height and (share(rows[y][x]) or 0) >= 0.05:
+            fading.append(share(rows[y][x]))
+            y += 1
+        return fading, y
+
+    # The middle column, or one a little beside it where the HUD's prompt text (drawn over
+    # the lower half) does not cross the fade.
+    middle = (fx0 + fx1) // 2
+    fcx, fading, y = middle, None, None
+    for offset in (0, -12, 12, -24, 24):
+        candidate, end = fade_down(middle + offset)
+        if candidate is not None and (fading is None or len(candidate) > len(fading)):
+            fcx, fading, y = middle + offset, candidate, end
+    check(fading is not None, "no full pixel in the depth-faded billboard's middle columns about %d" % middle, p)
     check(y < height, "the depth-faded billboard reaches the frame's bottom at column %d" % fcx, p)
     partial = [k for k in fading if k is not None and 0.1 <= k <= 0.9]
     check(len(partial) >= max(8, (fx1 - fx0) // 10),
