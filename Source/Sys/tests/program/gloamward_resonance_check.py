@@ -70,8 +70,8 @@ def use_magic_walk():
     return TURN + walk + "\n".join(steps) + "\n", use[0]
 
 
-def read_report(p):
-    p.pump(3)
+def read_report(p, settle=3):
+    p.pump(settle)
     p.stop()
     with open(p.report) as f:
         return json.load(f)
@@ -127,7 +127,9 @@ def main():
         # of play. B's report is read while the instance (30 s of play) still stands.
         b.expect("resonance level 1 of count 1", 60)
         b.expect("resonance on the menus 1", 60)
-        rb = read_report(b)
+        # Headless frames are not paced: B stops within a fraction of a second, so that its
+        # instance (30 s of play) still stands when the report is written.
+        rb = read_report(b, 0.2)
         ra = read_report(a)
         menu = ra["debug_menu"]
         if not menu["page"].startswith("ROOT / WORLD CHR MAN / ") or \
