@@ -97,15 +97,18 @@ void WindowX11WatchDisplay(SDL_Window* window) {
   }
   Display* display = info.info.x11.display;
   Watch& w = TheWatch();
-  std::lock_guard<std::mutex> lock(w.mutex);
-  for (void* d : w.displays) {
-    if (d == display) return;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    for (void* d : w.displays) {
+      if (d == display) return;
+    }
+    w.displays.push_back(display);
   }
   // The handler of lost connections is one for the process; the last word is a
-  // connection's own.
+  // connection's own. Xlib takes its own locks here, so the watch's lock is not held: Xlib
+  // calls OnConnectionLost with its lock held, and that takes the watch's.
   XSetIOErrorHandler(OnConnectionLost);
   XSetIOErrorExitHandler(display, KeepRunning, nullptr);
-  w.displays.push_back(display);
 #else
   (void)window;
 #endif

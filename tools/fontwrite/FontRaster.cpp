@@ -419,7 +419,9 @@ void CollectLiteralCodes(std::string_view s, std::set<tl_uint32>* codes) {
       // Raw literal: R"delim( ... )delim"
       const size_t open = s.find('(', i + 1);
       if (open == std::string_view::npos) return;
-      const std::string close = ")" + std::string(s.substr(i + 1, open - i - 1)) + "\"";
+      std::string close = ")";
+      close.append(s.substr(i + 1, open - i - 1));
+      close += '"';
       const size_t end = s.find(close, open + 1);
       const size_t stop = end == std::string_view::npos ? s.size() : end;
       CollectTextCodes(s.substr(open + 1, stop - open - 1), codes);
