@@ -14,7 +14,6 @@ then A's own node and the time to A's next node record. Nothing leaves 127.0.0.0
 The menu's path to the connect page is read first from short single runs that open the
 menu at the same frame of the script as A does.
 """
-import json
 import os
 import re
 import shutil
@@ -23,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines, read_report  # noqa: E402
 import gloamward_check  # noqa: E402
 
 OPEN_AT = gloamward_check.STATUE_OPEN_AT
@@ -52,12 +51,6 @@ def alpha_script(gate, chr_dbg, page):
     walk, _ = gloamward_check.debug_menu_script(chr_dbg, page, open_at=OPEN_AT)
     return "%d wait %s\n" % (OPEN_AT - 5, gate) + walk
 
-
-def read_report(p):
-    p.pump(3)
-    p.stop()
-    with open(p.report) as f:
-        return json.load(f)
 
 
 def main():

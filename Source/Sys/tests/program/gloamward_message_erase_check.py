@@ -18,7 +18,6 @@ with its first button ("erase"): A's own request is retired, its instance goes a
 item at the next update. Nothing tells the peers: B keeps its placed copy (a placed message
 does not age), which B's end-of-run report shows. Nothing leaves 127.0.0.0/8.
 """
-import json
 import os
 import shutil
 import signal
@@ -26,7 +25,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines, read_report  # noqa: E402
 
 # A's input: the stick pulled back from the start for WALK frames (the player turns round and
 # walks off, out of the talking character's reach), the wait for the check's go, then the
@@ -40,12 +39,6 @@ def alpha_script(gate):
     lines += ["%d tap pad.a" % (GO + 10 + i * CYCLE) for i in range(PRESSES)]
     return "\n".join(lines) + "\n"
 
-
-def read_report(p):
-    p.pump(2)
-    p.stop()
-    with open(p.report) as f:
-        return json.load(f)
 
 
 def main():
@@ -90,13 +83,13 @@ def main():
         if not line.rstrip().endswith("instances 0"):
             raise SystemExit(f"A's own instance outlived the erase: {line!r}")
         # The item goes at the update after the erase.
-        a_report = read_report(a)
+        a_report = read_report(a, 2)
         messages = a_report["online"]["messages"]
         if messages["own"] != 0 or messages["own_instances"] != 0 or messages["items"] != 0:
             raise SystemExit(f"A's written messages after the erase: {messages!r}")
         # The erase came through the game's own question, answered "erase".
         b.pump(5)
-        b_report = read_report(b)
+        b_report = read_report(b, 2)
         messages = b_report["online"]["messages"]
         if (messages["items"] != 1 or messages["placed"] != 1 or messages["delivered_instances"] != 1 or
                 messages["own"] != 0):

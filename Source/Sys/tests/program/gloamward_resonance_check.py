@@ -19,7 +19,6 @@ The debug menu's path to the player's page and the use-magic line are read first
 short single runs that open the menu at the same frame of the script as A does (once the
 world is in: the root gains the world's pages only then).
 """
-import json
 import os
 import re
 import shutil
@@ -28,7 +27,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines, read_report  # noqa: E402
 import gloamward_check  # noqa: E402
 
 # The sample's spells in the Magic table's order: 3010, 3011, then the resonance spell.
@@ -69,12 +68,6 @@ def use_magic_walk():
     steps.append("%d tap pad.a" % frame)
     return TURN + walk + "\n".join(steps) + "\n", use[0]
 
-
-def read_report(p, settle=3):
-    p.pump(settle)
-    p.stop()
-    with open(p.report) as f:
-        return json.load(f)
 
 
 def near(a, b, tolerance=0.001):

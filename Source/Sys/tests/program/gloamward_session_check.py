@@ -104,6 +104,15 @@ class Program:
                 self.process.wait(timeout=10)
 
 
+def read_report(p, settle=3):
+    """Lets the program print for `settle` more seconds, stops it and answers its end-of-run
+    report."""
+    p.pump(settle)
+    p.stop()
+    with open(p.report) as f:
+        return json.load(f)
+
+
 def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None, map_name="m10_00_00_00"):
     """Starts one headless instance visiting the sample area (the block `map_name`), signed
     in through the broker on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`,

@@ -17,7 +17,6 @@ The debug menu's path to the own-statue list is read first from short single run
 open the menu at the same frame of the script as A does (once the world is in: the root
 gains the world's pages only then, so a menu opened earlier walks another path).
 """
-import json
 import os
 import shutil
 import signal
@@ -25,7 +24,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines, read_report  # noqa: E402
 import gloamward_check  # noqa: E402
 
 STATUE_OBJECT = 1007400
@@ -68,12 +67,6 @@ def alpha_script(gate, chr_dbg, page):
     decide, _ = decide_test_entry(frame)
     return "%d wait %s\n" % (OPEN_AT - 5, gate) + walk + "\n".join(decide) + "\n"
 
-
-def read_report(p):
-    p.pump(3)
-    p.stop()
-    with open(p.report) as f:
-        return json.load(f)
 
 
 def main():
