@@ -2385,8 +2385,14 @@ def case_sample_ladder_sensed_and_hud_hp_ratio():
     hud = r.get("hud")
     check(hud is not None and hud.get("hp_ratio") is not None, "no HUD HP ratio: %s" % hud, p)
     check(hud["max_hp"] > 100 and hud["hp"] < hud["max_hp"], "the hit: %s of %s" % (hud["hp"], hud["max_hp"]), p)
-    check(abs(hud["hp_ratio"] - hud["hp"] / hud["max_hp"]) < 1e-4 and hud["hp_ratio"] < 1.0,
-          "menu value 1003 %s for %d / %d" % (hud["hp_ratio"], hud["hp"], hud["max_hp"]), p)
+    # Menu value 1003 reads the character's own HP; the HUD's numbers come from the
+    # player's game data, which takes the character's HP over once a frame, so the enemy's
+    # blow in the last frame can stand between the two. The ratio is checked against the
+    # character it reads.
+    body = r.get("player")
+    check(body is not None and body["max_hp"] > 0, "no player in the report: %s" % body, p)
+    check(abs(hud["hp_ratio"] - body["hp"] / body["max_hp"]) < 1e-4 and hud["hp_ratio"] < 1.0,
+          "menu value 1003 %s for %d / %d" % (hud["hp_ratio"], body["hp"], body["max_hp"]), p)
     # The plain sample has no ladder: nothing is sensed on the same walk.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], timeout=1200)
     plain = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
