@@ -33,6 +33,7 @@
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Map/MapName.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/GenDlgCtrl.h"
@@ -87,8 +88,10 @@ void ChooseStartMap() {
   NS_ZARN::InGameStep* game = title->GetInGameStep();
   if (!game || !state || std::strcmp(state, "STEP_NO_Title") != 0) return;
   // The debug start's character ("Game.InitEquipParamId", row 9000 by default).
+  if (g_startMap.size() < static_cast<size_t>(NS_ZARN::kMapNameLength)) return;
   NS_ZARN::StartDebugCharacter();
-  NS_ZARN::InGameStep::SelectMapByName(game, g_startMap.c_str());
+  // The flow plays it as the title's own choice would, and waits for the game to end.
+  if (!title->PlayMapFromTitle(static_cast<tl_int32>(NS_ZARN::MapIdFromMapName(g_startMap.c_str())))) return;
   g_startMap.clear();
 }
 

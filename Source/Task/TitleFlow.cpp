@@ -1165,6 +1165,18 @@ void TitleFlow::ChildStepWait(float dt, TaskItem*) {
   }
 }
 
+bool TitleFlow::PlayMapFromTitle(tl_int32 mapId) {
+  if (flowState_ != MapState(62) || child_ || !inGame_) return false;
+  StopTitleMovie();
+  mapToPlay_ = mapId;
+  GameMan& game = Game();
+  game.mapUid = mapId;
+  game.startEntityId = -1;
+  callerType_ = 3;
+  Go(64);
+  return true;
+}
+
 void TitleFlow::PlayGame(float, TaskItem*) {
   InGameStep::SelectMap(inGame_, mapToPlay_);
   Go(65);

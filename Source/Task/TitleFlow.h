@@ -62,6 +62,12 @@ class TitleFlow {
   // on, a changed sign-in or lost storage.
   static bool IsFlowInterrupted();
 
+  // Plays a map chosen from outside the title's menu (the program's start-map option) as
+  // a new game's child hands one back: the title movie stops and the flow goes on to play
+  // it and waits for the game to end, so that leaving the game brings the title back.
+  // Only while the flow stands at the title (false otherwise).
+  bool PlayMapFromTitle(tl_int32 mapId);
+
  protected:
   // Creates the in-game step (task line 3) and keeps it; sets the game manager's
   // `networkWatch`.

@@ -5856,7 +5856,9 @@ def case_keyboard_only_talks_opens_the_menu_and_quits():
           "the right-hand key at the talker's prompt: %s %s" % (r["talk"], a), p)
     menu = "600 tap End\n640 tap Left\n670 tap Return\n710 tap Up\n730 tap Return\n"
     for answer, moves in ((2, ""), (1, "780 tap Left\n")):
-        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1300"],
+        # After "yes" the title road starts over (its notices, the logos) up to the title.
+        frames = "1300" if answer == 2 else "1900"
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", frames],
                                script=menu + moves + "800 tap Return\n", dialogs=True)
         check(p.returncode == 0, "the quit run: exit code %d" % p.returncode, p)
         phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
@@ -5865,12 +5867,14 @@ def case_keyboard_only_talks_opens_the_menu_and_quits():
         check(system[:3] == [1, 2, 4], "the system menu's quit row: %s" % system, p)
         question = [e for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 16500]
         answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > 790]
-        check(question and answers == [answer], "the quit question's answer: %s" % r["title"]["events"], p)
+        check(question and answers[:1] == [answer], "the quit question's answer: %s" % r["title"]["events"], p)
         if answer == 2:
             check(r["map"]["in_world"], "a \"no\" left the world: %s" % r["map"], p)
         else:
             check(not r["map"]["in_world"] and "TitleMenuStep" in steps(r, 3) and "MoveMapStep" not in steps(r, 3),
                   "the \"yes\" did not bring the title back: %s %s" % (r["map"], r["task_lines"]), p)
+            check([e for e in title_events(r, "title_open") if e["frame"] > 800],
+                  "the title's menu did not show again after the quit: %s" % r["title"]["events"][-12:], p)
     p, r = run_with_report(["--headless", "--frames", "400"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
