@@ -793,6 +793,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
   GW_D3D9_LOG("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
   if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
   ++presents_;
+  if (gl_) gl_->EndFrame(presents_.load());
   {
     std::lock_guard<std::mutex> lock(g_capture.mutex);
     if (g_capture.armed) {

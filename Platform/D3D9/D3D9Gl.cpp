@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "Platform/D3D9/D3D9Local.h"
@@ -444,6 +445,83 @@ std::unique_ptr<Renderer> Renderer::MakeOn(d3d9mem::Device* device, Context* c) 
 }
 
 Renderer::Renderer(d3d9mem::Device* device, Context* context) : device_(device), context_(context) {}
+
+// ---- the pass measurement
+
+namespace {
+std::atomic<bool> g_measurePasses{[] {
+  const char* v = getenv("GW_GL_PASS_PROFILE");
+  return v && *v && std::strcmp(v, "0") != 0;
+}()};
+std::mutex g_lastFrameMutex;
+D3D9LocalGlFramePasses g_lastFrame;
+}  // namespace
+
+void Renderer::BeginPass() {
+  EndPass();
+  if (!measuring_) return;
+  const d3d9mem::Surface* target = device_->renderTargets_[0];
+  D3D9LocalGlPass pass;
+  if (target) {
+    pass.width = target->Desc().Width;
+    pass.height = target->Desc().Height;
+    pass.format = static_cast<unsigned>(target->Desc().Format);
+  }
+  size_t number = 0;
+  while (number < passTargets_.size() && passTargets_[number] != target) ++number;
+  if (number == passTargets_.size()) passTargets_.push_back(target);
+  pass.target = static_cast<unsigned>(number);
+  passes_.push_back(pass);
+  PendingPass pending;
+  glGenQueries(1, &pending.time);
+  glBeginQuery(GL_TIME_ELAPSED, pending.time);
+  if (fragmentQueries_) {
+    glGenQueries(1, &pending.fragments);
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, pending.fragments);
+  }
+  pending_.push_back(pending);
+  passOpen_ = true;
+}
+
+void Renderer::EndPass() {
+  if (!passOpen_) return;
+  glEndQuery(GL_TIME_ELAPSED);
+  if (fragmentQueries_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+  passOpen_ = false;
+}
+
+void Renderer::EndFrame(std::uint64_t frame) {
+  const bool wanted = g_measurePasses.load(std::memory_order_relaxed);
+  if (!measuring_ && !wanted) return;
+  if (Lost()) return;
+  Current current(this);
+  EndPass();
+  if (measuring_) {
+    // The frame's queries, waited for: measuring costs the overlap of frames.
+    for (size_t i = 0; i < pending_.size() && i < passes_.size(); ++i) {
+      GLuint64 ns = 0, fragments = 0;
+      glGetQueryObjectui64v(pending_[i].time, GL_QUERY_RESULT, &ns);
+      if (pending_[i].fragments) glGetQueryObjectui64v(pending_[i].fragments, GL_QUERY_RESULT, &fragments);
+      passes_[i].nanoseconds = ns;
+      passes_[i].fragments = fragments;
+    }
+    for (const PendingPass& p : pending_) {
+      glDeleteQueries(1, &p.time);
+      if (p.fragments) glDeleteQueries(1, &p.fragments);
+    }
+    std::lock_guard<std::mutex> hold(g_lastFrameMutex);
+    g_lastFrame.frame = frame;
+    g_lastFrame.fragmentsCounted = fragmentQueries_;
+    g_lastFrame.passes = passes_;
+  }
+  pending_.clear();
+  passes_.clear();
+  passTargets_.clear();
+  measuring_ = wanted;
+  if (measuring_) fragmentQueries_ = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+  // The next frame's first draw begins its first pass.
+  attachedValid_ = false;
+}
 
 bool Renderer::Lost() const { return context_->window && WindowLocalIsDisplayLost(); }
 
@@ -1080,6 +1158,7 @@ bool Renderer::AttachTargets(bool) {
   if (depth && !FormatOf(depth->Desc().Format, &df)) depth = nullptr;
   if (depth) Upload(depth);
   if (same) return attachedComplete_;
+  BeginPass();
   for (int i = 0; i < 4; ++i) {
     d3d9mem::Surface* s = rts[i];
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i),
@@ -1330,6 +1409,7 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
   for (size_t i = inputs.size(); i < enabledAttributes_; ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
   enabledAttributes_ = std::min<size_t>(inputs.size(), 16);
 
+  if (passOpen_ && !passes_.empty()) ++passes_.back().draws;
   if (indexed) {
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(vertices ? 0 : static_cast<size_t>(startIndex) * indexBytes),
@@ -1366,3 +1446,10 @@ std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device) {
 }
 
 std::string D3D9LocalGlUnavailableReason() { return TheDisplay().failure; }
+
+void D3D9LocalGlMeasurePasses(bool on) { d3d9gl::g_measurePasses.store(on, std::memory_order_relaxed); }
+
+D3D9LocalGlFramePasses D3D9LocalGlLastFramePasses() {
+  std::lock_guard<std::mutex> hold(d3d9gl::g_lastFrameMutex);
+  return d3d9gl::g_lastFrame;
+}

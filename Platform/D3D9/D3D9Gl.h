@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/D3D9/D3D9Device.h"
+#include "Platform/D3D9/D3D9Local.h"
 
 namespace d3d9gl {
 
@@ -67,6 +68,8 @@ class Renderer {
   std::uint64_t StateCalls() const { return stateCalls_; }
   std::uint64_t DrawsDone() const { return drawsDone_; }
   std::uint64_t GlErrors() const { return glErrors_; }
+  // The frame's end (the device's Present): its passes measured, when asked for.
+  void EndFrame(std::uint64_t frame);
 
   struct Context;
   struct Program;
@@ -117,6 +120,19 @@ class Renderer {
   std::uint64_t stateCalls_ = 0;
   std::uint64_t drawsDone_ = 0;
   std::uint64_t glErrors_ = 0;
+
+  // The pass measurement (D3D9LocalGlMeasurePasses).
+  void BeginPass();
+  void EndPass();
+  struct PendingPass {
+    unsigned time = 0, fragments = 0;
+  };
+  bool measuring_ = false;
+  bool fragmentQueries_ = false;
+  bool passOpen_ = false;
+  std::vector<D3D9LocalGlPass> passes_;
+  std::vector<PendingPass> pending_;
+  std::vector<const d3d9mem::Surface*> passTargets_;
 };
 
 }  // namespace d3d9gl

@@ -109,3 +109,26 @@ bool D3D9LocalDrawsOnWindow(IDirect3DDevice9* device);
 std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device);
 // The GL errors the device's calls have met (each is also traced).
 std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device);
+
+// The frame's passes as GL ran them, for a frame report: a pass is the run of clears,
+// copies and draws into one set of render targets, in the frame's order, timed by GL's
+// elapsed-time query and, where the driver counts them, with its fragment-shader
+// invocations (the driver's count: at least one a shaded pixel, more where it shades
+// whole blocks). Measuring waits for each frame's queries at its present, so it is off
+// until asked for (D3D9LocalGlMeasurePasses, or GW_GL_PASS_PROFILE=1 in the environment).
+struct D3D9LocalGlPass {
+  unsigned width = 0, height = 0;  // the first colour target's (0 without one)
+  unsigned format = 0;             // its D3DFORMAT
+  unsigned target = 0;             // the target's number in the order the frame first drew to it
+  unsigned draws = 0;
+  std::uint64_t nanoseconds = 0;
+  std::uint64_t fragments = 0;
+};
+struct D3D9LocalGlFramePasses {
+  std::uint64_t frame = 0;  // the device's present count when the frame ended (0: none yet)
+  bool fragmentsCounted = false;
+  std::vector<D3D9LocalGlPass> passes;
+};
+void D3D9LocalGlMeasurePasses(bool on);
+// The last frame presented while measuring (any device drawing with GL).
+D3D9LocalGlFramePasses D3D9LocalGlLastFramePasses();

@@ -115,6 +115,32 @@ std::string ThreadFigures() {
   return out + "\n  ],\n";
 }
 
+// The last frame GL presented, pass by pass ("gl": null when no frame was measured: the
+// memory-only device, or no frame presented yet).
+std::string GlPassFigures() {
+  const D3D9LocalGlFramePasses last = D3D9LocalGlLastFramePasses();
+  if (last.frame == 0) return "  \"gl\": null,\n";
+  std::uint64_t ns = 0, fragments = 0;
+  std::string list;
+  char line[256];
+  for (size_t i = 0; i < last.passes.size(); ++i) {
+    const D3D9LocalGlPass& p = last.passes[i];
+    ns += p.nanoseconds;
+    fragments += p.fragments;
+    std::snprintf(line, sizeof line,
+                  "%s\n      {\"target\": %u, \"width\": %u, \"height\": %u, \"format\": %u, \"draws\": %u, "
+                  "\"ms\": %.4f, \"fragments\": %llu}",
+                  i ? "," : "", p.target, p.width, p.height, p.format, p.draws, static_cast<double>(p.nanoseconds) / 1e6,
+                  static_cast<unsigned long long>(p.fragments));
+    list += line;
+  }
+  std::snprintf(line, sizeof line,
+                "  \"gl\": {\n    \"present\": %llu,\n    \"ms\": %.4f,\n    \"fragments\": %s,\n    \"passes\": [",
+                static_cast<unsigned long long>(last.frame), static_cast<double>(ns) / 1e6,
+                last.fragmentsCounted ? std::to_string(fragments).c_str() : "null");
+  return line + list + "\n    ]\n  },\n";
+}
+
 // The whole report goes to a temporary file beside the target, renamed over it.
 bool WriteFrameReport(const FrameReport& report, long frame) {
   const double seconds = GloamwardMonotonicSeconds() - g_loopStart;
@@ -147,13 +173,15 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
                 static_cast<long>(outer.left), static_cast<long>(outer.top), static_cast<long>(outer.right),
                 static_cast<long>(outer.bottom), static_cast<long>(desktop.left), static_cast<long>(desktop.top),
                 static_cast<long>(desktop.right), static_cast<long>(desktop.bottom));
+  const std::string passes = GlPassFigures();
   const std::string temporary = report.path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) return false;
   bool ok = std::fprintf(file,
-                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n%s%s  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
+                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n%s%s%s  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
                          "  \"heaps\": [%s\n  ]\n}\n",
-                         frame, seconds, threads.c_str(), rectangles, used, CHeapUsed(), heaps.c_str()) > 0;
+                         frame, seconds, threads.c_str(), rectangles, passes.c_str(), used, CHeapUsed(),
+                         heaps.c_str()) > 0;
   ok = std::fclose(file) == 0 && ok;
   if (ok) ok = std::rename(temporary.c_str(), report.path.c_str()) == 0;
   if (!ok) std::remove(temporary.c_str());
@@ -306,10 +334,15 @@ void GloamwardHarnessFrameEnd(long frame) {
       std::fprintf(stderr, "gloamward: the blow of \"%s\" on the player after frame %ld was not taken\n",
                    g_blows[i].name.c_str(), frame);
   }
+  // The GL passes are measured over the few frames before a report's (measuring waits
+  // for each frame's GL work at its present).
+  bool measure = false;
   for (int i = 0; i < g_frameReportCount; ++i) {
     FrameReport& report = g_frameReports[i];
     if (!report.written && report.frame == frame) report.written = WriteFrameReport(report, frame);
+    if (!report.written && report.frame > frame && report.frame - frame <= 8) measure = true;
   }
+  D3D9LocalGlMeasurePasses(measure);
 }
 
 bool GloamwardFinishHarness() {

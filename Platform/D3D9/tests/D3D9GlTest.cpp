@@ -1160,4 +1160,58 @@ TEST(D3D9GlDevice, PointSpritesTakeTheirTextureCoordinatesAcrossTheSprite) {
   EXPECT_NEAR(128, static_cast<int>(Pixel32(f.BackBuffer(), 8, 8) >> 16 & 0xFF), 2);
 }
 
+// Measured frames give their passes in order: a pass per run of draws into one target,
+// its draws counted, its time and (where the driver counts them) its fragment-shader
+// invocations, at least one a covered pixel; once measurement is off, the frame begun
+// while it was on is the last one given.
+TEST(D3D9GlDevice, MeasuredFramesGiveTheirPassesInOrder) {
+  GlDevice f(16, 8);
+  GW_REQUIRE_GL(f);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                          nullptr));
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(S_OK, target->GetSurfaceLevel(0, &level));
+  IDirect3DSurface9* bb = f.BackBuffer();
+  auto frame = [&] {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, level));
+    q.Colour(0xFFFF0000u);
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 4, 4, 0);
+    gwtest::DrawQuad(f.device, 4, 4, 0, 0, 2, 4, 0);
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+    gwtest::DrawQuad(f.device, 16, 8, 0, 0, 16, 8, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  };
+  D3D9LocalGlMeasurePasses(true);
+  frame();  // measurement starts with the frame after the one it was asked in
+  frame();
+  D3D9LocalGlMeasurePasses(false);
+  const D3D9LocalGlFramePasses measured = D3D9LocalGlLastFramePasses();
+  frame();
+  frame();
+  const D3D9LocalGlFramePasses after = D3D9LocalGlLastFramePasses();
+  EXPECT_EQ(after.frame, measured.frame + 1);
+  ASSERT_EQ(measured.passes.size(), 2u);
+  const D3D9LocalGlPass& small = measured.passes[0];
+  const D3D9LocalGlPass& back = measured.passes[1];
+  EXPECT_EQ(small.width, 4u);
+  EXPECT_EQ(small.height, 4u);
+  EXPECT_EQ(small.format, static_cast<unsigned>(D3DFMT_A8R8G8B8));
+  EXPECT_EQ(small.draws, 2u);
+  EXPECT_EQ(back.width, 16u);
+  EXPECT_EQ(back.height, 8u);
+  EXPECT_EQ(back.draws, 1u);
+  EXPECT_NE(small.target, back.target);
+  if (measured.fragmentsCounted) {
+    EXPECT_GE(small.fragments, 16u + 8u);
+    EXPECT_GE(back.fragments, 128u);
+  }
+  level->Release();
+  target->Release();
+}
+
 }  // namespace d3d9_gl_test

@@ -2579,6 +2579,38 @@ def case_depth_of_field_blurs_the_distance():
     check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
 
 
+def case_frame_report_gives_the_gl_passes():
+    # A frame report of a world frame drawn with OpenGL gives that frame's passes in order:
+    # the scene and the post chain in their targets of the chain's sizes (1024 x 720 and
+    # its halves, quarters and eighths, the 16 x 16 luminance), the back buffer
+    # (1280 x 720) last, each with its GL time and fragment count. Drawn in memory only,
+    # the report says there was no GL frame.
+    figures = os.path.join(SCRATCH, "gl-frame.json")
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "470", "--frame-report-at", "460", figures],
+            renderer="gl")
+    check(p.returncode == 0 and os.path.exists(figures), "the GL run: exit code %d" % p.returncode, p)
+    with open(figures) as f:
+        gl = json.load(f)["gl"]
+    check(gl is not None and gl["present"] > 400 and gl["passes"], "no GL frame measured: %s" % gl, p)
+    passes = gl["passes"]
+    sizes = {(q["width"], q["height"]) for q in passes}
+    check({(1024, 720), (512, 360), (256, 180), (128, 90), (16, 16)} <= sizes, "the chain's targets: %s" % sizes, p)
+    last = passes[-1]
+    check((last["width"], last["height"]) == (1280, 720) and last["draws"] >= 1,
+          "the back buffer is not the frame's last pass: %s" % last, p)
+    check(all(q["ms"] >= 0 for q in passes) and sum(q["ms"] for q in passes) > 0 and
+          abs(sum(q["ms"] for q in passes) - gl["ms"]) < 0.01 * gl["ms"] + 0.01,
+          "the passes' times: %s" % [q["ms"] for q in passes], p)
+    if gl["fragments"] is not None:
+        # A full-screen pass shades at least its target's pixels.
+        full = [q for q in passes if (q["width"], q["height"]) == (1024, 720) and q["draws"] == 1]
+        check(full and max(q["fragments"] for q in full) >= 1024 * 720 and
+              gl["fragments"] == sum(q["fragments"] for q in passes), "the fragment counts: %s" % passes, p)
+    p = run(["--headless", "--frames", "60", "--frame-report-at", "50", figures])
+    with open(figures) as f:
+        check(json.load(f)["gl"] is None, "a memory-only run measured GL passes", p)
+
+
 def case_camera_blur_smears_a_turn():
     # The camera blur takes each pixel back along last frame's view: while the right stick
     # turns the camera fast, the bright quad's white square is smeared along the turn (its
