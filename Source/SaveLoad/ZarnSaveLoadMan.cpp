@@ -234,6 +234,7 @@ void ZarnSaveLoadMan::Update() {
 }
 
 void ZarnSaveLoadMan::CancelRequest() {
+  waitingLoadSlot_ = -1;
   // The write of a kept image is no request of the caller's: it goes on.
   if (background_) {
     answered_ = -1;
@@ -613,14 +614,20 @@ bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
   } else if (slot > 4) {
     return false;
   }
-  // A kept image of the slot is newer than the file: it is written first (at the next
-  // update) and the load is refused until then.
-  if (slot < kSlotCount && writes_[slot].kept) {
-    writes_[slot].wroteOnce = false;
-    return false;
+  // A kept image of the slot is newer than the file, and a write of a kept image holds
+  // the library: the load is accepted and waits for the write, which comes first.
+  if (background_ || (slot < kSlotCount && writes_[slot].kept)) {
+    if (loadContent_ || waitingLoadSlot_ >= 0) return false;
+    if (slot < kSlotCount) writes_[slot].wroteOnce = false;
+    waitingLoadSlot_ = slot;
+    waitingSince_ = links_->GetTimerCount();
+    return true;
   }
-  if (background_ && writingSlot_ == slot) return false;
   if (!MayOpen(true)) return false;
+  return OpenLoad(slot);
+}
+
+bool ZarnSaveLoadMan::OpenLoad(tl_int32 slot) {
   loadContent_ = new (TLGetDefaultHeap()) SaveLoad2::SLLoadContent(*format_);
   const tl_int32 entry = boundMode_ ? slot + kFirstEntry : kFirstEntry;
   if (!loadContent_ || !loadContent_->RequestSlot(static_cast<tl_uint32>(entry))) {
@@ -638,7 +645,31 @@ bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
   return true;
 }
 
+tl_int32 ZarnSaveLoadMan::PollWaitingLoad() {
+  const tl_int32 slot = waitingLoadSlot_;
+  if (background_ || saveContent_ || session_ || HasKeptImage(slot)) {
+    if (HasKeptImage(slot)) writes_[slot].wroteOnce = false;
+    const tl_uint64 now = links_->GetTimerCount();
+    const tl_uint64 frequency = links_->GetTimerFrequency();
+    if (now >= waitingSince_ && (now - waitingSince_) / frequency > static_cast<tl_uint64>(kLoadTimeoutSeconds)) {
+      waitingLoadSlot_ = -1;
+      return kSaveLoadFailed;
+    }
+    return kSaveLoadBusy;
+  }
+  waitingLoadSlot_ = -1;
+  return OpenLoad(slot) ? kSaveLoadBusy : kSaveLoadFailed;
+}
+
 tl_int32 ZarnSaveLoadMan::PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased) {
+  if (waitingLoadSlot_ >= 0) {
+    const tl_int32 code = PollWaitingLoad();
+    if (code != kSaveLoadBusy) {
+      lastLoadResult_ = code;
+      return code;
+    }
+    if (!loadContent_) return kSaveLoadBusy;
+  }
   const bool open = loadContent_ && session_;
   const tl_int32 code = PollLoadStep(releaseWhenDone, codeWhenReleased);
   if (open && code != kSaveLoadBusy) lastLoadResult_ = code;
@@ -723,6 +754,7 @@ bool ZarnSaveLoadMan::FetchLoadedEntry(void* buffer) {
 // ---- shutdown
 
 void ZarnSaveLoadMan::DrainSessions() {
+  waitingLoadSlot_ = -1;
   if (initialized_ && format_) WriteKeptImagesAtStop(kDrainCancelMs);
   if (initialized_) {
     tl_uint32 waited = 0;

@@ -152,7 +152,7 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   bool IsBoundMode() const { return boundMode_; }
   tl_int32 GetDataNumber() const { return dataNumber_; }
   tl_int32 GetLoadEntry() const { return loadEntry_; }
-  bool HasOpenRequest() const { return saveContent_ || loadContent_ || session_; }
+  bool HasOpenRequest() const { return saveContent_ || loadContent_ || session_ || waitingLoadSlot_ >= 0; }
   bool IsIconPending() const { return iconPending_; }
   // The save content of the open request (tests look at its entries).
   const SaveLoad2::SLSaveContent* GetSaveContent() const { return saveContent_; }
@@ -179,6 +179,10 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
     bool wroteOnce = false;
   };
   bool OpenSave(tl_int32 iconKind, tl_int32 slot, const void* image, bool background);
+  bool OpenLoad(tl_int32 slot);
+  // A load accepted while a kept image was to be written first: opened once the write
+  // has ended.
+  tl_int32 PollWaitingLoad();
   bool AnswerWithoutWrite();
   void EndWrite(tl_int32 code);
   void DropKept(tl_int32 slot);
@@ -233,6 +237,8 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   // and the failure of a write of a kept image, told by the next answered request.
   tl_int32 answered_ = -1;
   tl_int32 heldFailure_ = kSaveLoadDone;
+  tl_int32 waitingLoadSlot_ = -1;
+  tl_uint64 waitingSince_ = 0;
   SaveCounts counts_;
 };
 

@@ -522,12 +522,35 @@ TEST(ZarnSaveLoadMan, TheKeptImageIsWrittenAtTheStopAndBeforeALoadOfItsSlot) {
     EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
     ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
     EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
-    // A load of the slot waits for the kept image, which is written at the next update.
-    EXPECT_FALSE(f.man->RequestLoadSlot(0, 0));
+    // A load of the slot waits for the kept image, which is written at the next update;
+    // then the load reads the file.
+    ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+    EXPECT_EQ(f.links.sessions.size(), 1u);
     f.man->Update();
     EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2}));
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
     f.man->Update();
-    EXPECT_TRUE(f.man->RequestLoadSlot(0, 0));
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+    ASSERT_EQ(f.links.sessions.size(), 3u);
+    EXPECT_NE(f.links.loadContent, nullptr);
+    f.links.Last().status = 20;
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadDone);
+    EXPECT_EQ(f.man->GetLastLoadResult(), kSaveLoadDone);
+  }
+  {
+    // A load waiting for a write that never ends gives up after the load's time.
+    Fixture f;
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+    f.links.Last().status = 20;
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+    ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+    f.man->Update();
+    EXPECT_TRUE(f.man->IsWritingKeptImage());
+    f.links.Seconds(ZarnSaveLoadMan::kLoadTimeoutSeconds + 1);
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadFailed);
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadIdle);
   }
   Fixture f;
   f.links.finishAtOnce = true;
