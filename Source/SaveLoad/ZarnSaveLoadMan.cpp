@@ -412,6 +412,7 @@ bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const vo
   }
   if (!MayOpen(false)) return false;
   if (!OpenSave(iconKind, slot, image, false)) return false;
+  ++counts_.writtenAtOnce;
   // This write holds a newer state than a kept image of the slot.
   DropKept(slot);
   answered_ = -1;

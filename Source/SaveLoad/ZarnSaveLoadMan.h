@@ -161,6 +161,7 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   // for a later write, and answered without a write because the file held the same bytes.
   struct SaveCounts {
     tl_uint32 written = 0;
+    tl_uint32 writtenAtOnce = 0;  // of them, for the caller's request at once
     tl_uint32 coalesced = 0;
     tl_uint32 unchanged = 0;
     tl_uint32 writtenAtStop = 0;

@@ -357,6 +357,7 @@ void WriteGameData(ReportWriter& out) {
     const ZarnSaveLoadMan::SaveCounts& counts = saves->GetSaveCounts();
     out.BeginObject("slot_saves");
     out.Integer("written", counts.written);
+    out.Integer("written_at_once", counts.writtenAtOnce);
     out.Integer("coalesced", counts.coalesced);
     out.Integer("unchanged", counts.unchanged);
     bool kept = false;

@@ -4447,6 +4447,77 @@ def case_save_in_play_load_from_title():
     check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
 
 
+
+# The autosave: the in-world step asks for a save of slot 0 whenever it is idle and the
+# clock moved on (every few frames); the save side writes a slot at most once an interval
+# (SAVE_INTERVAL seconds after its last completed write) with the newest image asked for,
+# writes the saves that come with an option save (the entry save, a block change, a rest,
+# the quit) at once, and writes a kept image before the program stops.
+SAVE_INTERVAL = 6
+
+
+def slot_saves(r, p):
+    saves = r["game_data"].get("slot_saves")
+    check(saves is not None, "no slot save counts: %s" % r["game_data"], p)
+    return saves
+
+
+def case_autosave_coalesces_and_keeps_the_latest_state():
+    # Runs of 1000 and 3000 frames in the world with a walk: the writes are one an
+    # interval, and what the longer run wrote beyond the shorter one (the kernel's count of
+    # the bytes the process handed to write calls, everything included; the file is 4.3 MB)
+    # is at most 60 MB a minute of the time it ran longer.
+    runs = []
+    for frames in (1000, 3000):
+        began = time.monotonic()
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                               script="600 down W\n680 up W\n", timeout=1200)
+        seconds = time.monotonic() - began
+        check(p.returncode == 0 and r["map"]["in_world"], "the run: %s" % r.get("map"), p)
+        saves = slot_saves(r, p)
+        check(saves["coalesced"] >= 10 and saves["written"] >= 2, "the autosaves: %s in %.1f s" % (saves, seconds), p)
+        check(saves["written"] <= seconds / SAVE_INTERVAL + 4, "written more than once an interval: %s in %.1f s"
+              % (saves, seconds), p)
+        written = r["game_data"]["process_writes"]["wchar"]
+        check(written > 0, "no count of the process's writes: %s" % r["game_data"]["process_writes"], p)
+        runs.append((seconds, written, saves))
+    (short_s, short_w, _), (long_s, long_w, saves) = runs
+    check(long_s > short_s + 10, "the longer run took %.1f s, the shorter %.1f s" % (long_s, short_s))
+    per_minute = max(0, long_w - short_w) * 60.0 / (long_s - short_s)
+    print("autosave: %d slot writes, %d coalesced in %.1f s; %.1f MB written a minute in the world (%d bytes in %.1f s, %d in %.1f s)"
+          % (saves["written"], saves["coalesced"], long_s, per_minute / 1e6, long_w, long_s, short_w, short_s))
+    check(per_minute <= 60e6, "%.1f MB written a minute: %s" % (per_minute / 1e6, runs), p)
+    # After a quit: the run ends a moment after the walk, the newest image still kept (the
+    # last write came earlier); the stop writes it, and a new start loads the player where
+    # the run left it.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "780"],
+                           script="600 down W\n700 up W\n", timeout=1200)
+    check(p.returncode == 0 and r["player"] is not None and r["player"]["landed"], "the walk: %s" % r.get("player"), p)
+    saves = slot_saves(r, p)
+    at_end = r["player"]["position"]
+    check(math.hypot(at_end[0] - START[0], at_end[2] - START[1]) > 1.0, "the walk moved the player to %s" % at_end, p)
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"], timeout=1200)
+    check(r["game_data"]["last_load_result"] == 0 and r["player"] is not None, "the load: %s" % r["game_data"], p)
+    loaded = r["player"]["track"]["start_position"]
+    check(math.dist(loaded, at_end) < 0.05, "the load placed the player at %s, not where the run left it (%s; %s)"
+          % (loaded, at_end, saves), p)
+    # At a forced save: the block change writes slot 0 at once whatever the interval, and
+    # the kept image of the block left is never written after it. Loaded, the character
+    # stands in the second block at its warp point.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1000"],
+                           script="600 axis pad.lx 1\n660 axis pad.lx 0\n", timeout=1200)
+    check(p.returncode == 0 and len(r["map_changes"]) == 1 and r["map"]["name"] == "m10_01_00_00",
+          "the block change: %s %s" % (r["map_changes"], r.get("map")), p)
+    saves = slot_saves(r, p)
+    # The entry save of each block and its option save, and the first write of slot 0.
+    check(saves["written_at_once"] >= 4, "the forced saves were not written at once: %s" % saves, p)
+    at_end = r["player"]["position"]
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"], timeout=1200)
+    check(r["game_data"]["last_load_result"] == 0 and r["map"]["name"] == "m10_01_00_00",
+          "the load after the block change: %s %s" % (r["game_data"]["last_load_result"], r.get("map")), p)
+    check(math.dist(r["player"]["track"]["start_position"], at_end) < 0.05,
+          "loaded at %s, left at %s" % (r["player"]["track"]["start_position"], at_end), p)
+
 # The title's load game over the real profile selection: a character saved in play shows
 # in the first row of the list (its level, and its play time in the row's three time texts);
 # deciding on it (pad A, the menu's decide) leaves the list with reason 1 and profile 0,
