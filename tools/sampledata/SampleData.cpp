@@ -1728,7 +1728,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("moveKind", 1)
                                  .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
-                                 .Set("physicsRadius", 1)
+                                 .Set("physicsRadius", g_variant == SampleVariant::kCrowd ? kSampleCrowdRadius : 1.0)
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)},
        {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)},

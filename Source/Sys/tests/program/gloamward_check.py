@@ -2354,6 +2354,36 @@ def case_sample_team_hears_hit():
 
 
 
+
+def case_sample_crowd_stays_on_the_floor():
+    # The crowd variant: 100 enemies of the sample kind over the first block's floor (the
+    # block's own and 99 more on a grid, bodies of 0.4 m). 600 frames after the player
+    # landed, with a walk into the crowd that turns those who see the player to battle,
+    # no character of the block stands below the floor's top face (height 0): none was
+    # pushed off its edge or fell through it.
+    program = program_with_variant("crowd")
+    script = "600 down W\n700 up W\n"
+
+    def take(frame):
+        return run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame)], script=script,
+                               program=program, timeout=1500)
+
+    frame, (p, r) = after_marks(take, 900, [("gloamward: player landed at frame", 600)])
+    check(p.returncode == 0 and r["map"]["in_world"], "the run: %s" % r.get("map"), p)
+    characters = r["world"]["characters"]
+    enemies = [c for c in characters if c["name"] == "c2230_0000" or c["name"].startswith("c2230_1")]
+    check(len(enemies) == 100 and all(c["state"] == 2 for c in enemies),
+          "the crowd is not in the world: %d enemies, %s" % (len(enemies), [c for c in enemies if c["state"] != 2]), p)
+    # A character a stray blow of the crowd killed drops its body's collision and sinks
+    # (the dead are not counted here); every living one stands on the floor.
+    living = [c for c in characters + [r["player"]] if c["hp"] > 0]
+    below = [c for c in living if c["position"][1] < -0.05]
+    check(below == [], "%d characters below the floor at frame %d: %s" % (len(below), frame, below), p)
+    check(len(living) >= 100, "the living: %d of %d" % (len(living), len(characters) + 1), p)
+    # Those that stood still landed where they were placed: on the floor, not in the air.
+    aloft = [c for c in enemies if c["position"][1] > 0.05]
+    check(aloft == [], "characters above the floor: %s" % aloft, p)
+
 def case_sample_ladder_sensed_and_hud_hp_ratio():
     # The ladder variant: a ladder object (o1002_ladder, entity id 1000150) stands 1.5 m
     # beside the first leg of the enemy's patrol, over navigation nodes that carry the
