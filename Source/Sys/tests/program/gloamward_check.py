@@ -4548,6 +4548,51 @@ def case_autosave_coalesces_and_keeps_the_latest_state():
     check(math.dist(r["player"]["track"]["start_position"], at_end) < 0.05,
           "loaded at %s, left at %s" % (r["player"]["track"]["start_position"], at_end), p)
 
+
+def case_autosave_survives_a_kill():
+    # The power cut: the program killed (SIGKILL) in the world at two moments leaves a save
+    # file that loads, written at most an interval (with room for a loaded machine) before
+    # the kill.
+    for after in (7.0, 10.5):
+        env = renderer_env(dict(os.environ), [])
+        env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
+        env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+        script = os.path.join(SCRATCH, "walk.txt")
+        with open(script, "w") as f:
+            f.write("600 down W\n680 up W\n")
+        out_path = os.path.join(SCRATCH, "out.txt")
+        with open(out_path, "w") as out:
+            process = subprocess.Popen([PROGRAM, "--skip-logos", "--answer-dialogs", "--headless", "--map",
+                                        "m10_00_00_00", "--frames", "1000000", "--input-script", script],
+                                       stdout=out, stderr=subprocess.STDOUT, cwd=SCRATCH, env=env)
+            try:
+                deadline = time.time() + 300
+                landed = False
+                while time.time() < deadline and process.poll() is None and not landed:
+                    with open(out_path) as f:
+                        landed = "gloamward: player landed at frame" in f.read()
+                    time.sleep(0.05)
+                check(landed, "the player never landed")
+                time.sleep(after)
+                check(process.poll() is None, "the program ended before the kill")
+                process.kill()
+                killed = time.time()
+                process.wait(timeout=60)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+        path = save_file()
+        check(os.path.exists(path), "no save file after the kill")
+        age = killed - os.path.getmtime(path)
+        check(age <= SAVE_INTERVAL + 5, "the save file was %.1f s old at the kill" % age)
+        p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "500"], timeout=1200)
+        check(r["game_data"]["last_load_result"] == 0 and r["map"]["name"] == "m10_00_00_00",
+              "the file the kill left does not load: %s %s" % (r["game_data"]["last_load_result"], r.get("map")), p)
+        print("killed %.1f s after the landing: the file was %.1f s old and loads" % (after, age))
+
 # The title's load game over the real profile selection: a character saved in play shows
 # in the first row of the list (its level, and its play time in the row's three time texts);
 # deciding on it (pad A, the menu's decide) leaves the list with reason 1 and profile 0,
