@@ -142,7 +142,7 @@ bool SLSaveContent::SetSlotData(tl_uint32 index, const void* data, tl_uint32 siz
   if (!copy) return false;
   std::memset(copy, 0, static_cast<tl_size>(stored));
   std::memcpy(copy, data, size);
-  if (format_.HasSlotDigest() && index != 5) SLMd5(copy, size - 16, copy + size - 16);
+  slot.digestDue = format_.HasSlotDigest() && index != 5;
   slot.buffer = copy;
   slot.size = static_cast<tl_uint32>(stored);
   slot.index = static_cast<tl_int32>(index);
@@ -152,7 +152,14 @@ bool SLSaveContent::SetSlotData(tl_uint32 index, const void* data, tl_uint32 siz
 bool SLSaveContent::HoldsSlot(tl_uint32 index) const { return index < count_ && slots_[index].buffer != nullptr; }
 
 const tl_uint8* SLSaveContent::GetSlotBytes(tl_uint32 index) const {
-  return index < count_ ? slots_[index].buffer : nullptr;
+  if (index >= count_) return nullptr;
+  SLSlotRecord& slot = slots_[index];
+  if (slot.buffer && slot.digestDue) {
+    // The size was checked against the digest when the data was set.
+    SLMd5(slot.buffer, slot.size - 16, slot.buffer + slot.size - 16);
+    slot.digestDue = false;
+  }
+  return slot.buffer;
 }
 
 tl_uint32 SLSaveContent::GetSlotLength(tl_uint32 index) const { return HoldsSlot(index) ? slots_[index].size : 0; }

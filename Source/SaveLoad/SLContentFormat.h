@@ -75,11 +75,14 @@ class SLContentFormat {
   bool slotDigest_ = false;
 };
 
-// One slot record of a content: its bytes (library heap) and its index, or -1.
+// One slot record of a content: its bytes (library heap) and its index, or -1. A save
+// content's slot digest is written into its last 16 bytes when the bytes are first read
+// (on the thread of the session that writes them, not the caller's).
 struct SLSlotRecord {
   tl_uint32 size = 0;
   tl_uint8* buffer = nullptr;
   tl_int32 index = -1;
+  bool digestDue = false;
 };
 
 class SLSaveContent {
@@ -97,9 +100,13 @@ class SLSaveContent {
   tl_uint32 GetTitleNumber() const { return titleNumber_; }
 
   // For the sessions and file operations: the slot's stored bytes, null when it holds none.
+  // The first read of a slot's bytes digests them: a caller that only sets the data never
+  // spends the time.
   bool HoldsSlot(tl_uint32 index) const;
   const tl_uint8* GetSlotBytes(tl_uint32 index) const;
   tl_uint32 GetSlotLength(tl_uint32 index) const;
+  // Whether the slot's digest is still to be made (by the first read of its bytes).
+  bool IsSlotDigestDue(tl_uint32 index) const { return index < count_ && slots_[index].digestDue; }
   tl_uint32 GetSlotCount() const { return count_; }
   bool IsInUse() const { return useCount_.load() != 0; }
   void AddUse() { ++useCount_; }

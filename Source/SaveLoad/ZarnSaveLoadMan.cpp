@@ -111,6 +111,13 @@ ZarnSaveLoadMan::ZarnSaveLoadMan(ZarnSaveLoadLinks* links) : links_(links ? link
 
 ZarnSaveLoadMan::~ZarnSaveLoadMan() {
   DrainSessions();
+  for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
+    DropKept(slot);
+    if (writes_[slot].written) TLGetDefaultHeap()->Free(writes_[slot].written);
+    writes_[slot].written = nullptr;
+  }
+  if (writingImage_) TLGetDefaultHeap()->Free(writingImage_);
+  writingImage_ = nullptr;
   // The worker ends at once after its start.
   if (worker_) {
     worker_->Wait(-1);
@@ -167,6 +174,7 @@ bool ZarnSaveLoadMan::MayOpen(bool load) {
   if (SecondsSinceRequest() <= kRequestLifetimeSeconds) return false;
   if (session_) session_->Cancel();
   ReleaseRequest();
+  EndWrite(kSaveLoadFailed);
   return true;
 }
 
@@ -222,11 +230,20 @@ void ZarnSaveLoadMan::Update() {
     worker_ = nullptr;
   }
   FreeRetired();
+  DriveKeptWrites();
 }
 
 void ZarnSaveLoadMan::CancelRequest() {
+  waitingLoadSlot_ = -1;
+  // The write of a kept image is no request of the caller's: it goes on.
+  if (background_) {
+    answered_ = -1;
+    return;
+  }
   if (session_) session_->Cancel();
   ReleaseRequest();
+  EndWrite(kSaveLoadFailed);
+  answered_ = -1;
 }
 
 // ---- the storage selection
@@ -289,14 +306,39 @@ bool ZarnSaveLoadMan::StartSaveSession() {
   return session_ != nullptr;
 }
 
-bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image) {
-  if (!image || !format_ || slot < 0) return false;
-  if (boundMode_ ? slot > kProfileSlot : slot > 4) return false;
-  if (iconKind < 0 || iconKind > 3) return false;
-  if (!MayOpen(false)) return false;
+bool ZarnSaveLoadMan::HasKeptImage(tl_int32 slot) const {
+  return slot >= 0 && slot < kSlotCount && writes_[slot].kept != nullptr;
+}
+
+void ZarnSaveLoadMan::DropKept(tl_int32 slot) {
+  SlotWrites& writes = writes_[slot];
+  if (writes.kept) TLGetDefaultHeap()->Free(writes.kept);
+  writes.kept = nullptr;
+}
+
+bool ZarnSaveLoadMan::IsDue(const SlotWrites& writes) const {
+  if (!writes.wroteOnce) return true;
+  const tl_uint64 now = links_->GetTimerCount();
+  const tl_uint64 frequency = links_->GetTimerFrequency();
+  if (now < writes.lastWrite) return true;
+  return now - writes.lastWrite >= static_cast<tl_uint64>(kCoalesceSeconds) * frequency;
+}
+
+bool ZarnSaveLoadMan::AnswerWithoutWrite() {
+  answered_ = heldFailure_ != kSaveLoadDone ? heldFailure_ : kSaveLoadDone;
+  heldFailure_ = kSaveLoadDone;
+  return true;
+}
+
+bool ZarnSaveLoadMan::OpenSave(tl_int32 iconKind, tl_int32 slot, const void* image, bool background) {
+  // The image the file will hold once the write is done (its digest bytes aside).
+  tl_uint8* copy = static_cast<tl_uint8*>(TLGetDefaultHeap()->Allocate(kEntrySize));
+  if (!copy) return false;
+  std::memcpy(copy, image, kEntrySize);
   saveContent_ = MakeSaveContent();
   const tl_uint32 entry = static_cast<tl_uint32>(boundMode_ ? slot + kFirstEntry : kFirstEntry);
   if (!saveContent_ || !saveContent_->SetSlotData(entry, image, kEntrySize)) {
+    TLGetDefaultHeap()->Free(copy);
     ReleaseRequest();
     return false;
   }
@@ -304,22 +346,140 @@ bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const vo
   requestTime_ = links_->GetTimerCount();
   if (iconKind == 0) {
     if (!StartSaveSession()) {
+      TLGetDefaultHeap()->Free(copy);
       ReleaseRequest();
       return false;
     }
-    return true;
+  } else {
+    icon_ = links_->RequestIconFile(kIconPaths[iconKind - 1]);
+    if (!icon_) {
+      TLGetDefaultHeap()->Free(copy);
+      ReleaseRequest();
+      return false;
+    }
+    iconPending_ = true;
   }
-  icon_ = links_->RequestIconFile(kIconPaths[iconKind - 1]);
-  if (!icon_) {
-    ReleaseRequest();
-    return false;
-  }
-  iconPending_ = true;
+  if (writingImage_) TLGetDefaultHeap()->Free(writingImage_);
+  writingImage_ = copy;
+  writingSlot_ = slot;
+  background_ = background;
+  ++counts_.written;
   return true;
+}
+
+void ZarnSaveLoadMan::EndWrite(tl_int32 code) {
+  if (writingSlot_ >= 0) {
+    SlotWrites& writes = writes_[writingSlot_];
+    writes.lastWrite = links_->GetTimerCount();
+    writes.wroteOnce = true;
+    if (writes.written) TLGetDefaultHeap()->Free(writes.written);
+    writes.written = nullptr;
+    // After a failure what the file holds is not taken as known.
+    if (code == kSaveLoadDone) {
+      writes.written = writingImage_;
+      writingImage_ = nullptr;
+    }
+  }
+  if (writingImage_) TLGetDefaultHeap()->Free(writingImage_);
+  writingImage_ = nullptr;
+  writingSlot_ = -1;
+  background_ = false;
+}
+
+bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image, SaveTiming timing) {
+  if (!image || !format_ || slot < 0) return false;
+  if (boundMode_ ? slot > kProfileSlot : slot > 4) return false;
+  if (iconKind < 0 || iconKind > 3) return false;
+  SlotWrites& writes = writes_[slot];
+  // What the file holds for the slot once the open write (if it is this slot's) is done.
+  const bool writing = saveContent_ && writingSlot_ == slot;
+  const tl_uint8* held = writing ? writingImage_ : writes.written;
+  // The last 16 bytes of a slot are its digest, made from the others.
+  if (iconKind == 0 && held && std::memcmp(held, image, kEntrySize - 16) == 0) {
+    DropKept(slot);
+    ++counts_.unchanged;
+    return AnswerWithoutWrite();
+  }
+  // A save that may wait also waits for an open request to end.
+  const bool open = saveContent_ || loadContent_ || session_;
+  if (timing == kSaveCoalesced && (open || writes.kept || !IsDue(writes))) {
+    if (!writes.kept) writes.kept = static_cast<tl_uint8*>(TLGetDefaultHeap()->Allocate(kEntrySize));
+    if (!writes.kept) return false;
+    std::memcpy(writes.kept, image, kEntrySize);
+    writes.keptIcon = iconKind;
+    ++counts_.coalesced;
+    return AnswerWithoutWrite();
+  }
+  if (!MayOpen(false)) return false;
+  if (!OpenSave(iconKind, slot, image, false)) return false;
+  ++counts_.writtenAtOnce;
+  // This write holds a newer state than a kept image of the slot.
+  DropKept(slot);
+  answered_ = -1;
+  return true;
+}
+
+void ZarnSaveLoadMan::DriveKeptWrites() {
+  if (background_) {
+    const tl_int32 code = PollSaveStep(static_cast<tl_float32>(kLoadTimeoutSeconds));
+    if (code == kSaveLoadBusy) return;
+    lastSaveResult_ = code;
+    if (code != kSaveLoadDone) heldFailure_ = code;
+    EndWrite(code);
+    return;
+  }
+  if (saveContent_ || loadContent_ || session_ || !format_) return;
+  for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
+    SlotWrites& writes = writes_[slot];
+    if (!writes.kept || !IsDue(writes)) continue;
+    if (OpenSave(writes.keptIcon, slot, writes.kept, true)) {
+      DropKept(slot);
+    } else {
+      // Tried again after the interval.
+      writes.lastWrite = links_->GetTimerCount();
+      writes.wroteOnce = true;
+      heldFailure_ = kSaveLoadFailed;
+    }
+    return;
+  }
+}
+
+void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
+  constexpr tl_uint32 kStepMs = 5;
+  tl_uint32 waited = 0;
+  auto finish = [&]() {
+    while (saveContent_) {
+      const tl_int32 code = PollSaveStep(static_cast<tl_float32>(kDrainGiveUpMs / 1000));
+      if (code != kSaveLoadBusy) {
+        lastSaveResult_ = code;
+        EndWrite(code);
+        return;
+      }
+      if (waited >= budgetMs) return;
+      links_->Sleep(kStepMs);
+      waited += kStepMs;
+    }
+  };
+  finish();
+  for (tl_int32 slot = 0; slot < kSlotCount && !saveContent_ && !loadContent_ && !session_; ++slot) {
+    SlotWrites& writes = writes_[slot];
+    if (!writes.kept) continue;
+    if (OpenSave(writes.keptIcon, slot, writes.kept, true)) {
+      ++counts_.writtenAtStop;
+      finish();
+    }
+    DropKept(slot);
+  }
 }
 
 bool ZarnSaveLoadMan::RequestCreateSaveFile() {
   if (!format_ || !MayOpen(false)) return false;
+  // A new file: what this process wrote before and kept for later is gone from it.
+  for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
+    DropKept(slot);
+    if (writes_[slot].written) TLGetDefaultHeap()->Free(writes_[slot].written);
+    writes_[slot].written = nullptr;
+  }
   saveContent_ = MakeSaveContent();
   void* zeros = TLGetDefaultHeap()->Allocate(kEntrySize);
   bool ok = saveContent_ && zeros;
@@ -368,9 +528,20 @@ tl_int32 ZarnSaveLoadMan::TimeCheck(tl_int64 limitSeconds) {
 }
 
 tl_int32 ZarnSaveLoadMan::PollSave(tl_float32 timeOutSeconds) {
+  if (answered_ >= 0) {
+    const tl_int32 code = answered_;
+    answered_ = -1;
+    lastSaveResult_ = code;
+    return code;
+  }
+  // The write of a kept image is Update's, not the caller's.
+  if (background_) return kSaveLoadIdle;
   const bool open = saveContent_ != nullptr;
   const tl_int32 code = PollSaveStep(timeOutSeconds);
-  if (open && code != kSaveLoadBusy) lastSaveResult_ = code;
+  if (open && code != kSaveLoadBusy) {
+    lastSaveResult_ = code;
+    EndWrite(code);
+  }
   return code;
 }
 
@@ -444,7 +615,20 @@ bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
   } else if (slot > 4) {
     return false;
   }
+  // A kept image of the slot is newer than the file, and a write of a kept image holds
+  // the library: the load is accepted and waits for the write, which comes first.
+  if (background_ || (slot < kSlotCount && writes_[slot].kept)) {
+    if (loadContent_ || waitingLoadSlot_ >= 0) return false;
+    if (slot < kSlotCount) writes_[slot].wroteOnce = false;
+    waitingLoadSlot_ = slot;
+    waitingSince_ = links_->GetTimerCount();
+    return true;
+  }
   if (!MayOpen(true)) return false;
+  return OpenLoad(slot);
+}
+
+bool ZarnSaveLoadMan::OpenLoad(tl_int32 slot) {
   loadContent_ = new (TLGetDefaultHeap()) SaveLoad2::SLLoadContent(*format_);
   const tl_int32 entry = boundMode_ ? slot + kFirstEntry : kFirstEntry;
   if (!loadContent_ || !loadContent_->RequestSlot(static_cast<tl_uint32>(entry))) {
@@ -462,7 +646,31 @@ bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
   return true;
 }
 
+tl_int32 ZarnSaveLoadMan::PollWaitingLoad() {
+  const tl_int32 slot = waitingLoadSlot_;
+  if (background_ || saveContent_ || session_ || HasKeptImage(slot)) {
+    if (HasKeptImage(slot)) writes_[slot].wroteOnce = false;
+    const tl_uint64 now = links_->GetTimerCount();
+    const tl_uint64 frequency = links_->GetTimerFrequency();
+    if (now >= waitingSince_ && (now - waitingSince_) / frequency > static_cast<tl_uint64>(kLoadTimeoutSeconds)) {
+      waitingLoadSlot_ = -1;
+      return kSaveLoadFailed;
+    }
+    return kSaveLoadBusy;
+  }
+  waitingLoadSlot_ = -1;
+  return OpenLoad(slot) ? kSaveLoadBusy : kSaveLoadFailed;
+}
+
 tl_int32 ZarnSaveLoadMan::PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased) {
+  if (waitingLoadSlot_ >= 0) {
+    const tl_int32 code = PollWaitingLoad();
+    if (code != kSaveLoadBusy) {
+      lastLoadResult_ = code;
+      return code;
+    }
+    if (!loadContent_) return kSaveLoadBusy;
+  }
   const bool open = loadContent_ && session_;
   const tl_int32 code = PollLoadStep(releaseWhenDone, codeWhenReleased);
   if (open && code != kSaveLoadBusy) lastLoadResult_ = code;
@@ -547,6 +755,8 @@ bool ZarnSaveLoadMan::FetchLoadedEntry(void* buffer) {
 // ---- shutdown
 
 void ZarnSaveLoadMan::DrainSessions() {
+  waitingLoadSlot_ = -1;
+  if (initialized_ && format_) WriteKeptImagesAtStop(kDrainCancelMs);
   if (initialized_) {
     tl_uint32 waited = 0;
     while (!links_->CancelSessions(waited >= kDrainCancelMs)) {

@@ -5,6 +5,14 @@
 // the sessions' questions itself and reduces each session to one result code that the
 // game polls every frame. At most one request is open at a time. Main thread only; the
 // contents are touched again only after their session finished or was released.
+//
+// Autosaves coalesce: a slot save asked to wait (SaveTiming kSaveCoalesced) within
+// kCoalesceSeconds of the last completed write of that slot is answered at once and its
+// image kept; every later request of the slot replaces the kept image, and the newest one
+// is written by Update once the interval has passed. A save at once (the default) writes
+// its image now and drops an older kept one. A slot image byte for byte the same as the
+// one the file holds is not written again. At shutdown the kept images are written before
+// the library stops.
 #pragma once
 
 #include <atomic>
@@ -85,9 +93,17 @@ class ZarnSaveLoadLinks {
 // The manager is the body of its free-space worker "ZarnSaveLoadMan::AsyncGetHddFreeSizeThread",
 // started with it: this platform has no free-space query, so the worker records that no
 // figure is available and ends; the first frame after that deletes it.
+// How soon a slot save is written.
+enum SaveTiming : tl_int32 {
+  kSaveAtOnce = 0,
+  kSaveCoalesced = 1,
+};
+
 class ZarnSaveLoadMan : private TLKR::TLRunnable {
  public:
   static constexpr tl_uint32 kEntrySize = 0x60000;
+  static constexpr tl_int32 kCoalesceSeconds = 6;
+  static constexpr tl_int32 kSlotCount = 11;
   static constexpr tl_int32 kFirstSlotEntry = 7;
   static constexpr tl_int32 kProfileSlot = 10;
   static constexpr tl_uint32 kBoundDataNumber = 5;
@@ -118,7 +134,7 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   void RequestSelectStorage();
   tl_int32 PollSelectStorage();
   bool RequestCreateSaveFile();
-  bool RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image);
+  bool RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image, SaveTiming timing = kSaveAtOnce);
   bool RequestLoadSlot(tl_int32 slot, tl_int32 flag);
   tl_int32 PollSave(tl_float32 timeOutSeconds);
   tl_int32 PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased);
@@ -136,13 +152,47 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   bool IsBoundMode() const { return boundMode_; }
   tl_int32 GetDataNumber() const { return dataNumber_; }
   tl_int32 GetLoadEntry() const { return loadEntry_; }
-  bool HasOpenRequest() const { return saveContent_ || loadContent_ || session_; }
+  bool HasOpenRequest() const { return saveContent_ || loadContent_ || session_ || waitingLoadSlot_ >= 0; }
   bool IsIconPending() const { return iconPending_; }
   // The save content of the open request (tests look at its entries).
   const SaveLoad2::SLSaveContent* GetSaveContent() const { return saveContent_; }
   const SaveLoad2::SLContentFormat* GetContentFormat() const { return format_; }
+  // The slot saves written (sessions started for them), answered by keeping their image
+  // for a later write, and answered without a write because the file held the same bytes.
+  struct SaveCounts {
+    tl_uint32 written = 0;
+    tl_uint32 writtenAtOnce = 0;  // of them, for the caller's request at once
+    tl_uint32 coalesced = 0;
+    tl_uint32 unchanged = 0;
+    tl_uint32 writtenAtStop = 0;
+  };
+  const SaveCounts& GetSaveCounts() const { return counts_; }
+  bool HasKeptImage(tl_int32 slot) const;
+  // The open save is one the manager started itself for a kept image.
+  bool IsWritingKeptImage() const { return background_; }
 
  private:
+  struct SlotWrites {
+    tl_uint8* kept = nullptr;   // the newest image waiting for its interval
+    tl_int32 keptIcon = 0;
+    tl_uint8* written = nullptr;  // the image the file holds, as this process last wrote it
+    tl_uint64 lastWrite = 0;      // timer count of the last completed write
+    bool wroteOnce = false;
+  };
+  bool OpenSave(tl_int32 iconKind, tl_int32 slot, const void* image, bool background);
+  bool OpenLoad(tl_int32 slot);
+  // A load accepted while a kept image was to be written first: opened once the write
+  // has ended.
+  tl_int32 PollWaitingLoad();
+  bool AnswerWithoutWrite();
+  void EndWrite(tl_int32 code);
+  void DropKept(tl_int32 slot);
+  bool IsDue(const SlotWrites& writes) const;
+  void DriveKeptWrites();
+  // Shutdown: the open save and then every kept image are written, answering the sessions'
+  // questions, within the given milliseconds.
+  void WriteKeptImagesAtStop(tl_uint32 budgetMs);
+
   static constexpr tl_uint32 kWorkerStackSize = 16384;
   void Run(TLKR::TLThreadMessageQueue* queue) override;
   tl_int64 SecondsSinceRequest() const;
@@ -180,6 +230,17 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   TLKR::TLThread* worker_ = nullptr;
   std::atomic<bool> freeSpaceChecked_{false};
   std::atomic<bool> freeSpaceKnown_{false};
+  SlotWrites writes_[kSlotCount];
+  tl_int32 writingSlot_ = -1;
+  tl_uint8* writingImage_ = nullptr;
+  bool background_ = false;
+  // The code the next save poll answers for a request that needed no session (-1: none)
+  // and the failure of a write of a kept image, told by the next answered request.
+  tl_int32 answered_ = -1;
+  tl_int32 heldFailure_ = kSaveLoadDone;
+  tl_int32 waitingLoadSlot_ = -1;
+  tl_uint64 waitingSince_ = 0;
+  SaveCounts counts_;
 };
 
 }  // namespace NS_ZARN

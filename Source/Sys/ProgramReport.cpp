@@ -250,6 +250,25 @@ void WriteBlockDigests(ReportWriter& out, GameDataMan& data, PlayerGameData& pla
   out.EndObject();
 }
 
+// What the process has written so far: the bytes handed to write calls ("wchar") and
+// those sent to the storage ("write_bytes"), as the kernel counts them; -1 where unknown.
+void WriteProcessWrites(ReportWriter& out) {
+  long long handed = -1, stored = -1;
+  if (std::FILE* io = std::fopen("/proc/self/io", "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, io)) {
+      long long value = 0;
+      if (std::sscanf(line, "wchar: %lld", &value) == 1) handed = value;
+      if (std::sscanf(line, "write_bytes: %lld", &value) == 1) stored = value;
+    }
+    std::fclose(io);
+  }
+  out.BeginObject("process_writes");
+  out.Integer("wchar", handed);
+  out.Integer("write_bytes", stored);
+  out.EndObject();
+}
+
 // The game data: the character's counters, the local player's record and equipment, the
 // profile summary's slots; and whether the save library runs.
 void WriteGameData(ReportWriter& out) {
@@ -334,6 +353,19 @@ void WriteGameData(ReportWriter& out) {
   out.Integer("save_library", saves && saves->GetContentFormat() ? 1 : 0);
   out.Integer("last_load_result", saves ? saves->GetLastLoadResult() : -1);
   out.Integer("last_save_result", saves ? saves->GetLastSaveResult() : -1);
+  if (saves) {
+    const ZarnSaveLoadMan::SaveCounts& counts = saves->GetSaveCounts();
+    out.BeginObject("slot_saves");
+    out.Integer("written", counts.written);
+    out.Integer("written_at_once", counts.writtenAtOnce);
+    out.Integer("coalesced", counts.coalesced);
+    out.Integer("unchanged", counts.unchanged);
+    bool kept = false;
+    for (tl_int32 slot = 0; slot < ZarnSaveLoadMan::kSlotCount; ++slot) kept = kept || saves->HasKeptImage(slot);
+    out.Boolean("image_kept", kept);
+    out.EndObject();
+  }
+  WriteProcessWrites(out);
   // The achievement manager: its start-up status (4 once its worker runs) and progress.
   if (const ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) {
     out.BeginObject("achievements");

@@ -36,6 +36,7 @@
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
+#include "tools/sampledata/SampleCrowd.h"
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
@@ -375,6 +376,7 @@ std::string SampleBlockLayout(int block) {
     d.parts.push_back(second);
   }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
+  if (g_variant == SampleVariant::kCrowd && block == 0) AddSampleCrowd(d, "c2230_0000", base);
   if (g_variant == SampleVariant::kTeam && block == 0) {
     // A second enemy of the same rows 1.5 m behind the first, hidden from the start too:
     // both join the block's first team.
@@ -1726,7 +1728,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("moveKind", 1)
                                  .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
-                                 .Set("physicsRadius", 1)
+                                 .Set("physicsRadius", g_variant == SampleVariant::kCrowd ? kSampleCrowdRadius : 1.0)
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)},
        {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)},

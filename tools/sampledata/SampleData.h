@@ -376,7 +376,9 @@ enum class SampleVariant {
   kEffectsBlack,
   // A ladder beside the enemy's patrol in the first block, over ladder nodes of its
   // navigation mesh that the enemy's think row lets it use (SampleLadder.h).
-  kLadder
+  kLadder,
+  // 100 enemies of the sample kind over the first block's floor (SampleCrowd.h).
+  kCrowd
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
                                        variant != "bright-quad" && variant != "team" &&
                                        variant != "flare-occluded" && variant != "no-dof" &&
                                        variant != "second-floor" && variant != "second-fog" &&
-                                       variant != "effects-black" && variant != "ladder")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder]\n");
+                                       variant != "effects-black" && variant != "ladder" &&
+                                       variant != "crowd")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   if (variant == "second-fog") gwtools::SetSampleVariant(gwtools::SampleVariant::kSecondFog);
   if (variant == "effects-black") gwtools::SetSampleVariant(gwtools::SampleVariant::kEffectsBlack);
   if (variant == "ladder") gwtools::SetSampleVariant(gwtools::SampleVariant::kLadder);
+  if (variant == "crowd") gwtools::SetSampleVariant(gwtools::SampleVariant::kCrowd);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

@@ -24,6 +24,7 @@
 #include "Platform/Win32/Win32HostPath.h"
 #include "Source/SaveLoad/SLStorage.h"
 #include "Source/SaveLoad/SLSystem.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/SaveLoad/tests/SaveLoadTestSupport.h"
 
 namespace {
@@ -587,6 +588,107 @@ TEST_F(ThreadedSessions, AShutdownEndsASessionThatWaitsForAnAnswer) {
   EXPECT_EQ(kSLStatusFinished, waiting.GetStatus());
   EXPECT_EQ(kSLResultAborted, waiting.GetResult());
   EXPECT_EQ(kSLResultAborted, queued.GetResult());
+}
+
+// The game's manager over the session thread: its coalesced autosaves, the write of a
+// kept image by its update and the one its stop makes, each read back whole (the slot's
+// digest, made on the session thread, checked by the load).
+class ManagerLinks : public NS_ZARN::ZarnSaveLoadLinks {
+ public:
+  class Session : public NS_ZARN::ZarnSaveLoadSession {
+   public:
+    explicit Session(const SLSessionHandle& handle) : handle_(handle) {}
+    ~Session() override { handle_.Release(); }
+    tl_int32 GetStatus() override { return handle_.GetStatus(); }
+    void Answer(tl_int32 answer) override { handle_.Answer(answer); }
+    void AnswerPath(tl_int32 answer, const tl_wchar* path) override { handle_.AnswerPath(answer, path); }
+    void Cancel() override { handle_.Cancel(); }
+    tl_int32 GetResult() override { return handle_.GetResult(); }
+
+   private:
+    SLSessionHandle handle_;
+  };
+  ManagerLinks(SLSystemImpl* system, TLUP::TLUserKey user, std::u16string folder)
+      : system_(system), user_(user), folder_(std::move(folder)) {}
+  bool InitializeLibrary() override { return true; }
+  void FinalizeLibrary() override {}
+  bool CancelSessions(bool cancelRunning) override { return system_->CancelSessions(cancelRunning); }
+  NS_ZARN::ZarnSaveLoadSession* SaveContent(tl_uint32 number, SLSaveContent& content, tl_int32 mode) override {
+    return new (TLGetDefaultHeap()) Session(system_->SaveContent(user_, number, content, mode));
+  }
+  NS_ZARN::ZarnSaveLoadSession* LoadContent(tl_uint32 number, SLLoadContent& content, tl_int32 mode) override {
+    return new (TLGetDefaultHeap()) Session(system_->LoadContent(user_, number, content, mode));
+  }
+  void GetSaveFolder(tl_wchar* out, tl_int32 capacity) override {
+    const size_t n = std::min(folder_.size(), static_cast<size_t>(capacity - 1));
+    std::memcpy(out, folder_.data(), n * sizeof(tl_wchar));
+    out[n] = 0;
+  }
+  tl_uint64 GetTimerCount() override { return now; }
+  tl_uint64 GetTimerFrequency() override { return 1000; }
+  void Sleep(tl_uint32 ms) override { TLSleepMicroseconds(ms * 1000); }
+  tl_uint64 now = 1000;
+
+ private:
+  SLSystemImpl* system_;
+  TLUP::TLUserKey user_;
+  std::u16string folder_;
+};
+
+TEST_F(ThreadedSessions, TheManagersCoalescedSavesAndItsStopWriteTheNewestImage) {
+  using NS_ZARN::ZarnSaveLoadMan;
+  ManagerLinks links(system_, user_, Z("threaded"));
+  auto* man = new (TLGetDefaultHeap()) ZarnSaveLoadMan(&links);
+  ASSERT_TRUE(man->SetUpContentFormat());
+  auto image = [](tl_uint8 state) {
+    std::string bytes = Bytes(ZarnSaveLoadMan::kEntrySize, 40);
+    bytes[0] = static_cast<char>(state);
+    return bytes;
+  };
+  auto frames = [&](const std::function<bool()>& until) {
+    for (int frame = 0; frame < 10000; ++frame) {
+      man->Update();
+      if (until()) return true;
+      TLSleepMicroseconds(2000);
+    }
+    return false;
+  };
+  const SLContentFormat format = *man->GetContentFormat();
+  auto loaded = [&]() {
+    SLLoadContent load(format);
+    EXPECT_TRUE(load.RequestSlot(7));
+    EXPECT_EQ(kSLResultDone, Finish(system_->LoadContent(user_, ZarnSaveLoadMan::kBoundDataNumber, load, 2)));
+    EXPECT_EQ(ZarnSaveLoadMan::kEntrySize, load.GetSlotSize(7));
+    const std::string want = image(0).substr(1, ZarnSaveLoadMan::kEntrySize - 17);
+    const char* got = static_cast<const char*>(load.GetSlotData(7));
+    EXPECT_TRUE(got && std::string(got + 1, ZarnSaveLoadMan::kEntrySize - 17) == want);
+    return got ? static_cast<tl_uint8>(got[0]) : 0;
+  };
+  // The first save is written at once.
+  ASSERT_TRUE(man->RequestSaveSlot(0, 0, image(1).data(), NS_ZARN::kSaveCoalesced));
+  tl_int32 code = NS_ZARN::kSaveLoadBusy;
+  ASSERT_TRUE(frames([&] { return (code = man->PollSave(60.0f)) != NS_ZARN::kSaveLoadBusy; }));
+  ASSERT_EQ(NS_ZARN::kSaveLoadDone, code);
+  EXPECT_EQ(1, loaded());
+  // Two more within the interval: kept; after it, the update writes the second of them.
+  for (tl_uint8 state : {2, 3}) {
+    ASSERT_TRUE(man->RequestSaveSlot(0, 0, image(state).data(), NS_ZARN::kSaveCoalesced));
+    EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->PollSave(60.0f));
+  }
+  EXPECT_EQ(1, loaded());
+  links.now += ZarnSaveLoadMan::kCoalesceSeconds * 1000;
+  ASSERT_TRUE(frames([&] { return !man->IsWritingKeptImage() && !man->HasKeptImage(0); }));
+  EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->GetLastSaveResult());
+  EXPECT_EQ(3, loaded());
+  // One more, kept: the stop writes it before the library goes.
+  ASSERT_TRUE(man->RequestSaveSlot(0, 0, image(4).data(), NS_ZARN::kSaveCoalesced));
+  EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->PollSave(60.0f));
+  ASSERT_TRUE(man->HasKeptImage(0));
+  man->DrainSessions();
+  EXPECT_EQ(1u, man->GetSaveCounts().writtenAtStop);
+  EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->GetLastSaveResult());
+  TLDelete(man);
+  EXPECT_EQ(4, loaded());
 }
 
 }  // namespace

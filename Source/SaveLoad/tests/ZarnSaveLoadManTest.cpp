@@ -44,8 +44,20 @@ struct FakeLinks : ZarnSaveLoadLinks {
   void FinalizeLibrary() override { ++finalized; }
   bool CancelSessions(bool) override { return true; }
   ZarnSaveLoadSession* SelectStorage() override { return Open(0, -1); }
-  ZarnSaveLoadSession* SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent&, tl_int32 mode) override {
-    return Open(number, mode);
+  ZarnSaveLoadSession* SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent& content, tl_int32 mode) override {
+    saveContent = &content;
+    // The first byte of each slot entry the session would write (0x100 + byte), or -1.
+    tl_int32 first = -1;
+    for (tl_uint32 e = 7; e <= 17; ++e) {
+      if (content.HoldsSlot(e)) {
+        digestDue = content.IsSlotDigestDue(e);
+        first = static_cast<tl_int32>(e - 7) * 0x100 + content.GetSlotBytes(e)[0];
+      }
+    }
+    written.push_back(first);
+    ZarnSaveLoadSession* session = Open(number, mode);
+    if (finishAtOnce) Last().status = 20;
+    return session;
   }
   ZarnSaveLoadSession* LoadContent(tl_uint32 number, SaveLoad2::SLLoadContent& content, tl_int32 mode) override {
     loadContent = &content;
@@ -78,6 +90,10 @@ struct FakeLinks : ZarnSaveLoadLinks {
 
   bool initOk = true;
   bool bound = true;
+  bool finishAtOnce = false;
+  bool digestDue = false;
+  std::vector<tl_int32> written;
+  SaveLoad2::SLSaveContent* saveContent = nullptr;
   int finalized = 0;
   tl_uint64 now = 5000;
   std::vector<tl_uint32> numbers;
@@ -390,3 +406,219 @@ TEST(ZarnSaveLoadMan, CreateSaveFileHoldsZeroedEntriesAndTheFirstIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The slot image whose first byte says which state it holds.
+std::vector<tl_uint8> State(tl_uint8 state) {
+  std::vector<tl_uint8> image(ZarnSaveLoadMan::kEntrySize, 0x11);
+  image[0] = state;
+  return image;
+}
+
+}  // namespace
+
+TEST(ZarnSaveLoadMan, AutosavesWithinTheIntervalAreWrittenOnceWithTheNewestImage) {
+  Fixture f;
+  // The slot's first save is written at once, also when it may wait.
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+  ASSERT_EQ(f.links.written, (std::vector<tl_int32>{1}));
+  // The caller's thread left the digest to the session's.
+  EXPECT_TRUE(f.links.digestDue);
+  f.links.Last().status = 20;
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  // Within the interval: answered at once, kept, no session.
+  for (tl_uint8 state : {2, 3, 4}) {
+    f.links.Seconds(1);
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(state).data(), kSaveCoalesced));
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    f.man->Update();
+  }
+  EXPECT_EQ(f.links.written.size(), 1u);
+  EXPECT_TRUE(f.man->HasKeptImage(0));
+  EXPECT_EQ(f.man->GetSaveCounts().coalesced, 3u);
+  // Once the interval has passed the update writes the newest one, by itself.
+  f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds - 4);
+  f.man->Update();
+  EXPECT_EQ(f.links.written.size(), 1u);
+  f.links.Seconds(1);
+  f.man->Update();
+  ASSERT_EQ(f.links.written, (std::vector<tl_int32>{1, 4}));
+  EXPECT_TRUE(f.man->IsWritingKeptImage());
+  EXPECT_FALSE(f.man->HasKeptImage(0));
+  // The caller has no request of its own open: its poll says so.
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadIdle);
+  // A request meanwhile is kept for the next interval.
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(5).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  f.links.Last().status = 20;
+  f.man->Update();
+  EXPECT_FALSE(f.man->IsWritingKeptImage());
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
+  f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds - 1);
+  f.man->Update();
+  EXPECT_EQ(f.links.written.size(), 2u);
+  f.links.Seconds(1);
+  f.man->Update();
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 4, 5}));
+}
+
+TEST(ZarnSaveLoadMan, ASaveAtOnceIsWrittenNowAndSupersedesTheKeptImage) {
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 3, State(1).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 3, State(2).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  // A rest or a map change: written now, within the interval, with the newest state.
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 3, State(3).data(), kSaveAtOnce));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{0x301, 0x303}));
+  // The older kept image is never written after it.
+  EXPECT_FALSE(f.man->HasKeptImage(3));
+  f.links.Seconds(10);
+  f.man->Update();
+  EXPECT_EQ(f.links.written.size(), 2u);
+  // The option slot's and the other slots' intervals are their own.
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 4, State(9).data(), kSaveCoalesced));
+  EXPECT_EQ(f.links.written.back(), 0x409);
+}
+
+TEST(ZarnSaveLoadMan, AnImageTheFileHoldsIsNotWrittenAgain) {
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data()));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  // Only the digest bytes differ: the same content.
+  std::vector<tl_uint8> same = State(1);
+  same.back() = 0x77;
+  f.links.Seconds(60);
+  for (SaveTiming timing : {kSaveAtOnce, kSaveCoalesced}) {
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, same.data(), timing));
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  }
+  EXPECT_EQ(f.links.written.size(), 1u);
+  EXPECT_EQ(f.man->GetSaveCounts().unchanged, 2u);
+  // A kept image that the newest state makes stale is dropped when the state goes back.
+  std::vector<tl_uint8> changed = State(1);
+  changed[1000] = 0;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, changed.data()));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  EXPECT_TRUE(f.man->HasKeptImage(0));
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, changed.data(), kSaveCoalesced));
+  EXPECT_FALSE(f.man->HasKeptImage(0));
+  // With an icon the icon entry is written too: never skipped.
+  ASSERT_TRUE(f.man->RequestSaveSlot(1, 0, changed.data()));
+  EXPECT_TRUE(f.man->IsIconPending());
+}
+
+TEST(ZarnSaveLoadMan, TheKeptImageIsWrittenAtTheStopAndBeforeALoadOfItsSlot) {
+  {
+    Fixture f;
+    f.links.finishAtOnce = true;
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    // A load of the slot waits for the kept image, which is written at the next update;
+    // then the load reads the file.
+    ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+    EXPECT_EQ(f.links.sessions.size(), 1u);
+    f.man->Update();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2}));
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+    f.man->Update();
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+    ASSERT_EQ(f.links.sessions.size(), 3u);
+    EXPECT_NE(f.links.loadContent, nullptr);
+    f.links.Last().status = 20;
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadDone);
+    EXPECT_EQ(f.man->GetLastLoadResult(), kSaveLoadDone);
+  }
+  {
+    // A load waiting for a write that never ends gives up after the load's time.
+    Fixture f;
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+    f.links.Last().status = 20;
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+    ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+    f.man->Update();
+    EXPECT_TRUE(f.man->IsWritingKeptImage());
+    f.links.Seconds(ZarnSaveLoadMan::kLoadTimeoutSeconds + 1);
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadFailed);
+    EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadIdle);
+  }
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 10, State(3).data(), kSaveAtOnce));
+  // The quit: the open save ends and the kept image is written before the library stops.
+  f.man->DrainSessions();
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 0xA03, 2}));
+  EXPECT_EQ(f.man->GetSaveCounts().writtenAtStop, 1u);
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
+  EXPECT_EQ(f.links.finalized, 1);
+}
+
+TEST(ZarnSaveLoadMan, TheFileIsNeverOlderThanTheIntervalAndFailuresAreTold) {
+  // A minute of play in frames of 100 ms with an autosave request each second; each
+  // write takes two frames. At every frame the newest state the file holds (the
+  // last completed write) is at most the interval, a request period and the write old.
+  Fixture f;
+  tl_int32 fileState = -1;
+  tl_int32 writing = -1;
+  size_t started = 0;
+  for (tl_int32 frame = 0; frame < 600; ++frame) {
+    f.links.now += 100;
+    if (frame % 10 == 0) {
+      ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(static_cast<tl_uint8>(frame / 10)).data(), kSaveCoalesced));
+      const tl_int32 code = f.man->PollSave(30.0f);
+      if (code == kSaveLoadBusy) {
+        f.links.Last().status = 20;
+        ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+        fileState = frame / 10;
+      }
+    }
+    f.man->Update();
+    if (writing >= 0 && !f.man->IsWritingKeptImage()) {
+      fileState = writing;
+      writing = -1;
+    }
+    if (f.links.written.size() > started) {
+      started = f.links.written.size();
+      if (f.man->IsWritingKeptImage()) writing = f.links.written.back() & 0xFF;
+    }
+    if (writing >= 0 && frame % 2 == 1) f.links.Last().status = 20;
+    if (frame >= 10) {
+      const tl_int32 ageSeconds = frame / 10 - fileState;
+      EXPECT_LE(ageSeconds, ZarnSaveLoadMan::kCoalesceSeconds + 1) << "frame " << frame;
+    }
+  }
+  // One write an interval, not one a request.
+  EXPECT_LE(f.links.written.size(), static_cast<size_t>(60 / ZarnSaveLoadMan::kCoalesceSeconds + 2));
+  EXPECT_GE(f.links.written.size(), static_cast<size_t>(60 / (ZarnSaveLoadMan::kCoalesceSeconds + 2)));
+  // A failed write of a kept image is told by the next answered request.
+  f.links.Seconds(10);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(200).data(), kSaveCoalesced));
+  if (f.man->PollSave(30.0f) == kSaveLoadBusy) {
+    f.links.Last().status = 20;
+    ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  }
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(201).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  f.links.Seconds(10);
+  f.man->Update();
+  ASSERT_TRUE(f.man->IsWritingKeptImage());
+  f.links.Last().status = 20;
+  f.links.Last().result = 3;
+  f.man->Update();
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(202).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadNoSpace);
+}

@@ -1,10 +1,16 @@
 // The game manager's gate to the save/load manager: its requests and polls, with the
 // codes the manager answers (4 Idle while it does not exist). Layered over the
 // program's other game-manager links.
+//
+// A save of the slot in use that the game manager serves for a profile request alone
+// (the autosave and the menus' saves as they close) may wait and coalesce; a save that
+// comes with an option request (quit, rest, map change, the ending), one with an icon
+// (the title's) and the option slot's are written at once.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GameMan/GameManLinks.h"
 
 namespace NS_ZARN {
@@ -15,7 +21,13 @@ class SaveLoadGameManLinks : public Base {
   // The flag of a save is the icon kind (0 none, 1 to 3 "ICON01" .. "ICON03").
   bool StartSave(tl_int32 flag, tl_int32 slot, const void* image) override {
     ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();
-    return man && man->RequestSaveSlot(flag, slot, image);
+    return man && man->RequestSaveSlot(flag, slot, image, TimingOf(flag, slot));
+  }
+  static SaveTiming TimingOf(tl_int32 flag, tl_int32 slot) {
+    const GameMan* game = GameMan::GetInstance();
+    const bool autosave = game && flag == 0 && slot >= 0 && slot < ZarnSaveLoadMan::kProfileSlot &&
+                          slot == game->saveSlotIndex && game->profileSaveRequested && !game->optionSaveRequested;
+    return autosave ? kSaveCoalesced : kSaveAtOnce;
   }
   bool StartLoad(tl_int32 slot, tl_int32 flag) override {
     ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();

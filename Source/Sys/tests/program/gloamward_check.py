@@ -2354,6 +2354,36 @@ def case_sample_team_hears_hit():
 
 
 
+
+def case_sample_crowd_stays_on_the_floor():
+    # The crowd variant: 100 enemies of the sample kind over the first block's floor (the
+    # block's own and 99 more on a grid, bodies of 0.4 m). 600 frames after the player
+    # landed, with a walk into the crowd that turns those who see the player to battle,
+    # no character of the block stands below the floor's top face (height 0): none was
+    # pushed off its edge or fell through it.
+    program = program_with_variant("crowd")
+    script = "600 down W\n700 up W\n"
+
+    def take(frame):
+        return run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame)], script=script,
+                               program=program, timeout=1500)
+
+    frame, (p, r) = after_marks(take, 900, [("gloamward: player landed at frame", 600)])
+    check(p.returncode == 0 and r["map"]["in_world"], "the run: %s" % r.get("map"), p)
+    characters = r["world"]["characters"]
+    enemies = [c for c in characters if c["name"] == "c2230_0000" or c["name"].startswith("c2230_1")]
+    check(len(enemies) == 100 and all(c["state"] == 2 for c in enemies),
+          "the crowd is not in the world: %d enemies, %s" % (len(enemies), [c for c in enemies if c["state"] != 2]), p)
+    # A character a stray blow of the crowd killed drops its body's collision and sinks
+    # (the dead are not counted here); every living one stands on the floor.
+    living = [c for c in characters + [r["player"]] if c["hp"] > 0]
+    below = [c for c in living if c["position"][1] < -0.05]
+    check(below == [], "%d characters below the floor at frame %d: %s" % (len(below), frame, below), p)
+    check(len(living) >= 100, "the living: %d of %d" % (len(living), len(characters) + 1), p)
+    # Those that stood still landed where they were placed: on the floor, not in the air.
+    aloft = [c for c in enemies if c["position"][1] > 0.05]
+    check(aloft == [], "characters above the floor: %s" % aloft, p)
+
 def case_sample_ladder_sensed_and_hud_hp_ratio():
     # The ladder variant: a ladder object (o1002_ladder, entity id 1000150) stands 1.5 m
     # beside the first leg of the enemy's patrol, over navigation nodes that carry the
@@ -4478,6 +4508,122 @@ def case_save_in_play_load_from_title():
     check(data["block_digests"] == fresh["block_digests"], "the damaged slot changed the game data: %s" % data, p)
     check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
 
+
+
+# The autosave: the in-world step asks for a save of slot 0 whenever it is idle and the
+# clock moved on (every few frames); the save side writes a slot at most once an interval
+# (SAVE_INTERVAL seconds after its last completed write) with the newest image asked for,
+# writes the saves that come with an option save (the entry save, a block change, a rest,
+# the quit) at once, and writes a kept image before the program stops.
+SAVE_INTERVAL = 6
+
+
+def slot_saves(r, p):
+    saves = r["game_data"].get("slot_saves")
+    check(saves is not None, "no slot save counts: %s" % r["game_data"], p)
+    return saves
+
+
+def case_autosave_coalesces_and_keeps_the_latest_state():
+    # Runs of 1000 and 3000 frames in the world with a walk: the writes are one an
+    # interval, and what the longer run wrote beyond the shorter one (the kernel's count of
+    # the bytes the process handed to write calls, everything included; the file is 4.3 MB)
+    # is at most 60 MB a minute of the time it ran longer.
+    runs = []
+    for frames in (1000, 3000):
+        began = time.monotonic()
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                               script="600 down W\n680 up W\n", timeout=1200)
+        seconds = time.monotonic() - began
+        check(p.returncode == 0 and r["map"]["in_world"], "the run: %s" % r.get("map"), p)
+        saves = slot_saves(r, p)
+        check(saves["coalesced"] >= 10 and saves["written"] >= 2, "the autosaves: %s in %.1f s" % (saves, seconds), p)
+        check(saves["written"] <= seconds / SAVE_INTERVAL + 4, "written more than once an interval: %s in %.1f s"
+              % (saves, seconds), p)
+        written = r["game_data"]["process_writes"]["wchar"]
+        check(written > 0, "no count of the process's writes: %s" % r["game_data"]["process_writes"], p)
+        runs.append((seconds, written, saves))
+    (short_s, short_w, _), (long_s, long_w, saves) = runs
+    check(long_s > short_s + 10, "the longer run took %.1f s, the shorter %.1f s" % (long_s, short_s))
+    per_minute = max(0, long_w - short_w) * 60.0 / (long_s - short_s)
+    print("autosave: %d slot writes, %d coalesced in %.1f s; %.1f MB written a minute in the world (%d bytes in %.1f s, %d in %.1f s)"
+          % (saves["written"], saves["coalesced"], long_s, per_minute / 1e6, long_w, long_s, short_w, short_s))
+    check(per_minute <= 60e6, "%.1f MB written a minute: %s" % (per_minute / 1e6, runs), p)
+    # After a quit: the run ends a moment after the walk, the newest image still kept (the
+    # last write came earlier); the stop writes it, and a new start loads the player where
+    # the run left it.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "780"],
+                           script="600 down W\n700 up W\n", timeout=1200)
+    check(p.returncode == 0 and r["player"] is not None and r["player"]["landed"], "the walk: %s" % r.get("player"), p)
+    saves = slot_saves(r, p)
+    at_end = r["player"]["position"]
+    check(math.hypot(at_end[0] - START[0], at_end[2] - START[1]) > 1.0, "the walk moved the player to %s" % at_end, p)
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"], timeout=1200)
+    check(r["game_data"]["last_load_result"] == 0 and r["player"] is not None, "the load: %s" % r["game_data"], p)
+    loaded = r["player"]["track"]["start_position"]
+    check(math.dist(loaded, at_end) < 0.05, "the load placed the player at %s, not where the run left it (%s; %s)"
+          % (loaded, at_end, saves), p)
+    # At a forced save: the block change writes slot 0 at once whatever the interval, and
+    # the kept image of the block left is never written after it. Loaded, the character
+    # stands in the second block at its warp point.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1000"],
+                           script="600 axis pad.lx 1\n660 axis pad.lx 0\n", timeout=1200)
+    check(p.returncode == 0 and len(r["map_changes"]) == 1 and r["map"]["name"] == "m10_01_00_00",
+          "the block change: %s %s" % (r["map_changes"], r.get("map")), p)
+    saves = slot_saves(r, p)
+    # The entry save of each block and its option save, and the first write of slot 0.
+    check(saves["written_at_once"] >= 4, "the forced saves were not written at once: %s" % saves, p)
+    at_end = r["player"]["position"]
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"], timeout=1200)
+    check(r["game_data"]["last_load_result"] == 0 and r["map"]["name"] == "m10_01_00_00",
+          "the load after the block change: %s %s" % (r["game_data"]["last_load_result"], r.get("map")), p)
+    check(math.dist(r["player"]["track"]["start_position"], at_end) < 0.05,
+          "loaded at %s, left at %s" % (r["player"]["track"]["start_position"], at_end), p)
+
+
+def case_autosave_survives_a_kill():
+    # The power cut: the program killed (SIGKILL) in the world at two moments leaves a save
+    # file that loads, written at most an interval (with room for a loaded machine) before
+    # the kill.
+    for after in (7.0, 10.5):
+        env = renderer_env(dict(os.environ), [])
+        env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
+        env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+        script = os.path.join(SCRATCH, "walk.txt")
+        with open(script, "w") as f:
+            f.write("600 down W\n680 up W\n")
+        out_path = os.path.join(SCRATCH, "out.txt")
+        with open(out_path, "w") as out:
+            process = subprocess.Popen([PROGRAM, "--skip-logos", "--answer-dialogs", "--headless", "--map",
+                                        "m10_00_00_00", "--frames", "1000000", "--input-script", script],
+                                       stdout=out, stderr=subprocess.STDOUT, cwd=SCRATCH, env=env)
+            try:
+                deadline = time.time() + 300
+                landed = False
+                while time.time() < deadline and process.poll() is None and not landed:
+                    with open(out_path) as f:
+                        landed = "gloamward: player landed at frame" in f.read()
+                    time.sleep(0.05)
+                check(landed, "the player never landed")
+                time.sleep(after)
+                check(process.poll() is None, "the program ended before the kill")
+                process.kill()
+                killed = time.time()
+                process.wait(timeout=60)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+        path = save_file()
+        check(os.path.exists(path), "no save file after the kill")
+        age = killed - os.path.getmtime(path)
+        check(age <= SAVE_INTERVAL + 5, "the save file was %.1f s old at the kill" % age)
+        p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "500"], timeout=1200)
+        check(r["game_data"]["last_load_result"] == 0 and r["map"]["name"] == "m10_00_00_00",
+              "the file the kill left does not load: %s %s" % (r["game_data"]["last_load_result"], r.get("map")), p)
+        print("killed %.1f s after the landing: the file was %.1f s old and loads" % (after, age))
 
 # The title's load game over the real profile selection: a character saved in play shows
 # in the first row of the list (its level, and its play time in the row's three time texts);
