@@ -54,6 +54,7 @@
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/Task.h"
+#include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
 
@@ -132,8 +133,8 @@ ProgramOnlineGate g_gate;
 // ---- the peer connections of the network steps
 
 void Say(const std::string& text) {
-  std::printf("gloamward: %s\n", text.c_str());
-  std::fflush(stdout);
+  ProgramSay("gloamward: %s\n", text.c_str());
+  ProgramSayFlush();
 }
 
 std::string Narrow(const tl_uint8* id) {

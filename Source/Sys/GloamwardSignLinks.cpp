@@ -47,14 +47,15 @@
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldChrFlowHooks.h"
+#include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
 
 namespace {
 
 void SignSay(const std::string& text) {
-  std::printf("gloamward: %s\n", text.c_str());
-  std::fflush(stdout);
+  ProgramSay("gloamward: %s\n", text.c_str());
+  ProgramSayFlush();
 }
 
 std::string NarrowName(const tl_wchar* name) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Source/Sys/ProgramConsole.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -296,6 +298,25 @@ const ProgramOption kOptions[] = {
      }},
     {"--TLsysprop_nooverwrite", nullptr, nullptr, "keep the built-in system properties the --TLsysprop file names too",
      [](ProgramOptions& o, const char* const*, std::string*) { return o.systemPropertyNoOverwrite = true; }},
+    {"--verbose", nullptr, nullptr,
+     "print the program's own figures as well: the engine's start-up, each subsystem's\n"
+     "end-of-run counts, the lines the tests follow (without it the console holds only\n"
+     "start-up errors, where the settings and saves are kept, and why the run ended;\n"
+     "--report writes the run's figures to a file either way)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.verbose = true; }},
+    {"--probe", nullptr, "NAME",
+     "run the harness probe NAME (listed under \"probes\" below) beside the game, to\n"
+     "measure an engine class on the running program; given again for another probe\n"
+     "(for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       const unsigned probe = ProgramProbeOfName(v[0]);
+       if (probe) {
+         o.probes |= probe;
+         return true;
+       }
+       *error = std::string("--probe needs a probe's name (--help lists them), not \"") + v[0] + "\"";
+       return false;
+     }},
     {"--help", "-h", nullptr, "print this text and exit",
      [](ProgramOptions& o, const char* const*, std::string*) { return o.help = true; }},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -365,6 +386,8 @@ std::string ProgramUsage() {
       start = end + 1;
     }
   }
+  text += "\nprobes (--probe NAME):\n";
+  text += ProgramProbeNames();
   text +=
       "\n"
       "SIGINT (Ctrl-C) or SIGTERM closes the window at the next frame and shuts the game\n"

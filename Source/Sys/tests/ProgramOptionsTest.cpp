@@ -1,5 +1,7 @@
 #include "Source/Sys/ProgramOptions.h"
 
+#include "Source/Sys/ProgramConsole.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -159,12 +161,43 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
        "--hit-player-at needs a special effect id from 0 to 2147483647, not \"-3\""},
       {{"--load-slot", "10"}, "--load-slot needs a slot from 0 to 9, not \"10\""},
       {{"--load-slot", "-1"}, "--load-slot needs a slot from 0 to 9, not \"-1\""},
+      {{"--probe", "effects"}, "--probe needs a probe's name (--help lists them), not \"effects\""},
+      {{"--probe", ""}, "--probe needs a probe's name (--help lists them), not \"\""},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
     EXPECT_EQ(ProgramParse::kError, p.result) << c.error;
     EXPECT_EQ(c.error, p.error);
+  }
+}
+
+TEST(ProgramOptionsTest, APlainRunIsQuietAndRunsNoProbe) {
+  const Parsed plain = Parse({"--headless"});
+  ASSERT_EQ(ProgramParse::kRun, plain.result) << plain.error;
+  EXPECT_FALSE(plain.options.verbose);
+  EXPECT_EQ(0u, plain.options.probes);
+  struct Case {
+    std::vector<const char*> args;
+    unsigned probes;
+  };
+  const Case cases[] = {
+      {{"--verbose", "--probe", "effects-script"}, kProbeEffectsScript},
+      {{"--verbose", "--probe", "game-effect"}, kProbeGameEffect},
+      {{"--verbose", "--probe", "game-effect", "--probe", "effects-script"}, kProbeGameEffect | kProbeEffectsScript},
+      {{"--verbose", "--probe", "all"}, kProbeGameEffect | kProbeEffectsScript},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+    EXPECT_TRUE(p.options.verbose);
+    EXPECT_EQ(c.probes, p.options.probes) << c.args.back();
+  }
+  // Every probe is listed for --help under its name.
+  const std::string usage = ProgramUsage();
+  for (const char* name : {"effects-script", "game-effect", "all"}) {
+    EXPECT_NE(0u, ProgramProbeOfName(name)) << name;
+    EXPECT_NE(std::string::npos, usage.find(std::string("  ") + name + " ")) << name;
   }
 }
 

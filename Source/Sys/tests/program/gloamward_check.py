@@ -75,15 +75,24 @@ def renderer_env(env, args, renderer=None):
     return env
 
 
-def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None):
+# What every run of a check passes unless it asks for a plain run: the program's own lines
+# (--verbose), which the checks read, and the harness probes, which the checks were
+# measured with (the effects manager's script and the probe effect).
+HARNESS_LINES = ["--verbose", "--probe", "all"]
+
+
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None,
+        plain=False):
     """Runs the program with the arguments; a script text is written to a file first and
     named with --input-script. Unless the run asks for them, the start-up logos pass at
     once (--skip-logos) and the title road's general dialogs are answered with their first
-    button as they show (--answer-dialogs). The renderer: see renderer_env. Returns the
+    button as they show (--answer-dialogs). Unless `plain`, the program prints its own
+    lines and runs the probes (HARNESS_LINES). The renderer: see renderer_env. Returns the
     completed process (text output)."""
     quick = []
     if args and "--help" not in args and "-h" not in args:
         quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
+        quick += [] if plain else HARNESS_LINES
     command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
@@ -299,6 +308,61 @@ def case_help():
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
 
 
+def good_run_lines():
+    """The lines the README lists for a good run, as patterns ("<N>" and the like stand for
+    anything): the indented "gloamward:" lines after "A good run prints"."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "README.md")
+    with open(readme) as f:
+        text = f.read()
+    at = text.find("A good run prints")
+    check(at >= 0, "the README does not list a good run's lines")
+    patterns = []
+    for line in text[at:].splitlines()[1:]:
+        if not line.strip():
+            if patterns:
+                break
+            continue
+        check(line.startswith("    gloamward: "), "the README's good-run block holds %r" % line)
+        parts = re.split(r"<[^>]+>", line.strip())
+        patterns.append(re.compile("^" + ".+".join(re.escape(part) for part in parts) + "$"))
+    check(len(patterns) >= 2, "the README lists %d lines for a good run" % len(patterns))
+    return patterns
+
+
+def case_plain_run_prints_only_the_player_lines():
+    # A plain run (no harness option, as a player starts it) prints the README's lines and
+    # nothing else; with --verbose the program's own figures come as well.
+    patterns = good_run_lines()
+    p = run(["--headless", "--frames", "300"], logos=True, dialogs=True, plain=True)
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    lines = p.stdout.splitlines()
+    for line in lines:
+        check(any(pattern.match(line) for pattern in patterns), "a line the README does not list: %r" % line, p)
+    for pattern in patterns:
+        check(sum(1 for line in lines if pattern.match(line)) == 1, "not once: %s" % pattern.pattern, p)
+    check(p.stderr == "", "a good run wrote on standard error", p)
+    check("gloamward: 300 frames run; shut down" in lines, "no exit line", p)
+    where = [line for line in lines if line.startswith("gloamward: settings in ")][0]
+    check(os.path.join(SCRATCH, "local-data", "OSTR", "Gloamward", "Gloamward.ini") in where and
+          os.path.join(SCRATCH, "documents", "OSTR", "Gloamward") in where, "where the files are: %r" % where, p)
+    # The probes do not run either: their end-of-run lines are missing from a verbose run
+    # without --probe, and the game-effects line tells of a probe that never spawned.
+    v = run(["--headless", "--frames", "300", "--verbose"], logos=True, dialogs=True, plain=True)
+    check(v.returncode == 0, "--verbose: exit code %d, not 0" % v.returncode, v)
+    for figure in ("gloamward: engine start (headless)", "gloamward: panic mode ", "gloamward: 301 graphics frames",
+                   "gloamward: sound library started", "gloamward: effects library started",
+                   "gloamward: game effects: probe effect 110 spawned 0 at frame -1"):
+        check(figure in v.stdout, "--verbose does not print %r" % figure, v)
+    check("gloamward: effects manager:" not in v.stdout, "the effects manager's script ran without its probe", v)
+    check(len(v.stdout.splitlines()) > len(lines) + 10, "--verbose printed few lines", v)
+    # With the probes the effects manager's script runs and says so.
+    q = run(["--headless", "--frames", "300", "--verbose", "--probe", "effects-script", "--probe", "game-effect"],
+            logos=True, dialogs=True, plain=True)
+    check(q.returncode == 0 and "gloamward: effects manager: " in q.stdout, "--probe effects-script", q)
+    r = run(["--headless", "--frames", "5", "--probe", "no-such-probe"], plain=True)
+    check(r.returncode == 2 and "--probe needs a probe's name" in r.stderr, "an unknown probe", r)
+
+
 def case_wrong_command_lines():
     cases = [
         (["--frames"], 2, "--frames needs a value"),
@@ -413,7 +477,8 @@ def case_malformed_scripts():
 def case_report_after_sigterm():
     out_path = os.path.join(SCRATCH, "out.txt")
     with open(out_path, "w") as out:
-        process = subprocess.Popen([PROGRAM, "--headless", "--debug-menu", "--report", report_path()], stdout=out,
+        process = subprocess.Popen([PROGRAM, "--headless", "--verbose", "--debug-menu", "--report", report_path()],
+                                   stdout=out,
                                    stderr=subprocess.STDOUT, cwd=SCRATCH)
         try:
             # Into the frame loop: the debug selection shows after its boot.
@@ -2742,7 +2807,7 @@ def window_visit_shows_ground(program, frames):
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
-        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00", "--frames",
+        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00", "--frames",
                                  str(frames)], env=env, cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         seen = False
@@ -6944,7 +7009,7 @@ def start_in_a_window(args, script, display, log):
     path = os.path.join(SCRATCH, "script.txt")
     with open(path, "w") as f:
         f.write(script)
-    command = [PROGRAM, "--skip-logos", "--answer-dialogs"] + list(args) + ["--input-script", path, "--report",
+    command = [PROGRAM, "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all"] + list(args) + ["--input-script", path, "--report",
                                                                           report_path()]
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11")
     env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")

@@ -100,7 +100,7 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
         env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_TITLE_SIGNATURE=SIGNATURE,
                    GLOAMWARD_LIVE_USER="0009000000000A01,Alpha", GLOAMWARD_LIVE_ADDRESS="2",
                    XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **extra_env)
-        args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+        args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
                 "--frames", str(frames), "--input-script", script, "--report", report]
         for frame, state, value in states:
             args += ["--menu-state-at", str(frame), str(state), str(value)]

@@ -122,7 +122,7 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
     report = os.path.join(home, "report.json")
-    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", map_name,
+    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:
         path = os.path.join(home, "input.txt")
@@ -162,7 +162,7 @@ def main():
             report = os.path.join(home, "report.json")
             # The title road's logos are skipped and its notices answered, as in the other
             # program checks.
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
                                "--frames", "100000000", "--report", report], env)
             p.report = report
             programs.append(p)
