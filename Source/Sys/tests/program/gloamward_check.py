@@ -4442,11 +4442,24 @@ def case_info_stack_debug_tests_fill_requests():
 
 # The in-play save and the title's load: the visit begins after the title has made the save
 # file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
-# in-world step saves slot 0 whenever it is idle. The in-game menu's quit item (menu state
-# 135) returns to the title, whose load-game item and profile list (stood in for by
-# --load-slot) load slot 0 and play on from it.
-QUIT_AT = 600
-LOAD_FRAMES = 1300
+# in-world step saves slot 0 whenever it is idle. The system menu's quit (QUIT_KEYS: the
+# menu key opens the start menu, left and Return the system menu, up and Return its quit,
+# whose question --answer-dialogs answers yes) returns to the title, whose load-game item
+# and profile list (stood in for by --load-slot) load slot 0 and play on from it. The keys
+# go in from QUIT_AT frames after the world shows (the script waits for that line).
+QUIT_AT = 300
+QUIT_KEYS = [(0, "End"), (40, "Left"), (70, "Return"), (110, "Up"), (130, "Return")]
+LOAD_FRAMES = 1800
+
+
+def quit_script(after=QUIT_AT):
+    """An input script that quits to the title through the system menu `after` frames past
+    the world's showing, with the marks that let its wait go on (run's `marks`)."""
+    path = os.path.join(SCRATCH, "world-shown")
+    if os.path.exists(path):
+        os.remove(path)
+    lines = ["1 wait %s" % path] + ["%d tap %s" % (1 + after + at, key) for at, key in QUIT_KEYS]
+    return "\n".join(lines) + "\n", [(WORLD_SHOWN_LINE, 1, path)]
 # The saved map: the block the player stood on (its floor is open ground, so the in-world
 # step keeps the player's resume position there).
 SAVED_MAP = "m10_00_00_00"
@@ -4456,10 +4469,13 @@ PLAYER_FIELDS = ("chr_type", "soul_lv", "soul", "total_get_soul", "hp", "max_hp"
 
 
 def case_save_in_play_load_from_title():
-    save = ["--headless", "--map", "m10_00_00_00", "--menu-state-at", str(QUIT_AT), "135", "1", "--load-slot", "0",
-            "--frames", str(LOAD_FRAMES)]
-    p, r = run_with_report(save, timeout=1200)
+    save = ["--headless", "--map", "m10_00_00_00", "--load-slot", "0", "--frames", str(LOAD_FRAMES)]
+    script, marks = quit_script()
+    p, r = run_with_report(save, script=script, marks=marks, timeout=1200)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    system = [v for _, v in r["ingame_menu"]["changes"].get("42", [])]
+    check(system[:3] == [1, 2, 4], "the system menu's quit row: %s" % system, p)
+    quit_at = script_shift(p.stdout, 1) + QUIT_AT
     data = r["game_data"]
     game = r["game"]
     check(game["completed_saves"] >= 1 and data["profile_slots_used"][0] == 1,
@@ -4469,7 +4485,8 @@ def case_save_in_play_load_from_title():
     check(r["map"] is not None and r["map"]["name"] == SAVED_MAP and r["map"]["in_world"],
           "the loaded character does not play on the saved map: %s" % r.get("map"), p)
     # The play time went on from what was saved: the visit before the quit and the one after.
-    check(data["play_time_ms"] > (QUIT_AT - 250) * 1000 // 30, "play time %d ms" % data["play_time_ms"], p)
+    check(data["play_time_ms"] > QUIT_AT * 1000 // 30, "play time %d ms (the quit from frame %d)"
+          % (data["play_time_ms"], quit_at), p)
     saved = data
     path = save_file()
     # A fresh start loads slot 0 from the title: every block of the character compares
@@ -7049,11 +7066,15 @@ def case_sample_display_lost_in_a_window():
     folder = os.path.dirname(path)
     check(os.path.exists(path), "no save file at %s" % path, p)
     made = read_bytes(path)
-    # The script's wait at the quit's frame holds for a file that never comes: its line in
-    # the output tells the check the frame has come.
-    marker = "gloamward: input script waits at frame %d" % QUIT_AT
-    script = "%d wait %s\n" % (QUIT_AT, os.path.join(SCRATCH, "never"))
-    args = ["--map", SAVED_MAP, "--menu-state-at", str(QUIT_AT), "135", "1", "--frames", str(QUIT_AT + 3000)]
+    # The system menu's quit by its keys from frame 600 (the world shows by then on paced
+    # frames), then the script's wait holds for a file that never comes: its line in the
+    # output tells the check the quit has been decided.
+    quit_at = 600
+    decided = quit_at + QUIT_KEYS[-1][0]
+    marker = "gloamward: input script waits at frame %d" % (decided + 1)
+    script = "".join("%d tap %s\n" % (quit_at + at, key) for at, key in QUIT_KEYS)
+    script += "%d wait %s\n" % (decided + 1, os.path.join(SCRATCH, "never"))
+    args = ["--map", SAVED_MAP, "--frames", str(quit_at + 3000)]
     xfolder = os.path.join(SCRATCH, "x")
     os.makedirs(xfolder)
     log = os.path.join(SCRATCH, "window.log")
@@ -7091,7 +7112,7 @@ def case_sample_display_lost_in_a_window():
     if "drawing in memory only" in output:
         raise Skipped("no OpenGL context on the X server's window: %s" %
                       [line for line in output.splitlines() if "drawing in memory only" in line][0])
-    check(reached, "the run never reached frame %d:\n%s" % (QUIT_AT, output[-3000:]))
+    check(reached, "the run never reached frame %d:\n%s" % (decided + 1, output[-3000:]))
     check(ended, "the program still ran %d s after its X server ended:\n%s" % (DISPLAY_LOST_STOP_S, output[-3000:]))
     print("the program stopped %.1f s after its X server ended" % took)
     check(game.returncode == 1, "exit code %s, not 1:\n%s" % (game.returncode, output[-3000:]))
@@ -7104,7 +7125,7 @@ def case_sample_display_lost_in_a_window():
     for words in SANITIZER_WORDS:
         check(words not in output, "a sanitizer report (%s):\n%s" % (words, output[-6000:]))
     r = read_report()
-    check(r["exit_reason"] == "display lost" and r["frames"] >= QUIT_AT, "the report: %s %s" %
+    check(r["exit_reason"] == "display lost" and r["frames"] >= decided, "the report: %s %s" %
           (r.get("exit_reason"), r.get("frames")))
     # The save folder: the save file alone, no temporary file beside it.
     left = sorted(os.listdir(folder))
