@@ -100,8 +100,10 @@ void ChooseStartMap() {
 tl_int32 g_loadSlot = -1;
 bool g_loadChosen = false;
 
-// Stands in for the title and profile-selection menus, which are not built yet: once the
-// title stands at its menu with nothing in play, "load game" is published as the title
+// Stands in for the title's load game and the profile list where a run cannot reach them:
+// after a --map visit (which chose its map past the title's dialog) the quit to the title
+// does not open the title's dialog again. Once the title stands at its menu with nothing
+// in play, "load game" is published as the title
 // menu publishes a decision (menu state 20 back to 0, then the title result 3); once the
 // load step's profile list runs (menu state 29 set, boot mode 262 = 1), the slot is
 // chosen as the list does (the chosen profile 89 and its copy 263, the reason 267 = 1)

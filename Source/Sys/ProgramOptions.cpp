@@ -287,7 +287,8 @@ const ProgramOption kOptions[] = {
     {"--load-slot", nullptr, "N",
      "whenever the title stands at its menu (after the --map visit, if any), choose\n"
      "\"load game\" and the saved character of slot N (0 to 9) in the profile list, as\n"
-     "the title and profile-selection menus would (for the tests)",
+     "the title and the profile list would (after a --map visit's quit the title's dialog\n"
+     "does not open again; a plain start's title takes its keys)",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        long slot = 0;
        if (!ParseCount(v[0], &slot) || slot > 9) {

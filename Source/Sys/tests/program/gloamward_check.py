@@ -4444,9 +4444,11 @@ def case_info_stack_debug_tests_fill_requests():
 # file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
 # in-world step saves slot 0 whenever it is idle. The system menu's quit (QUIT_KEYS: the
 # menu key opens the start menu, left and Return the system menu, up and Return its quit,
-# whose question --answer-dialogs answers yes) returns to the title, whose load-game item
-# and profile list (stood in for by --load-slot) load slot 0 and play on from it. The keys
-# go in from QUIT_AT frames after the world shows (the script waits for that line).
+# whose question --answer-dialogs answers yes) returns to the title. After a --map visit
+# the title's dialog does not open again, so its load game and profile list are stood in
+# for by --load-slot there; a fresh start loads slot 0 through them (title_load_lines).
+# The quit's keys go in from QUIT_AT frames after the world shows (the script waits for
+# that line).
 QUIT_AT = 300
 QUIT_KEYS = [(0, "End"), (40, "Left"), (70, "Return"), (110, "Up"), (130, "Return")]
 LOAD_FRAMES = 1800
@@ -4466,6 +4468,30 @@ SAVED_MAP = "m10_00_00_00"
 START = (-1.5, 6.0)  # where the debug start places the player, on the floor
 PLAYER_FIELDS = ("chr_type", "soul_lv", "soul", "total_get_soul", "hp", "max_hp", "vitality", "weapon_right",
                  "inventory_entries")
+
+
+TITLE_OPEN_LINE = "gloamward: title open at frame"
+
+
+def title_load_lines(at, opens=1, name="title-open"):
+    """The script lines that load slot 0 as a player does at the title: at frame `at` a wait
+    for the title's `opens`-th opening, then from TITLE_KEYS frames after it the title's
+    press, its load game (where the cursor stands once there are saves) and the profile
+    list's first row, each decided with pad A. Returns the lines and the mark that lets the
+    wait go on (run's `marks`)."""
+    path = os.path.join(SCRATCH, name)
+    if os.path.exists(path):
+        os.remove(path)
+    load = at + TITLE_KEYS
+    lines = ["%d wait %s" % (at, path)] + ["%d tap pad.a" % f for f in (load, load + 12, load + 90)]
+    return lines, (TITLE_OPEN_LINE, opens, path)
+
+
+def title_load_script(frames):
+    """A fresh start's run that loads slot 0 through the title and the profile list."""
+    lines, mark = title_load_lines(1)
+    return run_with_report(["--headless", "--frames", str(frames)], script="\n".join(lines) + "\n", marks=[mark],
+                           timeout=1200)
 
 
 def case_save_in_play_load_from_title():
@@ -4492,7 +4518,7 @@ def case_save_in_play_load_from_title():
     # A fresh start loads slot 0 from the title: every block of the character compares
     # equal with what the first run saved (a block the reader did not take in would keep
     # the defaults of a start without a character, which differ).
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    p, r = title_load_script(1100)
     loaded = r["game_data"]
     check(loaded["last_load_result"] == 0, "the fresh start did not load slot 0: %s" % loaded, p)
     check(r["map"] is not None and r["map"]["name"] == SAVED_MAP, "the fresh start's map: %s" % r.get("map"), p)
@@ -4520,7 +4546,7 @@ def case_save_in_play_load_from_title():
                           timeout=120)
     check(made.returncode == 0, "gw_savefile damage-entry failed", made)
     shutil.copyfile(damaged, path)
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    p, r = title_load_script(1100)
     data = r["game_data"]
     check(data["last_load_result"] == 2, "the damaged slot did not read as broken: %s" % data, p)
     check(r["map"] is None or not (r["map"]["in_world"] or r["map"]["playing"]),
@@ -6518,7 +6544,7 @@ def case_sample_play_session():
     good, bad = read_bytes(path), read_bytes(damaged)
     check(len(good) == len(bad) and sum(a != b for a, b in zip(good, bad)) == 1, "more than one byte was damaged")
     shutil.copyfile(damaged, path)
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    p, r = title_load_script(1100)
     check(p.returncode == 0, "the damaged load: %s" % r.get("exit_reason"), p)
     check(r["game_data"]["last_load_result"] == 2, "the damaged slot did not read as broken: %s" % r["game_data"], p)
     check(r["map"] is None or not (r["map"]["in_world"] or r["map"]["playing"]),
@@ -8484,7 +8510,7 @@ def case_player_death_feeds_the_world_databases():
     # HP is 0): the previous stain held more than 4 hero points, so one humanity goods
     # (quantity 1) is left where it lay, on its ground, as the player's own vagrant (its
     # first wandering); the new stain holds the nothing the player had left.
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"])
+    p, r = title_load_script(1000)
     check(p.returncode == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
     check(r["map"]["name"] == "m10_00_00_00", "the loaded map: %s" % r["map"], p)
     check_own_stain(r, p, 0, 0)
