@@ -426,15 +426,15 @@ void CreateOnline(DbgMenuItemNode* debugRoot) {
 
 // ---- written messages
 //
-// The composition menu and the rating menu are the online menus'; until they exist a run
-// can stand in for the player: GLOAMWARD_MESSAGE=write writes one message where the
-// player stands once a peer link has been accepted, GLOAMWARD_MESSAGE=rate reads and
-// rates (good) every delivered message once it is placed in this world. The program tells
-// what happens ("gloamward: written message ...").
+// The player writes a message through the message composition (a message goods' use);
+// the program tells each own message that comes ("gloamward: own written message placed
+// in block N"). Rating stands in for the player: GLOAMWARD_MESSAGE=rate reads and rates
+// (good) every delivered message once it is placed in this world. The program tells what
+// happens ("gloamward: written message ...").
 struct MessageWatch {
   std::string wish;
   bool read = false;
-  bool written = false;
+  int ownPlacedSaid = 0;
   tl_int32 ownGoodSaid = 0;
   int placedSaid = 0;
   int shownSaid = 0;
@@ -472,12 +472,14 @@ void WatchMessages() {
   ZarnNetManImp* man = Man();
   ZarnNetBloodMessageDb* db = MessageDb();
   if (!man || !db) return;
-  if (m.wish == "write" && !m.written && g_peer.accepted > 0 && man->GetMapUid() != -1) {
-    const ZarnNetPlayerState& at = man->current;
-    if (db->WriteBloodMessage(at.position, 1510, static_cast<tl_uint32>(at.mapUid), at.angle, 1, 2)) {
-      m.written = true;
-      Say("written message placed in block " + std::to_string(at.mapUid));
-    }
+  // (An erased request makes room: the next own message is told again.)
+  if (db->GetOwnCount() < m.ownPlacedSaid) m.ownPlacedSaid = db->GetOwnCount();
+  for (int i = m.ownPlacedSaid; i < db->GetOwnCount(); ++i) {
+    const MyBloodMessageRequest* own = db->GetOwn(i);
+    if (!own) break;
+    m.ownPlacedSaid = i + 1;
+    Say("own written message (" + std::to_string(own->record.bodyId) + ", " + std::to_string(own->record.insertId) +
+        ") placed in block " + std::to_string(own->record.mapBlockId));
   }
   if (const MyBloodMessageRequest* own = db->GetOwn(0)) {
     if (own->record.good > m.ownGoodSaid) {

@@ -134,6 +134,21 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     return p
 
 
+# The start menu (pad Start), its items, down to the sample's message goods (2071), its
+# command menu and its use, which opens the message composition; there template 10050
+# (down, decide), the category "things" (down, decide), its word 31005 (down, decide) and
+# "yes" to the confirmation (left, decide): the message (10050, 2, 31005) is written where
+# the player stands. Frames after the start menu's press.
+COMPOSE_TAPS = [(0, "start"), (40, "a"), (60, "down"), (90, "a"), (110, "a"), (160, "down"), (180, "a"),
+                (200, "down"), (220, "a"), (240, "down"), (260, "a"), (280, "left"), (300, "a")]
+
+
+def compose_message_lines(at):
+    """The input-script lines with which the player in the world writes a message through
+    the game's own screens, from frame `at` (COMPOSE_TAPS)."""
+    return ["%d tap pad.%s" % (at + d, key) for d, key in COMPOSE_TAPS]
+
+
 def print_last_lines(programs, count=25):
     """What each program said last, to tell where a multi-instance run stopped."""
     for p in programs:
