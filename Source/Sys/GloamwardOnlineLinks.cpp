@@ -550,7 +550,6 @@ struct StainWatch {
   std::string wish;
   bool read = false;
   bool died = false;
-  bool touched = false;
   int receivedSaid = 0;
   int handedSaid = 0;
 } g_stains;
@@ -583,20 +582,6 @@ void WatchStains() {
   if (db->GetHandOverCount() > w.handedSaid) {
     w.handedSaid = db->GetHandOverCount();
     Say("bloodstain handed to the world: " + std::to_string(w.handedSaid));
-  }
-  // GLOAMWARD_BLOODSTAIN=touch examines the first handed stain of another player once, as
-  // the bloodstain condition does for the stain the player stands at: its replay is
-  // wanted and the bloodstain manager plays it as a ghost.
-  if (w.wish == "touch" && !w.touched && w.handedSaid > 0) {
-    for (tl_int32 i = 0; i < db->GetItemCount(); ++i) {
-      const ZarnNetBloodStainDbItem* item = db->GetItem(i);
-      if (!item || (item->flags & ZarnNetBloodStainDbItem::kOwn) || !(item->flags & ZarnNetBloodStainDbItem::kPlaced))
-        continue;
-      w.touched = true;
-      db->RequestReplay(item->stainId);
-      Say("bloodstain touched: " + std::to_string(item->stainId));
-      break;
-    }
   }
 }
 

@@ -1268,9 +1268,18 @@ def case_level_up_screen_buys_a_level():
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
 
+def sub_menu_goods_use(at):
+    """The presses that use the sample's sub-menu goods (2072) from frame `at`: the start menu
+    (pad Start), its items, down twice to the goods, its command menu and its use, which
+    raises the sub menu (state 27). Returns the taps and the frame of the use's press."""
+    taps = [("start", at), ("a", at + 40), ("down", at + 60), ("down", at + 70), ("a", at + 90), ("a", at + 110)]
+    return taps, at + 110
+
+
 def case_written_message_composed_from_the_sub_menu():
-    # The sub menu in the world: its state (27) at 1, as an item use asks for it, has the
-    # "SubMenu" system's script open it (2). Deciding its first row chooses writing (270
+    # The sub menu in the world: the use of the sample's sub-menu goods (2072) from the start
+    # menu's items sets its state (27) at 1, and the "SubMenu" system's script opens it (2).
+    # Deciding its first row chooses writing (270
     # at 0) and opens the composition (scene, state 18, at 1); the "BloodMsg" system's
     # script makes the preview and the three lists and plays the opening (2: templates).
     # Down highlights template 10050, whose "low" mark takes a word: deciding it goes to
@@ -1279,23 +1288,29 @@ def case_written_message_composed_from_the_sub_menu():
     # yes: the write request is (10050, 2, 31005), the commit states 169 and 268 are 1 and
     # the composition ends (6, then 0 after the closing). The preview showed the template
     # with the placeholder and then with the word. Offline no writing condition runs, so
-    # state 169 stays 1 and no own message exists. Asked for again, the sub menu's third
-    # row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
+    # state 169 stays 1 and no own message exists. Asked for again (the harness's menu state:
+    # the goods' use stays accepted, so the sample's player cannot use them a second time),
+    # the sub menu's third row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
     # deciding on the empty list asks nothing (no 3), cancel closes it (4, then 0).
-    asked, again, frames = 600, 900, 1080
-    taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
-            ("left", 800), ("a", 820), ("down", 930), ("down", 945), ("a", 960), ("a", 1000), ("b", 1020)]
+    first, use = sub_menu_goods_use(600)
+    again = 1000
+    decide, frames = use + 30, again + 300
+    taps = first + [("a", decide), ("down", decide + 50), ("a", decide + 70), ("down", decide + 90),
+                    ("a", decide + 110), ("down", decide + 130), ("a", decide + 150), ("left", decide + 170),
+                    ("a", decide + 190)]
+    taps += [("down", again + 30), ("down", again + 45), ("a", again + 60), ("a", again + 100),
+                      ("b", again + 120)]
     script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    asked = use
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "27", "1", "--menu-state-at", str(again), "27", "1"],
-                           script=script)
+                            "--menu-state-at", str(again), "27", "1"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     o = r.get("online_menus")
     check(o is not None, "no online-menus report", p)
     sub = o["changes"]["27"]
     asks = [f for f, v in sub if v == 1]
-    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 3
-          and again < asks[1] <= again + 3,
+    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 6
+          and again < asks[1] <= again + 6,
           "the sub menu's state went %s" % sub, p)
     check([v for _, v in o["changes"]["270"]][:2] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
     scenes = [v for _, v in o["changes"]["18"]]
@@ -1309,7 +1324,7 @@ def case_written_message_composed_from_the_sub_menu():
     check(o["compositions_opened"] == 1 and o["writers_registered"] == 0 and not o["online"] and o["own_messages"] == [],
           "offline, the writer and own messages: %s" % o, p)
     own = o["changes"]["65"]
-    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= 1020,
+    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= again + 120,
           "the own-message list's state went %s" % own, p)
 
 
