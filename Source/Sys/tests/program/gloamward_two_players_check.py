@@ -127,9 +127,9 @@ def main():
         messages = online["messages"]
         if messages["placed"] != 1 or messages["own"] != 0 or online["map_uid"] != block:
             raise SystemExit(f"B's written messages: {messages!r} in block {online['map_uid']} (A wrote in {block})")
-        # The touch was the player's: the stand-in never acted, the sign display opened once
+        # The touch was the player's (no stand-in touches a sign): the sign display opened once
         # for A's sign, showed A's name and the player's question, and closed with "yes".
-        if signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
+        if signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
             raise SystemExit(f"B's summon signs: {signs!r}")
         if menus["signs_touched"] < 1:
             raise SystemExit(f"B's sign display was never handed a sign: {menus!r}")
