@@ -67,7 +67,7 @@ def main():
         a.expect("network system step connected on channel 7 as Alpha", 900)
         # A has walked off before there is a peer to write for.
         a.expect("input script waits at frame", 900)
-        if a.session_lines("written message placed in block"):
+        if a.session_lines("own written message ("):
             raise SystemExit("A wrote its message before it walked off")
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000D72", "Bravo", 175,
                         {"GLOAMWARD_PEER": "connect:Alpha"})
