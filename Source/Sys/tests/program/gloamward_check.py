@@ -303,8 +303,16 @@ def case_help():
         for option in ("--headless", "--frames N", "--debug-menu", "--map NAME", "--input-script FILE", "--report FILE",
                        "--screenshot-at N FILE", "--TLsysprop FILE", "--TLsysprop_nooverwrite", "--help, -h"):
             check("  %s\n" % option in p.stdout, "%s does not list %s" % (spelling, option), p)
-        for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return"):
+        for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return", "--verbose"):
             check(words in p.stdout, "%s does not say %r" % (spelling, words), p)
+        # The tests' options and variables stand under a heading of their own, each with
+        # what it stands in for.
+        harness = p.stdout.split("harness options and variables", 1)
+        check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
+        for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
+                     "GLOAMWARD_MESSAGE", "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
+                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
+            check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
 
 
