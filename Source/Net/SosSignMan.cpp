@@ -275,7 +275,7 @@ tl_int32 SosSignMan::RemoveSignsOfOwner(const tl_wchar* name) {
       continue;
     }
     if (it->effect) GetSosSignLinks().StopEffect(it->effect);
-    if (signShown_ && shownSign_.handle == it->info.handle) signShown_ = false;
+    if (signShown_ && shownSign_.handle == it->info.handle) ClearShownSign();
     it = signs_.erase(it);
     ++removed;
   }
@@ -331,7 +331,14 @@ bool SosSignMan::ShowSign(tl_int32 handle) {
   if (!s) return false;
   shownSign_ = s->info;
   signShown_ = true;
+  // The sign the player stands at shows its owner's figure.
+  SetPreview(s->info);
   return true;
+}
+
+void SosSignMan::ClearShownSign() {
+  signShown_ = false;
+  ClearPreview();
 }
 
 bool SosSignMan::IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const {

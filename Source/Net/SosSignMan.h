@@ -232,9 +232,10 @@ class SosSignMan {
   const LocalSign* FindNearestSign(tl_float32 distance) const;
   bool IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const;
   // The shown sign (the one the player stands at): a copy of its record and the shown
-  // flag; false for a handle the manager does not hold.
+  // flag, and its owner's figure as the preview (SetPreview); false for a handle the
+  // manager does not hold. Clearing it clears the preview's show flag too.
   bool ShowSign(tl_int32 handle);
-  void ClearShownSign() { signShown_ = false; }
+  void ClearShownSign();
   bool IsSignShown() const { return signShown_; }
   const ZarnNetSosSignInfo& GetShownSign() const { return shownSign_; }
 

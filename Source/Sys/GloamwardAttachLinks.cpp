@@ -38,6 +38,7 @@
 #include "Source/Net/PacketStorage.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
 
@@ -99,9 +100,9 @@ class ProgramAttachLinks : public ChrAttachLinks {
     if (!db) return;
     const tl_int32 before = db->GetItemCount();
     db->RegisterEntrant(position, static_cast<tl_int32>(mapId), yaw);
-    std::printf("gloamward: arena entrant posted at (%.2f, %.2f, %.2f) for map 0x%08X, %s\n", position[0],
+    ProgramSay("gloamward: arena entrant posted at (%.2f, %.2f, %.2f) for map 0x%08X, %s\n", position[0],
                 position[1], position[2], mapId, db->GetItemCount() > before ? "held" : "not held");
-    std::fflush(stdout);
+    ProgramSayFlush();
   }
 
   // ---- the lantern's light: a lerp-bank light of the point-light manager
@@ -371,8 +372,8 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
     const bool was = !chr->IsVagrantHidden();
     chr->SetVagrantHidden(!shown);
     if (was != shown) {
-      std::printf("gloamward: vagrant enemy %d %s\n", entityId, shown ? "shown" : "hidden");
-      std::fflush(stdout);
+      ProgramSay("gloamward: vagrant enemy %d %s\n", entityId, shown ? "shown" : "hidden");
+      ProgramSayFlush();
     }
   }
   void SetEnemyVariant(tl_int32 entityId, bool variantA) override {
@@ -459,8 +460,8 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
         !s->GetHostHandle().IsValid())
       return false;
     s->SendToHost(kVagrantKind, packet, 8);
-    std::printf("gloamward: vagrant enemy list asked of the host\n");
-    std::fflush(stdout);
+    ProgramSay("gloamward: vagrant enemy list asked of the host\n");
+    ProgramSayFlush();
     return true;
   }
   void SendToMember(tl_int32 member, const tl_uint8 (&packet)[8]) override {
@@ -482,10 +483,10 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
         std::memcpy(packet, whole, 8);
         *member = m;
         *fromHost = handle.Equals(s->GetHostHandle());
-        std::printf("gloamward: vagrant enemy message %d for entity %d from %s %d\n", packet[0],
+        ProgramSay("gloamward: vagrant enemy message %d for entity %d from %s %d\n", packet[0],
                     static_cast<tl_int32>(packet[4] | packet[5] << 8 | packet[6] << 16 | static_cast<tl_uint32>(packet[7]) << 24),
                     *fromHost ? "the host, member" : "member", m);
-        std::fflush(stdout);
+        ProgramSayFlush();
         return true;
       }
     }

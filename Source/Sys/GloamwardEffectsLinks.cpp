@@ -55,6 +55,7 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
+#include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -612,7 +613,8 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
     ZE4VA::FXHGInstallBodyDrawGroups();
     g_drawnOn = system;
   }
-  g_probe = new (16, heap) Probe;
+  // The probe effect measures the manager on the running game: only when the harness asks.
+  if (IsProgramProbeOn(kProbeGameEffect)) g_probe = new (16, heap) Probe;
   g_attach = new (16, heap) ProgramAttachFx;
   if (g_attach) SetAttachFxBackend(g_attach);
   g_mapSfx = new (16, heap) ProgramMapSfx;
@@ -662,7 +664,7 @@ void StopManager() {
   // an empty frame carries out their releases.
   const tl_int32 viewerRenderers = DebugStepLinks::DestroyLiveRenderers();
   if (viewerRenderers > 0 && system) system->Submit(0);
-  std::printf("gloamward: effects shutdown: viewer renderers destroyed first %d\n", static_cast<int>(viewerRenderers));
+  ProgramSay("gloamward: effects shutdown: viewer renderers destroyed first %d\n", static_cast<int>(viewerRenderers));
   if (hg) hg->WaitForGraphicsThread();
   const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
   const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;
@@ -676,31 +678,34 @@ void StopManager() {
   const tl_int32 stopped = adapter ? adapter->GetSoundsStopped() : 0;
   const tl_int32 attachLive = g_attach ? g_attach->CountLive() : 0;
   if (g_attach) SetAttachFxBackend(nullptr);
-  if (g_probe) {
-    std::printf(
+  {
+    // Without the probe its figures are those of a probe that never spawned.
+    const Probe unused;
+    const Probe& probe = g_probe ? *g_probe : unused;
+    ProgramSay(
         "gloamward: game effects: probe effect %d spawned %d at frame %d, alive %d frames, following its path in %d, "
         "ended at frame %d, handle empty after its end %d; effect sounds started %d, stopped %d; attach effects "
         "asked %d, made %d, live at the end %d\n",
-        static_cast<int>(kProbeEffect), static_cast<int>(g_probe->spawned), static_cast<int>(g_probe->spawnFrame),
-        static_cast<int>(g_probe->framesAlive), static_cast<int>(g_probe->framesFollowed),
-        static_cast<int>(g_probe->endedAtFrame), static_cast<int>(g_probe->emptyAfterEnd), static_cast<int>(started),
+        static_cast<int>(kProbeEffect), static_cast<int>(probe.spawned), static_cast<int>(probe.spawnFrame),
+        static_cast<int>(probe.framesAlive), static_cast<int>(probe.framesFollowed),
+        static_cast<int>(probe.endedAtFrame), static_cast<int>(probe.emptyAfterEnd), static_cast<int>(started),
         static_cast<int>(stopped), static_cast<int>(g_attach ? g_attach->spawnsAsked : 0),
         static_cast<int>(g_attach ? g_attach->spawnsMade : 0), static_cast<int>(attachLive));
     if (g_attach && g_attach->idCount) {
-      std::printf("gloamward: attach effect ids asked:");
-      for (tl_int32 i = 0; i < g_attach->idCount; ++i) std::printf(" %d", static_cast<int>(g_attach->ids[i]));
-      std::printf("\n");
+      ProgramSay("gloamward: attach effect ids asked:");
+      for (tl_int32 i = 0; i < g_attach->idCount; ++i) ProgramSay(" %d", static_cast<int>(g_attach->ids[i]));
+      ProgramSay("\n");
     }
     if (g_attach && g_attach->madeCount) {
-      std::printf("gloamward: attach effect ids made:");
-      for (tl_int32 i = 0; i < g_attach->madeCount; ++i) std::printf(" %d", static_cast<int>(g_attach->madeIds[i]));
-      std::printf("\n");
+      ProgramSay("gloamward: attach effect ids made:");
+      for (tl_int32 i = 0; i < g_attach->madeCount; ++i) ProgramSay(" %d", static_cast<int>(g_attach->madeIds[i]));
+      ProgramSay("\n");
     }
-    g_probe->handle.Bind(nullptr, nullptr);
+    if (g_probe) g_probe->handle.Bind(nullptr, nullptr);
   }
   if (g_mapSfx) {
     SetWorldSfxBackend(nullptr);
-    std::printf(
+    ProgramSay(
         "gloamward: map effects: asked %d, made %d, under a block's effect scene %d, most live %d, live at the end "
         "%d, last id %d; spawning layer %s, block scenes' parent %s\n",
         static_cast<int>(g_mapSfx->asked), static_cast<int>(g_mapSfx->made),
@@ -709,23 +714,23 @@ void StopManager() {
         SfxMan::UsesDebugger() ? "debugger" : "normal", SfxMan::GetDefaultScene() ? "made" : "none");
     g_mapSfx->ClearAll();
   }
-  std::printf("gloamward: effects camera: views taken %d\n", static_cast<int>(g_cameraViews));
+  ProgramSay("gloamward: effects camera: views taken %d\n", static_cast<int>(g_cameraViews));
   g_cameraViews = 0;
-  std::printf("gloamward: effects environment colour: set %d times, last %.3f %.3f %.3f %.3f\n",
+  ProgramSay("gloamward: effects environment colour: set %d times, last %.3f %.3f %.3f %.3f\n",
               static_cast<int>(g_envColours), static_cast<double>(g_lastEnvColour[0]),
               static_cast<double>(g_lastEnvColour[1]), static_cast<double>(g_lastEnvColour[2]),
               static_cast<double>(g_lastEnvColour[3]));
   g_envColours = 0;
   {
     const ZarnFxModelQueryStats& m = ZarnFxGetModelQueryStats();
-    std::printf(
+    ProgramSay(
         "gloamward: model appearances: queried %d, model found %d, loaded %d, last model %d, stage mask 0x%x, group "
         "mask %u\n",
         static_cast<int>(m.queries), static_cast<int>(m.withModel), static_cast<int>(m.loaded),
         static_cast<int>(m.lastModel), static_cast<unsigned>(m.lastStageMask), static_cast<unsigned>(m.lastGroupMask));
     ZarnFxResetModelQueryStats();
     const ZarnFxModelAnimationStats& a = ZarnFxGetModelAnimationStats();
-    std::printf(
+    ProgramSay(
         "gloamward: model animation hosts: asked %d, made %d, posed updates %d, bone blocks sent %d, last animation "
         "%d of %d bones, root moved up to %.3f\n",
         static_cast<int>(a.asked), static_cast<int>(a.made), static_cast<int>(a.updates),
@@ -733,14 +738,14 @@ void StopManager() {
         static_cast<double>(a.farthestRoot));
     ZarnFxResetModelAnimationStats();
     const ZarnFxModelDrawStats d = ZarnFxGetModelDrawStats();
-    std::printf(
+    ProgramSay(
         "gloamward: model appearances drawn: made %d, refused %d, particles drawn %d, bounds computed %d, last model "
         "%d\n",
         static_cast<int>(d.made), static_cast<int>(d.refused), static_cast<int>(d.drawn), static_cast<int>(d.bounded),
         static_cast<int>(d.lastModel));
     ZarnFxResetModelDrawStats();
     const ZarnFxClusterModelDrawStats c = ZarnFxGetClusterModelDrawStats();
-    std::printf(
+    ProgramSay(
         "gloamward: cluster model appearances drawn: made %d, refused %d, clusters drawn %d, points drawn %d, bounds "
         "computed %d, first drawn at frame %d, last model %d\n",
         static_cast<int>(c.made), static_cast<int>(c.refused), static_cast<int>(c.clusters),
@@ -757,7 +762,7 @@ void StopManager() {
     const ZarnFxEffectTally* tallies = adapter->GetEffectTallies(&count);
     for (tl_int32 i = 0; i < count; ++i) {
       const ZarnFxEffectTally& t = tallies[i];
-      std::printf(
+      ProgramSay(
           "gloamward: effect tally %d: loop action %d, table choices %d (entry 1 %d, entry 2 %d, entry 4 %d), "
           "instances made %d, ended %d, draw objects made %d, released %d, first made at %.3f, first choice at "
           "%.3f, end entry at %.3f, released at %.3f, last end at %.3f\n",
@@ -768,7 +773,7 @@ void StopManager() {
           static_cast<double>(t.firstMadeAt), static_cast<double>(t.firstLoopAt), static_cast<double>(t.endEntryAt), static_cast<double>(t.releasedAt),
           static_cast<double>(t.lastEndAt));
     }
-    std::printf("gloamward: effect draw objects live at the end %d\n", static_cast<int>(adapter->GetLiveDrawObjects()));
+    ProgramSay("gloamward: effect draw objects live at the end %d\n", static_cast<int>(adapter->GetLiveDrawObjects()));
   }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
@@ -785,7 +790,7 @@ void StopManager() {
   if (system) {
     system->Submit(0);
     hg->WaitForGraphicsThread();
-    std::printf(
+    ProgramSay(
         "gloamward: effects shutdown: HG handed out %u before, %u after; the spawning layer's own entities %d, "
         "effect draw entities live %d before, %d after\n",
         static_cast<unsigned>(handedOutBefore), static_cast<unsigned>(system->GetEntityManager()->GetHandedOutCount()),
@@ -796,7 +801,7 @@ void StopManager() {
     // the manager's scene and collector factory, went before.
     const GivenBack back = CompareWithTeardown(system->GetEntityManager(), held);
     const tl_int32 effectsHeld = held.ownLive + held.drawEntities;
-    std::printf(
+    ProgramSay(
         "gloamward: effects shutdown: the effects held %d (own %d, effect draw entities %d), given back %d; others "
         "given back %d, taken since %d; handed out %u, %s\n",
         static_cast<int>(effectsHeld), static_cast<int>(held.ownLive), static_cast<int>(held.drawEntities),
@@ -806,18 +811,18 @@ void StopManager() {
             ? "back at its start without the effects"
             : "not back at its start without the effects");
     // The spawning layer's own entities still alive (none once the renderer is gone).
-    std::printf("gloamward: effects shutdown: own entities left:");
+    ProgramSay("gloamward: effects shutdown: own entities left:");
     for (tl_int32 i = 0; i < g_ownEntities && i < kOwnHandles; ++i) {
       const tl_uint32 h = g_ownHandles[i];
       if (!system->GetEntityManager()->FindLiveEntity(h)) continue;
-      std::printf(" %s", h == scene             ? "scene"
+      ProgramSay(" %s", h == scene             ? "scene"
                          : h == factory        ? "collector_factory"
                          : h == second         ? "second_scene"
                          : h == defaultScene   ? "default_scene"
                          : h == force          ? "force"
                                                : "other");
     }
-    std::printf("\n");
+    ProgramSay("\n");
   }
   if (held.taken) TLDeallocateToHeap(held.taken, g_heap);
   g_ownEntities = -1;

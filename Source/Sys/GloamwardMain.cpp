@@ -30,6 +30,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Input/InputScript.h"
 #include "Platform/Input/XInput.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
@@ -40,9 +41,11 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/GloamwardHarness.h"
+#include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
 #include "Source/Task/GameFlowLinks.h"
@@ -100,8 +103,10 @@ void ChooseStartMap() {
 tl_int32 g_loadSlot = -1;
 bool g_loadChosen = false;
 
-// Stands in for the title and profile-selection menus, which are not built yet: once the
-// title stands at its menu with nothing in play, "load game" is published as the title
+// Stands in for the title's load game and the profile list where a run cannot reach them:
+// after a --map visit (which chose its map past the title's dialog) the quit to the title
+// does not open the title's dialog again. Once the title stands at its menu with nothing
+// in play, "load game" is published as the title
 // menu publishes a decision (menu state 20 back to 0, then the title result 3); once the
 // load step's profile list runs (menu state 29 set, boot mode 262 = 1), the slot is
 // chosen as the list does (the chosen profile 89 and its copy 263, the reason 267 = 1)
@@ -165,8 +170,8 @@ void TellDebugSelectionShown(tl_int32 frame) {
   if (!task || task->GetRuntimeClass() != NS_ZARN::DbgMenuStep::GetRuntimeClassStatic()) return;
   if (static_cast<const NS_ZARN::DbgMenuStep*>(task)->GetState() != 1) return;
   s_told = true;
-  std::printf("gloamward: debug selection shown at frame %d\n", static_cast<int>(frame));
-  std::fflush(stdout);
+  NS_ZARN::ProgramSay("gloamward: debug selection shown at frame %d\n", static_cast<int>(frame));
+  NS_ZARN::ProgramSayFlush();
 }
 
 // Reads the whole input script; false with the line to print.
@@ -207,6 +212,25 @@ void WriteReport() {
   if (!NS_ZARN::WriteProgramReport(g_reportPath, &why)) std::fprintf(stderr, "gloamward: report %s\n", why.c_str());
 }
 
+// A known folder of the window's (a Windows path) as the host's path; empty when unknown.
+std::string HostFolder(const tl_wchar* folder) {
+  std::string host;
+  if (!folder || !folder[0] || !Win32ToHostPath(folder, &host)) return std::string();
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}
+
+// The one line a plain run prints at its start: where the settings file and the saves
+// are (the window found the folders when it was made, before the first frame).
+void TellWhereFilesAreKept() {
+  const std::string settings = HostFolder(NS_ZARN::ZarnTitle::GetLocalAppDataFolder());
+  const std::string saves = HostFolder(NS_ZARN::ZarnTitle::GetDocumentsFolder());
+  std::printf("gloamward: settings in %s, saves in %s\n",
+              settings.empty() ? "(no settings folder)" : (settings + "/OSTR/Gloamward/Gloamward.ini").c_str(),
+              saves.empty() ? "(no save folder)" : (saves + "/OSTR/Gloamward/").c_str());
+  std::fflush(stdout);
+}
+
 bool OnFrameStart(tl_int32 frame) {
   if (frame == 1 && NS_ZARN::ZarnSystem::GetArchiveMountFailures() > 0) {
     std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
@@ -221,6 +245,7 @@ bool OnFrameStart(tl_int32 frame) {
     g_unknownStartMap = true;
     return false;
   }
+  if (frame == 1) TellWhereFilesAreKept();
   ChooseStartMap();
   ChooseLoadSlot();
   AnswerShownDialog(frame);
@@ -233,16 +258,17 @@ bool OnFrameStart(tl_int32 frame) {
     // A wait of the script holds or lets go: a check can tell what the scripted player has
     // done and from when the later lines count.
     if (waited != g_inputScript->IsWaiting()) {
-      std::printf("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits", static_cast<int>(frame));
-      std::fflush(stdout);
+      NS_ZARN::ProgramSay("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits",
+                          static_cast<int>(frame));
+      NS_ZARN::ProgramSayFlush();
     }
     // Once, when the last scripted event has gone in: a check driving several programs can
     // wait for it before it changes what the scripted player meets.
     static bool s_playedOut = false;
     if (!s_playedOut && g_inputScript->IsDone()) {
       s_playedOut = true;
-      std::printf("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
-      std::fflush(stdout);
+      NS_ZARN::ProgramSay("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
+      NS_ZARN::ProgramSayFlush();
     }
   }
   return true;
@@ -294,9 +320,9 @@ NS_ZARN::Task* MakeDebugMenu() { return new (TLGetDefaultHeap()) NS_ZARN::DbgMen
 // Prints a property's expanded value (UTF-16, shown as ASCII; others as '?').
 void PrintProperty(TLSystemProperties* properties, const tl_wchar* key, const char* label) {
   const TLTX::TLString value = properties->GetString(key, u"");
-  std::printf("gloamward: %s ", label);
-  for (tl_wchar c : value) std::putchar(c < 0x80 ? static_cast<char>(c) : '?');
-  std::putchar('\n');
+  std::string text;
+  for (tl_wchar c : value) text += c < 0x80 ? static_cast<char>(c) : '?';
+  NS_ZARN::ProgramSay("gloamward: %s %s\n", label, text.c_str());
 }
 
 }  // namespace
@@ -322,6 +348,8 @@ int main(int argc, char** argv) {
   InputScriptPlayer player(std::move(scripted));
   if (!options.inputScript.empty()) g_inputScript = &player;
   g_reportPath = options.report;
+  NS_ZARN::SetProgramVerbose(options.verbose);
+  NS_ZARN::SetProgramProbes(options.probes);
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
     NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());
   }
@@ -390,14 +418,14 @@ int main(int argc, char** argv) {
   if (debugMenu) NS_ZARN::SysStep::SetTitleLineMaker(&MakeDebugMenu);
   NS_ZARN::ZarnSystem::SetRunHooks(&kRunHooks);
 
-  std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "windowed");
-  std::printf("gloamward: runtime ");
-  for (const tl_wchar* p = runtime->GetVersionString(); *p; ++p) std::putchar(static_cast<char>(*p));
-  std::putchar('\n');
+  NS_ZARN::ProgramSay("gloamward: engine start (%s)\n", options.headless ? "headless" : "windowed");
+  std::string version;
+  for (const tl_wchar* p = runtime->GetVersionString(); *p; ++p) version += static_cast<char>(*p);
+  NS_ZARN::ProgramSay("gloamward: runtime %s\n", version.c_str());
   PrintProperty(properties, u"Core.System.Language", "language");
   PrintProperty(properties, u"Core.System.Region", "region");
-  std::printf("gloamward: panic mode %d\n", static_cast<int>(TLGetPanicMode()));
-  std::fflush(stdout);
+  NS_ZARN::ProgramSay("gloamward: panic mode %d\n", static_cast<int>(TLGetPanicMode()));
+  NS_ZARN::ProgramSayFlush();
 
   // The game's appearance kinds go into the effects library when it starts.
   // The game's effects manager comes with it.
@@ -413,7 +441,7 @@ int main(int argc, char** argv) {
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
   // The graphics frames include the shutdown's last one.
   const NS_ZARN::HgManImp* hgMan = NS_ZARN::HgManImp::GetInstance();
-  std::printf("gloamward: %u graphics frames submitted\n", hgMan ? hgMan->GetSubmitCount() : 0u);
+  NS_ZARN::ProgramSay("gloamward: %u graphics frames submitted\n", hgMan ? hgMan->GetSubmitCount() : 0u);
   // Where the title flow stood when the window closed.
   const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
   const NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
@@ -422,53 +450,53 @@ int main(int argc, char** argv) {
   if (title && title->GetTask()->GetRuntimeClass() == NS_ZARN::TitleStep_forWin32::GetRuntimeClassStatic()) {
     const char* name = NS_ZARN::TitleStep_forWin32::GetStateName(
         static_cast<const NS_ZARN::TitleStep_forWin32*>(title->GetTask())->GetState());
-    std::printf("gloamward: title flow at %s\n", name ? name : "(no state)");
+    NS_ZARN::ProgramSay("gloamward: title flow at %s\n", name ? name : "(no state)");
   }
   // The files the run asked for: every one of them should have arrived.
   tl_int32 capsules = 0, complete = 0, empty = 0;
   NS_ZARN::ZarnSystem::GetFileReport(&capsules, &complete, &empty);
   if (capsules == complete) {
-    std::printf("gloamward: %d file capsules, all complete; %d files arrived without bytes\n",
+    NS_ZARN::ProgramSay("gloamward: %d file capsules, all complete; %d files arrived without bytes\n",
                 static_cast<int>(capsules), static_cast<int>(empty));
   } else {
-    std::printf("gloamward: %d file capsules, %d not complete; %d files arrived without bytes\n",
+    NS_ZARN::ProgramSay("gloamward: %d file capsules, %d not complete; %d files arrived without bytes\n",
                 static_cast<int>(capsules), static_cast<int>(capsules - complete), static_cast<int>(empty));
   }
   bool soundStarted = false;
   tl_int32 mainBanks = 0;
   NS_ZARN::ZarnSystem::GetSoundReport(&soundStarted, &mainBanks);
   if (soundStarted) {
-    std::printf("gloamward: sound library started; %d of 4 main sound banks registered\n", static_cast<int>(mainBanks));
+    NS_ZARN::ProgramSay("gloamward: sound library started; %d of 4 main sound banks registered\n", static_cast<int>(mainBanks));
   } else {
-    std::printf("gloamward: sound off\n");
+    NS_ZARN::ProgramSay("gloamward: sound off\n");
   }
   bool effectsStarted = false, appearances = false, effectsStopped = false;
   tl_int32 holders = 0, pools = 0;
   NS_ZARN::ZarnSystem::GetEffectsReport(&effectsStarted, &holders, &pools, &appearances, &effectsStopped);
   if (effectsStarted) {
-    std::printf(
+    NS_ZARN::ProgramSay(
         "gloamward: effects library started; %d pool holders of %d pools on the effects heap; appearance kinds %s; "
         "%s\n",
         static_cast<int>(holders), static_cast<int>(pools), appearances ? "registered" : "not registered",
         effectsStopped ? "shut down cleanly" : "shut down leaving blocks on the effects heap");
   } else {
-    std::printf("gloamward: effects library did not start\n");
+    NS_ZARN::ProgramSay("gloamward: effects library did not start\n");
   }
-  std::printf("gloamward: %d effect definitions from effect images\n",
+  NS_ZARN::ProgramSay("gloamward: %d effect definitions from effect images\n",
               static_cast<int>(NS_ZARN::ZarnSystem::GetEffectDefinitionCount()));
-  std::printf("gloamward: %d effect definitions from serialized files; %d effect capsules\n",
+  NS_ZARN::ProgramSay("gloamward: %d effect definitions from serialized files; %d effect capsules\n",
               static_cast<int>(NS_ZARN::ZarnSystem::GetSerializedEffectDefinitionCount()),
               static_cast<int>(NS_ZARN::ZarnSystem::GetEffectCapsuleCount()));
-  std::printf("gloamward: %d blocks bound to the lists of serialized definitions\n",
+  NS_ZARN::ProgramSay("gloamward: %d blocks bound to the lists of serialized definitions\n",
               static_cast<int>(NS_ZARN::ZarnSystem::GetSerializedEffectBlockCount()));
   // The effect types' registration runs among the static initialisers of the effects
   // library; one type of each run, found by name, shows that both reached the program.
   for (const char* type : {"FXMatrixParamPointer", "FXEvaluatableResetLevel"}) {
-    std::printf("gloamward: effect type %s %s\n", type,
+    NS_ZARN::ProgramSay("gloamward: effect type %s %s\n", type,
                 TLRF::TLRuntimeClass::FindByName(type) ? "known by name" : "not known");
   }
   if (title && debugMenu) {
-    std::printf("gloamward: debug selection running (%s)\n", title->GetTask()->GetRuntimeClass()->GetName());
+    NS_ZARN::ProgramSay("gloamward: debug selection running (%s)\n", title->GetTask()->GetRuntimeClass()->GetName());
   }
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);

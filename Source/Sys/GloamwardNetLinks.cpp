@@ -57,6 +57,7 @@
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
+#include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
 
@@ -75,8 +76,8 @@ class ProgramSessionWorld : public SessionWorldLinks {
   }
   static void SayHook(const char* name) {
     g_hooks.push_back(name);
-    std::printf("gloamward: session hook %s\n", name);
-    std::fflush(stdout);
+    ProgramSay("gloamward: session hook %s\n", name);
+    ProgramSayFlush();
   }
   bool IsCutscenePlaying() override { return RemoManStep::IsInRemo(); }
   void MarkSummonArrived(const tl_wchar* name) override {
@@ -183,8 +184,8 @@ void ProgramSessionWorld::RemovePlayerCharacter(const TLWL::WLRefHandle& member)
   PlayerIns* player = chrs && member.IsValid() ? chrs->FindPlayerByPeerHandle(member.GetReferent()) : nullptr;
   if (!player || player == chrs->localPlayer) return;
   if (Party()) Party()->RemoveMember(player->GetHandle());
-  std::printf("gloamward: session player %d removed\n", player->playerNo);
-  std::fflush(stdout);
+  ProgramSay("gloamward: session player %d removed\n", player->playerNo);
+  ProgramSayFlush();
   chrs->RemoveChr(player);
 }
 
@@ -381,9 +382,9 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   const bool told = reported[0] != -1 && reported[0] != kSessionNone;
   if ((wish != 0 || now[0] != kSessionNone || told) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
-    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
+    ProgramSay("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
                 now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], now[6], now[5]);
-    std::fflush(stdout);
+    ProgramSayFlush();
   }
   // The game manager's multiplayer byte (the in-world step's network watch copies the
   // session's answer into it) and the world's remote-players flag that follows it.
@@ -393,15 +394,15 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   const int multiplayer = (game && game->multiplayer ? 2 : 0) + (chrs && chrs->remotePlayersActive ? 1 : 0);
   if (multiplayer != multiplayerSaid) {
     multiplayerSaid = multiplayer;
-    std::printf("gloamward: session multiplayer byte %d remote players %d\n", multiplayer >> 1, multiplayer & 1);
-    std::fflush(stdout);
+    ProgramSay("gloamward: session multiplayer byte %d remote players %d\n", multiplayer >> 1, multiplayer & 1);
+    ProgramSayFlush();
   }
   // The members' chr-type announcements (kind 9) taken.
   static tl_int32 chrTypePacketsSaid = 0;
   if (s.GetReceivedKindCount(9) != chrTypePacketsSaid) {
     chrTypePacketsSaid = s.GetReceivedKindCount(9);
-    std::printf("gloamward: session chr type packets %d\n", chrTypePacketsSaid);
-    std::fflush(stdout);
+    ProgramSay("gloamward: session chr type packets %d\n", chrTypePacketsSaid);
+    ProgramSayFlush();
   }
 }
 
@@ -542,8 +543,8 @@ class NetStepSessionLinks : public WorldStepLinks {
     bloodStains_->Update(db, man->IsOnline());
     const bool own = bloodStains_->GetOwnStain() != nullptr;
     if (own && !ownStainSaid_) {
-      std::printf("gloamward: own bloodstain shown with effect %d\n", bloodStains_->lastEffectId);
-      std::fflush(stdout);
+      ProgramSay("gloamward: own bloodstain shown with effect %d\n", bloodStains_->lastEffectId);
+      ProgramSayFlush();
     }
     ownStainSaid_ = own;
   }
@@ -599,8 +600,8 @@ class NetStepSessionLinks : public WorldStepLinks {
     PlayerIns* made = chrs->CreateRemotePlayer(data->param.PlayerNo, data->param.ChrType, peer);
     if (!made) return -1;
     made->EnterWorld();
-    std::printf("gloamward: session player %d made (chr %d)\n", made->playerNo, made->chrType);
-    std::fflush(stdout);
+    ProgramSay("gloamward: session player %d made (chr %d)\n", made->playerNo, made->chrType);
+    ProgramSayFlush();
     return made->GetHandle();
   }
   tl_int32 GetChrType(tl_int32 handle) override {
@@ -718,9 +719,9 @@ class NetStepSessionLinks : public WorldStepLinks {
       // The debug ghost of a replay file is the type-3 ghost that never fades.
       if (type == ReplayGhostIns::kWanderingGhost && !ghost->IsFadeEnabled()) ++fileGhostsSeen;
       const ReplayData* data = ghost->GetReplay();
-      std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d, player-state word %08X\n",
+      ProgramSay("gloamward: replay ghost of type %d made playing %d samples of player %d, player-state word %08X\n",
                   type, data ? data->GetSampleCount() : 0, data ? data->playerNo : -1, data ? data->stateWord : 0u);
-      std::fflush(stdout);
+      ProgramSayFlush();
     }
   }
 

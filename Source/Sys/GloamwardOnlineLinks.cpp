@@ -54,6 +54,7 @@
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/Task.h"
+#include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
 
@@ -132,8 +133,8 @@ ProgramOnlineGate g_gate;
 // ---- the peer connections of the network steps
 
 void Say(const std::string& text) {
-  std::printf("gloamward: %s\n", text.c_str());
-  std::fflush(stdout);
+  ProgramSay("gloamward: %s\n", text.c_str());
+  ProgramSayFlush();
 }
 
 std::string Narrow(const tl_uint8* id) {
@@ -425,15 +426,15 @@ void CreateOnline(DbgMenuItemNode* debugRoot) {
 
 // ---- written messages
 //
-// The composition menu and the rating menu are the online menus'; until they exist a run
-// can stand in for the player: GLOAMWARD_MESSAGE=write writes one message where the
-// player stands once a peer link has been accepted, GLOAMWARD_MESSAGE=rate reads and
-// rates (good) every delivered message once it is placed in this world. The program tells
-// what happens ("gloamward: written message ...").
+// The player writes a message through the message composition (a message goods' use);
+// the program tells each own message that comes ("gloamward: own written message placed
+// in block N"). Rating stands in for the player: GLOAMWARD_MESSAGE=rate reads and rates
+// (good) every delivered message once it is placed in this world. The program tells what
+// happens ("gloamward: written message ...").
 struct MessageWatch {
   std::string wish;
   bool read = false;
-  bool written = false;
+  int ownPlacedSaid = 0;
   tl_int32 ownGoodSaid = 0;
   int placedSaid = 0;
   int shownSaid = 0;
@@ -471,12 +472,14 @@ void WatchMessages() {
   ZarnNetManImp* man = Man();
   ZarnNetBloodMessageDb* db = MessageDb();
   if (!man || !db) return;
-  if (m.wish == "write" && !m.written && g_peer.accepted > 0 && man->GetMapUid() != -1) {
-    const ZarnNetPlayerState& at = man->current;
-    if (db->WriteBloodMessage(at.position, 1510, static_cast<tl_uint32>(at.mapUid), at.angle, 1, 2)) {
-      m.written = true;
-      Say("written message placed in block " + std::to_string(at.mapUid));
-    }
+  // (An erased request makes room: the next own message is told again.)
+  if (db->GetOwnCount() < m.ownPlacedSaid) m.ownPlacedSaid = db->GetOwnCount();
+  for (int i = m.ownPlacedSaid; i < db->GetOwnCount(); ++i) {
+    const MyBloodMessageRequest* own = db->GetOwn(i);
+    if (!own) break;
+    m.ownPlacedSaid = i + 1;
+    Say("own written message (" + std::to_string(own->record.bodyId) + ", " + std::to_string(own->record.insertId) +
+        ") placed in block " + std::to_string(own->record.mapBlockId));
   }
   if (const MyBloodMessageRequest* own = db->GetOwn(0)) {
     if (own->record.good > m.ownGoodSaid) {
@@ -547,7 +550,6 @@ struct StainWatch {
   std::string wish;
   bool read = false;
   bool died = false;
-  bool touched = false;
   int receivedSaid = 0;
   int handedSaid = 0;
 } g_stains;
@@ -580,20 +582,6 @@ void WatchStains() {
   if (db->GetHandOverCount() > w.handedSaid) {
     w.handedSaid = db->GetHandOverCount();
     Say("bloodstain handed to the world: " + std::to_string(w.handedSaid));
-  }
-  // GLOAMWARD_BLOODSTAIN=touch examines the first handed stain of another player once, as
-  // the bloodstain condition does for the stain the player stands at: its replay is
-  // wanted and the bloodstain manager plays it as a ghost.
-  if (w.wish == "touch" && !w.touched && w.handedSaid > 0) {
-    for (tl_int32 i = 0; i < db->GetItemCount(); ++i) {
-      const ZarnNetBloodStainDbItem* item = db->GetItem(i);
-      if (!item || (item->flags & ZarnNetBloodStainDbItem::kOwn) || !(item->flags & ZarnNetBloodStainDbItem::kPlaced))
-        continue;
-      w.touched = true;
-      db->RequestReplay(item->stainId);
-      Say("bloodstain touched: " + std::to_string(item->stainId));
-      break;
-    }
   }
 }
 

@@ -6,11 +6,11 @@
 // of an ended summon (printed until the event side's messages offer it). The invitation
 // database places its signs through the same manager.
 //
-// The event side's summon-sign condition reaches the manager through its online links; the
-// sign menus are not built, so a run can stand in for the player: GLOAMWARD_SOS=sign asks
-// for the sign menu of a white sign where the player stands once the summon-sign database
-// has a peer (the event side's menu condition puts it down), GLOAMWARD_SOS=touch uses the
-// first sign the manager shows. The program tells what happens ("gloamward: summon ...",
+// The event side's summon-sign condition reaches the manager through its online links (a
+// player touches a sign at its prompt). The sample has no sign item, so a run can stand in
+// for the player putting one down: GLOAMWARD_SOS=sign asks for the sign menu of a white
+// sign where the player stands once the summon-sign database has a peer (the event side's
+// menu condition puts it down). The program tells what happens ("gloamward: summon ...",
 // "gloamward: own summon sign prompt ...").
 //
 // The end-of-run report gains "summon_signs".
@@ -47,14 +47,15 @@
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldChrFlowHooks.h"
+#include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
 
 namespace {
 
 void SignSay(const std::string& text) {
-  std::printf("gloamward: %s\n", text.c_str());
-  std::fflush(stdout);
+  ProgramSay("gloamward: %s\n", text.c_str());
+  ProgramSayFlush();
 }
 
 std::string NarrowName(const tl_wchar* name) {
@@ -337,7 +338,6 @@ struct SignWatch {
   std::string wish;
   bool read = false;
   bool put = false;
-  bool touched = false;
   bool asked = false;
   tl_int32 ownPromptSaid = -1;
   int shownSaid = 0;
@@ -346,7 +346,7 @@ struct SignWatch {
   int candidatesSaid = 0;
   int mostMembers = 0;
   bool previewAsked = false;
-  int previewWait = 0;
+  bool previewShownSaid = false;
   tl_float32 previewFade = 0.0f;
 } g_signWatch;
 
@@ -422,27 +422,15 @@ void WatchSigns() {
     if (session->GetMemberCount() > w.mostMembers) w.mostMembers = session->GetMemberCount();
   }
   if (g_previewFade > w.previewFade) w.previewFade = g_previewFade;
-  if (w.wish == "touch" && !w.touched && shown > 0) {
-    for (tl_int32 i = 0; i < g_signs->GetSignCount(); ++i) {
-      const SosSignMan::LocalSign* s = g_signs->GetSignAt(i);
-      if (!s->visible) continue;
-      // Standing at the sign shows its owner's figure first, as the sign's event condition
-      // does; the touch follows once the figure has faded in (or after a while when its
-      // character does not become ready).
-      if (!w.previewAsked) {
-        w.previewAsked = true;
-        g_signs->SetPreview(s->info);
-        SignSay("summon sign preview asked for: " + NarrowName(s->info.ownerName));
-      }
-      w.previewWait += 1;
-      if (g_previewFade < 1.0f && w.previewWait < 600) break;
-      if (g_previewFade > 0.0f) SignSay("summon sign preview shown");
-      g_signs->ClearPreview();
-      w.touched = true;
-      const bool begun = g_signs->BeginSummon(s->info.handle);
-      SignSay(std::string("summon sign touched: ") + NarrowName(s->info.ownerName) + (begun ? "" : " (nothing began)"));
-      break;
-    }
+  // The figure of the sign the player stands at (the sign's event condition shows it):
+  // told once when it is asked for and once when it has faded in.
+  if (g_signs->IsPreviewShown() && !w.previewAsked) {
+    w.previewAsked = true;
+    SignSay("summon sign preview asked for: " + NarrowName(g_signs->GetShownSign().ownerName));
+  }
+  if (g_previewFade > 0.0f && !w.previewShownSaid) {
+    w.previewShownSaid = true;
+    SignSay("summon sign preview shown");
   }
   if (g_signs->GetRequestedCount() > w.requestedSaid) {
     w.requestedSaid = g_signs->GetRequestedCount();
@@ -459,7 +447,6 @@ void ReportSigns(ReportWriter& out) {
   out.BeginObject("summon_signs");
   out.Boolean("made", g_signs != nullptr);
   out.Boolean("put", g_signWatch.put);
-  out.Boolean("touched", g_signWatch.touched);
   out.Integer("records", db ? db->GetSignCount() : 0);
   out.Integer("candidates", db ? db->GetCandidateCount() : 0);
   out.Integer("own_requests", db ? db->GetOwnRequestCount() : 0);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Source/Sys/ProgramConsole.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -32,6 +34,9 @@ bool IsMapName(const char* text) {
   }
   return true;
 }
+
+// The menu state the system menu's quit sets: a run reaches it through the menu itself.
+constexpr long kQuitToTitleState = 135;
 
 // The pictures one run may take (GloamwardHarness.cpp keeps as many).
 constexpr std::size_t kMaxScreenshots = 32;
@@ -181,8 +186,10 @@ const ProgramOption kOptions[] = {
        return true;
      }},
     {"--menu-state-at", nullptr, "N STATE VALUE",
-     "after frame N set the menu manager's state STATE (0 to 499) to VALUE, as a menu\n"
-     "that is not built yet would (quit to the title: 135 1); up to 8 of them (for the tests)",
+     "after frame N set the menu manager's state STATE (0 to 499) to VALUE, as the game\n"
+     "event, talk or item use that opens an in-game menu would (a bonfire's talk, an item\n"
+     "use); up to 8 of them. The quit to the title (135) is the system menu's: an input\n"
+     "script drives it",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        long frame = 0, state = 0;
        if (!ParseCount(v[0], &frame) || frame < 1) {
@@ -191,6 +198,10 @@ const ProgramOption kOptions[] = {
        }
        if (!ParseCount(v[1], &state) || state > 499) {
          *error = std::string("--menu-state-at needs a state from 0 to 499, not \"") + v[1] + "\"";
+         return false;
+       }
+       if (state == kQuitToTitleState) {
+         *error = "--menu-state-at does not quit to the title (state 135): the system menu's quit does, by its keys";
          return false;
        }
        const bool negative = v[2][0] == '-';
@@ -276,7 +287,8 @@ const ProgramOption kOptions[] = {
     {"--load-slot", nullptr, "N",
      "whenever the title stands at its menu (after the --map visit, if any), choose\n"
      "\"load game\" and the saved character of slot N (0 to 9) in the profile list, as\n"
-     "the title and profile-selection menus would (for the tests)",
+     "the title and the profile list would (after a --map visit's quit the title's dialog\n"
+     "does not open again; a plain start's title takes its keys)",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        long slot = 0;
        if (!ParseCount(v[0], &slot) || slot > 9) {
@@ -296,6 +308,25 @@ const ProgramOption kOptions[] = {
      }},
     {"--TLsysprop_nooverwrite", nullptr, nullptr, "keep the built-in system properties the --TLsysprop file names too",
      [](ProgramOptions& o, const char* const*, std::string*) { return o.systemPropertyNoOverwrite = true; }},
+    {"--verbose", nullptr, nullptr,
+     "print the program's own figures as well: the engine's start-up, each subsystem's\n"
+     "end-of-run counts, the lines the tests follow (without it the console holds only\n"
+     "start-up errors, where the settings and saves are kept, and why the run ended;\n"
+     "--report writes the run's figures to a file either way)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.verbose = true; }},
+    {"--probe", nullptr, "NAME",
+     "run the harness probe NAME (listed under \"probes\" below) beside the game, to\n"
+     "measure an engine class on the running program; given again for another probe\n"
+     "(for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       const unsigned probe = ProgramProbeOfName(v[0]);
+       if (probe) {
+         o.probes |= probe;
+         return true;
+       }
+       *error = std::string("--probe needs a probe's name (--help lists them), not \"") + v[0] + "\"";
+       return false;
+     }},
     {"--help", "-h", nullptr, "print this text and exit",
      [](ProgramOptions& o, const char* const*, std::string*) { return o.help = true; }},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -306,6 +337,19 @@ int ValueCount(const char* values) {
   int count = 1;
   for (const char* p = values; *p; ++p) count += *p == ' ';
   return count;
+}
+
+// The options for the tests, listed under their own heading of the usage.
+bool IsHarnessOption(const char* name) {
+  static const char* const kHarness[] = {"--skip-logos",   "--answer-dialogs", "--answer-dialogs-until",
+                                         "--input-script", "--report",         "--screenshot-at",
+                                         "--frame-report-at", "--fade-at",     "--menu-state-at",
+                                         "--hit-at",       "--player-hit-at",  "--hit-player-at",
+                                         "--load-slot",    "--probe"};
+  for (const char* h : kHarness) {
+    if (std::strcmp(h, name) == 0) return true;
+  }
+  return false;
 }
 
 const ProgramOption* Find(const char* arg) {
@@ -352,32 +396,72 @@ std::string ProgramUsage() {
       "paced at 30 frames a second, until the window is closed.\n"
       "\n"
       "options:\n";
-  for (const ProgramOption* o = kOptions; o->name; ++o) {
-    std::string head = "  " + std::string(o->name);
-    if (o->alias) head += ", " + std::string(o->alias);
-    if (o->values) head += " " + std::string(o->values);
-    text += head + "\n";
-    std::string help = o->help;
-    for (std::size_t start = 0; start <= help.size();) {
-      std::size_t end = help.find('\n', start);
-      if (end == std::string::npos) end = help.size();
-      text += "      " + help.substr(start, end - start) + "\n";
-      start = end + 1;
+  auto list = [&text](bool harness) {
+    for (const ProgramOption* o = kOptions; o->name; ++o) {
+      if (IsHarnessOption(o->name) != harness) continue;
+      std::string head = "  " + std::string(o->name);
+      if (o->alias) head += ", " + std::string(o->alias);
+      if (o->values) head += " " + std::string(o->values);
+      text += head + "\n";
+      std::string help = o->help;
+      for (std::size_t start = 0; start <= help.size();) {
+        std::size_t end = help.find('\n', start);
+        if (end == std::string::npos) end = help.size();
+        text += "      " + help.substr(start, end - start) + "\n";
+        start = end + 1;
+      }
     }
-  }
+  };
+  list(false);
   text +=
+      "\n"
+      "harness options and variables (for the tests: each stands in for a player, a peer or\n"
+      "a screen that a test run has not, as it says):\n";
+  list(true);
+  text += "\n  probes (--probe NAME):\n";
+  text += ProgramProbeNames();
+  text +=
+      "\n"
+      "  GLOAMWARD_LIVE_BROKER=127.0.0.1:PORT\n"
+      "      the online service: the local broker this instance signs in to and meets its\n"
+      "      peers through (loopback only)\n"
+      "  GLOAMWARD_LIVE_USER=XUID,NAME\n"
+      "      the user signed in to the online service (else the system user)\n"
+      "  GLOAMWARD_LIVE_ADDRESS=N\n"
+      "      this instance's address on the local online service (2 to 254)\n"
+      "  GLOAMWARD_TITLE_SIGNATURE=TEXT\n"
+      "      the title signature the online service issues (no ranking without one)\n"
+      "  GLOAMWARD_PEER=connect:NAME | lobby\n"
+      "      a peer's ghost data: the connection the node database asks for the player\n"
+      "      NAME, or the lobby search, once signed in\n"
+      "  GLOAMWARD_SESSION=host | join\n"
+      "      the session a summon hosts or joins\n"
+      "  GLOAMWARD_MESSAGE=rate\n"
+      "      the player reading and rating (good) every message placed in this world, as the\n"
+      "      rating dialog would (nothing in play opens it yet)\n"
+      "  GLOAMWARD_SOS=sign\n"
+      "      the player putting down a white sign where it stands once the summon-sign\n"
+      "      database has a peer, as a sign item would (the sample has none)\n"
+      "  GLOAMWARD_BLOODSTAIN=die\n"
+      "      the player dying once a peer link is accepted (its bloodstain, with the replay\n"
+      "      its recorder kept), as a blow that a test cannot time with the link would\n"
+      "  GLOAMWARD_RANKING=bounty:POINTS\n"
+      "      the save data's bounty score uploaded, and the bounty board's ranks 1 to 10 read\n"
+      "  GLOAMWARD_VAGRANTS=W[,W...]\n"
+      "      peers' items that wandered W times, arriving as vagrant packets\n"
+      "  GW_MESSAGEBOX_ANSWER=ok|cancel|yes|no|retry|abort|ignore\n"
+      "      the player's answer to a system message box (else its default button)\n"
+      "  GW_HEADLESS_FRAME_MS=N\n"
+      "      with --headless, each frame lasts at least N ms (0 to 100)\n"
+      "  GW_D3D9_RENDERER=memory\n"
+      "      draw into memory only (no OpenGL context)\n"
       "\n"
       "SIGINT (Ctrl-C) or SIGTERM closes the window at the next frame and shuts the game\n"
       "down in order (exit code 128 + the signal's number); a second signal ends it at once.\n"
       "Exit codes: 0 a good run, 1 a start-up error (a file named on the line before),\n"
       "2 a wrong command line or input script.\n"
       "\n"
-      "environment:\n"
-      "  GW_INPUT_SCRIPT=FILE     the input script, when --input-script names none\n"
-      "  GW_D3D9_RENDERER=memory  draw into memory only (no OpenGL context)\n"
-      "  GW_HEADLESS_FRAME_MS=N   with --headless, each frame lasts at least N ms (0 to 100;\n"
-      "                           for the tests)\n"
-      "\n"
+
       "files:\n"
       "  the game archives dvdbnd0..3.bhd5/.bdt  beside the program (the sample data the\n"
       "                                          build writes)\n"

@@ -92,6 +92,10 @@ struct ProgramOptions {
   // "--load-slot N": the character slot the title loads whenever it stands at its menu
   // (-1: none).
   int loadSlot = -1;
+  // "--verbose": the program's own figures are printed (ProgramConsole.h).
+  bool verbose = false;
+  // "--probe NAME", once or more: the probes that run (ProgramProbe bits; 0 none).
+  unsigned probes = 0;
 };
 
 struct ProgramOption {

@@ -84,6 +84,7 @@
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/SystemResourceSteps.h"
@@ -177,7 +178,9 @@ void StartEffectsLibrary() {
   // The library's action information provider, with the game's actions prepared too.
   QFX::FXInstallBasicActionInfoProvider();
   QFX::FXEnableGameActions(true);
-  ZarnFxManagerRunStart(g_heapQfx);
+  // The effects manager's script measures the library beside the game: a probe, run only
+  // when the harness asks for it (--probe effects-script).
+  if (IsProgramProbeOn(kProbeEffectsScript)) ZarnFxManagerRunStart(g_heapQfx);
 }
 
 // The first effect definition an effect image in the loaded binders became, or null.
@@ -254,24 +257,24 @@ void StopEffectsManager() {
   if (ZarnFxManagerRunIsRunning()) {
     ZarnFxManagerRunStop();
     const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
-    std::printf(
+    ProgramSay(
         "gloamward: effects manager: %d instances set up, %d deleted, %d released; %d draw records made, %d "
         "released; small-object heaps %s\n",
         static_cast<int>(r.setUp), static_cast<int>(r.deleted), static_cast<int>(r.released),
         static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
         r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
-    if (r.values[0]) std::printf("gloamward: effect values: %s\n", r.values);
+    if (r.values[0]) ProgramSay("gloamward: effect values: %s\n", r.values);
     if (r.spawnedSetUp > 0) {
-      std::printf("gloamward: spawning effect: %d instances set up, %d deleted, %d released\n",
+      ProgramSay("gloamward: spawning effect: %d instances set up, %d deleted, %d released\n",
                   static_cast<int>(r.spawnedSetUp), static_cast<int>(r.spawnedDeleted),
                   static_cast<int>(r.spawnedReleased));
     }
     if (r.billboardFrames > 0) {
-      std::printf("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
+      ProgramSay("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
                   static_cast<int>(r.billboardStrips), r.billboardVertices);
     }
     if (r.clusterFrames > 0) {
-      std::printf(
+      ProgramSay(
           "gloamward: cluster effect: %d frames, %d with particles, %d over capacity, %d with the bounds around the "
           "emitter; capacity %d, most alive %d, %d emissions asked, %d vertices in the last frame\n",
           static_cast<int>(r.clusterFrames), static_cast<int>(r.clusterFramesWithParticles),
@@ -280,7 +283,7 @@ void StopEffectsManager() {
           static_cast<int>(r.clusterEmissions), static_cast<int>(r.clusterLastVertices));
     }
     if (r.hgParticleMade || r.hgClusterMade) {
-      std::printf(
+      ProgramSay(
           "gloamward: effect HG entities: particle made %d, %d steps, region on the body's bounds in %d; cluster made "
           "%d, %d steps, region on the body's bounds in %d, %d with live particles, region moved in %d\n",
           static_cast<int>(r.hgParticleMade), static_cast<int>(r.hgParticleSteps),
@@ -289,12 +292,12 @@ void StopEffectsManager() {
           static_cast<int>(r.hgClusterFramesLive), static_cast<int>(r.hgClusterRegionMoves));
     }
     if (r.fallChildren > 0) {
-      std::printf("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
+      ProgramSay("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
                   static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),
                   static_cast<int>(r.fallBelowStart));
     }
     if (r.tracerFrames > 0) {
-      std::printf(
+      ProgramSay(
           "gloamward: tracer effect: %d frames, %d within capacity, %d ribbons equal to the single-lane build; "
           "capacity %d, most points %d, %d vertices in the last frame\n",
           static_cast<int>(r.tracerFrames), static_cast<int>(r.tracerFramesWithinCapacity),
@@ -302,7 +305,7 @@ void StopEffectsManager() {
           static_cast<int>(r.tracerMostPoints), static_cast<int>(r.tracerLastVertices));
     }
     if (r.streakFrames > 0) {
-      std::printf(
+      ProgramSay(
           "gloamward: streak effect: %d frames, %d with particles, %d with streaks of a length; %d vertex bytes and "
           "%d indices in the last frame\n",
           static_cast<int>(r.streakFrames), static_cast<int>(r.streakFramesWithParticles),
@@ -310,7 +313,7 @@ void StopEffectsManager() {
           static_cast<int>(r.streakLastIndices));
     }
     if (r.budgetRoots > 0) {
-      std::printf(
+      ProgramSay(
           "gloamward: effect budget: %d roots at 0.5: %d shown, %d hidden, %d of %d hide calls to the oldest in "
           "order; at 1.0: %d shown, %d show calls, %d in the order hidden\n",
           static_cast<int>(r.budgetRoots), static_cast<int>(r.budgetShownAtHalf),
@@ -318,9 +321,9 @@ void StopEffectsManager() {
           static_cast<int>(r.budgetHideCalls), static_cast<int>(r.budgetShownAtFull),
           static_cast<int>(r.budgetShowCalls), static_cast<int>(r.budgetFirstHiddenFirst));
     }
-    if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
+    if (r.serializedShape[0]) ProgramSay("gloamward: serialized effect read: %s\n", r.serializedShape);
     if (r.serializedSetUp > 0) {
-      std::printf(
+      ProgramSay(
           "gloamward: serialized effect: %d instances set up, second state at %d ms with local value %d, %d deleted, "
           "%d released\n",
           static_cast<int>(r.serializedSetUp), static_cast<int>(r.serializedSecondStateAtMs),
@@ -328,7 +331,7 @@ void StopEffectsManager() {
           static_cast<int>(r.serializedReleased));
     }
     if (r.secondStateAtMs >= 0) {
-      std::printf("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
+      ProgramSay("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
                   static_cast<int>(r.endTimeMs));
     }
   }

@@ -939,9 +939,17 @@ TEST_F(SosManTest, TheShownSignAndTheSignsOfAnOwnerByName) {
   const std::u16string owner = man.GetSignAt(0)->info.ownerName;
   EXPECT_FALSE(man.ShowSign(-5));
   EXPECT_FALSE(man.IsSignShown());
+  EXPECT_FALSE(man.IsPreviewShown());
   ASSERT_TRUE(man.ShowSign(handle));
   EXPECT_TRUE(man.IsSignShown());
   EXPECT_EQ(man.GetShownSign().handle, handle);
+  // Standing at the sign shows its owner's figure where the sign lies; leaving it hides it.
+  EXPECT_TRUE(man.IsPreviewShown());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(man.GetPreviewLook().position[i], man.GetSignAt(0)->info.position[i]);
+  man.ClearShownSign();
+  EXPECT_FALSE(man.IsSignShown());
+  EXPECT_FALSE(man.IsPreviewShown());
+  ASSERT_TRUE(man.ShowSign(handle));
   // A name that is only the start of the owner's removes nothing.
   EXPECT_EQ(man.RemoveSignsOfOwner(owner.substr(0, 1).c_str()), 0);
   EXPECT_EQ(man.RemoveSignsOfOwner(nullptr), 0);
@@ -949,7 +957,8 @@ TEST_F(SosManTest, TheShownSignAndTheSignsOfAnOwnerByName) {
   EXPECT_EQ(man.RemoveSignsOfOwner(owner.c_str()), 1);
   EXPECT_EQ(man.GetSignCount(), 0);
   EXPECT_EQ(man.FindSign(handle), nullptr);
-  EXPECT_FALSE(man.IsSignShown());  // the shown sign went with it
+  EXPECT_FALSE(man.IsSignShown());  // the shown sign went with it, and its figure
+  EXPECT_FALSE(man.IsPreviewShown());
   EXPECT_EQ(static_cast<size_t>(world.stopped), stoppedBefore + 1);
 }
 

@@ -1,5 +1,7 @@
 #include "Source/Sys/ProgramOptions.h"
 
+#include "Source/Sys/ProgramConsole.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,11 +91,11 @@ TEST(ProgramOptionsTest, FadesAreKeptInTheirOrder) {
 
 TEST(ProgramOptionsTest, MenuStatesAreKeptInTheirOrderAndTheLoadSlotIsKept) {
   EXPECT_EQ(-1, Parse({}).options.loadSlot);
-  const Parsed p = Parse({"--menu-state-at", "600", "135", "1", "--menu-state-at", "2", "499", "-7", "--load-slot", "9"});
+  const Parsed p = Parse({"--menu-state-at", "600", "139", "1", "--menu-state-at", "2", "499", "-7", "--load-slot", "9"});
   ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
   ASSERT_EQ(2u, p.options.menuStates.size());
   EXPECT_EQ(600, p.options.menuStates[0].frame);
-  EXPECT_EQ(135, p.options.menuStates[0].state);
+  EXPECT_EQ(139, p.options.menuStates[0].state);
   EXPECT_EQ(1, p.options.menuStates[0].value);
   EXPECT_EQ(2, p.options.menuStates[1].frame);
   EXPECT_EQ(499, p.options.menuStates[1].state);
@@ -149,9 +151,11 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--fade-at", "5", "0", "FF000000", "0.5s"}, "--fade-at needs a time from 0 to 3600 seconds, not \"0.5s\""},
       {{"--menu-state-at", "0", "135", "1"}, "--menu-state-at needs a frame number from 1 to 2147483647, not \"0\""},
       {{"--menu-state-at", "5", "500", "1"}, "--menu-state-at needs a state from 0 to 499, not \"500\""},
-      {{"--menu-state-at", "5", "135", "one"},
+      {{"--menu-state-at", "5", "135", "1"},
+       "--menu-state-at does not quit to the title (state 135): the system menu's quit does, by its keys"},
+      {{"--menu-state-at", "5", "139", "one"},
        "--menu-state-at needs a value from -2147483647 to 2147483647, not \"one\""},
-      {{"--menu-state-at", "5", "135", "-"}, "--menu-state-at needs a value from -2147483647 to 2147483647, not \"-\""},
+      {{"--menu-state-at", "5", "139", "-"}, "--menu-state-at needs a value from -2147483647 to 2147483647, not \"-\""},
       {{"--hit-at", "0", "c2230_0000"}, "--hit-at needs a frame number from 1 to 2147483647, not \"0\""},
       {{"--hit-at", "5", ""}, "--hit-at needs a part name, not an empty one"},
       {{"--hit-player-at", "5", "", "0"}, "--hit-player-at needs a part name, not an empty one"},
@@ -159,12 +163,43 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
        "--hit-player-at needs a special effect id from 0 to 2147483647, not \"-3\""},
       {{"--load-slot", "10"}, "--load-slot needs a slot from 0 to 9, not \"10\""},
       {{"--load-slot", "-1"}, "--load-slot needs a slot from 0 to 9, not \"-1\""},
+      {{"--probe", "effects"}, "--probe needs a probe's name (--help lists them), not \"effects\""},
+      {{"--probe", ""}, "--probe needs a probe's name (--help lists them), not \"\""},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
     EXPECT_EQ(ProgramParse::kError, p.result) << c.error;
     EXPECT_EQ(c.error, p.error);
+  }
+}
+
+TEST(ProgramOptionsTest, APlainRunIsQuietAndRunsNoProbe) {
+  const Parsed plain = Parse({"--headless"});
+  ASSERT_EQ(ProgramParse::kRun, plain.result) << plain.error;
+  EXPECT_FALSE(plain.options.verbose);
+  EXPECT_EQ(0u, plain.options.probes);
+  struct Case {
+    std::vector<const char*> args;
+    unsigned probes;
+  };
+  const Case cases[] = {
+      {{"--verbose", "--probe", "effects-script"}, kProbeEffectsScript},
+      {{"--verbose", "--probe", "game-effect"}, kProbeGameEffect},
+      {{"--verbose", "--probe", "game-effect", "--probe", "effects-script"}, kProbeGameEffect | kProbeEffectsScript},
+      {{"--verbose", "--probe", "all"}, kProbeGameEffect | kProbeEffectsScript},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+    EXPECT_TRUE(p.options.verbose);
+    EXPECT_EQ(c.probes, p.options.probes) << c.args.back();
+  }
+  // Every probe is listed for --help under its name.
+  const std::string usage = ProgramUsage();
+  for (const char* name : {"effects-script", "game-effect", "all"}) {
+    EXPECT_NE(0u, ProgramProbeOfName(name)) << name;
+    EXPECT_NE(std::string::npos, usage.find(std::string("  ") + name + " ")) << name;
   }
 }
 

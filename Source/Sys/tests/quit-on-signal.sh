@@ -9,7 +9,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 for sig in INT TERM; do
-  "$program" --headless --frames 2000000000 >"$out" 2>&1 &
+  "$program" --verbose --headless --frames 2000000000 >"$out" 2>&1 &
   pid=$!
   # The start-up lines come before the window and the frame loop.
   for _ in $(seq 1 600); do

@@ -12,9 +12,12 @@ credit), whose database keeps it and hands it to the world (it lies in B's block
 100 m). A's process is then killed: B keeps the held stain (a handed stain does not age),
 which its end-of-run report shows.
 
-B examines the stain it was handed (GLOAMWARD_BLOODSTAIN=touch): its bloodstain manager
-shows it with the other player's stain effect (102), reads its replay and makes a
-bloodstain ghost (type 10) that plays A's samples. A's wandering-ghost uploads (its own
+A's player first walks off the start by its input script (out of the talking character's
+reach, whose prompt would otherwise take B's press), and only then B is started. B's bloodstain
+manager shows the stain it was handed with the other player's stain effect (102); the check
+then lets B's input script go on: B's player walks the same way and, standing at the stain,
+presses the action button at its prompt (the bloodstain's event condition), which reads the
+stain's replay and makes a bloodstain ghost (type 10) that plays A's samples. A's wandering-ghost uploads (its own
 recorded seconds, every 25 s) reach B, which lets one walk as a wandering ghost (type 3)
 within its spawn interval.
 """
@@ -42,22 +45,37 @@ def main():
         programs.append(broker)
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
 
-        def game(name, wish, stain, xuid, user, address):
+        def game(name, wish, stain, xuid, user, address, script=None):
             home = os.path.join(scratch, name)
             os.makedirs(home)
             env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish,
                        GLOAMWARD_BLOODSTAIN=stain, GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                        GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
             report = os.path.join(home, "report.json")
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
-                               "--frames", "100000000", "--report", report], env)
+            args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map",
+                    "m10_00_00_00", "--frames", "100000000", "--report", report]
+            if script is not None:
+                path = os.path.join(home, "input.txt")
+                with open(path, "w") as f:
+                    f.write(script)
+                args += ["--input-script", path]
+            p = Program(name, args, env)
             p.report = report
             programs.append(p)
             return p
 
-        a = game("A", "", "die", "0009000000000A01", "Alpha", 2)
+        # The walk off the start (the stick pulled back for WALK frames), A's from frame 600
+        # and then a wait that holds for the rest of its run, B's once the check lets it go
+        # on; then B's action presses, fewer than the stain's rest of 11 s apart.
+        walk = 90
+        a = game("A", "", "die", "0009000000000A01", "Alpha", 2,
+                 script="600 axis pad.ly 1\n%d axis pad.ly 0\n700 wait %s\n" % (600 + walk, os.path.join(scratch, "never")))
         a.expect("network system step connected on channel 7 as Alpha", 300)
-        b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 3)
+        a.expect("input script waits at frame", 900)
+        gate = os.path.join(scratch, "go")
+        presses = "".join("%d tap pad.a\n" % (150 + 90 * i) for i in range(3))
+        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 3,
+                 script="1 wait %s\n10 axis pad.ly 1\n%d axis pad.ly 0\n%s" % (gate, 10 + walk, presses))
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
@@ -76,8 +94,8 @@ def main():
         # slow frames stretch them, so the waits are generous.
         b.expect("bloodstain received: 1", 400)
         b.expect("bloodstain handed to the world: 1", 60)
-        b.expect("bloodstain touched: ", 60)
-        line = b.expect("replay ghost of type 10 ", 60)
+        open(gate, "w").close()
+        line = b.expect("replay ghost of type 10 ", 120)
         samples = int(line.split("playing ", 1)[1].split(" ", 1)[0])
         if samples != (size - 158) // 16:
             raise SystemExit(f"B's bloodstain ghost plays {samples} samples, A's replay held {(size - 158) // 16}")

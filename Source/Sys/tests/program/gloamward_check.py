@@ -75,15 +75,24 @@ def renderer_env(env, args, renderer=None):
     return env
 
 
-def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None):
+# What every run of a check passes unless it asks for a plain run: the program's own lines
+# (--verbose), which the checks read, and the harness probes, which the checks were
+# measured with (the effects manager's script and the probe effect).
+HARNESS_LINES = ["--verbose", "--probe", "all"]
+
+
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None,
+        plain=False):
     """Runs the program with the arguments; a script text is written to a file first and
     named with --input-script. Unless the run asks for them, the start-up logos pass at
     once (--skip-logos) and the title road's general dialogs are answered with their first
-    button as they show (--answer-dialogs). The renderer: see renderer_env. Returns the
+    button as they show (--answer-dialogs). Unless `plain`, the program prints its own
+    lines and runs the probes (HARNESS_LINES). The renderer: see renderer_env. Returns the
     completed process (text output)."""
     quick = []
     if args and "--help" not in args and "-h" not in args:
         quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
+        quick += [] if plain else HARNESS_LINES
     command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
@@ -294,9 +303,72 @@ def case_help():
         for option in ("--headless", "--frames N", "--debug-menu", "--map NAME", "--input-script FILE", "--report FILE",
                        "--screenshot-at N FILE", "--TLsysprop FILE", "--TLsysprop_nooverwrite", "--help, -h"):
             check("  %s\n" % option in p.stdout, "%s does not list %s" % (spelling, option), p)
-        for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return"):
+        for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return", "--verbose"):
             check(words in p.stdout, "%s does not say %r" % (spelling, words), p)
+        # The tests' options and variables stand under a heading of their own, each with
+        # what it stands in for.
+        harness = p.stdout.split("harness options and variables", 1)
+        check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
+        for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
+                     "GLOAMWARD_MESSAGE", "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
+                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
+            check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
+
+
+def good_run_lines():
+    """The lines the README lists for a good run, as patterns ("<N>" and the like stand for
+    anything): the indented "gloamward:" lines after "A good run prints"."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "README.md")
+    with open(readme) as f:
+        text = f.read()
+    at = text.find("A good run prints")
+    check(at >= 0, "the README does not list a good run's lines")
+    patterns = []
+    for line in text[at:].splitlines()[1:]:
+        if not line.strip():
+            if patterns:
+                break
+            continue
+        check(line.startswith("    gloamward: "), "the README's good-run block holds %r" % line)
+        parts = re.split(r"<[^>]+>", line.strip())
+        patterns.append(re.compile("^" + ".+".join(re.escape(part) for part in parts) + "$"))
+    check(len(patterns) >= 2, "the README lists %d lines for a good run" % len(patterns))
+    return patterns
+
+
+def case_plain_run_prints_only_the_player_lines():
+    # A plain run (no harness option, as a player starts it) prints the README's lines and
+    # nothing else; with --verbose the program's own figures come as well.
+    patterns = good_run_lines()
+    p = run(["--headless", "--frames", "300"], logos=True, dialogs=True, plain=True)
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    lines = p.stdout.splitlines()
+    for line in lines:
+        check(any(pattern.match(line) for pattern in patterns), "a line the README does not list: %r" % line, p)
+    for pattern in patterns:
+        check(sum(1 for line in lines if pattern.match(line)) == 1, "not once: %s" % pattern.pattern, p)
+    check(p.stderr == "", "a good run wrote on standard error", p)
+    check("gloamward: 300 frames run; shut down" in lines, "no exit line", p)
+    where = [line for line in lines if line.startswith("gloamward: settings in ")][0]
+    check(os.path.join(SCRATCH, "local-data", "OSTR", "Gloamward", "Gloamward.ini") in where and
+          os.path.join(SCRATCH, "documents", "OSTR", "Gloamward") in where, "where the files are: %r" % where, p)
+    # The probes do not run either: their end-of-run lines are missing from a verbose run
+    # without --probe, and the game-effects line tells of a probe that never spawned.
+    v = run(["--headless", "--frames", "300", "--verbose"], logos=True, dialogs=True, plain=True)
+    check(v.returncode == 0, "--verbose: exit code %d, not 0" % v.returncode, v)
+    for figure in ("gloamward: engine start (headless)", "gloamward: panic mode ", "gloamward: 301 graphics frames",
+                   "gloamward: sound library started", "gloamward: effects library started",
+                   "gloamward: game effects: probe effect 110 spawned 0 at frame -1"):
+        check(figure in v.stdout, "--verbose does not print %r" % figure, v)
+    check("gloamward: effects manager:" not in v.stdout, "the effects manager's script ran without its probe", v)
+    check(len(v.stdout.splitlines()) > len(lines) + 10, "--verbose printed few lines", v)
+    # With the probes the effects manager's script runs and says so.
+    q = run(["--headless", "--frames", "300", "--verbose", "--probe", "effects-script", "--probe", "game-effect"],
+            logos=True, dialogs=True, plain=True)
+    check(q.returncode == 0 and "gloamward: effects manager: " in q.stdout, "--probe effects-script", q)
+    r = run(["--headless", "--frames", "5", "--probe", "no-such-probe"], plain=True)
+    check(r.returncode == 2 and "--probe needs a probe's name" in r.stderr, "an unknown probe", r)
 
 
 def case_wrong_command_lines():
@@ -413,7 +485,8 @@ def case_malformed_scripts():
 def case_report_after_sigterm():
     out_path = os.path.join(SCRATCH, "out.txt")
     with open(out_path, "w") as out:
-        process = subprocess.Popen([PROGRAM, "--headless", "--debug-menu", "--report", report_path()], stdout=out,
+        process = subprocess.Popen([PROGRAM, "--headless", "--verbose", "--debug-menu", "--report", report_path()],
+                                   stdout=out,
                                    stderr=subprocess.STDOUT, cwd=SCRATCH)
         try:
             # Into the frame loop: the debug selection shows after its boot.
@@ -1203,9 +1276,18 @@ def case_level_up_screen_buys_a_level():
     check(after["max_hp"] > start["max_hp"], "the maximum HP: %d, then %d" % (start["max_hp"], after["max_hp"]), p)
 
 
+def sub_menu_goods_use(at):
+    """The presses that use the sample's sub-menu goods (2072) from frame `at`: the start menu
+    (pad Start), its items, down twice to the goods, its command menu and its use, which
+    raises the sub menu (state 27). Returns the taps and the frame of the use's press."""
+    taps = [("start", at), ("a", at + 40), ("down", at + 60), ("down", at + 70), ("a", at + 90), ("a", at + 110)]
+    return taps, at + 110
+
+
 def case_written_message_composed_from_the_sub_menu():
-    # The sub menu in the world: its state (27) at 1, as an item use asks for it, has the
-    # "SubMenu" system's script open it (2). Deciding its first row chooses writing (270
+    # The sub menu in the world: the use of the sample's sub-menu goods (2072) from the start
+    # menu's items sets its state (27) at 1, and the "SubMenu" system's script opens it (2).
+    # Deciding its first row chooses writing (270
     # at 0) and opens the composition (scene, state 18, at 1); the "BloodMsg" system's
     # script makes the preview and the three lists and plays the opening (2: templates).
     # Down highlights template 10050, whose "low" mark takes a word: deciding it goes to
@@ -1214,23 +1296,29 @@ def case_written_message_composed_from_the_sub_menu():
     # yes: the write request is (10050, 2, 31005), the commit states 169 and 268 are 1 and
     # the composition ends (6, then 0 after the closing). The preview showed the template
     # with the placeholder and then with the word. Offline no writing condition runs, so
-    # state 169 stays 1 and no own message exists. Asked for again, the sub menu's third
-    # row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
+    # state 169 stays 1 and no own message exists. Asked for again (the harness's menu state:
+    # the goods' use stays accepted, so the sample's player cannot use them a second time),
+    # the sub menu's third row opens the own-message list ("t10-00", state 65: 1, then 2 after its opening);
     # deciding on the empty list asks nothing (no 3), cancel closes it (4, then 0).
-    asked, again, frames = 600, 900, 1080
-    taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
-            ("left", 800), ("a", 820), ("down", 930), ("down", 945), ("a", 960), ("a", 1000), ("b", 1020)]
+    first, use = sub_menu_goods_use(600)
+    again = 1000
+    decide, frames = use + 30, again + 300
+    taps = first + [("a", decide), ("down", decide + 50), ("a", decide + 70), ("down", decide + 90),
+                    ("a", decide + 110), ("down", decide + 130), ("a", decide + 150), ("left", decide + 170),
+                    ("a", decide + 190)]
+    taps += [("down", again + 30), ("down", again + 45), ("a", again + 60), ("a", again + 100),
+                      ("b", again + 120)]
     script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    asked = use
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "27", "1", "--menu-state-at", str(again), "27", "1"],
-                           script=script)
+                            "--menu-state-at", str(again), "27", "1"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     o = r.get("online_menus")
     check(o is not None, "no online-menus report", p)
     sub = o["changes"]["27"]
     asks = [f for f, v in sub if v == 1]
-    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 3
-          and again < asks[1] <= again + 3,
+    check([v for _, v in sub][:2] == [1, 2] and sub[-1][1] == 0 and len(asks) == 2 and asked < asks[0] <= asked + 6
+          and again < asks[1] <= again + 6,
           "the sub menu's state went %s" % sub, p)
     check([v for _, v in o["changes"]["270"]][:2] == [-1, 0], "the sub menu's choice went %s" % o["changes"]["270"], p)
     scenes = [v for _, v in o["changes"]["18"]]
@@ -1244,7 +1332,7 @@ def case_written_message_composed_from_the_sub_menu():
     check(o["compositions_opened"] == 1 and o["writers_registered"] == 0 and not o["online"] and o["own_messages"] == [],
           "offline, the writer and own messages: %s" % o, p)
     own = o["changes"]["65"]
-    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= 1020,
+    check([v for _, v in own] == [1, 2, 4, 0] and again < own[0][0] and own[2][0] >= again + 120,
           "the own-message list's state went %s" % own, p)
 
 
@@ -2804,7 +2892,7 @@ def window_visit_shows_ground(program, frames):
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
-        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00", "--frames",
+        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00", "--frames",
                                  str(frames)], env=env, cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         seen = False
@@ -4439,11 +4527,26 @@ def case_info_stack_debug_tests_fill_requests():
 
 # The in-play save and the title's load: the visit begins after the title has made the save
 # file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
-# in-world step saves slot 0 whenever it is idle. The in-game menu's quit item (menu state
-# 135) returns to the title, whose load-game item and profile list (stood in for by
-# --load-slot) load slot 0 and play on from it.
-QUIT_AT = 600
-LOAD_FRAMES = 1300
+# in-world step saves slot 0 whenever it is idle. The system menu's quit (QUIT_KEYS: the
+# menu key opens the start menu, left and Return the system menu, up and Return its quit,
+# whose question --answer-dialogs answers yes) returns to the title. After a --map visit
+# the title's dialog does not open again, so its load game and profile list are stood in
+# for by --load-slot there; a fresh start loads slot 0 through them (title_load_lines).
+# The quit's keys go in from QUIT_AT frames after the world shows (the script waits for
+# that line).
+QUIT_AT = 300
+QUIT_KEYS = [(0, "End"), (40, "Left"), (70, "Return"), (110, "Up"), (130, "Return")]
+LOAD_FRAMES = 1800
+
+
+def quit_script(after=QUIT_AT):
+    """An input script that quits to the title through the system menu `after` frames past
+    the world's showing, with the marks that let its wait go on (run's `marks`)."""
+    path = os.path.join(SCRATCH, "world-shown")
+    if os.path.exists(path):
+        os.remove(path)
+    lines = ["1 wait %s" % path] + ["%d tap %s" % (1 + after + at, key) for at, key in QUIT_KEYS]
+    return "\n".join(lines) + "\n", [(WORLD_SHOWN_LINE, 1, path)]
 # The saved map: the block the player stood on (its floor is open ground, so the in-world
 # step keeps the player's resume position there).
 SAVED_MAP = "m10_00_00_00"
@@ -4452,11 +4555,38 @@ PLAYER_FIELDS = ("chr_type", "soul_lv", "soul", "total_get_soul", "hp", "max_hp"
                  "inventory_entries")
 
 
+TITLE_OPEN_LINE = "gloamward: title open at frame"
+
+
+def title_load_lines(at, opens=1, name="title-open"):
+    """The script lines that load slot 0 as a player does at the title: at frame `at` a wait
+    for the title's `opens`-th opening, then from TITLE_KEYS frames after it the title's
+    press, its load game (where the cursor stands once there are saves) and the profile
+    list's first row, each decided with pad A. Returns the lines and the mark that lets the
+    wait go on (run's `marks`)."""
+    path = os.path.join(SCRATCH, name)
+    if os.path.exists(path):
+        os.remove(path)
+    load = at + TITLE_KEYS
+    lines = ["%d wait %s" % (at, path)] + ["%d tap pad.a" % f for f in (load, load + 12, load + 90)]
+    return lines, (TITLE_OPEN_LINE, opens, path)
+
+
+def title_load_script(frames):
+    """A fresh start's run that loads slot 0 through the title and the profile list."""
+    lines, mark = title_load_lines(1)
+    return run_with_report(["--headless", "--frames", str(frames)], script="\n".join(lines) + "\n", marks=[mark],
+                           timeout=1200)
+
+
 def case_save_in_play_load_from_title():
-    save = ["--headless", "--map", "m10_00_00_00", "--menu-state-at", str(QUIT_AT), "135", "1", "--load-slot", "0",
-            "--frames", str(LOAD_FRAMES)]
-    p, r = run_with_report(save, timeout=1200)
+    save = ["--headless", "--map", "m10_00_00_00", "--load-slot", "0", "--frames", str(LOAD_FRAMES)]
+    script, marks = quit_script()
+    p, r = run_with_report(save, script=script, marks=marks, timeout=1200)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    system = [v for _, v in r["ingame_menu"]["changes"].get("42", [])]
+    check(system[:3] == [1, 2, 4], "the system menu's quit row: %s" % system, p)
+    quit_at = script_shift(p.stdout, 1) + QUIT_AT
     data = r["game_data"]
     game = r["game"]
     check(game["completed_saves"] >= 1 and data["profile_slots_used"][0] == 1,
@@ -4466,13 +4596,14 @@ def case_save_in_play_load_from_title():
     check(r["map"] is not None and r["map"]["name"] == SAVED_MAP and r["map"]["in_world"],
           "the loaded character does not play on the saved map: %s" % r.get("map"), p)
     # The play time went on from what was saved: the visit before the quit and the one after.
-    check(data["play_time_ms"] > (QUIT_AT - 250) * 1000 // 30, "play time %d ms" % data["play_time_ms"], p)
+    check(data["play_time_ms"] > QUIT_AT * 1000 // 30, "play time %d ms (the quit from frame %d)"
+          % (data["play_time_ms"], quit_at), p)
     saved = data
     path = save_file()
     # A fresh start loads slot 0 from the title: every block of the character compares
     # equal with what the first run saved (a block the reader did not take in would keep
     # the defaults of a start without a character, which differ).
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    p, r = title_load_script(1100)
     loaded = r["game_data"]
     check(loaded["last_load_result"] == 0, "the fresh start did not load slot 0: %s" % loaded, p)
     check(r["map"] is not None and r["map"]["name"] == SAVED_MAP, "the fresh start's map: %s" % r.get("map"), p)
@@ -4500,7 +4631,7 @@ def case_save_in_play_load_from_title():
                           timeout=120)
     check(made.returncode == 0, "gw_savefile damage-entry failed", made)
     shutil.copyfile(damaged, path)
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    p, r = title_load_script(1100)
     data = r["game_data"]
     check(data["last_load_result"] == 2, "the damaged slot did not read as broken: %s" % data, p)
     check(r["map"] is None or not (r["map"]["in_world"] or r["map"]["playing"]),
@@ -6618,7 +6749,7 @@ def case_sample_play_session():
     good, bad = read_bytes(path), read_bytes(damaged)
     check(len(good) == len(bad) and sum(a != b for a, b in zip(good, bad)) == 1, "more than one byte was damaged")
     shutil.copyfile(damaged, path)
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    p, r = title_load_script(1100)
     check(p.returncode == 0, "the damaged load: %s" % r.get("exit_reason"), p)
     check(r["game_data"]["last_load_result"] == 2, "the damaged slot did not read as broken: %s" % r["game_data"], p)
     check(r["map"] is None or not (r["map"]["in_world"] or r["map"]["playing"]),
@@ -7126,7 +7257,7 @@ def start_in_a_window(args, script, display, log):
     path = os.path.join(SCRATCH, "script.txt")
     with open(path, "w") as f:
         f.write(script)
-    command = [PROGRAM, "--skip-logos", "--answer-dialogs"] + list(args) + ["--input-script", path, "--report",
+    command = [PROGRAM, "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all"] + list(args) + ["--input-script", path, "--report",
                                                                           report_path()]
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11")
     env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
@@ -7166,11 +7297,15 @@ def case_sample_display_lost_in_a_window():
     folder = os.path.dirname(path)
     check(os.path.exists(path), "no save file at %s" % path, p)
     made = read_bytes(path)
-    # The script's wait at the quit's frame holds for a file that never comes: its line in
-    # the output tells the check the frame has come.
-    marker = "gloamward: input script waits at frame %d" % QUIT_AT
-    script = "%d wait %s\n" % (QUIT_AT, os.path.join(SCRATCH, "never"))
-    args = ["--map", SAVED_MAP, "--menu-state-at", str(QUIT_AT), "135", "1", "--frames", str(QUIT_AT + 3000)]
+    # The system menu's quit by its keys from frame 600 (the world shows by then on paced
+    # frames), then the script's wait holds for a file that never comes: its line in the
+    # output tells the check the quit has been decided.
+    quit_at = 600
+    decided = quit_at + QUIT_KEYS[-1][0]
+    marker = "gloamward: input script waits at frame %d" % (decided + 1)
+    script = "".join("%d tap %s\n" % (quit_at + at, key) for at, key in QUIT_KEYS)
+    script += "%d wait %s\n" % (decided + 1, os.path.join(SCRATCH, "never"))
+    args = ["--map", SAVED_MAP, "--frames", str(quit_at + 3000)]
     xfolder = os.path.join(SCRATCH, "x")
     os.makedirs(xfolder)
     log = os.path.join(SCRATCH, "window.log")
@@ -7208,7 +7343,7 @@ def case_sample_display_lost_in_a_window():
     if "drawing in memory only" in output:
         raise Skipped("no OpenGL context on the X server's window: %s" %
                       [line for line in output.splitlines() if "drawing in memory only" in line][0])
-    check(reached, "the run never reached frame %d:\n%s" % (QUIT_AT, output[-3000:]))
+    check(reached, "the run never reached frame %d:\n%s" % (decided + 1, output[-3000:]))
     check(ended, "the program still ran %d s after its X server ended:\n%s" % (DISPLAY_LOST_STOP_S, output[-3000:]))
     print("the program stopped %.1f s after its X server ended" % took)
     check(game.returncode == 1, "exit code %s, not 1:\n%s" % (game.returncode, output[-3000:]))
@@ -7221,7 +7356,7 @@ def case_sample_display_lost_in_a_window():
     for words in SANITIZER_WORDS:
         check(words not in output, "a sanitizer report (%s):\n%s" % (words, output[-6000:]))
     r = read_report()
-    check(r["exit_reason"] == "display lost" and r["frames"] >= QUIT_AT, "the report: %s %s" %
+    check(r["exit_reason"] == "display lost" and r["frames"] >= decided, "the report: %s %s" %
           (r.get("exit_reason"), r.get("frames")))
     # The save folder: the save file alone, no temporary file beside it.
     left = sorted(os.listdir(folder))
@@ -8580,7 +8715,7 @@ def case_player_death_feeds_the_world_databases():
     # HP is 0): the previous stain held more than 4 hero points, so one humanity goods
     # (quantity 1) is left where it lay, on its ground, as the player's own vagrant (its
     # first wandering); the new stain holds the nothing the player had left.
-    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "600"])
+    p, r = title_load_script(1000)
     check(p.returncode == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
     check(r["map"]["name"] == "m10_00_00_00", "the loaded map: %s" % r["map"], p)
     check_own_stain(r, p, 0, 0)

@@ -3,10 +3,11 @@
 
 usage: gloamward_message_check.py GLOAMWARD BROKER
 
-Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_MESSAGE=write) and
-instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_MESSAGE=rate), both visiting the
-sample area. Once their peer link is up, A writes a message where its player stands; A's
-written-message database hands it to B, whose delivered-message manager places it in the
+Starts the broker on a free port, then instance A ("Alpha") and instance B ("Bravo",
+GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_MESSAGE=rate), both visiting the sample area. Once
+their peer link is up, the check lets A's input script go on: A's player writes a message
+where it stands through the game's screens (the start menu's items, the message goods' use,
+the composition: compose_message_lines); A's written-message database hands it to B, whose delivered-message manager places it in the
 loaded block (type 1: nothing else lies near). Each shows its message with its mark on the
 ground (the own message's effect 93 at A, another's 113 at B, made by the effects manager
 from the sample's common effects). B reads and rates it good; B's database hands
@@ -21,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, compose_message_lines, print_last_lines  # noqa: E402
 
 
 def main():
@@ -36,26 +37,37 @@ def main():
         programs.append(broker)
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
 
-        def game(name, wish, message, xuid, user, address):
+        def game(name, wish, message, xuid, user, address, script=None):
             home = os.path.join(scratch, name)
             os.makedirs(home)
             env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish,
                        GLOAMWARD_MESSAGE=message, GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                        GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
             report = os.path.join(home, "report.json")
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
-                               "--frames", "100000000", "--report", report], env)
+            args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map",
+                    "m10_00_00_00", "--frames", "100000000", "--report", report]
+            if script is not None:
+                path = os.path.join(home, "input.txt")
+                with open(path, "w") as f:
+                    f.write(script)
+                args += ["--input-script", path]
+            p = Program(name, args, env)
             p.report = report
             programs.append(p)
             return p
 
-        a = game("A", "", "write", "0009000000000A01", "Alpha", 2)
+        # A's player waits for the check's go, then writes its message.
+        gate = os.path.join(scratch, "write")
+        a = game("A", "", "", "0009000000000A01", "Alpha", 2,
+                 script="\n".join(["1 wait %s" % gate] + compose_message_lines(10)) + "\n")
         a.expect("network system step connected on channel 7 as Alpha", 300)
         b = game("B", "connect:Alpha", "rate", "0009000000000B02", "Bravo", 3)
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
-        line = a.expect("written message placed in block", 120)
+        a.expect("world shown at frame", 60)
+        open(gate, "w").close()
+        line = a.expect("own written message (10050, 31005) placed in block", 300)
         block = int(line.rsplit(" ", 1)[1])
         a.expect("own written message shown with its mark", 60)
         line = b.expect("written message from Alpha placed as type", 150)

@@ -47,7 +47,7 @@ def main():
                        GLOAMWARD_LIVE_USER=f"{xuid},{user}", GLOAMWARD_LIVE_ADDRESS=str(address),
                        XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
             report = os.path.join(home, "report.json")
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
                                "--frames", "100000000", "--report", report], env)
             p.report = report
             programs.append(p)

@@ -18,8 +18,9 @@ ranking_screen: with GLOAMWARD_RANKING=bounty:900 the instance uploads its bount
   computes the ranked player from the record (name, level, points). Cancel closes the
   status page (6, back at 2), a second cancel the screen (3, then 0).
 
-message_written_online: at frame 900 the sub menu is asked for (state 27 at 1); its first
-  row opens the composition, where template 10050 with word 31005 is chosen and
+message_written_online: at frame 900 the sample's sub-menu goods are used from the start
+  menu's items, which asks for the sub menu (state 27 at 1); its first row opens the
+  composition, where template 10050 with word 31005 is chosen and
   confirmed. Online the composition registers the writing condition, which writes the
   message through the player: the commit flag 169 goes back to 0 and the written-message
   database holds the own message (10050, 2, 31005).
@@ -61,6 +62,8 @@ def run_ready(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
     """run_alpha, moving the states, taps and frame limit later until Alpha's world showed
     and its network step connected READY frames before the first state is set."""
     shift = 0
+    # The first frame at which the menus are driven: the first state set or the first tap.
+    first = min([f for f, _, _ in states] + [at for _, at in taps])
     for attempt in range(ATTEMPTS):
         where = os.path.join(scratch, "attempt%d" % attempt)
         os.makedirs(where)
@@ -68,12 +71,12 @@ def run_ready(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
                              [(k, at + shift) for k, at in taps], frames + shift)
         shown = line_frame(lines, "gloamward: world shown at frame")
         connected = line_frame(lines, "network system step connected on channel")
-        if shown is not None and connected is not None and max(shown, connected) + READY <= states[0][0] + shift:
+        if shown is not None and connected is not None and max(shown, connected) + READY <= first + shift:
             return o, shift
         ready = max(frames + shift if f is None else f for f in (shown, connected))
-        print(f"Alpha was ready too late for frame {states[0][0] + shift} (world shown at frame {shown}, "
+        print(f"Alpha was ready too late for frame {first + shift} (world shown at frame {shown}, "
               f"connected at frame {connected}): again, with the menus asked for at frame {ready + LATER}")
-        shift = ready + LATER - states[0][0]
+        shift = ready + LATER - first
     raise SystemExit(f"Alpha was never ready {READY} frames before its menus in {ATTEMPTS} runs")
 
 
@@ -100,7 +103,7 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
         env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_TITLE_SIGNATURE=SIGNATURE,
                    GLOAMWARD_LIVE_USER="0009000000000A01,Alpha", GLOAMWARD_LIVE_ADDRESS="2",
                    XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **extra_env)
-        args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+        args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
                 "--frames", str(frames), "--input-script", script, "--report", report]
         for frame, state, value in states:
             args += ["--menu-state-at", str(frame), str(state), str(value)]
@@ -143,12 +146,15 @@ def ranking_screen(game_exe, broker_exe, scratch):
 
 
 def message_written_online(game_exe, broker_exe, scratch):
-    # The taps of the offline composition check, 300 frames later.
+    # The sample's sub-menu goods (2072) used from the start menu's items, its use's press
+    # at ASKED (the start menu's 110 frames before); then the taps of the offline
+    # composition check, 300 frames later.
     shift = ASKED - 600
+    use = [("start", ASKED - 110), ("a", ASKED - 70), ("down", ASKED - 50), ("down", ASKED - 40), ("a", ASKED - 20),
+           ("a", ASKED)]
     taps = [("a", 630), ("down", 680), ("a", 700), ("down", 720), ("a", 740), ("down", 760), ("a", 780),
             ("left", 800), ("a", 820)]
-    o, _ = run_ready(game_exe, broker_exe, scratch, {}, [(ASKED, 27, 1)], [(k, at + shift) for k, at in taps],
-                     1000 + shift)
+    o, _ = run_ready(game_exe, broker_exe, scratch, {}, [], use + [(k, at + shift) for k, at in taps], 1000 + shift)
     scenes = o["changes"]["18"]
     if [v for _, v in scenes] != [1, 2, 3, 4, 5, 6, 0]:
         raise SystemExit(f"the composition scene went {scenes!r}")

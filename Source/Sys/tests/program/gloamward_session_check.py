@@ -122,7 +122,7 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
     report = os.path.join(home, "report.json")
-    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", map_name,
+    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:
         path = os.path.join(home, "input.txt")
@@ -132,6 +132,21 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     p = Program(name, args, env)
     p.report = report
     return p
+
+
+# The start menu (pad Start), its items, down to the sample's message goods (2071), its
+# command menu and its use, which opens the message composition; there template 10050
+# (down, decide), the category "things" (down, decide), its word 31005 (down, decide) and
+# "yes" to the confirmation (left, decide): the message (10050, 2, 31005) is written where
+# the player stands. Frames after the start menu's press.
+COMPOSE_TAPS = [(0, "start"), (40, "a"), (60, "down"), (90, "a"), (110, "a"), (160, "down"), (180, "a"),
+                (200, "down"), (220, "a"), (240, "down"), (260, "a"), (280, "left"), (300, "a")]
+
+
+def compose_message_lines(at):
+    """The input-script lines with which the player in the world writes a message through
+    the game's own screens, from frame `at` (COMPOSE_TAPS)."""
+    return ["%d tap pad.%s" % (at + d, key) for d, key in COMPOSE_TAPS]
 
 
 def print_last_lines(programs, count=25):
@@ -162,7 +177,7 @@ def main():
             report = os.path.join(home, "report.json")
             # The title road's logos are skipped and its notices answered, as in the other
             # program checks.
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
                                "--frames", "100000000", "--report", report], env)
             p.report = report
             programs.append(p)

@@ -4,14 +4,16 @@
 usage: gloamward_summon_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_SOS=sign) and
-instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_SOS=touch), both visiting the
+instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both visiting the
 sample area on loopback addresses of their own; both pass the title's network check
 online. Once their peer link is up, A asks for the sign menu of a white sign, whose event
 condition puts the sign down; the event manager's own-sign marker stands and the own-sign
 condition offers its prompt at it. A's summon-sign database republishes the sign and hands
 a copy to B, whose sign manager shows it. Standing at it, B sees its owner's figure (the
-preview ghost); B's touch hosts a session for B's block and sends the summon request with
-B's session description; A's database takes it and A's sign manager joins B's session from
+preview ghost, which the sign's event condition shows). The check then lets B's input script
+go on (bravo_script of the two-player check): B's player steps back, presses the action
+button at the sign's prompt and says "yes" in the sign display; the summon that starts
+hosts a session for B's block and sends the summon request with B's session description; A's database takes it and A's sign manager joins B's session from
 that description: A plays in B's world as a white phantom and both report multiplay with
 each other's player data. A's process is then killed: B's summon ends with its notice, B's
 room times out once no summon is pending and B is back in single play, which B's
@@ -73,23 +75,33 @@ def main():
         programs.append(broker)
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
 
-        def game(name, wish, sos, xuid, user, address):
+        def game(name, wish, sos, xuid, user, address, script=None):
             home = os.path.join(scratch, name)
             os.makedirs(home)
             env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish, GLOAMWARD_SOS=sos,
                        GLOAMWARD_LIVE_USER=f"{xuid},{user}", GLOAMWARD_LIVE_ADDRESS=str(address),
                        XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
             report = os.path.join(home, "report.json")
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
-                               "--frames", "100000000", "--report", report], env)
+            args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map",
+                    "m10_00_00_00", "--frames", "100000000", "--report", report]
+            if script is not None:
+                path = os.path.join(home, "input.txt")
+                with open(path, "w") as f:
+                    f.write(script)
+                args += ["--input-script", path]
+            p = Program(name, args, env)
             p.report = report
             programs.append(p)
             return p
 
+        # B's presses at A's sign are the two-player check's (which takes its session helpers
+        # from this file: imported here, once this file is loaded).
+        from gloamward_two_players_check import bravo_script  # noqa: E402
+        gate = os.path.join(scratch, "go")
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
         a = game("A", "", "sign", "0009000000000A01", "Alpha", 221)
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 222)
+        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 222, script=bravo_script(gate))
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
         # A asks for the sign menu as a sign item does; the event side's menu condition puts
@@ -108,8 +120,8 @@ def main():
         b.expect("summon sign preview asked for: Alpha", 30)
         b.expect("summon sign preview ghost made", 30)
         b.expect("summon sign preview shown", 60)
-        b.expect("summon host request for block", 120)
-        b.expect("summon sign touched: Alpha", 30)
+        open(gate, "w").close()
+        b.expect("summon host request for block", 240)
         b.expect("pending summons: 1", 30)
         # B hosts; the summon data goes to A once the session stands.
         b.expect("summon data sent: 1", 120)
@@ -138,7 +150,7 @@ def main():
         with open(b.report) as f:
             report = json.load(f)
         signs, session = report["summon_signs"], report["session"]
-        if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
+        if signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
             raise SystemExit(f"B's summon signs: {signs!r}")
         if not signs["preview_asked"] or not signs["preview_made"] or signs["preview_fade"] <= 0:
             raise SystemExit(f"B's sign preview: {signs!r}")

@@ -3,10 +3,11 @@
 
 usage: gloamward_two_players_check.py GLOAMWARD BROKER
 
-Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha", GLOAMWARD_MESSAGE=write,
-GLOAMWARD_SOS=sign) and instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, no sign wish),
-both headless in the sample area, each on a loopback address of its own. Once their peer
-link is up, A writes a written message where its player stands, which B's delivered-message
+Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha", GLOAMWARD_SOS=sign)
+and instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, no sign wish), both headless in the
+sample area, each on a loopback address of its own. Once their peer link is up, the check
+lets A's input script go on: A's player writes a message where it stands through the game's
+screens (compose_message_lines), which B's delivered-message
 manager places in B's block; A asks for the sign menu of a white summon sign, which goes down
 where A stands and reaches B's sign manager.
 
@@ -31,7 +32,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, compose_message_lines, launch_game, print_last_lines  # noqa: E402
 from gloamward_summon_check import session_states, wait_for_line, wait_for_state  # noqa: E402
 
 # B's input waits at its first frame until the check lets it go, once B's sign manager
@@ -58,7 +59,7 @@ def bravo_script(gate):
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-two-players-")
-    gate = os.path.join(scratch, "go")
+    gate, write_gate = os.path.join(scratch, "go"), os.path.join(scratch, "write")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
@@ -71,7 +72,8 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (the other peer checks take .2/.3 and .221/.222).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A72", "Alpha", 172,
-                        {"GLOAMWARD_PEER": "", "GLOAMWARD_MESSAGE": "write", "GLOAMWARD_SOS": "sign"})
+                        {"GLOAMWARD_PEER": "", "GLOAMWARD_SOS": "sign"},
+                        script="\n".join(["1 wait %s" % write_gate] + compose_message_lines(10)) + "\n")
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B72", "Bravo", 173,
@@ -79,8 +81,11 @@ def main():
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
+        a.expect("peer link up with Bravo", 120)
+        a.expect("world shown at frame", 120)
+        open(write_gate, "w").close()
         # A's written message reaches B and lies in B's block.
-        line = a.expect("written message placed in block", 120)
+        line = a.expect("own written message (10050, 31005) placed in block", 600)
         block = int(line.rsplit(" ", 1)[1])
         b.expect("written message from Alpha placed as type", 150)
         # A's white sign goes down where A stands and B's sign manager shows it.
@@ -122,9 +127,9 @@ def main():
         messages = online["messages"]
         if messages["placed"] != 1 or messages["own"] != 0 or online["map_uid"] != block:
             raise SystemExit(f"B's written messages: {messages!r} in block {online['map_uid']} (A wrote in {block})")
-        # The touch was the player's: the stand-in never acted, the sign display opened once
+        # The touch was the player's (no stand-in touches a sign): the sign display opened once
         # for A's sign, showed A's name and the player's question, and closed with "yes".
-        if signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
+        if signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
             raise SystemExit(f"B's summon signs: {signs!r}")
         if menus["signs_touched"] < 1:
             raise SystemExit(f"B's sign display was never handed a sign: {menus!r}")
