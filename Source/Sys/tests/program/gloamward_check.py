@@ -4727,8 +4727,9 @@ def case_autosave_survives_a_kill():
             f.write("600 down W\n680 up W\n")
         out_path = os.path.join(SCRATCH, "out.txt")
         with open(out_path, "w") as out:
-            process = subprocess.Popen([PROGRAM, "--skip-logos", "--answer-dialogs", "--headless", "--map",
-                                        "m10_00_00_00", "--frames", "1000000", "--input-script", script],
+            process = subprocess.Popen([PROGRAM, "--verbose", "--probe", "all", "--skip-logos", "--answer-dialogs",
+                                        "--headless", "--map", "m10_00_00_00", "--frames", "1000000",
+                                        "--input-script", script],
                                        stdout=out, stderr=subprocess.STDOUT, cwd=SCRATCH, env=env)
             try:
                 deadline = time.time() + 300
