@@ -64,6 +64,11 @@ std::u16string g_startMap;
 
 // "--map" named a map whose layout the mounted archives do not hold (exit code 2).
 bool g_unknownStartMap = false;
+// A condition of the input script named a report path the report has no field for (exit
+// code 2).
+bool g_unknownReportPath = false;
+// A condition of the input script did not come true within its frames (exit code 3).
+bool g_conditionFailed = false;
 // "--map" without "--answer-dialogs": the title's notices and network dialog are answered
 // as that option would, until the map is chosen.
 bool g_answerDialogsForMap = false;
@@ -218,6 +223,18 @@ bool OnFrameStart(tl_int32 frame) {
     g_unknownStartMap = true;
     return false;
   }
+  if (frame == 1 && g_inputScript) {
+    // The script's conditions name fields of the report's form as it stands before the
+    // first frame.
+    std::string why;
+    NS_ZARN::LearnReportForm();
+    if (!NS_ZARN::CheckReportConditionPaths(g_inputScript->GetEvents(), &why)) {
+      std::fprintf(stderr, "gloamward: %s\n", why.c_str());
+      g_startupFailed = true;
+      g_unknownReportPath = true;
+      return false;
+    }
+  }
   ChooseStartMap();
   ChooseLoadSlot();
   AnswerShownDialog(frame);
@@ -227,6 +244,13 @@ bool OnFrameStart(tl_int32 frame) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
     const bool waited = g_inputScript->IsWaiting();
     g_inputScript->Play(frame, sdl);
+    if (const InputScriptEvent* failed = g_inputScript->GetFailedCondition()) {
+      std::fprintf(stderr, "gloamward: input script line %d: when %s: not true at frame %d (%s is %s)\n",
+                   static_cast<int>(failed->line), DescribeInputScriptCondition(*failed).c_str(),
+                   static_cast<int>(frame), failed->path.c_str(), g_inputScript->GetFailedValue().c_str());
+      g_conditionFailed = true;
+      return false;
+    }
     // A wait of the script holds or lets go: a check can tell what the scripted player has
     // done and from when the later lines count.
     if (waited != g_inputScript->IsWaiting()) {
@@ -318,6 +342,7 @@ int main(int argc, char** argv) {
   }
   InputScriptPlayer player(std::move(scripted));
   if (!options.inputScript.empty()) g_inputScript = &player;
+  player.SetConditionReader(&NS_ZARN::ReadReportCondition, nullptr);
   g_reportPath = options.report;
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
     NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());
@@ -479,8 +504,10 @@ int main(int argc, char** argv) {
   g_window = nullptr;
   // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error,
   // when a screenshot or frame report asked for was not written or when the display was
-  // lost, or 128 + the number of the signal that stopped the program, as a shell reports a
-  // process that the signal ended.
+  // lost, 2 for a --map or an input script condition's report path the game does not have,
+  // 3 when a condition of the input script did not come true within its frames, or 128 +
+  // the number of the signal that stopped the program, as a shell reports a process that
+  // the signal ended.
   if (displayLost) {
     // The libraries over the lost connection (the GL vendor library among them) speak to
     // the X server from their exit-time destructors and would wait for its answer for
@@ -489,7 +516,8 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     _exit(1);
   }
-  if (g_unknownStartMap) std::exit(2);
+  if (g_conditionFailed) std::exit(3);
+  if (g_unknownStartMap || g_unknownReportPath) std::exit(2);
   if (g_startupFailed || (!quitSignal && !harnessDone)) std::exit(1);
   std::exit(quitSignal ? 128 + quitSignal : 0);
 }
