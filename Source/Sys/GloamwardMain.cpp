@@ -209,6 +209,13 @@ void WriteReport() {
   if (!NS_ZARN::WriteProgramReport(g_reportPath, &why)) std::fprintf(stderr, "gloamward: report %s\n", why.c_str());
 }
 
+bool HasCondition(const std::vector<InputScriptEvent>& events) {
+  for (const InputScriptEvent& e : events) {
+    if (e.kind == InputScriptEvent::kWhen) return true;
+  }
+  return false;
+}
+
 bool OnFrameStart(tl_int32 frame) {
   if (frame == 1 && NS_ZARN::ZarnSystem::GetArchiveMountFailures() > 0) {
     std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
@@ -223,9 +230,9 @@ bool OnFrameStart(tl_int32 frame) {
     g_unknownStartMap = true;
     return false;
   }
-  if (frame == 1 && g_inputScript) {
+  if (frame == 1 && g_inputScript && HasCondition(g_inputScript->GetEvents())) {
     // The script's conditions name fields of the report's form as it stands before the
-    // first frame.
+    // first frame (a script without one does not read the report at all).
     std::string why;
     NS_ZARN::LearnReportForm();
     if (!NS_ZARN::CheckReportConditionPaths(g_inputScript->GetEvents(), &why)) {

@@ -213,6 +213,15 @@ void ReportWriter::BeginArray(const char* name) {
   }
 }
 
+// The form's kind of an object whose fields come and go.
+constexpr int kOpenObjectForm = 100;
+
+void ReportWriter::FieldsComeAndGo() {
+  if (form_ && arrays_ == 0 && !form_->paths.empty() && form_->paths.back().second == ReportValue::kObject) {
+    form_->paths.back().second = kOpenObjectForm;
+  }
+}
+
 void ReportWriter::EndObject() {
   if (open_.size() <= 1) return;
   if ((paths_ || form_) && !at_.empty()) {
@@ -414,7 +423,12 @@ void WriteGameData(ReportWriter& out) {
     out.EndArray();
     out.Number("equip_weight", player->equipGameData.GetEquipWeight());
     out.EndObject();
-    WriteBlockDigests(out, *data, *player);
+    // Writing the blocks changes the tendency block: not while the run goes on.
+    if (out.IsLive()) {
+      out.Null("block_digests");
+    } else {
+      WriteBlockDigests(out, *data, *player);
+    }
   }
   if (const ProfileSummary* summary = data->GetProfileSummary()) {
     out.BeginArray("profile_slots_used");
@@ -590,7 +604,7 @@ bool IsKnownReportPath(const std::string& path, std::string* why) {
       if (why) *why = under.empty() ? "no top-level field \"" + parts[i] + "\"" : under + " has no field \"" + parts[i] + "\"";
       return false;
     }
-    if (kind == ReportValue::kNull || kind == ReportValue::kArray) return true;
+    if (kind == ReportValue::kNull || kind == ReportValue::kArray || kind == kOpenObjectForm) return true;
     if (kind != ReportValue::kObject && i + 1 < parts.size()) {
       if (why) *why = prefix + " holds no fields";
       return false;

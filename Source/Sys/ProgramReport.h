@@ -38,6 +38,11 @@ class ReportWriter {
     std::vector<std::string> top;
   };
   explicit ReportWriter(Form* form);
+  // Whether this is a read of the report's live form while the run goes on (the two
+  // writers above), not the end-of-run report. A contributor that changes what it reports
+  // on to read it (a round trip through a save section, a reset of a record, a block's
+  // save that zeroes values) does that only outside live reads, and writes null there.
+  bool IsLive() const { return paths_ != nullptr || form_ != nullptr; }
   void Number(const char* name, double value);
   void Integer(const char* name, long long value);
   void Text(const char* name, const std::string& value);
@@ -48,6 +53,9 @@ class ReportWriter {
   void BeginObject(const char* name);
   void EndObject();
   void BeginArray(const char* name);
+  // Right after BeginObject: the object's fields come and go with the run (numbered
+  // states, say), so every path below it is a known one for the input script's conditions.
+  void FieldsComeAndGo();
   void EndArray();
   // The object, closed (further calls are not expected).
   const std::string& Finish();

@@ -204,6 +204,9 @@ void WriteProbe(ReportWriter& out) {
   out.Null("later");  // an object later in the run
   out.BeginArray("list");
   out.EndArray();
+  out.BeginObject("states");
+  out.FieldsComeAndGo();
+  out.EndObject();
   if (g_probeHasMore) out.Integer("more", 1);
   out.EndObject();
 }
@@ -219,7 +222,7 @@ TEST(ProgramReportTest, TheLiveFormKnowsItsPathsAndReadsOnlyWhatIsAskedFor) {
   AddReportContributor(1000011, &WriteOther);
   ASSERT_TRUE(LearnReportForm());
   std::string why;
-  for (const char* known : {"probe_test", "probe_test.count", "probe_test.later.anything.below", "probe_test.list.0.x",
+  for (const char* known : {"probe_test", "probe_test.count", "probe_test.later.anything.below", "probe_test.list.0.x", "probe_test.states.29",
                             "probe_other", "frames", "game.map_uid", "task_lines"}) {
     EXPECT_TRUE(IsKnownReportPath(known, &why)) << known << ": " << why;
   }
