@@ -27,15 +27,17 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gloamward_session_check import Program, launch_game, print_last_lines, read_report  # noqa: E402
 
-# A's input: the stick pulled back from the start for WALK frames (the player turns round and
-# walks off, out of the talking character's reach), the wait for the check's go, then the
-# action button every CYCLE frames.
-WALK_FROM, WALK = 600, 90
+# A's input: held until A's player stands in the world (a `when` on its report), then the
+# stick pulled back from the start for WALK frames (the player turns round and walks off,
+# out of the talking character's reach), the wait for the check's go (B's placing of A's
+# message shows only in B's output), then the action button every CYCLE frames.
+LANDED_AT, WALK_FROM, WALK = 300, 600, 90
 GO, CYCLE, PRESSES = 700, 90, 40
 
 
 def alpha_script(gate):
-    lines = ["%d axis pad.ly 1" % WALK_FROM, "%d axis pad.ly 0" % (WALK_FROM + WALK), "%d wait %s" % (GO, gate)]
+    lines = ["%d when player.landed = true" % LANDED_AT, "%d axis pad.ly 1" % WALK_FROM,
+             "%d axis pad.ly 0" % (WALK_FROM + WALK), "%d wait %s" % (GO, gate)]
     lines += ["%d tap pad.a" % (GO + 10 + i * CYCLE) for i in range(PRESSES)]
     return "\n".join(lines) + "\n"
 
@@ -59,8 +61,11 @@ def main():
                         {"GLOAMWARD_PEER": "", "GLOAMWARD_MESSAGE": "write"}, script=alpha_script(gate))
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        # A has walked off before there is a peer to write for.
-        a.expect("input script waits at frame", 900)
+        # A has walked off before there is a peer to write for: its script waits for the go
+        # (the hold for the landing, if any, comes first and waits at an earlier frame).
+        line = a.expect("input script waits at frame", 900)
+        while int(line.rsplit(" ", 1)[1]) < GO:
+            line = a.expect_next("input script waits at frame", 900)
         if a.session_lines("written message placed in block"):
             raise SystemExit("A wrote its message before it walked off")
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000D72", "Bravo", 175,
@@ -78,7 +83,7 @@ def main():
         if a.session_lines("own written message erased"):
             raise SystemExit("A's message was erased before its presses began")
         open(gate, "w").close()
-        a.expect("input script went on at frame", 120)
+        a.expect_next("input script went on at frame", 120)
         line = a.expect("own written message erased: own instances", 900)
         if not line.rstrip().endswith("instances 0"):
             raise SystemExit(f"A's own instance outlived the erase: {line!r}")
