@@ -320,6 +320,8 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
       }
       if (!answer.holds) {
         waiting_ = true;
+        heldCondition_ = &e;
+        heldShown_ = answer.shown;
         if (e.within >= 0 && frame - conditionSince_ >= e.within) {
           failed_ = &e;
           failedShown_ = answer.shown;
@@ -327,6 +329,7 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
         break;
       }
       conditionSince_ = -1;
+      heldCondition_ = nullptr;
       held_ = frame - e.frame;
       continue;
     }

@@ -99,6 +99,10 @@ class InputScriptPlayer {
   bool Failed() const { return failed_ != nullptr; }
   const InputScriptEvent* GetFailedCondition() const { return failed_; }
   const std::string& GetFailedValue() const { return failedShown_; }
+  // The condition holding the script now (null when none does), and what its field held
+  // at the last read.
+  const InputScriptEvent* GetHeldCondition() const { return heldCondition_; }
+  const std::string& GetHeldValue() const { return heldShown_; }
 
  private:
   std::vector<InputScriptEvent> events_;
@@ -111,6 +115,8 @@ class InputScriptPlayer {
   std::int64_t conditionSince_ = -1;
   const InputScriptEvent* failed_ = nullptr;
   std::string failedShown_;
+  const InputScriptEvent* heldCondition_ = nullptr;
+  std::string heldShown_;
   // The frames the waits held the script: added to every later event's frame.
   std::int32_t held_ = 0;
   // The virtual pad's state: buttons, thumbs lx ly rx ry, triggers lt rt.

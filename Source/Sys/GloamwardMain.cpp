@@ -507,6 +507,14 @@ int main(int argc, char** argv) {
                 WindowLocalLostDisplayName().c_str());
   }
   std::fflush(stdout);
+  // A condition of the input script that still held it when the run ended: a check that
+  // waited in vain can tell what for.
+  if (const InputScriptEvent* held = g_inputScript ? g_inputScript->GetHeldCondition() : nullptr;
+      held && !g_inputScript->Failed()) {
+    std::printf("gloamward: input script line %d: when %s: still not true when the run ended (%s is %s)\n",
+                static_cast<int>(held->line), DescribeInputScriptCondition(*held).c_str(), held->path.c_str(),
+                g_inputScript->GetHeldValue().c_str());
+  }
   const bool harnessDone = NS_ZARN::GloamwardFinishHarness();
   g_window = nullptr;
   // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error,

@@ -331,10 +331,14 @@ TEST(InputScriptTest, AConditionHoldsTheLaterLinesAndWithinFailsTheScript) {
     }
     EXPECT_EQ(6, report.reads);  // frames 3 to 8
     EXPECT_EQ("session.members", report.lastPath);
+    ASSERT_NE(nullptr, player.GetHeldCondition());
+    EXPECT_EQ(2, player.GetHeldCondition()->line);
+    EXPECT_EQ("1", player.GetHeldValue());
     // True at frame 9 (the condition stood at frame 3): the line of frame 5 plays at 11.
     player.PlayToWindowId(9, 0);
     EXPECT_FALSE(player.IsWaiting());
     EXPECT_FALSE(player.Failed());
+    EXPECT_EQ(nullptr, player.GetHeldCondition());
     player.PlayToWindowId(10, 0);
     EXPECT_EQ(XINPUT_GAMEPAD_A, buttons());
     player.PlayToWindowId(11, 0);

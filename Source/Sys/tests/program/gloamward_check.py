@@ -428,6 +428,11 @@ def case_malformed_scripts():
           in p.stderr, "the failed condition is not named", p)
     check("input script went on at frame 21" in p.stdout, "the first condition did not come true at frame 21", p)
     check(r["frames"] == 34, "the run did not end at the failed condition: %s frames" % r["frames"], p)
+    # One still holding the script when the run ends says so, and the run ends as usual.
+    p = run(["--headless", "--frames", "30"], script="10 when session.members >= 2\n20 tap pad.a\n")
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    check("input script line 1: when session.members >= 2: still not true when the run ended (session.members is 0)"
+          in p.stdout, "the condition still holding is not named", p)
 
 
 def case_report_after_sigterm():
