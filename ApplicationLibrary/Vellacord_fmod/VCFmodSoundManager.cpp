@@ -541,8 +541,12 @@ void VCFmodSoundManager::HandleBankPackMessage(const VCMessageView& m) {
     char name[VCMsg::kProjectNameBytes];
     std::memcpy(name, m.Bytes(VCMsg::kProjectNameAt), sizeof name);
     name[sizeof name - 1] = 0;
-    LoadEventProjectFromMemory(m.Ptr(VCMsg::kProjectImageAt), m.U32(VCMsg::kProjectSizeAt), name,
-                               m.Ptr(VCMsg::kProjectItlAt), m.U32(VCMsg::kProjectItlSizeAt));
+    void* image = m.Ptr(VCMsg::kProjectImageAt);
+    void* itl = m.Ptr(VCMsg::kProjectItlAt);
+    LoadEventProjectFromMemory(image, m.U32(VCMsg::kProjectSizeAt), name, itl, m.U32(VCMsg::kProjectItlSizeAt));
+    // The copies LoadEventProject made (the loaded project and its table keep their own).
+    if (image) TLDeallocate(image);
+    if (itl) TLDeallocate(itl);
     RemovePendingProjectLoad(name);
     return;
   }
@@ -1120,6 +1124,13 @@ bool VCFmodSoundManager::ReleaseWaveBankReference(const char* name) {
 
 // ---- event projects ----
 
+void* VCFmodSoundManager::CopyQueuedImage(const void* image, tl_uint32 size) {
+  if (!image) return nullptr;
+  void* copy = TLAllocate(size ? size : 1, 16, heap_);
+  if (copy && size) std::memcpy(copy, image, size);
+  return copy;
+}
+
 bool VCFmodSoundManager::LoadEventProject(bool queue, const char* name, void* image, tl_uint32 size,
                                           const void* itl, tl_uint32 itlSize) {
   if (!queue) {
@@ -1128,17 +1139,31 @@ bool VCFmodSoundManager::LoadEventProject(bool queue, const char* name, void* im
     UnlockManager();
     return loaded;
   }
+  // The queued load reads copies of the images, which the sound thread frees once it has
+  // loaded them: the caller's buffers may go before the thread drains the message (a bank
+  // that stops waiting for it gives its file back).
+  void* imageCopy = CopyQueuedImage(image, size);
+  void* itlCopy = itl && itlSize ? CopyQueuedImage(itl, itlSize) : nullptr;
+  if (!imageCopy || (itl && itlSize && !itlCopy)) {
+    if (imageCopy) TLDeallocate(imageCopy);
+    if (itlCopy) TLDeallocate(itlCopy);
+    return false;
+  }
   VCMessageRecord<VCMsg::kProjectSize> m;
   std::memset(m.Data(), 0, VCMsg::kProjectSize);
   m.Begin(kVCCategoryBankPack, VCMsg::kBankLoadProject, VCMsg::kProjectSize);
-  m.PutPtr(VCMsg::kProjectImageAt, image);
+  m.PutPtr(VCMsg::kProjectImageAt, imageCopy);
   m.PutU32(VCMsg::kProjectSizeAt, size);
   m.PutU32(VCMsg::kProjectItlSizeAt, itlSize);
   const tl_uint32 length = Length(name);
   m.PutBytes(VCMsg::kProjectNameAt, name, length < VCMsg::kProjectNameBytes ? length : VCMsg::kProjectNameBytes);
   m.PutU8(VCMsg::kProjectNameAt + VCMsg::kProjectNameBytes - 1, 0);
-  m.PutPtr(VCMsg::kProjectItlAt, itl);
-  if (!GetMessageBuffer().PostMessage(m)) return false;
+  m.PutPtr(VCMsg::kProjectItlAt, itlCopy);
+  if (!GetMessageBuffer().PostMessage(m)) {
+    TLDeallocate(imageCopy);
+    if (itlCopy) TLDeallocate(itlCopy);
+    return false;
+  }
   char stored[VCMsg::kProjectNameBytes];
   std::memcpy(stored, m.Data() + VCMsg::kProjectNameAt, sizeof stored);
   TLScopedLock guard(GetPendingLoadLock());

@@ -185,6 +185,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   bool SetFileNameCallback(FileNameCallback callback);
   bool IsProjectLoadPending(const char* name);
   void RemovePendingProjectLoad(const char* name);
+  // A copy of an image for a queued project load, on the manager's heap (null for none).
+  void* CopyQueuedImage(const void* image, tl_uint32 size);
   tl_uint32 GetOpenFileCount();
   tl_uint32 GetProjectNodeCount() const { return static_cast<tl_uint32>(projectNodes_.size()); }
 

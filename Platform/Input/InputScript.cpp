@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,11 +89,103 @@ std::string Shown(const std::string& word) {
   return shown;
 }
 
+// A report path: dotted parts of letters, digits and '_', at most 200 characters.
+bool IsReportPath(const std::string& path) {
+  if (path.empty() || path.size() > 200 || path.front() == '.' || path.back() == '.') return false;
+  char before = '.';
+  for (char c : path) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word && !(c == '.' && before != '.')) return false;
+    before = c;
+  }
+  return true;
+}
+
+struct OpName {
+  const char* name;
+  InputScriptEvent::Op op;
+};
+const OpName kOps[] = {{"=", InputScriptEvent::kEqual},     {"!=", InputScriptEvent::kNotEqual},
+                       {"<", InputScriptEvent::kLess},      {"<=", InputScriptEvent::kLessEqual},
+                       {">", InputScriptEvent::kGreater},   {">=", InputScriptEvent::kGreaterEqual}};
+
+// Reads "when <path> <op> <value> [within <n>]" (the words after the frame) into `event`;
+// the reason when it cannot.
+std::string ReadCondition(const std::vector<std::string>& words, std::size_t first, InputScriptEvent* event) {
+  const std::string usage = "needs \"[<frame>] when <path> <op> <value> [within <frames>]\"";
+  const std::size_t count = words.size() - first;
+  if (count != 4 && count != 6) return usage;
+  const std::string& path = words[first + 1];
+  const std::string& op = words[first + 2];
+  const std::string& value = words[first + 3];
+  if (!IsReportPath(path)) {
+    return "\"" + Shown(path) + "\" is not a report path (dotted names of letters, digits and _)";
+  }
+  const OpName* found = nullptr;
+  for (const OpName& o : kOps) {
+    if (op == o.name) found = &o;
+  }
+  if (!found) return "unknown operator \"" + Shown(op) + "\" (=, !=, <, <=, >, >=)";
+  event->path = path;
+  event->op = found->op;
+  if (value == "true" || value == "false") {
+    event->valueKind = InputScriptEvent::kBoolean;
+    event->number = value == "true" ? 1.0 : 0.0;
+  } else if (value == "null") {
+    event->valueKind = InputScriptEvent::kNull;
+  } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    event->valueKind = InputScriptEvent::kTextValue;
+    event->text = value.substr(1, value.size() - 2);
+    if (event->text.find('"') != std::string::npos) return "a text value holds no '\"' inside its quotes";
+  } else {
+    float unused = 0.0f;
+    if (!ParseValue(value, &unused)) {
+      return "\"" + Shown(value) + "\" is not a value (a number, true, false, null or a \"text\")";
+    }
+    event->valueKind = InputScriptEvent::kNumber;
+    event->number = std::strtod(value.c_str(), nullptr);
+  }
+  if (event->valueKind != InputScriptEvent::kNumber && event->op != InputScriptEvent::kEqual &&
+      event->op != InputScriptEvent::kNotEqual) {
+    return "\"" + op + "\" compares numbers; \"" + Shown(value) + "\" takes = or != only";
+  }
+  if (count == 6) {
+    if (words[first + 4] != "within") return usage;
+    std::int32_t within = 0;
+    if (words[first + 5] == "0") {
+      within = 0;
+    } else if (!ParseFrame(words[first + 5], &within)) {
+      return "\"" + Shown(words[first + 5]) + "\" is not a number of frames (0 to 2147483646)";
+    }
+    event->within = within;
+  }
+  event->kind = InputScriptEvent::kWhen;
+  return "";
+}
+
 }  // namespace
+
+std::string DescribeInputScriptCondition(const InputScriptEvent& c) {
+  std::string text = c.path + " " + kOps[c.op].name + " ";
+  switch (c.valueKind) {
+    case InputScriptEvent::kBoolean: text += c.number != 0.0 ? "true" : "false"; break;
+    case InputScriptEvent::kNull: text += "null"; break;
+    case InputScriptEvent::kTextValue: text += "\"" + c.text + "\""; break;
+    case InputScriptEvent::kNumber: {
+      char number[32];
+      std::snprintf(number, sizeof number, "%.9g", c.number);
+      text += number;
+      break;
+    }
+  }
+  if (c.within >= 0) text += " within " + std::to_string(c.within);
+  return text;
+}
 
 bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* events, std::string* error) {
   std::vector<InputScriptEvent> out;
   std::int32_t previous = 1;
+  std::int32_t lastFrame = 0;  // the frame of the line before (0 before the first)
   std::size_t start = 0;
   int number = 0;
   auto fail = [&](const std::string& why) {
@@ -113,6 +206,22 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
       continue;
     }
     InputScriptEvent event;
+    event.line = number;
+    if (words[0] == "when" || (words.size() > 1 && words[1] == "when")) {
+      const bool framed = words[0] != "when";
+      if (framed && !ParseFrame(words[0], &event.frame)) {
+        return fail("\"" + Shown(words[0]) + "\" is not a frame number (1 to 2147483646)");
+      }
+      if (!framed) event.frame = lastFrame < 0x7FFFFFFE ? lastFrame + 1 : lastFrame;
+      if (event.frame < previous) {
+        return fail("frame " + words[0] + " comes before the previous line's frame " + std::to_string(previous));
+      }
+      if (const std::string why = ReadCondition(words, framed ? 1 : 0, &event); !why.empty()) return fail(why);
+      out.push_back(event);
+      previous = lastFrame = event.frame;
+      if (end == text.size()) break;
+      continue;
+    }
     if (!ParseFrame(words[0], &event.frame)) {
       return fail("\"" + Shown(words[0]) + "\" is not a frame number (1 to 2147483646)");
     }
@@ -173,9 +282,9 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
         out.push_back(release);
       }
     } else {
-      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char or wait)");
+      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char, wait or when)");
     }
-    previous = event.frame;
+    previous = lastFrame = event.frame;
     if (end == text.size()) break;
   }
   // A tap's release may come after a later line's event of the same frame: keep frame order.
@@ -195,9 +304,35 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
     started_ = true;
     for (const InputScriptEvent& e : events_) padChanged = padChanged || e.kind >= InputScriptEvent::kPadDown;
   }
+  if (failed_) return;
   waiting_ = false;
   for (; next_ < events_.size() && static_cast<std::int64_t>(events_[next_].frame) + held_ <= frame; ++next_) {
     const InputScriptEvent& e = events_[next_];
+    if (e.kind == InputScriptEvent::kWhen) {
+      // Held until the condition holds; its frames of grace count from the frame it was
+      // first read.
+      if (conditionSince_ < 0) conditionSince_ = frame;
+      InputScriptConditionAnswer answer;
+      if (reader_) {
+        answer = reader_(e, readerContext_);
+      } else {
+        answer.shown = "no condition reader";
+      }
+      if (!answer.holds) {
+        waiting_ = true;
+        heldCondition_ = &e;
+        heldShown_ = answer.shown;
+        if (e.within >= 0 && frame - conditionSince_ >= e.within) {
+          failed_ = &e;
+          failedShown_ = answer.shown;
+        }
+        break;
+      }
+      conditionSince_ = -1;
+      heldCondition_ = nullptr;
+      held_ = frame - e.frame;
+      continue;
+    }
     if (e.kind == InputScriptEvent::kWait) {
       // Held: this event and every later one stay for the next frames.
       std::error_code failed;
@@ -210,6 +345,7 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
     }
     switch (e.kind) {
       case InputScriptEvent::kWait:
+      case InputScriptEvent::kWhen:
         break;
       case InputScriptEvent::kKeyDown:
       case InputScriptEvent::kKeyUp: {

@@ -12,6 +12,21 @@
 //                                      count on from the frame it went on (a check driving
 //                                      several programs lets this one go on when another
 //                                      one is ready)
+//   [<frame>] when <path> <op> <value> [within <n>]
+//                                      holds the script from this frame until the
+//                                      condition on the report's field <path> (dotted,
+//                                      "session.members") is true, as the program's
+//                                      condition reader answers it; the later lines'
+//                                      frames count on from the frame it came true, as
+//                                      after a wait. <op> is = != < <= > >=; <value> a
+//                                      number, true, false, null or a "text" without
+//                                      spaces (texts, true, false and null with = and !=
+//                                      only). "within <n>": the condition must come true
+//                                      on the frame it is reached or the n frames after
+//                                      it, else the script fails (Failed()). Without a
+//                                      frame the line stands one frame after the line
+//                                      before it (frame 1 as the first line), after a
+//                                      tap's release there.
 // Frames count from 1 and never go down from one line to the next. "tap" holds the key
 // or button for its frame and lets it go at the start of the next one.
 //
@@ -26,13 +41,35 @@
 #include <vector>
 
 struct InputScriptEvent {
-  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait };
+  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait, kWhen };
+  // A condition's operator and the kind of the value it compares with.
+  enum Op : std::uint8_t { kEqual, kNotEqual, kLess, kLessEqual, kGreater, kGreaterEqual };
+  enum ValueKind : std::uint8_t { kNumber, kBoolean, kNull, kTextValue };
   std::int32_t frame = 0;
   Kind kind = kKeyDown;
   std::int32_t code = 0;  // the SDL scan code, the character, the XInput button bit or the axis (0..5: lx ly rx ry lt rt)
   float value = 0.0f;     // the axis value
-  std::string path;       // the file a wait holds for
+  std::string path;       // the file a wait holds for; the report path a condition reads
+  // A condition ("when"): its operator, value and frames of grace (-1: none), and the
+  // script line it stands on.
+  Op op = kEqual;
+  ValueKind valueKind = kNumber;
+  double number = 0.0;    // a number's value; a boolean's as 1 or 0
+  std::string text;       // a text value, without its quotes
+  std::int32_t within = -1;
+  std::int32_t line = 0;
 };
+
+// The condition as its script line says it ("session.members >= 2 within 300").
+std::string DescribeInputScriptCondition(const InputScriptEvent& condition);
+
+// The answer of a condition reader: whether the condition holds now, and what the field
+// holds (for the line that tells why a "within" failed).
+struct InputScriptConditionAnswer {
+  bool holds = false;
+  std::string shown;  // the field's value as the report writes it, or why there is none
+};
+typedef InputScriptConditionAnswer (*InputScriptConditionReader)(const InputScriptEvent& condition, void* context);
 
 // Reads the script; false with "input script line N: ..." in `error` for the first line
 // that cannot be read. A "tap" becomes a down and an up one frame later.
@@ -50,12 +87,36 @@ class InputScriptPlayer {
   bool IsDone() const { return next_ >= events_.size(); }
   // Whether a wait holds the script now (its file not there at the last call).
   bool IsWaiting() const { return waiting_; }
+  // What answers the conditions ("when" lines); without one a condition never holds.
+  void SetConditionReader(InputScriptConditionReader reader, void* context) {
+    reader_ = reader;
+    readerContext_ = context;
+  }
+  // The script's events (the conditions among them, to check their paths before the run).
+  const std::vector<InputScriptEvent>& GetEvents() const { return events_; }
+  // Whether a condition's "within" ran out; the condition and what its field held last.
+  // The player puts nothing in any more after that.
+  bool Failed() const { return failed_ != nullptr; }
+  const InputScriptEvent* GetFailedCondition() const { return failed_; }
+  const std::string& GetFailedValue() const { return failedShown_; }
+  // The condition holding the script now (null when none does), and what its field held
+  // at the last read.
+  const InputScriptEvent* GetHeldCondition() const { return heldCondition_; }
+  const std::string& GetHeldValue() const { return heldShown_; }
 
  private:
   std::vector<InputScriptEvent> events_;
   std::size_t next_ = 0;
   bool started_ = false;
   bool waiting_ = false;
+  InputScriptConditionReader reader_ = nullptr;
+  void* readerContext_ = nullptr;
+  // The frame the condition now holding the script was first read (-1: none holds it).
+  std::int64_t conditionSince_ = -1;
+  const InputScriptEvent* failed_ = nullptr;
+  std::string failedShown_;
+  const InputScriptEvent* heldCondition_ = nullptr;
+  std::string heldShown_;
   // The frames the waits held the script: added to every later event's frame.
   std::int32_t held_ = 0;
   // The virtual pad's state: buttons, thumbs lx ly rx ry, triggers lt rt.

@@ -68,6 +68,11 @@ std::u16string g_startMap;
 
 // "--map" named a map whose layout the mounted archives do not hold (exit code 2).
 bool g_unknownStartMap = false;
+// A condition of the input script named a report path the report has no field for (exit
+// code 2).
+bool g_unknownReportPath = false;
+// A condition of the input script did not come true within its frames (exit code 3).
+bool g_conditionFailed = false;
 // "--map" without "--answer-dialogs": the title's notices and network dialog are answered
 // as that option would, until the map is chosen.
 bool g_answerDialogsForMap = false;
@@ -231,6 +236,13 @@ void TellWhereFilesAreKept() {
   std::fflush(stdout);
 }
 
+bool HasCondition(const std::vector<InputScriptEvent>& events) {
+  for (const InputScriptEvent& e : events) {
+    if (e.kind == InputScriptEvent::kWhen) return true;
+  }
+  return false;
+}
+
 bool OnFrameStart(tl_int32 frame) {
   if (frame == 1 && NS_ZARN::ZarnSystem::GetArchiveMountFailures() > 0) {
     std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
@@ -246,6 +258,18 @@ bool OnFrameStart(tl_int32 frame) {
     return false;
   }
   if (frame == 1) TellWhereFilesAreKept();
+  if (frame == 1 && g_inputScript && HasCondition(g_inputScript->GetEvents())) {
+    // The script's conditions name fields of the report's form as it stands before the
+    // first frame (a script without one does not read the report at all).
+    std::string why;
+    NS_ZARN::LearnReportForm();
+    if (!NS_ZARN::CheckReportConditionPaths(g_inputScript->GetEvents(), &why)) {
+      std::fprintf(stderr, "gloamward: %s\n", why.c_str());
+      g_startupFailed = true;
+      g_unknownReportPath = true;
+      return false;
+    }
+  }
   ChooseStartMap();
   ChooseLoadSlot();
   AnswerShownDialog(frame);
@@ -255,6 +279,13 @@ bool OnFrameStart(tl_int32 frame) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
     const bool waited = g_inputScript->IsWaiting();
     g_inputScript->Play(frame, sdl);
+    if (const InputScriptEvent* failed = g_inputScript->GetFailedCondition()) {
+      std::fprintf(stderr, "gloamward: input script line %d: when %s: not true at frame %d (%s is %s)\n",
+                   static_cast<int>(failed->line), DescribeInputScriptCondition(*failed).c_str(),
+                   static_cast<int>(frame), failed->path.c_str(), g_inputScript->GetFailedValue().c_str());
+      g_conditionFailed = true;
+      return false;
+    }
     // A wait of the script holds or lets go: a check can tell what the scripted player has
     // done and from when the later lines count.
     if (waited != g_inputScript->IsWaiting()) {
@@ -347,6 +378,7 @@ int main(int argc, char** argv) {
   }
   InputScriptPlayer player(std::move(scripted));
   if (!options.inputScript.empty()) g_inputScript = &player;
+  player.SetConditionReader(&NS_ZARN::ReadReportCondition, nullptr);
   g_reportPath = options.report;
   NS_ZARN::SetProgramVerbose(options.verbose);
   NS_ZARN::SetProgramProbes(options.probes);
@@ -506,12 +538,22 @@ int main(int argc, char** argv) {
                 WindowLocalLostDisplayName().c_str());
   }
   std::fflush(stdout);
+  // A condition of the input script that still held it when the run ended: a check that
+  // waited in vain can tell what for.
+  if (const InputScriptEvent* held = g_inputScript ? g_inputScript->GetHeldCondition() : nullptr;
+      held && !g_inputScript->Failed()) {
+    std::printf("gloamward: input script line %d: when %s: still not true when the run ended (%s is %s)\n",
+                static_cast<int>(held->line), DescribeInputScriptCondition(*held).c_str(), held->path.c_str(),
+                g_inputScript->GetHeldValue().c_str());
+  }
   const bool harnessDone = NS_ZARN::GloamwardFinishHarness();
   g_window = nullptr;
   // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error,
   // when a screenshot or frame report asked for was not written or when the display was
-  // lost, or 128 + the number of the signal that stopped the program, as a shell reports a
-  // process that the signal ended.
+  // lost, 2 for a --map or an input script condition's report path the game does not have,
+  // 3 when a condition of the input script did not come true within its frames, or 128 +
+  // the number of the signal that stopped the program, as a shell reports a process that
+  // the signal ended.
   if (displayLost) {
     // The libraries over the lost connection (the GL vendor library among them) speak to
     // the X server from their exit-time destructors and would wait for its answer for
@@ -520,7 +562,8 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     _exit(1);
   }
-  if (g_unknownStartMap) std::exit(2);
+  if (g_conditionFailed) std::exit(3);
+  if (g_unknownStartMap || g_unknownReportPath) std::exit(2);
   if (g_startupFailed || (!quitSignal && !harnessDone)) std::exit(1);
   std::exit(quitSignal ? 128 + quitSignal : 0);
 }

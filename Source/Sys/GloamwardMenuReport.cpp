@@ -164,7 +164,8 @@ void WritePlayerRecord(ReportWriter& out) {
   out.Integer("resets", record.resetCount);
   GameDataMan* data = GameDataMan::GetInstance();
   const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
-  if (player) {
+  if (player && !out.IsLive()) {
+    // Filled afresh for the report: not while the run goes on.
     record.Reset();
     record.FillPrev(player, -1.0f);
     out.Integer("hp", static_cast<tl_int32>(record.prevF[ZarnMenuPcParam::kHp]));
@@ -187,6 +188,7 @@ void WriteMenu(ReportWriter& out) {
     out.Null("states");
   } else {
     out.BeginObject("states");
+    out.FieldsComeAndGo();
     for (tl_int32 i = 0; i < MenuMan::kStates; ++i) {
       if (menu->GetState(i) != 0) out.Integer(std::to_string(i).c_str(), menu->GetState(i));
     }

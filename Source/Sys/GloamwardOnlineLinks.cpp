@@ -1246,9 +1246,15 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("highest_menu_level", g_resonance.highestMenuLevel);
   out.EndObject();
   ReportEntrants(out, man);
-  tl_uint32 bytes = 0;
-  out.Boolean("save_round_trip", SaveRoundTrip(&bytes));
-  out.Integer("save_section_bytes", bytes);
+  if (out.IsLive()) {
+    // The round trip resets the databases: not while the run goes on.
+    out.Null("save_round_trip");
+    out.Null("save_section_bytes");
+  } else {
+    tl_uint32 bytes = 0;
+    out.Boolean("save_round_trip", SaveRoundTrip(&bytes));
+    out.Integer("save_section_bytes", bytes);
+  }
   const PeerWatch& p = g_peer;
   ZarnNetSysStep* sys = SysStep();
   ZarnNetConnectManStep* pool = sys ? sys->GetConnectMan() : nullptr;

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Platform/Input/InputScript.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/GameData/FaceData.h"
@@ -33,9 +34,51 @@ namespace NS_ZARN {
 
 ReportWriter::ReportWriter() : text_("{"), open_("{") {}
 
+ReportWriter::ReportWriter(const std::vector<std::vector<std::string>>* paths, std::vector<ReportValue>* values)
+    : text_("{"), paths_(paths), values_(values), open_("{") {
+  if (values_ && paths_) values_->assign(paths_->size(), ReportValue{});
+}
+
+ReportWriter::ReportWriter(Form* form) : text_("{"), form_(form), open_("{") {}
+
+int ReportWriter::Match() const {
+  if (!paths_ || !values_) return -1;
+  int found = -1;
+  for (std::size_t i = 0; i < paths_->size(); ++i) {
+    const std::vector<std::string>& p = (*paths_)[i];
+    if (p.size() != at_.size() + 1 || p.back() != current_) continue;
+    bool same = true;
+    for (std::size_t k = 0; same && k < at_.size(); ++k) same = p[k] == at_[k];
+    if (same) found = static_cast<int>(i);
+  }
+  return found;
+}
+
+void ReportWriter::Keep(ReportValue::Kind kind, double number, const std::string* text) {
+  if (form_ && arrays_ == 0) {
+    std::string path;
+    for (const std::string& part : at_) path += part + ".";
+    form_->paths.emplace_back(path + current_, kind);
+    if (at_.empty()) form_->top.push_back(current_);
+  }
+  const int match = Match();
+  if (match < 0) return;
+  ReportValue& value = (*values_)[static_cast<std::size_t>(match)];
+  value.kind = kind;
+  value.number = number;
+  value.text = text ? *text : std::string();
+}
+
 void ReportWriter::Key(const char* name) {
   if (!first_) text_ += ',';
   first_ = false;
+  if (paths_ || form_) {
+    if (open_.empty() || open_.back() != '{') {
+      current_ = elements_.empty() ? std::string() : std::to_string(elements_.back()++);
+    } else {
+      current_ = name ? name : "";
+    }
+  }
   if (open_.empty() || open_.back() != '{') return;
   text_ += '"';
   for (const char* p = name ? name : ""; *p; ++p) {
@@ -58,8 +101,10 @@ void ReportWriter::Number(const char* name, double value) {
   Key(name);
   if (!std::isfinite(value)) {
     text_ += "null";
+    Keep(ReportValue::kNull);
     return;
   }
+  Keep(ReportValue::kNumber, value);
   char number[32];
   std::snprintf(number, sizeof number, "%.9g", value);
   text_ += number;
@@ -68,10 +113,12 @@ void ReportWriter::Number(const char* name, double value) {
 void ReportWriter::Integer(const char* name, long long value) {
   Key(name);
   text_ += std::to_string(value);
+  Keep(ReportValue::kNumber, static_cast<double>(value));
 }
 
 void ReportWriter::Text(const char* name, const std::string& value) {
   Key(name);
+  Keep(ReportValue::kText, 0.0, &value);
   text_ += '"';
   for (const unsigned char c : value) {
     if (c == '"' || c == '\\') {
@@ -91,6 +138,26 @@ void ReportWriter::Text(const char* name, const std::string& value) {
 
 void ReportWriter::WideText(const char* name, const char16_t* value) {
   Key(name);
+  if (paths_) {
+    // As a reader of the JSON text gets it: the units as UTF-8.
+    std::string utf8;
+    for (const char16_t* p = value ? value : u""; *p; ++p) {
+      const unsigned c = *p;
+      if (c < 0x80) {
+        utf8 += static_cast<char>(c);
+      } else if (c < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (c >> 6));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        utf8 += static_cast<char>(0xE0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    Keep(ReportValue::kText, 0.0, &utf8);
+  } else {
+    Keep(ReportValue::kText);
+  }
   text_ += '"';
   for (const char16_t* p = value ? value : u""; *p; ++p) {
     const char16_t c = *p;
@@ -111,11 +178,13 @@ void ReportWriter::WideText(const char* name, const char16_t* value) {
 void ReportWriter::Boolean(const char* name, bool value) {
   Key(name);
   text_ += value ? "true" : "false";
+  Keep(ReportValue::kBoolean, value ? 1.0 : 0.0);
 }
 
 void ReportWriter::Null(const char* name) {
   Key(name);
   text_ += "null";
+  Keep(ReportValue::kNull);
 }
 
 void ReportWriter::BeginObject(const char* name) {
@@ -123,6 +192,11 @@ void ReportWriter::BeginObject(const char* name) {
   text_ += '{';
   open_ += '{';
   first_ = true;
+  if (paths_ || form_) {
+    Keep(ReportValue::kObject);
+    openMatch_.push_back(Match());
+    at_.push_back(current_);
+  }
 }
 
 void ReportWriter::BeginArray(const char* name) {
@@ -130,10 +204,36 @@ void ReportWriter::BeginArray(const char* name) {
   text_ += '[';
   open_ += '[';
   first_ = true;
+  if (paths_ || form_) {
+    Keep(ReportValue::kArray);
+    openMatch_.push_back(Match());
+    at_.push_back(current_);
+    elements_.push_back(0);
+    ++arrays_;
+  }
+}
+
+// The form's kind of an object whose fields come and go.
+constexpr int kOpenObjectForm = 100;
+
+void ReportWriter::FieldsComeAndGo() {
+  if (form_ && arrays_ == 0 && !form_->paths.empty() && form_->paths.back().second == ReportValue::kObject) {
+    form_->paths.back().second = kOpenObjectForm;
+  }
 }
 
 void ReportWriter::EndObject() {
   if (open_.size() <= 1) return;
+  if ((paths_ || form_) && !at_.empty()) {
+    if (open_.back() == '[') {
+      const long count = elements_.empty() ? 0 : elements_.back();
+      if (!elements_.empty()) elements_.pop_back();
+      --arrays_;
+      if (openMatch_.back() >= 0) (*values_)[static_cast<std::size_t>(openMatch_.back())].number = static_cast<double>(count);
+    }
+    at_.pop_back();
+    openMatch_.pop_back();
+  }
   text_ += open_.back() == '{' ? '}' : ']';
   open_.pop_back();
   first_ = false;
@@ -342,7 +442,12 @@ void WriteGameData(ReportWriter& out) {
     out.EndArray();
     out.Number("equip_weight", player->equipGameData.GetEquipWeight());
     out.EndObject();
-    WriteBlockDigests(out, *data, *player);
+    // Writing the blocks changes the tendency block: not while the run goes on.
+    if (out.IsLive()) {
+      out.Null("block_digests");
+    } else {
+      WriteBlockDigests(out, *data, *player);
+    }
   }
   if (const ProfileSummary* summary = data->GetProfileSummary()) {
     out.BeginArray("profile_slots_used");
@@ -476,6 +581,140 @@ std::string BuildProgramReport() {
   ReportWriter out;
   for (int i = 0; i < g_contributorCount; ++i) g_contributors[i].write(out);
   return out.Finish();
+}
+
+namespace {
+
+// The report's form when it was learnt: every path outside arrays with its kind, and the
+// top-level names each contributor wrote.
+struct LearntForm {
+  bool learnt = false;
+  std::vector<std::pair<std::string, int>> paths;
+  std::vector<std::vector<std::string>> tops;  // per contributor
+};
+LearntForm g_form;
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = path.find('.', start);
+    parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) return parts;
+    start = dot + 1;
+  }
+}
+
+}  // namespace
+
+bool LearnReportForm() {
+  (void)g_registered;
+  g_form = LearntForm{};
+  for (int i = 0; i < g_contributorCount; ++i) {
+    ReportWriter::Form form;
+    ReportWriter out(&form);
+    g_contributors[i].write(out);
+    g_form.paths.insert(g_form.paths.end(), form.paths.begin(), form.paths.end());
+    g_form.tops.push_back(std::move(form.top));
+  }
+  g_form.learnt = true;
+  return true;
+}
+
+bool IsKnownReportPath(const std::string& path, std::string* why) {
+  if (!g_form.learnt) LearnReportForm();
+  const std::vector<std::string> parts = SplitPath(path);
+  std::string prefix;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string under = prefix;
+    prefix += (i ? "." : "") + parts[i];
+    int kind = -1;
+    for (const auto& p : g_form.paths) {
+      if (p.first == prefix) kind = p.second;
+    }
+    if (kind < 0) {
+      if (why) *why = under.empty() ? "no top-level field \"" + parts[i] + "\"" : under + " has no field \"" + parts[i] + "\"";
+      return false;
+    }
+    if (kind == ReportValue::kNull || kind == ReportValue::kArray || kind == kOpenObjectForm) return true;
+    if (kind != ReportValue::kObject && i + 1 < parts.size()) {
+      if (why) *why = prefix + " holds no fields";
+      return false;
+    }
+  }
+  return true;
+}
+
+void ReadReportValues(const std::vector<std::string>& paths, std::vector<ReportValue>* values) {
+  if (!g_form.learnt) LearnReportForm();
+  std::vector<std::vector<std::string>> split;
+  for (const std::string& p : paths) split.push_back(SplitPath(p));
+  std::vector<ReportValue> found(paths.size());
+  ReportWriter out(&split, &found);
+  for (int i = 0; i < g_contributorCount && i < static_cast<int>(g_form.tops.size()); ++i) {
+    bool wanted = false;
+    for (const std::string& top : g_form.tops[static_cast<std::size_t>(i)]) {
+      for (const std::vector<std::string>& p : split) wanted = wanted || p.front() == top;
+    }
+    if (wanted) g_contributors[i].write(out);
+  }
+  if (values) *values = std::move(found);
+}
+
+InputScriptConditionAnswer CompareReportValue(const InputScriptEvent& c, const ReportValue& v) {
+  InputScriptConditionAnswer answer;
+  char number[40];
+  switch (v.kind) {
+    case ReportValue::kMissing: answer.shown = "not in the report"; return answer;
+    case ReportValue::kNull: answer.shown = "null"; break;
+    case ReportValue::kNumber:
+      std::snprintf(number, sizeof number, "%.9g", v.number);
+      answer.shown = number;
+      break;
+    case ReportValue::kBoolean: answer.shown = v.number != 0.0 ? "true" : "false"; break;
+    case ReportValue::kText: answer.shown = "\"" + v.text + "\""; break;
+    case ReportValue::kObject: answer.shown = "an object"; break;
+    case ReportValue::kArray:
+      answer.shown = "an array of " + std::to_string(static_cast<long long>(v.number)) + " elements";
+      break;
+  }
+  const bool numeric = v.kind == ReportValue::kNumber || v.kind == ReportValue::kBoolean || v.kind == ReportValue::kArray;
+  const bool wantsNumber = c.valueKind == InputScriptEvent::kNumber || c.valueKind == InputScriptEvent::kBoolean;
+  if (numeric && wantsNumber) {
+    const double a = v.number, b = c.number;
+    switch (c.op) {
+      case InputScriptEvent::kEqual: answer.holds = a == b; break;
+      case InputScriptEvent::kNotEqual: answer.holds = a != b; break;
+      case InputScriptEvent::kLess: answer.holds = a < b; break;
+      case InputScriptEvent::kLessEqual: answer.holds = a <= b; break;
+      case InputScriptEvent::kGreater: answer.holds = a > b; break;
+      case InputScriptEvent::kGreaterEqual: answer.holds = a >= b; break;
+    }
+    return answer;
+  }
+  bool equal = false;
+  if (v.kind == ReportValue::kNull) equal = c.valueKind == InputScriptEvent::kNull;
+  if (v.kind == ReportValue::kText) equal = c.valueKind == InputScriptEvent::kTextValue && v.text == c.text;
+  if (c.op == InputScriptEvent::kEqual) answer.holds = equal;
+  if (c.op == InputScriptEvent::kNotEqual) answer.holds = !equal;
+  return answer;
+}
+
+InputScriptConditionAnswer ReadReportCondition(const InputScriptEvent& condition, void*) {
+  std::vector<ReportValue> values;
+  ReadReportValues({condition.path}, &values);
+  return CompareReportValue(condition, values.empty() ? ReportValue{} : values.front());
+}
+
+bool CheckReportConditionPaths(const std::vector<InputScriptEvent>& events, std::string* error) {
+  for (const InputScriptEvent& e : events) {
+    if (e.kind != InputScriptEvent::kWhen) continue;
+    std::string why;
+    if (IsKnownReportPath(e.path, &why)) continue;
+    if (error) *error = "input script line " + std::to_string(e.line) + ": unknown report path " + e.path + " (" + why + ")";
+    return false;
+  }
+  return true;
 }
 
 bool WriteProgramReport(const std::string& path, std::string* error) {

@@ -5,15 +5,44 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+struct InputScriptEvent;
+struct InputScriptConditionAnswer;
 
 namespace NS_ZARN {
 
 // Writes one JSON object's members (and nested objects and arrays) in order. Names are
 // keys inside an object and ignored inside an array; texts are escaped; numbers that are
 // not finite are written as null.
+// A value of the report's live form at a dotted path ("session.members"; an array's
+// elements by their index, "hooks.0").
+struct ReportValue {
+  enum Kind { kMissing, kNull, kNumber, kBoolean, kText, kObject, kArray };
+  Kind kind = kMissing;
+  double number = 0.0;  // a number; a boolean's 1 or 0; an array's count of elements
+  std::string text;     // a text, unescaped as the writer got it
+};
+
 class ReportWriter {
  public:
   ReportWriter();
+  // A writer that also keeps the values written at `paths` (each split at its dots) in
+  // `values` (one for each path; the last one written wins, as a JSON reader's would).
+  ReportWriter(const std::vector<std::vector<std::string>>* paths, std::vector<ReportValue>* values);
+  // A writer that also keeps every path written outside arrays with its kind ("a.b" and
+  // its ReportValue::Kind), and the top-level names, in `form`.
+  struct Form {
+    std::vector<std::pair<std::string, int>> paths;
+    std::vector<std::string> top;
+  };
+  explicit ReportWriter(Form* form);
+  // Whether this is a read of the report's live form while the run goes on (the two
+  // writers above), not the end-of-run report. A contributor that changes what it reports
+  // on to read it (a round trip through a save section, a reset of a record, a block's
+  // save that zeroes values) does that only outside live reads, and writes null there.
+  bool IsLive() const { return paths_ != nullptr || form_ != nullptr; }
   void Number(const char* name, double value);
   void Integer(const char* name, long long value);
   void Text(const char* name, const std::string& value);
@@ -24,13 +53,29 @@ class ReportWriter {
   void BeginObject(const char* name);
   void EndObject();
   void BeginArray(const char* name);
+  // Right after BeginObject: the object's fields come and go with the run (numbered
+  // states, say), so every path below it is a known one for the input script's conditions.
+  void FieldsComeAndGo();
   void EndArray();
   // The object, closed (further calls are not expected).
   const std::string& Finish();
 
  private:
   void Key(const char* name);
+  // The path of the value whose key was written last (while keeping values).
+  int Match() const;
+  void Keep(ReportValue::Kind kind, double number = 0.0, const std::string* text = nullptr);
   std::string text_;
+  const std::vector<std::vector<std::string>>* paths_ = nullptr;
+  std::vector<ReportValue>* values_ = nullptr;
+  Form* form_ = nullptr;
+  int arrays_ = 0;  // open arrays (while keeping the form)
+  // While keeping values: each open level's name (an array element's index) and each
+  // open array's element count; the name of the value being written.
+  std::vector<std::string> at_;
+  std::vector<long> elements_;
+  std::vector<int> openMatch_;  // per open level: the path it matched (-1: none)
+  std::string current_;
   std::string open_;  // '{' or '[' per level
   bool first_ = true;
 };
@@ -49,6 +94,28 @@ void RunReportFrameObservers(long frame);
 
 // The report's text: every contributor's members in one object.
 std::string BuildProgramReport();
+
+// The report's live form, for the input script's conditions. The contributors run once
+// and the report's form then (which top-level field each writes, and what lies under it)
+// is kept: a path is known when the walk down it from the top meets a field for every
+// part, or meets null or an array on the way (what lies under them appears later in the
+// run); false with the parts it met for an unknown one.
+bool LearnReportForm();
+bool IsKnownReportPath(const std::string& path, std::string* why);
+// The values at the paths now, running only the contributors that wrote the paths' top
+// fields when the form was learnt.
+void ReadReportValues(const std::vector<std::string>& paths, std::vector<ReportValue>* values);
+
+// The input script's conditions ("when" lines) on the live form. A field that is not in
+// the report now holds no condition, whatever its operator; a number, a boolean (1 or 0)
+// and an array (its count of elements) compare with numbers and booleans; null, texts and
+// objects are only equal or not; values of different kinds are not equal.
+InputScriptConditionAnswer CompareReportValue(const InputScriptEvent& condition, const ReportValue& value);
+// The reader the program's script player gets (context unused).
+InputScriptConditionAnswer ReadReportCondition(const InputScriptEvent& condition, void* context);
+// Before the first frame: every condition's path is a known one (IsKnownReportPath);
+// false with "input script line N: unknown report path P (why)" for the first that is not.
+bool CheckReportConditionPaths(const std::vector<InputScriptEvent>& events, std::string* error);
 // Writes the report to `path` through "<path>.tmp" and a rename; false with the reason.
 bool WriteProgramReport(const std::string& path, std::string* error);
 

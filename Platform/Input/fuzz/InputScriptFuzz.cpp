@@ -22,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.kind == InputScriptEvent::kWait && (e.path.empty() || e.path.find_first_of(" \t\r\n#") != std::string::npos)) {
       std::abort();
     }
+    if (e.kind == InputScriptEvent::kWhen &&
+        (e.path.empty() || e.path.find_first_of(" \t\r\n#") != std::string::npos || e.within < -1 || e.line < 1 ||
+         DescribeInputScriptCondition(e).empty())) {
+      std::abort();
+    }
     if (e.kind == InputScriptEvent::kPadAxis && (e.code < 0 || e.code > 5 || e.value < -1.0f || e.value > 1.0f)) {
       std::abort();
     }

@@ -57,7 +57,7 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char or wait)"},
+      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char, wait or when)"},
       {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names)"},
       {"20 tap W\n10 tap W", "input script line 2: frame 10 comes before the previous line's frame 20"},
       {"x tap W", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
@@ -188,6 +188,205 @@ TEST(InputScriptTest, AWaitHoldsTheLaterLinesUntilItsFileExists) {
   EXPECT_EQ(XINPUT_GAMEPAD_B, buttons());
   EXPECT_TRUE(player.IsDone());
   std::filesystem::remove(gate);
+  XInputLocalClearPads();
+}
+
+// A condition line: "[<frame>] when <path> <op> <value> [within <n>]"; a line without a
+// frame stands one frame after the line before it.
+TEST(InputScriptTest, ConditionLinesReadEveryOperatorAndValueKind) {
+  const std::vector<InputScriptEvent> events = Read(
+      "when session.members = 2\n"
+      "4 tap pad.a\n"
+      "when online.link_state != 0 within 30\n"
+      "9 when a.b_c.0 < -1.5\n"
+      "9 when x <= 3\n"
+      "when x > 1e3 within 0\n"
+      "when x >= 7\n"
+      "when flag = true\n"
+      "when flag != false\n"
+      "when game = null\n"
+      "when exit_reason = \"frame_limit\"\n"
+      "when name != \"\"\n");
+  const struct {
+    std::int32_t frame;
+    InputScriptEvent::Kind kind;
+    const char* shown;  // as DescribeInputScriptCondition says it
+    InputScriptEvent::Op op;
+    InputScriptEvent::ValueKind value;
+    std::int32_t line;
+  } expected[] = {
+      {1, InputScriptEvent::kWhen, "session.members = 2", InputScriptEvent::kEqual, InputScriptEvent::kNumber, 1},
+      {4, InputScriptEvent::kPadDown, nullptr, InputScriptEvent::kEqual, InputScriptEvent::kNumber, 2},
+      // After the tap's release (frame 5), not before it: the button is not held through.
+      {5, InputScriptEvent::kPadUp, nullptr, InputScriptEvent::kEqual, InputScriptEvent::kNumber, 2},
+      {5, InputScriptEvent::kWhen, "online.link_state != 0 within 30", InputScriptEvent::kNotEqual,
+       InputScriptEvent::kNumber, 3},
+      {9, InputScriptEvent::kWhen, "a.b_c.0 < -1.5", InputScriptEvent::kLess, InputScriptEvent::kNumber, 4},
+      {9, InputScriptEvent::kWhen, "x <= 3", InputScriptEvent::kLessEqual, InputScriptEvent::kNumber, 5},
+      {10, InputScriptEvent::kWhen, "x > 1000 within 0", InputScriptEvent::kGreater, InputScriptEvent::kNumber, 6},
+      {11, InputScriptEvent::kWhen, "x >= 7", InputScriptEvent::kGreaterEqual, InputScriptEvent::kNumber, 7},
+      {12, InputScriptEvent::kWhen, "flag = true", InputScriptEvent::kEqual, InputScriptEvent::kBoolean, 8},
+      {13, InputScriptEvent::kWhen, "flag != false", InputScriptEvent::kNotEqual, InputScriptEvent::kBoolean, 9},
+      {14, InputScriptEvent::kWhen, "game = null", InputScriptEvent::kEqual, InputScriptEvent::kNull, 10},
+      {15, InputScriptEvent::kWhen, "exit_reason = \"frame_limit\"", InputScriptEvent::kEqual,
+       InputScriptEvent::kTextValue, 11},
+      {16, InputScriptEvent::kWhen, "name != \"\"", InputScriptEvent::kNotEqual, InputScriptEvent::kTextValue, 12},
+  };
+  ASSERT_EQ(std::size(expected), events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(expected[i].frame, events[i].frame) << i;
+    EXPECT_EQ(expected[i].kind, events[i].kind) << i;
+    EXPECT_EQ(expected[i].line, events[i].line) << i;
+    if (expected[i].kind != InputScriptEvent::kWhen) continue;
+    EXPECT_EQ(expected[i].shown, DescribeInputScriptCondition(events[i])) << i;
+    EXPECT_EQ(expected[i].op, events[i].op) << i;
+    EXPECT_EQ(expected[i].value, events[i].valueKind) << i;
+  }
+  EXPECT_EQ(30, events[3].within);
+  EXPECT_EQ(-1, events[4].within);
+  EXPECT_EQ(0, events[6].within);
+  EXPECT_DOUBLE_EQ(-1.5, events[4].number);
+  EXPECT_DOUBLE_EQ(1.0, events[8].number);
+  EXPECT_DOUBLE_EQ(0.0, events[9].number);
+  EXPECT_EQ("frame_limit", events[11].text);
+  EXPECT_EQ("", events[12].text);
+}
+
+TEST(InputScriptTest, AMalformedConditionIsRefusedWithItsLine) {
+  const std::string usage = "needs \"[<frame>] when <path> <op> <value> [within <frames>]\"";
+  const struct {
+    const char* text;
+    std::string error;
+  } cases[] = {
+      {"when", "input script line 1: " + usage},
+      {"1 tap W\nwhen a.b =", "input script line 2: " + usage},
+      {"when a = 1 within", "input script line 1: " + usage},
+      {"when a = 1 inside 3", "input script line 1: " + usage},
+      {"when a = 1 within 3 4", "input script line 1: " + usage},
+      {"\n\nwhen a == 1", "input script line 3: unknown operator \"==\" (=, !=, <, <=, >, >=)"},
+      {"when a =< 1", "input script line 1: unknown operator \"=<\" (=, !=, <, <=, >, >=)"},
+      {"when a..b = 1", "input script line 1: \"a..b\" is not a report path (dotted names of letters, digits and _)"},
+      {"when .a = 1", "input script line 1: \".a\" is not a report path (dotted names of letters, digits and _)"},
+      {"when a. = 1", "input script line 1: \"a.\" is not a report path (dotted names of letters, digits and _)"},
+      {"when a-b = 1", "input script line 1: \"a-b\" is not a report path (dotted names of letters, digits and _)"},
+      {"when a = yes", "input script line 1: \"yes\" is not a value (a number, true, false, null or a \"text\")"},
+      {"when a = 1x", "input script line 1: \"1x\" is not a value (a number, true, false, null or a \"text\")"},
+      {"when a = nan", "input script line 1: \"nan\" is not a value (a number, true, false, null or a \"text\")"},
+      {"when a = \"x\"y\"", "input script line 1: a text value holds no '\"' inside its quotes"},
+      {"when a < true", "input script line 1: \"<\" compares numbers; \"true\" takes = or != only"},
+      {"when a >= null", "input script line 1: \">=\" compares numbers; \"null\" takes = or != only"},
+      {"when a > \"t\"", "input script line 1: \">\" compares numbers; \"\"t\"\" takes = or != only"},
+      {"when a = 1 within -1", "input script line 1: \"-1\" is not a number of frames (0 to 2147483646)"},
+      {"when a = 1 within x", "input script line 1: \"x\" is not a number of frames (0 to 2147483646)"},
+      {"x when a = 1", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
+      {"20 tap W\n10 when a = 1", "input script line 2: frame 10 comes before the previous line's frame 20"},
+      {"when a = 1\nwhen b = 1\n1 tap W", "input script line 3: frame 1 comes before the previous line's frame 2"},
+  };
+  for (const auto& c : cases) {
+    std::vector<InputScriptEvent> events = {InputScriptEvent{}};
+    std::string error;
+    const bool read = ParseInputScript(c.text, &events, &error);
+    EXPECT_FALSE(read) << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+    EXPECT_EQ(1u, events.size()) << c.text;
+  }
+}
+
+// The player holds the lines after a condition until its reader says it holds; the later
+// lines count on from the frame it came true. "within" fails the script when the condition
+// has not come true on the frame it was reached or the n frames after.
+struct FakeReport {
+  std::int32_t membersFrom = 0;  // the frame from which the condition holds (0: never)
+  std::int32_t now = 0;
+  int reads = 0;
+  std::string lastPath;
+};
+
+InputScriptConditionAnswer ReadFake(const InputScriptEvent& condition, void* context) {
+  auto* report = static_cast<FakeReport*>(context);
+  ++report->reads;
+  report->lastPath = condition.path;
+  InputScriptConditionAnswer answer;
+  answer.holds = report->membersFrom > 0 && report->now >= report->membersFrom;
+  answer.shown = answer.holds ? "2" : "1";
+  return answer;
+}
+
+TEST(InputScriptTest, AConditionHoldsTheLaterLinesAndWithinFailsTheScript) {
+  XInputLocalSetHeadless(true);
+  auto buttons = [] {
+    XINPUT_STATE state = {};
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
+    return state.Gamepad.wButtons;
+  };
+  {
+    FakeReport report;
+    report.membersFrom = 9;
+    InputScriptPlayer player(Read("2 down pad.a\nwhen session.members >= 2 within 10\n5 up pad.a\n"));
+    player.SetConditionReader(&ReadFake, &report);
+    for (report.now = 1; report.now <= 8; ++report.now) {
+      player.PlayToWindowId(report.now, 0);
+      EXPECT_EQ(report.now >= 3, player.IsWaiting()) << report.now;
+      EXPECT_EQ(report.now >= 2 ? XINPUT_GAMEPAD_A : 0, buttons()) << report.now;
+    }
+    EXPECT_EQ(6, report.reads);  // frames 3 to 8
+    EXPECT_EQ("session.members", report.lastPath);
+    ASSERT_NE(nullptr, player.GetHeldCondition());
+    EXPECT_EQ(2, player.GetHeldCondition()->line);
+    EXPECT_EQ("1", player.GetHeldValue());
+    // True at frame 9 (the condition stood at frame 3): the line of frame 5 plays at 11.
+    player.PlayToWindowId(9, 0);
+    EXPECT_FALSE(player.IsWaiting());
+    EXPECT_FALSE(player.Failed());
+    EXPECT_EQ(nullptr, player.GetHeldCondition());
+    player.PlayToWindowId(10, 0);
+    EXPECT_EQ(XINPUT_GAMEPAD_A, buttons());
+    player.PlayToWindowId(11, 0);
+    EXPECT_EQ(0, buttons());
+    EXPECT_TRUE(player.IsDone());
+    EXPECT_EQ(7, report.reads) << "a condition that came true is not read again";
+  }
+  for (const std::int32_t within : {0, 1, 6}) {
+    FakeReport report;  // never true
+    InputScriptPlayer player(Read("3 when session.members = 2 within " + std::to_string(within) + "\n4 tap pad.b\n"));
+    player.SetConditionReader(&ReadFake, &report);
+    std::int32_t failedAt = 0;
+    for (report.now = 1; report.now <= 20 && !failedAt; ++report.now) {
+      player.PlayToWindowId(report.now, 0);
+      if (player.Failed()) failedAt = report.now;
+    }
+    // Read at frame 3 and the `within` frames after it: it fails on the last of them.
+    EXPECT_EQ(3 + within, failedAt) << within;
+    ASSERT_NE(nullptr, player.GetFailedCondition());
+    EXPECT_EQ(1, player.GetFailedCondition()->line);
+    EXPECT_EQ("1", player.GetFailedValue());
+    const int reads = report.reads;
+    player.PlayToWindowId(report.now, 0);
+    EXPECT_EQ(reads, report.reads) << "a failed script plays nothing more";
+    EXPECT_EQ(0, buttons());
+    EXPECT_FALSE(player.IsDone());
+  }
+  {
+    // True when first read, a frame past its own (a wait held it one frame): no frame lost.
+    FakeReport report;
+    report.membersFrom = 1;
+    InputScriptPlayer player(Read("2 when x = 1 within 0\n2 down pad.x\n"));
+    player.SetConditionReader(&ReadFake, &report);
+    report.now = 1;
+    player.PlayToWindowId(1, 0);
+    report.now = 3;
+    player.PlayToWindowId(3, 0);
+    EXPECT_FALSE(player.Failed());
+    EXPECT_EQ(XINPUT_GAMEPAD_X, buttons());
+    EXPECT_TRUE(player.IsDone());
+  }
+  {
+    // Without a reader a condition never holds.
+    InputScriptPlayer player(Read("when x = 1 within 2\n"));
+    for (std::int32_t frame = 1; frame <= 3; ++frame) player.PlayToWindowId(frame, 0);
+    EXPECT_TRUE(player.Failed());
+    EXPECT_EQ("no condition reader", player.GetFailedValue());
+  }
   XInputLocalClearPads();
 }
 

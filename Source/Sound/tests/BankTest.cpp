@@ -90,13 +90,19 @@ TEST_F(BankTest, ProjectsTheLibraryNeverTakesStopAtTheRetryLimit) {
   Create();
   VcBankResCap* bank = VcBankMan::GetInstance()->RequestSoundBank(u"sound", u"zarn_p100000", 50, false);
   // Nothing drains the queue: the library answers "pending" on every try.
-  const std::vector<uint8_t> image = Project("project zarn_p100000\n");
+  std::vector<uint8_t> image = Project("project zarn_p100000\n");
   tl_int32 tries = 1;
   while (!VcBankResCap::OnFevLoaded(image.data(), bank, static_cast<tl_uint32>(image.size())) && tries < 1000) ++tries;
   EXPECT_EQ(VcBankResCap::kFevRetryLimit, tries);
   EXPECT_TRUE(bank->IsSettled());
   EXPECT_FALSE(bank->IsRegistered());
+  // The bank has given its file back: the queued load reads its own copy, not the freed
+  // buffer.
+  std::fill(image.begin(), image.end(), 0);
+  image.clear();
+  image.shrink_to_fit();
   Pump();  // the project loads late; releasing the bank unloads it again
+  EXPECT_EQ(0, GetBankPackStatus("zarn_p100000")) << "the late load read the copy of the project";
   VcBankMan::GetInstance()->ReleaseSoundBank(bank);
   Pump();
 }

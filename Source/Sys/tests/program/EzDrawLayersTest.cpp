@@ -133,10 +133,16 @@ TEST(EzDrawLayersTest, TheSecondDrawersRecordsAreDrawnOnTheDevice) {
   IDirect3DDevice9* device = graphics->GetHGSystem()->GetDrawDevice()->GetD3DDevice();
   graphics->WaitForGraphicsThread();
   D3D9LocalClearCalls(device);
-  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(ZarnSystem::Frame());
-  graphics->WaitForGraphicsThread();
+  // The graphics thread runs the plans a frame or more behind: frames until a draw of the
+  // entity's replay is on the device (the loads and the thread go by the clock).
   size_t draws = 0;
-  for (const std::string& call : D3D9LocalCalls(device)) draws += call.rfind("DrawPrimitiveUP(", 0) == 0;
+  RunFramesUntil([&] {
+    graphics->WaitForGraphicsThread();
+    draws = 0;
+    for (const std::string& call : D3D9LocalCalls(device)) draws += call.rfind("DrawPrimitiveUP(", 0) == 0;
+    return draws > 0;
+  });
+  if (HasFatalFailure()) return;
   EXPECT_GT(draws, 0u);
   ZarnSystem::DeleteForTesting();
   SteamLocalReset();

@@ -3,6 +3,8 @@
 // both gone with the world.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <string>
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/Game/Chr/ChrRes.h"
@@ -32,6 +34,12 @@
 
 namespace NS_ZARN {
 namespace {
+
+double ClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 void ResetProgram() {
   ZarnSystem::DeleteForTesting();
@@ -63,7 +71,11 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   int playerReadyFrames = 0;
   tl_float32 placedAt[4] = {};
   tl_uint32 inViewFlags = 0;
-  for (int frame = 1; frame <= 1200; ++frame) {
+  // The title, the visit's loads and the characters' resources come by the clock, and
+  // headless frames are not paced: a run whose files are in the cache runs many more frames
+  // before they land. At least 1200 frames, and up to two minutes of the clock.
+  const double deadline = ClockSeconds() + 120.0;
+  for (int frame = 1; frame <= 1200 || ClockSeconds() < deadline; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = TitleInGameStep()) != nullptr) {
       StartDebugCharacter();  // the debug start's character, as the debug selection makes it

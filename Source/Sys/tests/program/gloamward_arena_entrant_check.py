@@ -5,8 +5,8 @@ usage: gloamward_arena_entrant_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha") and instance B
 ("Bravo", GLOAMWARD_PEER=connect:Alpha), both headless in the sample's arena block
-m12_01_00_00 (map id 0x0C010000), each on a loopback address of its own. Once their peer
-link is up, the check lets A's input script go on: A's player walks into the arena's
+m12_01_00_00 (map id 0x0C010000), each on a loopback address of its own. Once A's side of
+their peer link is up (a `when` on A's report's online.peer.up), A's input script goes on: A's player walks into the arena's
 entrants' ring, whose event gives it the arena entrant's special effect; 5 s later its
 entrant attachment posts the player's place to A's arena-entrant database. A's database
 offers it to B, whose node reports the arena map; B holds it and places an entrant
@@ -27,7 +27,7 @@ from gloamward_session_check import Program, launch_game, print_last_lines  # no
 
 ARENA = "m12_01_00_00"
 ARENA_MAP = 0x0C010000
-# A's script waits for the check's go, then walks forward through the ring (3 m ahead of the
+# A's script waits for its side of the peer link (a `when` on its report), then walks forward through the ring (3 m ahead of the
 # start) and stops about 5 m ahead.
 GATE_AT = 295
 WALK = "300 axis pad.ly 0.97\n400 axis pad.ly 0\n"
@@ -66,7 +66,6 @@ def near(a, b, tolerance=0.01):
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-arena-")
-    gate = os.path.join(scratch, "go")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GLOAMWARD_VAGRANTS", "GW_INPUT_SCRIPT"):
@@ -78,7 +77,7 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback users and addresses of their own (the other peer checks take others).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000001472", "Alpha", 182,
-                        {"GLOAMWARD_PEER": ""}, script="%d wait %s\n%s" % (GATE_AT, gate, WALK), map_name=ARENA)
+                        {"GLOAMWARD_PEER": ""}, script="%d when online.peer.up >= 1\n%s" % (GATE_AT, WALK), map_name=ARENA)
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000001572", "Bravo", 183,
@@ -87,14 +86,13 @@ def main():
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
         a.expect("peer link up with Bravo", 300)
-        # Standing at the start nobody is an entrant yet.
-        a.pump(1)
-        b.pump(1)
-        early = a.session_lines("arena entrant") + b.session_lines("arena entrant")
-        if early:
-            raise SystemExit(f"an arena entrant before A walked into the ring: {early!r}")
-        open(gate, "w").close()
         posted = a.expect("arena entrant posted at", 300)
+        # Standing at the start nobody is an entrant yet: A's entrant comes after its script
+        # went on (and B's from A after A's).
+        went = [i for i, l in enumerate(a.seen) if "input script went on at frame" in l]
+        early = [l for l in a.seen[:went[0] if went else len(a.seen)] if "arena entrant" in l]
+        if not went or early:
+            raise SystemExit(f"an arena entrant before A walked into the ring: {early or a.seen[-10:]!r}")
         if f"for map 0x{ARENA_MAP:08X}, held" not in posted:
             raise SystemExit(f"A's entrant was not held for the arena: {posted!r}")
         at = place(posted)

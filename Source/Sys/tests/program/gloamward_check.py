@@ -480,6 +480,31 @@ def case_malformed_scripts():
         check("engine start" not in p.stdout, "%r: the engine started before the script was read" % script, p)
     p = run(["--headless", "--frames", "5", "--input-script", os.path.join(SCRATCH, "none.txt")])
     check(p.returncode == 2 and "none.txt" in p.stderr, "a missing script", p)
+    # A condition on a report field the report does not have stops the run before its first
+    # frame, whatever part of the path is wrong.
+    for script, words in [("when sesion.members = 2\n", "input script line 1: unknown report path sesion.members"),
+                          ("1 tap pad.a\nwhen session.membrs >= 1\n",
+                           "input script line 2: unknown report path session.membrs"),
+                          ("when frames.count > 1\n", "input script line 1: unknown report path frames.count")]:
+        p = run(["--headless", "--frames", "30"], script=script)
+        check(p.returncode == 2, "%r: exit code %d, not 2" % (script, p.returncode), p)
+        check(words in p.stderr, "%r: stderr does not say %r" % (script, words), p)
+        check("input script waits" not in p.stdout, "%r: the script began before its paths were checked" % script, p)
+    # A condition that does not come true within its frames ends the run with exit code 3
+    # and the line naming it; one that comes true lets the script go on. The run's frame
+    # count is a field that comes true on a known frame: 20 frames run at frame 21.
+    p, r = run_with_report(["--headless", "--frames", "200"],
+                           script="when frames >= 20 within 40\n1 tap pad.a\n5 when session.members = 2 within 10\n")
+    check(p.returncode == 3, "exit code %d, not 3" % p.returncode, p)
+    check("input script line 3: when session.members = 2 within 10: not true at frame 35 (session.members is 0)"
+          in p.stderr, "the failed condition is not named", p)
+    check("input script went on at frame 21" in p.stdout, "the first condition did not come true at frame 21", p)
+    check(r["frames"] == 34, "the run did not end at the failed condition: %s frames" % r["frames"], p)
+    # One still holding the script when the run ends says so, and the run ends as usual.
+    p = run(["--headless", "--frames", "30"], script="10 when session.members >= 2\n20 tap pad.a\n")
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    check("input script line 1: when session.members >= 2: still not true when the run ended (session.members is 0)"
+          in p.stdout, "the condition still holding is not named", p)
 
 
 def case_report_after_sigterm():

@@ -5,7 +5,8 @@ usage: gloamward_connect_page_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha") and instance B
 ("Bravo", GLOAMWARD_PEER=connect:Alpha), both headless in the sample area, each on a
-loopback address of its own. Once their peer link is up, A's input script goes on: it
+loopback address of its own. Once A's side of their peer link is up (a `when` on A's report's
+online.peer.up), A's input script goes on: it
 opens the debug menu and goes to the first peer slot of the connect page ("ZarnNet" /
 "接続 DB"). The slot is titled with Bravo's node label (its name, map and place, as B's
 node records tell A), and lists Bravo's node (place, character values, channel quality),
@@ -47,9 +48,10 @@ def connect_page_path():
     return chr_dbg, page + [lines.index(PAGE), FIRST_SLOT]
 
 
-def alpha_script(gate, chr_dbg, page):
+def alpha_script(chr_dbg, page):
     walk, _ = gloamward_check.debug_menu_script(chr_dbg, page, open_at=OPEN_AT)
-    return "%d wait %s\n" % (OPEN_AT - 5, gate) + walk
+    # A holds its script until its own report shows the peer link up.
+    return "%d when online.peer.up >= 1\n" % (OPEN_AT - 5) + walk
 
 
 
@@ -58,7 +60,6 @@ def main():
     gloamward_check.PROGRAM = os.path.abspath(game_exe)
     gloamward_check.SCRATCH = tempfile.mkdtemp(prefix="gw-connect-page-runs-")
     scratch = tempfile.mkdtemp(prefix="gw-connect-page-")
-    gate = os.path.join(scratch, "go")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
@@ -71,7 +72,7 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (the other peer checks take others).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000E73", "Alpha", 192,
-                        {"GLOAMWARD_PEER": ""}, script=alpha_script(gate, chr_dbg, page))
+                        {"GLOAMWARD_PEER": ""}, script=alpha_script(chr_dbg, page))
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000F73", "Bravo", 193,
@@ -80,7 +81,7 @@ def main():
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
         a.expect("peer link up with Bravo", 300)
-        open(gate, "w").close()
+        a.expect("input script went on at frame", 300)
         a.expect("input script played out at frame", 300)
         # B's node record goes out at once and then every 5 s: let one more come.
         a.pump(6)

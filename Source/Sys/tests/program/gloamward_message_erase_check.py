@@ -29,17 +29,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
                                      read_report)
 
-# A's input: the stick pulled back from the start for WALK frames (the player turns round and
-# walks off, out of the talking character's reach), the wait for the check's word to write,
-# the message written, the wait for the check's go, then the action button every CYCLE
-# frames.
-WALK_FROM, WALK = 600, 90
+# A's input: held until A's player stands in the world (a `when` on its report), then the
+# stick pulled back from the start for WALK frames (the player turns round and walks off,
+# out of the talking character's reach), the wait for the check's word to write, the
+# message written, the wait for the check's go, then the action button every CYCLE frames.
+LANDED_AT, WALK_FROM, WALK = 300, 600, 90
 WRITE, GO, CYCLE, PRESSES = 700, 1100, 90, 40
 
 
 def alpha_script(write_gate, gate):
-    lines = ["%d axis pad.ly 1" % WALK_FROM, "%d axis pad.ly 0" % (WALK_FROM + WALK),
-             "%d wait %s" % (WRITE, write_gate)]
+    lines = ["%d when player.landed = true" % LANDED_AT, "%d axis pad.ly 1" % WALK_FROM,
+             "%d axis pad.ly 0" % (WALK_FROM + WALK), "%d wait %s" % (WRITE, write_gate)]
     lines += compose_message_lines(WRITE + 10)
     lines.append("%d wait %s" % (GO, gate))
     lines += ["%d tap pad.a" % (GO + 10 + i * CYCLE) for i in range(PRESSES)]
@@ -65,8 +65,11 @@ def main():
                         {"GLOAMWARD_PEER": ""}, script=alpha_script(write_gate, gate))
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        # A has walked off before there is a peer to write for.
-        a.expect("input script waits at frame", 900)
+        # A has walked off before there is a peer to write for: its script waits for the word
+        # to write (the hold for the landing, if any, comes first and waits at an earlier frame).
+        line = a.expect("input script waits at frame", 900)
+        while int(line.rsplit(" ", 1)[1]) < WRITE:
+            line = a.expect_next("input script waits at frame", 900)
         if a.session_lines("own written message ("):
             raise SystemExit("A wrote its message before it walked off")
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000D72", "Bravo", 175,

@@ -5,8 +5,8 @@ usage: gloamward_resonance_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha") and instance B
 ("Bravo", GLOAMWARD_PEER=connect:Alpha), both headless in the sample area, each on a
-loopback address of its own. Once their peer link is up, the check lets A's input script go
-on: A's player turns (a short sideways push of the stick, so that its facing angle is not
+loopback address of its own. A's input script holds (a `when` on its report's
+online.peer.up) until A's side of their peer link is up, then goes on: A's player turns (a short sideways push of the stick, so that its facing angle is not
 0), then the script opens the debug menu, goes to the player's page, steps its use-magic
 line to the sample's resonance spell and decides it. The cast becomes an item of A's
 resonance database (A's player id, where it was cast, the facing angle, the block), which A
@@ -34,7 +34,7 @@ import gloamward_check  # noqa: E402
 FIRST_SPELL = 3010
 RESONANCE_SPELL = 3012
 RESONANCE_STEPS = 2
-# A waits for the check's go at GATE_AT; the stick turns its player from TURN_AT for
+# A waits for its peer link at GATE_AT; the stick turns its player from TURN_AT for
 # TURN_FRAMES; the menu opens at OPEN_AT, once the player stands again.
 GATE_AT = 395
 TURN_AT = 400
@@ -79,7 +79,6 @@ def main():
     gloamward_check.PROGRAM = os.path.abspath(game_exe)
     gloamward_check.SCRATCH = tempfile.mkdtemp(prefix="gw-resonance-runs-")
     scratch = tempfile.mkdtemp(prefix="gw-resonance-")
-    gate = os.path.join(scratch, "go")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GLOAMWARD_VAGRANTS", "GW_INPUT_SCRIPT"):
@@ -92,7 +91,7 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (the other peer checks take others).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000001272", "Alpha", 180,
-                        {"GLOAMWARD_PEER": ""}, script="%d wait %s\n" % (GATE_AT, gate) + script)
+                        {"GLOAMWARD_PEER": ""}, script="%d when online.peer.up >= 1\n" % GATE_AT + script)
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000001372", "Bravo", 181,
@@ -103,7 +102,7 @@ def main():
         a.expect("peer link up with Bravo", 300)
         if b.session_lines("resonance cast from"):
             raise SystemExit(f"B placed a resonance cast before A cast one: {b.session_lines('resonance cast from')!r}")
-        open(gate, "w").close()
+        a.expect("input script went on at frame", 300)
         a.expect("input script played out at frame", 300)
         # Where A's player stood and faced as A's database came to hold the cast: by the
         # end of the run it may have been killed (the sample enemy attacks it; the cooldown

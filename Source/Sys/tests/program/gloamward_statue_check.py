@@ -5,8 +5,8 @@ usage: gloamward_statue_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha") and instance B
 ("Bravo", GLOAMWARD_PEER=connect:Alpha), both headless in the sample area, each on a
-loopback address of its own. Once their peer link is up, the check lets A's input script go
-on: it opens the debug menu, goes to the statue database's own-statue list and decides its
+loopback address of its own. A's input script holds (a `when` on its report's
+online.peer.up) until A's side of their peer link is up, then goes on: it opens the debug menu, goes to the statue database's own-statue list and decides its
 first test entry, which registers an own statue where A's player stands. A's database
 publishes it and hands it to B; B's database holds it, the sample's any-map statue object
 of type 0 (entity 1007400) shows it, and B's world switches that object on at the statue's
@@ -28,7 +28,7 @@ from gloamward_session_check import Program, launch_game, print_last_lines, read
 import gloamward_check  # noqa: E402
 
 STATUE_OBJECT = 1007400
-# The frame of A's script at which the menu opens: A waits for the check's go just before
+# The frame of A's script at which the menu opens: A waits for its peer link just before
 # it, so in A's run the world has long been in by then.
 OPEN_AT = gloamward_check.STATUE_OPEN_AT
 OWN_PAGE = "ROOT / ZarnNet / 石像 DB / 自分の石像一覧"
@@ -62,10 +62,11 @@ def decide_test_entry(frame):
             "%d up pad.%s" % (frame + 3, hold)], frame + 8
 
 
-def alpha_script(gate, chr_dbg, page):
+def alpha_script(chr_dbg, page):
     walk, frame = gloamward_check.debug_menu_script(chr_dbg, page, open_at=OPEN_AT)
     decide, _ = decide_test_entry(frame)
-    return "%d wait %s\n" % (OPEN_AT - 5, gate) + walk + "\n".join(decide) + "\n"
+    # A holds its script until its own report shows the peer link up.
+    return "%d when online.peer.up >= 1\n" % (OPEN_AT - 5) + walk + "\n".join(decide) + "\n"
 
 
 
@@ -74,7 +75,6 @@ def main():
     gloamward_check.PROGRAM = os.path.abspath(game_exe)
     gloamward_check.SCRATCH = tempfile.mkdtemp(prefix="gw-statue-runs-")
     scratch = tempfile.mkdtemp(prefix="gw-statue-")
-    gate = os.path.join(scratch, "go")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
@@ -87,7 +87,7 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (the other peer checks take others).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000E72", "Alpha", 176,
-                        {"GLOAMWARD_PEER": ""}, script=alpha_script(gate, chr_dbg, page))
+                        {"GLOAMWARD_PEER": ""}, script=alpha_script(chr_dbg, page))
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000F72", "Bravo", 177,
@@ -98,7 +98,7 @@ def main():
         a.expect("peer link up with Bravo", 300)
         if b.session_lines("statue from"):
             raise SystemExit(f"B shows a statue before A made one: {b.session_lines('statue from')!r}")
-        open(gate, "w").close()
+        a.expect("input script went on at frame", 300)
         a.expect("input script played out at frame", 300)
         # (The statue goes out with the interface's next credit, 20 s of play.)
         line = b.expect("statue from Alpha shown by object", 300)

@@ -11,8 +11,8 @@ screens (compose_message_lines), which B's delivered-message
 manager places in B's block; A asks for the sign menu of a white summon sign, which goes down
 where A stands and reaches B's sign manager.
 
-B's player is driven by its input script only, which the check lets go once B shows A's
-sign: it steps back from the start (so that it
+B's player is driven by its input script only, which holds until B's report shows A's
+sign (a `when` on summon_signs.shown): it steps back from the start (so that it
 faces away from the talking character, whose prompt would otherwise come first) and then
 keeps pressing the action button (the pad's RB), then Left and Return. Standing within reach
 of A's sign, the sign's event condition offers its prompt; the press opens the sign display
@@ -35,8 +35,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gloamward_session_check import Program, compose_message_lines, launch_game, print_last_lines  # noqa: E402
 from gloamward_summon_check import session_states, wait_for_line, wait_for_state  # noqa: E402
 
-# B's input waits at its first frame until the check lets it go, once B's sign manager
-# shows A's sign: the world, the peer link and the sign come by the clock, and headless
+# B's input waits at its first frame until its own report shows A's sign (a `when` on
+# summon_signs.shown): the world, the peer link and the sign come by the clock, and headless
 # frames outrun the clock on a fast machine. Then a short step back from the start (the
 # stick pulled for a few frames turns the player round and moves it less than the sign's
 # reach of 1.2 m), then, every CYCLE frames until LAST, the action button, the cursor to
@@ -48,8 +48,8 @@ STEP_BACK_FROM, STEP_BACK_FRAMES = 10, 8
 FIRST_PRESS, CYCLE, LAST = 110, 90, 110 + 25 * 90
 
 
-def bravo_script(gate):
-    lines = ["1 wait %s" % gate, "%d axis pad.ly 1" % STEP_BACK_FROM,
+def bravo_script():
+    lines = ["1 when summon_signs.shown >= 1", "%d axis pad.ly 1" % STEP_BACK_FROM,
              "%d axis pad.ly 0" % (STEP_BACK_FROM + STEP_BACK_FRAMES)]
     for at in range(FIRST_PRESS, LAST, CYCLE):
         lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
@@ -59,7 +59,7 @@ def bravo_script(gate):
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-two-players-")
-    gate, write_gate = os.path.join(scratch, "go"), os.path.join(scratch, "write")
+    write_gate = os.path.join(scratch, "write")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
@@ -77,7 +77,7 @@ def main():
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B72", "Bravo", 173,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(gate))
+                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script())
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
@@ -91,7 +91,7 @@ def main():
         # A's white sign goes down where A stands and B's sign manager shows it.
         a.expect("summon sign put down: type 0", 300)
         b.expect("summon signs shown: 1 from Alpha", 240)
-        open(gate, "w").close()
+        b.expect("input script went on at frame", 120)
         # B's own press at the sign: no stand-in touches it. The summon the sign display's
         # "yes" starts hosts a session and sends the summon data to A.
         b.expect("summon host request for block", 240)
