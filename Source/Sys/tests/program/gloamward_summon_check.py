@@ -10,8 +10,8 @@ online. Once their peer link is up, A asks for the sign menu of a white sign, wh
 condition puts the sign down; the event manager's own-sign marker stands and the own-sign
 condition offers its prompt at it. A's summon-sign database republishes the sign and hands
 a copy to B, whose sign manager shows it. Standing at it, B sees its owner's figure (the
-preview ghost, which the sign's event condition shows). The check then lets B's input script
-go on (bravo_script of the two-player check): B's player steps back, presses the action
+preview ghost, which the sign's event condition shows). B's input script goes on once B's
+report shows the sign (bravo_script of the two-player check): B's player steps back, presses the action
 button at the sign's prompt and says "yes" in the sign display; the summon that starts
 hosts a session for B's block and sends the summon request with B's session description; A's database takes it and A's sign manager joins B's session from
 that description: A plays in B's world as a white phantom and both report multiplay with
@@ -97,11 +97,10 @@ def main():
         # B's presses at A's sign are the two-player check's (which takes its session helpers
         # from this file: imported here, once this file is loaded).
         from gloamward_two_players_check import bravo_script  # noqa: E402
-        gate = os.path.join(scratch, "go")
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
         a = game("A", "", "sign", "0009000000000A01", "Alpha", 221)
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 222, script=bravo_script(gate))
+        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 222, script=bravo_script())
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
         # A asks for the sign menu as a sign item does; the event side's menu condition puts
@@ -120,7 +119,6 @@ def main():
         b.expect("summon sign preview asked for: Alpha", 30)
         b.expect("summon sign preview ghost made", 30)
         b.expect("summon sign preview shown", 60)
-        open(gate, "w").close()
         b.expect("summon host request for block", 240)
         b.expect("pending summons: 1", 30)
         # B hosts; the summon data goes to A once the session stands.
