@@ -186,7 +186,7 @@ struct ThreadBlockCache {
     tl_uint32 bin = 0;
     tl_uint64 epoch = 0;
   };
-  static constexpr tl_uint32 kKnownSlots = 64;
+  static constexpr tl_uint32 kKnownSlots = 256;
   static tl_uint32 KnownSlot(std::uintptr_t address) { return static_cast<tl_uint32>(address >> 12) % kKnownSlots; }
   // Whether address lies in a range known for bin at the bin's epoch.
   // The first range of the slot that holds the address answers; worked out without
