@@ -132,8 +132,11 @@ const Mimalloc& TheMimalloc() {
   static const Mimalloc mimalloc;
   return mimalloc;
 }
-void* MiMallocOf(tl_uint32 n) { return TheMimalloc().allocate(n); }
-void MiFreeOf(void* p, tl_uint32) { TheMimalloc().release(p); }
+// Read without a guard in the timed loop (set before the first run).
+void* (*g_miAllocate)(size_t) = nullptr;
+void (*g_miRelease)(void*) = nullptr;
+void* MiMallocOf(tl_uint32 n) { return g_miAllocate(n); }
+void MiFreeOf(void* p, tl_uint32) { g_miRelease(p); }
 
 // Puts the counters of one case: the allocator's time beside malloc's and mimalloc's.
 void Report(benchmark::State& state, double time, double mallocTime, double miTime) {
@@ -152,6 +155,8 @@ void References(int threads, double& mallocTime, double& miTime) {
   RunThreads(threads, MallocOf, FreeOf, m);
   mallocTime += m;
   if (TheMimalloc().allocate != nullptr) {
+    g_miAllocate = TheMimalloc().allocate;
+    g_miRelease = TheMimalloc().release;
     RunThreads(threads, MiMallocOf, MiFreeOf, mi);
     miTime += mi;
   }
