@@ -178,7 +178,13 @@ bool FullPath(LPCWSTR path, std::u16string* out) {
 // The POSIX path of a full Windows path. Each component that does not exist under
 // its exact name takes the first name of its folder that matches ignoring ASCII
 // case. parentMissing tells whether a folder on the way does not exist.
-bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr) {
+// When found is given, it tells whether the exact path's own lookup found an entry that
+// is no symbolic link, and *found's stat then holds what stat() of the host path gives.
+struct FoundEntry {
+  bool known = false;
+  struct stat st {};
+};
+bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr, FoundEntry* found = nullptr) {
   std::u16string full;
   if (!FullPath(path, &full)) return false;
   if (full.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
@@ -203,6 +209,10 @@ bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr) {
     if (lstat(exact.c_str(), &st) == 0) {
       *host = exact;
       if (parentMissing) *parentMissing = false;
+      if (found && !S_ISLNK(st.st_mode)) {
+        found->known = true;
+        found->st = st;
+      }
       return true;
     }
   }
@@ -422,7 +432,8 @@ std::u16string Win32FromHostPath(const std::string& host) { return HostToWindows
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD flags, HANDLE) {
   std::string host;
   bool parentMissing = false;
-  if (!HostPath(path, &host, &parentMissing)) return INVALID_HANDLE_VALUE;
+  FoundEntry found;
+  if (!HostPath(path, &host, &parentMissing, &found)) return INVALID_HANDLE_VALUE;
   if (creation < CREATE_NEW || creation > TRUNCATE_EXISTING ||
       (creation == TRUNCATE_EXISTING && (access & GENERIC_WRITE) == 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -430,8 +441,9 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
   }
   const bool read = (access & GENERIC_READ) != 0;
   const bool write = (access & GENERIC_WRITE) != 0;
-  struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
+  // The path's own lookup already found a plain entry: its stat is stat()'s.
+  struct stat st = found.st;
+  const bool exists = found.known || stat(host.c_str(), &st) == 0;
   int oflags = O_CLOEXEC;
   if (exists && S_ISDIR(st.st_mode)) {
     if ((flags & FILE_FLAG_BACKUP_SEMANTICS) == 0 || write) {

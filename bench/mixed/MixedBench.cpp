@@ -4,9 +4,12 @@
 // Every allocator runs it once on one thread and once on four threads sharing it,
 // beside the C library's malloc and free on the same sequences in the same run; the
 // regular heap also runs unlocked and with one unlocked heap per thread. The "ratio"
-// counter is allocator time over malloc time (below 1: faster). A null from any
-// request is an error.
+// counter is allocator time over malloc time (below 1: faster). Where Debian's mimalloc
+// is installed (libmimalloc-dev, opened at run time without taking over the process's
+// malloc) it runs the same sequences too: "mimalloc_ns_per_op" and "ratio_mimalloc",
+// allocator time over mimalloc's. A null from any request is an error.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <time.h>
 
 #include <atomic>
@@ -112,24 +115,67 @@ bool RunThreads(int threads, Alloc alloc, Free release, double& time) {
 void* MallocOf(tl_uint32 n) { return std::malloc(n); }
 void FreeOf(void* p, tl_uint32) { std::free(p); }
 
-template <class Alloc, class Free>
-void Measure(benchmark::State& state, Alloc alloc, Free release) {
-  const int threads = static_cast<int>(state.range(0));
-  double time = 0, mallocTime = 0;
-  for (auto _ : state) {
-    double t = 0, m = 0;
-    if (!RunThreads(threads, alloc, release, t)) {
-      state.SkipWithError("an allocation returned null");
-      return;
-    }
-    RunThreads(threads, MallocOf, FreeOf, m);
-    time += t;
-    mallocTime += m;
+// mimalloc's own entry points, from its library opened locally (its malloc and free,
+// which would replace the C library's if linked, stay out of the process's scope).
+struct Mimalloc {
+  void* (*allocate)(size_t) = nullptr;
+  void (*release)(void*) = nullptr;
+  Mimalloc() {
+    void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    allocate = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+    release = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+    if (allocate == nullptr || release == nullptr) allocate = nullptr;
   }
+};
+const Mimalloc& TheMimalloc() {
+  static const Mimalloc mimalloc;
+  return mimalloc;
+}
+// Read without a guard in the timed loop (set before the first run).
+void* (*g_miAllocate)(size_t) = nullptr;
+void (*g_miRelease)(void*) = nullptr;
+void* MiMallocOf(tl_uint32 n) { return g_miAllocate(n); }
+void MiFreeOf(void* p, tl_uint32) { g_miRelease(p); }
+
+// Puts the counters of one case: the allocator's time beside malloc's and mimalloc's.
+void Report(benchmark::State& state, double time, double mallocTime, double miTime) {
   const double ops = double(kOps) * static_cast<double>(state.iterations());
   state.counters["ns_per_op"] = time / ops;
   state.counters["malloc_ns_per_op"] = mallocTime / ops;
   state.counters["ratio"] = mallocTime > 0 ? time / mallocTime : 0;
+  if (miTime > 0) {
+    state.counters["mimalloc_ns_per_op"] = miTime / ops;
+    state.counters["ratio_mimalloc"] = time / miTime;
+  }
+}
+// The references' runs of one iteration.
+void References(int threads, double& mallocTime, double& miTime) {
+  double m = 0, mi = 0;
+  RunThreads(threads, MallocOf, FreeOf, m);
+  mallocTime += m;
+  if (TheMimalloc().allocate != nullptr) {
+    g_miAllocate = TheMimalloc().allocate;
+    g_miRelease = TheMimalloc().release;
+    RunThreads(threads, MiMallocOf, MiFreeOf, mi);
+    miTime += mi;
+  }
+}
+
+template <class Alloc, class Free>
+void Measure(benchmark::State& state, Alloc alloc, Free release) {
+  const int threads = static_cast<int>(state.range(0));
+  double time = 0, mallocTime = 0, miTime = 0;
+  for (auto _ : state) {
+    double t = 0;
+    if (!RunThreads(threads, alloc, release, t)) {
+      state.SkipWithError("an allocation returned null");
+      return;
+    }
+    References(threads, mallocTime, miTime);
+    time += t;
+  }
+  Report(state, time, mallocTime, miTime);
 }
 
 // A heap over its own buffer under a strategy of the given threading policy, with the
@@ -175,10 +221,10 @@ void RegularPerThread(benchmark::State& state) {
   typedef HeapHolder<TLKR::TLRegularHeap, TLKR::TLSingleThreadingPolicy> Holder;
   std::vector<std::unique_ptr<Holder>> heaps;
   for (int t = 0; t < 4; ++t) heaps.push_back(std::make_unique<Holder>());
-  double time = 0, mallocTime = 0;
+  double time = 0, mallocTime = 0, miTime = 0;
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    double t = 0, m = 0;
+    double t = 0;
     bool ok = true;
     if (threads == 1) {
       ok = Work(0, [&](tl_uint32 n) { return heaps[0]->strategy.Allocate(n); },
@@ -203,14 +249,10 @@ void RegularPerThread(benchmark::State& state) {
       state.SkipWithError("an allocation returned null");
       return;
     }
-    RunThreads(threads, MallocOf, FreeOf, m);
+    References(threads, mallocTime, miTime);
     time += t;
-    mallocTime += m;
   }
-  const double ops = double(kOps) * static_cast<double>(state.iterations());
-  state.counters["ns_per_op"] = time / ops;
-  state.counters["malloc_ns_per_op"] = mallocTime / ops;
-  state.counters["ratio"] = mallocTime > 0 ? time / mallocTime : 0;
+  Report(state, time, mallocTime, miTime);
 }
 
 // The small-object allocator as the engine builds its global one (pools of 16 to 128

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -301,6 +302,39 @@ void BM_MediumFilesPaired(benchmark::State& state) {
       [] { return ReadAllInTurn(Data().medium, kMediumCount * kMediumSize); });
 }
 
+// The small-file pair again while more threads want a processor than the machine has:
+// processors + 4 threads that each spin on a yield until the case ends, so that the
+// manager's workers and the client wait their turn beside them ("load_threads" says how many).
+struct BusyThreads {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  explicit BusyThreads(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      threads.emplace_back([this] {
+        while (!stop.load(std::memory_order_relaxed)) std::this_thread::yield();
+      });
+    }
+  }
+  ~BusyThreads() {
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+  }
+};
+
+void BM_SmallFilesPairedOversubscribed(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  BusyThreads load(processors + 4);
+  Paired(
+      state,
+      [] {
+        size_t bytes = 0;
+        return LoadAll(Data().small, 0xFF, &bytes) && bytes == kSmallCount * kSmallSize;
+      },
+      [] { return ReadAllInTurn(Data().small, kSmallCount * kSmallSize); });
+  state.counters["load_threads"] = static_cast<double>(processors + 4);
+}
+
 void BM_LargeDcxPaired(benchmark::State& state) {
   Data();  // the files and the manager are made before the clock starts
   std::vector<tl_uint8> out(kLargeSize);
@@ -332,3 +366,4 @@ BENCHMARK(BM_MediumFilesDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFilesPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MediumFilesPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LargeDcxPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallFilesPairedOversubscribed)->Unit(benchmark::kMillisecond)->UseRealTime();

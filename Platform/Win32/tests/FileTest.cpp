@@ -164,6 +164,42 @@ TEST_F(Win32File, ReadOnlyFilesRefuseWritingWhoeverAsks) {
   CloseHandle(file);
 }
 
+// Opening judges a symbolic link by what it points to, as opening a plain entry judges
+// the entry: a link to a folder is a folder, a link to a read-only file refuses writing,
+// a link to nothing is a missing file; a plain file opens at once under its exact name.
+TEST_F(Win32File, OpeningJudgesLinksByTheirTargets) {
+  ASSERT_TRUE(CreateDirectoryW(Z("folder").c_str(), nullptr));
+  std::ofstream(root_ + "/ro.txt") << "x";
+  chmod((root_ + "/ro.txt").c_str(), 0444);
+  std::ofstream(root_ + "/plain.txt") << "plain";
+  ASSERT_EQ(0, symlink((root_ + "/folder").c_str(), (root_ + "/to-folder").c_str()));
+  ASSERT_EQ(0, symlink((root_ + "/ro.txt").c_str(), (root_ + "/to-ro").c_str()));
+  ASSERT_EQ(0, symlink((root_ + "/nothing").c_str(), (root_ + "/to-nothing").c_str()));
+
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(Z("to-folder").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  HANDLE folder = CreateFileW(Z("to-folder").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+  CloseHandle(folder);
+
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(Z("to-ro").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(Z("to-nothing").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(Z("plain.txt").c_str(), GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr));
+  EXPECT_EQ(ERROR_FILE_EXISTS, GetLastError());
+  HANDLE plain = CreateFileW(Z("plain.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, plain);
+  EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
+  char text[8] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(plain, text, sizeof text, &got, nullptr));
+  EXPECT_EQ(5u, got);
+  EXPECT_STREQ("plain", text);
+  CloseHandle(plain);
+}
+
 TEST_F(Win32File, FoldersFindAndMove) {
   EXPECT_TRUE(CreateDirectoryW(Z("dir").c_str(), nullptr));
   EXPECT_FALSE(CreateDirectoryW(Z("dir").c_str(), nullptr));

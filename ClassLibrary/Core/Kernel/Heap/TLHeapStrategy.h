@@ -172,10 +172,11 @@ class HeapStrategyBase {
   }
   void Free(void* block) {
     if constexpr (Cached) {
-      if (CacheFree(block)) return;
+      if (!CacheFree(block)) LockedFree(block);
+    } else {
+      TLScopedLock guard(lock_);
+      heap_.Free(block);
     }
-    TLScopedLock guard(lock_);
-    heap_.Free(block);
   }
   bool CheckHeap() {
     TLScopedLock guard(lock_);
@@ -227,7 +228,9 @@ class HeapStrategyBase {
   // A front allocation of the heap's default alignment through this thread's cache.
   // A miss takes the request from the heap and, while the heap has room to spare,
   // a few more blocks of the same size into the cache under the same hold of the lock.
-  void* CachedAllocate(tl_size size) {
+  // The hit is inline; a miss and an uncached request are calls of their own, so that
+  // the hit saves no registers for them.
+  [[gnu::always_inline]] void* CachedAllocate(tl_size size) {
     if constexpr (Cached) {
       if (size != 0 && size <= kMaxCachedBytes && caches_.hi != 0) {
         if (ThreadBlockCache* cache = caches_.set.Mine()) {
@@ -235,13 +238,23 @@ class HeapStrategyBase {
             CacheGuard hold(*cache);
             if (void* block = Take(*cache, size)) return block;
           }
-          TLScopedLock guard(lock_);
-          void* block = FreshAllocate(size);
-          if (block != nullptr) Refill(*cache, size, block);
-          return block;
+          return MissAllocate(*cache, size);
         }
       }
     }
+    return LockedAllocate(size);
+  }
+  [[gnu::noinline]] void* MissAllocate(ThreadBlockCache& cache, tl_size size) {
+    TLScopedLock guard(lock_);
+    void* block = FreshAllocate(size);
+    if (block != nullptr) Refill(cache, size, block);
+    return block;
+  }
+  [[gnu::noinline]] void LockedFree(void* block) {
+    TLScopedLock guard(lock_);
+    heap_.Free(block);
+  }
+  [[gnu::noinline]] void* LockedAllocate(tl_size size) {
     TLScopedLock guard(lock_);
     return FreshAllocate(size);
   }
@@ -342,7 +355,7 @@ class HeapStrategyBase {
   // without the heap's lock from words that only the block's own allocation and release
   // write (GetHeldBlockSize); the lock is taken only when a bin or the whole cache is
   // over its bound.
-  bool CacheFree(void* block) {
+  [[gnu::always_inline]] bool CacheFree(void* block) {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
     if (address < caches_.lo || address >= caches_.hi || (address & 15) != 0) return false;
     ThreadBlockCache* cache = caches_.set.Mine();
@@ -360,15 +373,18 @@ class HeapStrategyBase {
       cache->Push(bin, block, bin * 4);
       if (cache->counts[bin] <= BinLimit(bin) && cache->heldBytes <= kCacheBytes) return true;
     }
-    TLScopedLock guard(lock_);
-    CacheGuard hold(*cache);
-    Trim(*cache, bin);
+    LockedTrim(*cache, bin);
     return true;
+  }
+  [[gnu::noinline]] void LockedTrim(ThreadBlockCache& cache, tl_uint32 bin) {
+    TLScopedLock guard(lock_);
+    CacheGuard hold(cache);
+    Trim(cache, bin);
   }
   // A freed block that carries the cached mark: freed again while a cache holds it, it
   // leaves that cache and goes to the heap once per free, so the heap reports the second
   // one as it always has. A block that no cache holds merely happens to carry the mark.
-  void FreeMarked(void* block, tl_uint32 bin) {
+  [[gnu::noinline]] void FreeMarked(void* block, tl_uint32 bin) {
     TLScopedLock guard(lock_);
     bool cached = false;
     caches_.set.ForEach([&](ThreadBlockCache& cache) { cached = cache.Remove(bin, block, bin * 4) || cached; });

@@ -29,9 +29,6 @@ void TLRobustHeap::SetWord1(Off h, tl_uint32 value) const {
   std::atomic_ref<tl_uint32>(W(h)[1]).store(value, std::memory_order_relaxed);
 }
 
-tl_uint32 TLRobustHeap::LoadWord1(Off h) const {
-  return std::atomic_ref<tl_uint32>(W(h)[1]).load(std::memory_order_relaxed);
-}
 
 // ---------------------------------------------------------------------------------
 // Set-up
@@ -502,19 +499,6 @@ void TLRobustHeap::Free(void* pointer) {
 tl_uint32 TLRobustHeap::GetBlockSize(const void* pointer) const {
   Off h = HeaderOf(pointer);
   return NextOf(h) - (h + kHeaderSize) + 4;
-}
-
-tl_uint32 TLRobustHeap::GetHeldBlockSize(const void* pointer) const {
-  const tl_uint8* p = static_cast<const tl_uint8*>(pointer);
-  if (base_ == nullptr || (Addr(p) & 15) != 0 || p < base_ + firstBlock_ + kHeaderSize ||
-      p >= base_ + terminator_ + kHeaderSize)
-    return 0;
-  const Off h = HeaderOf(pointer);
-  const tl_uint32 word = LoadWord1(h);
-  const Off next = word & ~tl_uint32(kFlagMask);
-  if ((word & kInUse) == 0 || next <= h || next > terminator_ || ((next - h) & 15) != 0) return 0;
-  if ((LoadWord1(next) & kPrevInUse) == 0) return 0;
-  return next - h - 4;
 }
 
 tl_uint32 TLRobustHeap::GetLargestFreeBlock() const {

@@ -11,6 +11,9 @@
 // The heap is a plain record without a lock; a strategy serialises it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace TLKR {
@@ -108,7 +111,7 @@ class TLRobustHeap {
   // (GetHeldBlockSize), while the heap, under the lock, rewrites the words of free
   // blocks and the previous-in-use bit of the blocks after them.
   void SetWord1(Off h, tl_uint32 value) const;
-  tl_uint32 LoadWord1(Off h) const;
+  tl_uint32 LoadWord1(Off h) const { return std::atomic_ref<tl_uint32>(W(h)[1]).load(std::memory_order_relaxed); }
   Off HeaderOf(const void* p) const {
     return static_cast<Off>(static_cast<const tl_uint8*>(p) - base_) - kHeaderSize;
   }
@@ -149,5 +152,19 @@ class TLRobustHeap {
   Off firstBlock_ = 0;
   Off terminator_ = 0;
 };
+
+// Inline: a cached heap's every free reads it.
+inline tl_uint32 TLRobustHeap::GetHeldBlockSize(const void* pointer) const {
+  const tl_uint8* p = static_cast<const tl_uint8*>(pointer);
+  if (base_ == nullptr || (reinterpret_cast<std::uintptr_t>(p) & 15) != 0 || p < base_ + firstBlock_ + kHeaderSize ||
+      p >= base_ + terminator_ + kHeaderSize)
+    return 0;
+  const Off h = HeaderOf(pointer);
+  const tl_uint32 word = LoadWord1(h);
+  const Off next = word & ~tl_uint32(kFlagMask);
+  if ((word & kInUse) == 0 || next <= h || next > terminator_ || ((next - h) & 15) != 0) return 0;
+  if ((LoadWord1(next) & kPrevInUse) == 0) return 0;
+  return next - h - 4;
+}
 
 }  // namespace TLKR

@@ -95,8 +95,7 @@ class TLSmallObjectAllocator {
     if constexpr (kCached) {
       if (Cacheable(*pool)) return CachedAllocate(pool);
     }
-    TLScopedLock hold(lock_);
-    return pool->Allocate();
+    return LockedAllocate(pool);
   }
   void* Allocate(tl_size size) { return AllocateAligned(size, 4); }
   void* AllocateDefaultAlign(tl_size size) { return AllocateAligned(size, 4); }
@@ -111,8 +110,7 @@ class TLSmallObjectAllocator {
     if constexpr (kCached) {
       if (Cacheable(*pool) && CachedFree(pool, block)) return;
     }
-    TLScopedLock hold(lock_);  // a panic on a lost block leaves the lock free
-    PoolFree(*pool, block);
+    LockedFree(pool, block);
   }
   void Free(void* block, tl_size size) { Free(block, size, 4); }
   void FreeSized(void* block, tl_size size) { Free(block, size, 4); }
@@ -156,19 +154,32 @@ class TLSmallObjectAllocator {
   static constexpr tl_uint32 kRefill = 8;     // blocks a refill brings, at most
   static constexpr tl_uint32 kBinLimit = 64;  // blocks of one pool a cache holds, at most
 
+  [[gnu::noinline]] void* LockedAllocate(TLFixedAllocator* pool) {
+    TLScopedLock hold(lock_);
+    return pool->Allocate();
+  }
+  [[gnu::noinline]] void LockedFree(TLFixedAllocator* pool, void* block) {
+    TLScopedLock hold(lock_);  // a panic on a lost block leaves the lock free
+    PoolFree(*pool, block);
+  }
+
   // A pool's blocks are cached when they hold the cache's link.
   bool Cacheable(const TLFixedAllocator& pool) const {
     return pool.GetBlockSize() >= sizeof(void*) && poolCount_ <= detail::ThreadBlockCache::kBins;
   }
   tl_uint32 BinOf(const TLFixedAllocator* pool) const { return static_cast<tl_uint32>(pool - pools_); }
 
-  void* CachedAllocate(TLFixedAllocator* pool) {
+  // The hit is inline; the pools' side is a call of its own.
+  [[gnu::always_inline]] void* CachedAllocate(TLFixedAllocator* pool) {
     detail::ThreadBlockCache* cache = caches_.Mine();
     const tl_uint32 bin = BinOf(pool);
     if (cache != nullptr) {
       detail::CacheGuard mine(*cache);
       if (cache->heads[bin] != nullptr) return cache->Pop(bin, pool->GetBlockSize());
     }
+    return MissAllocate(pool, cache, bin);
+  }
+  [[gnu::noinline]] void* MissAllocate(TLFixedAllocator* pool, detail::ThreadBlockCache* cache, tl_uint32 bin) {
     TLScopedLock hold(lock_);
     void* block = pool->Allocate();
     if (block == nullptr && GiveBackCaches()) block = pool->Allocate();
@@ -194,7 +205,7 @@ class TLSmallObjectAllocator {
   }
   // Puts a freed block in this thread's cache; false when the pool is to take it under
   // the lock (no cache, or no chunk of the pool holds the block: the pool reports it).
-  bool CachedFree(TLFixedAllocator* pool, void* block) {
+  [[gnu::always_inline]] bool CachedFree(TLFixedAllocator* pool, void* block) {
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     if (start < servedLo_.load(std::memory_order_relaxed) || start >= servedHi_.load(std::memory_order_relaxed))
       return false;
@@ -210,6 +221,11 @@ class TLSmallObjectAllocator {
         return true;
       }
     }
+    return LockedCachedFree(pool, block, cache, bin, known);
+  }
+  [[gnu::noinline]] bool LockedCachedFree(TLFixedAllocator* pool, void* block, detail::ThreadBlockCache* cache,
+                                          tl_uint32 bin, bool known) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     // A chunk this thread has not freed into yet, or a full bin: under the pools' lock.
     // (A block in a known chunk is in use there, so that chunk stays while this runs.)
     TLScopedLock hold(lock_);

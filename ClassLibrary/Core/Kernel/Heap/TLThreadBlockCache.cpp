@@ -11,14 +11,8 @@ namespace detail {
 
 namespace {
 
-struct CacheSlot {
-  tl_uint64 id;
-  ThreadBlockCache* cache;
-};
-constexpr int kCacheSlots = 16;
+typedef ThreadCacheSlot CacheSlot;
 
-// This thread's caches by owner generation. Plain data: no start-up code on access.
-thread_local CacheSlot t_cacheSlots[kCacheSlots];
 thread_local bool t_cachesClosed = false;
 
 // Guards the links between caches and owners: registration, a thread's end, an
@@ -41,7 +35,7 @@ struct ThreadCacheExit {
   ~ThreadCacheExit() {
     t_cachesClosed = true;
     std::lock_guard<std::mutex> registry(g_cacheRegistry);
-    for (CacheSlot& slot : t_cacheSlots) {
+    for (CacheSlot& slot : t_threadCacheSlots) {
       ThreadBlockCache* cache = slot.cache;
       if (cache == nullptr) continue;
       slot = CacheSlot{0, nullptr};
@@ -88,9 +82,8 @@ ThreadCacheSet::ThreadCacheSet(ReleaseHook release, void* context)
 
 ThreadCacheSet::~ThreadCacheSet() { Close(); }
 
-ThreadBlockCache* ThreadCacheSet::Mine() {
-  const tl_uint64 id = id_.load(std::memory_order_relaxed);
-  for (const CacheSlot& slot : t_cacheSlots) {
+ThreadBlockCache* ThreadCacheSet::Search(tl_uint64 id) {
+  for (const CacheSlot& slot : t_threadCacheSlots) {
     if (slot.id == id) return slot.cache;
   }
   return Register();
@@ -103,7 +96,7 @@ ThreadBlockCache* ThreadCacheSet::Register() {
   std::unique_lock<std::mutex> registry(g_cacheRegistry, std::try_to_lock);
   if (!registry.owns_lock()) return nullptr;
   CacheSlot* free = nullptr;
-  for (CacheSlot& slot : t_cacheSlots) {
+  for (CacheSlot& slot : t_threadCacheSlots) {
     // Caches whose owner has gone give their slot back.
     if (slot.cache != nullptr && slot.cache->owner == nullptr) {
       DropReferences(slot.cache, 1);
@@ -112,6 +105,9 @@ ThreadBlockCache* ThreadCacheSet::Register() {
     if (slot.cache == nullptr && free == nullptr) free = &slot;
   }
   if (free == nullptr) return nullptr;
+  // The slot Mine looks at first, when it is free.
+  CacheSlot& preferred = t_threadCacheSlots[id_.load(std::memory_order_relaxed) % kThreadCacheSlots];
+  if (preferred.cache == nullptr) free = &preferred;
   void* memory = std::calloc(1, sizeof(ThreadBlockCache));
   if (memory == nullptr) return nullptr;
   ThreadBlockCache* cache = new (memory) ThreadBlockCache;

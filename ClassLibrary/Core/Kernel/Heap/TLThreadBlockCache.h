@@ -35,6 +35,15 @@ namespace TLKR {
 namespace detail {
 
 class ThreadCacheSet;
+struct ThreadBlockCache;
+
+// This thread's caches by owner generation. Plain data: no start-up code on access.
+struct ThreadCacheSlot {
+  tl_uint64 id;
+  ThreadBlockCache* cache;
+};
+constexpr tl_uint32 kThreadCacheSlots = 16;
+inline thread_local ThreadCacheSlot t_threadCacheSlots[kThreadCacheSlots];
 
 // One thread's blocks for one owner: bins of singly linked blocks (the link is the
 // block's first word, so cached blocks hold at least 8 bytes).
@@ -47,18 +56,25 @@ struct ThreadBlockCache {
   // owner's flag, so either the owner sees the claim and steps back, or the claimer
   // sees the owner inside and waits. (Under ThreadSanitizer, which cannot follow that
   // barrier, both sides take the same exchange lock.)
-  void Lock() {
+  [[gnu::always_inline]] void Lock() {
 #if GW_TSAN_CACHE_LOCK
     Acquire();
 #else
+    ownerIn.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(!claimed.load(std::memory_order_acquire), 1)) return;
+    LockClaimed();
+#endif
+  }
+  // The owner's entry while a claimer holds the cache: steps back until the claim ends.
+  [[gnu::noinline]] void LockClaimed() {
     for (;;) {
+      ownerIn.store(false, std::memory_order_release);
+      WaitWhile(claimed);
       ownerIn.store(true, std::memory_order_relaxed);
       std::atomic_signal_fence(std::memory_order_seq_cst);
       if (!claimed.load(std::memory_order_acquire)) return;
-      ownerIn.store(false, std::memory_order_release);
-      WaitWhile(claimed);
     }
-#endif
   }
   void Unlock() {
 #if GW_TSAN_CACHE_LOCK
@@ -170,7 +186,7 @@ struct ThreadBlockCache {
     tl_uint32 bin = 0;
     tl_uint64 epoch = 0;
   };
-  static constexpr tl_uint32 kKnownSlots = 64;
+  static constexpr tl_uint32 kKnownSlots = 256;
   static tl_uint32 KnownSlot(std::uintptr_t address) { return static_cast<tl_uint32>(address >> 12) % kKnownSlots; }
   // Whether address lies in a range known for bin at the bin's epoch.
   // The first range of the slot that holds the address answers; worked out without
@@ -239,8 +255,14 @@ class ThreadCacheSet {
   ThreadCacheSet(const ThreadCacheSet&) = delete;
   ThreadCacheSet& operator=(const ThreadCacheSet&) = delete;
 
-  // This thread's cache, made on first use; null when none can be made.
-  ThreadBlockCache* Mine();
+  // This thread's cache, made on first use; null when none can be made. The slot an
+  // owner's generation prefers is looked at first; the others only when it holds another.
+  ThreadBlockCache* Mine() {
+    const tl_uint64 id = id_.load(std::memory_order_relaxed);
+    const ThreadCacheSlot& slot = t_threadCacheSlots[id % kThreadCacheSlots];
+    if (__builtin_expect(slot.id == id, 1)) return slot.cache;
+    return Search(id);
+  }
 
   // Runs f on every cache, claimed, skipping the claim of `held` (whose lock the caller
   // already has). The caller holds the owner's lock.
@@ -263,6 +285,7 @@ class ThreadCacheSet {
 
  private:
   friend struct ThreadCacheExit;
+  ThreadBlockCache* Search(tl_uint64 id);
   ThreadBlockCache* Register();
   void Unlink(ThreadBlockCache* cache);
 
