@@ -5664,8 +5664,9 @@ def case_sample_cutscene_and_navigation_rows():
     # handler asks for cutscene 100101 through "RequestRemo" with event id 11000202. The
     # cutscenes play one after the other; the end hook of each fires kind 12 with its
     # event id and parameter 100 ("cutscene ended"): the file's (-1) first, then the
-    # script's, whose handler sets flag 11000202 in that frame. Without the blow none of it
-    # runs and the door's nodes are not blocked. A third run walks into the block's region.
+    # script's, whose handler sets flag 11000202 in that frame. The cutscene at the event
+    # point takes the player there. Without the blow none of it runs, the door's nodes are
+    # not blocked and the player stays away. A third run walks into the block's region.
     event, file_flag, end_event, region_prefetch, blow = 11000200, 11000201, 11000202, 11000203, 650
 
     def door_bank(r):
@@ -5682,6 +5683,8 @@ def case_sample_cutscene_and_navigation_rows():
     check(door_bank(r)["blocked_nodes"] == 0, "the door's nodes blocked without the blow", p)
     ended = [m for m in r["event_info"]["script_messages"] if m["kind"] == 12 and m["param2"] == 100]
     check(not ended, "a cutscene ended without the blow: %s" % ended, p)
+    at = r["player"]["position"]
+    check(abs(at[0] - 3.0) > 1.0 or abs(at[2] + 3.0) > 1.0, "the player at the event point without the blow: %s" % at, p)
 
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900", "--hit-at", str(blow),
                             "c2230_0030"])
@@ -5700,6 +5703,10 @@ def case_sample_cutscene_and_navigation_rows():
     check(rows[(2003, 2)]["flags"] == [True], "flag %d: %s" % (file_flag, rows[(2003, 2)]), p)
     bank = door_bank(r)
     check(bank["blocked_nodes"] == 2 and bank["door_nodes"] == 2, "the door's nodes after the row: %s" % bank, p)
+    # The cutscene placed at the event point (3, 0, -3) took the player there.
+    at = r["player"]["position"]
+    check(abs(at[0] - 3.0) <= 0.1 and abs(at[2] + 3.0) <= 0.1 and abs(at[1]) <= 0.1,
+          "the player after the cutscene at the event point: %s" % at, p)
     info = r["event_info"]
     file_end = [m for m in info["script_messages"] if m["kind"] == 12 and m["event"] == -1 and m["param2"] == 100]
     script_end = script_message(info, 12, end_event)
