@@ -18,7 +18,6 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/ChrPhysicsRecords.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
@@ -87,8 +86,6 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     GameDataMan* man = GameDataMan::GetInstance();
     return man ? man->FindPlayerGameData(playerNo) : nullptr;
   }
-  // The record of the character's physics character, filled from it (null without one).
-  ChrPhysicsState* GetPhysics(const ChrIns& chr) override { return TakeChrPhysicsState(chr); }
   // The collision part the character's physics character finds under its feet: its
   // floor (null off collision, or without a physics character).
   void* GetGroundPart(const ChrIns& chr) override {
