@@ -64,8 +64,9 @@ void hkMemorySystem::threadQuit(hkMemoryRouter& router, int flags) {
 long hkMemorySystem::getBlocksInUse() const { return g_blocksInUse.load(); }
 
 void* hkMemorySystem::allocate(std::size_t size, std::size_t alignment) {
-  // The allocator gives 16-byte alignment; nothing in the kit asks for more.
-  if (!allocator_ || alignment > 16 || size > 0x7FFFFFFF) return nullptr;
+  // The allocator gives 16-byte alignment; nothing in the kit asks for more. Once the
+  // system has quit nothing new is given out.
+  if (!g_memoryRunning || !allocator_ || alignment > 16 || size > 0x7FFFFFFF) return nullptr;
   void* block = allocator_->blockAlloc(static_cast<int>(size));
   if (block) ++g_blocksInUse;
   return block;
@@ -75,6 +76,12 @@ void hkMemorySystem::release(void* block) {
   if (!block || !allocator_) return;
   --g_blocksInUse;
   allocator_->blockFree(block, 0);
+  // The last block given back after the system quit: the allocator and the hooks go.
+  if (!g_memoryRunning && g_blocksInUse.load() == 0 && this == &g_memorySystem) {
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    btAlignedAllocSetCustomAligned(nullptr, nullptr);
+    allocator_ = nullptr;
+  }
 }
 
 hkMemoryRouter* hkMemoryInitUtil::initFreeList(hkMemoryAllocator* allocator, const hkMemorySystem::FrameInfo& info) {
@@ -82,10 +89,10 @@ hkMemoryRouter* hkMemoryInitUtil::initFreeList(hkMemoryAllocator* allocator, con
   g_memorySystem.allocator_ = allocator;
   g_memorySystem.counters_ = hkMemorySystem::Counters();
   g_memorySystem.solverBufferSize_ = info.m_solverBufferSize;
+  g_memoryRunning = true;
   g_memorySystem.solverBuffer_ =
       info.m_solverBufferSize > 0 ? g_memorySystem.allocate(static_cast<std::size_t>(info.m_solverBufferSize), 16)
                                   : nullptr;
-  g_memoryRunning = true;
   btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
   btAlignedAllocSetCustomAligned(&BulletAlignedAlloc, &BulletAlignedFree);
   g_memorySystem.threadInit(g_mainRouter, "main", hkMemorySystem::FLAG_PERSISTENT | hkMemorySystem::FLAG_TEMPORARY);
@@ -97,10 +104,14 @@ void hkMemoryInitUtil::quit() {
   g_memorySystem.threadQuit(g_mainRouter, hkMemorySystem::FLAG_PERSISTENT | hkMemorySystem::FLAG_TEMPORARY);
   g_memorySystem.release(g_memorySystem.solverBuffer_);
   g_memorySystem.solverBuffer_ = nullptr;
+  g_memoryRunning = false;
+  // Kit objects still alive (those of a world left to the end of the process) give their
+  // blocks back to the allocator that made them when they go later: the allocator and
+  // Bullet's hooks stay for those releases, and only once every block is back are they let go.
+  if (g_blocksInUse.load() > 0) return;
   btAlignedAllocSetCustom(nullptr, nullptr);
   btAlignedAllocSetCustomAligned(nullptr, nullptr);
   g_memorySystem.allocator_ = nullptr;
-  g_memoryRunning = false;
 }
 
 void* hkKitAllocate(std::size_t size) { return g_memorySystem.allocate(size, 16); }

@@ -17,6 +17,24 @@ TLUID::InputManager* ManagerOr(TLUID::InputManager* manager) {
   return manager ? manager : TLUID::InputManager::GetInstance();
 }
 
+// The manager a device or profile was made from, while it lives: the process-wide one
+// ends with the runtime (its exit functions), leaving what it made to its makers.
+TLUID::InputManager* LiveManager(TLUID::InputManager* manager, bool processWide) {
+  return processWide && TLUID::InputManager::FindInstance() != manager ? nullptr : manager;
+}
+
+// Gives a device back to the manager that made it; once that manager has ended, the
+// device goes to the heap it came from (its stand-in device, a part of the manager,
+// went with it).
+void ReleaseDevice(TLUID::InputManager* manager, bool processWide, TLKR::TLAllocator* heap, TLUID::InputDevice* device) {
+  auto* made = static_cast<TLUID::InputManager::Device*>(device);
+  if (TLUID::InputManager* live = LiveManager(manager, processWide)) return live->DestroyDevice(made);
+  const char* at = reinterpret_cast<const char*>(made);
+  const char* start = reinterpret_cast<const char*>(manager);
+  if (at >= start && at < start + sizeof(TLUID::InputManager)) return;
+  TLDeleteToHeap(made, heap);
+}
+
 template <class T>
 void AppendExtension(TLUID::InputDeviceImpl* device) {
   TLKR::TLAllocator* heap = device->GetAllocator();
@@ -36,7 +54,8 @@ bool SameBinding(const KeyBinding& a, const KeyBinding& b) {
 
 // ---- pad device ----
 
-PadDevice::PadDevice(tl_int32 deviceId, TLUID::InputManager* manager) : manager_(ManagerOr(manager)) {
+PadDevice::PadDevice(tl_int32 deviceId, TLUID::InputManager* manager)
+    : manager_(ManagerOr(manager)), processWide_(manager == nullptr), heap_(manager_->GetHeap()) {
   manager_->Lock();
   manager_->EnumerateDirectInputPads();
   inputDevice_ = manager_->CreateDevice(TLUID::kDeviceIdMulti);
@@ -66,10 +85,10 @@ PadDevice::~PadDevice() {
   for (TLUID::InputDevice** child : {&pad_, &mouse_, &keyboard_}) {
     if (!*child) continue;
     if (inputDevice_) inputDevice_->RemoveDevice(*child);
-    manager_->DestroyDevice(static_cast<TLUID::InputManager::Device*>(*child));
+    ReleaseDevice(manager_, processWide_, heap_, *child);
     *child = nullptr;
   }
-  if (inputDevice_) manager_->DestroyDevice(static_cast<TLUID::InputManager::Device*>(inputDevice_));
+  if (inputDevice_) ReleaseDevice(manager_, processWide_, heap_, inputDevice_);
   inputDevice_ = nullptr;
 }
 
@@ -272,7 +291,8 @@ void PadConfig::MapBindingToAnalog(TLUID::InputMapper* mapper, tl_int32 analog, 
 
 // ---- pad profile ----
 
-PadProf::PadProf(TLUID::InputManager* manager) : manager_(ManagerOr(manager)) {
+PadProf::PadProf(TLUID::InputManager* manager)
+    : manager_(ManagerOr(manager)), processWide_(manager == nullptr), heap_(manager_->GetHeap()) {
   manager_->Lock();
   manager_->EnumerateDirectInputPads();
   mapper = manager_->CreateMapper();
@@ -289,6 +309,13 @@ PadProf::PadProf(TLUID::InputManager* manager) : manager_(ManagerOr(manager)) {
 PadProf::~PadProf() {
   if (mapperSet) TLDelete(mapperSet);
   mapperSet = nullptr;
+  if (!LiveManager(manager_, processWide_)) {
+    TLDeleteToHeap(traits, heap_);
+    TLDeleteToHeap(mapper, heap_);
+    traits = nullptr;
+    mapper = nullptr;
+    return;
+  }
   manager_->Lock();
   manager_->EnumerateDirectInputPads();
   manager_->DestroyObject(traits);

@@ -37,6 +37,10 @@ class PadDevice {
 
  private:
   TLUID::InputManager* manager_;
+  // Made from the process-wide manager (which may end before this does), and the heap
+  // its devices come from.
+  bool processWide_ = false;
+  TLKR::TLAllocator* heap_ = nullptr;
   TLUID::InputDevice* inputDevice_ = nullptr;
   TLUID::InputDevice* pad_ = nullptr;
   TLUID::InputDevice* mouse_ = nullptr;
@@ -100,6 +104,8 @@ class PadProf {
 
  private:
   TLUID::InputManager* manager_;
+  bool processWide_ = false;
+  TLKR::TLAllocator* heap_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -397,6 +397,13 @@ void WritePlayer(ReportWriter& out) {
   // The floor part the character stands on as it keeps it, and that part's play region.
   out.Boolean("on_floor_part", player->floorHit != nullptr);
   out.Integer("play_region", player->playRegionId);
+  // What its floor update took from its physics character: the floor material (its last
+  // two digits) and the floor alpha; and its home placement.
+  out.Integer("floor_material", player->floorMaterial);
+  out.Number("floor_alpha", player->floorAlpha);
+  out.BeginArray("home");
+  for (int i = 0; i < 3; ++i) out.Number(nullptr, player->homePosition[i]);
+  out.EndArray();
   // The packed map id of the block the in-world step last told the player it stands in.
   out.Integer("map_id", player->mapId);
   // The parts of its network update sent every update (0: the normal updates).

@@ -1220,6 +1220,24 @@ void ZarnSystem::DeleteForTesting() {
   ZarnFxManagerRunStop();
   TLDelete(g_system);
   g_system = nullptr;
+  // Without the program's shutdown before, the effects manager and the effects library
+  // end here as they do in it (the world's renderer first), while the graphics system
+  // they hold entities in is alive: the next start-up starts both afresh.
+  if (QFX::FXIsSystemStarted()) {
+    if (FlowLinks().GetGameRend()) FlowLinks().DestroyGameRend();
+    if (HgManImp* hgMan = HgManImp::GetInstance()) {
+      if (TLHG::HGSystem* system = hgMan->GetHGSystem()) {
+        system->Submit(0);
+        hgMan->WaitForGraphicsThread();
+      }
+    }
+    StopEffectsManager();
+    if (QfxMan* effects = QfxMan::GetInstance()) {
+      effects->GetTable().ForEach(
+          [](ResCap* capsule) { static_cast<QfxResCap*>(capsule)->ReleaseSerializedDefinition(); });
+    }
+    StopEffectsLibrary();
+  }
   DbgReportManImp::Destroy();
   DbgMenuMan::Destroy();
   DbgMenuMan::SetLinks(nullptr);

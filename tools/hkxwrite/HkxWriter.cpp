@@ -525,6 +525,9 @@ HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial, const s
   HkxSubpart box = BoxSubpart(0, top - 0.5f, 0, half, 0.5f, half, {1});
   box.hasParameter = true;
   box.materialNameData = floorMaterial;
+  // The floor's vertex bytes are its floor alpha: full, so that what stands on it is lit
+  // as the lights give it.
+  box.vertexData.assign(box.vertexData.size(), static_cast<char>(0xFF));
   std::vector<HkxSubpart> parts = {box};
   for (const HkxBoxDesc& w : walls) {
     HkxSubpart wall = BoxSubpart(w.cx, w.cy, w.cz, w.hx, w.hy, w.hz, {1});

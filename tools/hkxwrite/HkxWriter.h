@@ -211,7 +211,8 @@ struct HkxBoxDesc {
 // A map collision file of a box floor: one fixed body over a parameter mesh of one box
 // of half size `half` across and 0.5 m deep, centred on the origin across, whose top
 // face is at height `top` (floor material `floorMaterial`), and a sub-part for each of
-// the further boxes (walls) with the same material.
+// the further boxes (walls) with the same material. The floor's vertex bytes are all 255 (floor
+// alpha 1).
 HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial = 100,
                      const std::vector<HkxBoxDesc>& walls = {});
 // A ragdoll sample: the humanoid skeleton, a four-bone ragdoll skeleton with a capsule

@@ -87,7 +87,14 @@ TLFileDeviceManager::TLFileDeviceManager()
       mountOptions_(TLKR::TLStdAllocator<MountOptionsEntry*>(SystemHeap())),
       ownedDefaultDevice_(nullptr) {
   defaultDevice_ = ownedDefaultDevice_ = win32::CreateMicrosoftDiskFileDevice();
-  if (defaultDevice_) devices_.push_back(defaultDevice_);
+  // The disk device is counted: the operators on it hold it as the manager does, so that
+  // a file left open when the manager ends (a capsule released after the runtime's end)
+  // closes on a live device; the last reference frees it.
+  if (defaultDevice_) {
+    defaultDevice_->EnableRefCount();
+    defaultDevice_->AddRef();
+    devices_.push_back(defaultDevice_);
+  }
   for (tl_size i = 0; i < g_imageSPIFactoryCount; ++i) AdoptImageSPI(g_imageSPIFactories[i]);
 }
 
@@ -105,7 +112,7 @@ TLFileDeviceManager::~TLFileDeviceManager() {
   }
   // Image providers registered from outside stay their owners' to destroy.
   for (tl_size i = 0; i < ownedImageSPIs_; ++i) TLDelete(imageSPIs_[i]);
-  if (ownedDefaultDevice_) win32::DestroyMicrosoftDiskFileDevice(ownedDefaultDevice_);
+  if (ownedDefaultDevice_) ownedDefaultDevice_->Release();
   for (MountOptionsEntry* entry : mountOptions_) TLDelete(entry);
 }
 

@@ -93,6 +93,36 @@ TEST_F(KitTest, EveryBlockComesFromTheAllocatorAndGoesBack) {
   EXPECT_EQ(allocator_.allocs - 1, allocator_.frees);
 }
 
+// A world left alive when the kit quits (the program's shutdown leaves its world to the
+// process's end) gives its blocks back to the allocator that made them when it goes
+// later; the kit gives out nothing once it has quit.
+TEST_F(KitTest, ObjectsReleasedAfterTheKitQuitGoBackToItsAllocator) {
+  hkpWorld* world = MakeWorld();
+  hkpCapsuleShape* shape = new hkpCapsuleShape(hkVector4(0, 0, 0), hkVector4(0, 1, 0), 0.3f);
+  hkpRigidBody* body = MakeBox(shape, 0, hkpMotion::MOTION_DYNAMIC, 0);
+  world->addEntityBatch(&body, 1);
+  world->stepDeltaTime(1 / 30.0f);
+  hkBaseSystem::quit();
+  hkMemoryInitUtil::quit();
+  EXPECT_EQ(nullptr, hkMemorySystem::getInstancePtr());
+  EXPECT_LT(allocator_.frees, allocator_.allocs);
+  const int allocs = allocator_.allocs;
+  body->removeReference();
+  shape->removeReference();
+  world->removeReference();
+  EXPECT_EQ(allocs, allocator_.allocs);
+  EXPECT_EQ(allocator_.allocs, allocator_.frees);
+  // Every block back: the kit starts again on another allocator.
+  CountingAllocator next;
+  hkMemoryRouter* router = hkMemoryInitUtil::initFreeList(&next, hkMemorySystem::FrameInfo(0));
+  ASSERT_NE(nullptr, router);
+  void* block = hkKitAllocate(64);
+  EXPECT_EQ(1, next.allocs);
+  hkKitFree(block);
+  EXPECT_EQ(1, next.frees);
+  hkMemoryInitUtil::quit();
+}
+
 TEST_F(KitTest, RefusedPairsPassThroughEachOtherAndOthersRest) {
   const struct {
     hkUint32 floorInfo, boxInfo;

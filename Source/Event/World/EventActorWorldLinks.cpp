@@ -21,6 +21,7 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrPhysicsRecords.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -732,6 +733,9 @@ WorldActorLinks g_worldActorLinks;
 // the event-action mode marks the character as driven by the map events.
 class EventChrUpdateLinks : public ChrUpdateLinks {
  public:
+  // The frame record of the character's physics character: its ground byte, floor
+  // material and alpha and its heights filled from it (null without one).
+  ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) override { return TakeChrPhysicsFrame(chr); }
   // A special effect's HP change of the player or of a character in state 9: the event
   // manager's damage report.
   void ReportHpChange(ChrIns& chr, tl_int32 delta) override {

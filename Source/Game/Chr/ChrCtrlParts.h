@@ -24,9 +24,12 @@ class HkxPwvResCap;
 
 // The physics character: position, angles and ground state of one character in the
 // physics world.
+struct ChrPhysicsRecords;
+
 class ChrPhysicsChara {
  public:
-  virtual ~ChrPhysicsChara() {}
+  // Frees the character code's records of this body (ChrPhysicsRecords.cpp).
+  virtual ~ChrPhysicsChara();
   virtual Vec4 GetPosition() const = 0;
   virtual Vec4 GetPreviousPosition() const = 0;
   virtual Vec4 GetAngles() const = 0;
@@ -88,9 +91,16 @@ class ChrPhysicsChara {
   virtual void AttachProxyListener(ChrInsProxyListener* listener) { (void)listener; }
   virtual void DetachProxyListener() {}
 
+  // The material code and alpha of the floor under the feet (0 and -1 without one).
+  virtual tl_uint32 GetFloorMaterial() const { return 0u; }
+  virtual tl_float32 GetFloorAlpha() const { return -1.0f; }
+
   // Set by the map objects' post-update while a player's proxy box overlaps the world box
   // of a skinned object that animated this frame.
   tl_uint8 movingObjectFlag = 0;
+  // The records the character code reads and writes of this body, made on first use
+  // (ChrPhysicsRecords.h); owned.
+  ChrPhysicsRecords* records = nullptr;
 };
 
 // The ragdoll of the character's model.

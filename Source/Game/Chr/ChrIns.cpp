@@ -270,7 +270,7 @@ ChrManipulator* ChrIns::CreateManipulator(const MsbPartRef* part, tl_int32 kind)
     if (part && part->ReadTypeData(8, word8) && word8 != 0) {
       thinkId = word8;
     } else {
-      thinkId = npc->row ? npc->row.S32(0, -1) : -1;
+      thinkId = npc->row ? npc->row.S32(4, -1) : -1;  // the row's default think id
     }
   }
   // The gate's form when it makes one, else the character's own AI manipulator.

@@ -42,6 +42,26 @@ TEST_F(PadDeviceTest, RumbleStrengthsBecomeMotorSpeedsForOneFrame) {
   }
 }
 
+// A device and a profile made from the process-wide manager and released after the
+// runtime's end destroyed it (a pad manager released after the program's shutdown) touch
+// nothing of it.
+TEST_F(PadDeviceTest, ThoseOfTheProcessWideManagerGoQuietlyAfterItEnded) {
+  auto* device = new NS_ZARN::PadDevice(3, nullptr);
+  auto* profile = new NS_ZARN::PadProf(nullptr);
+  ASSERT_NE(nullptr, device->GetInputDevice());
+  ASSERT_NE(nullptr, TLUID::InputManager::FindInstance());
+  TLUID::InputManager::DestroyInstance();
+  EXPECT_EQ(nullptr, TLUID::InputManager::FindInstance());
+  // Their devices, mapper and traits go back to the heap (the leak check sees them).
+  delete profile;
+  delete device;
+  EXPECT_EQ(nullptr, TLUID::InputManager::FindInstance());
+  // Asked for again in the same runtime start-up, the manager reports the dead reference
+  // once and is made anew for the cases after this one.
+  EXPECT_ANY_THROW(TLUID::InputManager::GetInstance());
+  EXPECT_NE(nullptr, TLUID::InputManager::GetInstance());
+}
+
 TEST_F(PadDeviceTest, StickDeadZone) {
   NS_ZARN::PadDevice device(3, &manager_);
   ASSERT_NE(nullptr, device.GetInputDevice());

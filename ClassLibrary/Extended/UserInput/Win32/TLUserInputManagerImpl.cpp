@@ -103,6 +103,12 @@ TLUserInputManagerImpl<Policy>* TLUserInputManagerImpl<Policy>::GetInstance() {
 }
 
 template <class Policy>
+TLUserInputManagerImpl<Policy>* TLUserInputManagerImpl<Policy>::FindInstance() {
+  TLScopedLock guard(TLGetSingletonLock());
+  return g_instance;
+}
+
+template <class Policy>
 void TLUserInputManagerImpl<Policy>::DestroyInstance() {
   TLScopedLock guard(TLGetSingletonLock());
   if (!g_instance) return;

@@ -57,6 +57,9 @@ class TLUserInputManagerImpl : public TLUserInputManagerImplBase<Policy> {
   // The process-wide manager, created on first use (its destruction joins the
   // runtime's exit callbacks).
   static TLUserInputManagerImpl* GetInstance();
+  // The process-wide manager while it lives, never created by asking (null once the
+  // runtime's end destroyed it, or before first use).
+  static TLUserInputManagerImpl* FindInstance();
   // Destroys the process-wide manager; a later GetInstance in the same runtime start-up
   // reports "Dead Reference Detected." and creates it anew (after a new start-up it is
   // made anew without the report).

@@ -76,6 +76,8 @@ class ChrHavokChara : public ChrPhysicsChara {
   // The ground normal under the feet ((0, 1, 0) without ground).
   Vec4 GetGroundVector() const override;
   tl_float32 GetLastGroundHeight() const override { return groundHeight_; }
+  tl_uint32 GetFloorMaterial() const override { return chara_->GetFloorMaterial(); }
+  tl_float32 GetFloorAlpha() const override { return chara_->GetFloorAlpha(); }
   void* FindFloorHitPart() const override { return chara_->FindFloorHitPart(); }
   Vec4 GetLastGroundedPosition() const override {
     const hkVector4& p = chara_->GetGroundAnchor();

@@ -13,6 +13,7 @@
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/tests/ChrMotionTestSupport.h"
+#include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 
 namespace chrtest {
@@ -39,6 +40,27 @@ class EnemyInsTest : public ruletest::RuleTest {
 };
 
 }  // namespace
+
+// Without an enemy part the AI manipulator's think id is the NPC row's default think id
+// (its word at byte 4, not the behaviour variation at byte 0), -1 without a row.
+TEST_F(EnemyInsTest, TheAiManipulatorTakesTheRowsDefaultThinkId) {
+  LoadTable(paramgen::NpcParamType(), {{7, NpcRow().Set("behaviorVariation", 12).Set("thinkId", 321)}});
+  FakeCtrlLinks ctrl;
+  SetChrCtrlLinks(&ctrl);
+  const struct {
+    tl_int32 npcId, thinkId;
+  } cases[] = {{7, 321}, {8, -1}};
+  for (const auto& c : cases) {
+    EnemyIns* e = Make(c.npcId);
+    ctrl.lastThinkId = 0;
+    ChrManipulator* m = e->CreateManipulator(nullptr, 6);
+    EXPECT_NE(m, nullptr) << c.npcId;
+    TLDelete(m);
+    EXPECT_EQ(ctrl.lastThinkId, c.thinkId) << c.npcId;
+    EXPECT_EQ(ctrl.lastNpcId, e->npcParam.id) << c.npcId;
+  }
+  SetChrCtrlLinks(nullptr);
+}
 
 TEST_F(EnemyInsTest, RowVariantSwitchAndStats) {
   LoadTable(paramgen::NpcParamType(), {{0, NpcRow().Set("maxHp", 5)},

@@ -18,6 +18,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/EventServices.h"
@@ -429,6 +430,20 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
 void FieldAreaLinks::OnlineDropField() { DropFieldOnline(); }
 
 void FieldAreaLinks::ResetNaviLocator() { ResetWorldNaviLocator(); }
+
+ChrIns* FieldAreaLinks::GetPlayer() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
+tl_int32 FieldAreaLinks::GetChrBlock(ChrIns* chr) { return chr ? chr->blockIndex : -1; }
+
+void FieldAreaLinks::PlaceForWarp(ChrIns* chr, const Vec4& position, const Vec4& rotation) {
+  if (!chr) return;
+  const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
+  const tl_float32 a[4] = {rotation.x, rotation.y, rotation.z, 0.0f};
+  chr->SetPositionAndAngles(p, a, false);
+}
 
 WorldBackReadNavi* FieldAreaLinks::GetNavi() { return GetWorldBackReadNavi(); }
 

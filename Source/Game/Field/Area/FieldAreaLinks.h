@@ -151,7 +151,8 @@ class FieldAreaLinks {
   virtual void SetUpTestAreaAi(void* loadingContext, tl_uint32 mapId);
 
   // ---- player, focus character, collision under them
-  virtual ChrIns* GetPlayer() { return nullptr; }
+  // The base: the world character manager's local player (null without one).
+  virtual ChrIns* GetPlayer();
   virtual ChrIns* GetFocusCharacter() { return nullptr; }
   virtual HitIns* GetChrCurrentHit(ChrIns*) { return nullptr; }
   virtual void SetChrCurrentHit(ChrIns*, HitIns*) {}
@@ -167,11 +168,13 @@ class FieldAreaLinks {
   // The focus character has no physics proxy or its proxy's first state byte is set and
   // its second clear.
   virtual bool IsFocusProxySettled(ChrIns*) { return true; }
-  virtual tl_int32 GetChrBlock(ChrIns*) { return -1; }
+  // The base: the character's block index (-1 without a character).
+  virtual tl_int32 GetChrBlock(ChrIns*);
   virtual void NotifyBlockChange(ChrIns*, tl_int32, tl_int32) {}
   // Placement at the position and rotation, the physics locator reset, the body's
-  // current and previous position, the controller's rotation and its refresh.
-  virtual void PlaceForWarp(ChrIns*, const Vec4&, const Vec4&) {}
+  // current and previous position, the controller's rotation and its refresh. The base:
+  // the character's own placement (its controller's warp request).
+  virtual void PlaceForWarp(ChrIns*, const Vec4&, const Vec4&);
   // The background reading's navigation locator forgets where it was.
   virtual void ResetNaviLocator();
   virtual void RequestCameraReset(ChrCam*) {}

@@ -688,6 +688,10 @@ def case_sample_world_walk():
           "height left the floor: %s" % track, p)
     check(track["part_at_landing"] == "h0000B0" and not track["left_that_part"], "collision part: %s" % track, p)
     check(player["landed"], "not on the ground at the end: %s" % player, p)
+    # Its floor update reads its physics character's frame record: it takes the floor's
+    # alpha (1: its vertex bytes are full; -1 without the record) and material (100: last
+    # two digits 0).
+    check(player["floor_alpha"] == 1 and player["floor_material"] == 0, "floor values: %s" % player, p)
     # The physics code asks the real characters: the player is a character (kind 1) and a
     # player of CHR_TYPE 0, and the part it stands on is a map hit (kind 0) of hit kind 0.
     link = player["physics_link"]
@@ -5992,8 +5996,9 @@ def case_sample_cutscene_and_navigation_rows():
     # handler asks for cutscene 100101 through "RequestRemo" with event id 11000202. The
     # cutscenes play one after the other; the end hook of each fires kind 12 with its
     # event id and parameter 100 ("cutscene ended"): the file's (-1) first, then the
-    # script's, whose handler sets flag 11000202 in that frame. Without the blow none of it
-    # runs and the door's nodes are not blocked. A third run walks into the block's region.
+    # script's, whose handler sets flag 11000202 in that frame. The cutscene at the event
+    # point takes the player there. Without the blow none of it runs, the door's nodes are
+    # not blocked and the player stays away. A third run walks into the block's region.
     event, file_flag, end_event, region_prefetch, blow = 11000200, 11000201, 11000202, 11000203, 650
 
     def door_bank(r):
@@ -6010,6 +6015,8 @@ def case_sample_cutscene_and_navigation_rows():
     check(door_bank(r)["blocked_nodes"] == 0, "the door's nodes blocked without the blow", p)
     ended = [m for m in r["event_info"]["script_messages"] if m["kind"] == 12 and m["param2"] == 100]
     check(not ended, "a cutscene ended without the blow: %s" % ended, p)
+    at = r["player"]["position"]
+    check(abs(at[0] - 3.0) > 1.0 or abs(at[2] + 3.0) > 1.0, "the player at the event point without the blow: %s" % at, p)
 
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900", "--hit-at", str(blow),
                             "c2230_0030"])
@@ -6028,6 +6035,10 @@ def case_sample_cutscene_and_navigation_rows():
     check(rows[(2003, 2)]["flags"] == [True], "flag %d: %s" % (file_flag, rows[(2003, 2)]), p)
     bank = door_bank(r)
     check(bank["blocked_nodes"] == 2 and bank["door_nodes"] == 2, "the door's nodes after the row: %s" % bank, p)
+    # The cutscene placed at the event point (3, 0, -3) took the player there.
+    at = r["player"]["position"]
+    check(abs(at[0] - 3.0) <= 0.1 and abs(at[2] + 3.0) <= 0.1 and abs(at[1]) <= 0.1,
+          "the player after the cutscene at the event point: %s" % at, p)
     info = r["event_info"]
     file_end = [m for m in info["script_messages"] if m["kind"] == 12 and m["event"] == -1 and m["param2"] == 100]
     script_end = script_message(info, 12, end_event)

@@ -1,0 +1,68 @@
+#include "Source/Game/Chr/ChrPhysicsRecords.h"
+
+#include <new>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrIns.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrPhysicsRecords* RecordsOf(ChrPhysicsChara& body) {
+  if (!body.records) body.records = new (alignof(ChrPhysicsRecords), TLGetDefaultHeap()) ChrPhysicsRecords();
+  return body.records;
+}
+
+void Put(tl_float32 out[4], const Vec4& v) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+  out[3] = v.w;
+}
+
+}  // namespace
+
+ChrPhysicsChara::~ChrPhysicsChara() {
+  if (records) TLDelete(records);
+  records = nullptr;
+}
+
+ChrPhysicsChara* FindChrPhysicsChara(const ChrIns& chr) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  return ctrl ? ctrl->havokChara : nullptr;
+}
+
+ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  ChrPhysicsRecords* records = body ? RecordsOf(*body) : nullptr;
+  if (!records) return nullptr;
+  ChrPhysicsState& s = records->state;
+  Put(s.position, body->GetPosition());
+  s.position[3] = 1.0f;
+  Put(s.prevPosition, body->GetPreviousPosition());
+  s.prevPosition[3] = 1.0f;
+  Put(s.angles, body->GetAngles());
+  s.angles[3] = 0.0f;
+  Put(s.velocity, body->GetVelocity());
+  s.floorContact = body->GetGroundContact();
+  s.groundPart = body->FindFloorHitPart();
+  return &s;
+}
+
+ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  ChrPhysicsRecords* records = body ? RecordsOf(*body) : nullptr;
+  if (!records) return nullptr;
+  ChrPhysicsFrame& f = records->frame;
+  f.grounded = body->GetGroundContact();
+  f.floorMaterial = body->GetFloorMaterial();
+  f.floorAlpha = body->GetFloorAlpha();
+  f.height = body->GetPosition().y;
+  f.pointHeight = body->GetLastGroundHeight();
+  return &f;
+}
+
+}  // namespace NS_ZARN

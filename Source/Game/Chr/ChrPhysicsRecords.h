@@ -1,0 +1,31 @@
+// The records the character code reads and writes of its physics character (the world
+// links' ChrPhysicsState, the update links' ChrPhysicsFrame), kept by the physics
+// character itself and filled again from it each time they are handed out: position,
+// previous position, angles, velocity, ground contact and the part under the feet; the
+// ground byte, floor material, floor alpha and heights of the frame record. What the
+// character code writes into the frame record's own bytes (gravity, slide, filters, the
+// ground-follow and push-back bytes) stays until it writes them again.
+//
+// Main thread only.
+#pragma once
+
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+class ChrPhysicsChara;
+
+struct ChrPhysicsRecords {
+  ChrPhysicsState state;
+  ChrPhysicsFrame frame;
+};
+
+// The character's physics character (its controller's), or null.
+ChrPhysicsChara* FindChrPhysicsChara(const ChrIns& chr);
+// The records of the character's physics character, filled from it; null without one.
+ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr);
+ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr);
+
+}  // namespace NS_ZARN
