@@ -37,6 +37,8 @@
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/SampleLadder.h"
+#include "tools/sampledata/SampleWalls.h"
+#include "tools/sampledata/SampleBlockNavigation.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -172,6 +174,18 @@ bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
 
 bool HasBrightQuad() {
   return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
+}
+
+// The block's walls: the wall that hides the start point from the block's enemy (3 m
+// high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4)) and the floor's edge walls, but for the
+// edges the player crosses onto the second floor or into the other block.
+std::vector<HkxBoxDesc> SampleBlockWalls(int block) {
+  gwtools::SampleEdges edges;
+  if (HasSecondFloor() && block == 0) edges.minusX = edges.minusZ = false;
+  if (g_variant == SampleVariant::kTwoBlocks) (block == 0 ? edges.plusX : edges.minusX) = false;
+  std::vector<HkxBoxDesc> walls = {{-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f}};
+  for (const HkxBoxDesc& w : gwtools::SampleEdgeWalls(10.0f, edges)) walls.push_back(w);
+  return walls;
 }
 
 // A square of half side `half` standing upright (in the x-y plane), in the bright
@@ -362,6 +376,14 @@ std::string SampleBlockLayout(int block) {
     wall.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
     for (int k = 0; k < 3; ++k) wall.position[k] = kEffectsWallAt[k];
     d.parts.insert(d.parts.begin() + 1, wall);  // with the other map piece
+  }
+  // The drawn walls (SampleBlockWalls), with the other map pieces.
+  {
+    d.models.push_back(reswrite::MsbModel("m0003B" + std::to_string(block), 0));
+    MsbEntryDesc walls = piece;
+    walls.name = "m0003B" + std::to_string(block);
+    walls.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    d.parts.insert(d.parts.begin() + 1, walls);
   }
   if (HasSecondFloor() && block == 0) {
     // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
@@ -909,16 +931,23 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(2.5f, true));
       files.push_back({0, u"/map/" + name + u"/m0002B0A10.flver", std::string(model.begin(), model.end())});
     }
+    // The block's walls, drawn where their collision is.
+    const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
+    if (g_variant != SampleVariant::kNoMapPieces) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(gwtools::WallsFlver(walls));
+      files.push_back({0, u"/map/" + name + u"/m0003B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
+                              u"A10.flver",
+                       std::string(model.begin(), model.end())});
+    }
     // The block's collision archives: the high- and low-detail files of its floor part
-    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
-    // wall 3 m high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4) that hides the start point
-    // from the block's enemy; a few steps forward the player comes out from behind it.
-    const HkxBoxDesc wall = {-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f};
+    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with the
+    // block's walls; a few steps forward the player comes out from behind the one that
+    // hides the start point from the block's enemy.
     for (const char16_t detail : {u'h', u'l'}) {
       const std::u16string part = std::u16string(1, detail) + u"0000B" +
                                   std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10.hkx";
       std::string hkx;
-      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {wall})), hkx, error)) return false;
+      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, walls)), hkx, error)) return false;
       Bnd3Options split;
       split.headerOnly = true;
       std::string header, data;
@@ -988,7 +1017,8 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   const std::string suffix = "B" + std::to_string(block);
   const std::u16string fileSuffix = wide(suffix + "A" + areaText);
   reswrite::MsbDesc d;
-  d.models = {reswrite::MsbModel("m0000" + suffix, 0), reswrite::MsbModel("h0000" + suffix, 5)};
+  d.models = {reswrite::MsbModel("m0000" + suffix, 0), reswrite::MsbModel("h0000" + suffix, 5),
+              reswrite::MsbModel("m0003" + suffix, 0)};
   MsbEntryDesc piece;
   piece.name = "m0000" + suffix;
   piece.type = 0;
@@ -1001,18 +1031,28 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   start.position[1] = 0.25f;
   reswrite::MsbCollisionData floorData;
   floorData.playRegionId = 100;
+  // In navigation group 1, that of the block's navigation-mesh parts.
+  floorData.nvmGroups[0] = 1;
   const float floorAt[3] = {0.0f, 0.0f, 0.0f};
   const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
   const MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000" + suffix, 1, floorId, floorAt, floorTurn, 1, 1, floorData);
-  d.parts = {piece, start, floor};
+  MsbEntryDesc walls = piece;
+  walls.name = "m0003" + suffix;
+  walls.modelIndex = 2;
+  d.parts = {piece, walls, start, floor};
   d.regions = regions;
+  if (!gwtools::AddFloorBlockNavigation("m" + areaText + "_" + blockText + "_00_00", block, areaText, d, files, error)) return false;
   files.push_back({0, u"/map/MapStudio/" + name + u".msb", reswrite::WriteMsb(d)});
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
   files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
+  // Walls along the floor's edges, drawn where their collision is.
+  const std::vector<HkxBoxDesc> edgeWalls = gwtools::SampleEdgeWalls(10.0f, gwtools::SampleEdges());
+  const std::vector<std::uint8_t> wallModel = GWTools::WriteFlver(gwtools::WallsFlver(edgeWalls));
+  files.push_back({0, u"/map/" + name + u"/m0003" + fileSuffix + u".flver", std::string(wallModel.begin(), wallModel.end())});
   for (const char16_t detail : {u'h', u'l'}) {
     const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
     std::string hkx;
-    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {})), hkx, error)) return false;
+    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, edgeWalls)), hkx, error)) return false;
     Bnd3Options split;
     split.headerOnly = true;
     std::string header, data;
@@ -2222,6 +2262,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       "texmap g_Diffuse 0 0\n");
   if (black.empty()) return Fail(error, "the black material did not write");
   materials.push_back({u"ZARN_Phn_ColDif_Black.mtd", std::string(black.begin(), black.end()),
+                       static_cast<std::uint32_t>(materials.size())});
+  const std::vector<std::uint8_t> wall = gwtools::SampleWallMaterial();
+  materials.push_back({gwtools::kSampleWallMaterial, std::string(wall.begin(), wall.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
