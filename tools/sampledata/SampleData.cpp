@@ -39,6 +39,7 @@
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleBlockNavigation.h"
+#include "tools/sampledata/SampleBonfire.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -163,7 +164,7 @@ constexpr std::int32_t kEffectsModelsId = 211075;
 const float kEffectsModelsAt[3] = {-7.0f, 2.3f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
-const std::int16_t kFlareInSky[2] = {10, 20};
+const std::int16_t kFlareInSky[2] = {10, 45};
 const std::int16_t kFlareBehindQuad[2] = {10, 30};
 
 bool HasSecondFloor() {
@@ -178,12 +179,13 @@ bool HasBrightQuad() {
 
 // The block's walls: the wall that hides the start point from the block's enemy (3 m
 // high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4)) and the floor's edge walls, but for the
-// edges the player crosses onto the second floor or into the other block.
+// edge the player crosses into the other block, and none where the second floor's part,
+// over the same collision, goes on beyond the first.
 std::vector<HkxBoxDesc> SampleBlockWalls(int block) {
-  gwtools::SampleEdges edges;
-  if (HasSecondFloor() && block == 0) edges.minusX = edges.minusZ = false;
-  if (g_variant == SampleVariant::kTwoBlocks) (block == 0 ? edges.plusX : edges.minusX) = false;
   std::vector<HkxBoxDesc> walls = {{-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f}};
+  if (HasSecondFloor() && block == 0) return walls;
+  gwtools::SampleEdges edges;
+  if (g_variant == SampleVariant::kTwoBlocks) (block == 0 ? edges.plusX : edges.minusX) = false;
   for (const HkxBoxDesc& w : gwtools::SampleEdgeWalls(10.0f, edges)) walls.push_back(w);
   return walls;
 }
@@ -354,6 +356,11 @@ std::string SampleBlockLayout(int block) {
   statue.id = kSampleStatueObjectId;
   for (int k = 0; k < 3; ++k) statue.position[k] = kSampleStatueObjectAt[k];
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
+  // The first block's bonfire has a model of its own (SampleBonfire.h).
+  if (block == 0) {
+    d.models.push_back(reswrite::MsbModel("o" + std::to_string(gwtools::kSampleBonfireModel), 1));
+    bonfire.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+  }
   if (block == 0) {
     d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
     d.parts.insert(d.parts.begin() + 4, statue);
@@ -910,6 +917,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
   }
   if (!SamplePartBinders(files, error)) return false;
+  if (!gwtools::AddSampleBonfireObject(files, error)) return false;
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {

@@ -9,7 +9,7 @@ namespace gwtools {
 
 namespace {
 
-constexpr float kWallHeight = 1.2f;
+constexpr float kWallHeight = 0.6f;
 constexpr float kWallThickness = 0.2f;
 
 void PutFloat(std::vector<std::uint8_t>& out, float v) {

@@ -18,7 +18,7 @@ struct SampleEdges {
   bool minusX = true, plusX = true, minusZ = true, plusZ = true;
 };
 
-// The edge walls: 1.2 m high and 0.2 m thick, standing just outside the floor's edge
+// The edge walls: 0.6 m high (twice the step a character climbs) and 0.2 m thick, standing just outside the floor's edge
 // (their inner faces on it), each as long as the floor's side and the corners closed.
 std::vector<HkxBoxDesc> SampleEdgeWalls(float half, const SampleEdges& edges);
 

@@ -2592,8 +2592,12 @@ def case_lens_flare_occlusion():
     sx = int((flare["x"] * 640 + 640) * width / 1280)
     sy = int((360 - flare["y"] * 360) * height / 720)
     check(rows[sy][sx] == (255, 255, 255), "the source is not behind the quad: %s" % (rows[sy][sx],), p)
-    centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0, half - 4)]
+    # The lowest of these rows meets the far edge wall's blurred top: no pixel is brighter
+    # than the clear grey by more than a little there, where a shown element adds over 100.
+    centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0)]
     check(all(near(pixel, SCENE_CLEAR) for pixel in centre), "an element shows while hidden: %s" % centre, p)
+    low = [rows[cy + half - 4][cx + dx] for dx in (-half + 3, 0, half - 4)]
+    check(all(max(pixel) < SCENE_CLEAR[0] + 20 for pixel in low), "an element shows while hidden: %s" % low, p)
     check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
 
@@ -2651,9 +2655,10 @@ def case_camera_blur_smears_a_turn():
 
     def hardest_step(image):
         width, height, rows = image
-        # The floor's lowest sixth, between the HUD's boxes and its soul count.
+        # The floor's lowest sixth, right of the wall beside the start (its foot reaches
+        # down there on the left) and left of the HUD's soul count.
         return max(abs(rows[y][x][1] - rows[y][x + 1][1]) for y in range(height * 5 // 6, height, 4)
-                   for x in range(width // 4, width * 3 // 4))
+                   for x in range(width // 2, width * 3 // 4))
 
     p, r, still = visit_screenshot(frame, "blur-still.png", program)
     check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
@@ -3168,19 +3173,28 @@ def case_effect_billboard_pixels():
     width, height, rows = shown
     _, _, after = gone
     colour = (1.0, 0.5, 0.25)
-    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, colour))
+
+    def over(background):
+        return tuple(min(255, int(round(c + 255 * k))) for c, k in zip(background, colour))
+
+    # The wall beside the start stands nearer than the board and hides its right part; the
+    # rest lies over the clear grey (and the far edge wall): over those the pixel is the
+    # background plus its colour.
+    expected = over(SCENE_CLEAR)
     covered = [(x, y) for y in range(height) for x in range(width)
-               if near(rows[y][x], expected, 2) and near(after[y][x], SCENE_CLEAR, 0)]
-    check(len(covered) > 2000, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
+               if (near(after[y][x], SCENE_CLEAR, 0) or near(after[y][x], WALL, 0)) and
+               near(rows[y][x], over(after[y][x]), 2)]
+    check(len(covered) > 800, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
     x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
     y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
     # The board's shade drifts by a few levels from its top to its bottom (seen up to 7 in
     # green over 30 rows, depending on where along its path the shot finds it): the centre
     # of the pixels within 2 may itself lie a level or two beyond them.
-    check(near(rows[cy][cx], expected, 4) and near(after[cy][cx], SCENE_CLEAR, 0),
-          "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], after[cy][cx],
-                                                                             expected), p)
+    centre = after[cy][cx]
+    check((near(centre, SCENE_CLEAR, 0) or near(centre, WALL, 0)) and near(rows[cy][cx], over(centre), 4),
+          "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], centre,
+                                                                             over(centre)), p)
     ox, oy = min(width - 1, x1 + 300), max(0, y0 - 150)
     check(near(rows[oy][ox], SCENE_CLEAR, 0) and near(after[oy][ox], SCENE_CLEAR, 0),
           "a pixel away from the billboard %s: %s and %s" % ((ox, oy), rows[oy][ox], after[oy][ox]), p)
