@@ -384,14 +384,6 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) wall.position[k] = kEffectsWallAt[k];
     d.parts.insert(d.parts.begin() + 1, wall);  // with the other map piece
   }
-  // The drawn walls (SampleBlockWalls), with the other map pieces.
-  {
-    d.models.push_back(reswrite::MsbModel("m0003B" + std::to_string(block), 0));
-    MsbEntryDesc walls = piece;
-    walls.name = "m0003B" + std::to_string(block);
-    walls.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
-    d.parts.insert(d.parts.begin() + 1, walls);
-  }
   if (HasSecondFloor() && block == 0) {
     // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
     // second part of the same collision, whose depth-of-field id names row 1: walking
@@ -923,10 +915,12 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   for (int block = 0; block < 2; ++block) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
-    // The block's map piece: a flat 20 m x 20 m square at the floor's top.
+    // The block's map piece: a flat 20 m x 20 m square at the floor's top, and the block's
+    // walls (SampleBlockWalls) drawn where their collision is.
+    const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
     if (g_variant != SampleVariant::kNoMapPieces) {
-      const std::vector<std::uint8_t> model =
-          GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(
+          gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), walls));
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
@@ -938,14 +932,6 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     if (HasEffectsWall() && block == 0) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(2.5f, true));
       files.push_back({0, u"/map/" + name + u"/m0002B0A10.flver", std::string(model.begin(), model.end())});
-    }
-    // The block's walls, drawn where their collision is.
-    const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
-    if (g_variant != SampleVariant::kNoMapPieces) {
-      const std::vector<std::uint8_t> model = GWTools::WriteFlver(gwtools::WallsFlver(walls));
-      files.push_back({0, u"/map/" + name + u"/m0003B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
-                              u"A10.flver",
-                       std::string(model.begin(), model.end())});
     }
     // The block's collision archives: the high- and low-detail files of its floor part
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with the
@@ -1025,8 +1011,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   const std::string suffix = "B" + std::to_string(block);
   const std::u16string fileSuffix = wide(suffix + "A" + areaText);
   reswrite::MsbDesc d;
-  d.models = {reswrite::MsbModel("m0000" + suffix, 0), reswrite::MsbModel("h0000" + suffix, 5),
-              reswrite::MsbModel("m0003" + suffix, 0)};
+  d.models = {reswrite::MsbModel("m0000" + suffix, 0), reswrite::MsbModel("h0000" + suffix, 5)};
   MsbEntryDesc piece;
   piece.name = "m0000" + suffix;
   piece.type = 0;
@@ -1044,19 +1029,15 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   const float floorAt[3] = {0.0f, 0.0f, 0.0f};
   const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
   const MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000" + suffix, 1, floorId, floorAt, floorTurn, 1, 1, floorData);
-  MsbEntryDesc walls = piece;
-  walls.name = "m0003" + suffix;
-  walls.modelIndex = 2;
-  d.parts = {piece, walls, start, floor};
+  d.parts = {piece, start, floor};
   d.regions = regions;
   if (!gwtools::AddFloorBlockNavigation("m" + areaText + "_" + blockText + "_00_00", block, areaText, d, files, error)) return false;
   files.push_back({0, u"/map/MapStudio/" + name + u".msb", reswrite::WriteMsb(d)});
-  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
-  files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
   // Walls along the floor's edges, drawn where their collision is.
   const std::vector<HkxBoxDesc> edgeWalls = gwtools::SampleEdgeWalls(10.0f, gwtools::SampleEdges());
-  const std::vector<std::uint8_t> wallModel = GWTools::WriteFlver(gwtools::WallsFlver(edgeWalls));
-  files.push_back({0, u"/map/" + name + u"/m0003" + fileSuffix + u".flver", std::string(wallModel.begin(), wallModel.end())});
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(
+      gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), edgeWalls));
+  files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
   for (const char16_t detail : {u'h', u'l'}) {
     const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
     std::string hkx;

@@ -1,5 +1,6 @@
 #include "tools/sampledata/SampleWalls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -95,10 +96,34 @@ GWTools::FlverDescription WallsFlver(const std::vector<HkxBoxDesc>& boxes) {
   return d;
 }
 
+GWTools::FlverDescription FloorWithWallsFlver(const GWTools::FlverDescription& floor,
+                                              const std::vector<HkxBoxDesc>& walls) {
+  GWTools::FlverDescription d = floor;
+  if (walls.empty()) return d;
+  const GWTools::FlverDescription w = WallsFlver(walls);
+  const auto index = [](std::size_t n) { return static_cast<std::uint32_t>(n); };
+  GWTools::FlverMaterial material = w.materials[0];
+  material.firstTexture = index(d.textures.size());
+  d.textures.push_back(w.textures[0]);
+  GWTools::FlverMesh mesh = w.meshes[0];
+  mesh.material = index(d.materials.size());
+  mesh.faceSets = {index(d.faceSets.size())};
+  mesh.vertexBuffers = {index(d.vertexBuffers.size())};
+  d.materials.push_back(material);
+  d.faceSets.push_back(w.faceSets[0]);
+  d.vertexBuffers.push_back(w.vertexBuffers[0]);
+  d.meshes.push_back(mesh);
+  for (int k = 0; k < 3; ++k) {
+    d.bones[0].boxMin[k] = std::min(d.bones[0].boxMin[k], w.bones[0].boxMin[k]);
+    d.bones[0].boxMax[k] = std::max(d.bones[0].boxMax[k], w.bones[0].boxMax[k]);
+  }
+  return d;
+}
+
 std::vector<std::uint8_t> SampleWallMaterial() {
   return GWTools::MtdFromText(
       "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
-      "param g_DiffuseMapColor float3 f32 0.55 0.45 0.35\nparam g_DiffuseMapColorPower float f32 1\n"
+      "param g_DiffuseMapColor float3 f32 0.4 0.44 0.52\nparam g_DiffuseMapColorPower float f32 1\n"
       "texmap g_Diffuse 0 0\n");
 }
 

@@ -26,8 +26,14 @@ std::vector<HkxBoxDesc> SampleEdgeWalls(float half, const SampleEdges& edges);
 // no cull mode hides one) in the walls' material.
 GWTools::FlverDescription WallsFlver(const std::vector<HkxBoxDesc>& boxes);
 
+// The floor's map piece with the walls as a second mesh in the walls' material, so that
+// the block's parts (and the events that name them by place) stay as they are.
+GWTools::FlverDescription FloorWithWallsFlver(const GWTools::FlverDescription& floor,
+                                              const std::vector<HkxBoxDesc>& walls);
+
 // The walls' material (its file name in the material binder) and its bytes: opaque, a
-// stone grey-brown far from the floor's green and from the clear colours.
+// blue-grey stone far from the floor's green, the clear colours and the effects' warm
+// colours.
 extern const char16_t kSampleWallMaterial[];
 std::vector<std::uint8_t> SampleWallMaterial();
 

@@ -2424,7 +2424,7 @@ def visit_screenshot(frame, name, program=None):
     return p, r, read_png(path)
 
 
-WALL = (140, 115, 89)  # the sample walls' diffuse colour (0.55, 0.45, 0.35)
+WALL = (102, 112, 133)  # the sample walls' diffuse colour (0.4, 0.44, 0.52)
 
 
 def ground_below_clear_above(image):
@@ -2477,8 +2477,8 @@ def case_sample_world_drawn():
 
 
 def case_start_and_arena_blocks_show_a_floor():
-    # The new game's start block m18_01_00_00 and the arena m12_01_00_00: their floors and
-    # edge walls are map pieces in draw group 1, read while the background reading finds
+    # The new game's start block m18_01_00_00 and the arena m12_01_00_00: their floors with
+    # their edge walls are map pieces in draw group 1, read while the background reading finds
     # the player on the blocks' navigation meshes, so the frame shows the floor below the
     # horizon (the bottom eighth the ground's colour) and the clear grey above it.
     for name in ("m18_01_00_00", "m12_01_00_00"):
@@ -2486,7 +2486,7 @@ def case_start_and_arena_blocks_show_a_floor():
         p, r = run_with_report(["--headless", "--map", name, "--frames", "455", "--screenshot-at", "450", path])
         check(p.returncode == 0 and os.path.exists(path), "no screenshot of %s" % name, p)
         pieces = {m["name"]: m for m in r["world"]["map_pieces"]}
-        check(set(pieces) == {"m0000B1", "m0003B1"} and
+        check(set(pieces) == {"m0000B1"} and
               all(m["loader_state"] == 6 and m["draw_entity"] and m["visible"] for m in pieces.values()),
               "%s's map pieces are not shown: %s" % (name, r["world"]["map_pieces"]), p)
         shown, counts = ground_below_clear_above(read_png(path))
@@ -2592,12 +2592,13 @@ def case_lens_flare_occlusion():
     sx = int((flare["x"] * 640 + 640) * width / 1280)
     sy = int((360 - flare["y"] * 360) * height / 720)
     check(rows[sy][sx] == (255, 255, 255), "the source is not behind the quad: %s" % (rows[sy][sx],), p)
-    # The lowest of these rows meets the far edge wall's blurred top: no pixel is brighter
-    # than the clear grey by more than a little there, where a shown element adds over 100.
+    # The lowest of these rows meets the far edge wall's blurred top, no brighter than the
+    # wall: a shown element lifts every channel there above the grey by over 100.
     centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0)]
     check(all(near(pixel, SCENE_CLEAR) for pixel in centre), "an element shows while hidden: %s" % centre, p)
     low = [rows[cy + half - 4][cx + dx] for dx in (-half + 3, 0, half - 4)]
-    check(all(max(pixel) < SCENE_CLEAR[0] + 20 for pixel in low), "an element shows while hidden: %s" % low, p)
+    check(all(min(pixel) < SCENE_CLEAR[0] + 60 and max(pixel) <= max(WALL) for pixel in low),
+          "an element shows while hidden: %s" % low, p)
     check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
 
@@ -3141,8 +3142,8 @@ def probe_spawn_frame(p, required=True):
 def case_effect_billboard_pixels():
     # The game's effects reach the screen: the probe effect of the game effects manager
     # (f0000110, a 2 x 1 billboard of colour (1, 0.5, 0.25) with the sample's white texture
-    # s00005, additive; alive from about frame 280 for 60 frames, near the camera on the
-    # left) is drawn by its draw object through the effect collector in the world's
+    # s00005, additive; alive from about frame 280 for 60 frames, ahead of the camera on the
+    # right) is drawn by its draw object through the effect collector in the world's
     # translucent pass. Where it covers the scene's clear grey the pixel is the grey plus
     # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
     # covered rectangle within 4; after the effect's end the same pixels are the clear
@@ -3177,16 +3178,18 @@ def case_effect_billboard_pixels():
     def over(background):
         return tuple(min(255, int(round(c + 255 * k))) for c, k in zip(background, colour))
 
-    # The wall beside the start stands nearer than the board and hides its right part; the
-    # rest lies over the clear grey (and the far edge wall): over those the pixel is the
-    # background plus its colour.
+    # The board lies over the clear grey and the far edge wall: over either the pixel is
+    # that background plus its colour.
     expected = over(SCENE_CLEAR)
     covered = [(x, y) for y in range(height) for x in range(width)
                if (near(after[y][x], SCENE_CLEAR, 0) or near(after[y][x], WALL, 0)) and
                near(rows[y][x], over(after[y][x]), 2)]
-    check(len(covered) > 800, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
-    x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
-    y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
+    check(len(covered) > 2000, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
+    # Its centre over the grey (below it the brighter part over the far wall blooms into
+    # the rows nearest it).
+    grey = [(x, y) for x, y in covered if near(after[y][x], SCENE_CLEAR, 0)]
+    x0, x1 = min(x for x, _ in grey), max(x for x, _ in grey)
+    y0, y1 = min(y for _, y in grey), max(y for _, y in grey)
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
     # The board's shade drifts by a few levels from its top to its bottom (seen up to 7 in
     # green over 30 rows, depending on where along its path the shot finds it): the centre
