@@ -523,11 +523,13 @@ struct Probe {
 Probe* g_probe = nullptr;
 
 // The test path: along x by 0.05 a frame, a little above the ground.
+// From 9 m along -x, near the start view and right of the wall beside the start (which
+// would hide it nearer the axis).
 Mtx34 PathAt(tl_int32 step) {
   Mtx34 m = Mtx34Identity;
-  m.m[0][3] = 0.05f * static_cast<tl_float32>(step);
+  m.m[0][3] = -9.0f + 0.05f * static_cast<tl_float32>(step);
   m.m[1][3] = 1.0f;
-  m.m[2][3] = 2.0f;
+  m.m[2][3] = 5.0f;
   return m;
 }
 

@@ -5,6 +5,7 @@
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/fxrwrite/FxrWriter.h"
+#include "tools/sampledata/SampleBonfire.h"
 
 namespace gwtools {
 
@@ -89,14 +90,13 @@ bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* e
     if (error) *error = "the sample enemy's bullet effect: " + effectError;
     return false;
   }
+  std::vector<Bnd3Entry> entries = {{u"f0099044.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 0},
+                                    {u"f0002020.qfx", std::string(loop.bytes.begin(), loop.bytes.end()), 1},
+                                    {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2},
+                                    {u"f0211010.qfx", std::string(shot.bytes.begin(), shot.bytes.end()), 3}};
+  if (!AddSampleBonfireFlames(entries, 4, error)) return false;
   std::string binder, data;
-  if (!WriteBnd3({{u"f0099044.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 0},
-                  {u"f0002020.qfx", std::string(loop.bytes.begin(), loop.bytes.end()), 1},
-                  {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2},
-                  {u"f0211010.qfx", std::string(shot.bytes.begin(), shot.bytes.end()), 3}},
-                 Bnd3Options(), binder, data, error)) {
-    return false;
-  }
+  if (!WriteBnd3(entries, Bnd3Options(), binder, data, error)) return false;
   std::vector<tl_uint8> bytes;
   if (!GWTools::WriteContainer(GWTools::ContainerOptions(), binder.data(), binder.size(), &bytes, error)) return false;
   files.push_back({0, u"/sfx/zarn_sfxbnd_m10_00.qfxbnd.dcx", std::string(bytes.begin(), bytes.end())});

@@ -38,6 +38,9 @@
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/SampleCrowd.h"
 #include "tools/sampledata/SampleLadder.h"
+#include "tools/sampledata/SampleWalls.h"
+#include "tools/sampledata/SampleBlockNavigation.h"
+#include "tools/sampledata/SampleBonfire.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -162,7 +165,7 @@ constexpr std::int32_t kEffectsModelsId = 211075;
 const float kEffectsModelsAt[3] = {-7.0f, 2.3f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
-const std::int16_t kFlareInSky[2] = {10, 20};
+const std::int16_t kFlareInSky[2] = {10, 45};
 const std::int16_t kFlareBehindQuad[2] = {10, 30};
 
 bool HasSecondFloor() {
@@ -173,6 +176,19 @@ bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
 
 bool HasBrightQuad() {
   return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
+}
+
+// The block's walls: the wall that hides the start point from the block's enemy (3 m
+// high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4)) and the floor's edge walls, but for the
+// edge the player crosses into the other block, and none where the second floor's part,
+// over the same collision, goes on beyond the first.
+std::vector<HkxBoxDesc> SampleBlockWalls(int block) {
+  std::vector<HkxBoxDesc> walls = {{-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f}};
+  if (HasSecondFloor() && block == 0) return walls;
+  gwtools::SampleEdges edges;
+  if (g_variant == SampleVariant::kTwoBlocks) (block == 0 ? edges.plusX : edges.minusX) = false;
+  for (const HkxBoxDesc& w : gwtools::SampleEdgeWalls(10.0f, edges)) walls.push_back(w);
+  return walls;
 }
 
 // A square of half side `half` standing upright (in the x-y plane), in the bright
@@ -341,6 +357,11 @@ std::string SampleBlockLayout(int block) {
   statue.id = kSampleStatueObjectId;
   for (int k = 0; k < 3; ++k) statue.position[k] = kSampleStatueObjectAt[k];
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
+  // The first block's bonfire has a model of its own (SampleBonfire.h).
+  if (block == 0) {
+    d.models.push_back(reswrite::MsbModel("o" + std::to_string(gwtools::kSampleBonfireModel), 1));
+    bonfire.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+  }
   if (block == 0) {
     d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
     d.parts.insert(d.parts.begin() + 4, statue);
@@ -890,15 +911,18 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
   }
   if (!SamplePartBinders(files, error)) return false;
+  if (!gwtools::AddSampleBonfireObject(files, error)) return false;
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
-    // The block's map piece: a flat 20 m x 20 m square at the floor's top.
+    // The block's map piece: a flat 20 m x 20 m square at the floor's top, and the block's
+    // walls (SampleBlockWalls) drawn where their collision is.
+    const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
     if (g_variant != SampleVariant::kNoMapPieces) {
-      const std::vector<std::uint8_t> model =
-          GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(
+          gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), walls));
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
@@ -912,15 +936,14 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       files.push_back({0, u"/map/" + name + u"/m0002B0A10.flver", std::string(model.begin(), model.end())});
     }
     // The block's collision archives: the high- and low-detail files of its floor part
-    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
-    // wall 3 m high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4) that hides the start point
-    // from the block's enemy; a few steps forward the player comes out from behind it.
-    const HkxBoxDesc wall = {-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f};
+    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with the
+    // block's walls; a few steps forward the player comes out from behind the one that
+    // hides the start point from the block's enemy.
     for (const char16_t detail : {u'h', u'l'}) {
       const std::u16string part = std::u16string(1, detail) + u"0000B" +
                                   std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10.hkx";
       std::string hkx;
-      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {wall})), hkx, error)) return false;
+      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, walls)), hkx, error)) return false;
       Bnd3Options split;
       split.headerOnly = true;
       std::string header, data;
@@ -1003,18 +1026,24 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   start.position[1] = 0.25f;
   reswrite::MsbCollisionData floorData;
   floorData.playRegionId = 100;
+  // In navigation group 1, that of the block's navigation-mesh parts.
+  floorData.nvmGroups[0] = 1;
   const float floorAt[3] = {0.0f, 0.0f, 0.0f};
   const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
   const MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000" + suffix, 1, floorId, floorAt, floorTurn, 1, 1, floorData);
   d.parts = {piece, start, floor};
   d.regions = regions;
+  if (!gwtools::AddFloorBlockNavigation("m" + areaText + "_" + blockText + "_00_00", block, areaText, d, files, error)) return false;
   files.push_back({0, u"/map/MapStudio/" + name + u".msb", reswrite::WriteMsb(d)});
-  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
+  // Walls along the floor's edges, drawn where their collision is.
+  const std::vector<HkxBoxDesc> edgeWalls = gwtools::SampleEdgeWalls(10.0f, gwtools::SampleEdges());
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(
+      gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), edgeWalls));
   files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
   for (const char16_t detail : {u'h', u'l'}) {
     const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
     std::string hkx;
-    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {})), hkx, error)) return false;
+    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, edgeWalls)), hkx, error)) return false;
     Bnd3Options split;
     split.headerOnly = true;
     std::string header, data;
@@ -2224,6 +2253,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       "texmap g_Diffuse 0 0\n");
   if (black.empty()) return Fail(error, "the black material did not write");
   materials.push_back({u"ZARN_Phn_ColDif_Black.mtd", std::string(black.begin(), black.end()),
+                       static_cast<std::uint32_t>(materials.size())});
+  const std::vector<std::uint8_t> wall = gwtools::SampleWallMaterial();
+  materials.push_back({gwtools::kSampleWallMaterial, std::string(wall.begin(), wall.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});

@@ -615,6 +615,11 @@ void ChrMotionSteps::UpdateAnimation(ChrCtrl& c, tl_float32 dt) {
   }
 }
 
+bool DeadBodyHoldsItsPlace(const ChrCtrl& c) {
+  if (!c.chrIns || c.chrIns->hp > 0 || !(c.collisionFlags & 0x40)) return false;
+  return !(c.ragdoll && c.ragdoll->IsActive());
+}
+
 void ChrMotionSteps::ApplyMovement(ChrCtrl& c, tl_float32 dt) {
   ChrMotionLinks& links = GetChrMotionLinks();
   ChrCtrlChrLinks& chrLinks = GetChrCtrlChrLinks();
@@ -654,6 +659,10 @@ void ChrMotionSteps::ApplyMovement(ChrCtrl& c, tl_float32 dt) {
   }
   const bool integrate = (interval != 0 && !resting) || force;
   body->SetNoIntegrate(resting);
+  // A dead character's collision layer (53) meets no map collision, so its body would
+  // fall through the floor: without a ragdoll to follow it keeps the height it died at,
+  // lying where it fell while its death animation plays out.
+  body->SetGravitySuspended(DeadBodyHoldsItsPlace(c));
   body->Step(c.rootMotion, c.chrIns ? links.GetFrameTime(*c.chrIns) : dt, integrate);
 }
 

@@ -61,6 +61,8 @@ class ChrPhysicsChara {
   virtual void SetFilterWords(tl_uint32 word1, tl_uint32 word2) { (void)word1, (void)word2; }
   virtual tl_uint8 GetLowLayerByte() const { return 0; }
   virtual void SetFreeze(bool on) { (void)on; }
+  // While on, the step applies no gravity and the body counts as on ground.
+  virtual void SetGravitySuspended(bool on) { (void)on; }
   virtual void SetAirborne(bool on) { (void)on; }
   virtual bool GetNoIntegrate() const { return false; }
   virtual void SetNoIntegrate(bool on) { (void)on; }

@@ -63,6 +63,9 @@ ChrFilterWords ComputeCollisionFilterWords(tl_uint16 flags, tl_uint32 baseWord1,
                                            tl_int32 ragdollMode, tl_uint8 lowLayerByte, bool player,
                                            bool playerIdInRange);
 tl_uint32 ComputeRagdollFilterWord(tl_uint16 flags, tl_int32 ragdollMode, tl_uint32 initialFilterInfo);
+// Whether the controller's body keeps its place without gravity: its character is dead
+// (HP 0, the dead collision flag 0x40) and no active ragdoll carries it.
+bool DeadBodyHoldsItsPlace(const ChrCtrl& c);
 
 // The knockback start of a parameter row: the starting speed that covers `distance` at a
 // constant speed for `keep` seconds and a linear decrease over `decel` seconds.

@@ -61,6 +61,7 @@ class ChrHavokChara : public ChrPhysicsChara {
   void SetFilterWords(tl_uint32 word1, tl_uint32 word2) override { chara_->SetFilterInfos(word1, word2); }
   // Frozen: only a pending position reaches the proxy this frame.
   void SetFreeze(bool on) override { chara_->skipStep = on; }
+  void SetGravitySuspended(bool on) override { chara_->physicsSuspended = on; }
   void SetAirborne(bool on) override { chara_->inAir = on; }
   bool GetNoIntegrate() const override { return chara_->noIntegrate; }
   void SetNoIntegrate(bool on) override { chara_->noIntegrate = on; }

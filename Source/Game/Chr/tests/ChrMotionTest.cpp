@@ -274,6 +274,38 @@ TEST_F(ChrMotionTest, MovementScalesWarpsAndSteps) {
   TLDelete(chr);
 }
 
+TEST_F(ChrMotionTest, DeadBodyKeepsItsPlaceUnlessARagdollCarriesIt) {
+  // The dead collision layer meets no map collision: a dead body without an active
+  // ragdoll steps without gravity; alive, or only out of collision (the debug toggle),
+  // or carried by its ragdoll, it falls as before.
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+  ctrl_.chrIns = chr;
+  ChrMotionSteps steps;
+  struct Case {
+    tl_int32 hp;
+    bool deadCollision;
+    bool ragdollActive;
+    bool held;
+  };
+  const Case cases[] = {{0, true, false, true},
+                        {100, true, false, false},
+                        {0, false, false, false},
+                        {0, true, true, false}};
+  RecordingRagdoll* ragdoll = new (16, TLGetDefaultHeap()) RecordingRagdoll();
+  ctrl_.ragdoll = ragdoll;
+  for (const Case& c : cases) {
+    chr->hp = c.hp;
+    ctrl_.SetCollisionFlag40(c.deadCollision);
+    ragdoll->active = c.ragdollActive;
+    steps.ApplyMovement(ctrl_, 0.5f);
+    EXPECT_EQ(body_->gravitySuspended, c.held) << "hp " << c.hp << " dead collision " << c.deadCollision
+                                               << " ragdoll " << c.ragdollActive;
+    EXPECT_EQ(DeadBodyHoldsItsPlace(ctrl_), c.held);
+  }
+  ctrl_.chrIns = nullptr;
+  TLDelete(chr);
+}
+
 TEST_F(ChrMotionTest, CorrectionSpreadsOverItsFramesAndMotionScaleCuts) {
   ChrMotionSteps steps;
   ctrl_.correctionMove[0] = Vec4{4.0f, 0.0f, 0.0f, 0.0f};

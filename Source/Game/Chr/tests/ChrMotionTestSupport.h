@@ -37,6 +37,7 @@ class RecordingBody : public NS_ZARN::ChrPhysicsChara {
   Vec4 GetGroundNormal() const override { return normal; }
   void ProxyStep(tl_float32) override { ++proxySteps; }
   void SetFreeze(bool on) override { frozen = on; }
+  void SetGravitySuspended(bool on) override { gravitySuspended = on; }
   void SetAirborne(bool on) override { airborne = on; }
   void SetNoIntegrate(bool on) override { noIntegrate = on; }
   void PushPositionToProxy() override { ++proxyPushes; }
@@ -57,7 +58,7 @@ class RecordingBody : public NS_ZARN::ChrPhysicsChara {
   int proxySteps = 0;
   int proxyPushes = 0;
   int steps = 0;
-  bool frozen = false, airborne = false, noIntegrate = false, integrate = false;
+  bool frozen = false, airborne = false, noIntegrate = false, integrate = false, gravitySuspended = false;
   Vec4 stepTranslation{0.0f, 0.0f, 0.0f, 0.0f};
   tl_float32 lastGroundHeight = 0.0f;
   tl_float32 rotationWeight = 1.0f, displacementWeight = 1.0f;
@@ -80,7 +81,9 @@ class RecordingRagdoll : public NS_ZARN::ChrRagdoll {
   void SetBlend(tl_float32 w) override { blend = w; }
   void SetFilterWord(tl_uint32 w) override { word = w; }
   void SetFrameByte(tl_uint8 v) override { frameByte = v; }
+  bool IsActive() const override { return active; }
   tl_int32 mode = 0;
+  bool active = false;
   tl_uint8 frameByte = 0;
   tl_float32 blend = -1.0f;
   tl_uint32 word = 0;

@@ -17,6 +17,9 @@
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Gfx/HgManImp.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "Source/Draw/EzDraw.h"
 #include "Math/Matrix.h"
 #include "Source/Game/Field/WorldObjects.h"
@@ -127,6 +130,23 @@ ObjAttachLinks& GetObjFieldAttachLinks() {
 
 // ---- building and releasing
 
+namespace {
+
+// The object's model joins the scene of its block, as the block's map pieces do, so that
+// the block's scene passes draw it; its release takes it out with its draw entity.
+void AttachToBlockScene(const ObjIns& obj, const ObjModel& model) {
+  WorldMapManImp* maps = WorldMapManImp::GetInstance();
+  const WorldBlockMap* block = maps ? maps->GetBlockPart(obj.GetBlockIndex()) : nullptr;
+  const WorldBlockInfo* info = block ? block->GetBlockInfo() : nullptr;
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  TLHG::HGCommandWriter* writer = system ? system->GetWriter() : nullptr;
+  if (!info || !info->GetSceneEntity() || !model.GetDrawEntity() || !writer) return;
+  TLHG::HGCommandWriter::PushCmd56(writer, info->GetSceneEntity(), model.GetDrawEntity());
+}
+
+}  // namespace
+
 ObjInstanceSet ObjFieldLinks::BuildInstances(ObjIns& obj, void* binder, tl_int32 variant) {
   ObjInstanceSet set;
   const ObjbndResCap* content = BinderContent(binder);
@@ -144,6 +164,7 @@ ObjInstanceSet ObjFieldLinks::BuildInstances(ObjIns& obj, void* binder, tl_int32
       model->SetDrawParamIndices(index(ids[0]), index(ids[1]), index(ids[2]));
       model->SetDrawGroupMask(obj.GetDrawGroups());
       set.model = model;
+      AttachToBlockScene(obj, *model);
     }
   }
   const HkxResCap* hkx = dynamic_cast<const HkxResCap*>(content->GetCollision(variant));

@@ -2571,14 +2571,23 @@ def visit_screenshot(frame, name, program=None):
     return p, r, read_png(path)
 
 
+WALL = (102, 112, 133)  # the sample walls' diffuse colour (0.4, 0.44, 0.52)
+
+
 def ground_below_clear_above(image):
     """Whether the bottom eighth of the frame is mostly the ground's colour and the top
-    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon)."""
+    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon);
+    the wall that hides the start from the enemy stands beside the start and rises into
+    the top eighth: there its colour counts with the grey, which still holds three
+    quarters of the band."""
     width, height, rows = image
     band = height // 8
     bottom = sum(1 for row in rows[height - band:] for pixel in row if near(pixel, GROUND))
-    top = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
-    return bottom >= width * band * 9 // 10 and top >= width * band * 9 // 10, (bottom, top, width * band)
+    clear = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
+    wall = sum(1 for row in rows[:band] for pixel in row if near(pixel, WALL))
+    whole = width * band
+    shown = bottom >= whole * 9 // 10 and clear + wall >= whole * 9 // 10 and clear >= whole * 3 // 4
+    return shown, (bottom, clear, wall, whole)
 
 
 def case_sample_world_drawn():
@@ -2614,6 +2623,42 @@ def case_sample_world_drawn():
     check(not shown and counts[0] == 0, "ground without map pieces: %s" % (counts,), p)
 
 
+def case_start_and_arena_blocks_show_a_floor():
+    # The new game's start block m18_01_00_00 and the arena m12_01_00_00: their floors with
+    # their edge walls are map pieces in draw group 1, read while the background reading finds
+    # the player on the blocks' navigation meshes, so the frame shows the floor below the
+    # horizon (the bottom eighth the ground's colour) and the clear grey above it.
+    for name in ("m18_01_00_00", "m12_01_00_00"):
+        path = os.path.join(SCRATCH, name + ".png")
+        p, r = run_with_report(["--headless", "--map", name, "--frames", "455", "--screenshot-at", "450", path])
+        check(p.returncode == 0 and os.path.exists(path), "no screenshot of %s" % name, p)
+        pieces = {m["name"]: m for m in r["world"]["map_pieces"]}
+        check(set(pieces) == {"m0000B1"} and
+              all(m["loader_state"] == 6 and m["draw_entity"] and m["visible"] for m in pieces.values()),
+              "%s's map pieces are not shown: %s" % (name, r["world"]["map_pieces"]), p)
+        shown, counts = ground_below_clear_above(read_png(path))
+        check(shown, "%s: ground below and clear grey above: %s" % (name, counts,), p)
+        width, height, rows = read_png(path)
+        below = [rows[y][x] for y in range(height * 5 // 8, height, 16) for x in range(0, width, 16)]
+        check(all(not near(pixel, SCENE_CLEAR) for pixel in below),
+              "%s: sky below the horizon: %s" % (name, [x for x in below if near(x, SCENE_CLEAR)][:5]), p)
+
+
+def case_walk_ahead_stays_on_the_floor():
+    # 30 s of walking straight ahead from the start of each sample block: the floor's edge
+    # walls stop the player, who ends standing on the floor (height 0) inside its square.
+    walk = "300 axis pad.ly 1\n1200 axis pad.ly 0\n"
+    for name in ("m10_00_00_00", "m18_01_00_00", "m12_01_00_00"):
+        p, r = run_with_report(["--headless", "--map", name, "--frames", "1260"], script=walk)
+        check(p.returncode == 0 and r["map"]["in_world"], "the visit of %s: %s" % (name, r.get("map")), p)
+        player = r["player"]
+        at = player["position"]
+        check(abs(at[1]) < 1.0 and player["landed"] and player["hp"] > 0,
+              "%s: the player is not on the floor after the walk: %s" % (name, player), p)
+        check(max(abs(at[0]), abs(at[2])) > 8.5 and max(abs(at[0]), abs(at[2])) < 10.0,
+              "%s: the walk did not end at an edge wall: %s" % (name, at), p)
+
+
 def case_post_chain_bloom_exposure_gamma():
     # The visit's picture goes through the post chain. In the bright-quad variant a small
     # white square stands in the sky: what the scene holds above its normal range blooms,
@@ -2632,7 +2677,8 @@ def case_post_chain_bloom_exposure_gamma():
     beside = [rows[cy][x0 - 6], rows[cy][x1 + 6], rows[y0 - 6][cx], rows[y1 + 6][cx]]
     check(all(min(pixel) >= SCENE_CLEAR[0] + 6 for pixel in beside),
           "no bloom beside the square %s: %s (clear grey %s)" % ((x0, y0, x1, y1), beside, SCENE_CLEAR), p)
-    far = rows[max(0, y0 - 100)][max(0, x0 - 300)]
+    # Far from the square on the right (the wall beside the start stands on the left).
+    far = rows[max(0, y0 - 100)][min(width - 1, x1 + 300)]
     check(near(far, SCENE_CLEAR), "the grey far from the square changed: %s" % (far,), p)
     # The exposure: the adapted luminance read back starts at the white the luminance
     # targets are cleared to and moves, a little less each time, towards the scene's
@@ -2693,34 +2739,44 @@ def case_lens_flare_occlusion():
     sx = int((flare["x"] * 640 + 640) * width / 1280)
     sy = int((360 - flare["y"] * 360) * height / 720)
     check(rows[sy][sx] == (255, 255, 255), "the source is not behind the quad: %s" % (rows[sy][sx],), p)
-    centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0, half - 4)]
+    # The lowest of these rows meets the far edge wall's blurred top, no brighter than the
+    # wall: a shown element lifts every channel there above the grey by over 100.
+    centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0)]
     check(all(near(pixel, SCENE_CLEAR) for pixel in centre), "an element shows while hidden: %s" % centre, p)
+    low = [rows[cy + half - 4][cx + dx] for dx in (-half + 3, 0, half - 4)]
+    check(all(min(pixel) < SCENE_CLEAR[0] + 60 and max(pixel) <= max(WALL) for pixel in low),
+          "an element shows while hidden: %s" % low, p)
     check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
 
 def mixed_below_horizon(rows, x, top, bottom):
     """The pixels of column x between rows top and bottom that are neither the clear grey
-    nor the ground's colour (the edge between the sky and the floor's far end)."""
-    return [y for y in range(top, bottom) if not near(rows[y][x], SCENE_CLEAR) and not near(rows[y][x], GROUND)]
+    nor the ground's colour nor the walls' (the edges between the sky, the far edge walls
+    and the floor)."""
+    return [y for y in range(top, bottom)
+            if not near(rows[y][x], SCENE_CLEAR) and not near(rows[y][x], GROUND) and not near(rows[y][x], WALL)]
 
 
 def case_depth_of_field_blurs_the_distance():
     # The sample area's depth-of-field row blurs what lies beyond 10 m, fully from 60 m:
-    # the floor's far edge against the grey (the cleared depth reads as the far plane) is
-    # spread over many rows, while without the row's far blur (the no-dof variant) it stays
-    # a line of a few mixed pixels. What lies
-    # close, the floor at the bottom of the frame, is the same in both.
+    # the far edge wall against the grey (the cleared depth reads as the far plane) and
+    # against the floor is spread over many rows, while without the row's far blur (the
+    # no-dof variant) its edges stay lines of a few mixed pixels. What lies close, the
+    # floor at the bottom of the frame, is the same in both.
     frame = 450
     p, r, blurred = visit_screenshot(frame, "dof-on.png")
     check(r["graphics"]["post"]["pass_runs"]["dof_composite"] > 100, "the depth of field did not run: %s" % r, p)
     p, r, sharp = visit_screenshot(frame, "dof-off.png", program_with_variant("no-dof"))
     width, height, rows = blurred
     _, _, plain = sharp
-    # (Clear of the treasure's glow, a small billboard on the floor near x = 175.)
-    columns = [width * k // 16 for k in (3, 4, 11, 13)]
+    # (Right of the wall beside the start, which stands near and sharp on the left, and
+    # clear of the characters ahead.)
+    columns = [width * k // 16 for k in (11, 12, 13, 14)]
     spread = [len(mixed_below_horizon(rows, x, height // 2, height * 3 // 4)) for x in columns]
     edge = [len(mixed_below_horizon(plain, x, height // 2, height * 3 // 4)) for x in columns]
-    check(all(n <= 4 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
+    # Without the far blur each column crosses two sharp edges of a few mixed pixels each:
+    # the sky to the far edge wall's top and the wall's foot to the floor.
+    check(all(n <= 8 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
     check(all(n >= m + 5 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
     near_rows = [y for y in range(height * 7 // 8, height) if rows[y][width // 2] != plain[y][width // 2]]
     check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
@@ -2779,9 +2835,10 @@ def case_camera_blur_smears_a_turn():
 
     def hardest_step(image):
         width, height, rows = image
-        # The floor's lowest sixth, between the HUD's boxes and its soul count.
+        # The floor's lowest sixth, right of the wall beside the start (its foot reaches
+        # down there on the left) and left of the HUD's soul count.
         return max(abs(rows[y][x][1] - rows[y][x + 1][1]) for y in range(height * 5 // 6, height, 4)
-                   for x in range(width // 4, width * 3 // 4))
+                   for x in range(width // 2, width * 3 // 4))
 
     p, r, still = visit_screenshot(frame, "blur-still.png", program)
     check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
@@ -3264,8 +3321,8 @@ def probe_spawn_frame(p, required=True):
 def case_effect_billboard_pixels():
     # The game's effects reach the screen: the probe effect of the game effects manager
     # (f0000110, a 2 x 1 billboard of colour (1, 0.5, 0.25) with the sample's white texture
-    # s00005, additive; alive from about frame 280 for 60 frames, near the camera on the
-    # left) is drawn by its draw object through the effect collector in the world's
+    # s00005, additive; alive from about frame 280 for 60 frames, ahead of the camera on the
+    # right) is drawn by its draw object through the effect collector in the world's
     # translucent pass. Where it covers the scene's clear grey the pixel is the grey plus
     # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
     # covered rectangle within 4; after the effect's end the same pixels are the clear
@@ -3296,19 +3353,30 @@ def case_effect_billboard_pixels():
     width, height, rows = shown
     _, _, after = gone
     colour = (1.0, 0.5, 0.25)
-    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, colour))
+
+    def over(background):
+        return tuple(min(255, int(round(c + 255 * k))) for c, k in zip(background, colour))
+
+    # The board lies over the clear grey and the far edge wall: over either the pixel is
+    # that background plus its colour.
+    expected = over(SCENE_CLEAR)
     covered = [(x, y) for y in range(height) for x in range(width)
-               if near(rows[y][x], expected, 2) and near(after[y][x], SCENE_CLEAR, 0)]
+               if (near(after[y][x], SCENE_CLEAR, 0) or near(after[y][x], WALL, 0)) and
+               near(rows[y][x], over(after[y][x]), 2)]
     check(len(covered) > 2000, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
-    x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
-    y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
+    # Its centre over the grey (below it the brighter part over the far wall blooms into
+    # the rows nearest it).
+    grey = [(x, y) for x, y in covered if near(after[y][x], SCENE_CLEAR, 0)]
+    x0, x1 = min(x for x, _ in grey), max(x for x, _ in grey)
+    y0, y1 = min(y for _, y in grey), max(y for _, y in grey)
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
     # The board's shade drifts by a few levels from its top to its bottom (seen up to 7 in
     # green over 30 rows, depending on where along its path the shot finds it): the centre
     # of the pixels within 2 may itself lie a level or two beyond them.
-    check(near(rows[cy][cx], expected, 4) and near(after[cy][cx], SCENE_CLEAR, 0),
-          "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], after[cy][cx],
-                                                                             expected), p)
+    centre = after[cy][cx]
+    check((near(centre, SCENE_CLEAR, 0) or near(centre, WALL, 0)) and near(rows[cy][cx], over(centre), 4),
+          "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], centre,
+                                                                             over(centre)), p)
     ox, oy = min(width - 1, x1 + 300), max(0, y0 - 150)
     check(near(rows[oy][ox], SCENE_CLEAR, 0) and near(after[oy][ox], SCENE_CLEAR, 0),
           "a pixel away from the billboard %s: %s and %s" % ((ox, oy), rows[oy][ox], after[oy][ox]), p)
@@ -8340,6 +8408,24 @@ def case_sample_enemy_dies_and_gives_souls():
     check(not others, "other characters died: %s" % others, p)
     gauges = [g for g in r["hud"]["enemy_gauges"] if g["handle"] != -1]
     check(gauges and gauges[0]["damage"] > 0, "the enemy gauge: %s" % r["hud"]["enemy_gauges"], p)
+
+
+def case_dead_enemy_stays_on_the_floor():
+    # The kill of the souls check, with the run going on 300 frames and more after the
+    # death: the dead body's collision meets no map collision, and without a ragdoll it
+    # keeps the height it died at (a falling body would only go further down), so at the
+    # end it stands on the floor (height 0) where it fell.
+    walk = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "1400"], script=walk + blows(800, 7),
+                           timeout=1200)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    dead = check_enemy_killed(r, p, 790)
+    check(r["frames"] - dead >= 300, "the run ended %d frames after the death" % (r["frames"] - dead), p)
+    body = [c for c in r["world"]["characters"] if c["name"] == "c2230_0000"]
+    check(body and body[0]["hp"] <= 0 and abs(body[0]["position"][1]) < 0.5,
+          "the dead enemy is not on the floor: %s" % body, p)
+    at = body[0]["position"]
+    check(max(abs(at[0]), abs(at[2])) < 10.0, "the dead enemy left the floor's square: %s" % at, p)
 
 
 # ---- the world's online databases in play (statue objects, vagrants, effects)

@@ -610,7 +610,7 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   // Wanted, but the binders have not arrived: the objects hold the field back.
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(2, block->GetObjIns(0)->GetRequestedState());
-  EXPECT_EQ(2, binders.requests);  // one per model
+  EXPECT_EQ(3, binders.requests);  // one per model: the box's, the door's (the statue's too), the bonfire's
   EXPECT_FALSE(ready);
   EXPECT_FALSE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(0)));
   EXPECT_TRUE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(5)));  // none in view there
