@@ -20,6 +20,7 @@
 #include "tools/fontwrite/FontWriter.h"
 #include "tools/sampledata/SampleFonts.h"
 #include "tools/sampledata/SampleFrontTexts.h"
+#include "tools/sampledata/SampleWorldTexts.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/fxwrite/FxWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -2135,6 +2136,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   AddOnlineRankingTexts(menuOther);
   AddFrontTexts(tags, menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
+  paramgen::MsgBankFile weaponInfo;
+  AddWorldTexts(
+      {placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs});
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -2167,6 +2171,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
                             {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
+                            {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
                             {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
                             {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
@@ -2229,7 +2234,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // Fonts, drawn from typefaces over the characters of every text written above.
   std::set<tl_uint32> textCodes;
   for (const paramgen::MsgBankFile* bank :
-       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &ringNames, &placeNames,
+       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &weaponInfo, &ringNames, &placeNames,
         &ringCaptions, &actionTexts, &tags, &inGameMenu, &menuCommon, &menuOther, &dialogs, &keyGuides, &lineHelps,
         &platformTexts, &tests}) {
     for (const paramgen::MsgEntry& entry : bank->entries) GWTools::CollectTextCodes(entry.text, &textCodes);
@@ -3788,9 +3793,11 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int i = 0; i < 8; ++i) menuLayout += nest("henemy" + std::to_string(i), 0, 0, 60, 8, 7);
     const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
+    // The six boxes in a row along the bottom, each 56 pixels square with its weapon
+    // category's line under it, far enough apart that a name of some twenty letters fits.
     for (int i = 0; i < 6; ++i) {
-      const int left = 60 + 30 * i;
-      menuLayout += nest("hcut" + std::to_string(i), left, 640, left + 20, 660, 8 + i);
+      const int left = 40 + 150 * i;
+      menuLayout += nest("hcut" + std::to_string(i), left, 590, left + 56, 646, 8 + i);
     }
     menuLayout += "dialog f20 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object plate_hp hplate st\nobject bar_2_hp hhp2 st\nobject bar_0_hp hhp0 st\nobject bar_1_hp hhp1 st\n"
@@ -3821,14 +3828,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   rect("hebar", 0, 0, 60, 8, "FFC02020") + "shape hetext Text i16:0 i16:-16 i16:60 i16:0" + text +
                   "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
-                  rect("hcbox", 0, 0, 20, 20, "FF404040") + "shape hctext Text i16:0 i16:0 i16:20 i16:20" + text;
+                  rect("hcbox", 0, 0, 56, 56, "FF404040") + "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text + "shape hcicon Null i16:4 i16:4 i16:52 i16:52\n";
     for (const char* c : cuts) {
-      menuLayout += std::string("dialog ") + c + " n st 0 0 20 20 65535 65535 65535 65535 65535\n" +
-                    "object icon_plate_0 hcbox st\nobject icon hicon st\nobject text hctext st\n"
+      menuLayout += std::string("dialog ") + c + " n st 0 0 56 56 65535 65535 65535 65535 65535\n" +
+                    "object icon_plate_0 hcbox st\nobject icon hcicon st\nobject text hctext st\n"
                     "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
                     "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
                     "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n"
-                    "object text_wepCate hctext st\n";
+                    "object text_wepCate hccate st\n";
     }
     menuLayout += rect("hfbar", 0, 12, 100, 20, "FF3080E0") + "shape hftext Text i16:0 i16:0 i16:100 i16:12" + text +
                   "dialog f21-00 n st 0 0 100 20 65535 65535 65535 65535 65535\n"

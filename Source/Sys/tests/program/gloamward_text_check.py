@@ -258,6 +258,87 @@ def case_shop_quantity_question_reads():
     check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the question's first button")
 
 
+def case_network_dialog_reads():
+    # The title road of a --map visit (which answers the title's dialogs by itself) with
+    # the dialogs answered only up to a frame before the network notice (50502), which is
+    # then left shown: its body and its button. The notices come by the clock, so where the
+    # network notice came before the last answered frame, or an earlier notice came after
+    # it and stayed, the run is made again with the frames moved.
+    until, frame = 150, 260
+    for _ in range(5):
+        shot = os.path.join(g.SCRATCH, "network.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--screenshot-at",
+                                  str(frame), shot, "--answer-dialogs-until", str(until)], dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the network run: %s" % r.get("exit_reason"), p)
+        shown = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 50502]
+        if shown and until < shown[0] and shown[0] + 10 <= frame:
+            break
+        if shown and shown[0] <= until:
+            until, frame = shown[0] - 8, shown[0] + 60
+        elif shown:
+            frame = shown[0] + 30
+        else:
+            until, frame = until + 30, frame + 30
+    else:
+        raise g.Failure("the network notice was not left shown: %s" % r["title"]["events"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and "network is not available" in general["body"], "the notice: %s" % general, p)
+    check_read(shot, (340, 250, 940, 400), [general["body"]], "the network notice's body")
+    check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the network notice's button")
+
+
+def case_quit_question_reads():
+    # The system menu's quit question in the world, opened with the keys as
+    # keyboard_only_talks_opens_the_menu_and_quits opens it (End, Left, Return, Up,
+    # Return) and left unanswered: its body and the button its cursor starts on ("No").
+    script = "600 tap End\n640 tap Left\n670 tap Return\n710 tap Up\n730 tap Return\n"
+    frame = 800
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "quit.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--screenshot-at",
+                                  str(frame), shot], script=script, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the quit run: %s" % r.get("exit_reason"), p)
+        asked = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 16500]
+        if asked and asked[0] + 15 <= frame:
+            break
+        frame = asked[0] + 30 if asked else frame + 100
+    else:
+        raise g.Failure("the quit question did not show in time: %s" % r["title"]["events"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and general["body"] and general["cursor"] == 1, "the question: %s" % general, p)
+    check_read(shot, (340, 250, 940, 400), [general["body"]], "the quit question's body")
+    check_read(shot, tuple(general["cursor_rect"]), ["No"], "the button the quit question's cursor starts on")
+    said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts on the way to the quit question: %s" % sorted(set(said)))
+
+
+def case_world_screens_say_no_stand_in():
+    # The world's screens as a player opens them: the area with the talker's prompt, the
+    # start menu's equipment screen with its grid and its candidate list, and the buy shop:
+    # the program says no stand-in text ("messages: no text N of category C").
+    said = []
+    p, _ = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+                             script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n700 tap pad.down\n"
+                                    "720 tap pad.a\n")
+    g.check(p.returncode == 0, "the equipment run", p)
+    said += [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    open_frame, _ = g.shop_talk_choice_frame()
+    chosen = open_frame + 40
+    script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+                                                       for k in range(3))
+    p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(chosen + 80),
+                              "--answer-dialogs-until", str(chosen - 10)], script=script + "%d tap pad.a\n" % chosen,
+                             dialogs=True)
+    g.check(p.returncode == 0 and [s for _, s, v in r["shop_menu"]["states"] if s == 11 and v == 1],
+            "the buy shop did not open: %s" % r["shop_menu"]["states"], p)
+    said += [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts: %s" % sorted(set(said)))
+
+
 def pearson(a, b):
     n = len(a)
     ma, mb = sum(a) / n, sum(b) / n
