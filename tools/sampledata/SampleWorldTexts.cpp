@@ -21,8 +21,9 @@ void Add(paramgen::MsgBankFile& bank, const Texts& texts) {
 void AddWorldTexts(const WorldTextBanks& b) {
   // The area-name line while no name is announced (area 0): empty.
   Add(b.placeNames, {{10000, ""}});
-  // The talker's prompt, which the map-action line's tag carries.
-  Add(b.actionTexts, {{static_cast<std::uint32_t>(kSampleTalkId), "Talk"}});
+  // The offer standing where the player starts, beside the talker (message 100000), which
+  // the map-action line's tag carries.
+  Add(b.actionTexts, {{100000, "Talk"}});
   // The equipment screen: the grid's key guide and line help (12000) and the candidate
   // list's line help (12001); the hidden slot's caption (0) is empty.
   Add(b.keyGuides, {{12000, "Decide: choose  Back: close"}});

@@ -5881,6 +5881,33 @@ def case_keyboard_only_talks_opens_the_menu_and_quits():
           "the title's quit item by the keys: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
 
 
+def case_keyboard_only_rests_at_the_bonfire():
+    # A player with only a keyboard walks back to the first block's bonfire (S, the
+    # settings file's "Back" key, for a second: the pad walk's way, straight behind the
+    # start) and rests there with the action key (Q): in reach before the press, the rest
+    # prompt's press asks for the respawn within two frames, and 4/3 s later the return
+    # point is the bonfire's. No pad event is sent.
+    bonfire, rest_event, press = 1001960, 1117, 720
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
+                           script="600 down S\n660 up S\n%d tap Q\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r["bonfires"]
+    entered = [f for f, v in info["player_in_reach"] if v == bonfire]
+    check(entered and 600 < entered[0] < press and info["player_in_reach"][-1][1] == bonfire,
+          "the bonfire in reach on the walk: %s (at %s)" % (info["player_in_reach"], r["player"]["position"]), p)
+    rest = script_message(r["event_info"], 6, rest_event)
+    check(rest is not None and rest["param2"] == bonfire and press < rest["first_frame"] <= press + 2,
+          "the action key's rest: %s" % r["event_info"]["script_messages"], p)
+    returns = [(f, v) for f, v in info["return_point"] if v == bonfire + 1000]
+    check(returns and rest["first_frame"] + 35 <= returns[0][0] <= rest["first_frame"] + 45,
+          "the return point after the rest: %s" % info["return_point"], p)
+    # The same walk without the key: no rest.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
+                           script="600 down S\n660 up S\n")
+    check(p.returncode == 0 and script_message(r["event_info"], 6, rest_event) is None,
+          "a rest without the action key: %s" % r["event_info"]["script_messages"], p)
+
+
 # The README's key table, as (the words it shows, the settings file's section and key).
 README_KEYS = [
     ("move        W A S D", [("KeyConfigMove", "Forward"), ("KeyConfigMove", "Left"), ("KeyConfigMove", "Back"),
