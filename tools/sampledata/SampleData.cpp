@@ -20,6 +20,7 @@
 #include "tools/fontwrite/FontWriter.h"
 #include "tools/sampledata/SampleFonts.h"
 #include "tools/sampledata/SampleFrontTexts.h"
+#include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleWorldTexts.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/fxwrite/FxWriter.h"
@@ -3695,6 +3696,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     files.push_back({1, u"/menu/menu_" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".tpf.dcx", packDcx});
   }
+  if (!BuildSampleIcons(files, error)) return false;
   // The seventeen now-loading pictures the menu manager loads by screen id
   // ("menutexture:/00.tpf" to "16.tpf").
   for (int i = 0; i < 17; ++i) {
@@ -4388,8 +4390,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         const int top = 200 + 80 * r;
         menuLayout += "shape i02btn" + cell + " Sprite i16:" + std::to_string(left) + " i16:" + std::to_string(top) +
                       " i16:" + std::to_string(left + 64) + " i16:" + std::to_string(top + 64) +
-                      " i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
-                      "object button" + cell + " i02btn" + cell + " st\nobject cursor" + cell + " i02btn" + cell + " st\n";
+                      " i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n" + "shape i02anc" + cell +
+                      " Null i16:" + std::to_string(left) + " i16:" + std::to_string(top) + " i16:" +
+                      std::to_string(left + 64) + " i16:" + std::to_string(top + 64) + "\n" + "object button" + cell +
+                      " i02btn" + cell + " st\nobject cursor" + cell + " i02anc" + cell + " st\n";
       }
     }
     menuLayout += "shape i02cap Text i16:100 i16:460 i16:600 i16:490" + text + "shape i02name Text i16:100 i16:500 i16:600 i16:530" +
@@ -4552,13 +4556,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     // with these icons among its others): the two weapons' icons, cells of the first
     // texture.
     if (g_variant != SampleVariant::kMenuRectangle) {
-      menuLayout += "shape i02icon1 Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 "
-                    "col:FFFFFFFF\n"
-                    "shape i02icon2 Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:32 i16:32 i16:64 u16:0 u8:0 u8:0 i32:0 "
-                    "col:FFFFFFFF\n"
+      menuLayout += "shape i02icon1 Sprite i16:0 i16:0 i16:0 i16:0 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 "
+                    "col:00FFFFFF\n"
+                    "shape i02icon2 Sprite i16:0 i16:0 i16:0 i16:0 i16:0 i16:32 i16:32 i16:64 u16:0 u8:0 u8:0 i32:0 "
+                    "col:00FFFFFF\n" + SampleIconAtlasShapes() +
                     "dialog DIALOG_\xE3\x82\xA2\xE3\x82\xA4\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x80\xE3\x82\xA4"
                     "\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
-                    "object EquIcon_2101 i02icon1 st\nobject EquIcon_2102 i02icon2 st\n";
+                    "object EquIcon_2101 i02icon1 st\nobject EquIcon_2102 i02icon2 st\n" + SampleIconAtlasObjects();
     }
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
@@ -6295,7 +6299,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     std::uint32_t id = 0;
     for (const auto& [name, text] : scripts) {
       try {
-        const VaRerezAssembly esd = AssembleVaRerez(text);
+        const VaRerezAssembly esd = AssembleVaRerez(WithMenuIcons(text));
         entries.push_back({u"menu\\" + name + u".esd", std::string(esd.image.begin(), esd.image.end()), id++});
       } catch (const std::exception& e) {
         return Fail(error, std::string("a menu script: ") + e.what());

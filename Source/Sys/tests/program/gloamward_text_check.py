@@ -339,6 +339,81 @@ def case_world_screens_say_no_stand_in():
     g.check(not said, "stand-in texts: %s" % sorted(set(said)))
 
 
+# The equipment grid's cells in the sample layout: (left, top) of each 64-pixel button,
+# seven in the top row and six, moved 40 right, in the two below.
+GRID_CELLS = [(100 + 80 * c + (40 if r else 0), 200 + 80 * r) for r in range(3) for c in range(7 if r == 0 else 6)]
+# The icon kinds by the sample's icon numbers (their hundreds): weapons, goods, armour.
+ICON_KINDS = {21: "weapon", 22: "goods", 23: "armour"}
+
+
+def cell_picture(image, left, top):
+    return list(image.crop((left + 2, top + 2, left + 62, top + 62)).getdata())
+
+
+def picture_distance(a, b):
+    return sum(abs(x[i] - y[i]) for x, y in zip(a, b) for i in range(3)) / (3.0 * len(a))
+
+
+def case_equipment_icons_differ():
+    # The equipment screen's grid (opened as equipment_slot_name_reads opens it): every
+    # slot the report says shows an atlas icon draws one, unlike the empty slots' picture;
+    # icons of one kind look alike and icons of different kinds do not (the sample's two
+    # weapons, both swords, and its helm).
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "icons.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot],
+                                 script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n")
+        g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = 720
+    for _ in range(3):
+        p, r, shot = take(frame)
+        e = r.get("equipment_screen")
+        choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
+        if choosing and choosing[0] + 20 <= frame:
+            break
+        frame = choosing[0] + 40 if choosing else frame + 100
+    else:
+        raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+    shown = [i for i in e["first_icons"] if i["visible"] and i["icon"] // 100 in ICON_KINDS]
+    kinds = sorted(ICON_KINDS[i["icon"] // 100] for i in shown)
+    g.check(kinds.count("weapon") >= 2 and "armour" in kinds, "the slots with icons: %s" % e["first_icons"], p)
+    image = Image.open(shot).convert("RGB")
+    background = image.getpixel((700, 180))
+    drawn = [cell_picture(image, x, y) for x, y in GRID_CELLS]
+    drawn = [c for c in drawn if picture_distance(c, [background] * len(c)) > 4]
+    # The empty slot's picture: the one most cells show.
+    empty = max(drawn, key=lambda c: sum(picture_distance(c, d) < 4 for d in drawn))
+    # An icon stands on the icon texture's near-black plate (tools/sampledata/SampleIcons),
+    # which its cell's corners show; a hidden cell shows the scene behind it.
+    plate = (0x18, 0x1C, 0x24)
+
+    def on_plate(x, y):
+        return all(max(abs(a - b) for a, b in zip(image.getpixel(p), plate)) <= 6
+                   for p in ((x + 4, y + 4), (x + 59, y + 4), (x + 4, y + 59), (x + 59, y + 59)))
+
+    icons = [cell_picture(image, x, y) for x, y in GRID_CELLS if on_plate(x, y)]
+    icons = [c for c in icons if picture_distance(c, empty) >= 4]
+    g.check(len(icons) == len(shown), "%d cells show an icon, the report %d: %s" % (len(icons), len(shown), shown))
+    # The icons grouped by likeness: one group a kind, as many in each as the kind has.
+    groups = []
+    for c in icons:
+        for group in groups:
+            if picture_distance(c, group[0]) < 4:
+                group.append(c)
+                break
+        else:
+            groups.append([c])
+    sizes = sorted(len(group) for group in groups)
+    wanted = sorted(kinds.count(k) for k in set(kinds))
+    g.check(sizes == wanted, "the icons' likeness groups %s, the kinds %s" % (sizes, kinds))
+    print("%d icons of %d kinds, unlike the empty slot's picture" % (len(icons), len(groups)))
+
+
 def pearson(a, b):
     n = len(a)
     ma, mb = sum(a) / n, sum(b) / n
