@@ -3795,11 +3795,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int i = 0; i < 8; ++i) menuLayout += nest("henemy" + std::to_string(i), 0, 0, 60, 8, 7);
     const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
-    // The six boxes in a row along the bottom, each 56 pixels square with its weapon
-    // category's line under it, far enough apart that a name of some twenty letters fits.
+    // The six boxes in a row above the talk window's place, each 56 pixels square with its
+    // weapon category's line under it, far enough apart that a name of some twenty letters
+    // fits.
     for (int i = 0; i < 6; ++i) {
       const int left = 40 + 150 * i;
-      menuLayout += nest("hcut" + std::to_string(i), left, 590, left + 56, 646, 8 + i);
+      menuLayout += nest("hcut" + std::to_string(i), left, 480, left + 56, 536, 8 + i);
     }
     menuLayout += "dialog f20 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object plate_hp hplate st\nobject bar_2_hp hhp2 st\nobject bar_0_hp hhp0 st\nobject bar_1_hp hhp1 st\n"
