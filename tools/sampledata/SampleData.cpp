@@ -20,6 +20,8 @@
 #include "tools/fontwrite/FontWriter.h"
 #include "tools/sampledata/SampleFonts.h"
 #include "tools/sampledata/SampleFrontTexts.h"
+#include "tools/sampledata/SampleIcons.h"
+#include "tools/sampledata/SampleWorldTexts.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/fxwrite/FxWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -2166,6 +2168,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   AddOnlineRankingTexts(menuOther);
   AddFrontTexts(tags, menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
+  paramgen::MsgBankFile weaponInfo;
+  AddWorldTexts(
+      {placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs});
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -2198,6 +2203,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
                             {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
+                            {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
                             {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
                             {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
@@ -2263,7 +2269,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // Fonts, drawn from typefaces over the characters of every text written above.
   std::set<tl_uint32> textCodes;
   for (const paramgen::MsgBankFile* bank :
-       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &ringNames, &placeNames,
+       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &weaponInfo, &ringNames, &placeNames,
         &ringCaptions, &actionTexts, &tags, &inGameMenu, &menuCommon, &menuOther, &dialogs, &keyGuides, &lineHelps,
         &platformTexts, &tests}) {
     for (const paramgen::MsgEntry& entry : bank->entries) GWTools::CollectTextCodes(entry.text, &textCodes);
@@ -3724,6 +3730,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     files.push_back({1, u"/menu/menu_" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".tpf.dcx", packDcx});
   }
+  if (!BuildSampleIcons(files, error)) return false;
   // The seventeen now-loading pictures the menu manager loads by screen id
   // ("menutexture:/00.tpf" to "16.tpf").
   for (int i = 0; i < 17; ++i) {
@@ -3822,9 +3829,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (int i = 0; i < 8; ++i) menuLayout += nest("henemy" + std::to_string(i), 0, 0, 60, 8, 7);
     const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
+    // The six boxes in a row above the talk window's place, each 56 pixels square with its
+    // weapon category's line under it, far enough apart that a name of some twenty letters
+    // fits.
     for (int i = 0; i < 6; ++i) {
-      const int left = 60 + 30 * i;
-      menuLayout += nest("hcut" + std::to_string(i), left, 640, left + 20, 660, 8 + i);
+      const int left = 40 + 150 * i;
+      menuLayout += nest("hcut" + std::to_string(i), left, 480, left + 56, 536, 8 + i);
     }
     menuLayout += "dialog f20 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object plate_hp hplate st\nobject bar_2_hp hhp2 st\nobject bar_0_hp hhp0 st\nobject bar_1_hp hhp1 st\n"
@@ -3855,14 +3865,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   rect("hebar", 0, 0, 60, 8, "FFC02020") + "shape hetext Text i16:0 i16:-16 i16:60 i16:0" + text +
                   "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
-                  rect("hcbox", 0, 0, 20, 20, "FF404040") + "shape hctext Text i16:0 i16:0 i16:20 i16:20" + text;
+                  rect("hcbox", 0, 0, 56, 56, "FF404040") + "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text + "shape hcicon Null i16:4 i16:4 i16:52 i16:52\n";
     for (const char* c : cuts) {
-      menuLayout += std::string("dialog ") + c + " n st 0 0 20 20 65535 65535 65535 65535 65535\n" +
-                    "object icon_plate_0 hcbox st\nobject icon hicon st\nobject text hctext st\n"
+      menuLayout += std::string("dialog ") + c + " n st 0 0 56 56 65535 65535 65535 65535 65535\n" +
+                    "object icon_plate_0 hcbox st\nobject icon hcicon st\nobject text hctext st\n"
                     "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
                     "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
                     "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n"
-                    "object text_wepCate hctext st\n";
+                    "object text_wepCate hccate st\n";
     }
     menuLayout += rect("hfbar", 0, 12, 100, 20, "FF3080E0") + "shape hftext Text i16:0 i16:0 i16:100 i16:12" + text +
                   "dialog f21-00 n st 0 0 100 20 65535 65535 65535 65535 65535\n"
@@ -4414,8 +4425,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         const int top = 200 + 80 * r;
         menuLayout += "shape i02btn" + cell + " Sprite i16:" + std::to_string(left) + " i16:" + std::to_string(top) +
                       " i16:" + std::to_string(left + 64) + " i16:" + std::to_string(top + 64) +
-                      " i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
-                      "object button" + cell + " i02btn" + cell + " st\nobject cursor" + cell + " i02btn" + cell + " st\n";
+                      " i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n" + "shape i02anc" + cell +
+                      " Null i16:" + std::to_string(left) + " i16:" + std::to_string(top) + " i16:" +
+                      std::to_string(left + 64) + " i16:" + std::to_string(top + 64) + "\n" + "object button" + cell +
+                      " i02btn" + cell + " st\nobject cursor" + cell + " i02anc" + cell + " st\n";
       }
     }
     menuLayout += "shape i02cap Text i16:100 i16:460 i16:600 i16:490" + text + "shape i02name Text i16:100 i16:500 i16:600 i16:530" +
@@ -4578,13 +4591,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     // with these icons among its others): the two weapons' icons, cells of the first
     // texture.
     if (g_variant != SampleVariant::kMenuRectangle) {
-      menuLayout += "shape i02icon1 Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 "
-                    "col:FFFFFFFF\n"
-                    "shape i02icon2 Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:32 i16:32 i16:64 u16:0 u8:0 u8:0 i32:0 "
-                    "col:FFFFFFFF\n"
+      menuLayout += "shape i02icon1 Sprite i16:0 i16:0 i16:0 i16:0 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 "
+                    "col:00FFFFFF\n"
+                    "shape i02icon2 Sprite i16:0 i16:0 i16:0 i16:0 i16:0 i16:32 i16:32 i16:64 u16:0 u8:0 u8:0 i32:0 "
+                    "col:00FFFFFF\n" + SampleIconAtlasShapes() +
                     "dialog DIALOG_\xE3\x82\xA2\xE3\x82\xA4\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x80\xE3\x82\xA4"
                     "\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
-                    "object EquIcon_2101 i02icon1 st\nobject EquIcon_2102 i02icon2 st\n";
+                    "object EquIcon_2101 i02icon1 st\nobject EquIcon_2102 i02icon2 st\n" + SampleIconAtlasObjects();
     }
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
@@ -6321,7 +6334,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     std::uint32_t id = 0;
     for (const auto& [name, text] : scripts) {
       try {
-        const VaRerezAssembly esd = AssembleVaRerez(text);
+        const VaRerezAssembly esd = AssembleVaRerez(WithMenuIcons(text));
         entries.push_back({u"menu\\" + name + u".esd", std::string(esd.image.begin(), esd.image.end()), id++});
       } catch (const std::exception& e) {
         return Fail(error, std::string("a menu script: ") + e.what());

@@ -6299,6 +6299,55 @@ def case_keyboard_only_talks_opens_the_menu_and_quits():
           "the title's quit item by the keys: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
 
 
+def case_keyboard_only_rests_at_the_bonfire():
+    # A player with only a keyboard walks back to the first block's bonfire (S, the
+    # settings file's "Back" key, for a second: the pad walk's way, straight behind the
+    # start) and rests there with the action key (Q): in reach before the press, the rest
+    # prompt's press asks for the respawn within two frames, and 4/3 s later the return
+    # point is the bonfire's. No pad event is sent.
+    bonfire, rest_event, press = 1001960, 1117, 720
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
+                           script="600 down S\n660 up S\n%d tap Q\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r["bonfires"]
+    entered = [f for f, v in info["player_in_reach"] if v == bonfire]
+    check(entered and 600 < entered[0] < press and info["player_in_reach"][-1][1] == bonfire,
+          "the bonfire in reach on the walk: %s (at %s)" % (info["player_in_reach"], r["player"]["position"]), p)
+    rest = script_message(r["event_info"], 6, rest_event)
+    check(rest is not None and rest["param2"] == bonfire and press < rest["first_frame"] <= press + 2,
+          "the action key's rest: %s" % r["event_info"]["script_messages"], p)
+    returns = [(f, v) for f, v in info["return_point"] if v == bonfire + 1000]
+    check(returns and rest["first_frame"] + 35 <= returns[0][0] <= rest["first_frame"] + 45,
+          "the return point after the rest: %s" % info["return_point"], p)
+    # The same walk without the key: no rest.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
+                           script="600 down S\n660 up S\n")
+    check(p.returncode == 0 and script_message(r["event_info"], 6, rest_event) is None,
+          "a rest without the action key: %s" % r["event_info"]["script_messages"], p)
+
+
+def case_readme_and_playing_tell_the_sample_figures():
+    # README.md and docs/PLAYING.md state the same figures of the sample session, and the
+    # program's report bears them out: the talk's choices (counted in the choice menu the
+    # talk opens) and the enemies standing in the first block (the thinks of its enemy
+    # parts, c2230_000N; the team variant's mate and the vagrant enemy are not among them).
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..")
+    texts = {name: " ".join(open(os.path.join(root, name)).read().split()) for name in ("README.md", "docs/PLAYING.md")}
+    numbers = {"one": 1, "two": 2, "three": 3, "four": 4, "six": 6, "fourteen": 14}
+    choices = {name: [numbers.get(w, w) for w in re.findall(r"(\w+) choices", t)] for name, t in texts.items()}
+    check(choices["README.md"][:1] == choices["docs/PLAYING.md"][:1] == [14],
+          "the talk's choices the texts state: %s" % choices)
+    check("One enemy stands behind the wall" in texts["docs/PLAYING.md"] and "The block's enemy" in texts["README.md"],
+          "the enemies the texts state")
+    check(all("%d souls" % SAMPLE_ENEMY_SOUL in t for t in texts.values()), "the kill's souls the texts state")
+    open_frame, values = shop_talk_choice_frame()
+    check(len(values) == 14, "the talk's choices: %s" % values)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    enemies = [t["character"] for t in r["ai"]["thinks"] if t["block"] == 0 and re.fullmatch(r"c2230_000\d", t["character"])]
+    check(len(enemies) == 1, "the first block's enemies: %s" % r["ai"]["thinks"], p)
+
+
 # The README's key table, as (the words it shows, the settings file's section and key).
 README_KEYS = [
     ("move        W A S D", [("KeyConfigMove", "Forward"), ("KeyConfigMove", "Left"), ("KeyConfigMove", "Back"),
@@ -7169,6 +7218,15 @@ def is_ground(pixel):  # the sample floor, lit and shaded: green well above red 
     return g >= 60 and g > r + 40 and g > b + 40
 
 
+def grid_cell(pixel):  # the equipment grid's cells: the icons' dark plate, the empty slots' slate
+    r, g, b = pixel
+    return r < 64 and b >= r + 8 and b > g
+
+
+def silver(pixel):  # the sword pictogram
+    return min(pixel) >= 200 and max(pixel) - min(pixel) <= 40
+
+
 def share(image, box, colour):
     return region_share(image, box, lambda pixel: near(pixel, colour, COLOUR_TOLERANCE))
 
@@ -7260,8 +7318,12 @@ def check_window_pictures(images, kept):
     at_most("world", "a tab row", share(world, (240, 80, 1030, 120), TAB_DARK), 0.0)
     equipment = images["equipment"]
     at_least("equipment", "the chosen second tab", share(equipment, (440, 80, 630, 120), TAB_GOLD), 0.95)
-    at_least("equipment", "the slot grid", share(equipment, (100, 196, 644, 424), PROMPT_WHITE), 0.5)
-    at_most("start_menu", "a slot grid", share(tabs, (100, 196, 644, 424), PROMPT_WHITE), 0.01)
+    # The slot grid's cells show the icon texture's dark plate and slate (the empty slots),
+    # the right hand's slot, where the cursor starts, its sword in silver.
+    at_least("equipment", "the slot grid", region_share(equipment, (100, 196, 644, 424), grid_cell), 0.2)
+    at_most("start_menu", "a slot grid", region_share(tabs, (100, 196, 644, 424), grid_cell), 0.01)
+    at_least("equipment", "the right hand's sword", region_share(equipment, (102, 202, 162, 262), silver), 0.05)
+    at_most("start_menu", "a sword", region_share(tabs, (102, 202, 162, 262), silver), 0.0)
 
 
 def window_run_with_report(args, script=None, timeout=600, xserver=None):

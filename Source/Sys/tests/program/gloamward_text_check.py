@@ -258,6 +258,162 @@ def case_shop_quantity_question_reads():
     check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the question's first button")
 
 
+def case_network_dialog_reads():
+    # The title road of a --map visit (which answers the title's dialogs by itself) with
+    # the dialogs answered only up to a frame before the network notice (50502), which is
+    # then left shown: its body and its button. The notices come by the clock, so where the
+    # network notice came before the last answered frame, or an earlier notice came after
+    # it and stayed, the run is made again with the frames moved.
+    until, frame = 150, 260
+    for _ in range(5):
+        shot = os.path.join(g.SCRATCH, "network.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--screenshot-at",
+                                  str(frame), shot, "--answer-dialogs-until", str(until)], dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the network run: %s" % r.get("exit_reason"), p)
+        shown = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 50502]
+        if shown and until < shown[0] and shown[0] + 10 <= frame:
+            break
+        if shown and shown[0] <= until:
+            until, frame = shown[0] - 8, shown[0] + 60
+        elif shown:
+            frame = shown[0] + 30
+        else:
+            until, frame = until + 30, frame + 30
+    else:
+        raise g.Failure("the network notice was not left shown: %s" % r["title"]["events"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and "network is not available" in general["body"], "the notice: %s" % general, p)
+    check_read(shot, (340, 250, 940, 400), [general["body"]], "the network notice's body")
+    check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the network notice's button")
+
+
+def case_quit_question_reads():
+    # The system menu's quit question in the world, opened with the keys as
+    # keyboard_only_talks_opens_the_menu_and_quits opens it (End, Left, Return, Up,
+    # Return) and left unanswered: its body and the button its cursor starts on ("No").
+    script = "600 tap End\n640 tap Left\n670 tap Return\n710 tap Up\n730 tap Return\n"
+    frame = 800
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "quit.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--screenshot-at",
+                                  str(frame), shot], script=script, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the quit run: %s" % r.get("exit_reason"), p)
+        asked = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 16500]
+        if asked and asked[0] + 15 <= frame:
+            break
+        frame = asked[0] + 30 if asked else frame + 100
+    else:
+        raise g.Failure("the quit question did not show in time: %s" % r["title"]["events"])
+    general = r["title"]["general_dialog"]
+    g.check(general is not None and general["body"] and general["cursor"] == 1, "the question: %s" % general, p)
+    check_read(shot, (340, 250, 940, 400), [general["body"]], "the quit question's body")
+    check_read(shot, tuple(general["cursor_rect"]), ["No"], "the button the quit question's cursor starts on")
+    said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts on the way to the quit question: %s" % sorted(set(said)))
+
+
+def case_world_screens_say_no_stand_in():
+    # The world's screens as a player opens them: the area with the talker's prompt, the
+    # start menu's equipment screen with its grid and its candidate list, and the buy shop:
+    # the program says no stand-in text ("messages: no text N of category C").
+    said = []
+    p, _ = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"],
+                             script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n700 tap pad.down\n"
+                                    "720 tap pad.a\n")
+    g.check(p.returncode == 0, "the equipment run", p)
+    said += [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    open_frame, _ = g.shop_talk_choice_frame()
+    chosen = open_frame + 40
+    script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+                                                       for k in range(3))
+    p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(chosen + 80),
+                              "--answer-dialogs-until", str(chosen - 10)], script=script + "%d tap pad.a\n" % chosen,
+                             dialogs=True)
+    g.check(p.returncode == 0 and [s for _, s, v in r["shop_menu"]["states"] if s == 11 and v == 1],
+            "the buy shop did not open: %s" % r["shop_menu"]["states"], p)
+    said += [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts: %s" % sorted(set(said)))
+
+
+# The equipment grid's cells in the sample layout: (left, top) of each 64-pixel button,
+# seven in the top row and six, moved 40 right, in the two below.
+GRID_CELLS = [(100 + 80 * c + (40 if r else 0), 200 + 80 * r) for r in range(3) for c in range(7 if r == 0 else 6)]
+# The icon kinds by the sample's icon numbers (their hundreds): weapons, goods, armour.
+ICON_KINDS = {21: "weapon", 22: "goods", 23: "armour"}
+
+
+def cell_picture(image, left, top):
+    return list(image.crop((left + 2, top + 2, left + 62, top + 62)).getdata())
+
+
+def picture_distance(a, b):
+    return sum(abs(x[i] - y[i]) for x, y in zip(a, b) for i in range(3)) / (3.0 * len(a))
+
+
+def case_equipment_icons_differ():
+    # The equipment screen's grid (opened as equipment_slot_name_reads opens it): every
+    # slot the report says shows an atlas icon draws one, unlike the empty slots' picture;
+    # icons of one kind look alike and icons of different kinds do not (the sample's two
+    # weapons, both swords, and its helm).
+    def take(frame):
+        shot = os.path.join(g.SCRATCH, "icons.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot],
+                                 script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n")
+        g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
+        return p, r, shot
+
+    frame = 720
+    for _ in range(3):
+        p, r, shot = take(frame)
+        e = r.get("equipment_screen")
+        choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
+        if choosing and choosing[0] + 20 <= frame:
+            break
+        frame = choosing[0] + 40 if choosing else frame + 100
+    else:
+        raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+    shown = [i for i in e["first_icons"] if i["visible"] and i["icon"] // 100 in ICON_KINDS]
+    kinds = sorted(ICON_KINDS[i["icon"] // 100] for i in shown)
+    g.check(kinds.count("weapon") >= 2 and "armour" in kinds, "the slots with icons: %s" % e["first_icons"], p)
+    image = Image.open(shot).convert("RGB")
+    background = image.getpixel((700, 180))
+    drawn = [cell_picture(image, x, y) for x, y in GRID_CELLS]
+    drawn = [c for c in drawn if picture_distance(c, [background] * len(c)) > 4]
+    # The empty slot's picture: the one most cells show.
+    empty = max(drawn, key=lambda c: sum(picture_distance(c, d) < 4 for d in drawn))
+    # An icon stands on the icon texture's near-black plate (tools/sampledata/SampleIcons),
+    # which its cell's corners show; a hidden cell shows the scene behind it.
+    plate = (0x18, 0x1C, 0x24)
+
+    def on_plate(x, y):
+        return all(max(abs(a - b) for a, b in zip(image.getpixel(p), plate)) <= 6
+                   for p in ((x + 4, y + 4), (x + 59, y + 4), (x + 4, y + 59), (x + 59, y + 59)))
+
+    icons = [cell_picture(image, x, y) for x, y in GRID_CELLS if on_plate(x, y)]
+    icons = [c for c in icons if picture_distance(c, empty) >= 4]
+    g.check(len(icons) == len(shown), "%d cells show an icon, the report %d: %s" % (len(icons), len(shown), shown))
+    # The icons grouped by likeness: one group a kind, as many in each as the kind has.
+    groups = []
+    for c in icons:
+        for group in groups:
+            if picture_distance(c, group[0]) < 4:
+                group.append(c)
+                break
+        else:
+            groups.append([c])
+    sizes = sorted(len(group) for group in groups)
+    wanted = sorted(kinds.count(k) for k in set(kinds))
+    g.check(sizes == wanted, "the icons' likeness groups %s, the kinds %s" % (sizes, kinds))
+    print("%d icons of %d kinds, unlike the empty slot's picture" % (len(icons), len(groups)))
+
+
 def pearson(a, b):
     n = len(a)
     ma, mb = sum(a) / n, sum(b) / n

@@ -1,0 +1,155 @@
+#include "tools/sampledata/SampleIcons.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+#include "Platform/D3D9/D3D9Local.h"
+#include "tools/dcxwrite/DcxWriter.h"
+#include "tools/tpfwrite/TpfWriter.h"
+
+namespace gwtools {
+
+namespace {
+
+constexpr int kWidth = 128, kHeight = 64, kCell = 32;
+
+// Paints a pictogram into its cell: the shape's test takes the cell's coordinates (0..31,
+// the centre at 15.5) and says whether the pixel is inside.
+void Paint(std::vector<std::uint32_t>& pixels, int left, int top, std::uint32_t argb,
+           const std::function<bool(float, float)>& inside) {
+  for (int y = 0; y < kCell; ++y) {
+    for (int x = 0; x < kCell; ++x) {
+      if (inside(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f)) {
+        pixels[static_cast<std::size_t>((top + y) * kWidth + left + x)] = argb;
+      }
+    }
+  }
+}
+
+bool Sword(float x, float y) {
+  // A blade up the cell's diagonal, a cross guard and a grip.
+  const float along = (x - y) * 0.7071f, across = (x + y) * 0.7071f;
+  const bool blade = std::fabs(across) <= 2.0f && along > -6.0f && along < 14.0f;
+  const bool guard = std::fabs(along + 6.0f) <= 1.5f && std::fabs(across) <= 7.0f;
+  const bool grip = std::fabs(across) <= 1.5f && along <= -6.0f && along > -13.0f;
+  return blade || guard || grip;
+}
+
+bool Helm(float x, float y) {
+  // A dome over a band, with a slit.
+  const bool dome = y <= 2.0f && x * x + (y - 2.0f) * (y - 2.0f) <= 144.0f;
+  const bool band = y > 2.0f && y <= 10.0f && std::fabs(x) <= 12.0f;
+  const bool slit = std::fabs(y + 1.0f) <= 1.5f && std::fabs(x) <= 8.0f;
+  return (dome || band) && !slit;
+}
+
+bool Ring(float x, float y) {
+  const float r = std::sqrt(x * x + (y - 3.0f) * (y - 3.0f));
+  const bool band = r >= 7.0f && r <= 11.0f;
+  const bool stone = std::fabs(x) + std::fabs(y + 11.0f) <= 4.5f;
+  return band || stone;
+}
+
+bool Flask(float x, float y) {
+  const bool body = x * x + (y - 5.0f) * (y - 5.0f) <= 100.0f;
+  const bool neck = std::fabs(x) <= 3.0f && y >= -12.0f && y < -3.0f;
+  return body || neck;
+}
+
+bool Star(float x, float y) {
+  // A four-pointed star.
+  return std::sqrt(std::fabs(x)) + std::sqrt(std::fabs(y)) <= 4.0f;
+}
+
+bool Hand(float x, float y) {
+  // A raised open hand: a palm and four fingers.
+  const bool palm = std::fabs(x) <= 8.0f && y >= -2.0f && y <= 12.0f;
+  bool finger = false;
+  for (int i = 0; i < 4; ++i) finger = finger || (std::fabs(x + 6.0f - 4.0f * static_cast<float>(i)) <= 1.5f && y >= -13.0f && y < -2.0f);
+  const bool thumb = std::fabs(y - 2.0f) <= 1.5f && x > 8.0f && x <= 13.0f;
+  return palm || finger || thumb;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> SampleIconPixels() {
+  // The icons stand on a near-black plate (menu sprites draw opaque); the empty cell is
+  // dark slate all over.
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth * kHeight), 0xFF181C24u);
+  Paint(pixels, 0, 0, 0xFF303848u, [](float, float) { return true; });
+  Paint(pixels, 32, 0, 0xFF8090A0u, Helm);      // armour: a grey-blue helm
+  Paint(pixels, 64, 0, 0xFFE0E0F0u, Sword);     // weapon: a silver sword
+  Paint(pixels, 96, 0, 0xFFE0B020u, Ring);      // ring: a gold ring with a stone
+  Paint(pixels, 0, 32, 0xFFE0E0F0u, Sword);     // weapon: a silver sword
+  Paint(pixels, 32, 32, 0xFF40C060u, Flask);    // goods: a green flask
+  Paint(pixels, 64, 32, 0xFFA060F0u, Star);     // spell: a violet star
+  Paint(pixels, 96, 32, 0xFFF08040u, Hand);     // gesture: an orange hand
+  return pixels;
+}
+
+bool BuildSampleIcons(std::vector<SampleFile>& files, std::string* error) {
+  const std::vector<std::uint32_t> pixels = SampleIconPixels();
+  GWTools::TpfTexture texture;
+  texture.name = "MENU_ICON";
+  if (!D3D9LocalEncodePng(pixels.data(), kWidth, kHeight, true, &texture.image)) {
+    *error = "the icon texture did not encode";
+    return false;
+  }
+  std::vector<tl_uint8> pack, contained;
+  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), {texture}, &pack, error) ||
+      !GWTools::WriteContainer(GWTools::ContainerOptions(), pack.data(), pack.size(), &contained, error)) {
+    return false;
+  }
+  files.push_back({1, u"/menu/menu_icon.tpf.dcx", std::string(contained.begin(), contained.end())});
+  return true;
+}
+
+}  // namespace gwtools
+
+namespace gwtools {
+
+std::string WithMenuIcons(const std::string& script) {
+  static const std::string kBare = "\"menu:/menu.drb\" , \"\"";
+  const std::string given = std::string("\"menu:/menu.drb\" , \"") + kSampleMenuIconPack + "\"";
+  std::string out = script;
+  for (std::size_t at = out.find(kBare); at != std::string::npos; at = out.find(kBare, at + given.size())) {
+    out.replace(at, kBare.size(), given);
+  }
+  return out;
+}
+
+}  // namespace gwtools
+
+namespace gwtools {
+
+namespace {
+
+struct AtlasIcon {
+  int id, left, top;
+};
+// The atlas's own sprites draw nothing (no size): the icon objects copy their cells.
+constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32}, {2301, 32, 0}};
+
+}  // namespace
+
+std::string SampleIconAtlasShapes() {
+  std::string out;
+  for (const AtlasIcon& icon : kAtlasIcons) {
+    out += "shape icon" + std::to_string(icon.id) + " Sprite i16:0 i16:0 i16:0 i16:0 i16:" + std::to_string(icon.left) +
+           " i16:" + std::to_string(icon.top) + " i16:" + std::to_string(icon.left + kCell) +
+           " i16:" + std::to_string(icon.top + kCell) + " u16:0 u8:0 u8:0 i32:0 col:00FFFFFF\n";
+  }
+  return out;
+}
+
+std::string SampleIconAtlasObjects() {
+  std::string out;
+  for (const AtlasIcon& icon : kAtlasIcons) {
+    out += "object EquIcon_" + std::to_string(icon.id) + " icon" + std::to_string(icon.id) + " st\n";
+  }
+  return out;
+}
+
+}  // namespace gwtools

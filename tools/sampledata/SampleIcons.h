@@ -1,0 +1,49 @@
+// The sample's menu icons: the texture pack "menu_icon" (menutexture:/menu_icon.tpf), the
+// first texture of the in-game menu layout, which its icon atlas's sprites cut their
+// icons from. One 32 x 32 pictogram per kind of item the sample has, each of its own shape
+// and colour, in a 128 x 64 texture; the texel at (0, 0) is the dark slate an empty grid
+// cell shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/sampledata/SampleData.h"
+
+namespace gwtools {
+
+// The pack's name, as the menu scripts' layout loads give it.
+inline constexpr const char* kSampleMenuIconPack = "menu_icon";
+
+// The cells of the icon texture (left, top; 32 x 32 each) by kind.
+struct SampleIconCell {
+  const char* kind;
+  int left, top;
+};
+inline constexpr SampleIconCell kSampleIconCells[] = {
+    {"empty", 0, 0},  {"armour", 32, 0}, {"weapon", 64, 0}, {"ring", 96, 0},
+    {"weapon", 0, 32}, {"goods", 32, 32}, {"spell", 64, 32}, {"gesture", 96, 32}};
+
+// The pixels of the icon texture (ARGB, 128 x 64, rows top down).
+std::vector<std::uint32_t> SampleIconPixels();
+
+bool BuildSampleIcons(std::vector<SampleFile>& files, std::string* error);
+
+}  // namespace gwtools
+
+namespace gwtools {
+
+// The menu script with its loads of the menu layout ("menu:/menu.drb") given the icon
+// pack as the layout's textures.
+std::string WithMenuIcons(const std::string& script);
+
+}  // namespace gwtools
+
+namespace gwtools {
+
+// The icon atlas's sprites of the other kinds than the weapons (whose icons 2101 and 2102
+// the layout gives itself): goods 2201 and armour 2301, each a cell of the icon texture. The shape statements go before the atlas dialog, the object statements after it.
+std::string SampleIconAtlasShapes();
+std::string SampleIconAtlasObjects();
+
+}  // namespace gwtools

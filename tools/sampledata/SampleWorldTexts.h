@@ -1,0 +1,25 @@
+// Texts the sample world's screens ask for beyond the other writers': the area name's
+// empty line, the talker's prompt, the equipment screen's guides, its weapon panel's
+// labels and grades and the bare hand's name, the buy shop's line help, and the weapon
+// info bank the weapon panel's caption reads, and the system menu's quit question.
+#pragma once
+
+#include "tools/paramgen/ParamWriter.h"
+
+namespace gwtools {
+
+struct WorldTextBanks {
+  paramgen::MsgBankFile& placeNames;
+  paramgen::MsgBankFile& actionTexts;
+  paramgen::MsgBankFile& keyGuides;
+  paramgen::MsgBankFile& lineHelps;
+  paramgen::MsgBankFile& inGameMenu;
+  paramgen::MsgBankFile& menuCommon;
+  paramgen::MsgBankFile& weaponNames;
+  paramgen::MsgBankFile& weaponInfo;
+  paramgen::MsgBankFile& dialogs;
+};
+
+void AddWorldTexts(const WorldTextBanks& banks);
+
+}  // namespace gwtools
