@@ -154,6 +154,8 @@ inline const RuleParamType& EquipParamProtectorType() {
        {120, "s32", "upgrade15", 0},
        // The wandering lot and the vagrant enemies' drop lots, as the weapon's.
        {124, "s32", "wanderLotId", -1},   {128, "s32", "vagrantLotA", -1},   {132, "s32", "vagrantLotB", -1},
+       // The part model: its number, its category (the name's prefix) and its sex mark.
+       {160, "u16", "partModelId", 0},    {208, "u8", "partModelCategory", 0}, {209, "u8", "partModelSex", 0},
        {164, "u16", "iconIdM", 0},
        {166, "u16", "iconIdF", 0},         {170, "u16", "baseDurability", 0},
        {172, "u16", "maxDurability", 0},  {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},

@@ -1,0 +1,262 @@
+#include "tools/sampledata/SampleCharacterModels.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "Platform/D3D9/D3D9Local.h"
+#include "tools/mtdwrite/MtdWriter.h"
+#include "tools/tpfwrite/TpfWriter.h"
+
+namespace gwtools {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+// A clip of `frames` frames in the reference pose, each key then turned by `pose`
+// (frame phase 0..1, bone index, key to turn in place).
+template <typename Pose>
+HkxAnimation Clip(const HkxSkeleton& skeleton, float duration, std::uint32_t frames, Pose pose) {
+  HkxAnimation a = PoseClip(skeleton, duration, frames);
+  for (std::uint32_t f = 0; f < a.frames; ++f) {
+    const float phase = static_cast<float>(f) / static_cast<float>(a.frames - 1);
+    for (std::uint32_t t = 0; t < a.tracks; ++t) pose(phase, static_cast<int>(t), a.keys[f * a.tracks + t]);
+  }
+  return a;
+}
+
+// The key turned about the x axis (positive: what hangs down swings forward, to -z).
+void TurnX(HkxTransform& key, float degrees) {
+  const HkxTransform r = Rotation(1, 0, 0, degrees);
+  for (int k = 0; k < 4; ++k) key.r[k] = r.r[k];
+}
+
+int Bone(const char* name) { return GWTools::HumanoidBoneIndex(name); }
+
+// Smoothly from 0 to 1 and back over phase a..b..c.
+float Bump(float phase, float a, float b, float c) {
+  if (phase <= a || phase >= c) return 0.0f;
+  const float x = phase < b ? (phase - a) / (b - a) : (c - phase) / (c - b);
+  return x * x * (3.0f - 2.0f * x);
+}
+
+struct Colours {
+  std::uint32_t skin, cloth, legs;
+};
+
+// The player in blue over brown, the enemy kind in red over purple, with a paler and a
+// darker row of texels in each so that the texture is not one colour.
+Colours ColoursOf(const std::u16string& name) {
+  if (name == u"c0000") return {0xFFE8B894u, 0xFF2858D0u, 0xFF8A6038u};
+  return {0xFF9CB880u, 0xFFB42020u, 0xFF6A3C90u};
+}
+
+bool Pack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out, std::string* error) {
+  std::vector<GWTools::TpfTexture> list;
+  for (const auto& [name, argb] : textures) {
+    GWTools::TpfTexture t;
+    t.name = name;
+    std::vector<std::uint32_t> pixels(16 * 16, argb);
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      const auto scaled = [argb](float f) {
+        std::uint32_t c = argb & 0xFF000000u;
+        for (int shift : {0, 8, 16}) {
+          const float v = static_cast<float>((argb >> shift) & 0xFF) * f;
+          c |= static_cast<std::uint32_t>(v > 255.0f ? 255.0f : v) << shift;
+        }
+        return c;
+      };
+      pixels[7 * 16 + x] = scaled(1.25f);
+      pixels[15 * 16 + x] = scaled(0.7f);
+    }
+    if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
+    list.push_back(std::move(t));
+  }
+  std::vector<tl_uint8> bytes;
+  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), list, &bytes, error)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+}  // namespace
+
+HkxSkeleton SampleCharacterSkeleton() {
+  HkxSkeleton s;
+  for (const GWTools::HumanoidBone& b : GWTools::HumanoidSkeleton()) {
+    HkxBone bone;
+    bone.name = b.name;
+    bone.parent = b.parent;
+    for (int k = 0; k < 3; ++k) bone.reference.t[k] = b.offset[k];
+    s.bones.push_back(bone);
+  }
+  return s;
+}
+
+HkxAnimation SampleCharacterWalk(const HkxSkeleton& skeleton, float stride, float duration) {
+  HkxAnimation a = Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
+    const float swing = 30.0f * std::sin(2 * kPi * phase);
+    // The knee bends while its leg swings forward.
+    const float bend = 35.0f * std::fmax(0.0f, std::sin(2 * kPi * phase));
+    if (bone == Bone("L_Thigh")) TurnX(key, swing);
+    if (bone == Bone("R_Thigh")) TurnX(key, -swing);
+    if (bone == Bone("L_Calf")) TurnX(key, -bend);
+    if (bone == Bone("R_Calf")) TurnX(key, -35.0f * std::fmax(0.0f, -std::sin(2 * kPi * phase)));
+    if (bone == Bone("L_UpperArm")) TurnX(key, -0.8f * swing);
+    if (bone == Bone("R_UpperArm")) TurnX(key, 0.8f * swing);
+    if (bone == Bone("L_Forearm") || bone == Bone("R_Forearm")) TurnX(key, 20.0f);
+  });
+  for (std::uint32_t f = 0; f < a.frames; ++f) {
+    HkxTransform root;
+    root.t[2] = -stride * static_cast<float>(f) / static_cast<float>(a.frames - 1);
+    a.root.push_back(root);
+  }
+  return a;
+}
+
+HkxAnimation SampleCharacterAttack(const HkxSkeleton& skeleton, float duration) {
+  return Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
+    // Raised to 160 degrees (over the head) by a third, struck down to 70 (ahead) by two
+    // thirds, back to the side at the end.
+    float arm;
+    if (phase < 1.0f / 3) {
+      arm = 160.0f * Bump(phase, 0.0f, 1.0f / 3, 2.0f);
+    } else if (phase < 2.0f / 3) {
+      arm = 160.0f - 90.0f * (phase - 1.0f / 3) * 3.0f;
+    } else {
+      arm = 70.0f * (1.0f - (phase - 2.0f / 3) * 3.0f);
+    }
+    if (bone == Bone("R_UpperArm")) TurnX(key, arm);
+    if (bone == Bone("R_Forearm")) TurnX(key, 30.0f * Bump(phase, 0.0f, 0.33f, 0.8f));
+    // The left arm comes forward a little as a guard; the body leans into the blow.
+    if (bone == Bone("L_UpperArm")) TurnX(key, 40.0f * Bump(phase, 0.0f, 0.5f, 1.0f));
+    if (bone == Bone("L_Thigh")) TurnX(key, 20.0f * Bump(phase, 0.2f, 0.6f, 1.0f));
+  });
+}
+
+HkxAnimation SampleCharacterUse(const HkxSkeleton& skeleton, float duration) {
+  return Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
+    const float lift = Bump(phase, 0.0f, 0.45f, 1.0f);
+    if (bone == Bone("L_UpperArm")) TurnX(key, 75.0f * lift);
+    if (bone == Bone("L_Forearm")) TurnX(key, 100.0f * lift);
+    if (bone == Bone("Head")) TurnX(key, -25.0f * lift);
+  });
+}
+
+HkxAnimation SampleCharacterDeath(const HkxSkeleton& skeleton, float duration) {
+  return Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
+    const float fall = phase < 0.5f ? Bump(phase, 0.0f, 0.5f, 2.0f) : 1.0f;
+    if (bone == Bone("BoneA0")) {
+      // About the heels, backwards (towards +z), lifted by the body's half depth so that
+      // the back lies on the floor rather than in it.
+      TurnX(key, 90.0f * fall);
+      key.t[1] = 0.13f * fall;
+    }
+    if (bone == Bone("L_UpperArm")) TurnX(key, 60.0f * fall);
+    if (bone == Bone("R_UpperArm")) TurnX(key, 80.0f * fall);
+    if (bone == Bone("L_Calf") || bone == Bone("R_Calf")) TurnX(key, -15.0f * fall);
+  });
+}
+
+GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name) {
+  GWTools::HumanoidLook look;
+  look.skinTexture = name + u"_skin";
+  look.clothTexture = name + u"_cloth";
+  look.legTexture = name + u"_legs";
+  GWTools::FlverDescription d = GWTools::HumanoidFlver(look);
+  // The grips at the hands (a hand's polygon follows its forearm, 0.33 m below the
+  // elbow), each facing the body's front; the stowed places at the hips.
+  struct Place {
+    std::int16_t id;
+    const char* bone;
+    float at[3];
+  };
+  const Place places[] = {{21, "R_Forearm", {0.06f, -0.33f, 0.0f}}, {24, "R_Forearm", {0.06f, -0.33f, 0.0f}},
+                          {20, "L_Forearm", {-0.06f, -0.33f, 0.0f}}, {31, "BoneB0", {0.2f, 0.85f, 0.1f}},
+                          {30, "BoneB0", {-0.2f, 0.85f, 0.1f}}};
+  for (const Place& p : places) {
+    GWTools::FlverDummy dummy;
+    dummy.id = p.id;
+    dummy.parent = static_cast<std::int16_t>(GWTools::HumanoidBoneIndex(p.bone));
+    dummy.attachBone = dummy.parent;
+    for (int k = 0; k < 3; ++k) dummy.position[k] = p.at[k];
+    // The piece's axis (+z of its model, which it points along -z) follows the hand.
+    dummy.forward[0] = 0.0f, dummy.forward[1] = 0.0f, dummy.forward[2] = 1.0f;
+    dummy.upward[0] = 0.0f, dummy.upward[1] = 1.0f, dummy.upward[2] = 0.0f;
+    dummy.useUpward = 1;
+    d.dummies.push_back(dummy);
+  }
+  return d;
+}
+
+bool SampleCharacterTextures(const std::u16string& name, const std::u16string& dir, Bnd3Entry& entry,
+                             std::string* error) {
+  const Colours c = ColoursOf(name);
+  const std::string base = Narrow(name);
+  std::string pack;
+  if (!Pack({{base + "_skin", c.skin}, {base + "_cloth", c.cloth}, {base + "_legs", c.legs}}, pack, error)) {
+    return false;
+  }
+  entry = {dir + name + u".tpf", pack, 100};
+  return true;
+}
+
+bool SampleBodyPartModels(std::vector<SamplePartModel>& out, std::string* error) {
+  struct Part {
+    const char16_t* name;
+    std::uint32_t pieces;
+  };
+  const Part parts[] = {{u"HD_A_9000", GWTools::HumanoidLook::kHead},
+                        {u"BD_A_9000", GWTools::HumanoidLook::kTorso},
+                        {u"AM_A_9000", GWTools::HumanoidLook::kArms},
+                        {u"LG_A_9000", GWTools::HumanoidLook::kLegs},
+                        {u"HD_A_1100", GWTools::HumanoidLook::kHelm}};
+  const std::u16string dir = u"N:\\FRPG\\data\\Model\\parts\\";
+  for (const Part& part : parts) {
+    GWTools::HumanoidLook look;
+    look.skinTexture = u"c0000_skin";
+    look.clothTexture = u"c0000_cloth";
+    look.legTexture = u"c0000_legs";
+    look.pieces = part.pieces;
+    const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::HumanoidFlver(look));
+    std::string file, data;
+    if (!WriteBnd3({{dir + part.name + u".flver", std::string(model.begin(), model.end()), 200}}, Bnd3Options(),
+                   file, data, error)) {
+      return false;
+    }
+    out.push_back({part.name, file});
+  }
+  return true;
+}
+
+bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* error) {
+  const std::vector<std::uint8_t> mtd = GWTools::MtdFromText(
+      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_DiffuseMapColor float3 f32 1 1 1\nparam g_DiffuseMapColorPower float f32 1\n"
+      "texmap g_Diffuse 0 0\n");
+  if (mtd.empty()) return Fail(error, "the characters' material did not write");
+  materials.push_back(
+      {u"ZARN_Phn_ColDif_Chr.mtd", std::string(mtd.begin(), mtd.end()), static_cast<std::uint32_t>(materials.size())});
+  return true;
+}
+
+GWTools::FlverDescription SampleWeaponFlver(SampleWeaponShape shape) {
+  return GWTools::HeldPieceFlver(shape == SampleWeaponShape::kSword ? GWTools::HeldPiece::kSword
+                                                                    : GWTools::HeldPiece::kMace,
+                                 u"WP_A_metal");
+}
+
+bool SampleWeaponTextures(const std::u16string& dir, Bnd3Entry& entry, std::string* error) {
+  std::string pack;
+  if (!Pack({{"WP_A_metal", 0xFFD8D8E0u}}, pack, error)) return false;
+  entry = {dir + u"WP_A_metal.tpf", pack, 100};
+  return true;
+}
+
+}  // namespace gwtools
