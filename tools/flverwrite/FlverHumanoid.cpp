@@ -7,8 +7,6 @@ namespace GWTools {
 
 namespace {
 
-// The sample characters' material: the texture as it stands.
-constexpr const char16_t* kMaterial = u"N:\\Material\\ZARN_Phn_ColDif_Chr.mtd";
 constexpr std::uint32_t kDynamicStride = 36;
 
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
@@ -24,10 +22,12 @@ void PutF32(std::vector<std::uint8_t>& out, float v) {
 
 std::uint8_t Unit(float v) { return static_cast<std::uint8_t>(std::lround(v * 127.0f + 127.0f)); }
 
-FlverMaterial Material(const std::u16string& name, std::uint32_t texture) {
+// Each texture has a material of its own, named after it (the texture times the
+// material's colour).
+FlverMaterial Material(const std::u16string& name, std::uint32_t texture, const std::u16string& base) {
   FlverMaterial m;
   m.name = name;
-  m.mtdPath = kMaterial;
+  m.mtdPath = u"N:\\Material\\" + HumanoidMaterialName(base);
   m.textureCount = 1;
   m.firstTexture = texture;
   return m;
@@ -36,6 +36,8 @@ FlverMaterial Material(const std::u16string& name, std::uint32_t texture) {
 FlverTexture Texture(const std::u16string& base) { return {u"N:\\Texture\\" + base + u".tga", u"g_Diffuse"}; }
 
 }  // namespace
+
+std::u16string HumanoidMaterialName(const std::u16string& texture) { return u"ZARN_Phn_ColDif_" + texture + u".mtd"; }
 
 const std::vector<HumanoidBone>& HumanoidSkeleton() {
   // Offsets from the parent; the figure is 1.75 m tall, shoulders at 1.43 m, hips at 0.9 m.
@@ -181,7 +183,8 @@ FlverDescription HumanoidFlver(const HumanoidLook& look) {
     }
     d.bones.push_back(bone);
   }
-  d.materials = {Material(u"Skin", 0), Material(u"Cloth", 1), Material(u"Legs", 2)};
+  d.materials = {Material(u"Skin", 0, look.skinTexture), Material(u"Cloth", 1, look.clothTexture),
+                 Material(u"Legs", 2, look.legTexture)};
   d.textures = {Texture(look.skinTexture), Texture(look.clothTexture), Texture(look.legTexture)};
 
   enum : std::uint32_t { kSkin, kCloth, kLegs };
@@ -256,7 +259,7 @@ FlverDescription HeldPieceFlver(HeldPiece piece, const std::u16string& texture, 
     }
     d.bones.push_back(bone);
   }
-  d.materials = {Material(u"Piece", 0)};
+  d.materials = {Material(u"Piece", 0, texture)};
   d.textures = {Texture(texture)};
   SkinnedMeshBuilder mesh;
   auto box = [&](float cx, float cy, float cz, float hx, float hy, float hz) {

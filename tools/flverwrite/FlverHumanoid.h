@@ -31,6 +31,10 @@ int HumanoidBoneIndex(const char* name);
 // The bone's position in the reference pose (model space).
 void HumanoidBonePosition(int bone, float out[3]);
 
+// The material file (base name) a model of these writes for the texture `texture`: one
+// material per texture, which the sample gives the texture's own colour.
+std::u16string HumanoidMaterialName(const std::u16string& texture);
+
 // The three materials of a humanoid and the texture each names (base names without the
 // folder; the diffuse texture of the sample material).
 struct HumanoidLook {

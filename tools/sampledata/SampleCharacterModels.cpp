@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/mtdwrite/MtdWriter.h"
@@ -12,6 +13,8 @@ namespace gwtools {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The weapons' steel.
+constexpr std::uint32_t kMetal = 0xFFC8C8D8u;
 
 bool Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -236,13 +239,27 @@ bool SampleBodyPartModels(std::vector<SamplePartModel>& out, std::string* error)
 }
 
 bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* error) {
-  const std::vector<std::uint8_t> mtd = GWTools::MtdFromText(
-      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
-      "param g_DiffuseMapColor float3 f32 1 1 1\nparam g_DiffuseMapColorPower float f32 1\n"
-      "texmap g_Diffuse 0 0\n");
-  if (mtd.empty()) return Fail(error, "the characters' material did not write");
-  materials.push_back(
-      {u"ZARN_Phn_ColDif_Chr.mtd", std::string(mtd.begin(), mtd.end()), static_cast<std::uint32_t>(materials.size())});
+  std::vector<std::pair<std::string, std::uint32_t>> textures = {{"WP_A_metal", kMetal}};
+  for (const char16_t* name : {u"c0000", u"c2230"}) {
+    const Colours c = ColoursOf(name);
+    const std::string base = Narrow(name);
+    textures.push_back({base + "_skin", c.skin});
+    textures.push_back({base + "_cloth", c.cloth});
+    textures.push_back({base + "_legs", c.legs});
+  }
+  for (const auto& [texture, argb] : textures) {
+    char colour[64];
+    std::snprintf(colour, sizeof colour, "%.3f %.3f %.3f", static_cast<double>((argb >> 16) & 0xFF) / 255.0,
+                  static_cast<double>((argb >> 8) & 0xFF) / 255.0, static_cast<double>(argb & 0xFF) / 255.0);
+    const std::vector<std::uint8_t> mtd = GWTools::MtdFromText(
+        "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+        "param g_DiffuseMapColor float3 f32 " +
+        std::string(colour) + "\nparam g_DiffuseMapColorPower float f32 1\ntexmap g_Diffuse 0 0\n");
+    if (mtd.empty()) return Fail(error, "a character material did not write");
+    const std::u16string wide(texture.begin(), texture.end());
+    materials.push_back({GWTools::HumanoidMaterialName(wide), std::string(mtd.begin(), mtd.end()),
+                         static_cast<std::uint32_t>(materials.size())});
+  }
   return true;
 }
 
@@ -254,7 +271,7 @@ GWTools::FlverDescription SampleWeaponFlver(SampleWeaponShape shape) {
 
 bool SampleWeaponTextures(const std::u16string& dir, Bnd3Entry& entry, std::string* error) {
   std::string pack;
-  if (!Pack({{"WP_A_metal", 0xFFD8D8E0u}}, pack, error)) return false;
+  if (!Pack({{"WP_A_metal", kMetal}}, pack, error)) return false;
   entry = {dir + u"WP_A_metal.tpf", pack, 100};
   return true;
 }

@@ -37,8 +37,8 @@ GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name);
 bool SampleCharacterTextures(const std::u16string& name, const std::u16string& dir, Bnd3Entry& entry,
                              std::string* error);
 
-// The characters' and their pieces' material ("ZARN_Phn_ColDif_Chr.mtd": the texture as
-// it stands, a white diffuse colour), added to the material binder's entries.
+// The characters' and their pieces' materials (one per texture, the texture's colour as the
+// diffuse colour), added to the material binder's entries.
 bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* error);
 
 // The player's bare body as the parts of its assembly (the protector rows 900000, 901000,
