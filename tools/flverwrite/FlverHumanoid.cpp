@@ -43,16 +43,17 @@ const std::vector<HumanoidBone>& HumanoidSkeleton() {
   // Offsets from the parent; the figure is 1.75 m tall, shoulders at 1.43 m, hips at 0.9 m.
   static const std::vector<HumanoidBone> bones = {
       {"BoneA0", -1, {0.0f, 0.0f, 0.0f}},       // 0 the feet (the character's position)
-      {"BoneB0", 0, {0.0f, 0.1f, 0.0f}},        // 1 the body (torso carrier)
-      {"Head", 1, {0.0f, 1.42f, 0.0f}},         // 2 the neck, at 1.52 m
-      {"L_UpperArm", 1, {-0.24f, 1.33f, 0.0f}},  // 3 the left shoulder
-      {"R_UpperArm", 1, {0.24f, 1.33f, 0.0f}},   // 4 the right shoulder
-      {"L_Forearm", 3, {0.0f, -0.3f, 0.0f}},    // 5 the left elbow
-      {"R_Forearm", 4, {0.0f, -0.3f, 0.0f}},    // 6 the right elbow
-      {"L_Thigh", 0, {-0.1f, 0.9f, 0.0f}},      // 7 the left hip
-      {"R_Thigh", 0, {0.1f, 0.9f, 0.0f}},       // 8 the right hip
-      {"L_Calf", 7, {0.0f, -0.45f, 0.0f}},      // 9 the left knee
-      {"R_Calf", 8, {0.0f, -0.45f, 0.0f}},      // 10 the right knee
+      {"BoneB0", 0, {0.0f, 0.1f, 0.0f}},        // 1 the body
+      {"Spine", 1, {0.0f, 0.8f, 0.0f}},         // 2 the waist: what an upper-body play moves
+      {"Head", 2, {0.0f, 0.62f, 0.0f}},         // 3 the neck, at 1.52 m
+      {"L_UpperArm", 2, {0.24f, 0.53f, 0.0f}},   // 4 the left shoulder
+      {"R_UpperArm", 2, {-0.24f, 0.53f, 0.0f}},  // 5 the right shoulder
+      {"L_Forearm", 4, {0.0f, -0.3f, 0.0f}},    // 6 the left elbow
+      {"R_Forearm", 5, {0.0f, -0.3f, 0.0f}},    // 7 the right elbow
+      {"L_Thigh", 0, {0.1f, 0.9f, 0.0f}},       // 8 the left hip
+      {"R_Thigh", 0, {-0.1f, 0.9f, 0.0f}},      // 9 the right hip
+      {"L_Calf", 8, {0.0f, -0.45f, 0.0f}},      // 10 the left knee
+      {"R_Calf", 9, {0.0f, -0.45f, 0.0f}},      // 11 the right knee
   };
   return bones;
 }
@@ -204,7 +205,7 @@ FlverDescription HumanoidFlver(const HumanoidLook& look) {
   };
   // The torso (hips to shoulders) on the body bone, the head on its own.
   piece = HumanoidLook::kTorso;
-  box(kCloth, 0.0f, 1.17f * s, 0.0f, 0.22f, 0.3f, 0.12f, "BoneB0", "BoneB0", 0.0f);
+  box(kCloth, 0.0f, 1.17f * s, 0.0f, 0.22f, 0.3f, 0.12f, "Spine", "BoneB0", 0.9f * s);
   piece = HumanoidLook::kHead | HumanoidLook::kHelm;
   box(kSkin, 0.0f, 1.65f * s, 0.0f, 0.11f, 0.13f, 0.12f, "Head", "Head", 0.0f);
   // A nose on the face's side (-z), so that the figure's front shows.

@@ -6,6 +6,7 @@
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/mtdwrite/MtdWriter.h"
+#include "tools/shaderasm/ShaderAsm.h"
 #include "tools/tpfwrite/TpfWriter.h"
 
 namespace gwtools {
@@ -13,6 +14,8 @@ namespace gwtools {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The palette entries the skinned model program weighs (the humanoid's bones and more).
+constexpr int kSkinnedPaletteEntries = 16;
 // The weapons' steel.
 constexpr std::uint32_t kMetal = 0xFFC8C8D8u;
 
@@ -180,9 +183,9 @@ GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name) {
     const char* bone;
     float at[3];
   };
-  const Place places[] = {{21, "R_Forearm", {0.06f, -0.33f, 0.0f}}, {24, "R_Forearm", {0.06f, -0.33f, 0.0f}},
-                          {20, "L_Forearm", {-0.06f, -0.33f, 0.0f}}, {31, "BoneB0", {0.2f, 0.85f, 0.1f}},
-                          {30, "BoneB0", {-0.2f, 0.85f, 0.1f}}};
+  const Place places[] = {{20, "R_Forearm", {-0.06f, -0.33f, 0.0f}}, {24, "R_Forearm", {-0.06f, -0.33f, 0.0f}},
+                          {21, "L_Forearm", {0.06f, -0.33f, 0.0f}}, {30, "BoneB0", {-0.2f, 0.85f, 0.1f}},
+                          {31, "BoneB0", {0.2f, 0.85f, 0.1f}}};
   for (const Place& p : places) {
     GWTools::FlverDummy dummy;
     dummy.id = p.id;
@@ -260,6 +263,58 @@ bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* 
     materials.push_back({GWTools::HumanoidMaterialName(wide), std::string(mtd.begin(), mtd.end()),
                          static_cast<std::uint32_t>(materials.size())});
   }
+  return true;
+}
+
+bool SkinnedModelVertexSlot(const std::string& slotName) { return slotName.find("_PIW") != std::string::npos; }
+
+bool AssembleSkinnedModelProgram(bool depth, std::string* bytes, std::string* error) {
+  // Without relative addressing (which the program translation refuses without a constant
+  // table) each palette entry k is weighed in turn: its weight is the sum of the vertex's
+  // first two weights whose indices are k, and the position is the weighted sum of the
+  // entries' transforms.
+  std::string source =
+      "vs_3_0\n"
+      "def c255, 1, 0, 0.5, 0\n"
+      "dcl_position v0\n"
+      "dcl_blendindices v1\n"
+      "dcl_blendweight v2\n"
+      "dcl_position o0\n";
+  if (depth) source += "dcl_texcoord7 o7\n";
+  source +=
+      "mov r1, v0\n"
+      "mov r1.w, c255.x\n"
+      "mov r0, c255.y\n"
+      // r8.x: the entry's index less a half, r8.y: plus a half.
+      "mov r8.x, -c255.z\n"
+      "mov r8.y, c255.z\n";
+  for (int k = 0; k < kSkinnedPaletteEntries; ++k) {
+    const std::string c0 = "c" + std::to_string(8 + 3 * k), c1 = "c" + std::to_string(9 + 3 * k),
+                      c2 = "c" + std::to_string(10 + 3 * k);
+    source +=
+        "sge r5.xy, v1.xy, r8.x\n"
+        "slt r6.xy, v1.xy, r8.y\n"
+        "mul r5.xy, r5, r6\n"
+        "mul r5.xy, r5, v2\n"
+        "add r5.x, r5.x, r5.y\n"
+        "dp4 r7.x, r1, " + c0 + "\n"
+        "dp4 r7.y, r1, " + c1 + "\n"
+        "dp4 r7.z, r1, " + c2 + "\n"
+        "mad r0.xyz, r7, r5.x, r0\n"
+        "add r8.xy, r8, c255.x\n";
+  }
+  source +=
+      "mov r0.w, c255.x\n"
+      "dp4 r4.x, r0, c0\n"
+      "dp4 r4.y, r0, c1\n"
+      "dp4 r4.z, r0, c2\n"
+      "dp4 r4.w, r0, c3\n"
+      "mov o0, r4\n";
+  if (depth) source += "mov o7, r4\n";
+  std::vector<std::uint32_t> tokens;
+  std::string reason;
+  if (!shaderasm::Assemble(source, &tokens, &reason)) return Fail(error, "the skinned model program: " + reason);
+  bytes->assign(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(std::uint32_t));
   return true;
 }
 

@@ -29,8 +29,9 @@ HkxAnimation SampleCharacterUse(const HkxSkeleton& skeleton, float duration);
 HkxAnimation SampleCharacterDeath(const HkxSkeleton& skeleton, float duration);
 
 // The character model of `name` ("c0000" the player, any other the enemy kind), the
-// model's hand dummy polygons (grips 20 and 21 on the left and right hands, the two-handed
-// grip 24 and the stowed places 30 and 31 at the hips) included.
+// model's hand dummy polygons (the right hand's grip 20, the left hand's 21, the two-handed
+// grip 24 in the right hand and the stowed places 30 and 31 at the right and left hips)
+// included.
 GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name);
 // The character binder's texture pack entry (id 100) of the model `name`'s textures, in
 // the binder's folder `dir`.
@@ -55,6 +56,16 @@ struct SamplePartModel {
   std::string binder;    // the part binder's bytes (not in a container)
 };
 bool SampleBodyPartModels(std::vector<SamplePartModel>& out, std::string* error);
+
+// The model program of the skinned vertex forms (the model vertex program slots whose
+// names hold "_PIW": position, blend indices and weights): each vertex follows the palette
+// entries of its first two blend indices (3x4 matrices from c8, three registers each, the
+// first 16 entries) weighted by its first two weights, then the view-projection (c0-c3);
+// with `depth` the
+// clip position also goes to texcoord 7, as the depth pass's program has it. False (with
+// the reason) when the slot is not of those forms or the program does not assemble.
+bool SkinnedModelVertexSlot(const std::string& slotName);
+bool AssembleSkinnedModelProgram(bool depth, std::string* bytes, std::string* error);
 
 // The weapon part models: the start weapon's sword (part model 1010) and the second
 // weapon's mace (1020), with their textures' pack.

@@ -1179,6 +1179,8 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     const int kind = family(name, true);
     std::vector<Bnd3Entry>& b = binders[kind];
     std::string bytes = kind == kFlverVpo ? (depthSlot(name) ? depthVertex : modelVertex) : vertexBytes;
+    if (kind == kFlverVpo && SkinnedModelVertexSlot(name) && !AssembleSkinnedModelProgram(depthSlot(name), &bytes, error))
+      return false;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     if (const std::string* effect = EffectProgram(name, true)) bytes = *effect;
