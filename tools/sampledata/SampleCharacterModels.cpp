@@ -107,16 +107,16 @@ HkxSkeleton SampleCharacterSkeleton() {
 
 HkxAnimation SampleCharacterWalk(const HkxSkeleton& skeleton, float stride, float duration) {
   HkxAnimation a = Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
-    const float swing = 30.0f * std::sin(2 * kPi * phase);
-    // The knee bends while its leg swings forward.
-    const float bend = 35.0f * std::fmax(0.0f, std::sin(2 * kPi * phase));
+    const float swing = 35.0f * std::sin(2 * kPi * phase);
+    // The knee bends while its leg swings forward; the elbows bend as the arms swing.
+    const float bend = 55.0f * std::fmax(0.0f, std::sin(2 * kPi * phase));
     if (bone == Bone("L_Thigh")) TurnX(key, swing);
     if (bone == Bone("R_Thigh")) TurnX(key, -swing);
     if (bone == Bone("L_Calf")) TurnX(key, -bend);
-    if (bone == Bone("R_Calf")) TurnX(key, -35.0f * std::fmax(0.0f, -std::sin(2 * kPi * phase)));
-    if (bone == Bone("L_UpperArm")) TurnX(key, -0.8f * swing);
-    if (bone == Bone("R_UpperArm")) TurnX(key, 0.8f * swing);
-    if (bone == Bone("L_Forearm") || bone == Bone("R_Forearm")) TurnX(key, 20.0f);
+    if (bone == Bone("R_Calf")) TurnX(key, -55.0f * std::fmax(0.0f, -std::sin(2 * kPi * phase)));
+    if (bone == Bone("L_UpperArm")) TurnX(key, -1.2f * swing);
+    if (bone == Bone("R_UpperArm")) TurnX(key, 1.2f * swing);
+    if (bone == Bone("L_Forearm") || bone == Bone("R_Forearm")) TurnX(key, 30.0f + std::fabs(swing));
   });
   for (std::uint32_t f = 0; f < a.frames; ++f) {
     HkxTransform root;
