@@ -2426,12 +2426,16 @@ def visit_screenshot(frame, name, program=None):
 
 def ground_below_clear_above(image):
     """Whether the bottom eighth of the frame is mostly the ground's colour and the top
-    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon)."""
+    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon).
+    The bottom band's middle third, where the player stands before the camera, is not
+    counted."""
     width, height, rows = image
     band = height // 8
-    bottom = sum(1 for row in rows[height - band:] for pixel in row if near(pixel, GROUND))
+    sides = [x for x in range(width) if x < width // 3 or x >= width - width // 3]
+    bottom = sum(1 for row in rows[height - band:] for x in sides if near(row[x], GROUND))
     top = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
-    return bottom >= width * band * 9 // 10 and top >= width * band * 9 // 10, (bottom, top, width * band)
+    return (bottom >= len(sides) * band * 9 // 10 and top >= width * band * 9 // 10,
+            (bottom, top, len(sides) * band, width * band))
 
 
 def case_sample_world_drawn():
@@ -4807,8 +4811,8 @@ def case_weapon_part_physics_follows_the_player():
     # assembled model gives the weapon's part (a hand, 7 or 8) a physics instance of the
     # entry's two bodies, running and written back into the part's bones in world space.
     # The player walks forward for a while; the part's root bone stands at the body's hand
-    # dummy (0.3 m aside, 1.1 m up), so it ends beside the player where it stopped, not at
-    # the start. The second bone is where the instance's second body is (1 m across from
+    # dummy (the right hand's grip, some 0.8 m up at the body's side), so it ends beside the
+    # player where it stopped, not at the start. The second bone is where the instance's second body is (1 m across from
     # the first, as in the entry), not the model's own 0.1 m above it: the bones are the
     # bodies written back.
     # The stick is held for 130 frames from frame 300, once the world is in (after its
