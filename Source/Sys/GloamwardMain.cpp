@@ -32,6 +32,7 @@
 #include "Platform/Input/XInput.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
+#include "Source/Game/ChrModel/ChrBodyModels.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
     NS_ZARN::GloamwardAddBlowOnPlayer(blow.frame, blow.name.c_str(), blow.effectId);
   }
   g_loadSlot = options.loadSlot;
+  NS_ZARN::GetChrBodyModels().SetHidden(options.hideCharacters);
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }

@@ -92,6 +92,9 @@ struct ProgramOptions {
   // "--load-slot N": the character slot the title loads whenever it stands at its menu
   // (-1: none).
   int loadSlot = -1;
+  // "--hide-characters": the characters' models are not put into the scenes (for the
+  // checks of the world's own picture).
+  bool hideCharacters = false;
 };
 
 struct ProgramOption {

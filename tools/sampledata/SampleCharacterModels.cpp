@@ -158,15 +158,13 @@ HkxAnimation SampleCharacterUse(const HkxSkeleton& skeleton, float duration) {
 HkxAnimation SampleCharacterDeath(const HkxSkeleton& skeleton, float duration) {
   return Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
     const float fall = phase < 0.5f ? Bump(phase, 0.0f, 0.5f, 2.0f) : 1.0f;
-    if (bone == Bone("BoneA0")) {
-      // About the heels, backwards (towards +z), lifted by the body's half depth so that
-      // the back lies on the floor rather than in it.
-      TurnX(key, 90.0f * fall);
-      key.t[1] = 0.13f * fall;
-    }
-    if (bone == Bone("L_UpperArm")) TurnX(key, 60.0f * fall);
-    if (bone == Bone("R_UpperArm")) TurnX(key, 80.0f * fall);
-    if (bone == Bone("L_Calf") || bone == Bone("R_Calf")) TurnX(key, -15.0f * fall);
+    // The death plays over the upper body (the bones below "Spine"): the body folds back
+    // from the waist (towards +z), the head drops and the arms fly up and out.
+    if (bone == Bone("Spine")) TurnX(key, 80.0f * fall);
+    if (bone == Bone("Head")) TurnX(key, 30.0f * fall);
+    if (bone == Bone("L_UpperArm")) TurnX(key, 120.0f * fall);
+    if (bone == Bone("R_UpperArm")) TurnX(key, 150.0f * fall);
+    if (bone == Bone("L_Forearm") || bone == Bone("R_Forearm")) TurnX(key, 40.0f * fall);
   });
 }
 

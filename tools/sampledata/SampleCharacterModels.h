@@ -25,7 +25,8 @@ HkxAnimation SampleCharacterWalk(const HkxSkeleton& skeleton, float stride, floa
 HkxAnimation SampleCharacterAttack(const HkxSkeleton& skeleton, float duration);
 // The left hand raised to the face and lowered again (drinking from a flask).
 HkxAnimation SampleCharacterUse(const HkxSkeleton& skeleton, float duration);
-// Falling backwards in the first half, lying on the back to the end.
+// Folding back from the waist in the first half (the arms flung up), so to the end: the
+// characters' deaths play over the upper body.
 HkxAnimation SampleCharacterDeath(const HkxSkeleton& skeleton, float duration);
 
 // The character model of `name` ("c0000" the player, any other the enemy kind), the

@@ -2416,9 +2416,9 @@ WORLD_SHOWN_LINE = "gloamward: world shown at frame"
 
 def visit_screenshot(frame, name, program=None):
     """The frame presented in `frame` of a headless visit of the sample area, with the
-    run's report."""
+    run's report: the world's own picture (the characters' models are not drawn)."""
     path = os.path.join(SCRATCH, name)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
                             "--screenshot-at", str(frame), path], program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
     return p, r, read_png(path)
@@ -2426,16 +2426,12 @@ def visit_screenshot(frame, name, program=None):
 
 def ground_below_clear_above(image):
     """Whether the bottom eighth of the frame is mostly the ground's colour and the top
-    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon).
-    The bottom band's middle third, where the player stands before the camera, is not
-    counted."""
+    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon)."""
     width, height, rows = image
     band = height // 8
-    sides = [x for x in range(width) if x < width // 3 or x >= width - width // 3]
-    bottom = sum(1 for row in rows[height - band:] for x in sides if near(row[x], GROUND))
+    bottom = sum(1 for row in rows[height - band:] for pixel in row if near(pixel, GROUND))
     top = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
-    return (bottom >= len(sides) * band * 9 // 10 and top >= width * band * 9 // 10,
-            (bottom, top, len(sides) * band, width * band))
+    return bottom >= width * band * 9 // 10 and top >= width * band * 9 // 10, (bottom, top, width * band)
 
 
 def case_sample_world_drawn():
@@ -2613,7 +2609,7 @@ def case_camera_blur_smears_a_turn():
     still_white, _ = counts(still)
     check(still_white > 200, "the still frame has no white square (%d white pixels)" % still_white, p)
     path = os.path.join(SCRATCH, "blur-turn.png")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
                             "--screenshot-at", str(frame), path], script=turning, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turn", p)
     turn = read_png(path)
