@@ -33,6 +33,7 @@
 #include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
+#include "Source/Game/ChrModel/ChrBodyModels.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Map/MapName.h"
 #include "Source/GameData/CharaInitSetup.h"
@@ -398,6 +399,7 @@ int main(int argc, char** argv) {
     NS_ZARN::GloamwardAddBlowOnPlayer(blow.frame, blow.name.c_str(), blow.effectId);
   }
   g_loadSlot = options.loadSlot;
+  NS_ZARN::GetChrBodyModels().SetHidden(options.hideCharacters);
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }

@@ -439,6 +439,14 @@ void WriteCamera(ReportWriter& out) {
   }
   out.BeginObject("camera");
   WritePosition(out, "position", &view->GetWorldMatrix().m[0][0]);
+  // The view camera's frame (four rows: right, up, the viewing axis, the position) and its
+  // vertical field of view and aspect: what a check projects world points with.
+  out.BeginArray("world_rows");
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out.Number(nullptr, view->GetWorldMatrix().m[r][c]);
+  out.EndArray();
+  out.Number("fov", view->GetFov());
+  out.Number("aspect", view->GetAspect());
   const LockTgtManImp* lock = LockTgtManImp::GetInstance();
   ChrCam* camera = lock ? lock->chrCam : nullptr;
   const ChrExFollowCam* follow = camera ? camera->GetFollowCam() : nullptr;

@@ -298,6 +298,9 @@ const ProgramOption kOptions[] = {
        o.loadSlot = static_cast<int>(slot);
        return true;
      }},
+    {"--hide-characters", nullptr, nullptr,
+     "draw no character's model: the world's own picture (for the tests)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.hideCharacters = true; }},
     {"--TLsysprop", nullptr, "FILE",
      "load the system properties of FILE (an engine path such as system:/my.properties;\n"
      "system: is the program's folder); a file that cannot be read stops the program",

@@ -96,6 +96,9 @@ struct ProgramOptions {
   bool verbose = false;
   // "--probe NAME", once or more: the probes that run (ProgramProbe bits; 0 none).
   unsigned probes = 0;
+  // "--hide-characters": the characters' models are not put into the scenes (for the
+  // checks of the world's own picture).
+  bool hideCharacters = false;
 };
 
 struct ProgramOption {

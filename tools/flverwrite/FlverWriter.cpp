@@ -1,5 +1,7 @@
 #include "tools/flverwrite/FlverWriter.h"
 
+#include "tools/flverwrite/FlverHumanoid.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -262,12 +264,22 @@ FlverDescription FlatQuadFlver(float half, const std::u16string& texture) {
 
 int RunFlverWrite(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: flverwrite <output file> [meshes [bones]]\n");
+    std::fprintf(stderr, "usage: flverwrite <output file> [meshes [bones] | humanoid]\n");
     return 2;
   }
-  const std::uint32_t meshes = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0)) : 1;
-  const std::uint32_t bones = argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 1;
-  const std::vector<std::uint8_t> bytes = WriteFlver(SampleFlver(meshes, bones));
+  std::vector<std::uint8_t> bytes;
+  if (argc > 2 && std::strcmp(argv[2], "humanoid") == 0) {
+    // The skinned humanoid of the sample characters.
+    HumanoidLook look;
+    look.skinTexture = u"skin";
+    look.clothTexture = u"cloth";
+    look.legTexture = u"legs";
+    bytes = WriteFlver(HumanoidFlver(look));
+  } else {
+    const std::uint32_t meshes = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0)) : 1;
+    const std::uint32_t bones = argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 1;
+    bytes = WriteFlver(SampleFlver(meshes, bones));
+  }
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) {

@@ -118,7 +118,8 @@ FlverDescription SampleFlver(std::uint32_t meshes, std::uint32_t bones);
 // material over the sample material and the diffuse texture `texture`.
 FlverDescription FlatQuadFlver(float half, const std::u16string& texture);
 
-// The program: flverwrite <output file> [meshes [bones]] writes the sample model.
+// The program: flverwrite <output file> [meshes [bones]] writes the sample model;
+// flverwrite <output file> humanoid the skinned humanoid of FlverHumanoid.h.
 int RunFlverWrite(int argc, char** argv);
 
 }  // namespace GWTools

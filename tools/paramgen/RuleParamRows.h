@@ -154,13 +154,16 @@ inline const RuleParamType& EquipParamProtectorType() {
        {120, "s32", "upgrade15", 0},
        // The wandering lot and the vagrant enemies' drop lots, as the weapon's.
        {124, "s32", "wanderLotId", -1},   {128, "s32", "vagrantLotA", -1},   {132, "s32", "vagrantLotB", -1},
+       // The part model: its number, and below its category (the name's prefix) and sex mark.
+       {160, "u16", "partModelId", 0},
        {164, "u16", "iconIdM", 0},
        {166, "u16", "iconIdF", 0},         {170, "u16", "baseDurability", 0},
        {172, "u16", "maxDurability", 0},  {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
        {180, "u16", "defenseMagic", 0},    {182, "u16", "defenseFire", 0},    {184, "u16", "defenseLightning", 0},
        {186, "s16", "kind1Percent", 0},    {188, "s16", "kind2Percent", 0},   {190, "s16", "kind3Percent", 0},
        {192, "u16", "resist0", 0},         {194, "u16", "resist1", 0},        {196, "u16", "resist2", 0},
-       {198, "u16", "resist3", 0},         {200, "s16", "reinforceType", 0},  {210, "u8", "slotKind", 0},
+       {198, "u16", "resist3", 0},         {200, "s16", "reinforceType", 0},
+       {208, "u8", "partModelCategory", 0}, {209, "u8", "partModelSex", 0}, {210, "u8", "slotKind", 0},
        {216, "u8", "categoryFlags", 0},   {224, "s16", "oldSortId", -1}}};
   return t;
 }

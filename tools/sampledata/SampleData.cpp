@@ -43,6 +43,7 @@
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleBlockNavigation.h"
 #include "tools/sampledata/SampleBonfire.h"
+#include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -641,6 +642,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
+  // The walking characters move the limbs of their humanoid models.
+  if (walks) skeleton = SampleCharacterSkeleton();
   AnibndDesc anim;
   anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
   // A door's second animation, its closing (the opening turned back).
@@ -648,7 +651,7 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
   if (walks) {
     const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
     for (int d = 0; d < 4; ++d) {
-      HkxAnimation walk = WalkClip(skeleton, 1.5f, 1.0f);
+      HkxAnimation walk = SampleCharacterWalk(skeleton, 1.5f, 1.0f);
       // Stored in the chunked kind (four blocks of frames): sampled through the physics
       // manager's cache of decompressed chunks.
       walk.type = 2;
@@ -665,9 +668,9 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
     // The enemy's attack: a still pose of 1 s; its death: a still pose of 2 s.
     if (enemy) {
       anim.animations.push_back(
-          {kSampleEnemyAttackAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.0f)))});
+          {kSampleEnemyAttackAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterAttack(skeleton, 1.0f)))});
       anim.animations.push_back(
-          {kSampleEnemyDeathAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 2.0f)))});
+          {kSampleEnemyDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
     }
     // The pose the menus' character previews play (a slow eighth turn in two seconds).
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
@@ -682,11 +685,11 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, boo
   // attack (a still pose of 1 s) and their time-act.
   if (player) {
     anim.animations.push_back(
-        {kSamplePlayerAttackAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.0f)))});
+        {kSamplePlayerAttackAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterAttack(skeleton, 1.0f)))});
     anim.animations.push_back(
-        {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 1.2f)))});
+        {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, 1.2f)))});
     anim.animations.push_back(
-        {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 2.0f)))});
+        {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
     std::string tae;
     if (!PlayerTimeAct(tae)) return false;
     anim.timeActs.push_back({0, tae});
@@ -754,33 +757,33 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool doo
 // entry, so the player's assembled model gives that weapon part physics.
 constexpr int kSamplePartWeaponModel = 1010;
 constexpr int kSamplePartWeaponCategory = 7;
-// The hand dummy polygons of the player's body the weapon's placement picks (the weapon
-// kinds' first row: stowed 30, grips 20, 21 and 24), 1.1 m up at the body's side.
-constexpr std::int16_t kSamplePlayerHandDummies[] = {20, 21, 24, 30};
-
-void AddPlayerHandDummies(GWTools::FlverDescription& flver) {
-  for (std::int16_t id : kSamplePlayerHandDummies) {
-    GWTools::FlverDummy hand;
-    hand.id = id;
-    hand.position[0] = 0.3f;
-    hand.position[1] = 1.1f;
-    flver.dummies.push_back(hand);
-  }
-}
-
+constexpr int kSampleSecondPartWeaponModel = 1020;
 // The weapon's part binder ("parts:/WP_A_1010.partsbnd"): its model of two bones (entry
 // 200) and, as entry 300, a physics system of two bodies named after those bones (the
 // first keyframed, the second dynamic) that the part's physics instance maps onto them.
 bool SamplePartBinders(std::vector<SampleFile>& files, std::string* error) {
-  const std::u16string name = u"WP_A_1010";
-  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\parts\\weapon\\";
-  const std::vector<Bnd3Entry> entries = {
-      {dir + name + u".flver", std::string(model.begin(), model.end()), 200},
-      {dir + name + u".hkx", WriteHkx(TwoBodyFile("BoneA0", "BoneB0")), 300}};
-  std::string file, data, dcx;
-  if (!WriteBnd3(entries, Bnd3Options(), file, data, error) || !InContainer(file, dcx, error)) return false;
-  files.push_back({1, u"/parts/" + name + u".partsbnd.dcx", dcx});
+  // The start weapon is a sword; the second weapon (kSampleSecondPartWeaponModel) a mace
+  // without physics of its own.
+  for (const bool sword : {true, false}) {
+    const std::u16string name = sword ? u"WP_A_1010" : u"WP_A_1020";
+    const std::vector<std::uint8_t> model =
+        GWTools::WriteFlver(SampleWeaponFlver(sword ? SampleWeaponShape::kSword : SampleWeaponShape::kMace));
+    std::vector<Bnd3Entry> entries = {{}, {dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
+    if (!SampleWeaponTextures(dir, entries[0], error)) return false;
+    if (sword) entries.push_back({dir + name + u".hkx", WriteHkx(TwoBodyFile("BoneA0", "BoneB0")), 300});
+    std::string file, data, dcx;
+    if (!WriteBnd3(entries, Bnd3Options(), file, data, error) || !InContainer(file, dcx, error)) return false;
+    files.push_back({1, u"/parts/" + name + u".partsbnd.dcx", dcx});
+  }
+  // The player's bare body and its helm.
+  std::vector<SamplePartModel> bodyParts;
+  if (!SampleBodyPartModels(bodyParts, error)) return false;
+  for (const SamplePartModel& part : bodyParts) {
+    std::string dcx;
+    if (!InContainer(part.binder, dcx, error)) return false;
+    files.push_back({1, u"/parts/" + part.name + u".partsbnd.dcx", dcx});
+  }
   return true;
 }
 
@@ -856,12 +859,11 @@ std::string HitBodyPhysicsFile(const HkxSystem& modelSystem) {
 // 0), both in their containers.
 bool CharacterBinders(const std::u16string& name, bool physics, std::string& chrbnd, std::string& anibnd,
                       std::string* error) {
-  GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
+  GWTools::FlverDescription flver = SampleCharacterFlver(name);
   GWTools::FlverDummy marker;
   marker.id = 990;
   marker.position[1] = 1.5f;
   flver.dummies.push_back(marker);
-  if (name == u"c0000") AddPlayerHandDummies(flver);
   if (physics) {
     GWTools::FlverDummy lockPoint;
     lockPoint.id = 220;
@@ -870,7 +872,8 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";
-  std::vector<Bnd3Entry> entries = {{dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
+  std::vector<Bnd3Entry> entries = {{}, {dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
+  if (!SampleCharacterTextures(name, dir, entries[0], error)) return false;
   // The enemy's model physics is one box; the player's has no body of its own.
   HkxSystem modelSystem;
   if (physics) modelSystem = BoxSystemFile(1).objects[0].physics.systems[0];
@@ -1209,6 +1212,8 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     const int kind = family(name, true);
     std::vector<Bnd3Entry>& b = binders[kind];
     std::string bytes = kind == kFlverVpo ? (depthSlot(name) ? depthVertex : modelVertex) : vertexBytes;
+    if (kind == kFlverVpo && SkinnedModelVertexSlot(name) && !AssembleSkinnedModelProgram(depthSlot(name), &bytes, error))
+      return false;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     if (const std::string* effect = EffectProgram(name, true)) bytes = *effect;
@@ -1500,6 +1505,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                   .Set("inventorySortId", kSampleStartWeaponSortId)},
        // Its second weapon, in its second right-hand slot.
        {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("partModelId", kSampleSecondPartWeaponModel)
+                                   .Set("partModelCategory", kSamplePartWeaponCategory)
                                    .Set("materialSetId", -1)
                                    .Set("weight", kSampleSecondWeaponWeight)
                                    .Set("iconId", 2101)
@@ -1540,12 +1547,27 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   const paramgen::ParamTable protectors = paramgen::RuleParamTable(
       paramgen::EquipParamProtectorType(),
       {{kSampleHelmId, RuleRow(paramgen::EquipParamProtectorType())
+                           .Set("partModelId", kSampleHelmPartModel)
+                           .Set("partModelCategory", kSampleHeadPartCategory)
                            .Set("inventorySortId", kSampleHelmSortId)
                            .Set("price", kSampleHelmUpgradePrice)
                            .Set("materialSetId", kSampleUpgradeMaterialSet)
                            .Set("upgrade0", -1)
                            .Set("iconIdM", 2301)
-                           .Set("iconIdF", 2301)}});
+                           .Set("iconIdF", 2301)},
+       // The bare body's rows (head, body, arms, legs): the player's own parts.
+       {900000, RuleRow(paramgen::EquipParamProtectorType())
+                    .Set("partModelId", kSampleBarePartModel)
+                    .Set("partModelCategory", kSampleHeadPartCategory)},
+       {901000, RuleRow(paramgen::EquipParamProtectorType())
+                    .Set("partModelId", kSampleBarePartModel)
+                    .Set("partModelCategory", kSampleBodyPartCategory)},
+       {902000, RuleRow(paramgen::EquipParamProtectorType())
+                    .Set("partModelId", kSampleBarePartModel)
+                    .Set("partModelCategory", kSampleArmsPartCategory)},
+       {903000, RuleRow(paramgen::EquipParamProtectorType())
+                    .Set("partModelId", kSampleBarePartModel)
+                    .Set("partModelCategory", kSampleLegsPartCategory)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -2263,6 +2285,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   const std::vector<std::uint8_t> wall = gwtools::SampleWallMaterial();
   materials.push_back({gwtools::kSampleWallMaterial, std::string(wall.begin(), wall.end()),
                        static_cast<std::uint32_t>(materials.size())});
+  if (!AddSampleCharacterMaterial(materials, error)) return false;
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 

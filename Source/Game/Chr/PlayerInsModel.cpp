@@ -96,6 +96,16 @@ void PlayerIns::BindToMapPartDraw(void* stream, void* payload) {
     if (b < 0) return;
     payload = GetChrWorldLinks().GetBlockDrawPayload(b);
   }
+  // The local player enters the world with no payload remembered: without a scene its
+  // models would never be drawn. It draws in the scene of the block it stands in (the
+  // first block while that is not known yet).
+  if (!payload && IsLocalPlayer()) {
+    WorldChrManImp* man = WorldChrManImp::GetInstance();
+    const tl_int32 b = man && man->worldInfo && mapId != -1
+                           ? man->worldInfo->FindBlockIndexByMapId(static_cast<tl_uint32>(mapId))
+                           : -1;
+    payload = GetChrWorldLinks().GetBlockDrawPayload(b >= 0 ? b : 0);
+  }
   // The assembled model draws the equipped player; the body stays bound for the plain
   // form ("Enable ChrAsm" off).
   ChrWorldLinks& world = GetChrWorldLinks();

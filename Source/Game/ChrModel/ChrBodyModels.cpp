@@ -208,7 +208,7 @@ void ChrBodyModels::QueueDrawCommand(tl_int32 command, void* payload, void* draw
   const tl_uint32 scene = static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(payload));
   const tl_uint32 entity = static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(drawEntity));
   // Nothing to bind without a scene or an entity.
-  if (!writer || !scene || !entity) return;
+  if (!writer || !scene || !entity || (hidden_ && command == 56)) return;
   if (command == 56) TLHG::HGCommandWriter::PushCmd56(writer, scene, entity);
   if (command == 57) TLHG::HGCommandWriter::PushCmd57(writer, scene, entity);
 }

@@ -69,6 +69,8 @@ class ChrBodyModels : public ChrModelLinks {
   // The graphics system the models record into and the draw commands go to (null: the
   // game's graphics manager's).
   void SetSystem(TLHG::HGSystem* system) { system_ = system; }
+  // Hidden, no model is put into a scene (the harness's picture of the world alone).
+  void SetHidden(bool hidden) { hidden_ = hidden; }
   TLHG::HGSystem* GetSystem() const;
 
   // The record's changed values into the model; the record's change bits are cleared.
@@ -80,6 +82,7 @@ class ChrBodyModels : public ChrModelLinks {
   static const FlverModel* FindFlver(const tl_wchar* name);
   std::unordered_map<const ChrIns*, std::unique_ptr<Record>> records_;
   TLHG::HGSystem* system_ = nullptr;
+  bool hidden_ = false;
 };
 
 // Never destroyed: models still listed at exit would reach a graphics system that is

@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Source/Model/FlverImage.h"
+#include "tools/flverwrite/FlverHumanoid.h"
 #include "tools/flverwrite/FlverWriter.h"
 
 namespace flver_image_test {
@@ -274,6 +275,41 @@ TEST(FlverImage, EveryEntryOfAMeshsBoneTableCounts) {
   none.meshes[0].boneIndices.clear();
   const Bytes plain = GWTools::WriteFlver(none);
   EXPECT_TRUE(FlverImage(plain.data(), plain.size()).Check());
+}
+
+// The sample characters' skinned humanoid passes the check; the same model with a mesh
+// palette entry past its bones, or a vertex buffer shorter than its count of vertices of
+// its stride, is refused before anything is read. (A vertex's own blend index past the
+// palette draws that vertex with no bone's share; a material's texture that no pack holds
+// is held as the invalid texture: neither is the image's to refuse.)
+TEST(FlverImage, TheSkinnedHumanoidIsAcceptedAndItsDamageRefused) {
+  GWTools::HumanoidLook look;
+  look.skinTexture = u"skin";
+  look.clothTexture = u"cloth";
+  look.legTexture = u"legs";
+  const GWTools::FlverDescription base = GWTools::HumanoidFlver(look);
+  const Bytes good = GWTools::WriteFlver(base);
+  ASSERT_TRUE(FlverImage(good.data(), good.size()).Check());
+  const std::uint32_t bones = static_cast<std::uint32_t>(base.bones.size());
+  const struct {
+    const char* what;
+    std::function<void(GWTools::FlverDescription&)> damage;
+  } cases[] = {
+      {"a palette entry past the bones", [&](GWTools::FlverDescription& d) { d.meshes[1].boneIndices[3] = bones; }},
+      {"the last palette entry past the bones",
+       [&](GWTools::FlverDescription& d) { d.meshes[2].boneIndices.back() = bones + 7; }},
+      {"one vertex more than the data holds", [](GWTools::FlverDescription& d) { d.vertexBuffers[2].count += 1; }},
+      {"a stride wider than the data holds", [](GWTools::FlverDescription& d) { d.vertexBuffers[2].stride += 4; }},
+      {"a data size word past the data", [](GWTools::FlverDescription& d) {
+         d.vertexBuffers[1].dataSize = static_cast<std::uint32_t>(d.vertexBuffers[1].data.size()) * 4;
+       }},
+  };
+  for (const auto& c : cases) {
+    GWTools::FlverDescription d = base;
+    c.damage(d);
+    const Bytes bytes = GWTools::WriteFlver(d);
+    EXPECT_FALSE(FlverImage(bytes.data(), bytes.size()).Check()) << c.what;
+  }
 }
 
 // Names of every length up to a few blocks of units, at an even and an odd offset, at the

@@ -33,9 +33,11 @@ TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   const Parsed p = Parse({"--headless", "--frames", "60", "--debug-menu", "--input-script", "a.txt", "--report",
                           "r.json", "--screenshot-at", "30", "shot.png", "--TLsysprop", "system:/x.properties",
                           "--TLsysprop_nooverwrite", "--frame-report-at", "300", "a.json", "--frame-report-at", "9",
-                          "b.json"});
+                          "b.json", "--hide-characters"});
   ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
   EXPECT_TRUE(p.options.headless);
+  EXPECT_TRUE(p.options.hideCharacters);
+  EXPECT_FALSE(Parse({"--headless"}).options.hideCharacters);
   EXPECT_EQ(60, p.options.frames);
   EXPECT_TRUE(p.options.debugMenu);
   EXPECT_EQ("a.txt", p.options.inputScript);

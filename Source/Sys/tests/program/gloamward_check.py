@@ -2563,9 +2563,9 @@ WORLD_SHOWN_LINE = "gloamward: world shown at frame"
 
 def visit_screenshot(frame, name, program=None):
     """The frame presented in `frame` of a headless visit of the sample area, with the
-    run's report."""
+    run's report: the world's own picture (the characters' models are not drawn)."""
     path = os.path.join(SCRATCH, name)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
                             "--screenshot-at", str(frame), path], program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
     return p, r, read_png(path)
@@ -2845,7 +2845,7 @@ def case_camera_blur_smears_a_turn():
     still_white, _ = counts(still)
     check(still_white > 200, "the still frame has no white square (%d white pixels)" % still_white, p)
     path = os.path.join(SCRATCH, "blur-turn.png")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
                             "--screenshot-at", str(frame), path], script=turning, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turn", p)
     turn = read_png(path)
@@ -5214,8 +5214,8 @@ def case_weapon_part_physics_follows_the_player():
     # assembled model gives the weapon's part (a hand, 7 or 8) a physics instance of the
     # entry's two bodies, running and written back into the part's bones in world space.
     # The player walks forward for a while; the part's root bone stands at the body's hand
-    # dummy (0.3 m aside, 1.1 m up), so it ends beside the player where it stopped, not at
-    # the start. The second bone is where the instance's second body is (1 m across from
+    # dummy (the right hand's grip, some 0.8 m up at the body's side), so it ends beside the
+    # player where it stopped, not at the start. The second bone is where the instance's second body is (1 m across from
     # the first, as in the entry), not the model's own 0.1 m above it: the bones are the
     # bodies written back.
     # The stick is held for 130 frames from frame 300, once the world is in (after its

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""The sample characters are seen: drawn models of their own colours where the report says
+they stand, whose limbs move with the animation that plays.
+
+    gloamward_character_check.py <gloamward> <case>
+
+One headless run drawn with OpenGL (Mesa's software renderer): the stick walks the player
+around the start block's wall to stand before the sample enemy (the walk of the enemy
+battle checks), which then attacks it. Pictures are taken while the player walks and while
+it stands before the enemy; the report gives the camera's frame at the run's last frame and
+every character's position, and the frames the enemy's animations started in.
+
+The player wears blue, the enemy kind red (their materials' colours): a pixel of the
+player's cloth is a saturated blue, one of the enemy's a saturated red, which neither the
+floor nor the sky show around them.
+"""
+import math
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_check as gc  # noqa: E402
+from gloamward_check import check  # noqa: E402
+
+# The walk of the enemy battle checks: the stick brings the player around the wall to stand
+# about 1.5 m in front of the enemy (at (3, 0, -2)) by frame 790.
+STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+WALK_SHOTS = [690, 694, 698, 702, 706, 710]
+# The enemy attacks once the player stands within its reach, some frames before 790.
+STAND_SHOTS = list(range(730, 886, 6))
+LAST = STAND_SHOTS[-1]
+ENEMY = "c2230_0000"
+ENEMY_ATTACK_ANIM = 3000
+# The least number of pixels of a character's colour around its projected place.
+PLAYER_PIXELS = 400
+ENEMY_PIXELS = 150
+
+
+def player_cloth(pixel):
+    r, g, b = pixel
+    return b - r > 70 and b - g > 40
+
+
+def enemy_cloth(pixel):
+    r, g, b = pixel
+    return r - g > 70 and r - b > 70
+
+
+def player_figure(pixel):
+    """The player's cloth, skin or legs (brown): what its walking limbs show."""
+    r, g, b = pixel
+    return player_cloth(pixel) or (r - b > 50 and r - g > 25 and g - b > 15)
+
+
+def project(camera, point, width, height):
+    """The screen position (x, y in pixels) of a world point seen by the report's camera (its
+    rows: right, up, the viewing axis, the position; the vertical field of view), with the
+    depth along the viewing axis; None behind the camera."""
+    rows = camera["world_rows"]
+    right, up, axis, at = rows[0:3], rows[4:7], rows[8:11], rows[12:15]
+    d = [point[i] - at[i] for i in range(3)]
+    x = sum(d[i] * right[i] for i in range(3))
+    y = sum(d[i] * up[i] for i in range(3))
+    z = sum(d[i] * axis[i] for i in range(3))
+    if z <= 0.1:
+        return None
+    t = math.tan(camera["fov"] / 2)
+    return (width / 2 * (1 + x / (z * t * camera["aspect"])), height / 2 * (1 - y / (z * t)), z)
+
+
+def mask_in(image, box, test):
+    """The pixels of `box` (x0, y0, x1, y1, clipped to the picture) passing `test`, as a set
+    of (x, y)."""
+    width, height, rows = image
+    x0, y0, x1, y1 = (int(max(0, box[0])), int(max(0, box[1])), int(min(width, box[2])), int(min(height, box[3])))
+    return {(x, y) for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])}
+
+
+def figure_box(camera, position, width, height, half=0.7, top=2.1):
+    """The screen box around a standing figure at `position`: `half` m to either side, from
+    the feet to `top` m above them, at the figure's depth."""
+    feet = project(camera, position, width, height)
+    head = project(camera, [position[0], position[1] + top, position[2]], width, height)
+    check(feet is not None and head is not None, "the figure at %s is behind the camera %s" % (position, camera))
+    reach = half * height / 2 / (feet[2] * math.tan(camera["fov"] / 2))
+    return (min(feet[0], head[0]) - reach, head[1], max(feet[0], head[0]) + reach, feet[1] + reach * 0.2)
+
+
+def normalised(mask):
+    """The mask moved so that its lowest row's middle is the origin (its place taken away)."""
+    if not mask:
+        return set()
+    bottom = max(y for _, y in mask)
+    xs = sorted(x for x, _ in mask)
+    middle = xs[len(xs) // 2]
+    return {(x - middle, y - bottom) for x, y in mask}
+
+
+def overlap(a, b):
+    a, b = normalised(a), normalised(b)
+    return len(a & b) / max(1, len(a | b))
+
+
+def run_pictures():
+    shots = {}
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(LAST + 1)]
+    for frame in WALK_SHOTS + STAND_SHOTS:
+        shots[frame] = os.path.join(gc.SCRATCH, "characters-%d.png" % frame)
+        args += ["--screenshot-at", str(frame), shots[frame]]
+    p, r = gc.run_with_report(args, script=STICK, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    for frame, path in shots.items():
+        check(os.path.exists(path), "no picture of frame %d" % frame, p)
+    return p, r, shots
+
+
+def enemy_of(r):
+    found = [c for c in r["world"]["characters"] if c["name"] == ENEMY]
+    check(len(found) == 1, "the enemy is not in the report: %s" % r["world"]["characters"])
+    return found[0]
+
+
+def case_player_and_enemy_drawn_where_they_stand():
+    # At the last frame (the report's), the player's and the enemy's places projected by
+    # the report's camera: around each, at least the stated number of pixels of its
+    # colour, which the rest of the picture outside both figures hardly holds.
+    p, r, shots = run_pictures()
+    image = gc.read_png(shots[LAST])
+    width, height, _ = image
+    camera = r["camera"]
+    player_box = figure_box(camera, r["player"]["position"], width, height)
+    enemy_box = figure_box(camera, enemy_of(r)["position"], width, height)
+    player = mask_in(image, player_box, player_cloth)
+    enemy = mask_in(image, enemy_box, enemy_cloth)
+    check(len(player) >= PLAYER_PIXELS, "%d pixels of the player's colour in %s (camera %s, player %s)" %
+          (len(player), player_box, camera, r["player"]["position"]), p)
+    check(len(enemy) >= ENEMY_PIXELS, "%d pixels of the enemy's colour in %s (camera %s, enemy %s)" %
+          (len(enemy), enemy_box, camera, enemy_of(r)["position"]), p)
+    # Nothing else in the picture wears the player's blue (the enemy kind's red is also
+    # the talking character's, and the enemy's bullets' effect is red).
+    everywhere = mask_in(image, (0, 0, width, height), player_cloth)
+    stray = len(everywhere - player)
+    check(stray < len(player) // 10, "the player's colour away from it: %d pixels" % stray, p)
+
+
+def case_player_limbs_move_as_it_walks():
+    # While the stick walks it, the player's figure (its cloth: torso and arms) changes its
+    # shape between the walk's pictures, beyond its place: the arms swing.
+    p, r, shots = run_pictures()
+    masks = []
+    for frame in WALK_SHOTS:
+        image = gc.read_png(shots[frame])
+        width, height, _ = image
+        # The follow camera keeps the walking player in the picture's lower middle.
+        masks.append(mask_in(image, (width * 0.25, height * 0.15, width * 0.75, height), player_figure))
+    sizes = [len(m) for m in masks]
+    check(min(sizes) >= PLAYER_PIXELS, "the walking player's pixels: %s" % sizes, p)
+    least = min(overlap(a, b) for a in masks for b in masks)
+    check(least < 0.9, "the walking player's shape stays as it was (overlaps at least %.2f)" % least, p)
+
+
+def case_enemy_outline_changes_when_it_attacks():
+    # Before its attack starts the enemy stands turned to the player; in its attack the
+    # right arm goes up over its head and strikes down: its outline in a picture of the
+    # attack differs from the one before it, where it stands (both found around its place
+    # at the run's end, where it attacks from).
+    p, r, shots = run_pictures()
+    actions = [a for a in r["character_actions"] if a["character"] == ENEMY]
+    check(len(actions) == 1, "no actions of the enemy: %s" % r["character_actions"], p)
+    attacks = [frame for anim, frame in actions[0]["action_anims"] if anim == ENEMY_ATTACK_ANIM]
+    check(attacks, "the enemy did not attack: %s" % actions[0], p)
+    start = attacks[0]
+    before = [f for f in STAND_SHOTS if f < start]
+    during = [f for f in STAND_SHOTS if start + 4 <= f <= start + 20]
+    check(before and during, "the enemy's attack at frame %d is outside the pictures %s" % (start, STAND_SHOTS), p)
+    camera = r["camera"]
+    last = gc.read_png(shots[LAST])
+    box = figure_box(camera, enemy_of(r)["position"], last[0], last[1], half=1.2, top=2.6)
+    idle = mask_in(gc.read_png(shots[before[-1]]), box, enemy_cloth)
+    striking = [mask_in(gc.read_png(shots[f]), box, enemy_cloth) for f in during]
+    check(len(idle) >= ENEMY_PIXELS, "the standing enemy's pixels: %d in %s" % (len(idle), box), p)
+    least = min(overlap(idle, m) for m in striking)
+    check(least < 0.8, "the enemy's outline stays as it stood (overlap %.2f; attack at %d)" % (least, start), p)
+
+
+def case_characters_drawn_and_animated():
+    # The three checks above over one run's pictures.
+    global run_pictures
+    once = run_pictures()
+    run_pictures = lambda: once  # noqa: E731
+    case_player_and_enemy_drawn_where_they_stand()
+    case_player_limbs_move_as_it_walks()
+    case_enemy_outline_changes_when_it_attacks()
+
+
+CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print("usage: gloamward_character_check.py <gloamward> <%s>" % "|".join(sorted(CASES)))
+        return 2
+    gc.PROGRAM = os.path.abspath(sys.argv[1])
+    gc.SCRATCH = tempfile.mkdtemp(prefix="gloamward-character-check-")
+    try:
+        CASES[sys.argv[2]]()
+    except gc.Failure as e:
+        print("FAILED %s: %s" % (sys.argv[2], e))
+        return 1
+    finally:
+        shutil.rmtree(gc.SCRATCH, ignore_errors=True)
+    print("passed %s" % sys.argv[2])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
