@@ -184,6 +184,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_int32 NotifyLoadCallback(const char* tag);
   bool SetFileNameCallback(FileNameCallback callback);
   bool IsProjectLoadPending(const char* name);
+  // Whether any project's load is pending.
+  bool HasPendingProjectLoads();
   void RemovePendingProjectLoad(const char* name);
   tl_uint32 GetOpenFileCount();
   tl_uint32 GetProjectNodeCount() const { return static_cast<tl_uint32>(projectNodes_.size()); }
