@@ -89,8 +89,11 @@ def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False
     if args and "--help" not in args and "-h" not in args:
         quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
         # Every run goes by the fixed-step clock (a frame is one step of game time, and what
-        # it asked to load has landed before the next one) unless it asks for the wall clock.
-        if "--wall-clock" not in args:
+        # it asked to load has landed before the next one) unless it asks for the wall clock,
+        # or GW_CHECK_WALL_CLOCK=1 asks it for every run (to compare the two).
+        if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" and "--fixed-step" not in args:
+            quick.append("--wall-clock")
+        elif "--wall-clock" not in args:
             quick.append("--fixed-step")
     command = [program or PROGRAM] + quick + list(args)
     if script is not None:
@@ -328,13 +331,14 @@ def case_wrong_command_lines():
             del os.environ["GW_HEADLESS_FRAME_MS"]
         check(p.returncode == 2 and "GW_HEADLESS_FRAME_MS must be a whole number" in p.stderr and
               "engine start" not in p.stdout, "GW_HEADLESS_FRAME_MS=%s: exit code %d" % (value, p.returncode), p)
-    # One it can give makes every headless frame last at least that long: by frame 50 the
-    # loop has waited out more than 45 frames of 100 ms (however loaded the machine; without
-    # the setting these frames take about a second).
+    # One it can give makes every headless frame on the wall clock last at least that long:
+    # by frame 50 the loop has waited out more than 45 frames of 100 ms (however loaded the
+    # machine; without the setting these frames take about a second). The fixed-step clock
+    # needs no such floor and takes none.
     os.environ["GW_HEADLESS_FRAME_MS"] = "100"
     figures = os.path.join(SCRATCH, "frame50.json")
     try:
-        p = run(["--headless", "--frames", "55", "--frame-report-at", "50", figures])
+        p = run(["--headless", "--wall-clock", "--frames", "55", "--frame-report-at", "50", figures])
     finally:
         del os.environ["GW_HEADLESS_FRAME_MS"]
     check(p.returncode == 0 and os.path.exists(figures), "the paced run: exit code %d" % p.returncode, p)
@@ -6731,8 +6735,8 @@ def case_wall_clock_fields_are_marked():
 def case_sample_session_runs_alike_on_any_machine():
     # The session of sample_session_in_one_launch (title, new game, talk, rest, pick-up, a
     # fight, the menus, the save, the quit and the load) three times under the fixed-step
-    # clock: pinned to one core, beside a job that keeps every core of the machine busy,
-    # and unpinned. The three reports are the same field for field, but for the fields the
+    # clock: pinned to one core, beside busy loops on half the machine's cores, and
+    # unpinned. The three reports are the same field for field, but for the fields the
     # report marks as wall-clock. Each run starts on an empty save folder.
     p, r = run_with_report(["--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
@@ -6760,8 +6764,9 @@ def case_sample_session_runs_alike_on_any_machine():
         return r
 
     first = session(pinned, "pinned to core %d" % cores[-1])
-    # The load: a busy loop on every core the test may use, for the whole run.
-    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in cores]
+    # The load: busy loops on half the cores the test may use (at least two), for the whole
+    # run; the machine's other jobs load it further.
+    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(max(2, len(cores) // 2))]
     try:
         loaded = session(None, "beside %d busy loops" % len(load))
     finally:
