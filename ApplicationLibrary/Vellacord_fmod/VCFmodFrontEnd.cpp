@@ -65,6 +65,11 @@ tl_int32 GetBankPackStatus(const char* name) {
   return manager->GetBankManager().HasPackNamed(name) ? 0 : 3;
 }
 
+bool HasPendingSoundProjectLoads() {
+  VCFmodSoundManager* manager = Manager();
+  return manager && manager->HasPendingProjectLoads();
+}
+
 tl_int32 RequestBankPackUnloadResult(const char* name) {
   VCFmodSoundManager* manager = Manager();
   return manager && name && manager->RequestBankPackUnload(name) ? 0 : 6;

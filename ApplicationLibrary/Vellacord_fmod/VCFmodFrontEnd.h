@@ -25,6 +25,8 @@ TLVC::VCBankPackHandle CreateBankPack(tl_int32 packId, const TLVC::VCBankPackRec
 tl_int32 LoadSoundProject(void* image, tl_uint32 size, const char* name, const void* itl, tl_uint32 itlSize);
 // 5 while the project's load is pending, 0 when a pack of that name is listed, else 3.
 tl_int32 GetBankPackStatus(const char* name);
+// Whether any project's load is pending (posted to the sound thread, not yet taken).
+bool HasPendingSoundProjectLoads();
 // 0 when the unload request was posted, 6 when not.
 tl_int32 RequestBankPackUnloadResult(const char* name);
 bool HasWaveBankFile(const char* name);

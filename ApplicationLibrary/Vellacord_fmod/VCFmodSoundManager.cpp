@@ -1476,6 +1476,11 @@ bool VCFmodSoundManager::IsProjectLoadPending(const char* name) {
   return false;
 }
 
+bool VCFmodSoundManager::HasPendingProjectLoads() {
+  TLScopedLock guard(GetPendingLoadLock());
+  return !pendingLoads_.empty();
+}
+
 void VCFmodSoundManager::RemovePendingProjectLoad(const char* name) {
   TLScopedLock guard(GetPendingLoadLock());
   for (tl_size i = 0; i < pendingLoads_.size(); ++i) {

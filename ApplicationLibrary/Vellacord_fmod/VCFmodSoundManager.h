@@ -184,6 +184,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_int32 NotifyLoadCallback(const char* tag);
   bool SetFileNameCallback(FileNameCallback callback);
   bool IsProjectLoadPending(const char* name);
+  // Whether any project's load is pending.
+  bool HasPendingProjectLoads();
   void RemovePendingProjectLoad(const char* name);
   // A copy of an image for a queued project load, on the manager's heap (null for none).
   void* CopyQueuedImage(const void* image, tl_uint32 size);

@@ -7,6 +7,8 @@
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "Platform/Movie/MovieGraph.h"
 #include "Platform/Win32/Win32HostPath.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLTimer.h"
 #include "Platform/Win32/Win32Timer.h"
 #include "Source/Movie/MVTextureRenderer.h"
 
@@ -14,16 +16,17 @@ namespace Movie {
 
 namespace {
 
-// The engine's performance counter in 100 ns units.
+// The engine's timer in 100 ns units (the test harness's fixed-step clock when it runs one:
+// a movie then plays in the game's frames).
 class CounterClock final : public PFMovie::Clock {
  public:
   int64_t Now() override {
-    LARGE_INTEGER count = {};
-    LARGE_INTEGER frequency = {};
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    if (frequency.QuadPart <= 0) return 0;
-    return static_cast<int64_t>(static_cast<long double>(count.QuadPart) * 10000000.0L / frequency.QuadPart);
+    TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+    TLSY::TLTimer* timer = runtime ? runtime->GetTimer() : nullptr;
+    const tl_int64 count = timer ? timer->GetCounter() : 0;
+    const tl_int64 frequency = timer ? timer->GetFrequency() : 0;
+    if (frequency <= 0) return 0;
+    return static_cast<int64_t>(static_cast<long double>(count) * 10000000.0L / frequency);
   }
 };
 

@@ -758,6 +758,14 @@ SLSession* SLSessionManager::Find(tl_uint32 id) {
   return nullptr;
 }
 
+bool SLSessionManager::IsWorking() {
+  TLScopedLock hold(lock_);
+  if (!front_) return false;
+  const tl_int32 status = front_->GetStatus();
+  return status == kSLStatusQueued || status == kSLStatusWorking || status == kSLStatusLoading ||
+         status == kSLStatusWriting;
+}
+
 tl_int32 SLSessionManager::GetStatusOf(tl_uint32 id) {
   TLScopedLock hold(lock_);
   SLSession* session = Find(id);

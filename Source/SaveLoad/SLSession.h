@@ -284,6 +284,9 @@ class SLSessionManager {
   // every session.
   void Shutdown();
   bool IsStarted() const { return thread_ != nullptr; }
+  // Whether the thread has work in hand: a session queued, or the running one working,
+  // reading or writing (not one waiting for the game's answer or a folder).
+  bool IsWorking();
 
   // For the handles, under the manager's lock.
   tl_int32 GetStatusOf(tl_uint32 id);

@@ -153,6 +153,11 @@ SLSystemImpl* GetSystem() {
 
 bool Initialize(TLKR::TLAllocator* heap) { return GetSystem()->Initialize(heap); }
 void Finalize() { GetSystem()->Finalize(); }
+bool IsSessionWorking() {
+  SLSystemImpl* system = GetSystem();
+  SLSessionManager* manager = system->IsInitialized() ? system->GetSessionManager() : nullptr;
+  return manager && manager->IsWorking();
+}
 bool CancelSessions(bool cancelRunning) { return GetSystem()->CancelSessions(cancelRunning); }
 SLSessionHandle SelectStorage(TLUP::TLUserKey user) { return GetSystem()->SelectStorage(user); }
 SLSessionHandle SaveContent(TLUP::TLUserKey user, tl_uint32 number, SLSaveContent& content, tl_int32 mode) {

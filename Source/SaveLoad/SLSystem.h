@@ -81,5 +81,8 @@ SLSessionHandle SelectStorage(TLUP::TLUserKey user);
 SLSessionHandle SaveContent(TLUP::TLUserKey user, tl_uint32 number, SLSaveContent& content, tl_int32 mode);
 SLSessionHandle LoadContent(TLUP::TLUserKey user, tl_uint32 number, SLLoadContent& content, tl_int32 mode);
 void ResetStorages();
+// Whether the session thread has work in hand (SLSessionManager::IsWorking); false before
+// the library is initialised.
+bool IsSessionWorking();
 
 }  // namespace SaveLoad2

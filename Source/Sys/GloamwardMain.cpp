@@ -40,6 +40,7 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Sys/FrameClock.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramConsole.h"
@@ -180,8 +181,9 @@ void TellDebugSelectionShown(tl_int32 frame) {
   NS_ZARN::ProgramSayFlush();
 }
 
-// Reads the whole input script; false with the line to print.
-bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, std::string* error) {
+// Reads the whole input script; false with the line to print. `clock` answers its clock
+// line (TakeScriptClockLine).
+bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, int* clock, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = "input script " + path + ": " + std::strerror(errno);
@@ -196,6 +198,7 @@ bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* eve
     *error = "input script " + path + ": cannot be read";
     return false;
   }
+  *clock = NS_ZARN::TakeScriptClockLine(&text);
   return ParseInputScript(text, events, error);
 }
 
@@ -373,7 +376,8 @@ int main(int argc, char** argv) {
   }
   // A script that cannot be read stops the program before anything starts.
   std::vector<InputScriptEvent> scripted;
-  if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, &scripted, &error)) {
+  int scriptClock = 0;
+  if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, &scripted, &scriptClock, &error)) {
     std::fprintf(stderr, "gloamward: %s\n", error.c_str());
     return 2;
   }
@@ -414,7 +418,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gloamward: GW_HEADLESS_FRAME_MS must be a whole number of milliseconds from 0 to 100\n");
     return 2;
   }
-  if (options.headless) g_frameFloorMs = frameFloor;
+  // The fixed-step clock: each frame's game time is one step, and a frame ends once its
+  // loads have landed; the headless frames need no least length then.
+  const bool fixedStep = NS_ZARN::UsesFixedStep(options, scriptClock);
+  if (fixedStep) NS_ZARN::FrameClock::Start(NS_ZARN::ZarnSystem::kFrameTime);
+  if (options.headless && !fixedStep) g_frameFloorMs = frameFloor;
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

@@ -354,8 +354,7 @@ void WatchPeers(tl_float32 dt) {
 // The engine timer in milliseconds: a peer's stall is measured in real time, whatever
 // this machine's frame rate.
 tl_uint64 EngineMillis() {
-  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
-  TLSY::TLTimer* timer = runtime ? runtime->GetTimer() : nullptr;
+  TLSY::TLTimer* timer = TLSY::TLGetWallTimer();
   const tl_int64 frequency = timer ? timer->GetFrequency() : 0;
   return frequency > 0 ? static_cast<tl_uint64>(timer->GetCounter() / (frequency / 1000 ? frequency / 1000 : 1)) : 0;
 }

@@ -267,13 +267,32 @@ constexpr std::size_t kDebrisChangesKept = 64;
 
 void TrackDebris(long frame) {
   WorldObjManImp* objects = WorldObjManImp::GetInstance();
-  if (!objects) return;
+  if (!objects) {
+    g_behaviorSeen.clear();
+    return;
+  }
   const tl_int32 count = objects->GetPreviousDebrisCount();
   if (count != g_debrisSeen && g_debrisCounts.size() < kDebrisChangesKept) g_debrisCounts.push_back({frame, count});
   g_debrisSeen = count;
   g_debrisPeak = std::max(g_debrisPeak, count);
   g_debrisLevelPeak = std::max(g_debrisLevelPeak, objects->GetDebrisLevel());
   ObjLinks& links = GetObjLinks();
+  // Only the objects present now are kept: one that went is forgotten, so that a later
+  // object made at its address counts as new, not as a change of the old one.
+  std::vector<BehaviorSeen> present;
+  for (tl_int32 b = 0; b < objects->GetBlockCount(); ++b) {
+    const WorldBlockObj* block = objects->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {
+      const ObjIns* obj = block->GetObjIns(i);
+      if (obj) present.push_back({obj, 0});
+    }
+  }
+  std::vector<BehaviorSeen> kept;
+  for (const BehaviorSeen& seen : g_behaviorSeen) {
+    if (std::any_of(present.begin(), present.end(), [&](const BehaviorSeen& p) { return p.obj == seen.obj; }))
+      kept.push_back(seen);
+  }
+  g_behaviorSeen.swap(kept);
   for (tl_int32 b = 0; b < objects->GetBlockCount(); ++b) {
     const WorldBlockObj* block = objects->GetBlock(b);
     for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {

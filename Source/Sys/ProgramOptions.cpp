@@ -104,6 +104,23 @@ const ProgramOption kOptions[] = {
        o.inputScript = v[0];
        return true;
      }},
+    {"--fixed-step", nullptr, nullptr,
+     "advance the game's clock by exactly one frame's step (1/30 s) every frame, whatever\n"
+     "the machine's clock did, and end no frame while a file load, a resource transfer\n"
+     "or the save thread's work asked for in it is still in flight: a frame number then\n"
+     "means the same game state on any machine (for the tests; --input-script implies\n"
+     "it unless the script has the line \"clock wall\")",
+     [](ProgramOptions& o, const char* const*, std::string*) {
+       o.clock = ProgramOptions::Clock::kFixedStep;
+       return true;
+     }},
+    {"--wall-clock", nullptr, nullptr,
+     "let the game's clock follow the machine's clock, with the loads landing when they\n"
+     "land, even with an input script",
+     [](ProgramOptions& o, const char* const*, std::string*) {
+       o.clock = ProgramOptions::Clock::kWall;
+       return true;
+     }},
     {"--report", nullptr, "FILE",
      "write a JSON report of the run to FILE after the last frame (frames run, exit\n"
      "reason, running steps, game mode, map, player); also after SIGINT and SIGTERM",
@@ -389,6 +406,45 @@ ProgramParse ParseProgramOptions(int argc, const char* const* argv, ProgramOptio
     if (const char* script = getenv("GW_INPUT_SCRIPT"); script && *script) options.inputScript = script;
   }
   return ProgramParse::kRun;
+}
+
+bool UsesFixedStep(const ProgramOptions& options, int scriptClock) {
+  switch (options.clock) {
+    case ProgramOptions::Clock::kFixedStep: return true;
+    case ProgramOptions::Clock::kWall: return false;
+    case ProgramOptions::Clock::kDefault: break;
+  }
+  return !options.inputScript.empty() && scriptClock != 2;
+}
+
+int TakeScriptClockLine(std::string* text) {
+  int found = 0;
+  for (std::size_t start = 0; start < text->size();) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::size_t stop = text->find('#', start);
+    if (stop == std::string::npos || stop > end) stop = end;
+    std::string words;
+    bool space = false;
+    for (std::size_t i = start; i < stop; ++i) {
+      const char c = (*text)[i];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        space = !words.empty();
+        continue;
+      }
+      if (space) words += ' ';
+      space = false;
+      words += c;
+    }
+    const int kind = words == "clock fixed-step" ? 1 : words == "clock wall" ? 2 : 0;
+    if (kind) {
+      found = kind;
+      text->replace(start, end - start, "");
+      end = start;
+    }
+    start = end + 1;
+  }
+  return found;
 }
 
 std::string ProgramUsage() {

@@ -12,6 +12,16 @@
 
 namespace NS_ZARN {
 
+struct ProgramOptions;
+
+// Whether the run goes by the fixed-step clock: the option's choice, else with an input
+// script unless the script chose the wall clock (`scriptClock`, from TakeScriptClockLine).
+bool UsesFixedStep(const ProgramOptions& options, int scriptClock);
+// Takes the input script's clock line out of the text (it becomes an empty line, so the
+// other lines keep their numbers): "clock wall" or "clock fixed-step", alone on its line
+// (a comment after it allowed). Answers 0 without one, 1 for "fixed-step", 2 for "wall".
+int TakeScriptClockLine(std::string* text);
+
 struct ProgramOptions {
   bool headless = false;
   // The frame in which the window is closed; -1 runs until the window closes.
@@ -38,6 +48,12 @@ struct ProgramOptions {
   bool systemPropertyNoOverwrite = false;
   // "--input-script" (or GW_INPUT_SCRIPT): scripted keyboard and pad events.
   std::string inputScript;
+  // The game's clock: "--fixed-step" (every frame one step of game time, the loads asked
+  // for in a frame landed before the next; FrameClock.h), "--wall-clock" (the machine's
+  // clock), or neither: the fixed step with an input script unless the script has the
+  // line "clock wall", else the wall clock.
+  enum class Clock { kDefault, kFixedStep, kWall };
+  Clock clock = Clock::kDefault;
   // "--report": the end-of-run report written as JSON.
   std::string report;
   // "--screenshot-at N FILE", given once or more: the frames whose presented images are

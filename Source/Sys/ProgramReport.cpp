@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/Sys/FrameClock.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Platform/Input/InputScript.h"
 #include "Platform/Live/XLive.h"
@@ -266,6 +267,16 @@ void WriteRun(ReportWriter& out) {
   out.Text("exit_reason", ZarnSystem::GetRunEndName(ZarnSystem::GetRunEnd()));
   out.Integer("quit_signal", ZarnSystem::GetQuitSignal());
   out.Integer("archive_mount_failures", ZarnSystem::GetArchiveMountFailures());
+  // The game's clock: whether every frame was one fixed step (and its length), and how the
+  // frame ends waited for the loads in flight (wall-clock figures).
+  out.BeginObject("clock");
+  out.Boolean("fixed_step", FrameClock::IsOn());
+  out.Number("step", FrameClock::GetStep());
+  out.Integer("frames_waited", FrameClock::GetFramesWaited());
+  out.Number("waited_seconds", FrameClock::GetWaitedSeconds());
+  out.Number("longest_wait_seconds", FrameClock::GetLongestWaitSeconds());
+  out.Integer("settle_time_outs", FrameClock::GetTimeOuts());
+  out.EndObject();
 }
 
 // The running steps of every task line, by line number ("1": ["SysStep", ...]), in each
@@ -576,10 +587,33 @@ void RunReportFrameObservers(long frame) {
   for (int i = 0; i < g_frameObserverCount; ++i) g_frameObservers[i](frame);
 }
 
+namespace {
+constexpr int kMaxWallClockFields = 64;
+const char* g_wallClockFields[kMaxWallClockFields] = {"clock.frames_waited", "clock.waited_seconds",
+                                                      "clock.longest_wait_seconds", "clock.settle_time_outs"};
+int g_wallClockFieldCount = 4;
+}  // namespace
+
+void MarkReportFieldWallClock(const char* path) {
+  if (!path) return;
+  for (int i = 0; i < g_wallClockFieldCount; ++i) {
+    if (std::strcmp(g_wallClockFields[i], path) == 0) return;
+  }
+  if (g_wallClockFieldCount >= kMaxWallClockFields) {
+    std::fprintf(stderr, "gloamward: more than %d wall-clock report fields; \"%s\" left out\n", kMaxWallClockFields,
+                 path);
+    return;
+  }
+  g_wallClockFields[g_wallClockFieldCount++] = path;
+}
+
 std::string BuildProgramReport() {
   (void)g_registered;
   ReportWriter out;
   for (int i = 0; i < g_contributorCount; ++i) g_contributors[i].write(out);
+  out.BeginArray("wall_clock_fields");
+  for (int i = 0; i < g_wallClockFieldCount; ++i) out.Text(nullptr, g_wallClockFields[i]);
+  out.EndArray();
   return out.Finish();
 }
 

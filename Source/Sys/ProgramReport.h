@@ -92,6 +92,14 @@ typedef void (*ReportFrameObserver)(long frame);
 void AddReportFrameObserver(ReportFrameObserver observer);
 void RunReportFrameObservers(long frame);
 
+// Marks a field of the report as wall-clock: its value follows the machine's clock or
+// load (seconds taken, CPU time, waits), so that two runs of one script under the fixed-step
+// clock may differ in it and in nothing else. `path` names the field from the report's top
+// ("clock.waited_seconds"; "[]" for every element of an array: "threads[].cpu"; a path
+// ending in ".*" covers the whole object). The report lists the marked paths, in the order
+// marked, under "wall_clock_fields". At most 64; the text must outlive the run.
+void MarkReportFieldWallClock(const char* path);
+
 // The report's text: every contributor's members in one object.
 std::string BuildProgramReport();
 

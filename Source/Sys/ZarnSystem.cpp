@@ -86,6 +86,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
+#include "Source/Sys/FrameClock.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/SystemResourceSteps.h"
 #include "Source/Task/Task.h"
@@ -1309,8 +1310,12 @@ tl_int32 RunFrames(bool (*open)(void*), void* window, Before before) {
     }
     if (const ZarnSystem::RunEnd close = before(frame); asked == ZarnSystem::RunEnd::kNone) asked = close;
     g_framesRun = ++frames;
+    // Under the harness's fixed-step clock the frame's time is one step on, and the frame
+    // ends once what it asked to load has landed (FrameClock.h).
+    FrameClock::BeginFrame();
     const bool goesOn = ZarnSystem::Frame();
     if (g_runHooks && g_runHooks->frameEnd) g_runHooks->frameEnd(frame);
+    if (FrameClock::IsOn()) FrameClock::SettleFrame();
     if (!goesOn) break;
   }
   if (g_runEnd == ZarnSystem::RunEnd::kNone || g_runEnd == ZarnSystem::RunEnd::kWindowClosed) {

@@ -50,7 +50,7 @@ TLWLD::Configuration::Configuration(const TitleValues& title, TLSY::TLTimer* tim
     : heap_(title.heap ? title.heap : TLGetDefaultHeap()),
       communicationId_(heap_),
       titleSignature_(heap_),
-      timer_(timer ? timer : TLSY::TLGetRuntime()->GetTimer()) {
+      timer_(timer ? timer : TLSY::TLGetWallTimer()) {
   SetCommunicationId(title.communicationId, kTLTextEncodingNative);
   SetTitleSignature(title.titleSignature, kTLTextEncodingNative);
   dataPort_ = title.dataPort;

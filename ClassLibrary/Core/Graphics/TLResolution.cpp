@@ -25,10 +25,12 @@ constexpr const char kSource[] = "ClassLibrary\\Core\\Graphics\\Source\\Win32DX\
 const DWORD* PresentVertexShader() { return reinterpret_cast<const DWORD*>(kTLPresentVertexShader); }
 const DWORD* PresentPixelShader() { return reinterpret_cast<const DWORD*>(kTLPresentPixelShader); }
 
+// The presents are paced by the wall clock, whatever the runtime's timer answers under the
+// test harness: the wait for a frame's present is a real wait.
 class RuntimeClock final : public TLResolutionClock {
  public:
-  tl_int64 GetFrequency() override { return TLSY::TLGetRuntime()->GetTimer()->GetFrequency(); }
-  tl_int64 GetCounter() override { return TLSY::TLGetRuntime()->GetTimer()->GetCounter(); }
+  tl_int64 GetFrequency() override { return TLSY::TLGetWallTimer()->GetFrequency(); }
+  tl_int64 GetCounter() override { return TLSY::TLGetWallTimer()->GetCounter(); }
   void SleepMicroseconds(tl_int32 microseconds) override { TLKR::TLThreadTraits::Sleep(microseconds); }
   void Yield() override { TLKR::TLThreadTraits::Yield(); }
 };

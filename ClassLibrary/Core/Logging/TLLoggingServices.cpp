@@ -21,9 +21,10 @@ namespace TLLG {
 
 namespace {
 
-// The runtime timer's raw counter (the performance counter).
+// The performance counter's raw count (the wall clock, whatever the runtime's timer
+// answers under the test harness).
 tl_int64 DefaultTimeStamp() {
-  TLSY::TLTimer* timer = TLSY::TLGetRuntime()->GetTimer();
+  TLSY::TLTimer* timer = TLSY::TLGetWallTimer();
   if (timer) return timer->GetCounter();
   LARGE_INTEGER count;
   QueryPerformanceCounter(&count);

@@ -254,7 +254,7 @@ TLSY::TLRealtimeServiceManagerImpl::TLRealtimeServiceManagerImpl(TLKR::TLAllocat
     : dispatchers_(TLKR::TLStdAllocator<RealtimeTaskDispatcher*>(heap)),
       tasks_(nullptr),
       heap_(heap),
-      timer_(timer ? timer : TLSY::TLGetRuntime()->GetTimer()),
+      timer_(timer ? timer : TLSY::TLGetWallTimer()),
       startThreads_(startThreads) {
   maxDispatchers_ = static_cast<tl_uint8>(properties->GetInt(u"Core.System.RealtimeService.MaxThread", 4));
   tl_int32 capacity = properties->GetInt(u"Core.System.RealtimeService.MaxService", 16);

@@ -48,7 +48,11 @@ class TLRuntimeImpl : public TLRuntime {
   TLAssertEventManager* GetAssertEventManager() override;
   TLRealtimeServiceManager* GetRealtimeServiceManager() override;
   TLSystemProperties* GetSystemProperties() override;
-  TLTimer* GetTimer() override { return &timer_; }
+  // The harness's fixed-step clock while one is set, else the performance counter.
+  TLTimer* GetTimer() override {
+    TLTimer* fixed = TLGetFixedStepTimer();
+    return fixed ? fixed : &timer_;
+  }
   const tl_wchar* GetVersionString() override;
   TLStdOutputStream* GetStdOut() override { return &stdOut_; }
   TLStdOutputStream* GetStdErr() override { return &stdErr_; }

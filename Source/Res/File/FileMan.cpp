@@ -495,6 +495,18 @@ void FileMan::ProcessLoadEvents(bool draining) {
   }
 }
 
+bool FileMan::HasLoadsInFlight() const {
+  for (FileManLoadQueue* queue : queues_) {
+    if (!queue) continue;
+    TLScopedLock lock(queue->GetLock());
+    const tl_uint32 count = queue->GetCount();
+    for (tl_uint32 i = 0; i < count; ++i) {
+      if (queue->Entry(i)->state_ == FileCap::kLoading) return true;
+    }
+  }
+  return false;
+}
+
 void FileMan::OnLoadFailed(FileCap* capsule, tl_int32 code) {
   // A file that always fails (a cut container, a directory) would otherwise be asked
   // for again on every update for ever, and every load queued behind it would wait.

@@ -232,6 +232,9 @@ class FileMan {
   // kLoadTries times; then the capsule is Loaded without bytes, so that it completes as a
   // missing file does and its queue moves on. The capsule keeps the failure's code.
   void ProcessLoadEvents(bool draining);
+  // Whether a started request has not answered yet (a queued capsule still Loading, its
+  // answer not taken by ProcessLoadEvents).
+  bool HasLoadsInFlight() const;
 
   // Mount capsules (see MountDevice.h).
   MountDeviceCap* RegisterMountDeviceCap(MountDeviceCap* capsule, const tl_wchar* mountName);

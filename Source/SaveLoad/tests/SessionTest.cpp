@@ -340,6 +340,25 @@ TEST_F(Sessions, AnswersDecideTheResult) {
   }
 }
 
+TEST_F(Sessions, TheThreadHasWorkInHandFromTheQueueToTheEndButNotWhileItWaitsForTheGame) {
+  AnswerFolder(folder_);
+  SLSessionManager* manager = system_->GetSessionManager();
+  std::vector<bool> whileWaiting;
+  for (tl_int32 s : {8, 5, 9}) {
+    answers_[s] = [&whileWaiting, manager](const SLSessionHandle& h) {
+      whileWaiting.push_back(manager->IsWorking());
+      h.Answer(0);
+    };
+  }
+  EXPECT_FALSE(manager->IsWorking());
+  handle_ = system_->SaveContent(user_, 3, *GameSave(4), 0);
+  EXPECT_TRUE(manager->IsWorking());  // queued: the thread has it in hand
+  EXPECT_EQ(kSLResultDone, Run());
+  EXPECT_FALSE(manager->IsWorking());
+  ASSERT_FALSE(whileWaiting.empty());
+  for (bool working : whileWaiting) EXPECT_FALSE(working);
+}
+
 TEST_F(Sessions, ACancelWhileWaitingEndsWithin1Poll) {
   AnswerFolder(folder_);
   int cancelledAt = -1;

@@ -228,5 +228,56 @@ TEST(ProgramOptionsTest, TheEnvironmentNamesTheInputScriptTheCommandLineLeftOpen
   g_environmentScript = nullptr;
 }
 
+TEST(ProgramOptionsTest, TheClockIsTheFixedStepWithAScriptUnlessTheLineOrTheScriptSaysOtherwise) {
+  struct Case {
+    std::vector<const char*> args;
+    int scriptClock;
+    bool fixedStep;
+  };
+  const Case cases[] = {
+      {{}, 0, false},
+      {{"--input-script", "s.txt"}, 0, true},
+      {{"--input-script", "s.txt"}, 1, true},
+      {{"--input-script", "s.txt"}, 2, false},
+      {{"--fixed-step"}, 0, true},
+      {{"--fixed-step", "--input-script", "s.txt"}, 2, true},
+      {{"--wall-clock", "--input-script", "s.txt"}, 0, false},
+      {{"--wall-clock", "--input-script", "s.txt"}, 1, false},
+      // The last of the two options holds.
+      {{"--wall-clock", "--fixed-step"}, 0, true},
+      {{"--fixed-step", "--wall-clock"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+    EXPECT_EQ(c.fixedStep, UsesFixedStep(p.options, c.scriptClock)) << c.args.size() << " " << c.scriptClock;
+  }
+}
+
+TEST(ProgramOptionsTest, TheScriptsClockLineIsTakenOutAndTheOtherLinesKeepTheirNumbers) {
+  struct Case {
+    const char* text;
+    int clock;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"", 0, ""},
+      {"10 tap pad.a\n", 0, "10 tap pad.a\n"},
+      {"clock wall\n10 tap pad.a\n", 2, "\n10 tap pad.a\n"},
+      {"10 tap pad.a\n  clock   fixed-step  # the default\n20 tap pad.b", 1, "10 tap pad.a\n\n20 tap pad.b"},
+      {"# clock wall\n", 0, "# clock wall\n"},
+      {"clock wall\r\n", 2, "\n"},
+      {"10 tap pad.a\nclock wall", 2, "10 tap pad.a\n"},
+      // Anything else on the line is not a clock line: the script reader tells it.
+      {"clock wall now\n", 0, "clock wall now\n"},
+      {"clock\n", 0, "clock\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(c.clock, TakeScriptClockLine(&text)) << c.text;
+    EXPECT_EQ(c.left, text) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace NS_ZARN

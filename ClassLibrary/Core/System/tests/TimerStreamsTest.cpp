@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLRuntimeImpl.h"
 #include "ClassLibrary/Core/System/TLStdStreams.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Platform/Win32/Win32Timer.h"
@@ -26,6 +28,53 @@ TEST(Timer, CounterIsMonotonicAndFrequencyMatchesItsUnits) {
   Sleep(20);
   EXPECT_GE(timer.GetCounter() - before, f / 50);
   EXPECT_NEAR(static_cast<double>(timer.GetCounter()) / static_cast<double>(f), timer.GetSeconds(), 1.0);
+}
+
+TEST(Timer, FixedStepClockMovesOnlyByItsStepsWhateverTheWallClockDoes) {
+  struct Case {
+    double step;
+    tl_int64 base;
+  };
+  for (const Case& c : {Case{1.0 / 30.0, 0}, Case{1.0 / 60.0, 123456789}, Case{0.0, 5}, Case{-1.0, 5}}) {
+    TLSY::TLFixedStepTimer clock(c.step, c.base);
+    const tl_int64 f = clock.GetFrequency();
+    ASSERT_EQ(TLSY::QPFTimer().GetFrequency(), f);
+    const double step = c.step > 0.0 ? c.step : 1.0 / 30.0;  // 1/30 s when no step is given
+    EXPECT_NEAR(step * static_cast<double>(f), static_cast<double>(clock.GetStepCounts()), 1.0) << c.step;
+    EXPECT_EQ(c.base, clock.GetCounter());
+    // 20 ms pass on the wall clock: the fixed clock has not moved.
+    Sleep(20);
+    EXPECT_EQ(c.base, clock.GetCounter());
+    EXPECT_EQ(0, clock.GetSteps());
+    for (int i = 1; i <= 90; ++i) {
+      clock.Advance();
+      ASSERT_EQ(c.base + i * clock.GetStepCounts(), clock.GetCounter());
+    }
+    EXPECT_EQ(90, clock.GetSteps());
+    // 90 steps of 1/30 s are 3 s of game time, whatever little wall time they took.
+    EXPECT_NEAR(static_cast<double>(c.base) / static_cast<double>(f) + 90 * step, clock.GetSeconds(), 1e-3);
+  }
+}
+
+TEST(Timer, TheRuntimesTimerAnswersTheFixedStepClockWhileOneIsSetAndTheWallTimerNever) {
+  TLSY::TLRuntimeImpl runtime;
+  TLSY::TLTimer* wall = TLSY::TLGetWallTimer();
+  ASSERT_NE(nullptr, wall);
+  EXPECT_EQ(nullptr, TLSY::TLGetFixedStepTimer());
+  TLSY::TLTimer* own = runtime.GetTimer();
+  EXPECT_NE(nullptr, own);
+  TLSY::TLFixedStepTimer clock(1.0 / 30.0, 1000);
+  TLSY::TLSetFixedStepTimer(&clock);
+  EXPECT_EQ(&clock, TLSY::TLGetFixedStepTimer());
+  EXPECT_EQ(static_cast<TLSY::TLTimer*>(&clock), runtime.GetTimer());
+  EXPECT_EQ(1000, runtime.GetTimer()->GetCounter());
+  // The wall timer still follows the wall clock.
+  const tl_int64 before = wall->GetCounter();
+  Sleep(20);
+  EXPECT_GE(wall->GetCounter() - before, wall->GetFrequency() / 50);
+  EXPECT_EQ(1000, runtime.GetTimer()->GetCounter());
+  TLSY::TLSetFixedStepTimer(nullptr);
+  EXPECT_EQ(own, runtime.GetTimer());
 }
 
 TEST(StdStreams, OutputReachesTheStreamAsUtf8) {

@@ -50,7 +50,7 @@ TLNetworkServiceImpl* GetNetworkService() {
 TLNetworkServiceImpl::TLNetworkServiceImpl() {
   TLNW::NetworkInitParams defaults = TLNW::GetDefaultNetworkInitParams();
   autoStart_ = defaults.autoStart;
-  TLSY::TLTimer* timer = TLSY::TLGetRuntime()->GetTimer();
+  TLSY::TLTimer* timer = TLSY::TLGetWallTimer();  // towards peers: the wall clock
   tl_int64 frequency = timer ? timer->GetFrequency() : 0;
   ticksPerMs_ = frequency >= 1000 ? static_cast<tl_uint64>(frequency / 1000) : 1;
   IsInitialized(&defaults);
@@ -70,7 +70,7 @@ TLNetworkServiceImpl::~TLNetworkServiceImpl() {
 
 tl_uint64 TLNetworkServiceImpl::GetTimeMs() {
   if (clock_) return clock_();
-  TLSY::TLTimer* timer = TLSY::TLGetRuntime()->GetTimer();
+  TLSY::TLTimer* timer = TLSY::TLGetWallTimer();  // towards peers: the wall clock
   return timer ? static_cast<tl_uint64>(timer->GetCounter()) / ticksPerMs_ : 0;
 }
 

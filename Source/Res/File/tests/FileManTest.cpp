@@ -146,6 +146,33 @@ TEST_F(FileManTest, ReleasingALoadingCapsuleAbandonsItAndALaterUpdateDeletesIt) 
   EXPECT_EQ(1u, port_.requests.size());  // never started again
 }
 
+TEST_F(FileManTest, ALoadIsInFlightFromItsStartUntilItsAnswerIsTaken) {
+  EXPECT_FALSE(man_->HasLoadsInFlight());
+  CountingCap* a = Register(u"q:/a", 0);
+  CountingCap* b = Register(u"q:/b", 2);
+  // Queued but not started yet: nothing is in flight.
+  EXPECT_FALSE(man_->HasLoadsInFlight());
+  man_->Update();
+  ASSERT_EQ(FileCap::kLoading, a->GetState());
+  ASSERT_EQ(FileCap::kLoading, b->GetState());
+  EXPECT_TRUE(man_->HasLoadsInFlight());
+  // An answer that came but was not taken yet leaves its load in flight.
+  port_.Deliver(a, "A");
+  EXPECT_TRUE(man_->HasLoadsInFlight());
+  man_->ProcessLoadEvents(false);
+  EXPECT_EQ(FileCap::kLoaded, a->GetState());
+  EXPECT_TRUE(man_->HasLoadsInFlight());  // b on its own queue still loads
+  port_.Post(b, -256);
+  man_->ProcessLoadEvents(false);
+  EXPECT_FALSE(man_->HasLoadsInFlight());
+  man_->Update();
+  EXPECT_TRUE(a->IsComplete());
+  EXPECT_TRUE(b->IsComplete());
+  EXPECT_FALSE(man_->HasLoadsInFlight());
+  man_->ReleaseFileCap(a);
+  man_->ReleaseFileCap(b);
+}
+
 // ---- the update ----
 
 TEST_F(FileManTest, EventResultsSetTheStatesAndTheFailureKeptForTheCapsule) {

@@ -67,11 +67,15 @@ def renderer_env(env, args, renderer=None):
     if renderer is None:
         renderer = "gl" if "--screenshot-at" in args else "memory"
     env["GW_D3D9_RENDERER"] = renderer
-    # Frames kept in memory take a few milliseconds where a drawn one takes ten or more:
-    # each headless frame lasts at least HEADLESS_FRAME_MS, so that what loads or saves on
-    # its own thread by the clock lands in about the frames the checks were measured in.
-    if renderer == "memory":
+    # Under the fixed-step clock a frame ends once its loads have landed, however fast it
+    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory for at least
+    # HEADLESS_FRAME_MS each, so that what loads or saves on its own thread by the clock
+    # lands in about the frames of a drawn run.
+    if renderer == "memory" and "--wall-clock" in args:
         env.setdefault("GW_HEADLESS_FRAME_MS", str(HEADLESS_FRAME_MS))
+    # Mesa's software renderer takes a thread a core unless told: two, so that the checks
+    # CTest runs beside each other share the machine.
+    env.setdefault("LP_NUM_THREADS", "2")
     return env
 
 
@@ -93,6 +97,13 @@ def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False
     if args and "--help" not in args and "-h" not in args:
         quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
         quick += [] if plain else HARNESS_LINES
+        # Every run goes by the fixed-step clock (a frame is one step of game time, and what
+        # it asked to load has landed before the next one) unless it asks for the wall clock,
+        # or GW_CHECK_WALL_CLOCK=1 asks it for every run (to compare the two).
+        if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" and "--fixed-step" not in args:
+            quick.append("--wall-clock")
+        elif "--wall-clock" not in args:
+            quick.append("--fixed-step")
     command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
@@ -392,13 +403,14 @@ def case_wrong_command_lines():
             del os.environ["GW_HEADLESS_FRAME_MS"]
         check(p.returncode == 2 and "GW_HEADLESS_FRAME_MS must be a whole number" in p.stderr and
               "engine start" not in p.stdout, "GW_HEADLESS_FRAME_MS=%s: exit code %d" % (value, p.returncode), p)
-    # One it can give makes every headless frame last at least that long: by frame 50 the
-    # loop has waited out more than 45 frames of 100 ms (however loaded the machine; without
-    # the setting these frames take about a second).
+    # One it can give makes every headless frame on the wall clock last at least that long:
+    # by frame 50 the loop has waited out more than 45 frames of 100 ms (however loaded the
+    # machine; without the setting these frames take about a second). The fixed-step clock
+    # needs no such floor and takes none.
     os.environ["GW_HEADLESS_FRAME_MS"] = "100"
     figures = os.path.join(SCRATCH, "frame50.json")
     try:
-        p = run(["--headless", "--frames", "55", "--frame-report-at", "50", figures])
+        p = run(["--headless", "--wall-clock", "--frames", "55", "--frame-report-at", "50", figures])
     finally:
         del os.environ["GW_HEADLESS_FRAME_MS"]
     check(p.returncode == 0 and os.path.exists(figures), "the paced run: exit code %d" % p.returncode, p)
@@ -7128,6 +7140,116 @@ def case_sample_session_in_one_launch():
           "the loaded character's goods: %s" % loaded, p)
     check(info["return_point"][-1][1] == bonfire + 1000 and info["return_point"][-1][0] > titles[1],
           "the loaded character's return point: %s" % info["return_point"], p)
+
+
+# ---- the same session on any machine
+
+def without_wall_clock(report):
+    """The report's fields as {path: value} ("a.b", "a[3].b"), without the ones its
+    "wall_clock_fields" mark ("a.b", "a[].b" for every element, "a.*" for a whole object)."""
+    marked = [re.compile("^" + re.escape(m).replace(r"\[\]", r"\[\d+\]").replace(r"\.\*", r"(\..*|\[.*)") + "$")
+              for m in report.get("wall_clock_fields", [])]
+    fields = {}
+
+    def walk(value, path):
+        if any(m.match(path) for m in marked):
+            return
+        if isinstance(value, dict):
+            for key, item in value.items():
+                walk(item, "%s.%s" % (path, key) if path else key)
+        elif isinstance(value, list):
+            for i, item in enumerate(value):
+                walk(item, "%s[%d]" % (path, i))
+        else:
+            fields[path] = value
+    walk(report, "")
+    fields.pop("wall_clock_fields", None)
+    return fields
+
+
+def report_differences(a, b):
+    """The paths whose values differ between two reports (wall-clock fields left out)."""
+    fa, fb = without_wall_clock(a), without_wall_clock(b)
+    return sorted(k for k in set(fa) | set(fb) if fa.get(k, "(absent)") != fb.get(k, "(absent)"))
+
+
+def case_wall_clock_fields_are_marked():
+    # The report marks its wall-clock fields, and the comparison of two reports leaves out
+    # exactly those: a marked field may differ, an unmarked one may not.
+    p, r = run_with_report(["--headless", "--frames", "5"])
+    check(p.returncode == 0 and r["clock"]["fixed_step"] and abs(r["clock"]["step"] - 1 / 30) < 1e-6,
+          "the run's clock: %s" % r.get("clock"), p)
+    marked = r["wall_clock_fields"]
+    check({"clock.waited_seconds", "clock.longest_wait_seconds", "clock.frames_waited"} <= set(marked) and
+          "clock.fixed_step" not in marked and "frames" not in marked, "the wall-clock fields: %s" % marked, p)
+    other = json.loads(json.dumps(r))
+    other["clock"]["waited_seconds"] += 1.5
+    check(report_differences(r, other) == [], "a marked field counted: %s" % report_differences(r, other), p)
+    other["frames"] += 1
+    other["clock"]["step"] = 0.5
+    check(report_differences(r, other) == ["clock.step", "frames"], "unmarked fields: %s" % report_differences(r, other), p)
+    covered = dict(r, wall_clock_fields=["clock.*", "task_lines.*"])
+    moved = json.loads(json.dumps(covered))
+    moved["clock"]["step"] = 0.5
+    moved["task_lines"]["0"] = ["Elsewhere"]
+    check(report_differences(covered, moved) == [], "a marked object counted: %s" % report_differences(covered, moved), p)
+    # Without the option the clock is the machine's.
+    p, r = run_with_report(["--headless", "--frames", "5", "--wall-clock"])
+    check(p.returncode == 0 and not r["clock"]["fixed_step"] and r["clock"]["step"] == 0, "the wall clock: %s" %
+          r.get("clock"), p)
+
+
+def case_sample_session_runs_alike_on_any_machine():
+    # The session of sample_session_in_one_launch (title, new game, talk, rest, pick-up, a
+    # fight, the menus, the save, the quit and the load) three times under the fixed-step
+    # clock: pinned to one core, beside busy loops on half the machine's cores, and
+    # unpinned. The three reports are the same field for field, but for the fields the
+    # report marks as wall-clock. Each run starts on an empty save folder.
+    p, r = run_with_report(["--headless", "--frames", "600"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the first title: %s" % r["title"]["events"], p)
+    script, marks = one_launch_session(opened[0]["frame"])
+    end = SESSION_END + marks["shift"]
+    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
+    cores = sorted(os.sched_getaffinity(0))
+    pinned = os.path.join(SCRATCH, "pinned.sh")
+    with open(pinned, "w") as f:
+        f.write('#!/bin/sh\nexec taskset -c %d "%s" "$@"\n' % (cores[-1], PROGRAM))
+    os.chmod(pinned, 0o755)
+    taskset = shutil.which("taskset")
+    check(taskset is not None, "taskset is not installed (util-linux)")
+
+    def session(program=None, how=""):
+        for folder in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(SCRATCH, folder), ignore_errors=True)
+        started = time.time()
+        p, r = run_with_report(args, script=script, program=program, timeout=2400)
+        print("the session %s: %d frames in %.0f s, %d frames waited for loads (%.1f s)" %
+              (how, r["frames"], time.time() - started, r["clock"]["frames_waited"], r["clock"]["waited_seconds"]))
+        check(p.returncode == 0 and r["frames"] == end and r["clock"]["fixed_step"] and
+              r["clock"]["settle_time_outs"] == 0, "the session %s: %s %s" % (how, r.get("clock"), p.stderr[-2000:]), p)
+        return r
+
+    first = session(pinned, "pinned to core %d" % cores[-1])
+    # The load: busy loops on half the cores the test may use (at least two), for the whole
+    # run; the machine's other jobs load it further.
+    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(max(2, len(cores) // 2))]
+    try:
+        loaded = session(None, "beside %d busy loops" % len(load))
+    finally:
+        for job in load:
+            job.kill()
+            job.wait()
+    free = session(None, "unpinned")
+    for name, other in (("loaded", loaded), ("unpinned", free)):
+        differing = report_differences(first, other)
+        fa, fb = without_wall_clock(first), without_wall_clock(other)
+        check(not differing, "the %s run's report differs from the pinned one's in %d fields: %s" %
+              (name, len(differing), ["%s: %r / %r" % (k, fa.get(k), fb.get(k)) for k in differing[:40]]))
+    # What the session did is there to compare: the character, the fight, the save and the load.
+    check(first["character_creation"]["confirmed"] is not None and first["game_data"]["last_save_result"] == 0 and
+          first["game_data"]["last_load_result"] == 0 and len(first["map_changes"]) >= 2,
+          "the session did not play through: %s %s" % (first["character_creation"]["confirmed"], first["game_data"]))
 
 
 # ---- the session in a window

@@ -37,6 +37,13 @@ class Program:
         # stay in memory (much faster than Mesa's software renderer) unless the caller says.
         env = dict(os.environ if env is None else env)
         env.setdefault("GW_D3D9_RENDERER", "memory")
+        env.setdefault("LP_NUM_THREADS", "2")
+        # A game instance runs under the fixed-step clock unless its check asks for the
+        # wall clock (the broker and the other tools take no such option).
+        args = list(args)
+        if (os.path.basename(args[0]).startswith("gloamward") and "--wall-clock" not in args and
+                "--fixed-step" not in args and "--help" not in args):
+            args.insert(1, "--fixed-step")
         self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         errors="replace")
         self.lines = queue.Queue()
@@ -122,7 +129,10 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
     report = os.path.join(home, "report.json")
-    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", map_name,
+    # The game's clock is the fixed step, as in every program check; the network's
+    # time-outs towards the other instance stay on the wall clock.
+    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--fixed-step",
+            "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:
         path = os.path.join(home, "input.txt")
@@ -177,8 +187,8 @@ def main():
             report = os.path.join(home, "report.json")
             # The title road's logos are skipped and its notices answered, as in the other
             # program checks.
-            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
-                               "--frames", "100000000", "--report", report], env)
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all",
+                               "--fixed-step", "--map", "m10_00_00_00", "--frames", "100000000", "--report", report], env)
             p.report = report
             programs.append(p)
             return p
