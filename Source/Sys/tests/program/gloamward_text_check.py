@@ -51,11 +51,15 @@ def tolerance(word):
     return 0 if len(word) <= 3 else 1 if len(word) <= 7 else 2
 
 
-def read(path, box, scale=3):
+def read(path, box, scale=3, bright=None):
     """What Tesseract reads in the box of the screenshot: grey, enlarged, stretched to full
-    contrast and inverted (dark letters on light), one block of lines."""
+    contrast and inverted (dark letters on light), one block of lines. With `bright`, light
+    letters over a picture of the world: only what is at least that bright is kept as
+    letters, the world behind them (a wall's edge, the floor) goes."""
     image = Image.open(path).convert("L").crop(box)
     image = image.resize((image.width * scale, image.height * scale), Image.LANCZOS)
+    if bright is not None:
+        image = image.point(lambda v: 255 if v >= bright else 0)
     image = ImageOps.invert(ImageOps.autocontrast(image))
     prepared = path + ".read.png"
     image.save(prepared)
@@ -67,9 +71,9 @@ def read(path, box, scale=3):
     return p.stdout
 
 
-def check_read(path, box, texts, what):
+def check_read(path, box, texts, what, bright=None):
     """Every word of the texts is found in what is read in the box, and no stand-in text."""
-    seen = read(path, box)
+    seen = read(path, box, bright=bright)
     found = words(seen)
     # Words run together by the reader ("NewGame") are still found in the letters read.
     letters = re.sub(r"[^a-z]", "", seen.lower())
@@ -226,7 +230,8 @@ def case_equipment_slot_name_reads():
     g.check(e["cursor"] and e["cursor"][-1][-1] == 1, "the grid's cursor: %s" % e["cursor"], p)
     weapon = [i for i in e["first_icons"] if i["slot"] == 1]
     g.check(weapon and weapon[0]["item"] == 101000, "the right-hand slot: %s" % weapon, p)
-    check_read(shot, (95, 455, 230, 478), ["Right Hand"], "the slot's name")
+    # The caption's white letters stand over the world (the floor and a wall's edge).
+    check_read(shot, (95, 455, 230, 478), ["Right Hand"], "the slot's name", bright=165)
 
 
 def case_shop_quantity_question_reads():
