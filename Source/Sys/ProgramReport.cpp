@@ -374,6 +374,10 @@ void WriteProcessWrites(ReportWriter& out) {
     }
     std::fclose(io);
   }
+  // The kernel's counts take in every write of the process (its logs too): a figure of the
+  // machine's, not of the game's state.
+  MarkReportFieldWallClock("game_data.process_writes.wchar");
+  MarkReportFieldWallClock("game_data.process_writes.write_bytes");
   out.BeginObject("process_writes");
   out.Integer("wchar", handed);
   out.Integer("write_bytes", stored);

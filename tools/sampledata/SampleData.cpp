@@ -1555,19 +1555,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                            .Set("upgrade0", -1)
                            .Set("iconIdM", 2301)
                            .Set("iconIdF", 2301)},
-       // The bare body's rows (head, body, arms, legs): the player's own parts.
+       // The bare body's rows (head, body, arms, legs): the player's own parts, which no
+       // smith reinforces (no material set).
        {900000, RuleRow(paramgen::EquipParamProtectorType())
                     .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleHeadPartCategory)},
+                    .Set("partModelCategory", kSampleHeadPartCategory)
+                    .Set("materialSetId", -1)},
        {901000, RuleRow(paramgen::EquipParamProtectorType())
                     .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleBodyPartCategory)},
+                    .Set("partModelCategory", kSampleBodyPartCategory)
+                    .Set("materialSetId", -1)},
        {902000, RuleRow(paramgen::EquipParamProtectorType())
                     .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleArmsPartCategory)},
+                    .Set("partModelCategory", kSampleArmsPartCategory)
+                    .Set("materialSetId", -1)},
        {903000, RuleRow(paramgen::EquipParamProtectorType())
                     .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleLegsPartCategory)}});
+                    .Set("partModelCategory", kSampleLegsPartCategory)
+                    .Set("materialSetId", -1)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())

@@ -3769,10 +3769,12 @@ def case_menu_buttons_decide():
     check(buttons is not None and buttons["class"] == "ZarnMenuDlgButtonGroup" and
           (buttons["row"], buttons["column"]) == (0, 0), "the button group without input: %s" % buttons, p)
     # Right from the first button, then decide: button 1. Left wraps round to button 2.
+    # The presses come once the title's menus stand (they clear the menu states as they
+    # become ready, at frame 113 on the fixed step).
     for presses, decided in ((["right"], 1), (["right", "right"], 2), (["left"], 2), (["down", "right"], 4)):
-        script = "".join("%d tap pad.%s\n" % (100 + 6 * i, b) for i, b in enumerate(presses))
-        script += "%d tap pad.a\n" % (100 + 6 * len(presses))
-        p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
+        script = "".join("%d tap pad.%s\n" % (130 + 6 * i, b) for i, b in enumerate(presses))
+        script += "%d tap pad.a\n" % (130 + 6 * len(presses))
+        p, r = run_with_report(["--headless", "--frames", str(frames + 40)], script=script, program=program)
         states = r["menu"]["states"]
         check(p.returncode == 0 and states.get("480") == decided,
               "after %s and decide, state 480 is %s, not %d" % (presses, states.get("480"), decided), p)
@@ -4769,12 +4771,13 @@ def case_autosave_coalesces_and_keeps_the_latest_state():
     # interval, and what the longer run wrote beyond the shorter one (the kernel's count of
     # the bytes the process handed to write calls, everything included; the file is 4.3 MB)
     # is at most 60 MB a minute of the time it ran longer.
+    # The runs go by the fixed-step clock: their time is the game's, a thirtieth of a second
+    # a frame (a player's minute of walking), however fast the machine runs them.
     runs = []
     for frames in (1000, 3000):
-        began = time.monotonic()
         p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
                                script="600 down W\n680 up W\n", timeout=1200)
-        seconds = time.monotonic() - began
+        seconds = r["frames"] / 30.0
         check(p.returncode == 0 and r["map"]["in_world"], "the run: %s" % r.get("map"), p)
         saves = slot_saves(r, p)
         check(saves["coalesced"] >= 10 and saves["written"] >= 2, "the autosaves: %s in %.1f s" % (saves, seconds), p)
