@@ -67,9 +67,12 @@ def main():
         a.expect("network system step connected on channel 7 as Alpha", 900)
         # A has walked off before there is a peer to write for: its script waits for the word
         # to write (the hold for the landing, if any, comes first and waits at an earlier frame).
-        line = a.expect("input script waits at frame", 900)
-        while int(line.rsplit(" ", 1)[1]) < WRITE:
-            line = a.expect_next("input script waits at frame", 900)
+        def waits_from(frame):
+            return [l for l in a.seen if "input script waits at frame" in l and int(l.rsplit(" ", 1)[1]) >= frame]
+
+        a.expect("input script waits at frame", 900)
+        while not waits_from(WRITE):
+            a.expect_next("input script waits at frame", 900)
         if a.session_lines("own written message ("):
             raise SystemExit("A wrote its message before it walked off")
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000D72", "Bravo", 175,
