@@ -184,9 +184,12 @@ bool HasBrightQuad() {
 // The block's walls: the wall that hides the start point from the block's enemy (3 m
 // high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4)) and the floor's edge walls, but for the
 // edge the player crosses into the other block, and none where the second floor's part,
-// over the same collision, goes on beyond the first.
+// over the same collision, goes on beyond the first. The effects-black variant leaves out
+// the wall before the start point: it would stand between the camera and the effects
+// placed before the black square.
 std::vector<HkxBoxDesc> SampleBlockWalls(int block) {
-  std::vector<HkxBoxDesc> walls = {{-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f}};
+  std::vector<HkxBoxDesc> walls;
+  if (!(HasEffectsWall() && block == 0)) walls.push_back({-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f});
   if (HasSecondFloor() && block == 0) return walls;
   gwtools::SampleEdges edges;
   if (g_variant == SampleVariant::kTwoBlocks) (block == 0 ? edges.plusX : edges.minusX) = false;
@@ -1544,6 +1547,12 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // The debug start's helm (on its head): the armour upgrade shop's sample, each level for
   // its price and the shards of the weapon's material set; its first link -1 (no
   // conversion). Not sold (byte 216 bit 0 clear), never worn (no durability).
+  const auto BareBodyRow = [](int id, int category) {
+    paramgen::RuleRow row(paramgen::EquipParamProtectorType());
+    row.Set("partModelId", kSampleBarePartModel).Set("partModelCategory", category).Set("materialSetId", -1);
+    for (int k = 0; k <= 15; ++k) row.Set("upgrade" + std::to_string(k), -1);
+    return std::pair<const std::uint32_t, paramgen::RuleRow>(static_cast<std::uint32_t>(id), row);
+  };
   const paramgen::ParamTable protectors = paramgen::RuleParamTable(
       paramgen::EquipParamProtectorType(),
       {{kSampleHelmId, RuleRow(paramgen::EquipParamProtectorType())
@@ -1556,23 +1565,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                            .Set("iconIdM", 2301)
                            .Set("iconIdF", 2301)},
        // The bare body's rows (head, body, arms, legs): the player's own parts, which no
-       // smith reinforces (no material set).
-       {900000, RuleRow(paramgen::EquipParamProtectorType())
-                    .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleHeadPartCategory)
-                    .Set("materialSetId", -1)},
-       {901000, RuleRow(paramgen::EquipParamProtectorType())
-                    .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleBodyPartCategory)
-                    .Set("materialSetId", -1)},
-       {902000, RuleRow(paramgen::EquipParamProtectorType())
-                    .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleArmsPartCategory)
-                    .Set("materialSetId", -1)},
-       {903000, RuleRow(paramgen::EquipParamProtectorType())
-                    .Set("partModelId", kSampleBarePartModel)
-                    .Set("partModelCategory", kSampleLegsPartCategory)
-                    .Set("materialSetId", -1)}});
+       // smith reinforces (no material set, no level links).
+       BareBodyRow(900000, kSampleHeadPartCategory), BareBodyRow(901000, kSampleBodyPartCategory),
+       BareBodyRow(902000, kSampleArmsPartCategory), BareBodyRow(903000, kSampleLegsPartCategory)});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())

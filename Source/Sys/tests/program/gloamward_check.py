@@ -2990,8 +2990,9 @@ def window_visit_shows_ground(program, frames):
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
-        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00", "--frames",
-                                 str(frames)], env=env, cwd=folder,
+        # The characters are hidden: one of them stands over the lower right point.
+        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--hide-characters",
+                                 "--map", "m10_00_00_00", "--frames", str(frames)], env=env, cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         seen = False
         deadline = time.time() + 120
@@ -3515,8 +3516,9 @@ def case_object_break_effect_spawns():
     # materials and group mask 8. Without the blow it is never asked for and no model
     # appearance is made.
     shot = os.path.join(SCRATCH, "break-burst.png")
+    # The characters are hidden in both runs: the player's clothes are near the burst's colour.
     p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000",
-             "--screenshot-at", "662", shot])
+             "--hide-characters", "--screenshot-at", "662", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
     check(211001 in attach_effect_ids(p, "asked"), "the break effect was not asked for: %s" % p.stdout[-3000:], p)
@@ -3551,7 +3553,7 @@ def case_object_break_effect_spawns():
     # The effects take the renderer's main camera view every frame of the visit.
     views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
     check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--screenshot-at", "662", shot])
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hide-characters", "--screenshot-at", "662", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
     check(model_draws(p)[:3] == (0, 0, 0), "a model drawn without a blow: %s" % p.stdout[-3000:], p)
