@@ -104,7 +104,9 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
       if (++playerReadyFrames == 1) chrs->localPlayer->GetPosition(placedAt);
       if (playerReadyFrames == 2) inViewFlags = chrs->localPlayer->stateFlags & 0x18;
     }
-    if (requested && requested->IsReady() && ++readyFrames == 10) break;
+    // Both the enemy's data ready for ten frames and the player seen ready for two.
+    if (requested && requested->IsReady()) ++readyFrames;
+    if (readyFrames >= 10 && playerReadyFrames >= 2) break;
   }
   ASSERT_NE(nullptr, game) << "the title menu was never reached";
   ASSERT_NE(nullptr, visit) << "no visit was started";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
@@ -39,6 +40,14 @@
 
 namespace NS_ZARN {
 namespace {
+
+// The monotonic clock's seconds: the waits below end by frames or by this clock.
+double VisitClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 
 // The sample blocks' treasure (the sample data's item lot 1000 and 1001): three of goods
 // 200 (sort id 15) and weapon 100000 (sort id 7, weight 4).
@@ -83,7 +92,11 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   WorldRes* world = nullptr;
   FieldArea* area = nullptr;
   int activeFrame = -1;
-  for (int frame = 1; frame <= 600 && activeFrame < 0; ++frame) {
+  // The title's screens and the area's loads come by the clock, and headless frames are not
+  // paced: on a loaded machine 600 frames can pass before the title menu shows. At least
+  // 600 frames, and up to two minutes of the clock.
+  const auto deadline = VisitClockSeconds() + 120.0;
+  for (int frame = 1; (frame <= 600 || VisitClockSeconds() < deadline) && activeFrame < 0; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     TaskItem* titleItem = Root() ? Root()->GetTitleItem() : nullptr;
     TitleStep_forWin32* title = titleItem ? static_cast<TitleStep_forWin32*>(titleItem->GetTask()) : nullptr;
@@ -124,7 +137,8 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   // frame takes the request and empties the forced slots.
   MoveMapStep* visitStep = static_cast<MoveMapStep*>(game->GetInWorldItem()->GetTask());
   int secondFrame = -1;
-  for (int frame = 1; frame <= 600 && secondFrame < 0; ++frame) {
+  const auto secondDeadline = VisitClockSeconds() + 120.0;
+  for (int frame = 1; (frame <= 600 || VisitClockSeconds() < secondDeadline) && secondFrame < 0; ++frame) {
     if (visitStep->GetState() == MoveMapStep::kUpdateState) {
       ASSERT_TRUE(area->ForceBlockThisFrame(1));
     }
@@ -143,7 +157,10 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   // animation control.
   ASSERT_NE(nullptr, GameMan::GetInstance());
   GameMan::GetInstance()->allDrawGroupsSwitch = 1;
-  for (int frame = 0; frame < 120 && objects->GetObjIns(0, 1)->GetInstanceState() != 2; ++frame) {
+  const auto builtDeadline = VisitClockSeconds() + 120.0;
+  for (int frame = 0; (frame < 120 || VisitClockSeconds() < builtDeadline) &&
+                      objects->GetObjIns(0, 1)->GetInstanceState() != 2;
+       ++frame) {
     ASSERT_TRUE(area->ForceBlockThisFrame(1));  // the second block stays in
     ASSERT_TRUE(ZarnSystem::Frame());
   }
