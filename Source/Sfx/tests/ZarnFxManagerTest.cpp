@@ -784,6 +784,18 @@ TEST_F(ZarnFxManager, TheModelMatrixObjectTakesTheInstanceIntoTheViewsFrame) {
   EXPECT_FLOAT_EQ(10.0f, child->GetLocalTransform().position.x);
   EXPECT_FLOAT_EQ(0.0f, child->GetLocalTransform().position.y);
   EXPECT_EQ(1, adapter->GetLiveDrawObjects());
+  // The follow form stops the host following first (it measures from the parent's world
+  // itself); the other forms leave following as it is.
+  host->followParent = 1;
+  QFX::FXMovementRequest plain;
+  adapter->StartMovement(host, &plain);
+  EXPECT_EQ(1, host->followParent);
+  QFX::FXMovementRequest trailing;
+  trailing.followRatio = 0.25f;
+  adapter->StartMovement(host, &trailing);
+  EXPECT_NE(nullptr, dynamic_cast<QFX::FXMovementFollow*>(host->drawObject));
+  EXPECT_EQ(0, host->followParent);
+  EXPECT_EQ(1, adapter->GetLiveDrawObjects());
   // The other child follows its parent, moving along the parent's +x: when the parent
   // goes it stops following and its velocity is carried into the world's frame (the
   // parent turned a quarter about y, so the velocity points along the world's -z).
