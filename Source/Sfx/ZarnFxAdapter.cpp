@@ -89,6 +89,16 @@ Mtx34 Compose(const Mtx34& local, const Mtx34& parent) {
   return out;
 }
 
+// A 3x4 transform as a 4x4 (translation in the fourth row).
+Mtx44 As44(const Mtx34& m) {
+  Mtx44 out = Mtx44Identity;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out.m[c][r] = m.m[r][c];
+    out.m[3][r] = m.m[r][3];
+  }
+  return out;
+}
+
 tl_float32 FloatWord(const void* block, int word) {
   tl_float32 v = 0.0f;
   if (block) std::memcpy(&v, static_cast<const tl_uint8*>(block) + 4 * word, 4);
@@ -563,7 +573,7 @@ void ZarnFxAdapterBase::OnInstanceDeleted(void* host) {
   if (h->instance) {
     for (QFX::FXInstance* c = h->instance->GetFirstChild(); c; c = c->GetNextSibling()) {
       if (FxInstanceHost* ch = HostOf(c)) {
-        if (ch->followParent && ch->drawObject) ch->drawObject->SetReference(h->instance->GetWorldMatrix());
+        if (ch->followParent && ch->drawObject) ch->drawObject->TransformVelocity(As44(h->instance->GetWorldMatrix()));
         ch->followParent = 0;
         c->SetLocalTransform(PosDirOf(c->GetWorldMatrix()));
       }
@@ -633,18 +643,20 @@ void ZarnFxAdapterBase::SetFollowOwner(void* host, bool follow) {
       h->instance->SetLocalTransform(PosDirOf(Compose(h->instance->GetWorldMatrix(), inverse)));
     }
     // The draw object is measured from the parent's frame from now on.
-    if (h->drawObject) h->drawObject->SetReference(inverse);
+    if (h->drawObject) h->drawObject->TransformVelocity(As44(inverse));
     h->followParent = 1;
     return;
   }
   // Switching off (or on for a root): local = world; a draw object of a host that
   // followed is measured from where the parent stands now.
   h->instance->SetLocalTransform(PosDirOf(h->instance->GetWorldMatrix()));
-  if (h->followParent && h->drawObject && parent && HostOf(parent)) h->drawObject->SetReference(parent->GetWorldMatrix());
+  if (h->followParent && h->drawObject && parent && HostOf(parent)) {
+    h->drawObject->TransformVelocity(As44(parent->GetWorldMatrix()));
+  }
   h->followParent = 0;
 }
 
-// ---- the appearance draw objects ----
+// ---- the draw objects: the instance's movement ----
 
 FxInstanceHost* ZarnFxAdapterBase::DrawHost(void* host) const {
   auto* h = static_cast<FxInstanceHost*>(host);
@@ -655,94 +667,86 @@ void* ZarnFxAdapterBase::DrawRegionOf(FxInstanceHost* h) const {
   return reinterpret_cast<tl_uint8*>(h) + kFxInstanceBlockLayout.host + (h->lightRegion ? kFxInstanceBlockLayout.light : 0);
 }
 
-bool ZarnFxAdapterBase::PlaceDrawObject(FxInstanceHost* h, QFX::FXAppearanceDrawObject* object) {
+void ZarnFxAdapterBase::PlaceDrawObject(FxInstanceHost* h, QFX::FXMovement* object) {
   h->drawObject = object;
+  if (!object) return;
   ++liveDrawObjects_;
   if (ZarnFxEffectTally* tally = TallyOf(h->instance)) ++tally->drawObjectsMade;
-  return true;
 }
 
 void ZarnFxAdapterBase::DestroyDrawObject(FxInstanceHost* h) {
   if (!h || !h->drawObject) return;
-  QFX::FXAppearanceDrawObject* object = h->drawObject;
+  QFX::FXMovement* object = h->drawObject;
   h->drawObject = nullptr;
-  object->~FXAppearanceDrawObject();
+  object->~FXMovement();
   --liveDrawObjects_;
   if (ZarnFxEffectTally* tally = TallyOf(h->instance)) ++tally->drawObjectsReleased;
 }
 
 void ZarnFxAdapterBase::ReleaseDrawObject(void* host) { DestroyDrawObject(static_cast<FxInstanceHost*>(host)); }
 
-bool ZarnFxAdapterBase::CreateParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record) {
-  FxInstanceHost* h = DrawHost(host);
-  if (!h || !record) return false;
-  DestroyDrawObject(h);
-  const tl_int32 form = QFX::FXChooseParticleDrawForm(*record);
-  Mtx34 parentWorld = Mtx34Identity;
-  if (form == QFX::kFXDrawObjectTrailing) {
-    SetFollowOwner(h, false);
-    if (QFX::FXInstance* parent = h->instance->GetParent()) parentWorld = parent->GetWorldMatrix();
-  }
-  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXParticleDrawObject(form, *record, parentWorld));
+namespace {
+
+QFX::FXMovementStorage* Storage(void* region) { return static_cast<QFX::FXMovementStorage*>(region); }
+
+// The request asks for the follow movement (it measures from the parent's world).
+bool Follows(const QFX::FXMovementRequest& r, QFX::FXInstance* instance) {
+  return r.followRatio != 0.0f || (r.followCurve && !QFX::QfxIsConstantZero(r.followCurve, instance));
 }
 
-bool ZarnFxAdapterBase::CreateRecordDrawObject(void* host, const QFX::FXDrawObjectRecord* record) {
+}  // namespace
+
+void ZarnFxAdapterBase::StartMovement(void* host, const void* request) {
   FxInstanceHost* h = DrawHost(host);
-  if (!h || !record) return false;
+  const auto* r = static_cast<const QFX::FXMovementRequest*>(request);
+  if (!h || !r) return;
   DestroyDrawObject(h);
-  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXRecordDrawObject(*record));
+  if (Follows(*r, h->instance)) SetFollowOwner(h, false);
+  PlaceDrawObject(h, QFX::FXConstructMovement(Storage(DrawRegionOf(h)), *r, h->instance));
 }
 
-bool ZarnFxAdapterBase::CreateDataDrawObject(void* host, tl_int32 word, const void* data) {
+void ZarnFxAdapterBase::StartInertMovement(void* host, const void* request) {
   FxInstanceHost* h = DrawHost(host);
-  if (!h) return false;
+  const auto* r = static_cast<const QFX::FXInertRequest*>(request);
+  if (!h || !r) return;
   DestroyDrawObject(h);
-  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXDataDrawObject(word, data));
+  PlaceDrawObject(h, QFX::FXConstructInertMovement(Storage(DrawRegionOf(h)), *r));
 }
 
-bool ZarnFxAdapterBase::CreateModelDrawObject(void* host, void* object) {
+void ZarnFxAdapterBase::StartCurvePathMovement(void* host, const void* request) {
   FxInstanceHost* h = DrawHost(host);
-  if (!h) return false;
+  const auto* r = static_cast<const QFX::FXCurvePathRequest*>(request);
+  if (!h || !r) return;
   DestroyDrawObject(h);
-  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXModelDrawObject(h->instance, heap_, object));
+  PlaceDrawObject(h, QFX::FXConstructCurvePathMovement(Storage(DrawRegionOf(h)), *r));
 }
 
-bool ZarnFxAdapterBase::CreateModelParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record,
-                                                      void* object) {
+void ZarnFxAdapterBase::StartRotationMovement(void* host, const void* request) {
   FxInstanceHost* h = DrawHost(host);
-  if (!h || !record) return false;
+  const auto* r = static_cast<const QFX::FXRotationRequest*>(request);
+  if (!h || !r) return;
   DestroyDrawObject(h);
-  if (!heap_) return false;
-  void* modelMemory = heap_->AllocateAligned(sizeof(QFX::FXModelDrawObject), 16);
-  if (!modelMemory) return false;
-  auto* model = ::new (modelMemory) QFX::FXModelDrawObject(h->instance, heap_, object);
-  void* particleMemory = heap_->AllocateAligned(sizeof(QFX::FXParticleDrawObject), 16);
-  if (!particleMemory) {
-    model->~FXModelDrawObject();
-    heap_->Free(modelMemory);
-    return false;
-  }
-  const tl_int32 form = QFX::FXChooseParticleDrawForm(*record);
-  Mtx34 parentWorld = Mtx34Identity;
-  if (form == QFX::kFXDrawObjectTrailing) {
-    SetFollowOwner(h, false);
-    if (QFX::FXInstance* parent = h->instance->GetParent()) parentWorld = parent->GetWorldMatrix();
-  }
-  auto* particle = ::new (particleMemory) QFX::FXParticleDrawObject(form, *record, parentWorld);
-  return PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXDrawObjectForwarder(heap_, model, particle));
+  PlaceDrawObject(h, QFX::FXConstructRotationMovement(Storage(DrawRegionOf(h)), *r, h->instance));
 }
 
-bool ZarnFxAdapterBase::CreateModelMatrixDrawObject(void* host, bool fullProduct, tl_int32 flag) {
+void ZarnFxAdapterBase::StartCompositeMovement(void* host, const void* request, const void* rotation) {
   FxInstanceHost* h = DrawHost(host);
-  if (!h) return false;
+  const auto* r = static_cast<const QFX::FXMovementRequest*>(request);
+  const auto* turn = static_cast<const QFX::FXRotationRequest*>(rotation);
+  if (!h || !r || !turn) return;
+  DestroyDrawObject(h);
+  if (!heap_) return;
+  if (Follows(*r, h->instance)) SetFollowOwner(h, false);
+  PlaceDrawObject(h, QFX::FXConstructCompositeMovement(Storage(DrawRegionOf(h)), *r, *turn, h->instance, heap_));
+}
+
+void ZarnFxAdapterBase::StartAttachMovement(void* host, bool fullProduct, bool flag) {
+  FxInstanceHost* h = DrawHost(host);
+  if (!h) return;
   DestroyDrawObject(h);
   const Mtx34 base = h->followParent ? MatrixOf(h->instance->GetLocalTransform()) : Mtx34Identity;
-  // The base as a 4x4 (translation in the fourth row), then in the view's frame.
-  Mtx44 base44 = Mtx44Identity;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) base44.m[c][r] = base.m[r][c];
-    base44.m[3][r] = base.m[r][3];
-  }
+  // The base as a 4x4, then in the view's frame.
+  const Mtx44 base44 = As44(base);
   Mtx44 moved = base44;
   if (fullProduct) {
     Mtx44Multiply(&moved, &base44, &view_);
@@ -753,14 +757,13 @@ bool ZarnFxAdapterBase::CreateModelMatrixDrawObject(void* host, bool fullProduct
     }
   }
   SetFollowOwner(h, false);
-  PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXModelMatrixDrawObject(view_, base, fullProduct, flag));
+  PlaceDrawObject(h, ::new (DrawRegionOf(h)) QFX::FXMovementAttach(&view_, &viewChange_, fullProduct, flag, base44));
   Mtx34 local;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) local.m[r][c] = moved.m[c][r];
     local.m[r][3] = moved.m[3][r];
   }
   h->instance->SetLocalTransform(PosDirOf(local));
-  return true;
 }
 
 void ZarnFxAdapterBase::SetRootTransform(void* host, const Mtx34& matrix) {

@@ -13,7 +13,7 @@
 // deferred release, never under the graphics thread.
 #pragma once
 
-#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXAppearanceDrawObjects.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Movement/FXMovement.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
@@ -162,8 +162,10 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
   // destroyed with the entity.
   QFX::FXAppearanceHost* appearanceHost = nullptr;
   QfxEffectHandle* handles = nullptr;
-  // The appearance's draw object, in the block's draw region (null: none).
-  QFX::FXAppearanceDrawObject* drawObject = nullptr;
+  // The instance's draw object: the particle movement the movement actions ask for, built
+  // in the block's draw region (null: none). It moves the instance each frame in the frame
+  // its local transform is expressed in.
+  QFX::FXMovement* drawObject = nullptr;
   tl_uint32 entity = 0;
   tl_uint32 count = 0;
   tl_float32 endTime = 0.0f;
@@ -187,7 +189,8 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
 
 // The instance block: the library's instance, the host, the optional light region and the
 // optional draw region, each rounded to 16 bytes. The light region holds the point-light
-// host, the draw region an appearance's draw object.
+// host, the draw region the instance's movement (the library's per-particle movement
+// storage, asked for by the effects that run a movement action).
 struct FxInstanceBlockLayout {
   tl_uint32 instance;
   tl_uint32 host;
@@ -198,16 +201,14 @@ constexpr tl_uint32 FxRound16(tl_size n) { return static_cast<tl_uint32>((n + 15
 struct FxLightRegion {
   alignas(16) tl_uint8 bytes[48];
 };
-struct FxDrawRegion {
-  alignas(16) tl_uint8 bytes[160];
-};
+using FxDrawRegion = QFX::FXMovementStorage;
 constexpr FxInstanceBlockLayout kFxInstanceBlockLayout = {FxRound16(sizeof(QFX::FXInstance)),
                                                           FxRound16(sizeof(FxInstanceHost)),
                                                           FxRound16(sizeof(FxLightRegion)),
                                                           FxRound16(sizeof(FxDrawRegion))};
 static_assert(alignof(FxInstanceHost) <= 16, "the host region is 16-byte aligned");
 static_assert(kFxInstanceBlockLayout.host >= sizeof(FxInstanceHost), "the host fits its region");
-static_assert(sizeof(FxDrawRegion) >= QFX::kFXMostDrawObjectBytes, "every draw object fits the draw region");
+static_assert(alignof(FxDrawRegion) <= 16, "the draw region is 16-byte aligned");
 constexpr tl_uint32 FxInstanceBlockSize(bool light, bool draw) {
   return kFxInstanceBlockLayout.instance + kFxInstanceBlockLayout.host + (light ? kFxInstanceBlockLayout.light : 0) +
          (draw ? kFxInstanceBlockLayout.draw : 0);
@@ -295,23 +296,25 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   bool AttachPointLight(FxInstanceHost* host, QFX::FXParam* colour, QFX::FXParam* scalar, QFX::FXParam* radius);
   tl_float32* GetCameraMatrix() override { return &view_.m[0][0]; }
 
-  // The appearance draw objects, in the instance block's draw region (the adapter table's
-  // 71/79, 72, 73, 74, 76, 77 and 93, FXAdapter.h).
-  void ReleaseDrawObject(void* host) override;
-  // A particle draw object of the form its record takes; the trailing form first stops the
-  // host following its parent and measures from the parent's world.
-  bool CreateParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record) override;
-  bool CreateRecordDrawObject(void* host, const QFX::FXDrawObjectRecord* record) override;
-  bool CreateDataDrawObject(void* host, tl_int32 word, const void* data) override;
-  bool CreateModelDrawObject(void* host, void* object) override;
-  // A model draw object and the record's particle draw object on the adapter's heap (16-byte
-  // aligned), held by a forwarder in the draw region; nothing stays allocated when the heap
-  // refuses either.
-  bool CreateModelParticleDrawObject(void* host, const QFX::FXParticleDrawRecord* record, void* object) override;
+  // The instance's draw object: the library's movements, built in the instance block's draw
+  // region (the adapter table's numbers are mapped to these operations once, in
+  // FXAdapter.h). Each creation first destroys the object the host had; a host without a
+  // draw region gets none. The follow movement (a follow ratio or a ratio curve) first stops
+  // the host following its parent and measures from the parent's world.
+  void StartMovement(void* host, const void* request) override;
+  void StartInertMovement(void* host, const void* request) override;
+  void StartCurvePathMovement(void* host, const void* request) override;
+  void StartRotationMovement(void* host, const void* request) override;
+  // The movement and the rotation made on the adapter's heap, held by the composite in the
+  // draw region; nothing stays allocated when the heap refuses either.
+  void StartCompositeMovement(void* host, const void* request, const void* rotation) override;
   // The instance's local transform (when following, else identity) taken into the view's
   // frame: the whole product with the view, or only its translation; the host stops
-  // following and the result becomes its local transform.
-  bool CreateModelMatrixDrawObject(void* host, bool fullProduct, tl_int32 flag) override;
+  // following, the result becomes its local transform, and the attachment keeps it there
+  // against the view matrix and the view change.
+  void StartAttachMovement(void* host, bool fullProduct, bool flag) override;
+  void StopMovement(void* host) override { ReleaseDrawObject(host); }
+  void ReleaseDrawObject(void* host);
   // The host's draw object destroyed in place (counted as released).
   void DestroyDrawObject(FxInstanceHost* host);
   // Draw objects made and not yet released.
@@ -388,7 +391,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   ZarnFxEffectTally* TallyOfDefinition(const QFX::FXObjectType* definition);
   FxInstanceHost* DrawHost(void* host) const;
   void* DrawRegionOf(FxInstanceHost* host) const;
-  bool PlaceDrawObject(FxInstanceHost* host, QFX::FXAppearanceDrawObject* object);
+  void PlaceDrawObject(FxInstanceHost* host, QFX::FXMovement* object);
   void NoteLoopChoice(const QFX::FXInstance* instance, tl_int32 entry);
 
   TLHG::HGSystem* system_ = nullptr;

@@ -42,15 +42,17 @@ bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* e
                          "real colour FXRGBAParamReal " + colour + " 1\n"
                          "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
                          "rangeY=rangeY colour=colour\n"
+                         "real still FXFloatParamReal 0\n"
+                         "set hold still - - - - - -\n"
                          "node one FXEvaluatableConstant<tl_int32> 1\n"
                          "node now FXEvaluatableCurrentTick<tl_float32>\n"
                          "node endPart FXEvaluatableConstant<tl_float32> " + std::to_string(kSampleLoopEndPart) + "\n"
                          "node over FXEvaluatableOperatorGE<tl_float32> now endPart\n"
                          "state start f0002020 when=one:loop\n"
                          "state timeout f0002020 action=5\n"
-                         "state loop f0002020 action=59:board\n"
+                         "state loop f0002020 action=59:board action=1:hold\n"
                          "state spare f0002020\n"
-                         "state ending f0002020 when=over:gone\n"
+                         "state ending f0002020 when=over:gone action=11\n"
                          "state gone f0002020 action=5\n",
                          &loop, &effectError)) {
     if (error) *error = "the sample looping action: " + effectError;

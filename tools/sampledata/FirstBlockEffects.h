@@ -13,9 +13,10 @@ namespace gwtools {
 // The glow 99044: its one child is the looping action 2020 (a round of 0.5 s, ending at
 // 600 s of age, rounds not counted, ending on release), and it goes once that child has.
 // The action 2020: in its loop entry (2) a 0.3 m square billboard of colour
-// (0.3, 0.25, 0.05), additive, with the common texture s00005; released (or no longer
-// continuing) it plays its end part (entry 4) for 0.5 s and deletes itself; past its age
-// (entry 1) it deletes itself at once.
+// (0.3, 0.25, 0.05), additive, with the common texture s00005, held in place by a still
+// movement along its axis (speed 0) that each round makes afresh; released (or no longer
+// continuing) it stops the movement, plays its end part (entry 4) for 0.5 s and deletes
+// itself; past its age (entry 1) it deletes itself at once.
 constexpr int kSampleLoopingGlowId = 99044;
 constexpr int kSampleLoopingActionId = 2020;
 constexpr float kSampleLoopRound = 0.5f;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Movement/FXMovement.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXForceManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
@@ -593,43 +596,19 @@ TEST_F(ZarnFxManager, ALoopingActionLoopsWhileItContinuesThenPlaysItsEndPartAndG
   QFX::FXEnableGameActions(false);
 }
 
-TEST(FxDrawObjectForms, TheRecordChoosesItsParticleForm) {
-  QFX::FXFloatParamReal zero, one;
-  one.SetValue(nullptr, 1.0f);
-  const tl_uint8 entries[8] = {};
-  struct FormCase {
-    const char* what;
-    QFX::FXParticleDrawRecord record;
-    tl_int32 form;
-  };
-  std::vector<FormCase> cases;
-  QFX::FXParticleDrawRecord r;
-  cases.push_back({"nothing set: still", r, 3});
-  r.curve = &zero;
-  cases.push_back({"a constant-zero curve: still", r, 3});
-  r.curve = &one;
-  cases.push_back({"a curve of 1: curved", r, 5});
-  r = {};
-  r.rate = 0.5f;
-  cases.push_back({"a rate: keyed", r, 4});
-  r = {};
-  r.list.first = entries;
-  r.list.end = entries + 8;
-  cases.push_back({"a list entry: keyed", r, 4});
-  r.target[0] = 3;
-  cases.push_back({"a target: targeted before keyed", r, 2});
-  r.trailCurve = &zero;
-  cases.push_back({"a zero trail curve does not trail", r, 2});
-  r.trailCurve = &one;
-  cases.push_back({"a trail curve: trailing", r, 1});
-  r = {};
-  r.trail = 0.25f;
-  cases.push_back({"a trail rate: trailing", r, 1});
-  for (const FormCase& c : cases) EXPECT_EQ(c.form, QFX::FXChooseParticleDrawForm(c.record)) << c.what;
-}
+// A force manager without forces or wind, for the movements that ask one.
+class StillAir : public QFX::FXForceManager {
+ public:
+  void AccumulateForce(tl_float32*, const tl_float32*, const QFX::FXForceFieldList&) override {}
+  void AccumulateForce4(tl_float32*, const tl_float32*, const QFX::FXForceFieldList&) override {}
+  const QFX::FXForceField* GetForceField(tl_int32) override { return nullptr; }
+  const tl_float32* GetWind() override { return nullptr; }
+};
 
 TEST_F(ZarnFxManager, DrawObjectsLiveInTheDrawRegionAndGoWithTheirInstance) {
   Start();
+  StillAir air;
+  QFX::FXSetForceManager(&air);
   TestParentAllocator heap(8 << 20);
   TestManager manager(nullptr);
   manager.effects[50] = Load(kLeafWithDrawRegion, 50);
@@ -644,54 +623,85 @@ TEST_F(ZarnFxManager, DrawObjectsLiveInTheDrawRegionAndGoWithTheirInstance) {
 
   QFX::FXFloatParamReal one;
   one.SetValue(nullptr, 1.0f);
-  QFX::FXParticleDrawRecord still;
-  QFX::FXParticleDrawRecord trailing;
-  trailing.trail = 0.5f;
-  QFX::FXDrawObjectRecord record;
-  record.word1 = 7;
-  record.float6 = 0.5f;
-  const tl_uint32 data[2] = {11, 12};
-  int model = 0;
+  // A request moving along +x at 1 m/s from the instance's creation; the five forms.
+  QFX::FXMovementRequest still;
+  still.velocity = {1.0f, 0.0f, 0.0f, 0.0f};
+  QFX::FXMovementRequest following = still, wandering = still, forced = still, falling = still, windy = still;
+  following.followRatio = 0.5f;
+  wandering.turnCurve = &one;
+  wandering.turnInterval = 1000;
+  forced.forceIds[0] = 3;
+  forced.forceIdCount = 1;
+  windy.wind = 0.5f;
+  falling.gravityCurve = &one;
+  const QFX::FXInertRequest inert = {nullptr, nullptr, {1.0f, 0.0f, 0.0f}, 2, 0.5f, 0.0f, 1};
+  const QFX::FXCurvePathRequest path = {nullptr, nullptr, 0.0f};
+  const QFX::FXRotationRequest turning = {nullptr, nullptr, nullptr, nullptr, 0.0f, 0.0f, 1.0f};
+  using Is = std::function<bool(QFX::FXMovement*)>;
+  auto is = [](auto* typed) { return Is([](QFX::FXMovement* m) { return dynamic_cast<decltype(typed)>(m) != nullptr; }); };
   struct Slot {
     const char* what;
-    std::function<bool(void*)> make;
-    tl_int32 kind;
+    std::function<void(void*)> make;
+    Is kind;
+    bool moves;  // the instance's x grows while it steps
   };
+  using NoAcceleration = QFX::FXMovementAcceleration<QFX::FXNoAcceleration>;
+  using Gravity = QFX::FXMovementAcceleration<QFX::FXGravityAcceleration>;
+  using Forces = QFX::FXMovementAcceleration<QFX::FXForceFieldAcceleration>;
   const std::vector<Slot> slots = {
-      {"particle, still", [&](void* h) { return adapter->CreateParticleDrawObject(h, &still); }, 3},
-      {"particle, trailing", [&](void* h) { return adapter->CreateParticleDrawObject(h, &trailing); }, 1},
-      {"record", [&](void* h) { return adapter->CreateRecordDrawObject(h, &record); }, QFX::kFXDrawObjectRecord},
-      {"data", [&](void* h) { return adapter->CreateDataDrawObject(h, 9, data); }, QFX::kFXDrawObjectData},
-      {"model", [&](void* h) { return adapter->CreateModelDrawObject(h, &model); }, QFX::kFXDrawObjectModel},
-      {"model with particle", [&](void* h) { return adapter->CreateModelParticleDrawObject(h, &still, &model); },
-       QFX::kFXDrawObjectForwarder},
-      {"model matrix", [&](void* h) { return adapter->CreateModelMatrixDrawObject(h, true, 1); },
-       QFX::kFXDrawObjectModelMatrix},
+      {"movement, still air", [&](void* h) { adapter->StartMovement(h, &still); }, is((NoAcceleration*)nullptr), true},
+      {"movement, following", [&](void* h) { adapter->StartMovement(h, &following); },
+       is((QFX::FXMovementFollow*)nullptr), true},
+      {"movement, wandering", [&](void* h) { adapter->StartMovement(h, &wandering); },
+       Is([](QFX::FXMovement* m) {
+         return dynamic_cast<QFX::FXMovementWander*>(m) && !dynamic_cast<QFX::FXMovementFollow*>(m);
+       }),
+       true},
+      {"movement, a force field", [&](void* h) { adapter->StartMovement(h, &forced); },
+       Is([](QFX::FXMovement* m) { return dynamic_cast<Forces*>(m) && !dynamic_cast<QFX::FXMovementWander*>(m); }),
+       true},
+      {"movement, wind", [&](void* h) { adapter->StartMovement(h, &windy); },
+       Is([](QFX::FXMovement* m) { return dynamic_cast<Forces*>(m) && !dynamic_cast<QFX::FXMovementWander*>(m); }),
+       true},
+      {"movement, gravity", [&](void* h) { adapter->StartMovement(h, &falling); }, is((Gravity*)nullptr), true},
+      {"inert", [&](void* h) { adapter->StartInertMovement(h, &inert); }, is((QFX::FXMovementInert*)nullptr), false},
+      {"curve path", [&](void* h) { adapter->StartCurvePathMovement(h, &path); },
+       is((QFX::FXMovementCurvePath*)nullptr), false},
+      {"rotation", [&](void* h) { adapter->StartRotationMovement(h, &turning); },
+       is((QFX::FXMovementRotation*)nullptr), false},
+      {"movement with rotation", [&](void* h) { adapter->StartCompositeMovement(h, &still, &turning); },
+       is((QFX::FXMovementComposite*)nullptr), true},
+      {"model matrix", [&](void* h) { adapter->StartAttachMovement(h, true, true); },
+       is((QFX::FXMovementAttach*)nullptr), false},
   };
+  tl_int32 expectedMade = 0;
   for (const Slot& slot : slots) {
     for (tl_int32 id : {50, 51}) {
       QfxEffectHandle handle;
       manager.CreateAtPlacement(&handle, id, p);
       ASSERT_FALSE(handle.IsEmpty()) << slot.what;
-      auto* host = static_cast<FxInstanceHost*>(handle.GetInstance()->GetHost());
+      QFX::FXInstance* instance = handle.GetInstance();
+      auto* host = static_cast<FxInstanceHost*>(instance->GetHost());
       ASSERT_EQ(1, host->drawRegion) << slot.what;
-      ASSERT_TRUE(slot.make(host)) << slot.what;
+      slot.make(host);
       ASSERT_NE(nullptr, host->drawObject) << slot.what;
-      EXPECT_EQ(slot.kind, host->drawObject->GetKind()) << slot.what;
+      ++expectedMade;
+      EXPECT_TRUE(slot.kind(host->drawObject)) << slot.what;
       // Right behind the host, or behind the light region when the block has one.
       const tl_uint8* expected = reinterpret_cast<const tl_uint8*>(host) + kFxInstanceBlockLayout.host +
                                  (id == 51 ? kFxInstanceBlockLayout.light : 0);
       EXPECT_EQ(static_cast<const void*>(expected), static_cast<const void*>(host->drawObject)) << slot.what;
       EXPECT_EQ(1, adapter->GetLiveDrawObjects()) << slot.what;
+      EXPECT_EQ(heapAtStart + (slot.what == std::string("movement with rotation") ? 2 : 0), heap.live.size())
+          << slot.what;
+      // The host's frame steps it: a moving one carries the instance along +x.
+      const tl_float32 x0 = instance->GetLocalTransform().position.x;
       for (tl_int32 frame = 0; frame < 3; ++frame) manager.Update(1.0f / 30.0f);
-      EXPECT_EQ(3, host->drawObject->GetUpdates()) << slot.what;
-      if (auto* forwarder = dynamic_cast<QFX::FXDrawObjectForwarder*>(host->drawObject)) {
-        EXPECT_EQ(3, forwarder->GetModel()->GetUpdates());
-        EXPECT_EQ(3, forwarder->GetParticle()->GetUpdates());
-        EXPECT_EQ(heapAtStart + 2, heap.live.size());
+      if (slot.moves) {
+        EXPECT_GT(instance->GetLocalTransform().position.x, x0 + 0.05f) << slot.what;
       }
       // Its instance ends: the object goes with it and the heap is where it was.
-      fx->DeleteInstance(handle.GetInstance());
+      fx->DeleteInstance(instance);
       for (tl_int32 frame = 0; frame < 3; ++frame) manager.Update(1.0f / 30.0f);
       EXPECT_EQ(0, adapter->GetLiveDrawObjects()) << slot.what;
       EXPECT_EQ(heapAtStart, heap.live.size()) << slot.what;
@@ -704,24 +714,25 @@ TEST_F(ZarnFxManager, DrawObjectsLiveInTheDrawRegionAndGoWithTheirInstance) {
     EXPECT_EQ(t[i].drawObjectsMade, t[i].drawObjectsReleased) << t[i].effectId;
     made += t[i].drawObjectsMade;
   }
-  EXPECT_EQ(14, made);
+  EXPECT_EQ(expectedMade, made);
 
-  // A second object takes the first one's place; the released slot destroys it.
+  // A second object takes the first one's place (the composite's parts go back); stopping
+  // the movement destroys it.
   QfxEffectHandle handle;
   manager.CreateAtPlacement(&handle, 50, p);
   void* host = handle.GetInstance()->GetHost();
-  ASSERT_TRUE(adapter->CreateModelParticleDrawObject(host, &still, &model));
-  ASSERT_TRUE(adapter->CreateRecordDrawObject(host, &record));
+  adapter->StartCompositeMovement(host, &still, &turning);
+  adapter->StartInertMovement(host, &inert);
   EXPECT_EQ(1, adapter->GetLiveDrawObjects());
   EXPECT_EQ(heapAtStart, heap.live.size());
-  adapter->ReleaseDrawObject(host);
+  adapter->StopMovement(host);
   EXPECT_EQ(nullptr, static_cast<FxInstanceHost*>(host)->drawObject);
   EXPECT_EQ(0, adapter->GetLiveDrawObjects());
 
-  // A heap that refuses the model, or the particle after the model: nothing is left.
+  // A heap that refuses the movement's block, or the rotation's after it: nothing is left.
   for (int succeed : {0, 1}) {
     heap.failAfter = succeed;
-    EXPECT_FALSE(adapter->CreateModelParticleDrawObject(host, &still, &model)) << succeed;
+    adapter->StartCompositeMovement(host, &still, &turning);
     heap.failAfter = -1;
     EXPECT_EQ(nullptr, static_cast<FxInstanceHost*>(host)->drawObject) << succeed;
     EXPECT_EQ(0, adapter->GetLiveDrawObjects()) << succeed;
@@ -731,13 +742,17 @@ TEST_F(ZarnFxManager, DrawObjectsLiveInTheDrawRegionAndGoWithTheirInstance) {
   // A block without a draw region gets none.
   QfxEffectHandle plain;
   manager.CreateAtPlacement(&plain, 52, p);
-  EXPECT_FALSE(adapter->CreateParticleDrawObject(plain.GetInstance()->GetHost(), &still));
+  adapter->StartMovement(plain.GetInstance()->GetHost(), &still);
+  EXPECT_EQ(nullptr, static_cast<FxInstanceHost*>(plain.GetInstance()->GetHost())->drawObject);
   EXPECT_EQ(0, adapter->GetLiveDrawObjects());
   manager.Finalize();
+  QFX::FXSetForceManager(nullptr);
 }
 
 TEST_F(ZarnFxManager, TheModelMatrixObjectTakesTheInstanceIntoTheViewsFrame) {
   Start();
+  StillAir air;
+  QFX::FXSetForceManager(&air);
   TestManager manager(nullptr);
   manager.effects[20] = Load(kParent, 20);
   manager.effects[30] = Load(kLeafWithDrawRegion, 30);
@@ -758,36 +773,57 @@ TEST_F(ZarnFxManager, TheModelMatrixObjectTakesTheInstanceIntoTheViewsFrame) {
   local.position = {1.0f, 2.0f, 3.0f, 1.0f};
   child->SetLocalTransform(local);
   host->followParent = 1;
-  ASSERT_TRUE(adapter->CreateModelMatrixDrawObject(host, false, 0));
+  adapter->StartAttachMovement(host, false, false);
+  ASSERT_NE(nullptr, dynamic_cast<QFX::FXMovementAttach*>(host->drawObject));
   EXPECT_EQ(0, host->followParent);
   // Only the translation moves into the view's frame.
   EXPECT_FLOAT_EQ(11.0f, child->GetLocalTransform().position.x);
   EXPECT_FLOAT_EQ(2.0f, child->GetLocalTransform().position.y);
-  const auto* object = static_cast<const QFX::FXModelMatrixDrawObject*>(host->drawObject);
-  EXPECT_FLOAT_EQ(1.0f, object->GetBase().m[0][3]);
-  EXPECT_FALSE(object->IsFullProduct());
   // Not following: the base is the identity, so the result is the view's translation.
-  ASSERT_TRUE(adapter->CreateModelMatrixDrawObject(host, true, 0));
+  adapter->StartAttachMovement(host, true, false);
   EXPECT_FLOAT_EQ(10.0f, child->GetLocalTransform().position.x);
   EXPECT_FLOAT_EQ(0.0f, child->GetLocalTransform().position.y);
   EXPECT_EQ(1, adapter->GetLiveDrawObjects());
-  // The other child follows its parent with a still particle object: when the parent goes
-  // it stops following and its object is measured from where the parent stood.
+  // The follow form stops the host following first (it measures from the parent's world
+  // itself); the other forms leave following as it is.
+  host->followParent = 1;
+  QFX::FXMovementRequest plain;
+  adapter->StartMovement(host, &plain);
+  EXPECT_EQ(1, host->followParent);
+  QFX::FXMovementRequest trailing;
+  trailing.followRatio = 0.25f;
+  adapter->StartMovement(host, &trailing);
+  EXPECT_NE(nullptr, dynamic_cast<QFX::FXMovementFollow*>(host->drawObject));
+  EXPECT_EQ(0, host->followParent);
+  EXPECT_EQ(1, adapter->GetLiveDrawObjects());
+  // The other child follows its parent, moving along the parent's +x: when the parent
+  // goes it stops following and its velocity is carried into the world's frame (the
+  // parent turned a quarter about y, so the velocity points along the world's -z).
   QFX::FXInstance* other = child->GetNextSibling();
   ASSERT_NE(nullptr, other);
   auto* otherHost = static_cast<FxInstanceHost*>(other->GetHost());
   otherHost->followParent = 1;
-  QFX::FXParticleDrawRecord still;
-  ASSERT_TRUE(adapter->CreateParticleDrawObject(otherHost, &still));
-  EXPECT_EQ(0, otherHost->drawObject->GetReferences());
+  QFX::FXMovementRequest along;
+  along.velocity = {1.0f, 0.0f, 0.0f, 0.0f};
+  adapter->StartMovement(otherHost, &along);
+  auto* moving = dynamic_cast<QFX::FXMovementAcceleration<QFX::FXNoAcceleration>*>(otherHost->drawObject);
+  ASSERT_NE(nullptr, moving);
+  Mtx34 turned = Mtx34Identity;
+  turned.m[0][0] = 0.0f;
+  turned.m[0][2] = 1.0f;
+  turned.m[2][0] = -1.0f;
+  turned.m[2][2] = 0.0f;
+  handle.GetInstance()->SetWorldMatrix(turned);
   handle.DeleteInstance();
   EXPECT_EQ(0, otherHost->followParent);
-  EXPECT_EQ(1, otherHost->drawObject->GetReferences());
+  EXPECT_NEAR(0.0f, moving->GetVelocity().x, 1e-5f);
+  EXPECT_NEAR(-1.0f, moving->GetVelocity().z, 1e-5f);
   EXPECT_EQ(2, adapter->GetLiveDrawObjects());
   manager.GetFxManager()->DeleteInstance(other);
   manager.GetFxManager()->DeleteInstance(child);
   EXPECT_EQ(0, adapter->GetLiveDrawObjects());
   manager.Finalize();
+  QFX::FXSetForceManager(nullptr);
 }
 
 TEST_F(ZarnFxManager, EveryInstanceStepsOnceAnUpdateWhateverItsPlaceInTheList) {

@@ -12,6 +12,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace movementtest {
@@ -209,6 +210,27 @@ TEST_F(Movements, RotationRatesAndTheCompositeOrder) {
   StepTo(0.5f);
   EXPECT_LT(instance.GetLocalTransform().position.y, 0.0f);
   EXPECT_NE(before.w, instance.GetLocalTransform().rotation.w);
+}
+
+TEST_F(Movements, TheCompositeGivesItsPartsBackToTheHeapItMadeThemOn) {
+  // A heap the engine's heap manager does not know: its blocks go back to it alone.
+  TestParentAllocator parts;
+  FXMovementRequest plain;
+  FXRotationRequest still{nullptr, Float(0.0f), Float(0.0f), Float(0.0f), 1.0f, 1.0f, 1.0f};
+  if (movement) movement->~FXMovement();
+  movement = FXConstructCompositeMovement(&storage, plain, still, &instance, &parts);
+  ASSERT_NE(nullptr, movement);
+  EXPECT_EQ(2u, parts.live.size());
+  movement->~FXMovement();
+  movement = nullptr;
+  EXPECT_TRUE(parts.live.empty());
+  // Refused the first part or the second: no composite and nothing left.
+  for (int succeed : {0, 1}) {
+    parts.failAfter = succeed;
+    EXPECT_EQ(nullptr, FXConstructCompositeMovement(&storage, plain, still, &instance, &parts)) << succeed;
+    parts.failAfter = -1;
+    EXPECT_TRUE(parts.live.empty()) << succeed;
+  }
 }
 
 }  // namespace movementtest

@@ -8957,15 +8957,23 @@ def case_looping_glow_loops_and_ends_on_release():
     check(glow["ended"] == 1 and 0.0 <= glow["last_end"] - loop["last_end"] <= 2 * step + 1e-3,
           "the glow did not follow its loop: %s %s" % (glow, loop), p)
     check(loop["choices"] == loop["to"][2] + loop["to"][4], "choices outside the loop's entries: %s" % loop, p)
+    # Each round made the loop's draw object (its still movement) afresh, the last one went
+    # with the end part's stop: one a round, all released.
+    check(loop["draw_made"] == loop["to"][2] + 1 and loop["draw_released"] == loop["draw_made"],
+          "the loop's draw objects over %d rounds: %s" % (loop["to"][2], loop), p)
     for effect, t in tallies.items():
         check(t["draw_made"] == t["draw_released"], "effect %d's draw objects: %s" % (effect, t), p)
     check("gloamward: effect draw objects live at the end 0" in p.stdout, "draw objects left at the end", p)
-    # Without the press it loops on to the end of the run.
+    # Without the press it loops on to the end of the run, its last round's draw object
+    # still standing.
     p, _ = run_with_vagrants([9], args, script=walk)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     loop = effect_tallies(p).get(2020)
     check(loop is not None and loop["to"][4] == 0 and loop["ended"] == 0 and loop["end_entry"] < 0
           and loop["to"][2] >= 20, "the loop without the release: %s" % loop, p)
+    check(loop["draw_made"] == loop["to"][2] + 1 and loop["draw_released"] == loop["draw_made"] - 1,
+          "the looping draw objects without the release: %s" % loop, p)
+    check("gloamward: effect draw objects live at the end 1" in p.stdout, "the standing loop's draw object", p)
 
 
 

@@ -448,8 +448,17 @@ void FXMovementAttach::Update(FXInstance* instance, const Mtx34& frame) {
 }
 
 FXMovementComposite::~FXMovementComposite() {
-  TLDelete(first_);
-  TLDelete(second_);
+  if (!heap_) {
+    TLDelete(first_);
+    TLDelete(second_);
+    return;
+  }
+  // The parts sit at the start of their blocks (constructed in place there).
+  for (FXMovement* part : {first_, second_}) {
+    if (!part) continue;
+    part->~FXMovement();
+    heap_->Free(part);
+  }
 }
 
 void FXMovementComposite::Update(FXInstance* instance, const Mtx34& frame) {
@@ -479,7 +488,7 @@ FXMovement* FXConstructCompositeMovement(FXMovementStorage* storage, const FXMov
   }
   FXMovement* first = FXConstructMovement(static_cast<FXMovementStorage*>(firstMemory), movement, instance);
   FXMovement* second = new (secondMemory) FXMovementRotation(instance, rotation);
-  return new (storage->bytes) FXMovementComposite(first, second);
+  return new (storage->bytes) FXMovementComposite(first, second, heap);
 }
 
 // The storage holds every class.

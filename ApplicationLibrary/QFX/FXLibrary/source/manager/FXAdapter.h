@@ -4,6 +4,18 @@
 // its 100 operations (the numbers in the comments; 0 is the destructor) and gives every
 // one a default, so an adapter overrides only what it needs. A null from 10 and 27 and a
 // false from 8 are ordinary failures of a request; no other result is checked.
+//
+// The game's adapter table numbers the instance's draw objects (its movement, built in the
+// instance block's draw region) differently from the comments below. The one mapping:
+//   table 71, 79  StopMovement            (destroy the draw object)
+//   table 72      StartMovement           (the five forms: follow, wander, none, forces, gravity)
+//   table 73      StartInertMovement
+//   table 74      StartCurvePathMovement
+//   table 76      StartRotationMovement
+//   table 77      StartCompositeMovement  (movement and rotation on the heap, the composite
+//                                          forwarding to both in the draw region)
+//   table 93      StartAttachMovement     (the model-matrix object: a pose in the view's frame)
+//   table 75      nothing
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -21,8 +33,6 @@ class FXObjectType;
 class FXParam;
 class FXParamSet;
 class FXInstanceGroup;
-struct FXDrawObjectRecord;
-struct FXParticleDrawRecord;
 
 // What the manager tells the adapter of a new instance: the instance, word A (0), the
 // flag (attached to its parent) and word B (the set-up's start argument).
@@ -293,23 +303,6 @@ class FXAdapter {
   virtual void SetInstanceColor(void* /*host*/, tl_uint32 /*colour*/) {}
   // Ends the instance's movement (nothing when it has none).
   virtual void StopMovement(void* /*host*/) {}
-
-  // The appearance draw objects of an instance (FXAppearanceDrawObjects.h), made in its
-  // block's draw region; each creation first destroys the object the host had. False when
-  // nothing was made (no host, no draw region, a heap that gave nothing). The game's
-  // adapter table numbers these operations 71 and 79 (release), 72 (particle), 73
-  // (record), 74 (data), 76 (model), 77 (model with particle) and 93 (model matrix); the
-  // numbers in the comments above follow this interface's own order and are not those.
-  virtual void ReleaseDrawObject(void* /*host*/) {}
-  virtual bool CreateParticleDrawObject(void* /*host*/, const FXParticleDrawRecord* /*record*/) { return false; }
-  virtual bool CreateRecordDrawObject(void* /*host*/, const FXDrawObjectRecord* /*record*/) { return false; }
-  virtual bool CreateDataDrawObject(void* /*host*/, tl_int32 /*word*/, const void* /*data*/) { return false; }
-  virtual bool CreateModelDrawObject(void* /*host*/, void* /*object*/) { return false; }
-  virtual bool CreateModelParticleDrawObject(void* /*host*/, const FXParticleDrawRecord* /*record*/,
-                                             void* /*object*/) {
-    return false;
-  }
-  virtual bool CreateModelMatrixDrawObject(void* /*host*/, bool /*fullProduct*/, tl_int32 /*flag*/) { return false; }
 };
 
 }  // namespace QFX

@@ -167,10 +167,12 @@ class alignas(16) FXMovementAttach : public FXMovement {
   Mtx44 relative_;
 };
 
-// Two movements one after the other; both owned (destroyed and freed to their heaps).
+// Two movements one after the other; both owned (destroyed and freed to the heap they were
+// made on, or to the heap that holds them when none is named).
 class FXMovementComposite : public FXMovement {
  public:
-  FXMovementComposite(FXMovement* first, FXMovement* second) : first_(first), second_(second) {}
+  FXMovementComposite(FXMovement* first, FXMovement* second, TLKR::TLAllocator* heap = nullptr)
+      : first_(first), second_(second), heap_(heap) {}
   ~FXMovementComposite() override;
   void Update(FXInstance* instance, const Mtx34& frame) override;
   void TransformVelocity(const Mtx44& m) override;
@@ -178,6 +180,7 @@ class FXMovementComposite : public FXMovement {
  private:
   FXMovement* first_;
   FXMovement* second_;
+  TLKR::TLAllocator* heap_;
 };
 
 // One size and alignment for the per-particle movement storage: the largest class.
