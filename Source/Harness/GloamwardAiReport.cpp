@@ -13,7 +13,7 @@
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/TeamAi.h"
 #include "Source/Game/Combat/DmgManImpl.h"
-#include "Source/Sys/GloamwardHarness.h"
+#include "Source/Harness/GloamwardHarness.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -26,7 +26,7 @@
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/Map/MsbResCap.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 
 namespace NS_ZARN {

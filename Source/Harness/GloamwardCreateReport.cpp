@@ -29,7 +29,7 @@
 #include "Source/Task/TaskManImp.h"
 #include "Source/Task/TitleMenuStep.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Task/GameFlowLinks.h"
 
 namespace NS_ZARN {

@@ -1,4 +1,4 @@
-#include "Source/Sys/GloamwardHarness.h"
+#include "Source/Harness/GloamwardHarness.h"
 
 #include <dirent.h>
 #include <malloc.h>

@@ -13,7 +13,7 @@
 #include "Source/Event/TalkMessageSequence.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 

@@ -30,7 +30,7 @@
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Map/MsbResCap.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 

@@ -11,7 +11,7 @@
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 

@@ -1,8 +1,8 @@
-#include "Source/Sys/ReportGeneralDialog.h"
+#include "Source/Harness/ReportGeneralDialog.h"
 
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
-#include "Source/Sys/ReportSteps.h"
+#include "Source/Harness/ReportSteps.h"
 #include "Source/Task/CommonMenuStep.h"
 
 namespace NS_ZARN {

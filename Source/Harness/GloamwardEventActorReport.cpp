@@ -14,7 +14,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 

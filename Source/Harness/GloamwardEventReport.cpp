@@ -25,7 +25,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Task/PrefetchFileStep.h"
 
 namespace NS_ZARN {

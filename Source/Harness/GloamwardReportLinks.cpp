@@ -49,7 +49,7 @@
 #include "Source/Draw/ZarnGraphicsEntities.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/Task.h"

@@ -17,9 +17,9 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/UpgradeShopRequest.h"
-#include "Source/Sys/ProgramReport.h"
-#include "Source/Sys/ReportGeneralDialog.h"
-#include "Source/Sys/ReportSteps.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportGeneralDialog.h"
+#include "Source/Harness/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 
 namespace NS_ZARN {

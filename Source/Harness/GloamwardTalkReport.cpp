@@ -12,7 +12,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {

@@ -1,4 +1,4 @@
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "Source/Menu/Profile/ZarnMenuDlgProfileSelect.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
