@@ -147,5 +147,7 @@ void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition)
 void ZarnFxManagerRunStop();
 bool ZarnFxManagerRunIsRunning();
 ZarnFxManagerReport ZarnFxManagerRunGetReport();
+// Stops a running run and tells its figures (ProgramSay: behind --verbose).
+void ZarnFxManagerRunFinish();
 
 }  // namespace NS_ZARN
