@@ -13,8 +13,14 @@ Layers, lowest first (the README's layout section says the same):
   extended   ClassLibrary/Extended/*
   middleware ApplicationLibrary/*
   game       Source/*
+  harness    Source/Harness                   the test harness: reports, scripted blows, screenshots
   tools      tools/*, bench/*
 Math is a leaf: it uses only the basic types header, and any layer may use it.
+
+The program (an executable of a game module: its add_executable and target_sources files,
+and what its target_link_libraries declare) sits on the harness: its files may include the
+harness and it may link it. No other file of a game module may include the harness, even
+when its module's program declares it (its tests may, when their test program does).
 
 usage: check-layers.py [--root DIR]
 """
@@ -23,7 +29,8 @@ import re
 import sys
 
 MODULE_ROOTS = ["Math", "Platform", "ClassLibrary", "ApplicationLibrary", "Source", "tools", "bench"]
-LAYERS = ["platform", "core", "filesystem", "services", "extended", "middleware", "game", "tools"]
+LAYERS = ["platform", "core", "filesystem", "services", "extended", "middleware", "game", "harness", "tools"]
+HARNESS = "Source/Harness"
 FILESYSTEM = ("ClassLibrary/Core/IO", "ClassLibrary/Core/Compression", "ClassLibrary/Core/Cipher")
 LEAF = "Math"
 # The basic types header includes only standard headers: every module may use it.
@@ -46,6 +53,8 @@ def layer_of(mdir):
         return "extended"
     if mdir.startswith("ApplicationLibrary"):
         return "middleware"
+    if mdir == HARNESS or mdir.startswith(HARNESS + "/"):
+        return "harness"
     if mdir.startswith("Source"):
         return "game"
     return "tools"
@@ -90,12 +99,28 @@ def gw_names(texts):
 
 
 def parse_cmake(path):
-    """Returns (targets defined, gw_ targets the code links, gw_ targets only tests link)."""
+    """Returns (targets defined, gw_ targets the module's libraries link, gw_ targets only
+    tests link, gw_ targets its programs link, the files of its programs relative to the
+    module's folder)."""
     text = strip_comments(open(path, encoding="utf-8").read())
     defined = set(re.findall(r"\b(?:gw_add_module|add_executable|add_library|gw_add_bench)\s*\(\s*([A-Za-z0-9_]+)", text))
-    code = gw_names(calls(text, ["gw_add_module", "target_link_libraries", "gw_add_bench", "add_executable"]))
+    programs = set(re.findall(r"\badd_executable\s*\(\s*([A-Za-z0-9_]+)", text))
+
+    def of_program(args):
+        words = args.split()
+        return bool(words) and words[0] in programs
+
+    linked = calls(text, ["gw_add_module", "target_link_libraries", "gw_add_bench", "add_executable"])
+    code = gw_names([a for a in linked if not of_program(a)])
+    program = gw_names([a for a in linked if of_program(a)])
+    program_files = set()
+    for a in calls(text, ["add_executable", "target_sources"]):
+        if of_program(a):
+            for w in a.split()[1:]:
+                if w.endswith(SOURCE_EXT):
+                    program_files.add(os.path.normpath(w.replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")))
     tests = gw_names(calls(text, ["gw_add_tests", "gw_add_fuzzer"]))
-    return defined, code - defined, tests - defined - code
+    return defined, code - defined, tests - defined - code - program, program - defined, program_files
 
 
 def owner(path, mods):
@@ -113,30 +138,40 @@ def check(root):
     target_dir = {}
     named = {}
     named_tests = {}
+    named_program = {}
+    program_files = {}
     for m in mods:
-        defined, code, tests = parse_cmake(os.path.join(root, m, "CMakeLists.txt"))
+        defined, code, tests, program, files = parse_cmake(os.path.join(root, m, "CMakeLists.txt"))
         for t in defined:
             target_dir[t] = m
         named[m] = code
         named_tests[m] = tests
+        named_program[m] = program
+        program_files[m] = {f"{m}/{f}" for f in files}
 
     def resolve(names, m):
         return {target_dir[t] for t in names if t in target_dir and target_dir[t] != m}
 
-    deps = {m: resolve(named[m], m) for m in mods}
+    lib_deps = {m: resolve(named[m], m) for m in mods}
+    program_deps = {m: resolve(named_program[m], m) for m in mods}
+    deps = {m: lib_deps[m] | program_deps[m] for m in mods}
     # Tests and fuzz harnesses may also use what their test programs link, the writers
     # in tools/ among them.
     test_deps = {m: resolve(named_tests[m], m) for m in mods}
     errors = []
 
-    # Declared dependencies never point to a higher layer.
+    # Declared dependencies never point to a higher layer. A game module's program sits on
+    # the harness.
     for m in mods:
         lm = layer_of(m)
         for d in sorted(deps[m]):
             ld = layer_of(d)
             if ld == "leaf":
                 continue
-            if lm == "leaf" or LAYERS.index(ld) > LAYERS.index(lm):
+            top = lm
+            if d in program_deps[m] and d not in lib_deps[m] and lm == "game":
+                top = "harness"
+            if lm == "leaf" or LAYERS.index(ld) > LAYERS.index(top):
                 errors.append(f"{m}/CMakeLists.txt: declares {d} ({ld}), above its own layer ({lm})")
 
     closure = {}
@@ -176,6 +211,9 @@ def check(root):
             if m is None:
                 continue
             allowed = below(m)[0] | {m}
+            # A game module's own files reach the harness only when they are its program's.
+            if layer_of(m) == "game" and rel not in program_files[m]:
+                allowed = {d for d in allowed if layer_of(d) != "harness"}
             parts = rel.split("/")
             if "tests" in parts or "fuzz" in parts:
                 for d in test_deps[m]:
@@ -197,6 +235,10 @@ def check(root):
                         continue
                     tm = owner(target, mods)
                     if tm is None or tm in allowed:
+                        continue
+                    if layer_of(tm) == "harness" and layer_of(m) == "game":
+                        errors.append(f"{rel}:{lineno}: includes {inc}, of {tm} (harness), which no game module's "
+                                      f"file but its program's may include ({m} is a game module)")
                         continue
                     errors.append(f"{rel}:{lineno}: includes {inc}, of {tm} ({layer_of(tm)}), "
                                   f"which {m} ({layer_of(m)}) neither declares nor has below it")

@@ -3,7 +3,7 @@
 
 A path is a word that starts with one of the tree's top folders (Source/, ClassLibrary/,
 tools/, ...). It names a file or folder as it stands, or a source by its stem
-("Source/Sys/ProgramReport" for ProgramReport.h and ProgramReport.cpp). Prints each path
+("Source/Harness/ProgramReport" for ProgramReport.h and ProgramReport.cpp). Prints each path
 that names nothing, with its line, and exits with 1 when there is one.
 
     check-status-paths.py [STATUS.md]

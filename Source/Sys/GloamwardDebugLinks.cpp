@@ -31,7 +31,7 @@
 #include "Source/Sys/DbgReportManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"

@@ -56,7 +56,7 @@
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ProgramConsole.h"
-#include "Source/Sys/ZarnFxManagerRun.h"
+#include "Source/Harness/ZarnFxManagerRun.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/EffectsLayerHooks.h"

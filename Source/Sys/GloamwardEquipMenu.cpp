@@ -21,7 +21,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 namespace equipmenureport {

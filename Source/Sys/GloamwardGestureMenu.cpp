@@ -18,7 +18,7 @@
 #include "Source/Menu/System/ZarnMenuDialog.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListCaption.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 namespace gesturemenureport {

@@ -37,7 +37,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/PlayerCameraHooks.h"

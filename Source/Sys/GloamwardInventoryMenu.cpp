@@ -19,7 +19,7 @@
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 namespace inventorymenureport {

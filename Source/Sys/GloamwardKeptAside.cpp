@@ -10,7 +10,7 @@
 #include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32Utf8.h"
 #include "Source/SaveLoad/SLSaveFile.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnIniFile.h"
 
 namespace NS_ZARN {

@@ -24,7 +24,7 @@
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Script/NvmResCap.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Task/FieldFlowHooks.h"
 
 namespace NS_ZARN {

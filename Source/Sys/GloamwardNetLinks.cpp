@@ -52,7 +52,7 @@
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/GloamwardPartyLinks.h"
 #include "Source/Sys/GloamwardSignLinks.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"

@@ -51,7 +51,7 @@
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/Task.h"
 #include "Source/Sys/ProgramConsole.h"

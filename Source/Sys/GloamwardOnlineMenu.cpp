@@ -40,7 +40,7 @@
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/MenuRankingHook.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 namespace onlinemenus {

@@ -22,8 +22,8 @@
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Sys/ProgramReport.h"
-#include "Source/Sys/ReportGeneralDialog.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {

@@ -44,7 +44,7 @@
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Sys/ProgramConsole.h"

@@ -7,8 +7,8 @@
 #include "Source/Menu/InGame/World/ZarnMenuDlgQWC.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
-#include "Source/Sys/ProgramReport.h"
-#include "Source/Sys/ReportSteps.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 
 namespace NS_ZARN {

@@ -23,7 +23,7 @@
 #include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 #include "Source/Sound/ZarnSoundSystem.h"
-#include "Source/Sys/ProgramReport.h"
+#include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {
 

@@ -85,7 +85,7 @@
 #include "Source/Task/MapItemHooks.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "Source/Sys/ProgramConsole.h"
-#include "Source/Sys/ZarnFxManagerRun.h"
+#include "Source/Sys/EffectsProbeHooks.h"
 #include "Source/Sys/FrameClock.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/SystemResourceSteps.h"
@@ -181,7 +181,8 @@ void StartEffectsLibrary() {
   QFX::FXEnableGameActions(true);
   // The effects manager's script measures the library beside the game: a probe, run only
   // when the harness asks for it (--probe effects-script).
-  if (IsProgramProbeOn(kProbeEffectsScript)) ZarnFxManagerRunStart(g_heapQfx);
+  const EffectsProbeHooks* probe = GetEffectsProbeHooks();
+  if (probe && IsProgramProbeOn(kProbeEffectsScript)) probe->start(g_heapQfx);
 }
 
 // The first effect definition an effect image in the loaded binders became, or null.
@@ -245,7 +246,8 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
       // The manager's script plays the sample's first definition, effect 100, whichever
       // capsule the table visits first.
       if (definition && (!g_firstDefinition || id == kScriptedEffectId)) g_firstDefinition = definition;
-      if (definition) ZarnFxManagerRunKnow(id, definition);
+      const EffectsProbeHooks* probe = GetEffectsProbeHooks();
+      if (definition && probe) probe->know(id, definition);
     });
   }
   return g_firstDefinition;
@@ -255,87 +257,7 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
 // from) and reports its run.
 void StopEffectsManager() {
   if (g_effectsHooks && g_effectsHooks->stopManager) g_effectsHooks->stopManager();
-  if (ZarnFxManagerRunIsRunning()) {
-    ZarnFxManagerRunStop();
-    const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
-    ProgramSay(
-        "gloamward: effects manager: %d instances set up, %d deleted, %d released; %d draw records made, %d "
-        "released; small-object heaps %s\n",
-        static_cast<int>(r.setUp), static_cast<int>(r.deleted), static_cast<int>(r.released),
-        static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
-        r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
-    if (r.values[0]) ProgramSay("gloamward: effect values: %s\n", r.values);
-    if (r.spawnedSetUp > 0) {
-      ProgramSay("gloamward: spawning effect: %d instances set up, %d deleted, %d released\n",
-                  static_cast<int>(r.spawnedSetUp), static_cast<int>(r.spawnedDeleted),
-                  static_cast<int>(r.spawnedReleased));
-    }
-    if (r.billboardFrames > 0) {
-      ProgramSay("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
-                  static_cast<int>(r.billboardStrips), r.billboardVertices);
-    }
-    if (r.clusterFrames > 0) {
-      ProgramSay(
-          "gloamward: cluster effect: %d frames, %d with particles, %d over capacity, %d with the bounds around the "
-          "emitter; capacity %d, most alive %d, %d emissions asked, %d vertices in the last frame\n",
-          static_cast<int>(r.clusterFrames), static_cast<int>(r.clusterFramesWithParticles),
-          static_cast<int>(r.clusterFramesOverCapacity), static_cast<int>(r.clusterFramesBoundsNear),
-          static_cast<int>(r.clusterCapacity), static_cast<int>(r.clusterMostLive),
-          static_cast<int>(r.clusterEmissions), static_cast<int>(r.clusterLastVertices));
-    }
-    if (r.hgParticleMade || r.hgClusterMade) {
-      ProgramSay(
-          "gloamward: effect HG entities: particle made %d, %d steps, region on the body's bounds in %d; cluster made "
-          "%d, %d steps, region on the body's bounds in %d, %d with live particles, region moved in %d\n",
-          static_cast<int>(r.hgParticleMade), static_cast<int>(r.hgParticleSteps),
-          static_cast<int>(r.hgParticleRegionFollows), static_cast<int>(r.hgClusterMade),
-          static_cast<int>(r.hgClusterSteps), static_cast<int>(r.hgClusterRegionFollows),
-          static_cast<int>(r.hgClusterFramesLive), static_cast<int>(r.hgClusterRegionMoves));
-    }
-    if (r.fallChildren > 0) {
-      ProgramSay("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
-                  static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),
-                  static_cast<int>(r.fallBelowStart));
-    }
-    if (r.tracerFrames > 0) {
-      ProgramSay(
-          "gloamward: tracer effect: %d frames, %d within capacity, %d ribbons equal to the single-lane build; "
-          "capacity %d, most points %d, %d vertices in the last frame\n",
-          static_cast<int>(r.tracerFrames), static_cast<int>(r.tracerFramesWithinCapacity),
-          static_cast<int>(r.tracerFramesMatching), static_cast<int>(r.tracerCapacity),
-          static_cast<int>(r.tracerMostPoints), static_cast<int>(r.tracerLastVertices));
-    }
-    if (r.streakFrames > 0) {
-      ProgramSay(
-          "gloamward: streak effect: %d frames, %d with particles, %d with streaks of a length; %d vertex bytes and "
-          "%d indices in the last frame\n",
-          static_cast<int>(r.streakFrames), static_cast<int>(r.streakFramesWithParticles),
-          static_cast<int>(r.streakFramesLong), static_cast<int>(r.streakLastBytes),
-          static_cast<int>(r.streakLastIndices));
-    }
-    if (r.budgetRoots > 0) {
-      ProgramSay(
-          "gloamward: effect budget: %d roots at 0.5: %d shown, %d hidden, %d of %d hide calls to the oldest in "
-          "order; at 1.0: %d shown, %d show calls, %d in the order hidden\n",
-          static_cast<int>(r.budgetRoots), static_cast<int>(r.budgetShownAtHalf),
-          static_cast<int>(r.budgetHiddenAtHalf), static_cast<int>(r.budgetOldestHidden),
-          static_cast<int>(r.budgetHideCalls), static_cast<int>(r.budgetShownAtFull),
-          static_cast<int>(r.budgetShowCalls), static_cast<int>(r.budgetFirstHiddenFirst));
-    }
-    if (r.serializedShape[0]) ProgramSay("gloamward: serialized effect read: %s\n", r.serializedShape);
-    if (r.serializedSetUp > 0) {
-      ProgramSay(
-          "gloamward: serialized effect: %d instances set up, second state at %d ms with local value %d, %d deleted, "
-          "%d released\n",
-          static_cast<int>(r.serializedSetUp), static_cast<int>(r.serializedSecondStateAtMs),
-          static_cast<int>(r.serializedLocalValue), static_cast<int>(r.serializedDeleted),
-          static_cast<int>(r.serializedReleased));
-    }
-    if (r.secondStateAtMs >= 0) {
-      ProgramSay("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
-                  static_cast<int>(r.endTimeMs));
-    }
-  }
+  if (const EffectsProbeHooks* probe = GetEffectsProbeHooks()) probe->finish();
 }
 
 void StopEffectsLibrary() {
@@ -1000,7 +922,8 @@ bool ZarnSystem::Frame() {
     g_physicsHooks->postStep();
   }
   // The effects update, unless the in-world step holds the effects this frame.
-  if (!g_effectsHold && ZarnFxManagerRunIsRunning()) ZarnFxManagerRunFrame(dt, FindEffectDefinition());
+  const EffectsProbeHooks* probe = GetEffectsProbeHooks();
+  if (!g_effectsHold && probe && probe->isRunning()) probe->frame(dt, FindEffectDefinition());
   if (!g_effectsHold && g_effectsHooks && g_effectsHooks->update) g_effectsHooks->update(dt);
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Step");
@@ -1218,7 +1141,7 @@ void ZarnSystem::DeleteForTesting() {
   if (g_system) g_system->debugMenuRoot_ = nullptr;
   // The effects run holds the definition of an effect image the system resources loaded:
   // it ends before they are released (the effects library itself stays started).
-  ZarnFxManagerRunStop();
+  if (const EffectsProbeHooks* probe = GetEffectsProbeHooks()) probe->stop();
   TLDelete(g_system);
   g_system = nullptr;
   // Without the program's shutdown before, the effects manager and the effects library

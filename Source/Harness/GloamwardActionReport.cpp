@@ -1,0 +1,431 @@
+// The end-of-run report's record of what the characters' own actions did: for each
+// character of the world's blocks, whether its action control runs machines of an action
+// script, the action animations its machines started (upper and lower play, in the order
+// first seen, with the frame) and the frame its walk animator first played a walk cycle;
+// and every bullet emitter the bullet manager made during the run, with its shooter, its
+// behaviour and bullet rows, the frame it was first seen and the bullets it listed. For
+// the local player: whether it runs machines, each state its active machine entered with
+// the frame, its action animations, the changes of its carried goods counts and the
+// special effects it took during the run, each with its frame; and the attack instances
+// its attack slots opened, each with its behaviour, slot, first and last running frame
+// and where its volume stood when last seen running, with the characters it hit. Each
+// character's HP changes are kept with their frames (from the HP first seen), with the
+// states its active machine entered and the first frames its death's item lot and its
+// kill rewards were marked given; and the local player's soul counter as it changes.
+// Registered before the program entry; only the program links it.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WalkAnim.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Combat/BulletManImpl.h"
+#include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Harness/ProgramReport.h"
+
+namespace NS_ZARN {
+
+namespace action_report {
+
+// Runs are short and the sample small: the records stop growing at these sizes.
+constexpr size_t kKeptCharacters = 32;
+constexpr size_t kKeptAnims = 64;  // the soak plays three fights in one launch
+constexpr size_t kKeptEmitters = 64;
+
+const char* ChrPartName(const ChrIns* chr) {
+  return chr && chr->partRef ? chr->partRef.layout->GetEntryName(chr->partRef.part) : nullptr;
+}
+
+struct AnimSeen {
+  tl_int32 id;
+  long frame;
+};
+
+struct CharacterActions {
+  std::string name;
+  bool machines = false;
+  std::vector<AnimSeen> anims;
+  long firstWalkFrame = -1;
+  tl_int32 hp = -1;
+  std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
+  tl_int32 activeState = -1;
+  std::vector<std::pair<tl_int32, long>> states;  // active machine's state id, frame entered
+  long lotFrame = -1;
+  long rewardedFrame = -1;
+};
+
+// A death's marks in the character's event flags: its item lot dropped, its kill rewards
+// given.
+constexpr tl_uint8 kChrLotDroppedBit = 0x40;
+constexpr tl_uint8 kChrRewardedBit = 0x80;
+constexpr size_t kKeptStates = 64;
+
+struct EmitterSeen {
+  tl_uint32 handle;
+  std::string shooter;
+  tl_int32 behaviorId;
+  tl_int32 bulletId;
+  long firstFrame;
+  std::vector<tl_uint32> bullets;  // distinct handles listed
+};
+
+std::vector<CharacterActions> g_characters;
+std::vector<EmitterSeen> g_emitters;
+
+CharacterActions* RecordOf(const char* name) {
+  for (CharacterActions& c : g_characters) {
+    if (c.name == name) return &c;
+  }
+  if (g_characters.size() == kKeptCharacters) return nullptr;
+  g_characters.push_back({});
+  g_characters.back().name = name;
+  return &g_characters.back();
+}
+
+void NoteAnim(CharacterActions& c, tl_int32 id, long frame) {
+  if (id < 0 || c.anims.size() == kKeptAnims) return;
+  for (const AnimSeen& a : c.anims) {
+    if (a.id == id) return;
+  }
+  c.anims.push_back({id, frame});
+}
+
+void TrackCharacters(long frame, const WorldChrManImp& chrs) {
+  for (tl_int32 b = 0; b < chrs.blockCount; ++b) {
+    const WorldChrEntryTable& table = chrs.blocks[b].chrs;
+    for (tl_int32 i = 0; i < table.count; ++i) {
+      const ChrIns* chr = table.entries[i].chr;
+      const char* name = ChrPartName(chr);
+      const ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+      if (!name || !ctrl) continue;
+      CharacterActions* c = RecordOf(name);
+      if (!c) continue;
+      if (const ActionCtrl* action = ctrl->actionCtrl) {
+        if (action->machines[0].machine && action->machines[1].machine) c->machines = true;
+        NoteAnim(*c, action->GetUpperAnimId(), frame);
+        NoteAnim(*c, action->GetLowerAnimId(), frame);
+        const tl_int32 state = action->machines[1].machine ? action->GetStateId(1) : -1;
+        if (state != c->activeState && c->states.size() < kKeptStates) c->states.push_back({state, frame});
+        c->activeState = state;
+      }
+      if (c->lotFrame < 0 && (chr->eventFlags & kChrLotDroppedBit)) c->lotFrame = frame;
+      if (c->rewardedFrame < 0 && (chr->eventFlags & kChrRewardedBit)) c->rewardedFrame = frame;
+      const ChrWalkAnim* walk = ctrl->walkAnim;
+      if (c->firstWalkFrame < 0 && walk && walk->GetLocomotionAnimId() >= 0) c->firstWalkFrame = frame;
+      if (c->hp != -1 && chr->hp != c->hp && c->hpChanges.size() < kKeptAnims) c->hpChanges.push_back({chr->hp, frame});
+      c->hp = chr->hp;
+    }
+  }
+}
+
+void TrackEmitters(long frame, const BulletManImpl& bullets, const WorldChrManImp* chrs) {
+  for (const BulletEmitter* e = bullets.GetActiveEmitters(); e; e = e->next) {
+    EmitterSeen* seen = nullptr;
+    for (EmitterSeen& s : g_emitters) {
+      if (s.handle == e->handle) seen = &s;
+    }
+    if (!seen) {
+      if (g_emitters.size() == kKeptEmitters) continue;
+      const ChrIns* shooter = chrs ? chrs->GetChrInsByHandle(static_cast<tl_int32>(e->launch.owner)) : nullptr;
+      const char* name = ChrPartName(shooter);
+      g_emitters.push_back({e->handle, name ? name : "", e->launch.behaviorId, e->launch.bulletId, frame, {}});
+      seen = &g_emitters.back();
+    }
+    for (tl_int32 k = 0; k < e->count && k < BulletEmitter::kMaxBullets; ++k) {
+      const tl_uint32 h = e->bullets[k];
+      if (h == BulletManImpl::kNoHandle) continue;
+      bool known = false;
+      for (tl_uint32 b : seen->bullets) known = known || b == h;
+      if (!known) seen->bullets.push_back(h);
+    }
+  }
+}
+
+// The local player's run: kept from its first frame in the world, the goods counts and
+// special effects of that frame as the base that later changes are measured against.
+constexpr size_t kKeptPlayerEvents = 256;
+struct PlayerRun {
+  bool seen = false;
+  bool machines = false;
+  tl_int32 activeState = -1;
+  std::vector<std::pair<tl_int32, long>> states;  // state id, frame entered
+  std::vector<AnimSeen> anims;
+  std::vector<std::pair<tl_int32, tl_int32>> goods;  // goods id, count (the last seen)
+  std::vector<std::array<long, 3>> goodsChanges;      // goods id, count, frame
+  std::vector<tl_int32> initialEffects;
+  std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
+  // The use from the menu: its flow state (0 idle) and goods id at each change.
+  tl_int32 menuUseState = 0;
+  std::vector<std::array<long, 3>> menuUses;  // state, goods id, frame
+  struct Attack {
+    tl_int32 handle;
+    tl_int32 behaviorId;
+    tl_int32 slot;
+    long firstFrame;
+    long lastFrame;
+    std::array<tl_float32, 3> at;
+    std::vector<std::string> hits;  // the characters' part names
+  };
+  std::vector<Attack> attacks;
+  // The local player's HP as it changes (a load or a new visit shows its HP as a change).
+  tl_int32 hp = -1;
+  std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
+  // Its soul counter (the game data's) the same way.
+  tl_int32 soul = -1;
+  std::vector<std::pair<tl_int32, long>> soulChanges;  // souls, frame
+};
+PlayerRun g_player;
+
+// Each attack slot's instance while the damage manager runs it.
+void TrackAttacks(PlayerRun& run, const PlayerIns& player, long frame) {
+  const DmgManImpl* man = DmgManImpl::GetInstance();
+  if (!man) return;
+  for (tl_int32 slot = 0; slot < ChrIns::kAttackSlots; ++slot) {
+    const tl_int32 handle = player.attackSlots[slot].handle;
+    const DmgIns* ins = handle == -1 ? nullptr : man->FindAttackByHandle(static_cast<tl_uint32>(handle));
+    if (!ins || !ins->IsRunning()) continue;
+    PlayerRun::Attack* seen = nullptr;
+    for (PlayerRun::Attack& a : run.attacks) {
+      if (a.handle == handle && a.slot == slot && a.lastFrame >= frame - 1) seen = &a;
+    }
+    if (!seen) {
+      if (run.attacks.size() == kKeptPlayerEvents) continue;
+      run.attacks.push_back({handle, ins->info_.behaviorId, slot, frame, frame, {}, {}});
+      seen = &run.attacks.back();
+    }
+    seen->lastFrame = frame;
+    seen->at = {ins->current_.x, ins->current_.y, ins->current_.z};
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    for (tl_int32 b = 0; chrs && b < chrs->blockCount; ++b) {
+      const WorldChrEntryTable& table = chrs->blocks[b].chrs;
+      for (tl_int32 i = 0; i < table.count; ++i) {
+        const ChrIns* chr = table.entries[i].chr;
+        const char* name = ChrPartName(chr);
+        if (!name || !ins->IsAlreadyHit(static_cast<tl_uint32>(chr->GetHandle()))) continue;
+        bool known = false;
+        for (const std::string& h : seen->hits) known = known || h == name;
+        if (!known) seen->hits.push_back(name);
+      }
+    }
+  }
+}
+
+void TrackGoods(PlayerRun& run, const PlayerGameData& data, long frame, bool fresh) {
+  const EquipInventoryData& inventory = data.equipGameData.GetInventory();
+  std::vector<std::pair<tl_int32, tl_int32>> now;
+  for (tl_int32 i = 0; i < inventory.GetCapacity(); ++i) {
+    const InventoryEntry* e = inventory.GetEntry(i);
+    if (e && e->itemId != -1 && e->category == kItemGoods) now.push_back({e->itemId, e->quantity});
+  }
+  auto countIn = [](const std::vector<std::pair<tl_int32, tl_int32>>& list, tl_int32 id) {
+    tl_int32 total = 0;
+    for (const auto& [item, count] : list) total += item == id ? count : 0;
+    return total;
+  };
+  if (!fresh) {
+    std::vector<tl_int32> ids;
+    for (const auto& g : run.goods) ids.push_back(g.first);
+    for (const auto& g : now) ids.push_back(g.first);
+    std::vector<tl_int32> done;
+    for (tl_int32 id : ids) {
+      bool twice = false;
+      for (tl_int32 d : done) twice = twice || d == id;
+      if (twice) continue;
+      done.push_back(id);
+      const tl_int32 before = countIn(run.goods, id), after = countIn(now, id);
+      if (before != after && run.goodsChanges.size() < kKeptPlayerEvents) run.goodsChanges.push_back({id, after, frame});
+    }
+  }
+  run.goods = std::move(now);
+}
+
+void TrackPlayer(long frame) {
+  const PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+  const ChrCtrl* ctrl = player ? player->GetCtrl() : nullptr;
+  if (!ctrl) return;
+  const bool fresh = !g_player.seen;
+  g_player.seen = true;
+  if (const ActionCtrl* action = ctrl->actionCtrl) {
+    if (action->machines[0].machine && action->machines[1].machine) g_player.machines = true;
+    const tl_int32 state = action->machines[1].machine ? action->GetStateId(1) : -1;
+    if (state != g_player.activeState && g_player.states.size() < kKeptPlayerEvents) {
+      g_player.states.push_back({state, frame});
+    }
+    g_player.activeState = state;
+    for (tl_int32 id : {action->GetUpperAnimId(), action->GetLowerAnimId()}) {
+      bool known = id < 0;
+      for (const AnimSeen& a : g_player.anims) known = known || a.id == id;
+      if (!known && g_player.anims.size() < kKeptPlayerEvents) g_player.anims.push_back({id, frame});
+    }
+  }
+  if (const PlayerGameData* data = player->GetPlayerGameData()) {
+    TrackGoods(g_player, *data, frame, fresh);
+    const tl_int32 soul = static_cast<tl_int32>(data->GetSoul());
+    if (soul != g_player.soul && g_player.soulChanges.size() < kKeptPlayerEvents) {
+      g_player.soulChanges.push_back({soul, frame});
+    }
+    g_player.soul = soul;
+  }
+  if (player->menuUseState != g_player.menuUseState && g_player.menuUses.size() < kKeptPlayerEvents) {
+    g_player.menuUses.push_back({player->menuUseState, player->menuGoodsId, frame});
+  }
+  g_player.menuUseState = player->menuUseState;
+  TrackAttacks(g_player, *player, frame);
+  if (player->hp != g_player.hp && g_player.hpChanges.size() < kKeptPlayerEvents) {
+    g_player.hpChanges.push_back({player->hp, frame});
+  }
+  g_player.hp = player->hp;
+  const SpecialEffect* list = player->GetSpecialEffect();
+  for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
+    if (fresh) {
+      g_player.initialEffects.push_back(e->effectId);
+      continue;
+    }
+    bool seen = false;
+    for (tl_int32 id : g_player.initialEffects) seen = seen || id == e->effectId;
+    for (const auto& [effect, first] : g_player.effects) seen = seen || effect == e->effectId;
+    if (!seen && g_player.effects.size() < kKeptPlayerEvents) g_player.effects.push_back({e->effectId, frame});
+  }
+}
+
+void TrackActions(long frame) {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (chrs) TrackCharacters(frame, *chrs);
+  TrackPlayer(frame);
+  if (const BulletManImpl* bullets = BulletManImpl::GetInstance()) TrackEmitters(frame, *bullets, chrs);
+}
+
+// "character_actions": [{character, action_machines, action_anims: [[id, frame]],
+// first_walk_frame, hp_changes: [[hp, frame]], active_states: [[state, frame]], lot_frame,
+// rewarded_frame}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
+// bullets}].
+void WriteActions(ReportWriter& out) {
+  out.BeginArray("character_actions");
+  for (const CharacterActions& c : g_characters) {
+    out.BeginObject(nullptr);
+    out.Text("character", c.name.c_str());
+    out.Boolean("action_machines", c.machines);
+    out.BeginArray("action_anims");
+    for (const AnimSeen& a : c.anims) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, a.id);
+      out.Integer(nullptr, a.frame);
+      out.EndArray();
+    }
+    out.EndArray();
+    out.Integer("first_walk_frame", c.firstWalkFrame);
+    out.BeginArray("hp_changes");
+    for (const auto& [hp, frame] : c.hpChanges) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, hp);
+      out.Integer(nullptr, frame);
+      out.EndArray();
+    }
+    out.EndArray();
+    out.BeginArray("active_states");
+    for (const auto& [state, frame] : c.states) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, state);
+      out.Integer(nullptr, frame);
+      out.EndArray();
+    }
+    out.EndArray();
+    out.Integer("lot_frame", c.lotFrame);
+    out.Integer("rewarded_frame", c.rewardedFrame);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("bullet_emitters");
+  for (const EmitterSeen& e : g_emitters) {
+    out.BeginObject(nullptr);
+    out.Text("shooter", e.shooter.c_str());
+    out.Integer("behavior", e.behaviorId);
+    out.Integer("bullet", e.bulletId);
+    out.Integer("first_frame", e.firstFrame);
+    out.Integer("bullets", static_cast<long>(e.bullets.size()));
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
+// "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
+// [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
+// frame]], menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
+// soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
+// player was seen.
+void WritePlayerActions(ReportWriter& out) {
+  if (!g_player.seen) {
+    out.Null("player_actions");
+    return;
+  }
+  auto pairs = [&out](const char* name, const std::vector<std::pair<tl_int32, long>>& list) {
+    out.BeginArray(name);
+    for (const auto& [id, frame] : list) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, id);
+      out.Integer(nullptr, frame);
+      out.EndArray();
+    }
+    out.EndArray();
+  };
+  out.BeginObject("player_actions");
+  out.Boolean("action_machines", g_player.machines);
+  pairs("active_states", g_player.states);
+  std::vector<std::pair<tl_int32, long>> anims;
+  for (const AnimSeen& a : g_player.anims) anims.push_back({a.id, a.frame});
+  pairs("action_anims", anims);
+  out.BeginArray("goods_changes");
+  for (const std::array<long, 3>& c : g_player.goodsChanges) {
+    out.BeginArray(nullptr);
+    for (long v : c) out.Integer(nullptr, v);
+    out.EndArray();
+  }
+  out.EndArray();
+  pairs("special_effects", g_player.effects);
+  out.BeginArray("menu_uses");
+  for (const std::array<long, 3>& c : g_player.menuUses) {
+    out.BeginArray(nullptr);
+    for (long v : c) out.Integer(nullptr, v);
+    out.EndArray();
+  }
+  out.EndArray();
+  pairs("hp_changes", g_player.hpChanges);
+  pairs("soul_changes", g_player.soulChanges);
+  out.BeginArray("attacks");
+  for (const PlayerRun::Attack& a : g_player.attacks) {
+    out.BeginObject(nullptr);
+    out.Integer("behavior", a.behaviorId);
+    out.Integer("slot", a.slot);
+    out.Integer("first_frame", a.firstFrame);
+    out.Integer("last_frame", a.lastFrame);
+    out.BeginArray("at");
+    for (tl_float32 v : a.at) out.Number(nullptr, v);
+    out.EndArray();
+    out.BeginArray("hits");
+    for (const std::string& h : a.hits) out.Text(nullptr, h.c_str());
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+const bool g_actionReportRegistered = [] {
+  AddReportFrameObserver(&TrackActions);
+  AddReportContributor(67, &WriteActions);
+  AddReportContributor(67, &WritePlayerActions);
+  return true;
+}();
+
+}  // namespace action_report
+
+}  // namespace NS_ZARN

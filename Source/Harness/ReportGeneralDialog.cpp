@@ -1,0 +1,28 @@
+#include "Source/Harness/ReportGeneralDialog.h"
+
+#include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Harness/ReportSteps.h"
+#include "Source/Task/CommonMenuStep.h"
+
+namespace NS_ZARN {
+
+const ZarnMenuDlgGeneral* FindShownGeneralDialog() {
+  const CommonMenuStep* common = FindRunningReportStep<CommonMenuStep>();
+  for (tl_int32 i = 0; common && i < CommonMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = common->GetSystem(i);
+    for (tl_int32 n = 0; system && n < system->CountOpenDialogs(); ++n) {
+      const auto* general = dynamic_cast<const ZarnMenuDlgGeneral*>(system->GetDialogAt(n));
+      if (general && general->IsVisible()) return general;
+    }
+  }
+  return nullptr;
+}
+
+std::string ReportAscii(const tl_wchar* text) {
+  std::string out;
+  for (const tl_wchar* p = text; p && *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
+  return out;
+}
+
+}  // namespace NS_ZARN

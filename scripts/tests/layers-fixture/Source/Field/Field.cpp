@@ -1,0 +1,2 @@
+#include "Source/Harness/Report.h"
+int FieldCall() { return ReportCall(); }

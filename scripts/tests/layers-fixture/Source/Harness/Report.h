@@ -1,0 +1,2 @@
+#include "Source/Spine/Spine.h"
+int ReportCall();

@@ -1,0 +1,3 @@
+#include "Source/Spine/Spine.h"
+#include "Source/Harness/Report.h"
+int SpineCall() { return ReportCall(); }

@@ -1,0 +1,265 @@
+// The sample's animations and what plays them: the animation binders, the time-acts, the
+// characters' action scripts and the movie list.
+#include "tools/sampledata/SampleWriterParts.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
+#include "tools/sampledata/SampleCharacterModels.h"
+#include "tools/sampledata/SampleLua.h"
+#include "tools/taewrite/ChrTaeParams.h"
+#include "tools/taewrite/TaeWriter.h"
+#include "tools/varerezasm/VaRerezAssembler.h"
+
+namespace gwtools::sampledata {
+
+// An animation binder over a two-bone chain ("BoneA0", "BoneB0") with animation 0, a
+// quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
+// 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides),
+// the event animation and the menu previews' pose 9990.
+// The sample enemy's time-act: its event animation shows the sample's effect 211002 at
+// dummy polygon 990 from 0.1 s to 2.5 s (a single effect, event 96) and sounds the cue of
+// area 10 ("s100000001": type 5, number 100000001) 0.1 s in (a type-128 event); its
+// attack fires its shot and its death animation begins the character's death.
+bool EnemyTimeAct(std::string& out, std::string* error) {
+  TaeFileDesc tae;
+  if (!ParseTaeText("anim " + std::to_string(kSampleEventAnimId) + "\n event 0.1 2.5 96 " +
+                        std::to_string(kSampleEventAnimEffectId) + " 990 0\n",
+                    tae, error)) {
+    return false;
+  }
+  tae.anims.back().events.push_back(gwtools::ChrTaeEvent(0.1f, 0.2f, 128, {5, kSampleEventCueNumber}));
+  // Each walk cycle (1 s) puts a foot down at its start and its middle.
+  for (int walk = 200; walk <= 203; ++walk) {
+    TaeAnimDesc cycle;
+    cycle.id = walk;
+    for (float at : {0.0f, 0.5f}) {
+      cycle.events.push_back(gwtools::ChrTaeEvent(at, at + 0.1f, 128, {5, kSampleEnemyFootstepCueNumber}));
+    }
+    tae.anims.push_back(cycle);
+  }
+  // The attack (1 s): its behaviour event from 0.4 s to 0.5 s (dummy polygon 990, judge id
+  // kSampleEnemyBulletJudgeId, fired once).
+  TaeAnimDesc attack;
+  attack.id = kSampleEnemyAttackAnimId;
+  attack.events.push_back(gwtools::ChrTaeEvent(0.4f, 0.5f, 2, {990, 0, kSampleEnemyBulletJudgeId, 0, 0}));
+  tae.anims.push_back(attack);
+  // The death (2 s): the character's death begins with its event (type 0, sub-type 12).
+  TaeAnimDesc death;
+  death.id = kSampleEnemyDeathAnimId;
+  death.events.push_back(gwtools::ChrTaeEvent(kSampleEnemyDeathEventAt, kSampleEnemyDeathEventAt + 0.1f, 0, {12}));
+  tae.anims.push_back(death);
+  std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
+  out = WriteTae(tae);
+  return true;
+}
+
+// The player's time-act: its goods-use animation uses the selected goods item (event 65,
+// value 0) once, kSamplePlayerUseEventAt into the animation; each walk cycle (1 s) puts a
+// foot down at its start and its middle (the player's own footstep cue).
+bool PlayerTimeAct(std::string& out) {
+  TaeFileDesc tae;
+  for (int walk = 200; walk <= 203; ++walk) {
+    TaeAnimDesc cycle;
+    cycle.id = walk;
+    for (float at : {0.0f, 0.5f}) {
+      cycle.events.push_back(gwtools::ChrTaeEvent(at, at + 0.1f, 128, {5, kSamplePlayerFootstepCueNumber}));
+    }
+    tae.anims.push_back(cycle);
+  }
+  TaeAnimDesc use;
+  use.id = kSamplePlayerUseAnimId;
+  use.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerUseEventAt, kSamplePlayerUseEventAt + 0.1f, 65, {0}));
+  tae.anims.push_back(use);
+  // The light attack: attack slot 0 of the attack judge (event 1: kind 0, slot, judge).
+  TaeAnimDesc attack;
+  attack.id = kSamplePlayerAttackAnimId;
+  attack.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerAttackFrom, kSamplePlayerAttackTo, 1,
+                                               {0, 0, kSamplePlayerAttackJudgeId}));
+  tae.anims.push_back(attack);
+  // The death: the character's death begins with its event (type 0, sub-type 12).
+  TaeAnimDesc death;
+  death.id = kSamplePlayerDeathAnimId;
+  death.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerDeathEventAt, kSamplePlayerDeathEventAt + 0.1f, 0, {12}));
+  tae.anims.push_back(death);
+  std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
+  out = WriteTae(tae);
+  return true;
+}
+
+// The player's action script, the player model's script patch ("chresdpatch:/c0000.esd" in
+// its container, project "c0000"). Its passive machine only waits. Its active machine stands in its
+// neutral state (which clears the upper play slots) until a goods-use request is pressed
+// (query 100 of request 14: the pad's goods key or an item used from the menu); the
+// goods-use state asks for the selected item's use (event 123), marks the goods use of
+// the action (event 117 on) and plays the use animation as an upper play (event 1, play
+// index 5); once that animation has ended (query 1) it ends the use (event 127, then event
+// 117 off) and goes back to neutral. A right-hand action request (query 100 of request 0:
+// the pad's right shoulder, unless its press went to an offered action such as a talk)
+// takes neutral to the attack state, which plays the light attack as an upper play; once
+// it has ended the machine is back in neutral. A goods-use request for goods of the
+// menu-use class (query 231, kSampleMenuUseGoodsClass) takes neutral to the menu-use
+// state instead, which only asks for the item's use (event 123: the use's menu opens)
+// and goes back to neutral; the menu runs the rest. From neutral, the goods use and the
+// attack an HP of 0 (query 1001) takes it to its death state, which plays the death
+// animation as an upper play and has no way out: that animation's time-act runs the
+// death. The walk cycles are the walk animator's own.
+bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
+  try {
+    const std::string use = std::to_string(kSamplePlayerUseAnimId);
+    const std::string attack = std::to_string(kSamplePlayerAttackAnimId);
+    const std::string menuClass = std::to_string(kSampleMenuUseGoodsClass);
+    const std::string death = std::to_string(kSamplePlayerDeathAnimId);
+    const VaRerezAssembly esd = AssembleVaRerez(
+        "project \"c0000\"\n"
+        "map 0\nstate passive 0\n"
+        "map 1\ninitial neutral\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_use\ngo use_goods\ngo attack\n"
+        "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
+        "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
+        "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
+        "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo attack_done\n"
+        "state menu_goods 3\nentry External 123\ngo menu_use_done\n"
+        "state dead 4\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+        "transition die dead\nwhen 1001 env0 <=0\n"
+        "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
+        "transition menu_use_done neutral\n"
+        "transition use_goods using_goods\nwhen 100 14 env1\n"
+        "transition use_done neutral\nwhen 1 0 env1\n"
+        "transition attack attacking\nwhen 100 0 env1\n"
+        "transition attack_done neutral\nwhen 1 0 env1\n");
+    // The character data asks for the patch in its container.
+    std::string dcx;
+    if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
+    files.push_back({0, u"/chr/c0000.esd.dcx", dcx});
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the player's action script: ") + e.what());
+  }
+  return true;
+}
+
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes,
+                   bool enemy, bool player) {
+  HkxSkeleton skeleton = ChainSkeleton(2);
+  skeleton.bones[0].name = "BoneA0";
+  skeleton.bones[1].name = "BoneB0";
+  // The walking characters move the limbs of their humanoid models.
+  if (walks) skeleton = SampleCharacterSkeleton();
+  AnibndDesc anim;
+  anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  // A door's second animation, its closing (the opening turned back).
+  if (closes) anim.animations.push_back({1, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, -90.0f, 1.0f)))});
+  if (walks) {
+    const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
+    for (int d = 0; d < 4; ++d) {
+      HkxAnimation walk = SampleCharacterWalk(skeleton, 1.5f, 1.0f);
+      // Stored in the chunked kind (four blocks of frames): sampled through the physics
+      // manager's cache of decompressed chunks.
+      walk.type = 2;
+      walk.blocks = 4;
+      for (std::size_t f = 0; f < walk.root.size(); ++f) {
+        const float travelled = -walk.root[f].t[2];
+        walk.root[f].t[0] = directions[d][0] * travelled;
+        walk.root[f].t[2] = directions[d][1] * travelled;
+      }
+      anim.animations.push_back({200 + d, WriteHkx(AnimationFile(skeleton, walk))});
+    }
+    // The event animation the sample event script plays on the enemy.
+    anim.animations.push_back({kSampleEventAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 3.0f)))});
+    // The enemy's attack: a still pose of 1 s; its death: a still pose of 2 s.
+    if (enemy) {
+      anim.animations.push_back(
+          {kSampleEnemyAttackAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterAttack(skeleton, 1.0f)))});
+      anim.animations.push_back(
+          {kSampleEnemyDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
+    }
+    // The pose the menus' character previews play (a slow eighth turn in two seconds).
+    anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
+  }
+  // With `enemy`, the enemy's event animation carries its time-act.
+  if (enemy) {
+    std::string tae;
+    if (!EnemyTimeAct(tae, error)) return false;
+    anim.timeActs.push_back({0, tae});
+  }
+  // With `player`, the player's goods-use animation (a still pose of 1.2 s), its light
+  // attack (a still pose of 1 s) and their time-act.
+  if (player) {
+    anim.animations.push_back(
+        {kSamplePlayerAttackAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterAttack(skeleton, 1.0f)))});
+    anim.animations.push_back(
+        {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, 1.2f)))});
+    anim.animations.push_back(
+        {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
+    std::string tae;
+    if (!PlayerTimeAct(tae)) return false;
+    anim.timeActs.push_back({0, tae});
+  }
+  anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+  return WriteAnibnd(anim, out, error);
+}
+
+bool BuildSampleMovieList(std::vector<SampleFile>& files, std::string* error) {
+  // The movie list (the movie player's time-act file): movie 1 (the title's movie) and
+  // movie 100 are the sample clip "movww:/sample.wmv" that moviegen writes beside the
+  // program, with a subtitle (message 5000) from 0.2 to 0.8 s; movie 101 names a file the
+  // sample set does not hold.
+  TaeFileDesc tae;
+  std::string taeError;
+  if (!ParseTaeText("anim 1 name sample\n event 0.2 0.8 0 5000\n"
+                    "anim 100 name sample\n event 0.2 0.8 0 5000\nanim 101 name missing\n",
+                    tae, &taeError)) {
+    if (error) *error = "movie list: " + taeError;
+    return false;
+  }
+  files.push_back({1, u"/other/movtaezarn.movtae", WriteTae(tae)});
+  return true;
+}
+
+bool BuildSampleCharacterScripts(std::vector<SampleFile>& files, std::string* error) {
+  // The enemies' common state machine: a project of one map with one state.
+  try {
+    const VaRerezAssembly esd = AssembleVaRerez("project \"enemyCommon\"\nmap 0\nstate idle 0\n");
+    files.push_back({0, u"/chr/enemycommon.esd", std::string(esd.image.begin(), esd.image.end())});
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the common state machine: ") + e.what());
+  }
+
+  // The area's character script binder ("chresd:/m10.chresdbnd"): the sample enemy's action
+  // script "c2230". Its passive machine only waits; its active machine plays the attack
+  // (an upper play, event 1, of play index 5: the attack slots) when the manipulator asks
+  // for action 3000 (query 106) and is back in its neutral state, which clears the attack
+  // slots, once that animation has ended (query 1: the upper play is gone). From neutral or
+  // the attack, an HP of 0 (query 1001) takes it to its death state, which plays the death
+  // animation the same way and has no way out: that animation's time-act runs the death.
+  try {
+    const std::string attack = std::to_string(kSampleEnemyAttackAnimId);
+    const std::string death = std::to_string(kSampleEnemyDeathAnimId);
+    const VaRerezAssembly esd = AssembleVaRerez(
+        "project \"c2230\"\n"
+        "map 0\nstate passive 0\n"
+        "map 1\ninitial neutral\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo attack\n"
+        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
+        "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+        "transition die dead\nwhen 1001 env0 <=0\n"
+        "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
+        "transition recover neutral\nwhen 1 0 env1\n");
+    std::string binder, binderData, dcx;
+    if (!WriteBnd3({{u"chr\\c2230.esd", std::string(esd.image.begin(), esd.image.end()), 0}}, Bnd3Options(), binder,
+                   binderData, error) ||
+        !InContainer(binder, dcx, error)) {
+      return false;
+    }
+    files.push_back({0, u"/chr/m10.chresdbnd.dcx", dcx});
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the enemy's action script: ") + e.what());
+  }
+  return true;
+}
+
+}  // namespace gwtools::sampledata

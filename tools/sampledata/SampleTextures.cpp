@@ -1,0 +1,152 @@
+// The sample's texture packs and pictures: the system textures, the provisional title's
+// pictures, the save icons, the menus' packs and now-loading pictures, the localized menu textures.
+#include "tools/sampledata/SampleWriterParts.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <utility>
+
+#include "Platform/D3D9/D3D9Local.h"
+#include "tools/tpfwrite/TpfWriter.h"
+
+namespace gwtools::sampledata {
+
+// A texture pack of one-colour 16 x 16 textures.
+bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
+                 std::string* error) {
+  std::vector<GWTools::TpfTexture> list;
+  for (const auto& [name, argb] : textures) {
+    GWTools::TpfTexture t;
+    t.name = name;
+    std::vector<std::uint32_t> pixels(16 * 16, argb);
+    // The post chain's noise: a grey per texel from a small integer hash.
+    if (name == "SYSTEX_NOISE") {
+      for (std::uint32_t i = 0; i < pixels.size(); ++i) {
+        std::uint32_t h = i * 2654435761u;
+        h ^= h >> 13;
+        const std::uint32_t g = (h * 0x45D9F3Bu >> 24) & 0xFF;
+        pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
+      }
+    }
+    if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
+    list.push_back(std::move(t));
+  }
+  std::vector<tl_uint8> bytes;
+  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), list, &bytes, error)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// A small PNG of one colour: 8 x 8 RGB pixels in one stored deflate block.
+std::string SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  auto crc32 = [](const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char ch : bytes) {
+      c ^= ch;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    const std::string body = std::string(type, 4) + data;
+    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc32(body));
+  };
+  constexpr int kSide = 8;
+  std::string raw;
+  for (int y = 0; y < kSide; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < kSide; ++x) raw += std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+  }
+  std::uint32_t a = 1, bsum = 0;
+  for (unsigned char ch : raw) {
+    a = (a + ch) % 65521u;
+    bsum = (bsum + a) % 65521u;
+  }
+  const std::uint16_t len = static_cast<std::uint16_t>(raw.size());
+  std::string z = {static_cast<char>(0x78), static_cast<char>(0x01), static_cast<char>(0x01),
+                   static_cast<char>(len & 0xFF), static_cast<char>(len >> 8), static_cast<char>(~len & 0xFF),
+                   static_cast<char>((~len >> 8) & 0xFF)};
+  z += raw + be32((bsum << 16) | a);
+  const std::string header = be32(kSide) + be32(kSide) + std::string{8, 2, 0, 0, 0};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", z) + chunk("IEND", "");
+}
+
+bool BuildSampleSystemTextures(std::vector<SampleFile>& files, std::string* error) {
+  std::string systex, systexDcx;
+  // With them the lens flare's element textures, light tints of white.
+  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u},
+                    {"SYSTEX_WHITE", 0xFFFFFFFFu},
+                    {"SYSTEX_NOISE", 0u},
+                    {"lensflare_00", 0xFFFFFFFFu},
+                    {"lensflare_01", 0xFFE0E0FFu},
+                    {"lensflare_02", 0xFFFFE0E0u},
+                    {"lensflare_03", 0xFFE0FFE0u}},
+                   systex, error) ||
+      !InContainer(systex, systexDcx, error)) {
+    return false;
+  }
+  files.push_back({1, u"/other/systex_tex.tpf.dcx", systexDcx});
+  // The provisional title's pictures (the debug selection's last entry): the title, the
+  // press-start line, the character choice and one picture a prototype character.
+  std::vector<std::pair<std::string, std::uint32_t>> proto = {
+      {"title_prototype", 0xFF203040u}, {"title_press_start", 0xFFE0E0E0u}, {"title_select_character", 0x80000000u}};
+  for (int i = 1; i <= 6; ++i) proto.push_back({"title_select_character_0" + std::to_string(i), 0xFF806040u + i});
+  std::string protoPack, protoDcx;
+  if (!TexturePack(proto, protoPack, error) || !InContainer(protoPack, protoDcx, error)) return false;
+  files.push_back({1, u"/other/proto_menu_tex.tpf.dcx", protoDcx});
+
+  return true;
+}
+
+void AddSampleSaveIcons(std::vector<SampleFile>& files) {
+  // The save icons the save/load manager stores as the save file's first entry.
+  files.push_back({1, u"/other/ICON01.PNG", SolidPng(0x30, 0x40, 0x80)});
+  files.push_back({1, u"/other/ICON02.PNG", SolidPng(0x80, 0x40, 0x30)});
+  files.push_back({1, u"/other/ICON03.PNG", SolidPng(0x30, 0x80, 0x40)});
+}
+
+bool BuildSampleMenuTextures(std::vector<SampleFile>& files, std::string* error) {
+  // The common menu step's six texture packs and two layouts (read in their containers).
+  for (int i = 0; i < 6; ++i) {
+    std::string pack, packDcx;
+    if (!TexturePack({{"MENU_" + std::to_string(i), 0xFF808080u}}, pack, error) || !InContainer(pack, packDcx, error)) {
+      return false;
+    }
+    files.push_back({1, u"/menu/menu_" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".tpf.dcx", packDcx});
+  }
+  return true;
+}
+
+bool BuildSampleLoadingPictures(std::vector<SampleFile>& files, std::string* error) {
+  // The seventeen now-loading pictures the menu manager loads by screen id
+  // ("menutexture:/00.tpf" to "16.tpf").
+  for (int i = 0; i < 17; ++i) {
+    std::string pack, packDcx;
+    const std::string number = std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10);
+    if (!TexturePack({{"NOWLOADING_" + number, 0xFF404040u}}, pack, error) || !InContainer(pack, packDcx, error)) {
+      return false;
+    }
+    files.push_back({1, u"/menu/" + Wide(number) + u".tpf.dcx", packDcx});
+  }
+  return true;
+}
+
+bool BuildSampleLocalMenuTextures(std::vector<SampleFile>& files, std::string* error) {
+  std::string dcx;
+  // The localized menu textures.
+  for (const char* folder : {"english", "french", "spanish", "german", "italian", "polish", "russian", "korean",
+                             "tchinese"}) {
+    std::string pack;
+    if (!TexturePack({{"MENU_LOCAL", 0xFFC0C0C0u}}, pack, error) || !InContainer(pack, dcx, error)) return false;
+    files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
+  }
+  // The common effects: a binder with one texture pack and one effect image, a
+  return true;
+}
+
+}  // namespace gwtools::sampledata

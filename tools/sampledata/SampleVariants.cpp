@@ -1,0 +1,27 @@
+// The variant of the sample set being written and the questions its writers ask of it.
+#include "tools/sampledata/SampleWriterParts.h"
+
+
+namespace gwtools::sampledata {
+
+SampleVariant g_variant = SampleVariant::kFull;
+
+bool HasSecondFloor() {
+  return g_variant == SampleVariant::kSecondFloor || g_variant == SampleVariant::kSecondFog;
+}
+
+bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
+
+bool HasBrightQuad() {
+  return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
+}
+
+}  // namespace gwtools::sampledata
+
+namespace gwtools {
+
+using namespace sampledata;
+
+void SetSampleVariant(SampleVariant variant) { g_variant = variant; }
+
+}  // namespace gwtools
