@@ -150,10 +150,11 @@ class Scratch {
 
 // The arguments of a headless run into the sample world's block m10_00_00_00, chosen at
 // the title the way the program checks start it, that ends after frame `to` and writes
-// frame reports after the frames `reports`.
+// frame reports after the frames `reports`; with the program's own lines (--verbose),
+// which say in which frame the player landed.
 inline std::vector<std::string> WorldRunArguments(const std::string& program, int to, const std::vector<int>& reports) {
-  std::vector<std::string> args = {program,  "--skip-logos", "--answer-dialogs", "--headless", "--map",
-                                   "m10_00_00_00", "--frames", std::to_string(to + 1)};
+  std::vector<std::string> args = {program, "--skip-logos", "--answer-dialogs", "--verbose",           "--headless",
+                                   "--map", "m10_00_00_00", "--frames",         std::to_string(to + 1)};
   for (int frame : reports) {
     args.push_back("--frame-report-at");
     args.push_back(std::to_string(frame));

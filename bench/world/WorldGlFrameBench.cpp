@@ -71,7 +71,8 @@ class ReferenceFrame {
     pp.Windowed = TRUE;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (!d3d_ || d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_) < 0) {
+    if (!d3d_ ||
+        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_) < 0) {
       failure = "no device";
       return;
     }
@@ -87,9 +88,8 @@ class ReferenceFrame {
         "ps_3_0\ndcl_texcoord0 v0.xy\ndcl_2d s0\ntexld r0, v0, s0\nmov oC0, r0\n",
         [&](const DWORD* t, UINT n, IDirect3DPixelShader9** out) { device_->CreatePixelShader(t, n, out); });
     // Four floats of position (type 3, usage 0), two of texture coordinates (type 1, usage 5).
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, 3, 0, 0, 0},
-                                          {0, 16, 1, 0, 5, 0},
-                                          {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, 3, 0, 0, 0}, {0, 16, 1, 0, 5, 0}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
     device_->CreateVertexDeclaration(elements, &declaration_);
     device_->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
     if (!vs_ || !ps_ || !declaration_ || !texture_) {
@@ -100,7 +100,8 @@ class ReferenceFrame {
     if (texture_->LockRect(0, &locked, nullptr, 0) >= 0) {
       for (UINT y = 0; y < kHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(locked.pBits) + y * locked.Pitch);
-        for (UINT x = 0; x < kWidth; ++x) row[x] = 0xFF000000u | (x & 0xFFu) << 16 | (y & 0xFFu) << 8 | ((x ^ y) & 0xFFu);
+        for (UINT x = 0; x < kWidth; ++x)
+          row[x] = 0xFF000000u | (x & 0xFFu) << 16 | (y & 0xFFu) << 8 | ((x ^ y) & 0xFFu);
       }
       texture_->UnlockRect(0);
     }
@@ -126,7 +127,8 @@ class ReferenceFrame {
     struct Vertex {
       float x, y, z, w, u, v;
     };
-    const Vertex quad[4] = {{-1, 1, 0.5f, 1, 0, 0}, {1, 1, 0.5f, 1, 1, 0}, {-1, -1, 0.5f, 1, 0, 1}, {1, -1, 0.5f, 1, 1, 1}};
+    const Vertex quad[4] = {
+        {-1, 1, 0.5f, 1, 0, 0}, {1, 1, 0.5f, 1, 1, 0}, {-1, -1, 0.5f, 1, 0, 1}, {1, -1, 0.5f, 1, 1, 1}};
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0);
     device_->BeginScene();
     device_->SetVertexShader(vs_);

@@ -172,8 +172,8 @@ TEST_F(MenuDrawCommandsTest, ClearQuadsAndFramesAreLeftOutOnlyWhereTheBlendHides
     size_t frames;
   };
   const Case cases[] = {
-      {"the start mode 2", 2, 1, 0}, {"mode 0 writes them", 0, 4, 1}, {"mode 1 tests alpha", 1, 1, 0},
-      {"mode 3 adds", 3, 1, 0},      {"mode 4 subtracts", 4, 1, 0},   {"after a text", -1, 4, 1},
+      {"the start mode 2", 2, 1, 0},      {"mode 0 writes them", 0, 4, 1}, {"mode 1 tests alpha", 1, 1, 0},
+      {"mode 3 adds", 3, 1, 0},           {"mode 4 subtracts", 4, 1, 0},   {"after a text", -1, 4, 1},
       {"a begin after a text", -2, 1, 0},
   };
   for (const Case& c : cases) {
