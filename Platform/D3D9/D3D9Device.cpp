@@ -608,6 +608,7 @@ void Device::SyncToMemory(Surface* surface) {
 }
 
 void Device::WroteMemory(Surface* surface) {
+  ++surface->glWrites;
   if (!gl_) return;
   surface->cpuNewer = true;
   surface->gpuNewer = false;

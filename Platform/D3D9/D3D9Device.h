@@ -131,6 +131,18 @@ class Surface final : public IDirect3DSurface9, public Counted {
   bool cpuNewer = true;
   bool gpuNewer = false;
   bool glAllocated = false;
+  // Writes to the pixels (draws, copies and clears into the GL image, the bytes written
+  // here), counted, and the last clear of the whole surface with the count it left: while
+  // the count stands there, a whole clear to the same values finds its pixels there.
+  std::uint64_t glWrites = 0;
+  struct WholeClear {
+    std::uint64_t writes = ~std::uint64_t(0);
+    DWORD colour = 0;
+    DWORD flags = 0;  // D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL for a depth-stencil surface
+    float z = 0;
+    DWORD stencil = 0;
+  };
+  WholeClear glWholeClear;
 
  private:
   friend class d3d9gl::Renderer;

@@ -771,6 +771,24 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
   d3d9mem::Surface* depth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ? device_->depthStencil_ : nullptr;
   GlFormat depthFormat;
   if (depth && !FormatOf(depth->Desc().Format, &depthFormat)) return false;
+  // A whole clear to the values the surface was last wholly cleared to, with nothing
+  // written to it since, changes no pixel: it is left out (a shadow map or a target that
+  // no draw of the frame reached, cleared again every frame).
+  for (d3d9mem::Surface*& s : targets) {
+    if (s && count == 0 && s->glAllocated && s->glWholeClear.writes == s->glWrites && s->glWholeClear.colour == colour) {
+      s = nullptr;
+      ++clearsLeftOut_;
+    }
+  }
+  const bool partialDepth = depth && (count > 0 || (depthFormat.stencil && (flags & 6) != 6));
+  const float clampedZ = std::clamp(z, 0.0f, 1.0f);
+  if (depth && !partialDepth && depth->glAllocated && depth->glWholeClear.writes == depth->glWrites &&
+      depth->glWholeClear.flags == (flags & 6) && depth->glWholeClear.z == clampedZ &&
+      depth->glWholeClear.stencil == (stencil & 0xFF)) {
+    depth = nullptr;
+    ++clearsLeftOut_;
+  }
+  if (!depth && !targets[0] && !targets[1] && !targets[2] && !targets[3]) return true;
   Current current(this);
   DeleteForgotten();
   SrgbWrites(false);
@@ -798,6 +816,8 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
     if (mask) ClearRects(mask, count, rects);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
     depth->gpuNewer = true;
+    ++depth->glWrites;
+    if (!partialDepth) depth->glWholeClear = {depth->glWrites, 0, flags & 6, clampedZ, stencil & 0xFF};
   }
   AfterClear();
   return true;
@@ -818,6 +838,8 @@ void Renderer::ClearColour(d3d9mem::Surface* s, int clearSource, DWORD count, co
   ClearRects(GL_COLOR_BUFFER_BIT, count, rects);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   s->gpuNewer = true;
+  ++s->glWrites;
+  if (count == 0) s->glWholeClear = {s->glWrites, colour, 0, 0, 0};
   attachedValid_ = false;
 }
 
@@ -875,6 +897,7 @@ bool Renderer::CopyRect(d3d9mem::Surface* s, const RECT& from, d3d9mem::Surface*
   AfterClear();
   d->cpuNewer = false;
   d->gpuNewer = true;
+  ++d->glWrites;
   return true;
 }
 
@@ -1418,8 +1441,12 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
     glDrawArrays(mode, static_cast<GLint>(vertices ? 0 : firstVertex), static_cast<GLsizei>(count));
   }
   for (d3d9mem::Surface* s : device_->renderTargets_) {
-    if (s) s->gpuNewer = true;
+    if (s) {
+      s->gpuNewer = true;
+      ++s->glWrites;
+    }
   }
+  if (device_->depthStencil_) ++device_->depthStencil_->glWrites;
   if (device_->depthStencil_ && device_->depthStencil_->glAllocated) device_->depthStencil_->gpuNewer = true;
   ++drawsDone_;
 }
@@ -1443,6 +1470,11 @@ std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device) {
 std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device) {
   d3d9gl::Renderer* gl = device ? static_cast<d3d9mem::Device*>(device)->Gl() : nullptr;
   return gl ? gl->StateCalls() : 0;
+}
+
+std::uint64_t D3D9LocalGlClearsLeftOut(IDirect3DDevice9* device) {
+  d3d9gl::Renderer* gl = device ? static_cast<d3d9mem::Device*>(device)->Gl() : nullptr;
+  return gl ? gl->ClearsLeftOut() : 0;
 }
 
 std::string D3D9LocalGlUnavailableReason() { return TheDisplay().failure; }

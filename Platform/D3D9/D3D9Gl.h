@@ -66,6 +66,7 @@ class Renderer {
   bool QueryResult(unsigned name, DWORD* samples);
   // GL state calls made for render, sampler and scissor states so far.
   std::uint64_t StateCalls() const { return stateCalls_; }
+  std::uint64_t ClearsLeftOut() const { return clearsLeftOut_; }
   std::uint64_t DrawsDone() const { return drawsDone_; }
   std::uint64_t GlErrors() const { return glErrors_; }
   // The frame's end (the device's Present): its passes measured, when asked for.
@@ -118,6 +119,7 @@ class Renderer {
   DWORD applied_[kD3DRenderStateCount] = {};
   bool appliedAll_ = false;
   std::uint64_t stateCalls_ = 0;
+  std::uint64_t clearsLeftOut_ = 0;
   std::uint64_t drawsDone_ = 0;
   std::uint64_t glErrors_ = 0;
 

@@ -107,6 +107,9 @@ std::string D3D9LocalGlUnavailableReason();
 bool D3D9LocalDrawsOnWindow(IDirect3DDevice9* device);
 // The GL calls the device has made to set render, sampler, scissor and viewport states.
 std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device);
+// The whole clears of a colour target or a depth-stencil surface the device has left out:
+// the surface still held the values of its last whole clear, with nothing written since.
+std::uint64_t D3D9LocalGlClearsLeftOut(IDirect3DDevice9* device);
 // The GL errors the device's calls have met (each is also traced).
 std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device);
 

@@ -71,8 +71,24 @@ void QuadPositions(const MenuDrawReplay* r, const tl_float32 (&rect)[4], MenuDra
   for (int i = 0; i < 4; ++i) v[i] = frame[i];
 }
 
+// A mode applied during the replay, which the replay then knows the target to be in.
+void ApplyReplayBlendMode(MenuDrawReplay* r, tl_uint32 mode) {
+  ApplyMenuBlendMode(r->target, mode);
+  if (mode <= 4) r->appliedBlendMode = mode;
+}
+
+// Whether drawing in these corner colours would change no pixel (a faded-out plate, a
+// hidden icon): their alphas are all 0 and the target's blend mode is known to hide them.
+bool DrawsNothing(const MenuDrawReplay* r, const tl_uint32 (&colours)[4]) {
+  for (tl_uint32 c : colours) {
+    if (c >> 24) return false;
+  }
+  return MenuBlendModeHidesClearColour(r->appliedBlendMode);
+}
+
 void DrawQuadWith(MenuDrawReplay* r, const tl_float32 (&rect)[4], const tl_uint32 (&colours)[4],
                   const tl_float32* a, const tl_float32* c, bool textured) {
+  if (DrawsNothing(r, colours)) return;
   MenuDrawVertex v[4] = {};
   QuadPositions(r, rect, v);
   for (int i = 0; i < 4; ++i) v[i].colour = colours[i];
@@ -92,6 +108,7 @@ void TexRectCorners(const tl_float32 (&t)[4], tl_float32 (&a)[4], tl_float32 (&c
 }
 
 void DrawFrameWith(MenuDrawReplay* r, const tl_float32 (&rect)[4], const tl_uint32 (&colours)[4], tl_float32 width) {
+  if (DrawsNothing(r, colours)) return;
   MenuDrawVertex v[8] = {};
   MenuDrawBuildFrameVertices(rect, width, r->transform, v);
   for (int i = 0; i < 8; ++i) v[i].colour = colours[i % 4];
@@ -114,14 +131,14 @@ void ExecTransform(MenuDrawCommandBuffer* b) {
 }
 void ExecBlendMode(MenuDrawCommandBuffer* b) {
   const tl_uint32 mode = Take<tl_uint32>(b);
-  ApplyMenuBlendMode(ReplayOf(b)->target, mode);
+  ApplyReplayBlendMode(ReplayOf(b), mode);
 }
 void ExecBlendModeIfChanged(MenuDrawCommandBuffer* b) {
   MenuDrawReplay* r = ReplayOf(b);
   const tl_uint32 mode = Take<tl_uint32>(b);
   if (mode == r->blendMode) return;
   r->blendMode = mode;
-  ApplyMenuBlendMode(r->target, mode);
+  ApplyReplayBlendMode(r, mode);
 }
 void ExecText(MenuDrawCommandBuffer* b) {
   MenuDrawReplay* r = ReplayOf(b);
@@ -132,13 +149,18 @@ void ExecText(MenuDrawCommandBuffer* b) {
   r->text.origin[0] = rect[0];
   r->text.origin[1] = rect[1];
   std::memcpy(r->text.layout, rect, sizeof rect);
-  if (bytes >= 2) r->target->DrawText(r->text, text);
+  if (bytes >= 2) {
+    r->target->DrawText(r->text, text);
+    // The text drawer sets blend states of its own.
+    r->appliedBlendMode = kMenuBlendModeUnknown;
+  }
 }
 void ExecBegin(MenuDrawCommandBuffer* b) {
   MenuDrawReplay* r = ReplayOf(b);
   r->target->RestoreDefaultState();
+  r->appliedBlendMode = kMenuBlendModeUnknown;
   r->blendMode = r->resetBlendMode;
-  ApplyMenuBlendMode(r->target, r->blendMode);
+  ApplyReplayBlendMode(r, r->blendMode);
   if (r->texture) {
     BindCurrentTexture(r);
   } else {
@@ -256,12 +278,14 @@ void ApplyMenuBlendMode(MenuDrawTarget* t, tl_uint32 mode) {
   t->SetRenderState(MenuRenderState::kDestBlend, mode == 2 ? kMenuBlendInvSrcAlpha : kMenuBlendOne);
 }
 
+bool MenuBlendModeHidesClearColour(tl_uint32 mode) { return mode >= 1 && mode <= 4; }
+
 void ReplayMenuDrawCommands(MenuDrawCommandBuffer* buffer, MenuDrawTarget* target) {
   if (!buffer || !target || !buffer->GetMemory()) return;
   MenuDrawReplay replay;
   replay.target = target;
   buffer->SetReplay(&replay);
-  ApplyMenuBlendMode(target, replay.blendMode);
+  ApplyReplayBlendMode(&replay, replay.blendMode);
   tl_uint8* end = buffer->GetRecordedEnd();
   MenuDrawCommandBuffer::Rewind(buffer);
   while (buffer->HasNext()) MenuDrawCommandBuffer::ExecuteNext(buffer);

@@ -63,10 +63,17 @@ class MenuDrawTarget {
   virtual void BeginFont(const MenuTextSettings&) {}
 };
 
+// What ApplyMenuBlendMode last set through the target during a replay, when the replay
+// knows it.
+constexpr tl_uint32 kMenuBlendModeUnknown = 0xFFFFFFFFu;
+
 struct MenuDrawReplay {
   MenuDrawTarget* target = nullptr;
   tl_uint32 blendMode = 2;
   tl_uint32 resetBlendMode = 2;
+  // The blend mode the target is in (the last one applied; unknown after the target's
+  // default state is restored, until a mode is applied again).
+  tl_uint32 appliedBlendMode = kMenuBlendModeUnknown;
   tl_uint32 texture = 0;
   tl_float32 texelScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   Mtx44 transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
@@ -75,6 +82,12 @@ struct MenuDrawReplay {
 
 // Applies a menu blend mode (0-4) through the target; other values change nothing.
 void ApplyMenuBlendMode(MenuDrawTarget* target, tl_uint32 mode);
+
+// Whether a quad or frame whose every corner has the colour alpha 0 leaves the target's
+// pixels as they are in the blend mode: the alpha-tested mode 1 rejects its pixels, and
+// the blended modes 2-4 weigh the source by its alpha (the menu shaders' alpha is the
+// draw colour's times the texture's). Mode 0 writes them; an unknown mode may.
+bool MenuBlendModeHidesClearColour(tl_uint32 mode);
 
 // Replays the buffer's recorded commands from its start through the target, never past
 // the recorded end; the cursor is left at the recorded end.

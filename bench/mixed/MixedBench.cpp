@@ -274,12 +274,52 @@ void SmallObjectsUnlocked(benchmark::State& state) {
           [&](void* p, tl_uint32 n) { allocator.Free(p, n); });
 }
 
+// Four threads, each with a small-object allocator of its own over one shared parent (the
+// same locked robust heap as SmallObjects): beside SmallObjects/4, what sharing the pools
+// (their lock and chunks whose blocks several threads hold) costs.
+void SmallObjectsPerThread(benchmark::State& state) {
+  typedef TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> Allocator;
+  auto parent = std::make_unique<HeapHolder<TLKR::TLRobustHeap, TLKR::TLMultiThreadingPolicy>>();
+  std::vector<std::unique_ptr<Allocator>> allocators;
+  for (int t = 0; t < 4; ++t) allocators.push_back(std::make_unique<Allocator>(&parent->allocator, 4096, 128, 16, 16));
+  const int threads = static_cast<int>(state.range(0));
+  double time = 0, mallocTime = 0, miTime = 0;
+  for (auto _ : state) {
+    std::vector<double> times(threads);
+    std::vector<std::thread> pool;
+    std::atomic<bool> good{true};
+    std::atomic<int> ready{0};
+    for (int i = 0; i < threads; ++i) {
+      pool.emplace_back([&, i] {
+        Allocator& mine = *allocators[i];
+        ready.fetch_add(1);
+        while (ready.load() < threads) {
+        }
+        if (!Work(i, [&](tl_uint32 n) { return mine.Allocate(n); }, [&](void* p, tl_uint32 n) { mine.Free(p, n); },
+                  times[i]))
+          good = false;
+      });
+    }
+    for (auto& thread : pool) thread.join();
+    double t = 0;
+    for (double x : times) t = x > t ? x : t;
+    if (!good) {
+      state.SkipWithError("an allocation returned null");
+      return;
+    }
+    References(threads, mallocTime, miTime);
+    time += t;
+  }
+  Report(state, time, mallocTime, miTime);
+}
+
 BENCHMARK(RegularUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RegularLocked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RegularPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RobustUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RobustLocked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallObjectsPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjectsUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,92 +12,18 @@
 // The iteration's time is the crowd frame's game-thread time.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "bench/world/ProgramRun.h"
 
 namespace {
+
+using gw_bench::FrameReport;
 
 constexpr int kFrom = 4000;
 constexpr int kTo = 4300;
 constexpr int kAddedEnemies = 99;
-
-// What a frame report gives: the run's time, the process's CPU time and the CPU time of
-// each live thread by id. `seconds` is -1 when the report is missing or malformed.
-struct Report {
-  double seconds = -1;
-  double cpu = -1;
-  struct Thread {
-    long id = 0;
-    std::string name;
-    double cpu = 0;
-  };
-  std::vector<Thread> threads;
-};
-
-// The number after `"key": ` from `at`; -1 (and `at` left) when it is not there.
-double NumberAfter(const std::string& text, const char* key, std::size_t& at) {
-  const std::string quoted = std::string("\"") + key + "\": ";
-  const std::size_t found = text.find(quoted, at);
-  if (found == std::string::npos) return -1;
-  at = found + quoted.size();
-  return std::atof(text.c_str() + at);
-}
-
-Report ReadReport(const std::string& path) {
-  Report report;
-  std::ifstream in(path);
-  if (!in) return report;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t at = 0;
-  const double seconds = NumberAfter(text, "seconds", at);
-  report.cpu = NumberAfter(text, "cpu", at);
-  const std::size_t list = text.find("\"threads\": [", at);
-  const std::size_t end = text.find(']', list);
-  if (seconds < 0 || report.cpu < 0 || list == std::string::npos || end == std::string::npos) return report;
-  at = list;
-  for (;;) {
-    std::size_t next = at;
-    const double id = NumberAfter(text, "id", next);
-    if (id < 0 || next > end) break;
-    Report::Thread thread;
-    thread.id = static_cast<long>(id);
-    const std::size_t open = text.find("\"name\": \"", next);
-    const std::size_t close = open == std::string::npos ? open : text.find('"', open + 9);
-    if (close == std::string::npos || close > end) return report;
-    thread.name = text.substr(open + 9, close - open - 9);
-    next = close;
-    thread.cpu = NumberAfter(text, "cpu", next);
-    if (thread.cpu < 0 || next > end) return report;
-    report.threads.push_back(thread);
-    at = next;
-  }
-  report.seconds = seconds;
-  return report;
-}
-
-// The frame the program's output says the player landed in the world; -1 when it says
-// nothing of it.
-long LandingFrame(const std::string& path) {
-  std::ifstream in(path);
-  const std::string key = "player landed at frame ";
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find(key);
-    if (at != std::string::npos) return std::atol(line.c_str() + at + key.size());
-  }
-  return -1;
-}
 
 struct Run {
   bool landedLate = false;
@@ -108,63 +34,23 @@ struct Run {
 
 // One run of the program (a hard link of it with the archives of `archives` beside it).
 Run RunProgram(const std::string& archives) {
-  char folder[] = "/tmp/gw-crowd-frame-XXXXXX";
   Run run;
-  if (!mkdtemp(folder)) return run;
-  const std::string base = folder;
-  const std::string from = base + "/from.json", to = base + "/to.json", out = base + "/out.txt";
-  mkdir((base + "/data").c_str(), 0700);
-  mkdir((base + "/docs").c_str(), 0700);
-  mkdir((base + "/program").c_str(), 0700);
-  const std::string program = base + "/program/gloamward";
+  const gw_bench::Scratch scratch("gw-crowd-frame");
+  if (scratch.base.empty()) return run;
+  mkdir((scratch.base + "/program").c_str(), 0700);
+  const std::string program = scratch.base + "/program/gloamward";
   std::string copy = "ln '" GW_PROGRAM "' '" + program + "' 2>/dev/null || cp '" GW_PROGRAM "' '" + program +
-                     "'; cp '" + archives + "'/dvdbnd* '" + base + "/program/'";
+                     "'; cp '" + archives + "'/dvdbnd* '" + scratch.base + "/program/'";
   if (std::system(copy.c_str()) != 0) return run;
-  std::vector<std::string> args = {program, "--skip-logos", "--answer-dialogs", "--headless", "--map", "m10_00_00_00",
-                                   "--frames", std::to_string(kTo + 1), "--frame-report-at", std::to_string(kFrom),
-                                   from, "--frame-report-at", std::to_string(kTo), to};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "GW_D3D9_RENDERER=", 17) && std::strncmp(*e, "XDG_DATA_HOME=", 14) &&
-        std::strncmp(*e, "XDG_DOCUMENTS_DIR=", 18)) {
-      env.emplace_back(*e);
-    }
-  }
-  env.push_back("GW_D3D9_RENDERER=memory");
-  env.push_back("XDG_DATA_HOME=" + base + "/data");
-  env.push_back("XDG_DOCUMENTS_DIR=" + base + "/docs");
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
-  const Report a = ReadReport(from), b = ReadReport(to);
-  const long landed = LandingFrame(out);
+  const bool ran = gw_bench::RunProgramIn(scratch, gw_bench::WorldRunArguments(program, kTo, {kFrom, kTo}), "memory");
+  const FrameReport a = gw_bench::ReportOf(scratch, kFrom), b = gw_bench::ReportOf(scratch, kTo);
+  const long landed = gw_bench::LandingFrame(scratch.base + "/out.txt");
   run.landedLate = landed < 0 || landed >= kFrom;
-  if (ended && !run.landedLate && WIFEXITED(status) && WEXITSTATUS(status) == 0 && a.seconds >= 0 &&
-      b.seconds > a.seconds) {
+  if (ran && !run.landedLate && a.seconds >= 0 && b.seconds > a.seconds) {
     run.frames = kTo - kFrom;
     run.wall = b.seconds - a.seconds;
-    for (const Report::Thread& t : b.threads) {
-      if (t.name != "gloamward") continue;
-      double before = 0;
-      for (const Report::Thread& s : a.threads) {
-        if (s.id == t.id) before = s.cpu;
-      }
-      run.logic += t.cpu - before;
-    }
+    run.logic = gw_bench::ThreadCpuBetween(a, b, "gloamward");
   }
-  std::string remove = "rm -rf '" + base + "'";
-  if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", base.c_str());
   return run;
 }
 

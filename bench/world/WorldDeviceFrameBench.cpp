@@ -32,91 +32,16 @@
 // sums over the iterations' frames.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "bench/world/ProgramRun.h"
 
 namespace {
 
+using gw_bench::FrameReport;
+
 constexpr int kFrom = 3000;
 constexpr int kTo = 3300;
-
-// What a frame report gives: the run's time, the process's CPU time and the CPU time of
-// each live thread by id. `seconds` is -1 when the report is missing or malformed.
-struct Report {
-  double seconds = -1;
-  double cpu = -1;
-  struct Thread {
-    long id = 0;
-    std::string name;
-    double cpu = 0;
-  };
-  std::vector<Thread> threads;
-};
-
-// The number after `"key": ` from `at`; -1 (and `at` left) when it is not there.
-double NumberAfter(const std::string& text, const char* key, std::size_t& at) {
-  const std::string quoted = std::string("\"") + key + "\": ";
-  const std::size_t found = text.find(quoted, at);
-  if (found == std::string::npos) return -1;
-  at = found + quoted.size();
-  return std::atof(text.c_str() + at);
-}
-
-Report ReadReport(const std::string& path) {
-  Report report;
-  std::ifstream in(path);
-  if (!in) return report;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t at = 0;
-  const double seconds = NumberAfter(text, "seconds", at);
-  report.cpu = NumberAfter(text, "cpu", at);
-  const std::size_t list = text.find("\"threads\": [", at);
-  const std::size_t end = text.find(']', list);
-  if (seconds < 0 || report.cpu < 0 || list == std::string::npos || end == std::string::npos) return report;
-  at = list;
-  for (;;) {
-    std::size_t next = at;
-    const double id = NumberAfter(text, "id", next);
-    if (id < 0 || next > end) break;
-    Report::Thread thread;
-    thread.id = static_cast<long>(id);
-    const std::size_t open = text.find("\"name\": \"", next);
-    const std::size_t close = open == std::string::npos ? open : text.find('"', open + 9);
-    if (close == std::string::npos || close > end) return report;
-    thread.name = text.substr(open + 9, close - open - 9);
-    next = close;
-    thread.cpu = NumberAfter(text, "cpu", next);
-    if (thread.cpu < 0 || next > end) return report;
-    report.threads.push_back(thread);
-    at = next;
-  }
-  report.seconds = seconds;
-  return report;
-}
-
-// The frame the program's output says the player landed in the world; -1 when it says
-// nothing of it.
-long LandingFrame(const std::string& path) {
-  std::ifstream in(path);
-  const std::string key = "player landed at frame ";
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find(key);
-    if (at != std::string::npos) return std::atol(line.c_str() + at + key.size());
-  }
-  return -1;
-}
 
 // The thread groups the CPU time is told in; anything else counts with the others.
 enum Group { kGame, kGraphics, kSave, kOthers, kGroups };
@@ -136,56 +61,22 @@ struct Run {
 };
 
 Run RunProgram() {
-  char folder[] = "/tmp/gw-world-device-XXXXXX";
   Run run;
-  if (!mkdtemp(folder)) return run;
-  const std::string base = folder;
-  const std::string from = base + "/from.json", to = base + "/to.json", out = base + "/out.txt";
-  mkdir((base + "/data").c_str(), 0700);
-  mkdir((base + "/docs").c_str(), 0700);
-  const std::string program = GW_PROGRAM;
-  std::vector<std::string> args = {program, "--skip-logos", "--answer-dialogs", "--headless", "--map", "m10_00_00_00",
-                                   "--frames", std::to_string(kTo + 1), "--frame-report-at", std::to_string(kFrom),
-                                   from, "--frame-report-at", std::to_string(kTo), to};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "GW_D3D9_RENDERER=", 17) && std::strncmp(*e, "XDG_DATA_HOME=", 14) &&
-        std::strncmp(*e, "XDG_DOCUMENTS_DIR=", 18)) {
-      env.emplace_back(*e);
-    }
-  }
-  env.push_back("GW_D3D9_RENDERER=memory");
-  env.push_back("XDG_DATA_HOME=" + base + "/data");
-  env.push_back("XDG_DOCUMENTS_DIR=" + base + "/docs");
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  // The program takes its own figures; this process only waits (it costs the core nothing).
-  const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
-  const Report a = ReadReport(from), b = ReadReport(to);
-  const long landed = LandingFrame(out);
+  const gw_bench::Scratch scratch("gw-world-device");
+  const bool ran = gw_bench::RunProgramIn(scratch, gw_bench::WorldRunArguments(GW_PROGRAM, kTo, {kFrom, kTo}), "memory");
+  const FrameReport a = gw_bench::ReportOf(scratch, kFrom), b = gw_bench::ReportOf(scratch, kTo);
+  const long landed = gw_bench::LandingFrame(scratch.base + "/out.txt");
   run.landedLate = landed < 0 || landed >= kFrom;
-  if (ended && !run.landedLate && WIFEXITED(status) && WEXITSTATUS(status) == 0 && a.seconds >= 0 &&
-      b.seconds > a.seconds && b.cpu > a.cpu) {
+  if (ran && !run.landedLate && a.seconds >= 0 && b.seconds > a.seconds && b.cpu > a.cpu) {
     run.frames = kTo - kFrom;
     run.wall = b.seconds - a.seconds;
     run.cpu = b.cpu - a.cpu;
     double named = 0;
-    for (const Report::Thread& t : b.threads) {
+    for (const FrameReport::Thread& t : b.threads) {
       const Group g = GroupOf(t.name);
       if (g == kOthers) continue;
       double before = 0;  // a thread that started between the reports ran from nothing
-      for (const Report::Thread& s : a.threads) {
+      for (const FrameReport::Thread& s : a.threads) {
         if (s.id == t.id) before = s.cpu;
       }
       run.group[g] += t.cpu - before;
@@ -193,8 +84,6 @@ Run RunProgram() {
     }
     run.group[kOthers] = run.cpu - named;
   }
-  std::string remove = "rm -rf '" + base + "'";
-  if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", base.c_str());
   return run;
 }
 

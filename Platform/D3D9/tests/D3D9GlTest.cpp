@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "Platform/D3D9/D3D9Image.h"
 #include "Platform/D3D9/D3D9TestSupport.h"
@@ -1212,6 +1216,96 @@ TEST(D3D9GlDevice, MeasuredFramesGiveTheirPassesInOrder) {
   }
   level->Release();
   target->Release();
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// A whole clear to the values a surface was last wholly cleared to is left out only while
+// nothing has written the surface since: after a draw, a fill, a copy into it, a write
+// through a lock or a clear to other values, the clear clears again; the depth and stencil
+// likewise after a draw that writes depth.
+TEST(D3D9GlDevice, ARepeatedClearStillClearsWhatWasWrittenSince) {
+  GlDevice f(8, 8);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  IDirect3DSurface9* bb = f.BackBuffer();
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(S_OK, f.device->GetDepthStencilSurface(&depth));
+  IDirect3DSurface9* source = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &source, nullptr));
+  ASSERT_EQ(S_OK, f.device->ColorFill(source, nullptr, 0xFF0000FFu));
+  const DWORD red = 0xFFFF0000u;
+  auto clear = [&] {
+    return f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, red, 1, 3);
+  };
+  auto depthWord = [&] {
+    std::vector<unsigned char> bytes;
+    int pitch = 0;
+    std::uint32_t v = 0;
+    if (D3D9LocalPixels(depth, &bytes, &pitch) && bytes.size() >= 4)
+      std::memcpy(&v, bytes.data() + 4 * (pitch / 4 + 1), 4);
+    return v;
+  };
+  const std::uint32_t cleared = 0xFFFFFF00u | 3u;
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"a draw that writes depth",
+       [&] {
+         f.device->SetRenderState(D3DRS_ZENABLE, 1);
+         f.device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+         f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+         f.device->SetRenderState(D3DRS_STENCILENABLE, 1);
+         f.device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+         f.device->SetRenderState(D3DRS_STENCILREF, 9);
+         f.device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+         f.device->BeginScene();
+         q.Colour(0xFF00FF00u);
+         DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0.5f);
+         f.device->EndScene();
+         f.device->SetRenderState(D3DRS_STENCILENABLE, 0);
+         f.device->SetRenderState(D3DRS_ZENABLE, 0);
+       }},
+      {"a fill of a rectangle",
+       [&] {
+         const RECT r = {0, 0, 4, 4};
+         f.device->ColorFill(bb, &r, 0xFF00FF00u);
+       }},
+      {"a copy into it", [&] { f.device->StretchRect(source, nullptr, bb, nullptr, D3DTEXF_NONE); }},
+      {"a clear to another colour", [&] { f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1, 3); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(S_OK, clear()) << c.what;
+    // Read back in between: the pixels' newest copy moves to memory and stays the same.
+    EXPECT_EQ(Pixel32(bb, 1, 1), red) << c.what;
+    c.write();
+    const std::uint64_t leftOut = D3D9LocalGlClearsLeftOut(f.device);
+    ASSERT_EQ(S_OK, clear()) << c.what;
+    // Nothing written: both halves of the clear left out; a colour write: the depth's.
+    const bool depthWritten = std::string(c.what) == "a draw that writes depth";
+    const bool colourWritten = std::string(c.what) != "nothing";
+    EXPECT_EQ(D3D9LocalGlClearsLeftOut(f.device) - leftOut, (colourWritten ? 0u : 1u) + (depthWritten ? 0u : 1u))
+        << c.what;
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "gl_clear_again", [&](UINT, UINT) { return red; })) << c.what;
+    EXPECT_EQ(depthWord(), cleared) << c.what;
+  }
+  // Written through a lock after its whole fill.
+  D3DLOCKED_RECT locked = {};
+  ASSERT_EQ(S_OK, source->LockRect(&locked, nullptr, 0));
+  static_cast<std::uint32_t*>(locked.pBits)[0] = 0xFF123456u;
+  source->UnlockRect();
+  ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, source));
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0));
+  EXPECT_EQ(Pixel32(source, 0, 0), 0xFF0000FFu);
+  ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+  source->Release();
+  depth->Release();
 }
 
 }  // namespace d3d9_gl_test

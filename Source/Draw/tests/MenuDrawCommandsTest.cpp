@@ -137,7 +137,7 @@ TEST_F(MenuDrawCommandsTest, QuadsAndFramesTakeTheTransformAndTheirCornerColours
   Mtx44 m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10, 20, 0, 1}}};
   MenuDrawCommands::Transform(&buffer, m);
   const tl_float32 rect[4] = {0, 0, 4, 2};
-  const tl_uint32 colours[4] = {1, 2, 3, 4};
+  const tl_uint32 colours[4] = {0x01000001u, 0x02000002u, 0x03000003u, 0x04000004u};
   MenuDrawCommands::GradientQuad(&buffer, rect, colours);
   MenuDrawCommands::Frame(&buffer, rect, 0xFFFFFFFFu, 0.0f);
   MenuDrawCommands::ThinGradientFrame(&buffer, rect, colours);
@@ -154,6 +154,52 @@ TEST_F(MenuDrawCommandsTest, QuadsAndFramesTakeTheTransformAndTheirCornerColours
     EXPECT_EQ(target.frames[1][i + 4].colour, colours[i]);
   }
   EXPECT_EQ(target.frames[1][4].x, 88);  // width 1: (1, 1) + (10, 20)
+}
+
+// A quad or frame whose corners are all of alpha 0 is drawn only where its blend mode
+// could show it: the opaque mode 0, or after a text (whose drawer sets blend states of
+// its own) until a mode is set again.
+TEST_F(MenuDrawCommandsTest, ClearQuadsAndFramesAreLeftOutOnlyWhereTheBlendHidesThem) {
+  const tl_float32 rect[4] = {0, 0, 1280, 720};
+  const tl_float32 tex[4] = {0, 0, 640, 360};
+  const tl_uint32 clear = 0x00FFFFFFu;
+  const tl_uint32 oneCornerSeen[4] = {0x00000000u, 0x00000000u, 0x01000000u, 0x00000000u};
+  const tl_uint32 allClear[4] = {0x00102030u, 0, 0, 0};
+  struct Case {
+    const char* name;
+    int modeOrText;  // a blend mode to set, or -1: a text, -2: a begin (the start mode 2 again)
+    size_t quads;    // drawn of the four below
+    size_t frames;
+  };
+  const Case cases[] = {
+      {"the start mode 2", 2, 1, 0},      {"mode 0 writes them", 0, 4, 1}, {"mode 1 tests alpha", 1, 1, 0},
+      {"mode 3 adds", 3, 1, 0},           {"mode 4 subtracts", 4, 1, 0},   {"after a text", -1, 4, 1},
+      {"a begin after a text", -2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    MenuDrawCommandBuffer b;
+    b.SetBuffer(4096, nullptr, nullptr);
+    RecordingTarget t;
+    if (c.modeOrText >= 0) {
+      MenuDrawCommands::BlendMode(&b, static_cast<tl_uint32>(c.modeOrText));
+    } else {
+      MenuDrawCommands::Text(&b, rect, u"A");
+      if (c.modeOrText == -2) MenuDrawCommands::Begin(&b);
+    }
+    MenuDrawCommands::Texture(&b, 0x80000011u);
+    MenuDrawCommands::Quad(&b, rect, clear);
+    MenuDrawCommands::QuadTexRect(&b, rect, tex, clear);
+    MenuDrawCommands::GradientQuad(&b, rect, allClear);
+    MenuDrawCommands::GradientQuad(&b, rect, oneCornerSeen);  // drawn in every mode
+    MenuDrawCommands::Frame(&b, rect, clear, 2.0f);
+    ReplayMenuDrawCommands(&b, &t);
+    EXPECT_EQ(t.quads.size(), c.quads) << c.name;
+    EXPECT_EQ(t.frames.size(), c.frames) << c.name;
+    ASSERT_FALSE(t.quads.empty()) << c.name;
+    EXPECT_EQ(t.quads.back()[2].colour, 0x01000000u) << c.name;
+  }
+  for (tl_uint32 mode : {0u, 5u, kMenuBlendModeUnknown}) EXPECT_FALSE(MenuBlendModeHidesClearColour(mode)) << mode;
+  for (tl_uint32 mode : {1u, 2u, 3u, 4u}) EXPECT_TRUE(MenuBlendModeHidesClearColour(mode)) << mode;
 }
 
 TEST_F(MenuDrawCommandsTest, FontSizesTakeTheirRowAndTextCarriesTheSettings) {

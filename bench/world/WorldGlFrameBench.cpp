@@ -1,0 +1,225 @@
+// The sample world's frame drawn with OpenGL on Mesa beside a reference frame on the same
+// driver, side by side in each iteration: the reference frame is a device of this process
+// on EGL (surfaceless, Mesa's software renderer) with the game's back buffer (1280 x 720,
+// X8R8G8B8, a D24S8 depth buffer) that clears it, draws one full-screen textured quad
+// (a 1280 x 720 texture) and presents; the world frame is the real program's, headless
+// on OpenGL, in the block m10_00_00_00 (entered at the title the way the program checks
+// do), its GL frame measured by the frame report after frame kReportAt. Both with
+// LP_NUM_THREADS=2 (what the program checks give Mesa), both timed by GL's elapsed-time
+// queries around each pass and counted by its fragment-shader invocations where the
+// driver counts them. Per iteration: the reference's median of kReferenceFrames frames
+// before the run and as many after it, then the ratio of the pair.
+//   world_gl_ms            the world frame's GL time (the sum of its passes);
+//   reference_gl_ms        the reference frame's;
+//   ratio                  world / reference (the target: at most 6);
+//   world_passes           the world frame's passes;
+//   fragments_per_pixel    the world frame's invocations over the window's 921,600 pixels
+//                          (the target: at most 4);
+//   reference_fragments_per_pixel  the same of the reference frame (about 1).
+// Counters are medians over the iterations; the iteration's time is the world frame's GL time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/D3D9/D3D9.h"
+#include "Platform/D3D9/D3D9Local.h"
+#include "Platform/Window/Win32Window.h"
+#include "bench/world/ProgramRun.h"
+#include "tools/shaderasm/ShaderAsm.h"
+
+namespace {
+
+constexpr int kReportAt = 460;
+constexpr int kReferenceFrames = 15;
+constexpr UINT kWidth = 1280, kHeight = 720;
+constexpr double kPixels = static_cast<double>(kWidth) * kHeight;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class S, class F>
+S* Make(const char* source, F&& create) {
+  std::vector<std::uint32_t> tokens;
+  std::string error;
+  if (!shaderasm::Assemble(source, &tokens, &error)) return nullptr;
+  S* shader = nullptr;
+  create(reinterpret_cast<const DWORD*>(tokens.data()), static_cast<UINT>(tokens.size() * 4), &shader);
+  return shader;
+}
+
+// The reference frame's device and what it draws with; `failure` says why there is none.
+class ReferenceFrame {
+ public:
+  ReferenceFrame() {
+    D3D9LocalSetRecording(false);
+    WindowLocalSetHeadless(true);
+    D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (!d3d_ ||
+        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_) < 0) {
+      failure = "no device";
+      return;
+    }
+    D3D9LocalClearRendererSetting();
+    if (!D3D9LocalUsesGl(device_)) {
+      failure = "no OpenGL context: " + D3D9LocalGlUnavailableReason();
+      return;
+    }
+    vs_ = Make<IDirect3DVertexShader9>(
+        "vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord0 o1\nmov o0, v0\nmov o1, v1\n",
+        [&](const DWORD* t, UINT n, IDirect3DVertexShader9** out) { device_->CreateVertexShader(t, n, out); });
+    ps_ = Make<IDirect3DPixelShader9>(
+        "ps_3_0\ndcl_texcoord0 v0.xy\ndcl_2d s0\ntexld r0, v0, s0\nmov oC0, r0\n",
+        [&](const DWORD* t, UINT n, IDirect3DPixelShader9** out) { device_->CreatePixelShader(t, n, out); });
+    // Four floats of position (type 3, usage 0), two of texture coordinates (type 1, usage 5).
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, 3, 0, 0, 0}, {0, 16, 1, 0, 5, 0}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    device_->CreateVertexDeclaration(elements, &declaration_);
+    device_->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
+    if (!vs_ || !ps_ || !declaration_ || !texture_) {
+      failure = "the reference frame's shaders, declaration or texture were refused";
+      return;
+    }
+    D3DLOCKED_RECT locked = {};
+    if (texture_->LockRect(0, &locked, nullptr, 0) >= 0) {
+      for (UINT y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(locked.pBits) + y * locked.Pitch);
+        for (UINT x = 0; x < kWidth; ++x)
+          row[x] = 0xFF000000u | (x & 0xFFu) << 16 | (y & 0xFFu) << 8 | ((x ^ y) & 0xFFu);
+      }
+      texture_->UnlockRect(0);
+    }
+  }
+  ~ReferenceFrame() {
+    if (device_) {
+      device_->SetVertexShader(nullptr);
+      device_->SetPixelShader(nullptr);
+      device_->SetVertexDeclaration(nullptr);
+      device_->SetTexture(0, nullptr);
+    }
+    if (texture_) texture_->Release();
+    if (declaration_) declaration_->Release();
+    if (ps_) ps_->Release();
+    if (vs_) vs_->Release();
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+    WindowLocalReset();
+  }
+
+  // One frame: GL's time (ms) and invocations of its passes; false when none was measured.
+  bool Draw(double* ms, double* fragments) {
+    struct Vertex {
+      float x, y, z, w, u, v;
+    };
+    const Vertex quad[4] = {
+        {-1, 1, 0.5f, 1, 0, 0}, {1, 1, 0.5f, 1, 1, 0}, {-1, -1, 0.5f, 1, 0, 1}, {1, -1, 0.5f, 1, 1, 1}};
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0);
+    device_->BeginScene();
+    device_->SetVertexShader(vs_);
+    device_->SetPixelShader(ps_);
+    device_->SetVertexDeclaration(declaration_);
+    device_->SetTexture(0, texture_);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    device_->EndScene();
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    const D3D9LocalGlFramePasses last = D3D9LocalGlLastFramePasses();
+    if (last.frame == 0 || last.frame == lastFrame_ || last.passes.empty()) return false;
+    lastFrame_ = last.frame;
+    std::uint64_t ns = 0, counted = 0;
+    for (const D3D9LocalGlPass& p : last.passes) {
+      ns += p.nanoseconds;
+      counted += p.fragments;
+    }
+    *ms = static_cast<double>(ns) / 1e6;
+    *fragments = last.fragmentsCounted ? static_cast<double>(counted) : -1;
+    return true;
+  }
+
+  std::string failure;
+
+ private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  IDirect3DVertexShader9* vs_ = nullptr;
+  IDirect3DPixelShader9* ps_ = nullptr;
+  IDirect3DVertexDeclaration9* declaration_ = nullptr;
+  IDirect3DTexture9* texture_ = nullptr;
+  std::uint64_t lastFrame_ = 0;
+};
+
+void BM_WorldGlFrameBesideTheReferenceFrame(benchmark::State& state) {
+  // What the program checks give Mesa, and this process's own context too (read when the
+  // EGL display is first made).
+  setenv("LP_NUM_THREADS", "2", 1);
+  D3D9LocalGlMeasurePasses(true);
+  ReferenceFrame reference;
+  if (!reference.failure.empty()) {
+    state.SkipWithError(reference.failure.c_str());
+    return;
+  }
+  std::vector<double> worldMs, referenceMs, ratios, passes, fragments, referenceFragments;
+  auto referenceRound = [&](std::vector<double>& ms, std::vector<double>& counted) {
+    for (int i = 0; i < kReferenceFrames + 2; ++i) {
+      double m = 0, f = 0;
+      if (reference.Draw(&m, &f) && i >= 2) {  // the first frames warm the driver's caches
+        ms.push_back(m);
+        if (f >= 0) counted.push_back(f);
+      }
+    }
+  };
+  for (auto _ : state) {
+    std::vector<double> ms, counted;
+    referenceRound(ms, counted);
+    const gw_bench::Scratch scratch("gw-world-gl");
+    std::vector<std::string> args = gw_bench::WorldRunArguments(GW_PROGRAM, kReportAt + 10, {kReportAt});
+    args.push_back("--fixed-step");
+    const bool ran = gw_bench::RunProgramIn(scratch, args, "gl", {"LP_NUM_THREADS=2"});
+    const gw_bench::FrameReport world = gw_bench::ReportOf(scratch, kReportAt);
+    referenceRound(ms, counted);
+    const double ref = Median(ms);
+    if (!ran || world.glMs <= 0) {
+      state.SkipWithError("the program's run failed or its frame report measured no GL frame");
+      return;
+    }
+    if (ref <= 0) {
+      state.SkipWithError("the reference frame measured no GL pass");
+      return;
+    }
+    state.SetIterationTime(world.glMs / 1000);
+    worldMs.push_back(world.glMs);
+    referenceMs.push_back(ref);
+    ratios.push_back(world.glMs / ref);
+    passes.push_back(world.glPasses);
+    if (world.glFragments >= 0) fragments.push_back(world.glFragments / kPixels);
+    if (!counted.empty()) referenceFragments.push_back(Median(counted) / kPixels);
+  }
+  state.counters["world_gl_ms"] = Median(worldMs);
+  state.counters["reference_gl_ms"] = Median(referenceMs);
+  state.counters["ratio"] = Median(ratios);
+  state.counters["ratio_min"] = ratios.empty() ? -1 : *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = ratios.empty() ? -1 : *std::max_element(ratios.begin(), ratios.end());
+  state.counters["world_passes"] = Median(passes);
+  state.counters["fragments_per_pixel"] = Median(fragments);
+  state.counters["reference_fragments_per_pixel"] = Median(referenceFragments);
+}
+BENCHMARK(BM_WorldGlFrameBesideTheReferenceFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
