@@ -52,6 +52,13 @@ ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr) {
   return &s;
 }
 
+bool WarpChrPhysics(const ChrIns& chr, const tl_float32 position[4]) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  if (!body) return false;
+  body->WarpTo(Vec4{position[0], position[1], position[2], 1.0f});
+  return true;
+}
+
 ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr) {
   ChrPhysicsChara* body = FindChrPhysicsChara(chr);
   ChrPhysicsRecords* records = body ? RecordsOf(*body) : nullptr;

@@ -28,11 +28,7 @@ void Copy4(tl_float32 out[4], const tl_float32 in[4]) {
 }  // namespace
 
 void ChrIns::WarpToPosition(const tl_float32 p[4]) {
-  if (ChrPhysicsState* phys = GetChrWorldLinks().GetPhysics(*this)) {
-    Copy4(phys->position, p);
-    Copy4(phys->prevPosition, p);
-    phys->warpFlags[0] = phys->warpFlags[1] = phys->warpFlags[2] = 1;
-  }
+  GetChrWorldLinks().WarpPhysics(*this, p);
   MarkSyncDue(*this);
 }
 
