@@ -59,6 +59,13 @@ bool WarpChrPhysics(const ChrIns& chr, const tl_float32 position[4]) {
   return true;
 }
 
+bool AddChrPhysicsVelocity(const ChrIns& chr, const tl_float32 velocity[4]) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  if (!body) return false;
+  body->AddDisplacement(Vec4{velocity[0], velocity[1], velocity[2], 0.0f});
+  return true;
+}
+
 ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr) {
   ChrPhysicsChara* body = FindChrPhysicsChara(chr);
   ChrPhysicsRecords* records = body ? RecordsOf(*body) : nullptr;

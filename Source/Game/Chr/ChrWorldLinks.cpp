@@ -26,6 +26,12 @@ void ChrWorldLinks::WarpPhysics(ChrIns& chr, const tl_float32 position[4]) {
   ps->warpFlags[0] = ps->warpFlags[1] = ps->warpFlags[2] = 1;
 }
 
+void ChrWorldLinks::AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]) {
+  ChrPhysicsState* ps = GetPhysics(chr);
+  if (!ps) return;
+  for (int i = 0; i < 4; ++i) ps->velocity[i] += velocity[i];
+}
+
 ChrWorldLinks& GetChrWorldLinks() { return g_world ? *g_world : g_worldBase; }
 void SetChrWorldLinks(ChrWorldLinks* links) { g_world = links; }
 

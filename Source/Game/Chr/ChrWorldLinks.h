@@ -119,6 +119,9 @@ class ChrWorldLinks {
   // physics record (nothing without one); a neighbour whose record is filled from the
   // body warps the body.
   virtual void WarpPhysics(ChrIns& chr, const tl_float32 position[4]);
+  // Adds to the physics character's velocity (the event command's motion), taken in its
+  // next step. The base adds to the physics record's velocity (nothing without one).
+  virtual void AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]);
   // The collision part under the character's feet, as its physics character finds it;
   // null off collision. The base: the physics record's ground part (null without one).
   virtual void* GetGroundPart(const ChrIns& chr);

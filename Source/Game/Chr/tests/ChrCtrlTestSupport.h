@@ -24,7 +24,7 @@ class PlainCtrl : public NS_ZARN::ChrCtrl {
 // A physics character that stands where the test puts it (its previous position half a
 // metre back along x), with a capsule of radius 0.4 and height 1.75, the angles, velocity,
 // ground, last ground height, floor part, material and alpha the test sets; a warp moves
-// it and is counted.
+// it and is counted, added velocities are summed.
 class StandingBody : public NS_ZARN::ChrPhysicsChara {
  public:
   Vec4 GetPosition() const override { return position; }
@@ -34,7 +34,7 @@ class StandingBody : public NS_ZARN::ChrPhysicsChara {
   bool StandsOnGround() const override { return ground; }
   bool IsFallDisplacementZero() const override { return ground; }
   void GetCapsule(tl_float32* r, tl_float32* h) const override { *r = 0.4f, *h = 1.75f; }
-  void AddDisplacement(const Vec4&) override {}
+  void AddDisplacement(const Vec4& d) override { added = Vec4{added.x + d.x, added.y + d.y, added.z + d.z, 0.0f}; }
   void SetPosition(const Vec4&) override {}
   void WarpTo(const Vec4& p) override {
     position = p;
@@ -60,6 +60,7 @@ class StandingBody : public NS_ZARN::ChrPhysicsChara {
   tl_uint32 material = 0;
   tl_float32 alpha = -1.0f;
   int warps = 0;
+  Vec4 added{0.0f, 0.0f, 0.0f, 0.0f};  // what AddDisplacement added up
 };
 
 // A sample enemy (c2300) and a plain controller over a standing body (the controller

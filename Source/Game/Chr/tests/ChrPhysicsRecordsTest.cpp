@@ -37,6 +37,7 @@ class RecordWorldLinks : public ChrWorldLinks {
  public:
   ChrPhysicsState* GetPhysics(const ChrIns& chr) override { return TakeChrPhysicsState(chr); }
   void WarpPhysics(ChrIns& chr, const tl_float32 position[4]) override { WarpChrPhysics(chr, position); }
+  void AddPhysicsVelocity(ChrIns& chr, const tl_float32 v[4]) override { AddChrPhysicsVelocity(chr, v); }
 };
 class RecordUpdateLinks : public ChrUpdateLinks {
  public:
@@ -168,4 +169,28 @@ TEST_F(ChrPhysicsRecordsTest, AStrayToAnotherBlocksFloorWarpsTheBodyHome) {
   EXPECT_EQ(body->position.z, -4.0f);
 }
 
+TEST_F(ChrPhysicsRecordsTest, TheEventCommandsMotionReachesTheBody) {
+  RecordWorldLinks world;
+  SetChrWorldLinks(&world);
+  chr->ctrl = &ctrl;
+  ASSERT_NE(chr->eventCommand, nullptr);
+  ChrEventCommand& cmd = *chr->eventCommand;
+  // A move to (5, 2, -4) from (3, 2, -4): with 0.5 s of 2 left, 75 percent of the gap in
+  // a frame of 0.5 s, as a velocity of 3 m/s along x.
+  cmd.mode = 2;
+  cmd.totalTime = 2.0f;
+  cmd.remainingTime = 0.5f;
+  cmd.targetPosition[0] = 5.0f, cmd.targetPosition[1] = 2.0f, cmd.targetPosition[2] = -4.0f;
+  chr->UpdateEventCommandMotion(0.5f);
+  EXPECT_FLOAT_EQ(body->added.x, 3.0f);
+  EXPECT_FLOAT_EQ(body->added.y, 0.0f);
+  // The timed motion's velocity is added as it stands.
+  cmd.motionActive = 1;
+  cmd.motionDuration = 1.0f;
+  cmd.motionVelocity[2] = -1.5f;
+  chr->UpdateEventCommandMotion(0.1f);
+  EXPECT_FLOAT_EQ(body->added.z, -1.5f);
+}
+
 }  // namespace chrtest
+

@@ -91,6 +91,8 @@ class FieldChrWorldLinks : public ChrWorldLinks {
   ChrPhysicsState* GetPhysics(const ChrIns& chr) override { return TakeChrPhysicsState(chr); }
   // A warp moves the physics character itself (the record is filled from it).
   void WarpPhysics(ChrIns& chr, const tl_float32 position[4]) override { WarpChrPhysics(chr, position); }
+  // So does the event command's motion.
+  void AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]) override { AddChrPhysicsVelocity(chr, velocity); }
   // The collision part the character's physics character finds under its feet: its
   // floor (null off collision, or without a physics character).
   void* GetGroundPart(const ChrIns& chr) override {
