@@ -398,7 +398,7 @@ void WritePlayer(ReportWriter& out) {
   out.Boolean("on_floor_part", player->floorHit != nullptr);
   out.Integer("play_region", player->playRegionId);
   // What its floor update took from its physics character: the floor material (its last
-  // two digits) and the floor alpha; and its home placement.
+  // two digits), the floor alpha, and the home placement its first landing fixed.
   out.Integer("floor_material", player->floorMaterial);
   out.Number("floor_alpha", player->floorAlpha);
   out.BeginArray("home");

@@ -244,6 +244,11 @@ void HavokChara::SetPosition(const hkVector4& position) {
   proxy_->setPosition(hkVector4(position.x, position.y, position.z, 0));
 }
 
+void HavokChara::PlaceAt(const hkVector4& position) {
+  SetPosition(position);
+  previousPosition_ = position_;
+}
+
 void HavokChara::ApplyPendingPosition() {
   if (!positionPending_) return;
   proxy_->setPosition(position_);

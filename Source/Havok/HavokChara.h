@@ -84,6 +84,9 @@ class HavokChara {
 
   void RequestPosition(const hkVector4& position);
   void SetPosition(const hkVector4& position);
+  // SetPosition, with the previous position taken there too: nothing is interpolated
+  // into the new place.
+  void PlaceAt(const hkVector4& position);
   void ApplyPendingPosition();
   void Warp(const hkVector4& position, const hkVector4& angles);
   // Each angle wrapped to [-pi, pi] as a - round(a / 2pi) x 2pi.

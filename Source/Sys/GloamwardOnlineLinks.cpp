@@ -26,6 +26,7 @@
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
@@ -455,6 +456,15 @@ tl_int32 OwnMessagePromptBits() {
     }
   }
   return -1;
+}
+
+// Whether a press of the action button now reads another player's bloodstain: its prompt
+// is the current offer, usable (the stain is not resting after a read) and shown.
+bool StainPromptReady() {
+  const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  const ActionCandidate* current = prompts ? prompts->GetCurrent() : nullptr;
+  return current && current->messageId == ZarnEventConditionBlood::kPrompt &&
+         (current->bits & ActionCandidate::kUsable) && prompts->ShowsActionPrompt();
 }
 
 ZarnNetBloodMessageDb* MessageDb() {
@@ -1044,6 +1054,8 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("own", stains ? stains->GetOwnCount() : 0);
   out.Integer("received", stains ? stains->receivedCount : 0);
   out.Integer("handed", stains ? stains->GetHandOverCount() : 0);
+  // The prompt of a bloodstain the player stands at, ready for a press.
+  out.Boolean("prompt_ready", StainPromptReady());
   out.EndObject();
   // The event ids taken (from peers or the page's receive test) and sent.
   auto* meddle = man ? dynamic_cast<ZarnNetEventMeddleDb*>(man->GetDbAt(8)) : nullptr;

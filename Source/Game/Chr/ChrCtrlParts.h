@@ -44,6 +44,9 @@ class ChrPhysicsChara {
   virtual void AddDisplacement(const Vec4& displacement) = 0;
   // The position becomes both the current and the warp position; the moved flags rise.
   virtual void SetPosition(const Vec4& position) = 0;
+  // A warp: the position and the previous position become the point and the moved flags
+  // rise, so that no movement is interpolated into the new place (the base: SetPosition).
+  virtual void WarpTo(const Vec4& position) { SetPosition(position); }
   // Re-places the character at its own position and angles.
   virtual void ResetPlacement() = 0;
   // Takes the proxy's position after the physics step (unless frozen); the previous

@@ -52,6 +52,20 @@ ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr) {
   return &s;
 }
 
+bool WarpChrPhysics(const ChrIns& chr, const tl_float32 position[4]) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  if (!body) return false;
+  body->WarpTo(Vec4{position[0], position[1], position[2], 1.0f});
+  return true;
+}
+
+bool AddChrPhysicsVelocity(const ChrIns& chr, const tl_float32 velocity[4]) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  if (!body) return false;
+  body->AddDisplacement(Vec4{velocity[0], velocity[1], velocity[2], 0.0f});
+  return true;
+}
+
 ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr) {
   ChrPhysicsChara* body = FindChrPhysicsChara(chr);
   ChrPhysicsRecords* records = body ? RecordsOf(*body) : nullptr;

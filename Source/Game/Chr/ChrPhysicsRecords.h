@@ -27,5 +27,12 @@ ChrPhysicsChara* FindChrPhysicsChara(const ChrIns& chr);
 // The records of the character's physics character, filled from it; null without one.
 ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr);
 ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr);
+// The warp of the character's physics character: its position and previous position
+// become the point and its own moved flags rise, as the next TakeChrPhysicsState reads
+// them. False without a physics character.
+bool WarpChrPhysics(const ChrIns& chr, const tl_float32 position[4]);
+// Adds to the velocity the physics character's next step takes (its added velocity,
+// cleared by the step). False without a physics character.
+bool AddChrPhysicsVelocity(const ChrIns& chr, const tl_float32 velocity[4]);
 
 }  // namespace NS_ZARN

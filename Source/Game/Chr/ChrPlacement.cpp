@@ -28,11 +28,7 @@ void Copy4(tl_float32 out[4], const tl_float32 in[4]) {
 }  // namespace
 
 void ChrIns::WarpToPosition(const tl_float32 p[4]) {
-  if (ChrPhysicsState* phys = GetChrWorldLinks().GetPhysics(*this)) {
-    Copy4(phys->position, p);
-    Copy4(phys->prevPosition, p);
-    phys->warpFlags[0] = phys->warpFlags[1] = phys->warpFlags[2] = 1;
-  }
+  GetChrWorldLinks().WarpPhysics(*this, p);
   MarkSyncDue(*this);
 }
 
@@ -149,7 +145,9 @@ void ChrIns::UpdateEventCommandMotion(tl_float32 dt) {
       // A frame of no time (a hit stop) moves nothing: there is no velocity for it.
       if (dt > 0.0f) {
         const tl_float32 inv = 1.0f / dt;
-        for (int i = 0; i < 4; ++i) phys->velocity[i] += (cmd->targetPosition[i] - phys->position[i]) * progress * inv;
+        tl_float32 v[4];
+        for (int i = 0; i < 4; ++i) v[i] = (cmd->targetPosition[i] - phys->position[i]) * progress * inv;
+        links.AddPhysicsVelocity(*this, v);
       }
       tl_float32 f[4];
       GetFrontDirection(f);
@@ -172,7 +170,7 @@ void ChrIns::UpdateEventCommandMotion(tl_float32 dt) {
     cmd->motionElapsed += dt;
     if (cmd->motionElapsed >= cmd->motionDuration) cmd->motionActive = 0;
     if (phys) {
-      for (int i = 0; i < 4; ++i) phys->velocity[i] += cmd->motionVelocity[i];
+      links.AddPhysicsVelocity(*this, cmd->motionVelocity);
       const tl_float32 angles[4] = {WrapHalfTurn(phys->angles[0]), WrapHalfTurn(phys->angles[1] + cmd->motionAngular[1] * dt),
                                     WrapHalfTurn(phys->angles[2]), WrapHalfTurn(phys->angles[3])};
       links.SetRotationAngles(*this, angles);

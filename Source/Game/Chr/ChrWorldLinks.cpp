@@ -19,6 +19,19 @@ void* ChrWorldLinks::GetGroundPart(const ChrIns& chr) {
   return ps ? ps->groundPart : nullptr;
 }
 
+void ChrWorldLinks::WarpPhysics(ChrIns& chr, const tl_float32 position[4]) {
+  ChrPhysicsState* ps = GetPhysics(chr);
+  if (!ps) return;
+  for (int i = 0; i < 4; ++i) ps->position[i] = ps->prevPosition[i] = position[i];
+  ps->warpFlags[0] = ps->warpFlags[1] = ps->warpFlags[2] = 1;
+}
+
+void ChrWorldLinks::AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]) {
+  ChrPhysicsState* ps = GetPhysics(chr);
+  if (!ps) return;
+  for (int i = 0; i < 4; ++i) ps->velocity[i] += velocity[i];
+}
+
 ChrWorldLinks& GetChrWorldLinks() { return g_world ? *g_world : g_worldBase; }
 void SetChrWorldLinks(ChrWorldLinks* links) { g_world = links; }
 

@@ -114,6 +114,14 @@ class ChrWorldLinks {
 
   // ---- controller and physics character
   virtual ChrPhysicsState* GetPhysics(const ChrIns& chr) { return (void)chr, nullptr; }
+  // The physics character's warp (ChrIns::WarpToPosition): its position and previous
+  // position become the point, its three warp flags rise. The base writes them into the
+  // physics record (nothing without one); a neighbour whose record is filled from the
+  // body warps the body.
+  virtual void WarpPhysics(ChrIns& chr, const tl_float32 position[4]);
+  // Adds to the physics character's velocity (the event command's motion), taken in its
+  // next step. The base adds to the physics record's velocity (nothing without one).
+  virtual void AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]);
   // The collision part under the character's feet, as its physics character finds it;
   // null off collision. The base: the physics record's ground part (null without one).
   virtual void* GetGroundPart(const ChrIns& chr);

@@ -365,6 +365,28 @@ TEST_F(HavokCharaTest, BelowTheKillHeightNothingMoves) {
   EXPECT_TRUE(c->IsBelowKillHeight());
 }
 
+TEST_F(HavokCharaTest, APlacementLeavesNoMovementToInterpolate) {
+  AddSquare(0, 0, 0, 20, 0, 60);
+  HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
+  Step(c, 3);
+  // A plain position set keeps the previous position where the last step left it...
+  c->SetPosition(hkVector4(2, 0, 1, 1));
+  EXPECT_NEAR(0.0f, c->GetPreviousPosition().x, 0.01f);
+  // ...a placement takes it too, and the proxy is there at once.
+  c->PlaceAt(hkVector4(-3, 0, 4, 1));
+  EXPECT_FLOAT_EQ(-3.0f, c->GetPosition().x);
+  EXPECT_FLOAT_EQ(-3.0f, c->GetPreviousPosition().x);
+  EXPECT_FLOAT_EQ(4.0f, c->GetPreviousPosition().z);
+  EXPECT_FLOAT_EQ(-3.0f, c->GetProxy()->getPosition().x);
+  // The next step starts from the new place: no movement from the old one.
+  c->BeginStep(hkQsTransform(), kDt, false);
+  c->Update(kDt);
+  c->SyncAfterStep();
+  EXPECT_FLOAT_EQ(-3.0f, c->GetPreviousPosition().x);
+  EXPECT_NEAR(-3.0f, c->GetPosition().x, 0.01f);
+  EXPECT_NEAR(4.0f, c->GetPosition().z, 0.01f);
+}
+
 TEST_F(HavokCharaTest, IdleCharactersBesideAPushingOneAreOverlapTestedNowAndThen) {
   AddSquare(0, 0, 0, 20, 0, 60);
   // A slab of layer 11, the layer the overlap test meets, just under the ground.

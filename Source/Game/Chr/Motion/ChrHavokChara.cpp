@@ -74,6 +74,11 @@ void ChrHavokChara::SetPosition(const Vec4& position) {
   matrixDirty_ = true;
 }
 
+void ChrHavokChara::WarpTo(const Vec4& position) {
+  chara_->PlaceAt(ChHk(position));
+  matrixDirty_ = true;
+}
+
 void ChrHavokChara::ResetPlacement() {
   chara_->Warp(chara_->GetPosition(), chara_->GetAngles());
   matrixDirty_ = true;

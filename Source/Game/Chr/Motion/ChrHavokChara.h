@@ -47,6 +47,7 @@ class ChrHavokChara : public ChrPhysicsChara {
   void GetCapsule(tl_float32* radius, tl_float32* height) const override;
   void AddDisplacement(const Vec4& displacement) override;
   void SetPosition(const Vec4& position) override;
+  void WarpTo(const Vec4& position) override;
   void ResetPlacement() override;
   void PostStep() override;
   void AddPhantoms() override { chara_->AddToWorld(); }

@@ -53,42 +53,20 @@ class FakeNav : public ChrNavLinks {
   ChrIns* owner = nullptr;
 };
 
-class StandingPhysics : public ChrPhysicsChara {
- public:
-  Vec4 GetPosition() const override { return Vec4{1.0f, 0.0f, 2.0f, 1.0f}; }
-  Vec4 GetPreviousPosition() const override { return Vec4{0.5f, 0.0f, 2.0f, 1.0f}; }
-  Vec4 GetAngles() const override { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
-  tl_uint8 GetGroundContact() const override { return ground ? 1 : 0; }
-  bool StandsOnGround() const override { return ground; }
-  bool IsFallDisplacementZero() const override { return true; }
-  void GetCapsule(tl_float32* r, tl_float32* h) const override { *r = 0.4f, *h = 1.75f; }
-  void AddDisplacement(const Vec4&) override {}
-  void SetPosition(const Vec4&) override {}
-  void ResetPlacement() override {}
-  void PostStep() override {}
-  void AddPhantoms() override {}
-  void RemovePhantoms() override {}
-  void RefreshGroundFlag() override {}
-  bool ground = true;
-};
-
-class NavTest : public ::testing::Test {
+class NavTest : public ChrOnBodyTest {
  protected:
   void SetUp() override {
+    ChrOnBodyTest::SetUp();
     SetChrNavLinks(&nav);
-    ctrl.havokChara = physics = new (16, TLGetDefaultHeap()) StandingPhysics();
+    body->position = Vec4{1.0f, 0.0f, 2.0f, 1.0f};
     chr->ctrl = &ctrl;
     chr->hp = 10;
   }
   void TearDown() override {
     SetChrNavLinks(nullptr);
-    chr->ctrl = nullptr;
-    TLDelete(chr);
+    ChrOnBodyTest::TearDown();
   }
   FakeNav nav;
-  PlainCtrl ctrl;
-  StandingPhysics* physics = nullptr;
-  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000005, u"c2300", 7, nullptr, -1, -1);
 };
 
 }  // namespace
@@ -130,11 +108,11 @@ TEST_F(NavTest, TheRecordFollowsTheMeshWhileOnIt) {
   EXPECT_EQ(nav.cleared, std::vector<tl_int32>{7});
 
   // In the air the node reads -1 and nothing is searched; special types never search.
-  physics->ground = false;
+  body->ground = false;
   EXPECT_EQ(pos.GetNode(), -1);
   pos.Update();
   EXPECT_EQ(nav.searches, 1);
-  physics->ground = true;
+  body->ground = true;
   EXPECT_EQ(pos.GetNode(), 7);
   for (tl_int32 type : {3, 4, 10, 11}) {
     chr->chrType = type;

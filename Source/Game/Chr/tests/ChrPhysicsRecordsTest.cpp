@@ -17,59 +17,32 @@ using namespace NS_ZARN;
 
 namespace {
 
-class Body : public ChrPhysicsChara {
- public:
-  Vec4 GetPosition() const override { return position; }
-  Vec4 GetPreviousPosition() const override { return Vec4{position.x - 0.5f, position.y, position.z, 1.0f}; }
-  Vec4 GetAngles() const override { return Vec4{0.0f, 1.25f, 0.0f, 0.0f}; }
-  tl_uint8 GetGroundContact() const override { return ground ? 1 : 0; }
-  bool StandsOnGround() const override { return ground; }
-  bool IsFallDisplacementZero() const override { return ground; }
-  void GetCapsule(tl_float32* r, tl_float32* h) const override { *r = 0.4f, *h = 1.75f; }
-  void AddDisplacement(const Vec4&) override {}
-  void SetPosition(const Vec4&) override {}
-  void ResetPlacement() override {}
-  void PostStep() override {}
-  void AddPhantoms() override {}
-  void RemovePhantoms() override {}
-  void RefreshGroundFlag() override {}
-  Vec4 GetVelocity() const override { return Vec4{0.0f, -2.0f, 0.0f, 0.0f}; }
-  tl_float32 GetLastGroundHeight() const override { return groundHeight; }
-  void* FindFloorHitPart() const override { return floorPart; }
-  tl_uint32 GetFloorMaterial() const override { return material; }
-  tl_float32 GetFloorAlpha() const override { return alpha; }
-
-  Vec4 position{3.0f, 2.0f, -4.0f, 1.0f};
-  bool ground = true;
-  tl_float32 groundHeight = 1.5f;
-  void* floorPart = nullptr;
-  tl_uint32 material = 1305;
-  tl_float32 alpha = 0.25f;
+// The body of the records' tests: off the origin, turned, falling, over a floor of its
+// own material and alpha.
+class ChrPhysicsRecordsTest : public ChrOnBodyTest {
+ protected:
+  void SetUp() override {
+    ChrOnBodyTest::SetUp();
+    body->position = Vec4{3.0f, 2.0f, -4.0f, 1.0f};
+    body->angles = Vec4{0.0f, 1.25f, 0.0f, 0.0f};
+    body->velocity = Vec4{0.0f, -2.0f, 0.0f, 0.0f};
+    body->groundHeight = 1.5f;
+    body->material = 1305;
+    body->alpha = 0.25f;
+  }
 };
 
 // The program's links: both records from the body.
 class RecordWorldLinks : public ChrWorldLinks {
  public:
   ChrPhysicsState* GetPhysics(const ChrIns& chr) override { return TakeChrPhysicsState(chr); }
+  void WarpPhysics(ChrIns& chr, const tl_float32 position[4]) override { WarpChrPhysics(chr, position); }
+  void AddPhysicsVelocity(ChrIns& chr, const tl_float32 v[4]) override { AddChrPhysicsVelocity(chr, v); }
 };
 class RecordUpdateLinks : public ChrUpdateLinks {
  public:
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) override { return TakeChrPhysicsFrame(chr); }
   void GetFloorEffects(tl_int32, tl_int32 out[2]) override { out[0] = out[1] = -1; }
-};
-
-class ChrPhysicsRecordsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ctrl.havokChara = body = new (16, TLGetDefaultHeap()) Body(); }
-  void TearDown() override {
-    SetChrWorldLinks(nullptr);
-    SetChrUpdateLinks(nullptr);
-    chr->ctrl = nullptr;
-    TLDelete(chr);
-  }
-  PlainCtrl ctrl;  // deletes the body (and its records) with it
-  Body* body = nullptr;
-  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000005, u"c2300", 7, nullptr, -1, -1);
 };
 
 }  // namespace
@@ -149,4 +122,75 @@ TEST_F(ChrPhysicsRecordsTest, TheFloorUpdateTakesMaterialAlphaAndTheFirstLanding
   EXPECT_EQ(chr->homePosition[0], 3.0f);
 }
 
+TEST_F(ChrPhysicsRecordsTest, AWarpMovesTheBodyItself) {
+  RecordWorldLinks world;
+  SetChrWorldLinks(&world);
+  const tl_float32 at[4] = {-6.0f, 1.0f, 8.5f, 1.0f};
+  // Without a physics character nothing moves (and nothing breaks).
+  EXPECT_FALSE(WarpChrPhysics(*chr, at));
+  chr->WarpToPosition(at);
+  chr->ctrl = &ctrl;
+  chr->WarpToPosition(at);
+  EXPECT_EQ(body->warps, 1);
+  EXPECT_EQ(body->position.x, -6.0f);
+  EXPECT_EQ(body->position.z, 8.5f);
+  // What the record says next is the body's new place, not a copy written beside it.
+  const ChrPhysicsState* s = world.GetPhysics(*chr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->position[0], -6.0f);
+  EXPECT_EQ(s->position[2], 8.5f);
+}
+
+// A character of block 1 that comes onto a floor of block 2 is sent home: the body goes
+// there, half a metre up while it stands on nothing.
+class BlockFloorLinks : public RecordWorldLinks {
+ public:
+  bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+    if (part != &other) return false;
+    out = ChrFloorPart();
+    out.blockIndex = 2;
+    return true;
+  }
+  int other = 0;
+};
+
+TEST_F(ChrPhysicsRecordsTest, AStrayToAnotherBlocksFloorWarpsTheBodyHome) {
+  BlockFloorLinks world;
+  SetChrWorldLinks(&world);
+  chr->ctrl = &ctrl;
+  chr->blockIndex = 1;
+  chr->homePosition[0] = 3.0f, chr->homePosition[1] = 2.0f, chr->homePosition[2] = -4.0f;
+  body->position = Vec4{12.0f, 0.0f, 1.0f, 1.0f};
+  body->ground = false;
+  chr->SetAttachedObject(&world.other);
+  ASSERT_EQ(body->warps, 1);
+  EXPECT_EQ(body->position.x, 3.0f);
+  EXPECT_EQ(body->position.y, 2.5f);
+  EXPECT_EQ(body->position.z, -4.0f);
+}
+
+TEST_F(ChrPhysicsRecordsTest, TheEventCommandsMotionReachesTheBody) {
+  RecordWorldLinks world;
+  SetChrWorldLinks(&world);
+  chr->ctrl = &ctrl;
+  ASSERT_NE(chr->eventCommand, nullptr);
+  ChrEventCommand& cmd = *chr->eventCommand;
+  // A move to (5, 2, -4) from (3, 2, -4): with 0.5 s of 2 left, 75 percent of the gap in
+  // a frame of 0.5 s, as a velocity of 3 m/s along x.
+  cmd.mode = 2;
+  cmd.totalTime = 2.0f;
+  cmd.remainingTime = 0.5f;
+  cmd.targetPosition[0] = 5.0f, cmd.targetPosition[1] = 2.0f, cmd.targetPosition[2] = -4.0f;
+  chr->UpdateEventCommandMotion(0.5f);
+  EXPECT_FLOAT_EQ(body->added.x, 3.0f);
+  EXPECT_FLOAT_EQ(body->added.y, 0.0f);
+  // The timed motion's velocity is added as it stands.
+  cmd.motionActive = 1;
+  cmd.motionDuration = 1.0f;
+  cmd.motionVelocity[2] = -1.5f;
+  chr->UpdateEventCommandMotion(0.1f);
+  EXPECT_FLOAT_EQ(body->added.z, -1.5f);
+}
+
 }  // namespace chrtest
+

@@ -18,6 +18,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrPhysicsRecords.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
@@ -86,6 +87,12 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     GameDataMan* man = GameDataMan::GetInstance();
     return man ? man->FindPlayerGameData(playerNo) : nullptr;
   }
+  // The record of the character's physics character, filled from it (null without one).
+  ChrPhysicsState* GetPhysics(const ChrIns& chr) override { return TakeChrPhysicsState(chr); }
+  // A warp moves the physics character itself (the record is filled from it).
+  void WarpPhysics(ChrIns& chr, const tl_float32 position[4]) override { WarpChrPhysics(chr, position); }
+  // So does the event command's motion.
+  void AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]) override { AddChrPhysicsVelocity(chr, velocity); }
   // The collision part the character's physics character finds under its feet: its
   // floor (null off collision, or without a physics character).
   void* GetGroundPart(const ChrIns& chr) override {

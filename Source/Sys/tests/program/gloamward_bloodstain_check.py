@@ -13,11 +13,14 @@ credit), whose database keeps it and hands it to the world (it lies in B's block
 which its end-of-run report shows.
 
 A's player first walks off the start by its input script (out of the talking character's
-reach, whose prompt would otherwise take B's press), and only then B is started. B's bloodstain
-manager shows the stain it was handed with the other player's stain effect (102); the check
-then lets B's input script go on: B's player walks the same way and, standing at the stain,
-presses the action button at its prompt (the bloodstain's event condition), which reads the
-stain's replay and makes a bloodstain ghost (type 10) that plays A's samples. A's wandering-ghost uploads (its own
+reach, whose prompt would otherwise take B's press), and only then B is started. B's player
+walks the same way as soon as it stands in the world (a player left idling at the start is
+in the line of fire of the block's enemy, whose patrol comes back north to look at the
+start), to where A died. B's bloodstain manager shows the stain it was handed with the other
+player's stain effect (102); B's input script waits for the stain's prompt to be ready (the
+report's online.bloodstains.prompt_ready: the bloodstain's event condition offers it to the
+player standing at the stain) and presses the action button at it, which reads the stain's
+replay and makes a bloodstain ghost (type 10) that plays A's samples. A's wandering-ghost uploads (its own
 recorded seconds, every 25 s) reach B, which lets one walk as a wandering ghost (type 3)
 within its spawn interval.
 """
@@ -64,18 +67,21 @@ def main():
             programs.append(p)
             return p
 
-        # The walk off the start (the stick pulled back for WALK frames), A's from frame 600
-        # and then a wait that holds for the rest of its run, B's once the check lets it go
-        # on; then B's action presses, fewer than the stain's rest of 11 s apart.
+        # The walk off the start (the stick pulled back for WALK frames from frame 600, once
+        # the player stands in the world), the same for both: A's then a wait that holds for
+        # the rest of its run; B's then a hold until the stain's prompt is ready, and the
+        # action presses, fewer than the stain's rest of 11 s apart (the first one reads it).
         walk = 90
+        walk_off = "300 when player.landed = true\n600 axis pad.ly 1\n%d axis pad.ly 0\n" % (600 + walk)
         a = game("A", "", "die", "0009000000000A01", "Alpha", 2,
-                 script="600 axis pad.ly 1\n%d axis pad.ly 0\n700 wait %s\n" % (600 + walk, os.path.join(scratch, "never")))
+                 script=walk_off + "700 wait %s\n" % os.path.join(scratch, "never"))
         a.expect("network system step connected on channel 7 as Alpha", 300)
-        a.expect("input script waits at frame", 900)
-        gate = os.path.join(scratch, "go")
-        presses = "".join("%d tap pad.a\n" % (150 + 90 * i) for i in range(3))
+        # (The hold for the landing, if any, waits at an earlier frame.)
+        while not [l for l in a.seen if "input script waits at frame" in l and int(l.rsplit(" ", 1)[1]) >= 700]:
+            a.expect_next("input script waits at frame", 900)
+        presses = "".join("%d tap pad.a\n" % (710 + 90 * i) for i in range(3))
         b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 3,
-                 script="1 wait %s\n10 axis pad.ly 1\n%d axis pad.ly 0\n%s" % (gate, 10 + walk, presses))
+                 script=walk_off + "700 when online.bloodstains.prompt_ready = true\n" + presses)
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
@@ -94,8 +100,7 @@ def main():
         # slow frames stretch them, so the waits are generous.
         b.expect("bloodstain received: 1", 400)
         b.expect("bloodstain handed to the world: 1", 60)
-        open(gate, "w").close()
-        line = b.expect("replay ghost of type 10 ", 120)
+        line = b.expect("replay ghost of type 10 ", 300)
         samples = int(line.split("playing ", 1)[1].split(" ", 1)[0])
         if samples != (size - 158) // 16:
             raise SystemExit(f"B's bloodstain ghost plays {samples} samples, A's replay held {(size - 158) // 16}")

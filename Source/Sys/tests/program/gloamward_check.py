@@ -700,9 +700,13 @@ def case_sample_world_walk():
           "height left the floor: %s" % track, p)
     check(track["part_at_landing"] == "h0000B0" and not track["left_that_part"], "collision part: %s" % track, p)
     check(player["landed"], "not on the ground at the end: %s" % player, p)
-    # Its floor update reads its physics character's frame record: it takes the floor's
+    # Its floor update reads its physics character: the first landing fixed its home where
+    # it came down (on the floor, below the start point's 0.25), and it takes the floor's
     # alpha (1: its vertex bytes are full; -1 without the record) and material (100: last
     # two digits 0).
+    home = player["home"]
+    check(abs(home[0] - start[0]) <= 0.05 and abs(home[2] - start[2]) <= 0.05 and abs(home[1]) <= 0.05,
+          "home after the first landing: %s (placed at %s)" % (home, start), p)
     check(player["floor_alpha"] == 1 and player["floor_material"] == 0, "floor values: %s" % player, p)
     # The physics code asks the real characters: the player is a character (kind 1) and a
     # player of CHR_TYPE 0, and the part it stands on is a map hit (kind 0) of hit kind 0.

@@ -4,9 +4,9 @@
 usage: gloamward_message_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port, then instance A ("Alpha") and instance B ("Bravo",
-GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_MESSAGE=rate), both visiting the sample area. Once
-their peer link is up, the check lets A's input script go on: A's player writes a message
-where it stands through the game's screens (the start menu's items, the message goods' use,
+GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_MESSAGE=rate), both visiting the sample area; each
+player walks off the start once it stands in the world. Once their peer link is up, the
+check lets A's input script go on: A's player writes a message where it stands through the game's screens (the start menu's items, the message goods' use,
 the composition: compose_message_lines); A's written-message database hands it to B, whose delivered-message manager places it in the
 loaded block (type 1: nothing else lies near). Each shows its message with its mark on the
 ground (the own message's effect 93 at A, another's 113 at B, made by the effects manager
@@ -56,12 +56,16 @@ def main():
             programs.append(p)
             return p
 
-        # A's player waits for the check's go, then writes its message.
+        # Both players walk off the start once they stand in the world (the stick pulled
+        # back from frame 600 for 90 frames): one idling at the start is in the line of
+        # fire of the block's enemy, whose patrol comes back north to look at it. A's then
+        # waits for the check's go and writes its message where it stands.
         gate = os.path.join(scratch, "write")
+        walk_off = ["300 when player.landed = true", "600 axis pad.ly 1", "690 axis pad.ly 0"]
         a = game("A", "", "", "0009000000000A01", "Alpha", 2,
-                 script="\n".join(["1 wait %s" % gate] + compose_message_lines(10)) + "\n")
+                 script="\n".join(walk_off + ["700 wait %s" % gate] + compose_message_lines(710)) + "\n")
         a.expect("network system step connected on channel 7 as Alpha", 300)
-        b = game("B", "connect:Alpha", "rate", "0009000000000B02", "Bravo", 3)
+        b = game("B", "connect:Alpha", "rate", "0009000000000B02", "Bravo", 3, script="\n".join(walk_off) + "\n")
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
