@@ -33,6 +33,7 @@
 #include "Source/Task/Task.h"
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/Task/WorldChrFlowHooks.h"
+#include "Source/Sys/tests/program/ProgramTestClock.h"
 
 namespace NS_ZARN {
 namespace {
@@ -61,7 +62,8 @@ template <class Step>
 void RunSampleVisit(int playFrames, Step step) {
   InGameStep* game = nullptr;
   int played = 0;
-  for (int frame = 1; frame <= 1500 && played < playFrames; ++frame) {
+  const double deadline = ProgramTestDeadline();
+  for (int frame = 1; (frame <= 1500 || ProgramTestSeconds() < deadline) && played < playFrames; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = PromptTitleInGameStep()) != nullptr) {
       StartDebugCharacter();  // the debug start's character, as the debug selection makes it

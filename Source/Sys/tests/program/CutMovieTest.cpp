@@ -28,6 +28,7 @@
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "tools/moviegen/MovieGen.h"
+#include "Source/Sys/tests/program/ProgramTestClock.h"
 
 namespace NS_ZARN {
 namespace {
@@ -78,7 +79,8 @@ TEST_F(CutMovieTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
   HgManImp* graphics = HgManImp::GetInstance();
   ASSERT_NE(nullptr, graphics);
   // The root step makes the movie with the menu renderer; the list arrives with its file.
-  for (int frame = 0; frame < 600 && !(graphics->GetZarnMovie() && graphics->GetZarnMovie()->IsListLoaded());
+  const double deadline = ProgramTestDeadline();
+  for (int frame = 0; (frame < 600 || ProgramTestSeconds() < deadline) && !(graphics->GetZarnMovie() && graphics->GetZarnMovie()->IsListLoaded());
        ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
   }

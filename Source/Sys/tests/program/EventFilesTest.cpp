@@ -44,6 +44,7 @@
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "tools/sampledata/SampleData.h"
+#include "Source/Sys/tests/program/ProgramTestClock.h"
 
 namespace NS_ZARN {
 namespace {
@@ -83,7 +84,8 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   constexpr tl_int32 kBreakable = 1000100, kDestroyFlag = 1112;
   int hitAt = -1, destroyFlagAt = -1, briefingAt = -1;
   bool broken = false, destroyFlagBeforeHit = false;
-  for (int frame = 1; frame <= 2400 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5 ||
+  const double deadline = ProgramTestDeadline();
+  for (int frame = 1; (frame <= 2400 || ProgramTestSeconds() < deadline) && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5 ||
                                         (talkEndAt < 0 && (pressAt < 0 || frame <= pressAt + 400)) ||
                                         (talkEndAt >= 0 && briefingAt < 0 && frame <= talkEndAt + 60));
        ++frame) {

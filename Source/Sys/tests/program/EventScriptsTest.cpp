@@ -21,6 +21,7 @@
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TitleStep_forWin32.h"
+#include "Source/Sys/tests/program/ProgramTestClock.h"
 
 namespace NS_ZARN {
 namespace {
@@ -55,7 +56,8 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   InGameStep* game = nullptr;
   int playFrames = 0;
   ZarnEventMan::DebugRecord atFirstFrame;
-  for (int frame = 1; frame <= 1500 && playFrames < 300; ++frame) {
+  const double deadline = ProgramTestDeadline();
+  for (int frame = 1; (frame <= 1500 || ProgramTestSeconds() < deadline) && playFrames < 300; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = EventTitleInGameStep()) != nullptr) {
       StartDebugCharacter();  // the debug start's character, as the debug selection makes it

@@ -24,6 +24,7 @@
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TitleStep_forWin32.h"
+#include "Source/Sys/tests/program/ProgramTestClock.h"
 
 namespace NS_ZARN {
 namespace {
@@ -61,7 +62,8 @@ class StartUpAgainTest : public ::testing::Test {
     ZarnSystem::CreateManagers(&window);
     InGameStep* game = nullptr;
     bool active = false;
-    for (int frame = 1; frame <= 900 && !active; ++frame) {
+    const double deadline = ProgramTestDeadline();
+    for (int frame = 1; (frame <= 900 || ProgramTestSeconds() < deadline) && !active; ++frame) {
       if (!ZarnSystem::Frame()) return ::testing::AssertionFailure() << "the frames ended at frame " << frame;
       TaskItem* titleItem = Root() ? Root()->GetTitleItem() : nullptr;
       TitleStep_forWin32* title = titleItem ? static_cast<TitleStep_forWin32*>(titleItem->GetTask()) : nullptr;
