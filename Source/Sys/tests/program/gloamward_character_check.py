@@ -16,9 +16,7 @@ floor nor the sky show around them.
 """
 import math
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as gc  # noqa: E402
@@ -199,20 +197,7 @@ CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print("usage: gloamward_character_check.py <gloamward> <%s>" % "|".join(sorted(CASES)))
-        return 2
-    gc.PROGRAM = os.path.abspath(sys.argv[1])
-    gc.SCRATCH = tempfile.mkdtemp(prefix="gloamward-character-check-")
-    try:
-        CASES[sys.argv[2]]()
-    except gc.Failure as e:
-        print("FAILED %s: %s" % (sys.argv[2], e))
-        return 1
-    finally:
-        shutil.rmtree(gc.SCRATCH, ignore_errors=True)
-    print("passed %s" % sys.argv[2])
-    return 0
+    return gc.run_case_from_arguments(CASES, "gloamward_character_check.py", "gloamward-character-check-")
 
 
 if __name__ == "__main__":

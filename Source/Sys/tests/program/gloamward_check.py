@@ -9088,6 +9088,28 @@ def case_player_death_feeds_the_world_databases():
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
+def run_case_from_arguments(cases, script, prefix):
+    """The main of a check made of cases: `script <gloamward> <case>` runs the one case of
+    `cases` (names to functions) on that program with a scratch folder of its own (made with
+    `prefix`, removed after); the exit code is 0 when it passed, 1 when it failed, 2 for a
+    wrong command line."""
+    global PROGRAM, SCRATCH
+    if len(sys.argv) != 3 or sys.argv[2] not in cases:
+        print("usage: %s <gloamward> <%s>" % (script, "|".join(sorted(cases))))
+        return 2
+    PROGRAM = os.path.abspath(sys.argv[1])
+    SCRATCH = tempfile.mkdtemp(prefix=prefix)
+    try:
+        cases[sys.argv[2]]()
+    except Failure as e:
+        print("FAILED %s: %s" % (sys.argv[2], e))
+        return 1
+    finally:
+        shutil.rmtree(SCRATCH, ignore_errors=True)
+    print("passed %s" % sys.argv[2])
+    return 0
+
+
 def main():
     global PROGRAM, SCRATCH, CASE_RENDERER
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, compose_message_lines, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, compose_message_lines, launch_game, print_last_lines  # noqa: E402
 
 
 def main():
@@ -37,35 +37,21 @@ def main():
         programs.append(broker)
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
 
-        def game(name, wish, message, xuid, user, address, script=None):
-            home = os.path.join(scratch, name)
-            os.makedirs(home)
-            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish,
-                       GLOAMWARD_MESSAGE=message, GLOAMWARD_LIVE_USER=f"{xuid},{user}",
-                       GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
-            report = os.path.join(home, "report.json")
-            args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map",
-                    "m10_00_00_00", "--frames", "100000000", "--report", report]
-            if script is not None:
-                path = os.path.join(home, "input.txt")
-                with open(path, "w") as f:
-                    f.write(script)
-                args += ["--input-script", path]
-            p = Program(name, args, env)
-            p.report = report
-            programs.append(p)
-            return p
-
         # Both players walk off the start once they stand in the world (the stick pulled
         # back from frame 600 for 90 frames): one idling at the start is in the line of
         # fire of the block's enemy, whose patrol comes back north to look at it. A's then
         # waits for the check's go and writes its message where it stands.
         gate = os.path.join(scratch, "write")
         walk_off = ["300 when player.landed = true", "600 axis pad.ly 1", "690 axis pad.ly 0"]
-        a = game("A", "", "", "0009000000000A01", "Alpha", 2,
-                 script="\n".join(walk_off + ["700 wait %s" % gate] + compose_message_lines(710)) + "\n")
+        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A01", "Alpha", 2,
+                        {"GLOAMWARD_PEER": "", "GLOAMWARD_MESSAGE": ""},
+                        script="\n".join(walk_off + ["700 wait %s" % gate] + compose_message_lines(710)) + "\n")
+        programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 300)
-        b = game("B", "connect:Alpha", "rate", "0009000000000B02", "Bravo", 3, script="\n".join(walk_off) + "\n")
+        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B02", "Bravo", 3,
+                        {"GLOAMWARD_PEER": "connect:Alpha", "GLOAMWARD_MESSAGE": "rate"},
+                        script="\n".join(walk_off) + "\n")
+        programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)

@@ -28,7 +28,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
 
 
 def session_states(program):
@@ -75,32 +75,17 @@ def main():
         programs.append(broker)
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
 
-        def game(name, wish, sos, xuid, user, address, script=None):
-            home = os.path.join(scratch, name)
-            os.makedirs(home)
-            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish, GLOAMWARD_SOS=sos,
-                       GLOAMWARD_LIVE_USER=f"{xuid},{user}", GLOAMWARD_LIVE_ADDRESS=str(address),
-                       XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
-            report = os.path.join(home, "report.json")
-            args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map",
-                    "m10_00_00_00", "--frames", "100000000", "--report", report]
-            if script is not None:
-                path = os.path.join(home, "input.txt")
-                with open(path, "w") as f:
-                    f.write(script)
-                args += ["--input-script", path]
-            p = Program(name, args, env)
-            p.report = report
-            programs.append(p)
-            return p
-
         # B's presses at A's sign are the two-player check's (which takes its session helpers
         # from this file: imported here, once this file is loaded).
         from gloamward_two_players_check import bravo_script  # noqa: E402
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
-        a = game("A", "", "sign", "0009000000000A01", "Alpha", 221)
+        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A01", "Alpha", 221,
+                        {"GLOAMWARD_PEER": "", "GLOAMWARD_SOS": "sign"})
+        programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 222, script=bravo_script())
+        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B02", "Bravo", 222,
+                        {"GLOAMWARD_PEER": "connect:Alpha", "GLOAMWARD_SOS": ""}, script=bravo_script())
+        programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
         # A asks for the sign menu as a sign item does; the event side's menu condition puts

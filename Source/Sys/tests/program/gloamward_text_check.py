@@ -17,7 +17,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as g  # noqa: E402
@@ -203,12 +202,13 @@ def case_talk_page_and_choices_read():
     check_read(shot, (0, 0, 1280, 720), choices[:3], "the talk's choices")
 
 
-def case_equipment_slot_name_reads():
-    # The equipment screen from the start menu (as equipment_screen_from_the_start_menu
-    # opens it): the grid opens on the right-hand weapon's slot (slot 1), whose name and
-    # the debug start's weapon's name the caption shows.
+def equipment_grid_shot(picture):
+    """The equipment screen opened from the start menu (as equipment_screen_from_the_start_menu
+    opens it), pictured once its grid has stood 20 frames: the run, the report's equipment
+    screen and the picture (`picture` in the scratch folder). The grid's frame follows the
+    report when a loaded machine opens it later than asked."""
     def take(frame):
-        shot = os.path.join(g.SCRATCH, "equipment.png")
+        shot = os.path.join(g.SCRATCH, picture)
         for name in ("documents", "local-data"):
             shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
         p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
@@ -223,10 +223,16 @@ def case_equipment_slot_name_reads():
         e = r.get("equipment_screen")
         choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
         if choosing and choosing[0] + 20 <= frame:
-            break
+            return p, e, shot
         frame = choosing[0] + 40 if choosing else frame + 100
-    else:
-        raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+    raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+
+
+def case_equipment_slot_name_reads():
+    # The equipment screen from the start menu (as equipment_screen_from_the_start_menu
+    # opens it): the grid opens on the right-hand weapon's slot (slot 1), whose name and
+    # the debug start's weapon's name the caption shows.
+    p, e, shot = equipment_grid_shot("equipment.png")
     g.check(e["cursor"] and e["cursor"][-1][-1] == 1, "the grid's cursor: %s" % e["cursor"], p)
     weapon = [i for i in e["first_icons"] if i["slot"] == 1]
     g.check(weapon and weapon[0]["item"] == 101000, "the right-hand slot: %s" % weapon, p)
@@ -364,26 +370,7 @@ def case_equipment_icons_differ():
     # slot the report says shows an atlas icon draws one, unlike the empty slots' picture;
     # icons of one kind look alike and icons of different kinds do not (the sample's two
     # weapons, both swords, and its helm).
-    def take(frame):
-        shot = os.path.join(g.SCRATCH, "icons.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot],
-                                 script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n")
-        g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
-        return p, r, shot
-
-    frame = 720
-    for _ in range(3):
-        p, r, shot = take(frame)
-        e = r.get("equipment_screen")
-        choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
-        if choosing and choosing[0] + 20 <= frame:
-            break
-        frame = choosing[0] + 40 if choosing else frame + 100
-    else:
-        raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+    p, e, shot = equipment_grid_shot("icons.png")
     shown = [i for i in e["first_icons"] if i["visible"] and i["icon"] // 100 in ICON_KINDS]
     kinds = sorted(ICON_KINDS[i["icon"] // 100] for i in shown)
     g.check(kinds.count("weapon") >= 2 and "armour" in kinds, "the slots with icons: %s" % e["first_icons"], p)
@@ -506,20 +493,7 @@ CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startsw
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print("usage: gloamward_text_check.py <gloamward> <%s>" % "|".join(sorted(CASES)))
-        return 2
-    g.PROGRAM = os.path.abspath(sys.argv[1])
-    g.SCRATCH = tempfile.mkdtemp(prefix="gloamward-text-")
-    try:
-        CASES[sys.argv[2]]()
-    except g.Failure as e:
-        print("FAILED %s: %s" % (sys.argv[2], e))
-        return 1
-    finally:
-        shutil.rmtree(g.SCRATCH, ignore_errors=True)
-    print("passed %s" % sys.argv[2])
-    return 0
+    return g.run_case_from_arguments(CASES, "gloamward_text_check.py", "gloamward-text-")
 
 
 if __name__ == "__main__":
