@@ -2,7 +2,8 @@
 // game window, the managers, the frame loop and the shutdown.
 //
 // The options are those of ProgramOptions.cpp (`gloamward --help` prints them); the
-// harness (input script, report, start-up checks) runs in the frame loop's hooks. SIGINT
+// harness (input script, report, start-up checks) runs in the frame loop's hooks, the
+// scripted input through Source/Harness/GloamwardInputScript.h. SIGINT
 // or SIGTERM closes the window at the next frame and the program shuts down as usual,
 // ending with the exit code 128 + the signal's number; a second signal ends it at once.
 // A lost connection to the display (the X server gone under the window) closes the window
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -28,7 +28,6 @@
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Platform/D3D9/D3D9Local.h"
-#include "Platform/Input/InputScript.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Window/Win32Window.h"
@@ -43,6 +42,7 @@
 #include "Source/Sys/FrameClock.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Harness/GloamwardHarness.h"
+#include "Source/Harness/GloamwardInputScript.h"
 #include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Harness/ProgramReport.h"
@@ -59,10 +59,8 @@ namespace {
 
 const char* GetEnvironment(const char* name) { return std::getenv(name); }
 
-// The run's harness: the report's path, the input script's player and the window its keys
-// go to.
+// The run's harness: the report's path and the window the input script's keys go to.
 std::string g_reportPath;
-InputScriptPlayer* g_inputScript = nullptr;
 NS_ZARN::ZarnWindow* g_window = nullptr;
 bool g_startupFailed = false;
 // "--map": the map chosen once the title is reached (empty: none, or already chosen).
@@ -181,27 +179,6 @@ void TellDebugSelectionShown(tl_int32 frame) {
   NS_ZARN::ProgramSayFlush();
 }
 
-// Reads the whole input script; false with the line to print. `clock` answers its clock
-// line (TakeScriptClockLine).
-bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, int* clock, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = "input script " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    *error = "input script " + path + ": cannot be read";
-    return false;
-  }
-  *clock = NS_ZARN::TakeScriptClockLine(&text);
-  return ParseInputScript(text, events, error);
-}
-
 // Loads the --TLsysprop file into the system properties (the built-in ones stay where
 // --TLsysprop_nooverwrite asks); false when it cannot be opened. The runtime's start-up
 // has configured the file aliases already, so the aliases are configured again: a folder
@@ -240,13 +217,6 @@ void TellWhereFilesAreKept() {
   std::fflush(stdout);
 }
 
-bool HasCondition(const std::vector<InputScriptEvent>& events) {
-  for (const InputScriptEvent& e : events) {
-    if (e.kind == InputScriptEvent::kWhen) return true;
-  }
-  return false;
-}
-
 bool OnFrameStart(tl_int32 frame) {
   if (frame == 1 && NS_ZARN::ZarnSystem::GetArchiveMountFailures() > 0) {
     std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
@@ -262,48 +232,21 @@ bool OnFrameStart(tl_int32 frame) {
     return false;
   }
   if (frame == 1) TellWhereFilesAreKept();
-  if (frame == 1 && g_inputScript && HasCondition(g_inputScript->GetEvents())) {
-    // The script's conditions name fields of the report's form as it stands before the
-    // first frame (a script without one does not read the report at all).
-    std::string why;
-    NS_ZARN::LearnReportForm();
-    if (!NS_ZARN::CheckReportConditionPaths(g_inputScript->GetEvents(), &why)) {
-      std::fprintf(stderr, "gloamward: %s\n", why.c_str());
-      g_startupFailed = true;
-      g_unknownReportPath = true;
-      return false;
-    }
+  if (frame == 1 && !NS_ZARN::GloamwardCheckInputScriptPaths()) {
+    g_startupFailed = true;
+    g_unknownReportPath = true;
+    return false;
   }
   ChooseStartMap();
   ChooseLoadSlot();
   AnswerShownDialog(frame);
   TellDebugSelectionShown(frame);
   NS_ZARN::RunReportFrameObservers(frame);
-  if (g_inputScript) {
+  if (NS_ZARN::GloamwardHasInputScript()) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
-    const bool waited = g_inputScript->IsWaiting();
-    g_inputScript->Play(frame, sdl);
-    if (const InputScriptEvent* failed = g_inputScript->GetFailedCondition()) {
-      std::fprintf(stderr, "gloamward: input script line %d: when %s: not true at frame %d (%s is %s)\n",
-                   static_cast<int>(failed->line), DescribeInputScriptCondition(*failed).c_str(),
-                   static_cast<int>(frame), failed->path.c_str(), g_inputScript->GetFailedValue().c_str());
+    if (!NS_ZARN::GloamwardPlayInputScript(frame, sdl)) {
       g_conditionFailed = true;
       return false;
-    }
-    // A wait of the script holds or lets go: a check can tell what the scripted player has
-    // done and from when the later lines count.
-    if (waited != g_inputScript->IsWaiting()) {
-      NS_ZARN::ProgramSay("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits",
-                          static_cast<int>(frame));
-      NS_ZARN::ProgramSayFlush();
-    }
-    // Once, when the last scripted event has gone in: a check driving several programs can
-    // wait for it before it changes what the scripted player meets.
-    static bool s_playedOut = false;
-    if (!s_playedOut && g_inputScript->IsDone()) {
-      s_playedOut = true;
-      NS_ZARN::ProgramSay("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
-      NS_ZARN::ProgramSayFlush();
     }
   }
   return true;
@@ -375,15 +318,11 @@ int main(int argc, char** argv) {
     case NS_ZARN::ProgramParse::kRun: break;
   }
   // A script that cannot be read stops the program before anything starts.
-  std::vector<InputScriptEvent> scripted;
   int scriptClock = 0;
-  if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, &scripted, &scriptClock, &error)) {
+  if (!options.inputScript.empty() && !NS_ZARN::GloamwardLoadInputScript(options.inputScript, &scriptClock, &error)) {
     std::fprintf(stderr, "gloamward: %s\n", error.c_str());
     return 2;
   }
-  InputScriptPlayer player(std::move(scripted));
-  if (!options.inputScript.empty()) g_inputScript = &player;
-  player.SetConditionReader(&NS_ZARN::ReadReportCondition, nullptr);
   g_reportPath = options.report;
   NS_ZARN::SetProgramVerbose(options.verbose);
   NS_ZARN::SetProgramProbes(options.probes);
@@ -548,14 +487,8 @@ int main(int argc, char** argv) {
                 WindowLocalLostDisplayName().c_str());
   }
   std::fflush(stdout);
-  // A condition of the input script that still held it when the run ended: a check that
-  // waited in vain can tell what for.
-  if (const InputScriptEvent* held = g_inputScript ? g_inputScript->GetHeldCondition() : nullptr;
-      held && !g_inputScript->Failed()) {
-    std::printf("gloamward: input script line %d: when %s: still not true when the run ended (%s is %s)\n",
-                static_cast<int>(held->line), DescribeInputScriptCondition(*held).c_str(), held->path.c_str(),
-                g_inputScript->GetHeldValue().c_str());
-  }
+  // A condition of the input script that still held it when the run ended.
+  NS_ZARN::GloamwardTellHeldInputScriptCondition();
   const bool harnessDone = NS_ZARN::GloamwardFinishHarness();
   g_window = nullptr;
   // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error,

@@ -1,0 +1,111 @@
+// The program's scripted input: reading the script, feeding it frame by frame and the
+// glue between its conditions and the report.
+#include "Source/Harness/GloamwardInputScript.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Platform/Input/InputScript.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/Sys/ProgramConsole.h"
+#include "Source/Sys/ProgramOptions.h"
+
+namespace NS_ZARN {
+namespace {
+
+// The run's script (empty without --input-script).
+std::optional<InputScriptPlayer> g_player;
+
+// Reads the whole file; false with the line to print.
+bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = "input script " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    *error = "input script " + path + ": cannot be read";
+    return false;
+  }
+  return true;
+}
+
+bool HasCondition(const std::vector<InputScriptEvent>& events) {
+  for (const InputScriptEvent& e : events) {
+    if (e.kind == InputScriptEvent::kWhen) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GloamwardLoadInputScript(const std::string& path, int* clock, std::string* error) {
+  std::string text;
+  if (!ReadScriptFile(path, &text, error)) return false;
+  *clock = TakeScriptClockLine(&text);
+  std::vector<InputScriptEvent> events;
+  if (!ParseInputScript(text, &events, error)) return false;
+  g_player.emplace(std::move(events));
+  g_player->SetConditionReader(&ReadReportCondition, nullptr);
+  return true;
+}
+
+bool GloamwardHasInputScript() { return g_player.has_value(); }
+
+bool GloamwardCheckInputScriptPaths() {
+  if (!g_player || !HasCondition(g_player->GetEvents())) return true;
+  std::string why;
+  LearnReportForm();
+  if (!CheckReportConditionPaths(g_player->GetEvents(), &why)) {
+    std::fprintf(stderr, "gloamward: %s\n", why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool GloamwardPlayInputScript(long frame, void* sdlWindow) {
+  if (!g_player) return true;
+  const bool waited = g_player->IsWaiting();
+  g_player->Play(static_cast<std::int32_t>(frame), sdlWindow);
+  if (const InputScriptEvent* failed = g_player->GetFailedCondition()) {
+    std::fprintf(stderr, "gloamward: input script line %d: when %s: not true at frame %d (%s is %s)\n",
+                 static_cast<int>(failed->line), DescribeInputScriptCondition(*failed).c_str(),
+                 static_cast<int>(frame), failed->path.c_str(), g_player->GetFailedValue().c_str());
+    return false;
+  }
+  // A wait of the script holds or lets go: a check can tell what the scripted player has
+  // done and from when the later lines count.
+  if (waited != g_player->IsWaiting()) {
+    ProgramSay("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits", static_cast<int>(frame));
+    ProgramSayFlush();
+  }
+  // Once, when the last scripted event has gone in: a check driving several programs can
+  // wait for it before it changes what the scripted player meets.
+  static bool s_playedOut = false;
+  if (!s_playedOut && g_player->IsDone()) {
+    s_playedOut = true;
+    ProgramSay("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
+    ProgramSayFlush();
+  }
+  return true;
+}
+
+void GloamwardTellHeldInputScriptCondition() {
+  // A check that waited in vain can tell what for.
+  if (!g_player || g_player->Failed()) return;
+  if (const InputScriptEvent* held = g_player->GetHeldCondition()) {
+    std::printf("gloamward: input script line %d: when %s: still not true when the run ended (%s is %s)\n",
+                static_cast<int>(held->line), DescribeInputScriptCondition(*held).c_str(), held->path.c_str(),
+                g_player->GetHeldValue().c_str());
+  }
+}
+
+}  // namespace NS_ZARN
