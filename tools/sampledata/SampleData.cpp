@@ -43,6 +43,7 @@
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleBlockNavigation.h"
 #include "tools/sampledata/SampleBonfire.h"
+#include "tools/sampledata/SampleMovieDisplay.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/AiBinderWriter.h"
@@ -3689,12 +3690,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
 
   // The movie list (the movie player's time-act file): movie 1 (the title's movie) and
   // movie 100 are the sample clip "movww:/sample.wmv" that moviegen writes beside the
-  // program, with a subtitle (message 5000) from 0.2 to 0.8 s; movie 101 names a file the
-  // sample set does not hold.
+  // program (4 s), with a subtitle (message 5000) from 0.5 to 3.5 s; movie 101 names a
+  // file the sample set does not hold.
   TaeFileDesc tae;
   std::string taeError;
-  if (!ParseTaeText("anim 1 name sample\n event 0.2 0.8 0 5000\n"
-                    "anim 100 name sample\n event 0.2 0.8 0 5000\nanim 101 name missing\n",
+  if (!ParseTaeText("anim 1 name sample\n event 0.5 3.5 0 5000\n"
+                    "anim 100 name sample\n event 0.5 3.5 0 5000\nanim 101 name missing\n",
                     tae, &taeError)) {
     if (error) *error = "movie list: " + taeError;
     return false;
@@ -4706,6 +4707,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     if (!InContainer(std::string(layout.bytes.begin(), layout.bytes.end()), dcx, error)) return false;
     files.push_back({1, name, dcx});
   }
+  if (!AddSampleMovieDisplay(files, error)) return false;
   // The menu scripts of the title, common and in-game menu steps' sections
   // ("menuesd_dlc:/<section>.menuesdbnd"), each a project the steps start by name on their
   // menu systems: the common step's "fade" loads the fade layout and opens its plate; the
@@ -6145,6 +6147,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
+        {u"r06-00", SampleMovieDisplayScript()},
         // The logo screen: the logo dialog opened while menu state 60 is set (the logos
         // clear it once the last has closed), closed when it is clear again.
         {u"t08-00",
@@ -6327,6 +6330,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       {u"common", common},
       {u"ingame",
        {{u"f20", hudScript},
+        {u"r06-00", SampleMovieDisplayScript()},
         {u"f21-00", floatingScript},
         {u"f25-00", itemGetScript},
         {u"f04-00", talkScript},

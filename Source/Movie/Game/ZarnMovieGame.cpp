@@ -5,8 +5,14 @@
 // in-game fade, the file manager's movie flag (the read throttle), the menu manager's
 // first subtitle slot and the movie list file "other:/MovTaeZARN.movtae" once it has
 // arrived. The movie player opens on the graphics device; headless, its graphs are
-// decoded by its updates instead of a streaming thread.
+// decoded by its updates instead of a streaming thread. A movie's sound plays through
+// the sound kit: a feed into its master channel group for each player.
+#include <mutex>
 #include <string>
+
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
+#include "Platform/Movie/MovieGraph.h"
+#include "Platform/Sound/SoundKit.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
@@ -106,6 +112,79 @@ class GameMovieLinks : public ZarnMovieLinks {
 GameMovieLinks g_links;
 TexHdlResCap* g_capsule = nullptr;
 
+// A player's sound: the decoded frames into a feed of the sound kit. The feed is made on
+// the graphics thread and written on the graph's streaming thread; a feed that outlives
+// the kit takes nothing more.
+class FeedRenderer : public PFMovie::AudioRenderer {
+ public:
+  explicit FeedRenderer(FMOD::PcmFeed* mono, FMOD::PcmFeed* stereo) : mono_(mono), stereo_(stereo) {}
+  ~FeedRenderer() override {
+    for (FMOD::PcmFeed* feed : {mono_, stereo_}) {
+      if (feed) feed->release();
+    }
+  }
+  void DeliverAudio(const float* samples, int32_t frames, int32_t channels) override {
+    FMOD::PcmFeed* feed = channels == 1 ? mono_ : channels == 2 ? stereo_ : nullptr;
+    if (!feed || frames <= 0) return;
+    // What does not fit (the kit not mixing, or far behind) is dropped.
+    unsigned int taken = 0;
+    feed->write(samples, static_cast<unsigned int>(frames), &taken);
+  }
+  void AddTotals(Movie::MVMovieAudioTotals& t) const {
+    for (FMOD::PcmFeed* feed : {mono_, stereo_}) {
+      FMOD::PcmFeedStats stats{};
+      if (!feed || feed->getStats(&stats) != FMOD_OK) continue;
+      t.written += stats.written;
+      t.played += stats.played;
+      if (stats.firstMixedFrame >= 0 && (t.firstMixedFrame < 0 || stats.firstMixedFrame < t.firstMixedFrame)) {
+        t.firstMixedFrame = stats.firstMixedFrame;
+      }
+      if (stats.lastMixedFrame > t.lastMixedFrame) t.lastMixedFrame = stats.lastMixedFrame;
+    }
+  }
+
+ private:
+  FMOD::PcmFeed* mono_;
+  FMOD::PcmFeed* stereo_;
+};
+
+class KitMovieAudio : public Movie::MVMovieAudioOut {
+ public:
+  PFMovie::AudioRenderer* OpenAudio() override {
+    TLVC::VCFmodSoundManager* sound = TLVC::VCFmodSoundManager::FindInstance();
+    FMOD::System* kit = sound ? sound->GetKitSystem() : nullptr;
+    if (!kit) return nullptr;
+    FMOD::PcmFeed* mono = nullptr;
+    FMOD::PcmFeed* stereo = nullptr;
+    if (kit->createPcmFeed(1, &mono) != FMOD_OK) mono = nullptr;
+    if (kit->createPcmFeed(2, &stereo) != FMOD_OK) stereo = nullptr;
+    std::lock_guard<std::mutex> hold(lock_);
+    open_ = new FeedRenderer(mono, stereo);
+    return open_;
+  }
+  void CloseAudio(PFMovie::AudioRenderer* renderer) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (renderer == open_) {
+      open_->AddTotals(closed_);
+      open_ = nullptr;
+    }
+    delete renderer;
+  }
+  Movie::MVMovieAudioTotals GetTotals() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    Movie::MVMovieAudioTotals t = closed_;
+    if (open_) open_->AddTotals(t);
+    return t;
+  }
+
+ private:
+  std::mutex lock_;
+  FeedRenderer* open_ = nullptr;
+  Movie::MVMovieAudioTotals closed_;
+};
+
+KitMovieAudio g_audio;
+
 ZarnMovie* CreateMovie(HgManImp* manager) {
   TLHG::HGSystem* system = manager->GetHGSystem();
   ZarnEntityFactory* factory = manager->GetEntityFactory();
@@ -113,6 +192,7 @@ ZarnMovie* CreateMovie(HgManImp* manager) {
   Movie::MVMovieConfig& config = Movie::MVGetMovieConfig();
   config.device = system->GetDrawDevice();
   config.headless = WindowLocalIsHeadless();
+  config.audio = &g_audio;
   TexMan* textures = TexMan::GetInstance();
   const TexHdlResCap* black = textures ? textures->FindTexture(u"SYSTEX_BLACK") : nullptr;
   const tl_uint32 entity = factory->CreateMovieTextureEntity(black ? black->GetEntity() : 0);
@@ -150,6 +230,7 @@ void DestroyMovie(ZarnMovie* movie) {
   TLDelete(movie);
   // The graphics system and its device are gone.
   Movie::MVGetMovieConfig().device = nullptr;
+  Movie::MVGetMovieConfig().audio = nullptr;
 }
 
 ZarnMovie* TheMovie() {
