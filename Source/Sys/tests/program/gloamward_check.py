@@ -6428,6 +6428,39 @@ def case_keyboard_only_rests_at_the_bonfire():
           "a rest without the action key: %s" % r["event_info"]["script_messages"], p)
 
 
+def case_keyboard_only_picks_up_the_treasure():
+    # A player with only a keyboard walks to the sample box and takes its treasure with the
+    # action key (Q), as the pad's walk does (treasure_picked_up_in_play): W alone walks
+    # past the wall ahead's left end (held until the report's player stands 3.6 m or less
+    # from the box's row, z <= 3.6), then W and A together bend the walk round to the box
+    # (held until x >= -0.4: the camera follows a walk with a sideways part, so the way
+    # curves towards the box). Standing there, the action key twice, as the pad's presses
+    # come: the treasure's two lines are carried. The same walk without the key takes
+    # nothing. No pad event is sent.
+    walk = ("600 down W\n601 when player.position.2 <= 3.6 within 300\n602 down A\n"
+            "603 when player.position.0 >= -0.4 within 400\n604 up W\n604 up A\n")
+    keys = "619 tap Q\n992 tap Q\n"
+    check("pad." not in walk + keys, "the keyboard walk sends a pad event")
+
+    def carried(r):
+        return {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
+    # The walk's conditions shift the later lines by the frames they held (about 160).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1500"], script=walk + keys)
+    check(p.returncode == 0, "exit code %d (the walk's conditions)" % p.returncode, p)
+    check("input script played out" in p.stdout, "the script did not play out: %s" % [
+        l for l in p.stdout.splitlines() if "input script" in l], p)
+    player = r["player"]["position"]
+    check(math.hypot(player[0], player[2]) < 1.4, "the player does not stand beside the box: %s" % player, p)
+    held = carried(r)
+    for name, (item, category, count, _) in TREASURE.items():
+        check(held.get((item, category)) == count, "the %s is not carried: %s" % (name, held), p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1500"], script=walk)
+    check(p.returncode == 0, "exit code %d (the walk without the key)" % p.returncode, p)
+    held = carried(r)
+    check(all((item, category) not in held for item, category, _, _ in TREASURE.values()),
+          "the treasure was taken without the action key: %s" % held, p)
+
+
 def case_readme_and_playing_tell_the_sample_figures():
     # README.md and docs/PLAYING.md state the same figures of the sample session, and the
     # program's report bears them out: the talk's choices (counted in the choice menu the
