@@ -334,7 +334,7 @@ class System {
 // silence while none are queued). It holds at most kPcmFeedFrames frames; a write takes
 // what fits. The feed outlives its system: once the system is released it takes nothing
 // more, and release() still frees it. Every call may come from any thread.
-constexpr unsigned int kPcmFeedFrames = 48000 * 2;
+constexpr unsigned int kPcmFeedFrames = 48000 / 2;  // half a second: the kit's heap is small
 struct PcmFeedStats {
   uint64_t written;  // frames taken by writes
   uint64_t played;   // frames the mixer took

@@ -9,6 +9,7 @@
 // the sound kit: a feed into its master channel group for each player.
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
 #include "Platform/Movie/MovieGraph.h"
@@ -112,40 +113,40 @@ class GameMovieLinks : public ZarnMovieLinks {
 GameMovieLinks g_links;
 TexHdlResCap* g_capsule = nullptr;
 
-// A player's sound: the decoded frames into a feed of the sound kit. The feed is made on
-// the graphics thread and written on the graph's streaming thread; a feed that outlives
-// the kit takes nothing more.
+// A player's sound: the decoded frames into a stereo feed of the sound kit (a mono movie
+// on both sides). The feed is made on the graphics thread and written on the graph's
+// streaming thread; a feed that outlives the kit takes nothing more.
 class FeedRenderer : public PFMovie::AudioRenderer {
  public:
-  explicit FeedRenderer(FMOD::PcmFeed* mono, FMOD::PcmFeed* stereo) : mono_(mono), stereo_(stereo) {}
+  explicit FeedRenderer(FMOD::PcmFeed* feed) : feed_(feed) {}
   ~FeedRenderer() override {
-    for (FMOD::PcmFeed* feed : {mono_, stereo_}) {
-      if (feed) feed->release();
-    }
+    if (feed_) feed_->release();
   }
   void DeliverAudio(const float* samples, int32_t frames, int32_t channels) override {
-    FMOD::PcmFeed* feed = channels == 1 ? mono_ : channels == 2 ? stereo_ : nullptr;
-    if (!feed || frames <= 0) return;
+    if (!feed_ || frames <= 0 || (channels != 1 && channels != 2)) return;
+    if (channels == 1) {
+      stereo_.resize(static_cast<size_t>(frames) * 2);
+      for (int32_t i = 0; i < frames; ++i) stereo_[2 * i] = stereo_[2 * i + 1] = samples[i];
+      samples = stereo_.data();
+    }
     // What does not fit (the kit not mixing, or far behind) is dropped.
     unsigned int taken = 0;
-    feed->write(samples, static_cast<unsigned int>(frames), &taken);
+    feed_->write(samples, static_cast<unsigned int>(frames), &taken);
   }
   void AddTotals(Movie::MVMovieAudioTotals& t) const {
-    for (FMOD::PcmFeed* feed : {mono_, stereo_}) {
-      FMOD::PcmFeedStats stats{};
-      if (!feed || feed->getStats(&stats) != FMOD_OK) continue;
-      t.written += stats.written;
-      t.played += stats.played;
-      if (stats.firstMixedFrame >= 0 && (t.firstMixedFrame < 0 || stats.firstMixedFrame < t.firstMixedFrame)) {
-        t.firstMixedFrame = stats.firstMixedFrame;
-      }
-      if (stats.lastMixedFrame > t.lastMixedFrame) t.lastMixedFrame = stats.lastMixedFrame;
+    FMOD::PcmFeedStats stats{};
+    if (!feed_ || feed_->getStats(&stats) != FMOD_OK) return;
+    t.written += stats.written;
+    t.played += stats.played;
+    if (stats.firstMixedFrame >= 0 && (t.firstMixedFrame < 0 || stats.firstMixedFrame < t.firstMixedFrame)) {
+      t.firstMixedFrame = stats.firstMixedFrame;
     }
+    if (stats.lastMixedFrame > t.lastMixedFrame) t.lastMixedFrame = stats.lastMixedFrame;
   }
 
  private:
-  FMOD::PcmFeed* mono_;
-  FMOD::PcmFeed* stereo_;
+  FMOD::PcmFeed* feed_;
+  std::vector<float> stereo_;
 };
 
 class KitMovieAudio : public Movie::MVMovieAudioOut {
@@ -154,12 +155,10 @@ class KitMovieAudio : public Movie::MVMovieAudioOut {
     TLVC::VCFmodSoundManager* sound = TLVC::VCFmodSoundManager::FindInstance();
     FMOD::System* kit = sound ? sound->GetKitSystem() : nullptr;
     if (!kit) return nullptr;
-    FMOD::PcmFeed* mono = nullptr;
-    FMOD::PcmFeed* stereo = nullptr;
-    if (kit->createPcmFeed(1, &mono) != FMOD_OK) mono = nullptr;
-    if (kit->createPcmFeed(2, &stereo) != FMOD_OK) stereo = nullptr;
+    FMOD::PcmFeed* feed = nullptr;
+    if (kit->createPcmFeed(2, &feed) != FMOD_OK) return nullptr;
     std::lock_guard<std::mutex> hold(lock_);
-    open_ = new FeedRenderer(mono, stereo);
+    open_ = new FeedRenderer(feed);
     return open_;
   }
   void CloseAudio(PFMovie::AudioRenderer* renderer) override {
