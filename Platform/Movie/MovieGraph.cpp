@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -109,6 +112,14 @@ class Graph final : public FilterGraph {
     if (renderer_) return kErrUnexpected;
     renderer_ = renderer;
     rendererName_ = name;
+    return kOk;
+  }
+
+  int32_t AddAudioRenderer(AudioRenderer* renderer) override {
+    if (!renderer) return kErrPointer;
+    std::lock_guard<std::mutex> lk(mu_);
+    if (audioRenderer_) return kErrUnexpected;
+    audioRenderer_ = renderer;
     return kOk;
   }
 
@@ -255,6 +266,10 @@ class Graph final : public FilterGraph {
     std::lock_guard<std::mutex> lk(mu_);
     return packets_;
   }
+  int64_t DeliveredAudioFrames() const override {
+    std::lock_guard<std::mutex> lk(mu_);
+    return audioDelivered_;
+  }
 
  private:
   struct Event {
@@ -309,6 +324,7 @@ class Graph final : public FilterGraph {
   void CloseSource() {
     if (sws_) sws_freeContext(sws_);
     sws_ = nullptr;
+    swr_free(&swr_);
     avcodec_free_context(&vdec_);
     avcodec_free_context(&adec_);
     av_packet_free(&packet_);
@@ -375,7 +391,51 @@ class Graph final : public FilterGraph {
   int32_t RenderAudio() {
     if (adec_) return kOk;
     adec_ = OpenDecoder(audioIndex_);
-    return adec_ ? kOk : kErrCannotRender;
+    if (!adec_) return kErrCannotRender;
+    if (!audioRenderer_) return kOk;  // decoded and dropped
+    const int in = adec_->ch_layout.nb_channels;
+    if (in <= 0 || in > 8 || adec_->sample_rate <= 0 || adec_->sample_rate > 384000) {
+      avcodec_free_context(&adec_);
+      return kErrTypeNotAccepted;
+    }
+    outChannels_ = in >= 2 ? 2 : 1;
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, outChannels_);
+    const int r = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, kAudioRate, &adec_->ch_layout,
+                                      adec_->sample_fmt, adec_->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&outLayout);
+    if (r < 0 || !swr_ || swr_init(swr_) < 0) {
+      swr_free(&swr_);
+      avcodec_free_context(&adec_);
+      return kErrCannotRender;
+    }
+    return kOk;
+  }
+
+  // One decoded audio frame to the renderer, at 48 kHz in float at the graph's volume.
+  void DeliverAudio() {
+    if (!swr_ || !audioRenderer_) return;
+    const int64_t at = ToStreamTime(scratch_->best_effort_timestamp, audioIndex_);
+    if (at >= 0 && at + av_rescale(scratch_->nb_samples, 10000000, std::max(1, scratch_->sample_rate)) <= skipBefore_) {
+      return;  // before the position a seek went to
+    }
+    // A frame of another layout than the decoder's opening one is not converted.
+    if (scratch_->ch_layout.nb_channels != adec_->ch_layout.nb_channels || scratch_->nb_samples <= 0 ||
+        scratch_->nb_samples > kAudioRate * 4) {
+      return;
+    }
+    const int room = swr_get_out_samples(swr_, scratch_->nb_samples);
+    if (room <= 0) return;
+    audioOut_.resize(static_cast<size_t>(room) * static_cast<size_t>(outChannels_));
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(audioOut_.data())};
+    const int got = swr_convert(swr_, out, room, const_cast<const uint8_t**>(scratch_->extended_data), scratch_->nb_samples);
+    if (got <= 0) return;
+    const float gain = volume_ <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, volume_ / 2000.0));
+    if (gain != 1.0f) {
+      for (size_t i = 0; i < static_cast<size_t>(got) * static_cast<size_t>(outChannels_); ++i) audioOut_[i] *= gain;
+    }
+    audioDelivered_ += got;
+    audioRenderer_->DeliverAudio(audioOut_.data(), got, outChannels_);
   }
 
   // The stop position; a file that names no duration plays until its stream ends.
@@ -422,7 +482,10 @@ class Graph final : public FilterGraph {
       }
     } else if (packet_->stream_index == audioIndex_ && adec_) {
       if (avcodec_send_packet(adec_, packet_) >= 0) {
-        while (avcodec_receive_frame(adec_, scratch_) >= 0) av_frame_unref(scratch_);
+        while (avcodec_receive_frame(adec_, scratch_) >= 0) {
+          DeliverAudio();
+          av_frame_unref(scratch_);
+        }
       }
     }
     av_packet_unref(packet_);
@@ -564,6 +627,11 @@ class Graph final : public FilterGraph {
   bool quit_ = false;
 
   BaseRenderer* renderer_ = nullptr;
+  AudioRenderer* audioRenderer_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  int outChannels_ = 0;
+  std::vector<float> audioOut_;
+  int64_t audioDelivered_ = 0;
   std::u16string rendererName_;
   std::unique_ptr<Reader> reader_;
   AVIOContext* io_ = nullptr;

@@ -2,8 +2,9 @@
 // libavcodec, libswscale) with the calls a DirectShow-style player makes. A graph holds
 // one source filter (the movie file, "SOURCE") whose output pins ("Video", "Audio") are
 // rendered: video into the renderer filter added under its name, as bottom-up BGR24
-// rows with the pitch rounded up to 4 bytes; audio is decoded and dropped (no mixer
-// takes a stream yet). Media control (Run, Stop, Pause, GetState), seeking in 100 ns
+// rows with the pitch rounded up to 4 bytes; audio into the audio renderer added to the
+// graph, as 48 kHz float frames of one or two interleaved channels at the graph's volume
+// (decoded and dropped without one). Media control (Run, Stop, Pause, GetState), seeking in 100 ns
 // units and an event queue (completion code 1, error abort 3) complete it.
 //
 // One streaming thread per graph ("MovieStream") delivers the samples at their
@@ -81,6 +82,16 @@ class BaseRenderer {
   virtual int32_t DoRenderSample(const MediaSample* sample) = 0;
 };
 
+// The audio renderer: the graph hands it the movie's sound as it decodes it (on the
+// streaming thread, or in Step), a little ahead of the pictures of the same time.
+class AudioRenderer {
+ public:
+  virtual ~AudioRenderer() {}
+  // frames x channels interleaved floats at 48 kHz.
+  virtual void DeliverAudio(const float* samples, int32_t frames, int32_t channels) = 0;
+};
+constexpr int32_t kAudioRate = 48000;
+
 // The time the graph plays against, in 100 ns units (the engine's timer).
 class Clock {
  public:
@@ -96,6 +107,9 @@ class FilterGraph {
 
   // The renderer stays owned by the caller and must outlive the graph's use of it.
   virtual int32_t AddFilter(BaseRenderer* renderer, const char16_t* name) = 0;
+  // The audio renderer the "Audio" pin renders into (before Render); it stays owned by
+  // the caller and must outlive the graph's use of it.
+  virtual int32_t AddAudioRenderer(AudioRenderer* renderer) = 0;
   // The movie file, read through our own reader (no protocols, no other files).
   virtual int32_t AddSourceFilter(const char* path, const char16_t* name) = 0;
   // The same from bytes in memory (copied).
@@ -120,14 +134,15 @@ class FilterGraph {
   virtual int32_t GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) = 0;
   virtual int32_t FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) = 0;
 
-  // Basic audio: hundredths of a decibel, -10000..0 (stored; the audio is not mixed yet).
+  // Basic audio: hundredths of a decibel, -10000..0; the delivered samples carry it.
   virtual int32_t PutVolume(int32_t volume) = 0;
   virtual int32_t GetVolume(int32_t* volume) = 0;
 
   // Headless graphs: delivers every sample due at the clock's time, queues the events.
   virtual void Step() = 0;
-  // Counters for tests: samples delivered, packets read.
+  // Counters for tests: samples delivered, packets read, audio frames delivered.
   virtual int64_t DeliveredSamples() const = 0;
+  virtual int64_t DeliveredAudioFrames() const = 0;
   virtual int64_t PacketsRead() const = 0;
 };
 

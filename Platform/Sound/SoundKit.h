@@ -282,6 +282,7 @@ class EventProject;
 class EventGroup;
 class EventCategory;
 class EventParameter;
+class PcmFeed;
 
 // The low-level system: output, mixer, channel groups and sounds.
 class System {
@@ -323,6 +324,32 @@ class System {
   FMOD_RESULT mixFrames(unsigned int frames);
   // Frames mixed since init.
   FMOD_RESULT getMixedFrames(uint64_t* frames);
+  // A feed of the host's own samples (a movie's sound) into the master channel group:
+  // 48 kHz float frames of 1 or 2 interleaved channels. FMOD_ERR_UNINITIALIZED before
+  // init.
+  FMOD_RESULT createPcmFeed(int channels, PcmFeed** feed);
+};
+
+// Samples the host writes, played in the order written as the mixer reaches them (with
+// silence while none are queued). It holds at most kPcmFeedFrames frames; a write takes
+// what fits. The feed outlives its system: once the system is released it takes nothing
+// more, and release() still frees it. Every call may come from any thread.
+constexpr unsigned int kPcmFeedFrames = 48000 / 2;  // half a second: the kit's heap is small
+struct PcmFeedStats {
+  uint64_t written;  // frames taken by writes
+  uint64_t played;   // frames the mixer took
+  int64_t firstMixedFrame;  // the mix's frame (as getMixedFrames counts) of the first frame played, -1: none
+  int64_t lastMixedFrame;   // the mix's frame after the last frame played, -1: none
+};
+class PcmFeed {
+ public:
+  FMOD_RESULT write(const float* frames, unsigned int count, unsigned int* taken);
+  // Drops the queued frames.
+  FMOD_RESULT clear();
+  // A linear gain, 0 to 1.
+  FMOD_RESULT setVolume(float volume);
+  FMOD_RESULT getStats(PcmFeedStats* stats);
+  FMOD_RESULT release();
 };
 
 // A sample bank.

@@ -24,6 +24,7 @@ struct EventSystemI;
 struct EventI;
 struct ChannelGroupI;
 struct ConnectionI;
+struct FeedI;
 
 struct DSPI : FMOD::DSP {
   explicit DSPI(SystemI* s) : system(s) {}
@@ -36,6 +37,7 @@ struct DSPI : FMOD::DSP {
   uint64_t stamp = 0;
   float gain = 1;
   EventI* voiceOf = nullptr;  // the voice unit of an event instance
+  FeedI* feedOf = nullptr;    // the unit of a host's feed
 };
 
 struct ConnectionI : FMOD::DSPConnection {
@@ -68,6 +70,24 @@ struct SoundI : FMOD::Sound {
   KVec<SampleData> samples;
 };
 
+// A host's feed. Its ring and counters are guarded by its own lock, taken inside the
+// system's (the mixer) or alone (the writer); the unit and its link are the system's.
+struct FeedI : FMOD::PcmFeed {
+  std::mutex lock;
+  SystemI* system = nullptr;  // null once the system is gone
+  DSPI* unit = nullptr;
+  int channels = 2;
+  KVec<float> ring;  // kPcmFeedFrames x channels
+  size_t head = 0;   // the oldest queued frame
+  size_t queued = 0;
+  float volume = 1;
+  bool writerGone = false;  // released: the system frees it
+  uint64_t written = 0;
+  uint64_t played = 0;
+  int64_t firstMixed = -1;
+  int64_t lastMixed = -1;
+};
+
 struct PendingCallback {
   EventI* event;
   FMOD_EVENT_CALLBACKTYPE type;
@@ -98,6 +118,7 @@ struct SystemI : FMOD::System {
   ChannelGroupI* master = nullptr;
   KVec<ChannelGroupI*> groups;  // every live group
   KVec<DSPI*> voices;           // voice units of live instances
+  KVec<FeedI*> feeds;           // the hosts' feeds
   uint64_t stamp = 0;
   uint64_t mixedFrames = 0;
   double (*clock)(void*) = nullptr;
@@ -125,6 +146,9 @@ struct SystemI : FMOD::System {
   // Mixes frames (speaker layout channels) into out (may be null).
   void Mix(unsigned int frames, float* out, int outChannels);
   void Process(DSPI* unit, int frames);
+  // One chunk of a feed into its unit; feeds whose writer is gone are freed after a mix.
+  void RenderFeed(FeedI* feed, DSPI* unit, int frames);
+  void FreeReleasedFeeds();
   // Waits until no callback of the event (any event when null) runs on another thread.
   void WaitForDelivery(std::unique_lock<std::recursive_mutex>& hold, EventI* event);
   // Runs the queued callbacks; called without the lock.

@@ -74,6 +74,19 @@ SystemI::SystemI() {}
 
 SystemI::~SystemI() {
   StopOutput();
+  // Feeds still written to lose their system; released ones go with it.
+  for (FeedI* feed : KVec<FeedI*>(feeds)) {
+    bool gone;
+    {
+      std::lock_guard<std::mutex> hold(feed->lock);
+      gone = feed->writerGone;
+      feed->system = nullptr;
+    }
+    FreeUnit(feed->unit);
+    feed->unit = nullptr;
+    if (gone) Delete(feed);
+  }
+  feeds.clear();
   for (ChannelGroupI* g : KVec<ChannelGroupI*>(groups)) FreeGroup(g);
 }
 
@@ -227,6 +240,7 @@ void SystemI::Process(DSPI* unit, int frames) {
   // Only the first `channels` channels of a unit's buffer hold this chunk's samples.
   unit->channels = 0;
   if (unit->voiceOf) events->Render(unit->voiceOf, unit, frames);
+  if (unit->feedOf) RenderFeed(unit->feedOf, unit, frames);
   for (ConnectionI* c : unit->inputs) {
     Process(c->input, frames);
     if (c->input->channels == 0 || c->mix == 0) continue;
@@ -283,6 +297,46 @@ void SystemI::Mix(unsigned int frames, float* out, int outChannels) {
     }
     mixedFrames += n;
     frames -= n;
+  }
+  FreeReleasedFeeds();
+}
+
+void SystemI::RenderFeed(FeedI* feed, DSPI* unit, int frames) {
+  std::lock_guard<std::mutex> hold(feed->lock);
+  const int channels = feed->channels;
+  unit->channels = channels;
+  const size_t capacity = FMOD::kPcmFeedFrames;
+  const int take = static_cast<int>(std::min<size_t>(feed->queued, static_cast<size_t>(frames)));
+  for (int f = 0; f < take; ++f) {
+    const float* frame = feed->ring.data() + ((feed->head + static_cast<size_t>(f)) % capacity) * channels;
+    for (int ch = 0; ch < channels; ++ch) Lane(unit->buffer, ch)[f] = frame[ch] * feed->volume;
+  }
+  for (int ch = 0; ch < channels; ++ch) {
+    if (take < frames) std::memset(Lane(unit->buffer, ch) + take, 0, sizeof(float) * (frames - take));
+  }
+  if (take == 0) return;
+  feed->head = (feed->head + static_cast<size_t>(take)) % capacity;
+  feed->queued -= static_cast<size_t>(take);
+  feed->played += static_cast<uint64_t>(take);
+  if (feed->firstMixed < 0) feed->firstMixed = static_cast<int64_t>(mixedFrames);
+  feed->lastMixed = static_cast<int64_t>(mixedFrames) + take;
+}
+
+void SystemI::FreeReleasedFeeds() {
+  for (size_t i = 0; i < feeds.size();) {
+    FeedI* feed = feeds[i];
+    bool gone;
+    {
+      std::lock_guard<std::mutex> hold(feed->lock);
+      gone = feed->writerGone;
+    }
+    if (!gone) {
+      ++i;
+      continue;
+    }
+    FreeUnit(feed->unit);
+    feeds.erase(feeds.begin() + static_cast<std::ptrdiff_t>(i));
+    Delete(feed);
   }
 }
 
@@ -666,6 +720,93 @@ FMOD_RESULT FMOD::System::getMixedFrames(uint64_t* frames) {
   SystemI* s = Sys(this);
   std::lock_guard<std::recursive_mutex> hold(s->lock);
   *frames = s->mixedFrames;
+  return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::System::createPcmFeed(int channels, PcmFeed** feed) {
+  if (!feed) return FMOD_ERR_INVALID_PARAM;
+  *feed = nullptr;
+  if (channels < 1 || channels > 2) return FMOD_ERR_INVALID_PARAM;
+  SystemI* s = Sys(this);
+  std::lock_guard<std::recursive_mutex> hold(s->lock);
+  if (!s->initialised || !s->master) return FMOD_ERR_UNINITIALIZED;
+  return Guarded([&] {
+    FeedI* f = New<FeedI>();
+    try {
+      f->ring.assign(static_cast<size_t>(FMOD::kPcmFeedFrames) * static_cast<size_t>(channels), 0.0f);
+      f->unit = s->NewUnit("PcmFeed");
+      f->unit->feedOf = f;
+      f->channels = channels;
+      f->system = s;
+      ConnectionI* link = nullptr;
+      const FMOD_RESULT r = s->Connect(s->master->head, f->unit, &link);
+      if (r != FMOD_OK) throw std::bad_alloc();
+      s->feeds.push_back(f);
+    } catch (...) {
+      s->FreeUnit(f->unit);
+      Delete(f);
+      throw;
+    }
+    *feed = f;
+    return FMOD_OK;
+  });
+}
+
+// ---- PcmFeed
+
+FMOD_RESULT FMOD::PcmFeed::write(const float* frames, unsigned int count, unsigned int* taken) {
+  FeedI* f = static_cast<FeedI*>(this);
+  if (taken) *taken = 0;
+  if (!frames && count) return FMOD_ERR_INVALID_PARAM;
+  std::lock_guard<std::mutex> hold(f->lock);
+  if (!f->system || f->writerGone) return FMOD_ERR_UNINITIALIZED;
+  const size_t capacity = FMOD::kPcmFeedFrames;
+  const size_t n = std::min<size_t>(count, capacity - f->queued);
+  const size_t channels = static_cast<size_t>(f->channels);
+  for (size_t i = 0; i < n; ++i) {
+    float* slot = f->ring.data() + ((f->head + f->queued + i) % capacity) * channels;
+    for (size_t ch = 0; ch < channels; ++ch) slot[ch] = frames[i * channels + ch];
+  }
+  f->queued += n;
+  f->written += n;
+  if (taken) *taken = static_cast<unsigned int>(n);
+  return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::PcmFeed::clear() {
+  FeedI* f = static_cast<FeedI*>(this);
+  std::lock_guard<std::mutex> hold(f->lock);
+  f->queued = 0;
+  return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::PcmFeed::setVolume(float volume) {
+  if (!(volume >= 0.0f && volume <= 1.0f)) return FMOD_ERR_INVALID_PARAM;
+  FeedI* f = static_cast<FeedI*>(this);
+  std::lock_guard<std::mutex> hold(f->lock);
+  f->volume = volume;
+  return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::PcmFeed::getStats(PcmFeedStats* stats) {
+  if (!stats) return FMOD_ERR_INVALID_PARAM;
+  FeedI* f = static_cast<FeedI*>(this);
+  std::lock_guard<std::mutex> hold(f->lock);
+  *stats = PcmFeedStats{f->written, f->played, f->firstMixed, f->lastMixed};
+  return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::PcmFeed::release() {
+  FeedI* f = static_cast<FeedI*>(this);
+  bool orphan;
+  {
+    std::lock_guard<std::mutex> hold(f->lock);
+    orphan = f->system == nullptr;
+    f->writerGone = true;
+    f->queued = 0;
+  }
+  // Without a system nobody else holds it; with one, its next mix frees it.
+  if (orphan) Delete(f);
   return FMOD_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
@@ -36,6 +37,7 @@
 #include "Source/Model/Draw/ModelFogWatch.h"
 #include "Source/Model/MdlMtx.h"
 #include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Movie/MVMoviePlayer.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
@@ -466,15 +468,19 @@ void WriteCamera(ReportWriter& out) {
 // "movie": the graphics manager's movie over the run: the movies in its list, how many
 // were requested, how many played (reached playing, then ended) and how many ended
 // without playing, the furthest position seen and the state seen last (null without a
-// movie).
+// movie); each play's first and last frames at a position past the movie's start; and its
+// sound: frames handed to the sound kit, frames the kit played, and the kit's output
+// frames (as its mix counts them from its start) of the first and after the last.
 struct MovieTrack {
   bool active = false;
   bool reached = false;
   long started = 0, played = 0, failed = 0;
   tl_float32 furthest = 0.0f;
+  std::vector<std::pair<long, long>> playing;
+  bool wasPlaying = false;
 } g_movie;
 
-void TrackMovie(long) {
+void TrackMovie(long frame) {
   const HgManImp* graphics = HgManImp::GetInstance();
   const ZarnMovie* movie = graphics ? graphics->GetZarnMovie() : nullptr;
   if (!movie) return;
@@ -483,6 +489,10 @@ void TrackMovie(long) {
   if (active && movie->IsPlaying()) g_movie.reached = true;
   if (!active && g_movie.active) ++(g_movie.reached ? g_movie.played : g_movie.failed);
   if (movie->GetPosition() > g_movie.furthest) g_movie.furthest = movie->GetPosition();
+  const bool playing = movie->IsPlaying() && movie->GetPosition() > 0.0f;
+  if (playing && !g_movie.wasPlaying && g_movie.playing.size() < 64) g_movie.playing.push_back({frame, frame});
+  if (playing && !g_movie.playing.empty()) g_movie.playing.back().second = frame;
+  g_movie.wasPlaying = playing;
   g_movie.active = active;
 }
 
@@ -503,6 +513,22 @@ void WriteMovie(ReportWriter& out) {
   out.Integer("failed", g_movie.failed);
   out.Number("furthest", g_movie.furthest);
   out.Integer("state", movie->GetSeenState());
+  out.BeginArray("playing_frames");
+  for (const auto& [first, last] : g_movie.playing) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, first);
+    out.Integer(nullptr, last);
+    out.EndArray();
+  }
+  out.EndArray();
+  Movie::MVMovieAudioOut* audio = Movie::MVGetMovieConfig().audio;
+  const Movie::MVMovieAudioTotals sound = audio ? audio->GetTotals() : Movie::MVMovieAudioTotals{};
+  out.BeginObject("sound");
+  out.Number("written", static_cast<double>(sound.written));
+  out.Number("played", static_cast<double>(sound.played));
+  out.Number("first_output_frame", static_cast<double>(sound.firstMixedFrame));
+  out.Number("last_output_frame", static_cast<double>(sound.lastMixedFrame));
+  out.EndObject();
   out.EndObject();
 }
 

@@ -165,6 +165,13 @@ bool MVMoviePlayer::Open(const MVOpenParam& param) {
       Close();
       return false;
     }
+    // The sound goes where the configuration says (none when it opens nothing).
+    audioOut_ = MVGetMovieConfig().audio;
+    audio_ = audioOut_ ? audioOut_->OpenAudio() : nullptr;
+    if (audio_ && graph_->AddAudioRenderer(audio_) != PFMovie::kOk) {
+      Close();
+      return false;
+    }
     manager_ = new (std::nothrow) CDeviceLostManager();
     if (!manager_) {
       Close();
@@ -302,9 +309,12 @@ bool MVMoviePlayer::Close() {
     if (graph_->GetState(0, &state) != PFMovie::kOk || state == PFMovie::kStateStopped) break;
     Sleep(1);
   }
-  graph_.reset();  // joins the streaming thread before the renderer goes
+  graph_.reset();  // joins the streaming thread before the renderers go
   delete renderer_;
   renderer_ = nullptr;
+  if (audio_ && audioOut_) audioOut_->CloseAudio(audio_);
+  audio_ = nullptr;
+  audioOut_ = nullptr;
   if (ring_) {
     for (tl_uint32 i = 0; i < count_; ++i) {
       if (ring_[i]) ring_[i]->ReleaseReference();

@@ -18,6 +18,7 @@ class TLDrawDevice;
 class TLTexture2D;
 }  // namespace TLGR
 namespace PFMovie {
+class AudioRenderer;
 class Clock;
 class FilterGraph;
 }  // namespace PFMovie
@@ -26,6 +27,23 @@ namespace Movie {
 
 class CTextureRenderer;
 class MVMoviePlayer;
+
+// Where a movie's sound goes: each player opens a renderer for its graph and closes it
+// once the graph is gone. The totals are the sound's over the run, for the report.
+struct MVMovieAudioTotals {
+  tl_uint64 written = 0;  // frames handed to the output
+  tl_uint64 played = 0;   // frames the output played
+  tl_int64 firstMixedFrame = -1;  // the output's frame of the first played, -1: none
+  tl_int64 lastMixedFrame = -1;   // the output's frame after the last played
+};
+class MVMovieAudioOut {
+ public:
+  virtual ~MVMovieAudioOut() {}
+  // Null: the movie plays without sound.
+  virtual PFMovie::AudioRenderer* OpenAudio() = 0;
+  virtual void CloseAudio(PFMovie::AudioRenderer* renderer) = 0;
+  virtual MVMovieAudioTotals GetTotals() = 0;
+};
 
 // The movie module's configuration (process-wide). The movie texture entity fills the
 // heaps before it makes a player; the clock (null: the engine's performance counter)
@@ -39,6 +57,8 @@ struct MVMovieConfig {
   PFMovie::Clock* clock = nullptr;
   TLGR::TLDrawDevice* device = nullptr;
   bool headless = false;
+  // The movies' sound (null: none).
+  MVMovieAudioOut* audio = nullptr;
 };
 MVMovieConfig& MVGetMovieConfig();
 // The clock the graphs play against: the configured one or the engine's counter.
@@ -143,6 +163,8 @@ class MVMoviePlayer {
   CDeviceLostManager* manager_ = nullptr;
   std::unique_ptr<PFMovie::FilterGraph> graph_;
   CTextureRenderer* renderer_ = nullptr;
+  PFMovie::AudioRenderer* audio_ = nullptr;
+  MVMovieAudioOut* audioOut_ = nullptr;
   tl_uint32 value_ = 0;
 };
 

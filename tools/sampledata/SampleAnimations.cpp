@@ -206,12 +206,12 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
 bool BuildSampleMovieList(std::vector<SampleFile>& files, std::string* error) {
   // The movie list (the movie player's time-act file): movie 1 (the title's movie) and
   // movie 100 are the sample clip "movww:/sample.wmv" that moviegen writes beside the
-  // program, with a subtitle (message 5000) from 0.2 to 0.8 s; movie 101 names a file the
-  // sample set does not hold.
+  // program (4 s), with a subtitle (message 5000) from 0.5 to 3.5 s; movie 101 names a
+  // file the sample set does not hold.
   TaeFileDesc tae;
   std::string taeError;
-  if (!ParseTaeText("anim 1 name sample\n event 0.2 0.8 0 5000\n"
-                    "anim 100 name sample\n event 0.2 0.8 0 5000\nanim 101 name missing\n",
+  if (!ParseTaeText("anim 1 name sample\n event 0.5 3.5 0 5000\n"
+                    "anim 100 name sample\n event 0.5 3.5 0 5000\nanim 101 name missing\n",
                     tae, &taeError)) {
     if (error) *error = "movie list: " + taeError;
     return false;

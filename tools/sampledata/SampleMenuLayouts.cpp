@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tools/sampledata/SampleIcons.h"
+#include "tools/sampledata/SampleMovieDisplay.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
 namespace gwtools::sampledata {
@@ -1201,6 +1202,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     if (!InContainer(std::string(layout.bytes.begin(), layout.bytes.end()), dcx, error)) return false;
     files.push_back({1, name, dcx});
   }
+  if (!AddSampleMovieDisplay(files, error)) return false;
   return true;
 }
 

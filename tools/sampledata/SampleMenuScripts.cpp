@@ -9,6 +9,7 @@
 
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/sampledata/SampleIcons.h"
+#include "tools/sampledata/SampleMovieDisplay.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 
 namespace gwtools::sampledata {
@@ -1481,6 +1482,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
+        {u"r06-00", SampleMovieDisplayScript()},
         // The logo screen: the logo dialog opened while menu state 60 is set (the logos
         // clear it once the last has closed), closed when it is clear again.
         {u"t08-00",
@@ -1663,6 +1665,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       {u"common", common},
       {u"ingame",
        {{u"f20", hudScript},
+        {u"r06-00", SampleMovieDisplayScript()},
         {u"f21-00", floatingScript},
         {u"f25-00", itemGetScript},
         {u"f04-00", talkScript},

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -151,6 +153,79 @@ TEST(MovieGraphTest, HeadlessPlaybackDeliversUprightBarsInBottomUpRowsAndComplet
   clock.now = 40000000;
   graph->Step();
   EXPECT_EQ(31, renderer.count);  // paused: nothing is delivered
+}
+
+// Takes the audio it is given.
+class RecordingAudio : public AudioRenderer {
+ public:
+  void DeliverAudio(const float* samples, int32_t frames, int32_t channels) override {
+    std::lock_guard<std::mutex> lk(mu);
+    this->channels = channels;
+    pcm.insert(pcm.end(), samples, samples + static_cast<size_t>(frames) * channels);
+  }
+  std::mutex mu;
+  int channels = 0;
+  std::vector<float> pcm;
+};
+
+// The sample's tone (440 Hz) reaches the audio renderer resampled to 48 kHz, as the
+// pictures of the same time are decoded, about a clip's length of it by the end, at the
+// graph's volume; a silent clip gives none.
+TEST(MovieGraphTest, AudioPinDeliversTheToneAt48kHzAndTheVolume) {
+  for (const int32_t volume : {0, -600}) {
+    StepClock clock;
+    RecordingRenderer renderer;
+    RecordingAudio audio;
+    auto graph = FilterGraph::Create(&clock, false);
+    ASSERT_EQ(kOk, graph->AddFilter(&renderer, u"TEXTURERENDERER"));
+    ASSERT_EQ(kOk, graph->AddAudioRenderer(&audio));
+    EXPECT_EQ(kErrUnexpected, graph->AddAudioRenderer(&audio));
+    ASSERT_EQ(kOk, graph->AddSourceMemory(SampleClip().data(), SampleClip().size(), u"SOURCE"));
+    for (int32_t i = 0; i < graph->PinCount(); ++i) ASSERT_EQ(kOk, graph->Render(graph->PinName(i)));
+    ASSERT_EQ(kOk, graph->PutVolume(volume));
+    ASSERT_EQ(kOk, graph->Run());
+    clock.now = 5000000;
+    graph->Step();
+    const int64_t early = graph->DeliveredAudioFrames();
+    EXPECT_GT(early, kAudioRate / 4) << "no sound by the clip's middle";
+    clock.now = 20000000;
+    graph->Step();
+    EXPECT_EQ(kEventComplete, NextEvent(graph.get()));
+    std::lock_guard<std::mutex> lk(audio.mu);
+    ASSERT_EQ(1, audio.channels);
+    const size_t frames = audio.pcm.size();
+    EXPECT_EQ(static_cast<int64_t>(frames), graph->DeliveredAudioFrames());
+    EXPECT_GT(frames, static_cast<size_t>(kAudioRate) * 8 / 10);
+    EXPECT_LT(frames, static_cast<size_t>(kAudioRate) * 13 / 10);
+    // Upward zero crossings in the steady middle: 440 a second.
+    size_t crossings = 0;
+    float peak = 0.0f;
+    const size_t from = kAudioRate / 4, to = from + kAudioRate / 2;
+    for (size_t i = from; i < to && i < frames; ++i) {
+      if (audio.pcm[i - 1] < 0.0f && audio.pcm[i] >= 0.0f) ++crossings;
+      peak = std::max(peak, std::abs(audio.pcm[i]));
+    }
+    EXPECT_NEAR(220.0, static_cast<double>(crossings), 4.0);
+    // 0.25 at full volume, half of it at -6 dB (within the codec's error).
+    const float expected = volume == 0 ? 0.25f : 0.25f * 0.501f;
+    EXPECT_NEAR(expected, peak, 0.04f) << volume;
+  }
+  StepClock clock;
+  RecordingRenderer renderer;
+  RecordingAudio audio;
+  MovieGen::Params silent;
+  silent.audio = false;
+  const std::vector<uint8_t> clip = MovieGen::Encode(silent, nullptr);
+  auto graph = FilterGraph::Create(&clock, false);
+  ASSERT_EQ(kOk, graph->AddFilter(&renderer, u"TEXTURERENDERER"));
+  ASSERT_EQ(kOk, graph->AddAudioRenderer(&audio));
+  ASSERT_EQ(kOk, graph->AddSourceMemory(clip.data(), clip.size(), u"SOURCE"));
+  ASSERT_EQ(1, graph->PinCount());
+  ASSERT_EQ(kOk, graph->Render(graph->PinName(0)));
+  ASSERT_EQ(kOk, graph->Run());
+  clock.now = 20000000;
+  graph->Step();
+  EXPECT_EQ(0, graph->DeliveredAudioFrames());
 }
 
 TEST(MovieGraphTest, BadSourcesAndRefusedTypesFailTheirCall) {

@@ -432,6 +432,67 @@ TEST_F(SoundKitTest, GraphRefusesLoopsAndDuplicateLinks) {
   EXPECT_EQ(FMOD_ERR_INVALID_PARAM, master->release());
 }
 
+// A host's feed plays its frames in order as the mix reaches them, then silence; its
+// counters say where in the mix they were heard; it takes no more than it can hold.
+TEST_F(SoundKitTest, PcmFeedPlaysItsFramesInOrderThenSilence) {
+  FMOD::PcmFeed* feed = nullptr;
+  EXPECT_EQ(FMOD_ERR_INVALID_PARAM, sys->createPcmFeed(3, &feed));
+  ASSERT_EQ(FMOD_OK, sys->createPcmFeed(2, &feed));
+  uint64_t before = 0;
+  ASSERT_EQ(FMOD_OK, sys->getMixedFrames(&before));
+  std::vector<float> frames(2 * 1000);
+  for (int i = 0; i < 1000; ++i) frames[2 * i] = 0.001f * i, frames[2 * i + 1] = -0.001f * i;
+  unsigned int taken = 0;
+  ASSERT_EQ(FMOD_OK, feed->write(frames.data(), 1000, &taken));
+  EXPECT_EQ(1000u, taken);
+  ASSERT_EQ(FMOD_OK, feed->setVolume(0.5f));
+  const std::vector<float> out = Run(2000.0 / 48000.0);
+  ASSERT_GE(out.size(), 2u * 2000);
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_FLOAT_EQ(0.0005f * i, out[2 * i]) << i;
+    ASSERT_FLOAT_EQ(-0.0005f * i, out[2 * i + 1]) << i;
+  }
+  for (size_t i = 2000; i < out.size(); ++i) ASSERT_EQ(0.0f, out[i]) << i;
+  FMOD::PcmFeedStats stats{};
+  ASSERT_EQ(FMOD_OK, feed->getStats(&stats));
+  EXPECT_EQ(1000u, stats.written);
+  EXPECT_EQ(1000u, stats.played);
+  EXPECT_EQ(static_cast<int64_t>(before), stats.firstMixedFrame);
+  EXPECT_EQ(static_cast<int64_t>(before) + 1000, stats.lastMixedFrame);
+  // A full feed takes what fits.
+  std::vector<float> lots(2 * (FMOD::kPcmFeedFrames + 10), 0.1f);
+  ASSERT_EQ(FMOD_OK, feed->write(lots.data(), FMOD::kPcmFeedFrames + 10, &taken));
+  EXPECT_EQ(FMOD::kPcmFeedFrames, taken);
+  ASSERT_EQ(FMOD_OK, feed->clear());
+  EXPECT_EQ(0.0f, Peak(Run(0.01), 0, 2));
+  EXPECT_EQ(FMOD_ERR_INVALID_PARAM, feed->setVolume(2.0f));
+  ASSERT_EQ(FMOD_OK, feed->release());
+  Run(0.01);  // the mix frees it
+}
+
+// A feed still held when its system goes takes nothing more and is freed by its release.
+TEST(SoundKitFeed, FeedOutlivesItsSystem) {
+  FMOD::EventSystem* es = nullptr;
+  FMOD::System* sys = nullptr;
+  ASSERT_EQ(FMOD_OK, FMOD_EventSystem_Create(&es));
+  ASSERT_EQ(FMOD_OK, es->getSystemObject(&sys));
+  FMOD::PcmFeed* feed = nullptr;
+  EXPECT_EQ(FMOD_ERR_UNINITIALIZED, sys->createPcmFeed(1, &feed));
+  ASSERT_EQ(FMOD_OK, sys->setOutput(FMOD_OUTPUTTYPE_NOSOUND));
+  ASSERT_EQ(FMOD_OK, es->init(8, 0, nullptr));
+  ASSERT_EQ(FMOD_OK, sys->createPcmFeed(1, &feed));
+  FMOD::PcmFeed* released = nullptr;
+  ASSERT_EQ(FMOD_OK, sys->createPcmFeed(2, &released));
+  ASSERT_EQ(FMOD_OK, released->release());  // never mixed: the system frees it
+  ASSERT_EQ(FMOD_OK, es->release());
+  const float one = 0.5f;
+  unsigned int taken = 7;
+  EXPECT_EQ(FMOD_ERR_UNINITIALIZED, feed->write(&one, 1, &taken));
+  EXPECT_EQ(0u, taken);
+  ASSERT_EQ(FMOD_OK, feed->release());
+  EXPECT_EQ(0u, FMOD_Memory_GetLiveBlocks());
+}
+
 TEST(SoundKitImages, DamagedProjectsAndBanksAreRefusedWhole) {
   std::vector<uint8_t> project = ProjectImage();
   FMOD::EventSystem* es = nullptr;

@@ -5,8 +5,15 @@
 // in-game fade, the file manager's movie flag (the read throttle), the menu manager's
 // first subtitle slot and the movie list file "other:/MovTaeZARN.movtae" once it has
 // arrived. The movie player opens on the graphics device; headless, its graphs are
-// decoded by its updates instead of a streaming thread.
+// decoded by its updates instead of a streaming thread. A movie's sound plays through
+// the sound kit: a feed into its master channel group for each player.
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "ApplicationLibrary/Vellacord_fmod/VCFmodSoundManager.h"
+#include "Platform/Movie/MovieGraph.h"
+#include "Platform/Sound/SoundKit.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
@@ -106,6 +113,77 @@ class GameMovieLinks : public ZarnMovieLinks {
 GameMovieLinks g_links;
 TexHdlResCap* g_capsule = nullptr;
 
+// A player's sound: the decoded frames into a stereo feed of the sound kit (a mono movie
+// on both sides). The feed is made on the graphics thread and written on the graph's
+// streaming thread; a feed that outlives the kit takes nothing more.
+class FeedRenderer : public PFMovie::AudioRenderer {
+ public:
+  explicit FeedRenderer(FMOD::PcmFeed* feed) : feed_(feed) {}
+  ~FeedRenderer() override {
+    if (feed_) feed_->release();
+  }
+  void DeliverAudio(const float* samples, int32_t frames, int32_t channels) override {
+    if (!feed_ || frames <= 0 || (channels != 1 && channels != 2)) return;
+    if (channels == 1) {
+      stereo_.resize(static_cast<size_t>(frames) * 2);
+      for (int32_t i = 0; i < frames; ++i) stereo_[2 * i] = stereo_[2 * i + 1] = samples[i];
+      samples = stereo_.data();
+    }
+    // What does not fit (the kit not mixing, or far behind) is dropped.
+    unsigned int taken = 0;
+    feed_->write(samples, static_cast<unsigned int>(frames), &taken);
+  }
+  void AddTotals(Movie::MVMovieAudioTotals& t) const {
+    FMOD::PcmFeedStats stats{};
+    if (!feed_ || feed_->getStats(&stats) != FMOD_OK) return;
+    t.written += stats.written;
+    t.played += stats.played;
+    if (stats.firstMixedFrame >= 0 && (t.firstMixedFrame < 0 || stats.firstMixedFrame < t.firstMixedFrame)) {
+      t.firstMixedFrame = stats.firstMixedFrame;
+    }
+    if (stats.lastMixedFrame > t.lastMixedFrame) t.lastMixedFrame = stats.lastMixedFrame;
+  }
+
+ private:
+  FMOD::PcmFeed* feed_;
+  std::vector<float> stereo_;
+};
+
+class KitMovieAudio : public Movie::MVMovieAudioOut {
+ public:
+  PFMovie::AudioRenderer* OpenAudio() override {
+    TLVC::VCFmodSoundManager* sound = TLVC::VCFmodSoundManager::FindInstance();
+    FMOD::System* kit = sound ? sound->GetKitSystem() : nullptr;
+    if (!kit) return nullptr;
+    FMOD::PcmFeed* feed = nullptr;
+    if (kit->createPcmFeed(2, &feed) != FMOD_OK) return nullptr;
+    std::lock_guard<std::mutex> hold(lock_);
+    open_ = new FeedRenderer(feed);
+    return open_;
+  }
+  void CloseAudio(PFMovie::AudioRenderer* renderer) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (renderer == open_) {
+      open_->AddTotals(closed_);
+      open_ = nullptr;
+    }
+    delete renderer;
+  }
+  Movie::MVMovieAudioTotals GetTotals() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    Movie::MVMovieAudioTotals t = closed_;
+    if (open_) open_->AddTotals(t);
+    return t;
+  }
+
+ private:
+  std::mutex lock_;
+  FeedRenderer* open_ = nullptr;
+  Movie::MVMovieAudioTotals closed_;
+};
+
+KitMovieAudio g_audio;
+
 ZarnMovie* CreateMovie(HgManImp* manager) {
   TLHG::HGSystem* system = manager->GetHGSystem();
   ZarnEntityFactory* factory = manager->GetEntityFactory();
@@ -113,6 +191,7 @@ ZarnMovie* CreateMovie(HgManImp* manager) {
   Movie::MVMovieConfig& config = Movie::MVGetMovieConfig();
   config.device = system->GetDrawDevice();
   config.headless = WindowLocalIsHeadless();
+  config.audio = &g_audio;
   TexMan* textures = TexMan::GetInstance();
   const TexHdlResCap* black = textures ? textures->FindTexture(u"SYSTEX_BLACK") : nullptr;
   const tl_uint32 entity = factory->CreateMovieTextureEntity(black ? black->GetEntity() : 0);
@@ -150,6 +229,7 @@ void DestroyMovie(ZarnMovie* movie) {
   TLDelete(movie);
   // The graphics system and its device are gone.
   Movie::MVGetMovieConfig().device = nullptr;
+  Movie::MVGetMovieConfig().audio = nullptr;
 }
 
 ZarnMovie* TheMovie() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "Platform/Movie/MovieGraph.h"
 #include "Source/Movie/MVTextureRenderer.h"
 #include "Source/Movie/tests/MovieTestSupport.h"
 
@@ -184,6 +185,67 @@ TEST_F(MoviePlayerTest, PlaysTheClipIntoTheRingAndStopsAtTheStartWhenItCompletes
   EXPECT_EQ(0, position) << "rewound to the start";
   EXPECT_TRUE(player->Close());
   EXPECT_FALSE(player->Close());
+  MVMoviePlayer::Destroy(player);
+}
+
+// The configured sound output: a player opens one renderer with its graph, the graph's
+// audio reaches it as the clip plays, and Close gives it back once the graph is gone.
+class CountingAudioOut : public Movie::MVMovieAudioOut {
+ public:
+  class Renderer : public PFMovie::AudioRenderer {
+   public:
+    void DeliverAudio(const float*, int32_t frames, int32_t channels) override {
+      this->frames += frames;
+      this->channels = channels;
+    }
+    long frames = 0;
+    int channels = 0;
+  };
+  PFMovie::AudioRenderer* OpenAudio() override {
+    ++opened;
+    open = new Renderer();
+    return open;
+  }
+  void CloseAudio(PFMovie::AudioRenderer* renderer) override {
+    ++closed;
+    EXPECT_EQ(open, renderer);
+    heard = open->frames;
+    delete renderer;
+    open = nullptr;
+  }
+  Movie::MVMovieAudioTotals GetTotals() override { return {}; }
+  int opened = 0, closed = 0;
+  long heard = 0;
+  Renderer* open = nullptr;
+};
+
+TEST_F(MoviePlayerTest, TheClipsSoundGoesToTheConfiguredOutputUntilClose) {
+  CountingAudioOut out;
+  Movie::MVGetMovieConfig().audio = &out;
+  MVMoviePlayer* player = Started();
+  ASSERT_EQ(1, out.opened);
+  ASSERT_TRUE(player->Run());
+  for (int i = 0; i < 6 && !player->IsFinished(); ++i) {
+    clock_.Advance(0.5);
+    player->Update();
+  }
+  EXPECT_TRUE(player->IsFinished());
+  ASSERT_NE(nullptr, out.open);
+  EXPECT_EQ(1, out.open->channels);
+  EXPECT_GT(out.open->frames, PFMovie::kAudioRate * 8 / 10) << "about the clip's second of sound";
+  EXPECT_EQ(0, out.closed);
+  EXPECT_TRUE(player->Close());
+  EXPECT_EQ(1, out.closed);
+  EXPECT_GT(out.heard, 0);
+  MVMoviePlayer::Destroy(player);
+  // Without an output the clip plays silently.
+  Movie::MVGetMovieConfig().audio = nullptr;
+  player = Started();
+  ASSERT_TRUE(player->Run());
+  clock_.Advance(0.5);
+  player->Update();
+  EXPECT_TRUE(player->Close());
+  EXPECT_EQ(1, out.opened);
   MVMoviePlayer::Destroy(player);
 }
 

@@ -91,7 +91,7 @@ TEST_F(CutMovieTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
   EXPECT_NE(0u, movie->GetEntity());
 
   // The title road plays its movie (movie 1, the same clip) and goes on when it ends.
-  // The clips play in real time (one second); a minute is the bound.
+  // The clips play in real time (four seconds); a minute is the bound.
   bool titleMovie = false;
   std::time_t until = std::time(nullptr) + 60;
   while (!(titleMovie && !movie->IsPlayingOrPreparing()) && std::time(nullptr) < until) {

@@ -553,9 +553,9 @@ def case_report_after_sigterm():
 
 def case_title_movie_plays():
     # The title road plays movie 1 of the sample movie list (the sample clip beside the
-    # program, one second long) into the movie texture, and it ends; the title goes on.
+    # program, four seconds long) into the movie texture, and it ends; the title goes on.
     # The clip plays by the clock, and the frames run unpaced: the run lasts long enough
-    # for the clip's second however fast they run (a title frame takes some milliseconds).
+    # for the clip's seconds however fast they run (a title frame takes some milliseconds).
     p, r = run_with_report(["--headless", "--frames", "1200"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     movie = r.get("movie")
@@ -563,14 +563,101 @@ def case_title_movie_plays():
     check(movie["list"] == 3, "the sample movie list: %s" % movie, p)
     check(movie["started"] >= 1 and movie["played"] >= 1 and movie["failed"] == 0,
           "the title movie did not play to its end: %s" % movie, p)
-    check(0.5 < movie["furthest"] <= 1.1, "the clip's position: %s" % movie, p)
+    check(3.5 < movie["furthest"] <= 4.1, "the clip's position: %s" % movie, p)
+    plays = movie["playing_frames"]
+    check(plays and 100 <= plays[0][1] - plays[0][0] <= 125, "the frames it played at: %s" % movie, p)
     check(movie["state"] == 1, "the movie entity is not back to waiting: %s" % movie, p)
     check("TitleStep_forWin32" in steps(r, 2), "the title step is gone: %s" % r.get("task_lines"), p)
-    # Its subtitle (movie-subtitle message 5000, from 0.2 to 0.8 s of the clip) shows as
+    # Its subtitle (movie-subtitle message 5000, from 0.5 to 3.5 s of the clip) shows as
     # the caption, once, and goes again (the clip's time is the player's, not the frames').
     captions = r["captions"]
     check([text for _, text in captions] == ["The bell tolls over the vale.", ""],
           "the movie's caption: %s" % captions, p)
+
+
+# The sample movie's eight bars, left to right (tools/moviegen), and its tone.
+MOVIE_BARS = [(0xC8, 0x28, 0x28), (0x28, 0xC8, 0x28), (0x28, 0x28, 0xC8), (0xC8, 0xC8, 0x28), (0x28, 0xC8, 0xC8),
+              (0xC8, 0x28, 0xC8), (0xDC, 0xDC, 0xDC), (0x14, 0x14, 0x14)]
+MOVIE_TONE_HZ = 440
+
+
+def case_title_movie_seen_on_screen():
+    # The title movie's pictures fill the screen under the title (the "Movie" menu
+    # system's display dialog draws the movie texture over the whole screen): a picture
+    # taken at the middle of the frames the report says it played shows its eight bars,
+    # each in its colour at mid-height. Both runs start without saves (a save made by the
+    # first shortens the second's road to the title).
+    def fresh():
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+    fresh()
+    p, r = run_with_report(["--headless", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    plays = r["movie"]["playing_frames"]
+    check(plays and plays[0][1] - plays[0][0] > 60, "the movie did not play: %s" % r["movie"], p)
+    middle = (plays[0][0] + plays[0][1]) // 2
+    shot = os.path.join(SCRATCH, "title-movie.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    fresh()
+    p, r = run_with_report(["--headless", "--frames", str(middle + 10), "--screenshot-at", str(middle), shot])
+    check(p.returncode == 0 and os.path.exists(shot), "no picture of the movie", p)
+    seen = r["movie"]["playing_frames"]
+    check(seen and seen[0][0] <= middle <= seen[0][1], "the movie was not playing at frame %d: %s (the first run: %s)" % (middle, seen, plays), p)
+    width, height, rows = read_png(shot)
+    check((width, height) == (1280, 720), "the picture is %d x %d" % (width, height))
+    got = [rows[300][int((i + 0.5) * width / 8)] for i in range(8)]
+    check(all(near(g, bar, 40) for g, bar in zip(got, MOVIE_BARS)),
+          "the movie's bars at frame %d: %s, not %s" % (middle, got, MOVIE_BARS))
+
+
+def case_title_movie_heard():
+    # The title movie's tone plays through the sound kit to the audio device: in a window
+    # (its own X server) with SDL's disk audio driver, the samples the device took while the
+    # movie's sound was mixed (the report's output frames) hold the clip's 440 Hz tone:
+    # at least a second of blocks that are not silent, crossing zero upward 440 times a
+    # second.
+    folder = os.path.join(SCRATCH, "movie-sound")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    recording = os.path.join(folder, "device.raw")
+    server, display = start_xvfb(folder)
+    try:
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="disk",
+                   SDL_DISKAUDIOFILE=recording, XDG_DATA_HOME=os.path.join(folder, "data"),
+                   XDG_DOCUMENTS_DIR=os.path.join(folder, "docs"))
+        command = [PROGRAM, "--skip-logos", "--answer-dialogs", "--fixed-step", "--frames", "700",
+                   "--report", report_path()]
+        renderer_env(env, command, "memory")
+        p = subprocess.run(command, capture_output=True, text=True, timeout=600, cwd=folder, env=env)
+    finally:
+        server.terminate()
+        server.wait()
+    r = read_report(p)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    sound = r["movie"]["sound"]
+    check(r["movie"]["played"] >= 1 and sound["played"] > 48000 and sound["first_output_frame"] >= 0,
+          "the movie's sound did not reach the kit: %s" % r["movie"], p)
+    check(os.path.exists(recording), "the disk audio driver wrote nothing", p)
+    with open(recording, "rb") as f:
+        data = f.read()
+    samples = struct.unpack("<%df" % (len(data) // 4), data[:len(data) // 4 * 4])
+    channels = 2
+    first, last = int(sound["first_output_frame"]), int(sound["last_output_frame"])
+    check(len(samples) // channels >= last, "the recording holds %d frames, the movie's sound ends at %d" % (
+        len(samples) // channels, last), p)
+    left = samples[first * channels:last * channels:channels]
+    block, loud, rates = 1024, 0, []
+    for at in range(0, len(left) - block, block):
+        part = left[at:at + block]
+        if math.sqrt(sum(v * v for v in part) / block) < 0.05:
+            continue
+        loud += 1
+        rates.append(sum(1 for i in range(1, block) if part[i - 1] < 0.0 <= part[i]) * 48000.0 / block)
+    check(loud * block >= 48000, "%d loud blocks of %d frames between output frames %d and %d" % (loud, block, first, last), p)
+    rates.sort()
+    median = rates[len(rates) // 2]
+    check(abs(median - MOVIE_TONE_HZ) <= 30, "the recorded tone is %.0f Hz, not %d" % (median, MOVIE_TONE_HZ), p)
 
 
 def read_png(path):
@@ -6345,6 +6432,39 @@ def case_keyboard_only_rests_at_the_bonfire():
                            script="600 down S\n660 up S\n")
     check(p.returncode == 0 and script_message(r["event_info"], 6, rest_event) is None,
           "a rest without the action key: %s" % r["event_info"]["script_messages"], p)
+
+
+def case_keyboard_only_picks_up_the_treasure():
+    # A player with only a keyboard walks to the sample box and takes its treasure with the
+    # action key (Q), as the pad's walk does (treasure_picked_up_in_play): W alone walks
+    # past the wall ahead's left end (held until the report's player stands 3.6 m or less
+    # from the box's row, z <= 3.6), then W and A together bend the walk round to the box
+    # (held until x >= -0.4: the camera follows a walk with a sideways part, so the way
+    # curves towards the box). Standing there, the action key twice, as the pad's presses
+    # come: the treasure's two lines are carried. The same walk without the key takes
+    # nothing. No pad event is sent.
+    walk = ("600 down W\n601 when player.position.2 <= 3.6 within 300\n602 down A\n"
+            "603 when player.position.0 >= -0.4 within 400\n604 up W\n604 up A\n")
+    keys = "619 tap Q\n992 tap Q\n"
+    check("pad." not in walk + keys, "the keyboard walk sends a pad event")
+
+    def carried(r):
+        return {(e["item_id"], e["category"]): e["count"] for e in r["game_data"]["player"]["inventory"]}
+    # The walk's conditions shift the later lines by the frames they held (about 160).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1500"], script=walk + keys)
+    check(p.returncode == 0, "exit code %d (the walk's conditions)" % p.returncode, p)
+    check("input script played out" in p.stdout, "the script did not play out: %s" % [
+        l for l in p.stdout.splitlines() if "input script" in l], p)
+    player = r["player"]["position"]
+    check(math.hypot(player[0], player[2]) < 1.4, "the player does not stand beside the box: %s" % player, p)
+    held = carried(r)
+    for name, (item, category, count, _) in TREASURE.items():
+        check(held.get((item, category)) == count, "the %s is not carried: %s" % (name, held), p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1500"], script=walk)
+    check(p.returncode == 0, "exit code %d (the walk without the key)" % p.returncode, p)
+    held = carried(r)
+    check(all((item, category) not in held for item, category, _, _ in TREASURE.values()),
+          "the treasure was taken without the action key: %s" % held, p)
 
 
 def case_readme_and_playing_tell_the_sample_figures():
