@@ -195,6 +195,53 @@ def case_characters_drawn_and_animated():
     case_enemy_outline_changes_when_it_attacks()
 
 
+# The bonfire's flame: the first block's bonfire (part "o1001_bonfire", entity 1001960) seen
+# with the characters hidden: the right stick turns the camera about the player until the
+# bonfire stands before it, and pictures are taken after the turn.
+BONFIRE, BONFIRE_PART = 1001960, "o1001_bonfire"
+BONFIRE_TURN = "250 axis pad.rx -1\n400 axis pad.rx 0\n"
+LIT_SHOTS = [420, 430, 440]
+# The least number of flame pixels around the lit bonfire.
+FLAME_PIXELS = 150
+
+
+def flame(pixel):
+    """The flame's orange and the pale yellow where its particles overlap (additive): red
+    near full, green well up, blue far below red. Neither the floor, the walls, the sky nor
+    the HUD show it."""
+    r, g, b = pixel
+    return r >= 220 and g >= 140 and r - b >= 50
+
+
+def case_lit_bonfire_burns():
+    # While the bonfire is lit (its condition's flame state 90000 since a frame before the
+    # pictures) its flame burns over the stones: around the bonfire's place projected by
+    # the report's camera (the run's last frame, after the turn) at least FLAME_PIXELS
+    # pixels of the flame's colours in every picture after the turn.
+    shots = {}
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(LIT_SHOTS[-1] + 1), "--hide-characters"]
+    for frame in LIT_SHOTS:
+        shots[frame] = os.path.join(gc.SCRATCH, "bonfire-%d.png" % frame)
+        args += ["--screenshot-at", str(frame), shots[frame]]
+    p, r = gc.run_with_report(args, script=BONFIRE_TURN, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    found = [c for c in r["bonfires"]["conditions"] if c["entity"] == BONFIRE]
+    check(len(found) == 1, "no condition of the bonfire: %s" % r["bonfires"], p)
+    lit = [frame for frame, state in found[0]["effect_states"] if state == 90000]
+    check(lit and lit[0] < LIT_SHOTS[0] and found[0]["effect_states"][-1][1] == 90000,
+          "the bonfire was not lit before the pictures: %s" % found[0], p)
+    objects = [o for o in r["objects"] if o["name"] == BONFIRE_PART]
+    check(len(objects) == 1, "the bonfire's object: %s" % [o["name"] for o in r["objects"]], p)
+    at = objects[0]["position"]
+    for frame in LIT_SHOTS:
+        image = gc.read_png(shots[frame])
+        width, height, _ = image
+        box = figure_box(r["camera"], at, width, height, half=0.6, top=1.2)
+        burning = mask_in(image, box, flame)
+        check(len(burning) >= FLAME_PIXELS, "%d flame pixels at the lit bonfire in %s at frame %d (camera %s, at %s)" %
+              (len(burning), box, frame, r["camera"], at), p)
+
+
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
 
 
