@@ -14,6 +14,12 @@
 
 namespace gwtools {
 
+// The body every sample character's NPC row gives the humanoid model: a capsule 1.6 m high
+// (to the eyes) of the model's half width at the shoulders, and the player's mass.
+constexpr double kSampleCharacterHeight = 1.6;
+constexpr double kSampleCharacterRadius = 0.35;
+constexpr int kSampleCharacterMass = 60;
+
 // The animation skeleton of the sample characters: the humanoid model's bones.
 HkxSkeleton SampleCharacterSkeleton();
 
