@@ -199,8 +199,8 @@ std::string ObjName(const ObjIns* obj) {
 
 // "objects": every object of the world's object manager by block: its part name, its
 // instance state, whether it has a model and an animation control, its physics system's
-// bodies (-1 without one) and whether any of them is dynamic (loose debris), and whether
-// it is broken; null without an object manager.
+// bodies (-1 without one) and whether any of them is dynamic (loose debris), whether it
+// is broken, and where it stands; null without an object manager.
 void WriteObjects(ReportWriter& out) {
   WorldObjManImp* objects = WorldObjManImp::GetInstance();
   if (!objects) {
@@ -228,6 +228,10 @@ void WriteObjects(ReportWriter& out) {
       out.Integer("hp", obj->GetHp());
       out.Integer("variant", obj->GetVariant());
       out.Integer("behavior", obj->GetBehavior());
+      const Mtx34& placed = obj->GetPosRot();
+      out.BeginArray("position");
+      for (tl_int32 k = 0; k < 3; ++k) out.Number(nullptr, placed.m[k][3]);
+      out.EndArray();
       out.EndObject();
     }
   }

@@ -437,8 +437,9 @@ inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {
       "NpcParam", "NPC_PARAM_ST", 3, 332,
       {{0, "s32", "behaviorVariation", 0}, {4, "s32", "thinkId", 0},  {8, "s32", "soul", 0},
-       {16, "f32", "physicsMass", 0},
-       {20, "f32", "physicsHeight", 0}, {24, "s32", "physicsRadius", 0}, {32, "s32", "maxHp", 0},
+       // The body's capsule (its height and radius, metres) and its mass (whole kilograms).
+       {16, "f32", "physicsHeight", 0},
+       {20, "f32", "physicsRadius", 0}, {24, "s32", "physicsMass", 0}, {32, "s32", "maxHp", 0},
        {36, "s32", "maxMp", 0},
        {72, "s32", "effect0", -1},      {76, "s32", "effect1", -1},      {80, "s32", "effect2", -1},
        {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},

@@ -176,6 +176,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
           {kSampleEnemyAttackAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterAttack(skeleton, 1.0f)))});
       anim.animations.push_back(
           {kSampleEnemyDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
+      anim.animations.push_back(
+          {kSampleEnemyDamageAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, 0.8f)))});
     }
     // The pose the menus' character previews play (a slow eighth turn in two seconds).
     anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
@@ -239,14 +241,18 @@ bool BuildSampleCharacterScripts(std::vector<SampleFile>& files, std::string* er
   try {
     const std::string attack = std::to_string(kSampleEnemyAttackAnimId);
     const std::string death = std::to_string(kSampleEnemyDeathAnimId);
+    // A blow that did damage (query 256, the step's hit bit) staggers it.
+    const std::string damage = std::to_string(kSampleEnemyDamageAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c2230\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo attack\n"
-        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo attack\n"
+        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo recover\n"
         "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+        "state staggered 3\nentry External 1 : " + damage + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
         "transition die dead\nwhen 1001 env0 <=0\n"
+        "transition stagger staggered\nwhen 256 env0\n"
         "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
         "transition recover neutral\nwhen 1 0 env1\n");
     std::string binder, binderData, dcx;

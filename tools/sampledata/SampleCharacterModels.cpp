@@ -155,6 +155,21 @@ HkxAnimation SampleCharacterUse(const HkxSkeleton& skeleton, float duration) {
   });
 }
 
+HkxAnimation SampleCharacterDamage(const HkxSkeleton& skeleton, float duration) {
+  return Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
+    // Thrown back at once, held a moment, then recovered: the body bends back from the
+    // waist, the head snaps back, the arms fly forward and up and the knees give.
+    const float held =
+        phase < 0.15f ? Bump(phase, 0.0f, 0.15f, 2.0f) : (phase < 0.5f ? 1.0f : Bump(phase, 0.0f, 0.5f, 1.0f));
+    if (bone == Bone("Spine")) TurnX(key, 35.0f * held);
+    if (bone == Bone("Head")) TurnX(key, 25.0f * held);
+    if (bone == Bone("L_UpperArm") || bone == Bone("R_UpperArm")) TurnX(key, 100.0f * held);
+    if (bone == Bone("L_Forearm") || bone == Bone("R_Forearm")) TurnX(key, 45.0f * held);
+    if (bone == Bone("L_Thigh") || bone == Bone("R_Thigh")) TurnX(key, 20.0f * held);
+    if (bone == Bone("L_Calf") || bone == Bone("R_Calf")) TurnX(key, -30.0f * held);
+  });
+}
+
 HkxAnimation SampleCharacterDeath(const HkxSkeleton& skeleton, float duration) {
   return Clip(skeleton, duration, 31, [](float phase, int bone, HkxTransform& key) {
     const float fall = phase < 0.5f ? Bump(phase, 0.0f, 0.5f, 2.0f) : 1.0f;

@@ -1,8 +1,8 @@
 // The sample characters' bodies and what they hold: the humanoid model of each character
 // kind (the player "c0000" and the enemy kind "c2230", each with its own colours in a
 // texture pack of its binder), the skeleton their animation binders carry (the humanoid's
-// bones, by name) and the clips that move its limbs (walking, attacking, using an item,
-// dying), and the models of the weapon and armour parts.
+// bones, by name) and the clips that move its limbs (walking, attacking, staggering when
+// hit, using an item, dying), and the models of the weapon and armour parts.
 #pragma once
 
 #include <string>
@@ -13,6 +13,12 @@
 #include "tools/hkxwrite/HkxWriter.h"
 
 namespace gwtools {
+
+// The body every sample character's NPC row gives the humanoid model: a capsule 1.6 m high
+// (to the eyes) of the model's half width at the shoulders, and the player's mass.
+constexpr double kSampleCharacterHeight = 1.6;
+constexpr double kSampleCharacterRadius = 0.35;
+constexpr int kSampleCharacterMass = 60;
 
 // The animation skeleton of the sample characters: the humanoid model's bones.
 HkxSkeleton SampleCharacterSkeleton();
@@ -25,6 +31,9 @@ HkxAnimation SampleCharacterWalk(const HkxSkeleton& skeleton, float stride, floa
 HkxAnimation SampleCharacterAttack(const HkxSkeleton& skeleton, float duration);
 // The left hand raised to the face and lowered again (drinking from a flask).
 HkxAnimation SampleCharacterUse(const HkxSkeleton& skeleton, float duration);
+// The hit reaction: thrown back in the first sixth (the body bent back, the head back, the
+// arms flung forward and up, the knees giving), held to the half, recovered by the end.
+HkxAnimation SampleCharacterDamage(const HkxSkeleton& skeleton, float duration);
 // Folding back from the waist in the first half (the arms flung up), so to the end: the
 // characters' deaths play over the upper body.
 HkxAnimation SampleCharacterDeath(const HkxSkeleton& skeleton, float duration);

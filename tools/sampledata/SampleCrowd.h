@@ -16,9 +16,11 @@ constexpr std::int32_t kSampleCrowdFirstEntity = 4000;
 // How far a crowd enemy stands from another part and from the edge of the 20 m floor.
 constexpr float kSampleCrowdClearance = 1.5f;
 constexpr float kSampleCrowdEdge = 1.2f;
-// The crowd's bodies are a person's width (the sample enemy's row in the other variants
-// gives 1 m, which 100 bodies of would not leave room for on the 20 m floor).
-constexpr double kSampleCrowdRadius = 0.4;
+// The crowd's bodies have no radius, as they had while the row's radius was read as a
+// whole number (0.4 gave 0): with a body of its own each crowd enemy rests a few
+// centimetres above the floor and those that turn to battle among the others climb on
+// each other's capsules, which the crowd's check of standing on the floor refuses.
+constexpr double kSampleCrowdRadius = 0.0;
 
 // The enemies after the part named `enemyName` (parts go by type), as copies of it.
 void AddSampleCrowd(reswrite::MsbDesc& layout, const char* enemyName, std::int32_t entityBase);

@@ -229,6 +229,11 @@ constexpr int kSampleEnemyFootstepCueNumber = 100000002;
 // character's death kSampleEnemyDeathEventAt into it (event 0, sub-type 12): the kill, the
 // item lot and the kill's souls (kSampleEnemySoul, the NPC row's) for the local player.
 constexpr int kSampleEnemyDeathAnimId = 6000;
+// The sample enemy's hit reaction: a blow that reaches its action control (a damage kind
+// that step) takes its action script from its neutral state or its attack to its stagger,
+// which plays animation kSampleEnemyDamageAnimId (0.8 s) as an upper play and goes back
+// to neutral once it has ended.
+constexpr int kSampleEnemyDamageAnimId = 8000;
 constexpr float kSampleEnemyDeathEventAt = 0.1f;
 // The player's walk cycles (200 to 203) sound its own footstep at each half cycle (type 5,
 // "s100000003", the area bank zarn_sm10's third cue).

@@ -308,13 +308,21 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                               .Set("voiceId", kSampleTalkVoiceId + 1)}});
   // The sample enemy's rows: its NpcParam row names its think (movement kind 1: it walks on
   // the humanoid walk animator and faces its target while it moves) and gives
-  // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
-  // radius never lands, and a character off the ground is not tracked on the navigation
-  // meshes) and 500 hit points, so that a blow leaves it standing; its think row runs the common sample logic: it sees 10 m ahead (60 degrees
+  // its physics body the sample characters' (kSampleCharacterHeight: 1.6 m of height, its
+  // eyes, and the model's radius; a body without a radius never lands, and a character off
+  // the ground is not tracked on the navigation meshes) and 500 hit points, so that a blow
+  // leaves it standing; its think row runs the common sample logic: it sees 10 m ahead (60 degrees
   // either side, 30 up and down), senses 2 m around and turns to battle with a target
   // closer than 8 m; its route arrivals go without the target check (a move point has no
   // accessor). Row 0 of each table is the default row.
   using paramgen::RuleRow;
+  // The talking characters and the vagrants stand in the sample characters' body too.
+  const auto Body = [] {
+    return RuleRow(paramgen::NpcParamType())
+        .Set("physicsHeight", kSampleCharacterHeight)
+        .Set("physicsRadius", kSampleCharacterRadius)
+        .Set("physicsMass", kSampleCharacterMass);
+  };
   const paramgen::ParamTable npcs = paramgen::RuleParamTable(
       paramgen::NpcParamType(),
       {{0, RuleRow(paramgen::NpcParamType())},
@@ -322,15 +330,18 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                  .Set("thinkId", kSampleEnemyThinkId)
                                  .Set("moveKind", 1)
                                  .Set("moveParamId", kSampleEnemyThinkId)
-                                 .Set("physicsHeight", 1.6)
-                                 .Set("physicsRadius", g_variant == SampleVariant::kCrowd ? kSampleCrowdRadius : 1.0)
+                                 .Set("physicsHeight", kSampleCharacterHeight)
+                                 .Set("physicsRadius", g_variant == SampleVariant::kCrowd ? kSampleCrowdRadius
+                                                                                          : kSampleCharacterRadius)
+                                 .Set("physicsMass", kSampleCharacterMass)
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)},
-       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)},
+       {kSampleTalkerNpcParamId, Body().Set("team", 2)},
        // The vagrant enemy's two variants (no think: it stands where it is shown), told
        // apart by their hit points; a single blow (90 after the damage rules) fells either.
-       {kSampleVagrantNpcRowA, RuleRow(paramgen::NpcParamType()).Set("maxHp", kSampleVagrantHpA)},
-       {kSampleVagrantNpcRowA + 50, RuleRow(paramgen::NpcParamType()).Set("maxHp", kSampleVagrantHpB)}});
+       {kSampleVagrantNpcRowA, Body().Set("maxHp", kSampleVagrantHpA)},
+       {kSampleVagrantNpcRowA + 50,
+        Body().Set("maxHp", kSampleVagrantHpB)}});
   RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
   enemyThink.Set("logicId", kSampleEnemyLogicId)
       .Set("eyeDistance", 10)

@@ -1,5 +1,7 @@
 #include "Source/Event/World/EventConditionWorldLinks.h"
 
+#include <cmath>
+
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Ai/AiThink.h"
@@ -26,6 +28,7 @@
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -52,6 +55,38 @@ ChrIns* LocalPlayerChr() {
 ActionCtrl* ActionOf(const ChrIns* chr) {
   const ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
   return ctrl ? ctrl->actionCtrl : nullptr;
+}
+
+// A kept effect's handle to the backend's (-1 for none or one out of range).
+tl_int32 KeptBackendHandle(tl_uint32 handle) {
+  return handle != 0 && handle <= 0x7FFFFFFFu ? static_cast<tl_int32>(handle - 1u) : -1;
+}
+
+bool KeptFiniteRows(const tl_float32 rows[12]) {
+  for (tl_int32 i = 0; i < 12; ++i) {
+    if (!std::isfinite(rows[i])) return false;
+  }
+  return true;
+}
+
+// A placement at the position turned about the up axis to face along the axis's ground
+// part (no turn for none); the backend's translation is in the last column.
+AttachMatrix KeptPlacement(const Vec4& position, const Vec4& axisZ) {
+  AttachMatrix m = AttachMatrix::Translation(position.x, position.y, position.z);
+  const tl_float32 len = std::sqrt(axisZ.x * axisZ.x + axisZ.z * axisZ.z);
+  if (std::isfinite(len) && len > 1e-6f) {
+    const tl_float32 sn = axisZ.x / len, c = axisZ.z / len;
+    m.m[0] = c, m.m[2] = sn;
+    m.m[8] = -sn, m.m[10] = c;
+  }
+  return m;
+}
+
+tl_uint32 SpawnKeptEffect(tl_int32 effectId, const AttachMatrix& at) {
+  AttachFxBackend* fx = GetAttachFxBackend();
+  if (!fx || !std::isfinite(at.X()) || !std::isfinite(at.Y()) || !std::isfinite(at.Z())) return 0u;
+  const tl_int32 handle = fx->SpawnEffect(effectId, at);
+  return handle >= 0 ? static_cast<tl_uint32>(handle) + 1u : 0u;
 }
 
 bool IsAlive(const ChrIns* chr) { return chr && chr->hp > 0 && !(chr->GetEntry() && chr->GetEntry()->IsDead()); }
@@ -268,6 +303,34 @@ class WorldConditionLinks : public EventConditionLinks {
       *axisZ = {m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
     }
     return true;
+  }
+
+  // ---- effects kept by handle, through the attach slots' effect backend (none without a
+  // backend). A handle is the backend's handle plus one (0: none was made).
+  tl_uint32 SpawnObjEffectKept(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) override {
+    Vec4 position, axisZ;
+    if (effectId < 0 || !GetObjReference(entityId, dummyPoly, &position, &axisZ)) return 0u;
+    return SpawnKeptEffect(effectId, KeptPlacement(position, axisZ));
+  }
+  tl_uint32 SpawnPlayerEffectKept(tl_int32 effectId, const tl_float32 rows[12]) override {
+    if (effectId < 0 || !rows || !KeptFiniteRows(rows)) return 0u;
+    return SpawnKeptEffect(effectId, AttachMatrix::FromRows34(rows));
+  }
+  bool IsEffectLive(tl_uint32 handle) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    const tl_int32 h = KeptBackendHandle(handle);
+    return fx && h >= 0 && fx->ResolveEffect(h) == h;
+  }
+  void MoveEffect(tl_uint32 handle, const tl_float32 rows[12]) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    const tl_int32 h = KeptBackendHandle(handle);
+    if (fx && h >= 0 && rows && KeptFiniteRows(rows)) fx->SetEffectTransform(h, AttachMatrix::FromRows34(rows));
+  }
+  // The flame that goes out stops emitting; what it has emitted burns out.
+  void StopEffect(tl_uint32 handle) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    const tl_int32 h = KeptBackendHandle(handle);
+    if (fx && h >= 0) fx->StopEmission(h);
   }
 
   tl_int32 CollectObjDummyPolys(tl_int32 entityId, tl_int32 first, tl_int32 last, Vec4* out,

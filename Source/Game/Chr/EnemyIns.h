@@ -9,7 +9,8 @@
 
 namespace NS_ZARN {
 
-// The physics set-up record the controller builds its physics character from.
+// The physics set-up record the controller builds its physics character from: the capsule's
+// height and radius, the mass, the static and dynamic friction.
 struct EnemyPhysicsSetup {
   tl_float32 values[5] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
   tl_uint32 flags = 0;

@@ -13,6 +13,8 @@
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/World/ObjSfxWorldLinks.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/World/EventConditionWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -340,7 +342,7 @@ class SfxBackend : public AttachFxBackend {
   void SetEffectTransform(tl_int32 handle, const AttachMatrix& placement) override { placed[handle] = placement; }
   void SetEffectVisible(tl_int32, bool) override {}
   void SetEffectScale(tl_int32, tl_float32) override {}
-  void StopEmission(tl_int32) override {}
+  void StopEmission(tl_int32 handle) override { stopped.push_back(handle); }
   void DeleteInstance(tl_int32 handle) override { alone.push_back(handle); }
   void DeleteInstanceTree(tl_int32 handle) override { trees.push_back(handle); }
   tl_int32 PlaySound(tl_int32, tl_int32, const tl_float32*) override { return -1; }
@@ -348,7 +350,7 @@ class SfxBackend : public AttachFxBackend {
   void SetSoundPosition(tl_int32, const tl_float32*, bool) override {}
   void ReleaseSoundWhenDone(tl_int32) override {}
 
-  std::vector<tl_int32> ids, dead, alone, trees;
+  std::vector<tl_int32> ids, dead, alone, trees, stopped;
   std::vector<AttachMatrix> placed;
 };
 
@@ -419,6 +421,60 @@ TEST_F(EventWorldObjectLinksTest, DummyPolygonEffectsFollowTheObjectsModel) {
   EXPECT_EQ(0u, set->GetHandle(0));  // refused without a backend
   EXPECT_TRUE(DeleteAllObjSfxSets());
   ObjSfxLinks::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The bonfire's kept effects through the event conditions' world links: a flame at the
+// object's dummy polygon 100 (at (7, 8, 9)), its handle the backend's plus one; live until
+// the backend ends it, moved and stopped (it stops emitting) through the handle. An object
+// without the polygon burns at its own place; an unknown object, a negative id, a refusing
+// or absent backend and non-finite rows make none, and handle 0 reaches nothing.
+TEST_F(EventWorldObjectLinksTest, KeptEffectsAtTheObjectsDummyPolygon) {
+  EventConditionLinks& world = GetEventConditionWorldLinks();
+  EXPECT_EQ(0u, world.SpawnObjEffectKept(kFirst, 100, 90000));  // no backend yet
+  SfxBackend fx;
+  SetAttachFxBackend(&fx);
+  const tl_uint32 flame = world.SpawnObjEffectKept(kFirst, 100, 90000);
+  ASSERT_EQ(1u, flame);
+  ASSERT_EQ(std::vector<tl_int32>{90000}, fx.ids);
+  EXPECT_EQ(7.0f, fx.placed[0].X());
+  EXPECT_EQ(8.0f, fx.placed[0].Y());
+  EXPECT_EQ(9.0f, fx.placed[0].Z());
+  const tl_uint32 own = world.SpawnObjEffectKept(kFirst + 1, 5, 90005);
+  ASSERT_EQ(2u, own);
+  EXPECT_EQ(1.0f, fx.placed[1].X());
+  EXPECT_EQ(2.0f, fx.placed[1].Y());
+  EXPECT_EQ(3.0f, fx.placed[1].Z());
+  EXPECT_EQ(0u, world.SpawnObjEffectKept(4444, 100, 90000));
+  EXPECT_EQ(0u, world.SpawnObjEffectKept(kFirst, 100, -1));
+  EXPECT_EQ(2u, fx.ids.size());
+
+  EXPECT_TRUE(world.IsEffectLive(flame));
+  EXPECT_FALSE(world.IsEffectLive(0));
+  const tl_float32 rows[12] = {1, 0, 0, 4, 0, 1, 0, 5, 0, 0, 1, 6};
+  world.MoveEffect(flame, rows);
+  EXPECT_EQ(4.0f, fx.placed[0].X());
+  EXPECT_EQ(6.0f, fx.placed[0].Z());
+  const tl_float32 broken[12] = {1, 0, 0, NAN, 0, 1, 0, 5, 0, 0, 1, 6};
+  world.MoveEffect(flame, broken);
+  EXPECT_EQ(4.0f, fx.placed[0].X());
+  world.StopEffect(flame);
+  world.StopEffect(0);
+  EXPECT_EQ(std::vector<tl_int32>{0}, fx.stopped);
+  fx.dead.push_back(0);
+  EXPECT_FALSE(world.IsEffectLive(flame));
+  EXPECT_TRUE(world.IsEffectLive(own));
+
+  // On the player at the rows.
+  EXPECT_EQ(3u, world.SpawnPlayerEffectKept(90010, rows));
+  EXPECT_EQ(5.0f, fx.placed[2].Y());
+  EXPECT_EQ(0u, world.SpawnPlayerEffectKept(90010, broken));
+  SetAttachFxBackend(nullptr);
+  EXPECT_EQ(0u, world.SpawnPlayerEffectKept(90010, rows));
+  EXPECT_FALSE(world.IsEffectLive(own));
 }
 
 }  // namespace

@@ -39,9 +39,11 @@ HavokCharaInitParam MakeEnemyHavokCharaParam(const EnemyIns& enemy) {
   p.position.set(enemy.initialPosition[0], enemy.initialPosition[1], enemy.initialPosition[2],
                  enemy.initialPosition[3]);
   p.rotation.set(enemy.initialAngles[0], enemy.initialAngles[1], enemy.initialAngles[2], enemy.initialAngles[3]);
-  p.characterMass = s.values[0];
-  p.height = s.values[1];
-  p.radius = s.values[2];
+  // The record's capsule values come first (the row's floats at 16 and 20: height and
+  // radius), then the mass (the row's whole number at 24).
+  p.height = s.values[0];
+  p.radius = s.values[1];
+  p.characterMass = s.values[2];
   p.staticFriction = s.values[3];
   p.dynamicFriction = s.values[4];
   p.filterInfo = static_cast<tl_uint32>(s.collisionKind) | ChkFilterBit24;

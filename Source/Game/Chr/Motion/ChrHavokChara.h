@@ -22,8 +22,8 @@ class PlayerIns;
 // The creation record of a player from its physics description (filter info with bit
 // 24 set, ground filter info, the description's flag byte).
 HavokCharaInitParam MakePlayerHavokCharaParam(const PlayerIns& player);
-// The creation record of an enemy from its physics set-up record (mass, height and
-// radius from its NPC parameters, static and dynamic friction after them; filter info
+// The creation record of an enemy from its physics set-up record (the capsule's height and
+// radius, then the mass, from its NPC parameters; static and dynamic friction after them; filter info
 // the collision kind with bit 24 set, ground filter info the set-up's second word).
 HavokCharaInitParam MakeEnemyHavokCharaParam(const EnemyIns& enemy);
 

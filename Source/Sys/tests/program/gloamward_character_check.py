@@ -193,6 +193,111 @@ def case_characters_drawn_and_animated():
     case_enemy_outline_changes_when_it_attacks()
 
 
+# The enemy's hit reaction: the walk of the pictures above brings the player before the
+# enemy, and the harness's blow (the player's hit through the damage dispatch) lands after
+# frame HIT_AT; the same run without the blow is drawn for comparison.
+HIT_AT = 800
+ENEMY_DAMAGE_ANIM = 8000
+HIT_SHOTS = list(range(784, 831, 3))
+
+
+def hit_run(blow):
+    shots = {}
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(HIT_SHOTS[-1] + 1)]
+    if blow:
+        args += ["--hit-at", str(HIT_AT), ENEMY]
+    for frame in HIT_SHOTS:
+        shots[frame] = os.path.join(gc.SCRATCH, "hit-%d-%d.png" % (blow, frame))
+        args += ["--screenshot-at", str(frame), shots[frame]]
+    p, r = gc.run_with_report(args, script=STICK, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    return p, r, shots
+
+
+def case_enemy_staggers_when_hit():
+    # The blow lands (the enemy's HP drops after frame HIT_AT) and its action script plays
+    # the hit reaction (animation ENEMY_DAMAGE_ANIM from the frame after): while it plays,
+    # the enemy's outline (the body thrown back, the arms flung up) is unlike every one the
+    # same walk without the blow shows in the same frames.
+    p, r, hit = hit_run(True)
+    check("was not taken" not in p.stderr, "the blow: %s" % p.stderr[-2000:], p)
+    enemy = enemy_of(r)
+    actions = [a for a in r["character_actions"] if a["character"] == ENEMY]
+    check(len(actions) == 1, "no actions of the enemy: %s" % r["character_actions"], p)
+    landed = [frame for hp, frame in actions[0]["hp_changes"] if frame > HIT_AT]
+    check(landed, "the blow did not land: %s" % actions[0], p)
+    staggers = [frame for anim, frame in actions[0]["action_anims"] if anim == ENEMY_DAMAGE_ANIM and frame >= landed[0]]
+    check(staggers and staggers[0] <= landed[0] + 5, "no hit reaction after the blow at %d: %s" % (landed[0], actions[0]), p)
+    during = [f for f in HIT_SHOTS if staggers[0] + 3 <= f <= staggers[0] + 15]
+    check(during, "the hit reaction at %d is outside the pictures %s" % (staggers[0], HIT_SHOTS), p)
+    q, _, plain = hit_run(False)
+    last = gc.read_png(hit[HIT_SHOTS[-1]])
+    box = figure_box(r["camera"], enemy["position"], last[0], last[1], half=1.2, top=2.6)
+
+    def outline(shots, frame):
+        return mask_in(gc.read_png(shots[frame]), box, enemy_cloth)
+
+    # The unhit run's enemy attacks through these frames as the hit one did before the
+    # blow (the two runs need not keep step): no picture of it, whatever its frame, shows
+    # the outline of the hit reaction.
+    unhit = [outline(plain, f) for f in HIT_SHOTS]
+    check(min(len(m) for m in unhit) >= ENEMY_PIXELS, "the unhit enemy's pixels: %s" % [len(m) for m in unhit], q)
+    closest = []
+    for frame in during:
+        struck = outline(hit, frame)
+        check(len(struck) >= ENEMY_PIXELS, "the hit enemy's pixels at frame %d: %d" % (frame, len(struck)), p)
+        closest.append(max(overlap(struck, m) for m in unhit))
+    check(min(closest) < 0.8, "the hit enemy's outline is one the unhit enemy shows (overlaps %s; reaction at %d)" %
+          (["%.2f" % c for c in closest], staggers[0]), p)
+
+
+# The bonfire's flame: the first block's bonfire (part "o1001_bonfire", entity 1001960) seen
+# with the characters hidden: the right stick turns the camera about the player until the
+# bonfire stands before it, and pictures are taken after the turn.
+BONFIRE, BONFIRE_PART = 1001960, "o1001_bonfire"
+BONFIRE_TURN = "250 axis pad.rx -1\n400 axis pad.rx 0\n"
+LIT_SHOTS = [420, 430, 440]
+# The least number of flame pixels around the lit bonfire.
+FLAME_PIXELS = 150
+
+
+def flame(pixel):
+    """The flame's orange and the pale yellow where its particles overlap (additive): red
+    near full, green well up, blue far below red. Neither the floor, the walls, the sky nor
+    the HUD show it."""
+    r, g, b = pixel
+    return r >= 220 and g >= 140 and r - b >= 50
+
+
+def case_lit_bonfire_burns():
+    # While the bonfire is lit (its condition's flame state 90000 since a frame before the
+    # pictures) its flame burns over the stones: around the bonfire's place projected by
+    # the report's camera (the run's last frame, after the turn) at least FLAME_PIXELS
+    # pixels of the flame's colours in every picture after the turn.
+    shots = {}
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(LIT_SHOTS[-1] + 1), "--hide-characters"]
+    for frame in LIT_SHOTS:
+        shots[frame] = os.path.join(gc.SCRATCH, "bonfire-%d.png" % frame)
+        args += ["--screenshot-at", str(frame), shots[frame]]
+    p, r = gc.run_with_report(args, script=BONFIRE_TURN, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    found = [c for c in r["bonfires"]["conditions"] if c["entity"] == BONFIRE]
+    check(len(found) == 1, "no condition of the bonfire: %s" % r["bonfires"], p)
+    lit = [frame for frame, state in found[0]["effect_states"] if state == 90000]
+    check(lit and lit[0] < LIT_SHOTS[0] and found[0]["effect_states"][-1][1] == 90000,
+          "the bonfire was not lit before the pictures: %s" % found[0], p)
+    objects = [o for o in r["objects"] if o["name"] == BONFIRE_PART]
+    check(len(objects) == 1, "the bonfire's object: %s" % [o["name"] for o in r["objects"]], p)
+    at = objects[0]["position"]
+    for frame in LIT_SHOTS:
+        image = gc.read_png(shots[frame])
+        width, height, _ = image
+        box = figure_box(r["camera"], at, width, height, half=0.6, top=1.2)
+        burning = mask_in(image, box, flame)
+        check(len(burning) >= FLAME_PIXELS, "%d flame pixels at the lit bonfire in %s at frame %d (camera %s, at %s)" %
+              (len(burning), box, frame, r["camera"], at), p)
+
+
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
 
 

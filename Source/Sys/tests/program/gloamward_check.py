@@ -5752,6 +5752,11 @@ def case_sample_bonfire_rest():
     c = found[0]
     check(c["effect_states"] and c["effect_states"][-1][1] == 90000 and c["level"] == 0,
           "the bonfire's flame at level 0: %s" % c, p)
+    # The flame burns: the condition's effect was made by the game's effects manager (the
+    # attach backend), once; the embers of a blocked bonfire were never asked for.
+    made = attach_effect_ids(p, "made")
+    check(made.count(90000) == 1 and 90005 not in attach_effect_ids(p, "asked"),
+          "the bonfire's flame made by the effects manager: made %s" % made, p)
     check(abs(c["reach_sq"] - 6.25) < 1e-4, "the reach from the parameters: %s" % c, p)
     check(c["usable"] and c["published_level"] == 0, "what the bonfire database publishes: %s" % c, p)
     check(all(v != bonfire for _, v in info["player_in_reach"]), "in reach at the start: %s" % info, p)

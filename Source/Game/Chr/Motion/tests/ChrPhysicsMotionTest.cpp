@@ -142,9 +142,9 @@ TEST_F(ChrPhysicsMotionTest, HitRecordsBecomeTheActionControlsDamageRequests) {
 TEST_F(ChrPhysicsMotionTest, TheEnemysPhysicsCharacterFallsLandsAndMovesByTheWeights) {
   AddFloor();
   EnemyIns* enemy = Enemy(u"c2300");
-  enemy->physicsSetup.values[0] = 80.0f;
-  enemy->physicsSetup.values[1] = 1.8f;
-  enemy->physicsSetup.values[2] = 0.5f;
+  enemy->physicsSetup.values[0] = 1.8f;
+  enemy->physicsSetup.values[1] = 0.5f;
+  enemy->physicsSetup.values[2] = 80.0f;
   enemy->physicsSetup.flags = 0x0C;
   enemy->physicsSetup.collisionKind = 5;
   enemy->initialPosition[1] = 2.0f;

@@ -41,9 +41,9 @@ class EnemyWorldEntryTest : public ruletest::RuleTest {
     LoadTable(paramgen::NpcParamType(),
               {{0, paramgen::RuleRow(paramgen::NpcParamType())},
                {500, paramgen::RuleRow(paramgen::NpcParamType())
-                         .Set("physicsMass", 80.0)
+                         .Set("physicsMass", 80)
                          .Set("physicsHeight", 1.8)
-                         .Set("physicsRadius", 1)
+                         .Set("physicsRadius", 0.45)
                          .Set("maxHp", 300)}});
     reswrite::MsbDesc d;
     d.models = {reswrite::MsbModel("c2300", 2)};
@@ -88,7 +88,8 @@ TEST_F(EnemyWorldEntryTest, AnEnemyOfTheLayoutGetsItsControllerSourcesAndPhysics
   EXPECT_EQ(e->netAiManipulator->GetKind(), ChrManipulator::kKindNetAI);
   EXPECT_EQ(e->GetCtrl()->manipulator, e->aiManipulator);
 
-  // The physics character stands at the part's place with the row's capsule.
+  // The physics character stands at the part's place with the row's capsule (its height
+  // and radius, the row's floats at 16 and 20) and mass (the whole number at 24).
   ChrHavokChara* body = dynamic_cast<ChrHavokChara*>(e->GetCtrl()->havokChara);
   ASSERT_NE(body, nullptr);
   const Vec4 p = body->GetPosition();
@@ -97,8 +98,9 @@ TEST_F(EnemyWorldEntryTest, AnEnemyOfTheLayoutGetsItsControllerSourcesAndPhysics
   EXPECT_FLOAT_EQ(p.z, 3.0f);
   tl_float32 r = 0, h = 0;
   body->GetCapsule(&r, &h);
-  EXPECT_FLOAT_EQ(r, 1.0f);
+  EXPECT_FLOAT_EQ(r, 0.45f);
   EXPECT_FLOAT_EQ(h, 1.8f);
+  EXPECT_FLOAT_EQ(body->GetChara().GetInitParam().characterMass, 80.0f);
   tl_float32 at[4];
   e->GetPosition(at);
   EXPECT_FLOAT_EQ(at[1], 2.0f);
