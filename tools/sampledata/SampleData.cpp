@@ -3894,7 +3894,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
                   rect("hcbox", 0, 0, 56, 56, "FF404040") + "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
-                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text + "shape hcicon Null i16:4 i16:4 i16:52 i16:52\n";
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text + "shape hcicon Sprite i16:4 i16:4 i16:52 i16:52 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n";
     for (const char* c : cuts) {
       menuLayout += std::string("dialog ") + c + " n st 0 0 56 56 65535 65535 65535 65535 65535\n" +
                     "object icon_plate_0 hcbox st\nobject icon hcicon st\nobject text hctext st\n"
@@ -4959,6 +4959,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "project \"f20\"\nmap 0\nstate open 0\n"
       "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
       "entry External 17 : \"menu\"\n"
+      "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , "
+      "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , -1 , \"\"\n"
       "entry External 1 : \"PCGauge\" , \"f20\" , -1 , \"ZarnMenuDlgPCGauge\"\n"
       "go opened\n"
       "state shown 1\n";
