@@ -1485,6 +1485,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   const paramgen::ParamTable weapons = paramgen::RuleParamTable(
       paramgen::EquipParamWeaponType(),
       {{0, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1)},
+       // The bare hand, held where no weapon is: no icon, the fist's category text.
+       {900000, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1).Set("categoryFlags", kSampleFistTextIndex)},
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                              .Set("materialSetId", -1)
                              .Set("weight", kSampleWeaponWeight)
@@ -1701,20 +1703,25 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                                    .Set("useCount", kSampleSpellUses)
                                                    .Set("slotCost", 1)
                                                    .Set("requiredMagic", 10)
-                                                   .Set("menuIconId", 2201)},
+                                                   .Set("iconId", kSampleSpellIcon)
+                                                   .Set("menuIconId", kSampleSpellIcon)},
                               {kSampleSpellId + 1, RuleRow(paramgen::MagicType())
                                                        .Set("useCount", 5)
                                                        .Set("slotCost", 1)
-                                                       .Set("menuIconId", 2201)},
+                                                       .Set("iconId", kSampleSpellIcon)
+                                                       .Set("menuIconId", kSampleSpellIcon)},
                               {kSampleResonanceSpellId, RuleRow(paramgen::MagicType())
                                                             .Set("useCount", 5)
                                                             .Set("slotCost", 1)
-                                                            .Set("menuIconId", 2201)
+                                                            .Set("iconId", kSampleSpellIcon)
+                                                            .Set("menuIconId", kSampleSpellIcon)
                                                             .Set("flags44", 0x02)}});
   // The debug start's ring, worn in its first ring slot: no effect, nothing to break.
   const paramgen::ParamTable rings = paramgen::RuleParamTable(
       paramgen::EquipParamAccessoryType(),
-      {{kSampleRingId, RuleRow(paramgen::EquipParamAccessoryType()).Set("inventorySortId", kSampleRingSortId)}});
+      {{kSampleRingId, RuleRow(paramgen::EquipParamAccessoryType())
+                           .Set("inventorySortId", kSampleRingSortId)
+                           .Set("iconId", kSampleRingIcon)}});
   auto lotRow = [](int itemId, int category, int count) {
     return RuleRow(paramgen::ItemLotParamType())
         .Set("itemId0", itemId)
@@ -3859,7 +3866,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
     // The six boxes in a row above the talk window's place, each 56 pixels square with its
     // weapon category's line under it, far enough apart that a name of some twenty letters
-    // fits.
+    // fits. A box is a dark square; its icon plate and its icon (a sprite that takes its
+    // picture from the icon atlas the "f20" script opens) stand on it while it shows one.
     for (int i = 0; i < 6; ++i) {
       const int left = 40 + 150 * i;
       menuLayout += nest("hcut" + std::to_string(i), left, 480, left + 56, 536, 8 + i);
@@ -3893,11 +3901,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   rect("hebar", 0, 0, 60, 8, "FFC02020") + "shape hetext Text i16:0 i16:-16 i16:60 i16:0" + text +
                   "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
-                  rect("hcbox", 0, 0, 56, 56, "FF404040") + "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
-                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text + "shape hcicon Sprite i16:4 i16:4 i16:52 i16:52 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+                  rect("hcframe", 0, 0, 56, 56, "FF1A1A1A") + rect("hcbox", 0, 0, 56, 56, "FF404040") +
+                  "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text +
+                  "shape hcicon Sprite i16:4 i16:4 i16:52 i16:52 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 "
+                  "col:FFFFFFFF\n";
     for (const char* c : cuts) {
       menuLayout += std::string("dialog ") + c + " n st 0 0 56 56 65535 65535 65535 65535 65535\n" +
-                    "object icon_plate_0 hcbox st\nobject icon hcicon st\nobject text hctext st\n"
+                    "object frame hcframe st\nobject icon_plate_0 hcbox st\nobject icon hcicon st\n"
+                    "object text hctext st\n"
                     "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
                     "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
                     "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n"

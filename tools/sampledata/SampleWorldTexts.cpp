@@ -45,6 +45,8 @@ void AddWorldTexts(const WorldTextBanks& b) {
                      {102154, "C"},
                      {102155, "D"},
                      {102156, "E"}});
+  // The bare hand's weapon category (its text index 45), under its shortcut box.
+  Add(b.menuCommon, {{800100 + kSampleFistTextIndex, "Fist"}});
   // The bare hand (900000) and a hand without a weapon (-1), and the weapons' captions.
   Add(b.weaponNames, {{900000, "Bare Hand"}, {0xFFFFFFFFu, ""}});
   Add(b.weaponInfo, {{0xFFFFFFFFu, ""},
