@@ -3994,7 +3994,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
              " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
     };
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
-    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") + words("f04txt", 260, 575, 1020, 660) +
+    // The talk's page is drawn in the 24-point row, the size the game font is drawn at
+    // (smaller rows scale its glyphs down and thin stems fade between the screen's
+    // pixels).
+    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") +
+                  "shape f04txt Text i16:260 i16:575 i16:1020 i16:660 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:7 u8:0 "
+                  "u8:2 i32:0 u32:255\n" +
                   rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "E0101018") +
                   rect("f04cur", 885, 305, 1195, 345, "FF806020") + box("f04bar", 1190, 300, 1200, 470);
     for (int r = 0; r < 4; ++r) {

@@ -186,7 +186,11 @@ def case_talk_page_and_choices_read():
         frame = lines[0]["frame"] + 20 if lines else 2 * frame
     else:
         raise g.Failure("the first page did not show in time: %s" % r["messages"])
-    check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
+    seen = check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
+    # Its first words read whole, with no word broken apart (a double letter drawn with a
+    # gap reads as "Wel l").
+    first = " ".join(words(lines[0]["text"])[:2])
+    g.check(first == "well met" and first in " ".join(words(seen)), "the page's first words %r in %r" % (first, seen))
     # The choice menu: open once menu state 9 reached 2, after the pages.
     frame = frame + 200
     for _ in range(3):
