@@ -2202,9 +2202,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   AddOnlineRankingTexts(menuOther);
   AddFrontTexts(tags, menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
-  paramgen::MsgBankFile weaponInfo;
-  AddWorldTexts(
-      {placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs});
+  paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;
+  AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
+                 goodsCaptions, magicNames, magicCaptions});
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -2236,9 +2236,12 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
                             {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
+                            {u"magic.fmg", Bytes(paramgen::WriteMsgBank(magicNames)), 14},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
                             {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
+                            {u"goodscaptions.fmg", Bytes(paramgen::WriteMsgBank(goodsCaptions)), 24},
                             {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
+                            {u"magiccaptions.fmg", Bytes(paramgen::WriteMsgBank(magicCaptions)), 29},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
                             {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
                            dcx, error)) {
@@ -4521,6 +4524,33 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
     // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
+    // Over each of the buy shop's rows stands its data row: the switcher "s00set" holding
+    // the ring and goods row "s00item" (the item's name and its price), which the shop's
+    // script makes the rows' dialogs of.
+    {
+      auto recordCount = [&menuLayout] {
+        int n = 0;
+        for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+          if (at == 0 || menuLayout[at - 1] == '\n') ++n;
+        }
+        return n;
+      };
+      const std::string rowText = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:0 u8:2 i32:0 u32:255\n";
+      const int itemRecord = recordCount();
+      menuLayout += "shape s00name Text i16:12 i16:6 i16:380 i16:36" + rowText +
+                    "shape s00price Text i16:390 i16:6 i16:490 i16:36" + rowText +
+                    "dialog s00item n st 0 0 500 40 65535 65535 65535 65535 65535\n"
+                    "object text_param_name s00name st\nobject text_param_price s00price st\n";
+      const int setRecord = recordCount();
+      menuLayout += "shape s00kind Dialog i16:0 i16:0 i16:500 i16:40 u16:" + std::to_string(itemRecord) +
+                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                    "dialog s00set n st 0 0 500 40 65535 65535 65535 65535 65535\nobject list_item s00kind st\n";
+      for (int r = 0; r < 4; ++r) {
+        menuLayout += "shape s00set" + std::to_string(r) + " Dialog i16:100 i16:" + std::to_string(200 + 44 * r) +
+                      " i16:600 i16:" + std::to_string(240 + 44 * r) + " u16:" + std::to_string(setRecord) +
+                      " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+      }
+    }
     for (const char* shop : {"s00", "s01", "s06"}) {
       menuLayout += std::string("dialog ") + shop + whole +
                     "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
@@ -4530,6 +4560,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         const std::string n = std::to_string(r);
         menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                       " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+        if (std::string(shop) == "s00") menuLayout += "object list_set" + n + " s00set" + n + " st\n";
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
@@ -5910,6 +5941,16 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                          "state open 2\n"
                          "entry External 1 : " + self + " , \"" + layout + "\" , -1 , \"" + className + "\"\n";
     if (!header.empty()) script += "entry External 1 : \"" + header + "\" , \"s00hdr\" , -1 , \"ZarnMenuDialog\"\n";
+    // The buy shop's data rows: each row's switcher, its ring and goods row, and its
+    // number.
+    for (int n = 0; !header.empty() && n < 4; ++n) {
+      const std::string k = std::to_string(n);
+      script += "entry External 29 : " + self + " , \"list_set" + k + "\" , \"s00set\" , \"Ins_list_set" + k +
+                "\" , \"ZarnMenuDlgEquipDataList\"\n"
+                "entry External 29 : \"Ins_list_set" + k + "\" , \"list_item\" , \"s00item\" , \"Ins_list_item" + k +
+                "\" , \"ZarnMenuDlgEquipItemList\"\n"
+                "entry External 7 : \"Ins_list_set" + k + "\" , 5002 , " + k + "\n";
+    }
     script += "go opened\n"
               "state shown 3\n"
               "entry External 7 : " + self + " , 3001 , 1\n"

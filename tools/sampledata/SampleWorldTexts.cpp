@@ -53,6 +53,15 @@ void AddWorldTexts(const WorldTextBanks& b) {
                      {900000, "Fists, when nothing else is held."},
                      {static_cast<std::uint32_t>(kSampleWeaponId), "A plain sword of the vale."},
                      {101000, "The blade the vale's wardens carry."}});
+  // The buy shop's goods row: the salve's caption.
+  Add(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleShopGoodsId), "Closes small wounds."}});
+  // The spells' names and captions, which the HUD's spell box and the spell slots show.
+  Add(b.magicNames, {{static_cast<std::uint32_t>(kSampleSpellId), "Soul Spark"},
+                     {static_cast<std::uint32_t>(kSampleSpellId + 1), "Soul Veil"},
+                     {static_cast<std::uint32_t>(kSampleResonanceSpellId), "Resonant Hum"}});
+  Add(b.magicCaptions, {{static_cast<std::uint32_t>(kSampleSpellId), "A spark of the soul, cast ahead."},
+                        {static_cast<std::uint32_t>(kSampleSpellId + 1), "A veil that dulls blows."},
+                        {static_cast<std::uint32_t>(kSampleResonanceSpellId), "A hum that answers its kin."}});
   // The system menu's quit question, whose cursor starts on its second button ("No").
   Add(b.dialogs, {{16500, "Quit the game and return to the title?"}});
   // The system menu's guides: its list (16500) and its quit question (16502).

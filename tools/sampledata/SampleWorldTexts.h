@@ -21,6 +21,9 @@ struct WorldTextBanks {
   paramgen::MsgBankFile& weaponNames;
   paramgen::MsgBankFile& weaponInfo;
   paramgen::MsgBankFile& dialogs;
+  paramgen::MsgBankFile& goodsCaptions;
+  paramgen::MsgBankFile& magicNames;
+  paramgen::MsgBankFile& magicCaptions;
 };
 
 void AddWorldTexts(const WorldTextBanks& banks);

@@ -267,6 +267,37 @@ def case_shop_quantity_question_reads():
     check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the question's first button")
 
 
+def case_buy_shop_rows_read():
+    # The merchant's buy shop (the fourth choice, as merchant_shop_buy_and_sell opens it),
+    # left open: each row's data row shows its item's name, and the names the report says
+    # the rows show are read back in the rows' column.
+    open_frame, _ = g.shop_talk_choice_frame()
+    chosen = open_frame + 40
+    script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+                                                       for k in range(3))
+    script += "%d tap pad.a\n" % chosen
+    frame = chosen + 60
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "shop-rows.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(chosen - 10)],
+                                 script=script, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+        opened = [f for f, state, v in r["shop_menu"]["states"] if state == 11 and v == 1]
+        if opened and opened[0] + 30 <= frame:
+            break
+        frame = opened[0] + 40 if opened else frame + 100
+    else:
+        raise g.Failure("the buy shop did not open in time: %s" % r["shop_menu"]["states"])
+    names = r["shop_menu"]["row_names"]
+    g.check("Sample salve" in names, "the rows' names: %s" % names, p)
+    check_read(shot, (100, 200, 600, 376), names, "the buy shop's rows")
+    said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts in the buy shop: %s" % sorted(set(said)))
+
+
 def case_network_dialog_reads():
     # The title road of a --map visit (which answers the title's dialogs by itself) with
     # the dialogs answered only up to a frame before the network notice (50502), which is
