@@ -62,6 +62,11 @@ void AddWorldTexts(const WorldTextBanks& b) {
   Add(b.magicCaptions, {{static_cast<std::uint32_t>(kSampleSpellId), "A spark of the soul, cast ahead."},
                         {static_cast<std::uint32_t>(kSampleSpellId + 1), "A veil that dulls blows."},
                         {static_cast<std::uint32_t>(kSampleResonanceSpellId), "A hum that answers its kin."}});
+  // The spell-slot screen: the spells' kinds (type 0, 2, 1), its guides and line helps
+  // while a slot (22010) and while a spell (22011) is being chosen.
+  Add(b.menuCommon, {{103010, "Sorcery"}, {103011, "Pyromancy"}, {103012, "Miracle"}});
+  Add(b.keyGuides, {{22010, "Decide: choose a slot  Back: close"}, {22011, "Decide: attune  Back: back"}});
+  Add(b.lineHelps, {{22010, "Choose a slot to attune"}, {22011, "Choose a spell to attune"}});
   // The system menu's quit question, whose cursor starts on its second button ("No").
   Add(b.dialogs, {{16500, "Quit the game and return to the title?"}});
   // The system menu's guides: its list (16500) and its quit question (16502).

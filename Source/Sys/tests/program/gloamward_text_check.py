@@ -537,6 +537,10 @@ def case_hud_shortcut_boxes_show_their_icons():
         g.check(picture_distance(picture, empty[0]) >= 10, "box %d's icon looks like an empty box" % k)
     apart = picture_distance(icons[0], icons[2])
     g.check(apart >= 4, "the spell's and the weapon's icons look alike (%.1f)" % apart)
+    # The spell's name over the boxes and the spell-slot screen's texts on the way are the
+    # sample's own, no stand-in.
+    said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts on the way to the attuned spell: %s" % sorted(set(said)))
     print("boxes %s drawn; icons of kinds %s, %.1f apart" % (boxes, [HUD_ICON_KINDS[cuts[k]["icon"] // 100]
                                                                      for k in with_icon], apart))
 
