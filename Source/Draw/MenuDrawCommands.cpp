@@ -149,11 +149,13 @@ void ExecText(MenuDrawCommandBuffer* b) {
   r->text.origin[0] = rect[0];
   r->text.origin[1] = rect[1];
   std::memcpy(r->text.layout, rect, sizeof rect);
-  if (bytes >= 2) {
-    r->target->DrawText(r->text, text);
-    // The text drawer sets blend states of its own.
-    r->appliedBlendMode = kMenuBlendModeUnknown;
-  }
+  if (bytes < 2) return;
+  r->target->DrawText(r->text, text);
+  // The text drawer sets blend states of its own.
+  r->appliedBlendMode = kMenuBlendModeUnknown;
+  // It also binds its font pages to the stage: the current texture goes back, so that a
+  // sprite after the text that names the same texture does not draw from a page.
+  if (r->texture) BindCurrentTexture(r);
 }
 void ExecBegin(MenuDrawCommandBuffer* b) {
   MenuDrawReplay* r = ReplayOf(b);

@@ -36,6 +36,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Task/CommonMenuStep.h"
@@ -460,6 +461,18 @@ void WriteHud(ReportWriter& out) {
     out.Text("category", HudObjectText(cut->FindDlgObj(u"text_wepCate")));
     const EzMenu::EzMenuDlgObj* shade = cut->FindDlgObj(u"plate_black");
     out.Boolean("unusable", shade && shade->IsVisible());
+    // The icon the box's item-select object was given and whether it shows, and where
+    // the box stands on the screen (its object's rectangle in the root's full-screen
+    // layout).
+    const auto* icon = dynamic_cast<const ZarnMenuDlgObjItemSelect*>(cut->FindDlgObj(u"icon"));
+    out.Integer("icon", icon ? icon->m_iconId : -1);
+    out.Boolean("icon_visible", icon && icon->IsVisible());
+    out.BeginArray("rect");
+    if (const EzMenu::EzMenuDlgObj* holder = cut->GetOwnerDlgObj()) {
+      const EzMenu::EzMenuRect r = holder->GetRect();
+      for (float v : {r.left, r.top, r.right, r.bottom}) out.Number(nullptr, v);
+    }
+    out.EndArray();
     out.EndObject();
   }
   out.EndArray();

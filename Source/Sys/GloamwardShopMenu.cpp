@@ -24,6 +24,9 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportGeneralDialog.h"
+#include "Source/Harness/ReportSteps.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Task/InGameMenuStep.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {
@@ -173,6 +176,25 @@ void Write(ReportWriter& out) {
     out.Integer(nullptr, h.herbs);
     out.Integer(nullptr, h.durability);
     out.EndArray();
+  }
+  out.EndArray();
+  // The names the buy shop's rows show at the end of the run: each row's ring and goods
+  // row that is shown, in row order.
+  out.BeginArray("row_names");
+  const InGameMenuStep* step = FindRunningReportStep<InGameMenuStep>();
+  for (tl_int32 n = 0; step && n < 4; ++n) {
+    const tl_wchar name[] = {u'I', u'n', u's', u'_', u'l', u'i', u's', u't', u'_', u'i', u't', u'e', u'm',
+                             static_cast<tl_wchar>(u'0' + n), 0};
+    for (tl_int32 i = 0; i < InGameMenuStep::kSystemCount; ++i) {
+      const ZarnMenuSys* system = step->GetSystem(i);
+      const EzMenu::EzMenuDialog* row = system ? system->FindDialog(name) : nullptr;
+      const EzMenu::EzMenuDlgObj* text = row && row->IsVisible() ? row->FindDlgObj(u"text_param_name") : nullptr;
+      if (!text) continue;
+      tl_wchar shown[128] = {};
+      text->GetText(shown, 128);
+      if (shown[0]) out.Text(nullptr, ReportAscii(shown));
+      break;
+    }
   }
   out.EndArray();
   out.BeginArray("dialog_texts");

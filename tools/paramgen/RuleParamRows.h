@@ -192,6 +192,8 @@ inline const RuleParamType& EquipParamAccessoryType() {
                                    {20, "s32", "sortId", 0},
                                    {24, "s32", "inventorySortId", 0},
                                    {28, "s32", "wanderLotId", -1},
+                                   // The menus' icon of the ring (0: none).
+                                   {34, "u16", "iconId", 0},
                                    {38, "s16", "achievementCount", -1},
                                    {40, "s16", "achievementId", -1},
                                    {45, "u8", "refType", 0},

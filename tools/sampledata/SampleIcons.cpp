@@ -130,7 +130,7 @@ struct AtlasIcon {
   int id, left, top;
 };
 // The atlas's own sprites draw nothing (no size): the icon objects copy their cells.
-constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32}, {2301, 32, 0}};
+constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32}, {2301, 32, 0}, {kSampleRingIcon, 96, 0}, {kSampleSpellIcon, 64, 32}};
 
 }  // namespace
 

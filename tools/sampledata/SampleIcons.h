@@ -15,6 +15,10 @@ namespace gwtools {
 // The pack's name, as the menu scripts' layout loads give it.
 inline constexpr const char* kSampleMenuIconPack = "menu_icon";
 
+// The icons of the ring and the spells (cells of the icon texture in the icon atlas).
+inline constexpr int kSampleRingIcon = 2401;
+inline constexpr int kSampleSpellIcon = 2501;
+
 // The cells of the icon texture (left, top; 32 x 32 each) by kind.
 struct SampleIconCell {
   const char* kind;
@@ -42,7 +46,9 @@ std::string WithMenuIcons(const std::string& script);
 namespace gwtools {
 
 // The icon atlas's sprites of the other kinds than the weapons (whose icons 2101 and 2102
-// the layout gives itself): goods 2201 and armour 2301, each a cell of the icon texture. The shape statements go before the atlas dialog, the object statements after it.
+// the layout gives itself): goods 2201, armour 2301, the ring 2401 and the spells 2501,
+// each a cell of the icon texture. The shape statements go before the atlas dialog, the
+// object statements after it.
 std::string SampleIconAtlasShapes();
 std::string SampleIconAtlasObjects();
 

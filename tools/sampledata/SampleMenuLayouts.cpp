@@ -355,7 +355,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
     // The six boxes in a row above the talk window's place, each 56 pixels square with its
     // weapon category's line under it, far enough apart that a name of some twenty letters
-    // fits.
+    // fits. A box is a dark square; its icon plate and its icon (a sprite that takes its
+    // picture from the icon atlas the "f20" script opens) stand on it while it shows one.
     for (int i = 0; i < 6; ++i) {
       const int left = 40 + 150 * i;
       menuLayout += nest("hcut" + std::to_string(i), left, 480, left + 56, 536, 8 + i);
@@ -389,11 +390,15 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   rect("hebar", 0, 0, 60, 8, "FFC02020") + "shape hetext Text i16:0 i16:-16 i16:60 i16:0" + text +
                   "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
-                  rect("hcbox", 0, 0, 56, 56, "FF404040") + "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
-                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text + "shape hcicon Null i16:4 i16:4 i16:52 i16:52\n";
+                  rect("hcframe", 0, 0, 56, 56, "FF1A1A1A") + rect("hcbox", 0, 0, 56, 56, "FF404040") +
+                  "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text +
+                  "shape hcicon Sprite i16:4 i16:4 i16:52 i16:52 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 "
+                  "col:FFFFFFFF\n";
     for (const char* c : cuts) {
       menuLayout += std::string("dialog ") + c + " n st 0 0 56 56 65535 65535 65535 65535 65535\n" +
-                    "object icon_plate_0 hcbox st\nobject icon hcicon st\nobject text hctext st\n"
+                    "object frame hcframe st\nobject icon_plate_0 hcbox st\nobject icon hcicon st\n"
+                    "object text hctext st\n"
                     "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
                     "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
                     "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n"
@@ -478,7 +483,12 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
              " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
     };
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
-    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") + words("f04txt", 260, 575, 1020, 660) +
+    // The talk's page is drawn in the 24-point row, the size the game font is drawn at
+    // (smaller rows scale its glyphs down and thin stems fade between the screen's
+    // pixels).
+    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") +
+                  "shape f04txt Text i16:260 i16:575 i16:1020 i16:660 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:7 u8:0 "
+                  "u8:2 i32:0 u32:255\n" +
                   rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "E0101018") +
                   rect("f04cur", 885, 305, 1195, 345, "FF806020") + box("f04bar", 1190, 300, 1200, 470);
     for (int r = 0; r < 4; ++r) {
@@ -1000,6 +1010,33 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
     // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
+    // Over each of the buy shop's rows stands its data row: the switcher "s00set" holding
+    // the ring and goods row "s00item" (the item's name and its price), which the shop's
+    // script makes the rows' dialogs of.
+    {
+      auto recordCount = [&menuLayout] {
+        int n = 0;
+        for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+          if (at == 0 || menuLayout[at - 1] == '\n') ++n;
+        }
+        return n;
+      };
+      const std::string rowText = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:0 u8:2 i32:0 u32:255\n";
+      const int itemRecord = recordCount();
+      menuLayout += "shape s00name Text i16:12 i16:6 i16:380 i16:36" + rowText +
+                    "shape s00price Text i16:390 i16:6 i16:490 i16:36" + rowText +
+                    "dialog s00item n st 0 0 500 40 65535 65535 65535 65535 65535\n"
+                    "object text_param_name s00name st\nobject text_param_price s00price st\n";
+      const int setRecord = recordCount();
+      menuLayout += "shape s00kind Dialog i16:0 i16:0 i16:500 i16:40 u16:" + std::to_string(itemRecord) +
+                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                    "dialog s00set n st 0 0 500 40 65535 65535 65535 65535 65535\nobject list_item s00kind st\n";
+      for (int r = 0; r < 4; ++r) {
+        menuLayout += "shape s00set" + std::to_string(r) + " Dialog i16:100 i16:" + std::to_string(200 + 44 * r) +
+                      " i16:600 i16:" + std::to_string(240 + 44 * r) + " u16:" + std::to_string(setRecord) +
+                      " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+      }
+    }
     for (const char* shop : {"s00", "s01", "s06"}) {
       menuLayout += std::string("dialog ") + shop + whole +
                     "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
@@ -1009,6 +1046,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
         const std::string n = std::to_string(r);
         menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                       " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+        if (std::string(shop) == "s00") menuLayout += "object list_set" + n + " s00set" + n + " st\n";
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";

@@ -296,6 +296,8 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "project \"f20\"\nmap 0\nstate open 0\n"
       "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
       "entry External 17 : \"menu\"\n"
+      "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , "
+      "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , -1 , \"\"\n"
       "entry External 1 : \"PCGauge\" , \"f20\" , -1 , \"ZarnMenuDlgPCGauge\"\n"
       "go opened\n"
       "state shown 1\n";
@@ -1228,6 +1230,16 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                          "state open 2\n"
                          "entry External 1 : " + self + " , \"" + layout + "\" , -1 , \"" + className + "\"\n";
     if (!header.empty()) script += "entry External 1 : \"" + header + "\" , \"s00hdr\" , -1 , \"ZarnMenuDialog\"\n";
+    // The buy shop's data rows: each row's switcher, its ring and goods row, and its
+    // number.
+    for (int n = 0; !header.empty() && n < 4; ++n) {
+      const std::string k = std::to_string(n);
+      script += "entry External 29 : " + self + " , \"list_set" + k + "\" , \"s00set\" , \"Ins_list_set" + k +
+                "\" , \"ZarnMenuDlgEquipDataList\"\n"
+                "entry External 29 : \"Ins_list_set" + k + "\" , \"list_item\" , \"s00item\" , \"Ins_list_item" + k +
+                "\" , \"ZarnMenuDlgEquipItemList\"\n"
+                "entry External 7 : \"Ins_list_set" + k + "\" , 5002 , " + k + "\n";
+    }
     script += "go opened\n"
               "state shown 3\n"
               "entry External 7 : " + self + " , 3001 , 1\n"

@@ -250,9 +250,9 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddOnlineRankingTexts(menuOther);
   AddFrontTexts(tags, menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
-  paramgen::MsgBankFile weaponInfo;
-  AddWorldTexts(
-      {placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs});
+  paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;
+  AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
+                 goodsCaptions, magicNames, magicCaptions});
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -284,9 +284,12 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
                             {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
+                            {u"magic.fmg", Bytes(paramgen::WriteMsgBank(magicNames)), 14},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
                             {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
+                            {u"goodscaptions.fmg", Bytes(paramgen::WriteMsgBank(goodsCaptions)), 24},
                             {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
+                            {u"magiccaptions.fmg", Bytes(paramgen::WriteMsgBank(magicCaptions)), 29},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
                             {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
                            dcx, error)) {

@@ -30,6 +30,8 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   const paramgen::ParamTable weapons = paramgen::RuleParamTable(
       paramgen::EquipParamWeaponType(),
       {{0, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1)},
+       // The bare hand, held where no weapon is: no icon, the fist's category text.
+       {900000, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1).Set("categoryFlags", kSampleFistTextIndex)},
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                              .Set("materialSetId", -1)
                              .Set("weight", kSampleWeaponWeight)
@@ -238,20 +240,25 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                                    .Set("useCount", kSampleSpellUses)
                                                    .Set("slotCost", 1)
                                                    .Set("requiredMagic", 10)
-                                                   .Set("menuIconId", 2201)},
+                                                   .Set("iconId", kSampleSpellIcon)
+                                                   .Set("menuIconId", kSampleSpellIcon)},
                               {kSampleSpellId + 1, RuleRow(paramgen::MagicType())
                                                        .Set("useCount", 5)
                                                        .Set("slotCost", 1)
-                                                       .Set("menuIconId", 2201)},
+                                                       .Set("iconId", kSampleSpellIcon)
+                                                       .Set("menuIconId", kSampleSpellIcon)},
                               {kSampleResonanceSpellId, RuleRow(paramgen::MagicType())
                                                             .Set("useCount", 5)
                                                             .Set("slotCost", 1)
-                                                            .Set("menuIconId", 2201)
+                                                            .Set("iconId", kSampleSpellIcon)
+                                                            .Set("menuIconId", kSampleSpellIcon)
                                                             .Set("flags44", 0x02)}});
   // The debug start's ring, worn in its first ring slot: no effect, nothing to break.
   const paramgen::ParamTable rings = paramgen::RuleParamTable(
       paramgen::EquipParamAccessoryType(),
-      {{kSampleRingId, RuleRow(paramgen::EquipParamAccessoryType()).Set("inventorySortId", kSampleRingSortId)}});
+      {{kSampleRingId, RuleRow(paramgen::EquipParamAccessoryType())
+                           .Set("inventorySortId", kSampleRingSortId)
+                           .Set("iconId", kSampleRingIcon)}});
   auto lotRow = [](int itemId, int category, int count) {
     return RuleRow(paramgen::ItemLotParamType())
         .Set("itemId0", itemId)

@@ -45,12 +45,28 @@ void AddWorldTexts(const WorldTextBanks& b) {
                      {102154, "C"},
                      {102155, "D"},
                      {102156, "E"}});
+  // The bare hand's weapon category (its text index 45), under its shortcut box.
+  Add(b.menuCommon, {{800100 + kSampleFistTextIndex, "Fist"}});
   // The bare hand (900000) and a hand without a weapon (-1), and the weapons' captions.
   Add(b.weaponNames, {{900000, "Bare Hand"}, {0xFFFFFFFFu, ""}});
   Add(b.weaponInfo, {{0xFFFFFFFFu, ""},
                      {900000, "Fists, when nothing else is held."},
                      {static_cast<std::uint32_t>(kSampleWeaponId), "A plain sword of the vale."},
                      {101000, "The blade the vale's wardens carry."}});
+  // The buy shop's goods row: the salve's caption.
+  Add(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleShopGoodsId), "Closes small wounds."}});
+  // The spells' names and captions, which the HUD's spell box and the spell slots show.
+  Add(b.magicNames, {{static_cast<std::uint32_t>(kSampleSpellId), "Soul Spark"},
+                     {static_cast<std::uint32_t>(kSampleSpellId + 1), "Soul Veil"},
+                     {static_cast<std::uint32_t>(kSampleResonanceSpellId), "Resonant Hum"}});
+  Add(b.magicCaptions, {{static_cast<std::uint32_t>(kSampleSpellId), "A spark of the soul, cast ahead."},
+                        {static_cast<std::uint32_t>(kSampleSpellId + 1), "A veil that dulls blows."},
+                        {static_cast<std::uint32_t>(kSampleResonanceSpellId), "A hum that answers its kin."}});
+  // The spell-slot screen: the spells' kinds (type 0, 2, 1), its guides and line helps
+  // while a slot (22010) and while a spell (22011) is being chosen.
+  Add(b.menuCommon, {{103010, "Sorcery"}, {103011, "Pyromancy"}, {103012, "Miracle"}});
+  Add(b.keyGuides, {{22010, "Decide: choose a slot  Back: close"}, {22011, "Decide: attune  Back: back"}});
+  Add(b.lineHelps, {{22010, "Choose a slot to attune"}, {22011, "Choose a spell to attune"}});
   // The system menu's quit question, whose cursor starts on its second button ("No").
   Add(b.dialogs, {{16500, "Quit the game and return to the title?"}});
   // The system menu's guides: its list (16500) and its quit question (16502).

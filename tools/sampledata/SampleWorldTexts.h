@@ -8,6 +8,9 @@
 
 namespace gwtools {
 
+// The bare hand's weapon category: its text index, whose text is the menu text 800100 + it.
+inline constexpr int kSampleFistTextIndex = 45;
+
 struct WorldTextBanks {
   paramgen::MsgBankFile& placeNames;
   paramgen::MsgBankFile& actionTexts;
@@ -18,6 +21,9 @@ struct WorldTextBanks {
   paramgen::MsgBankFile& weaponNames;
   paramgen::MsgBankFile& weaponInfo;
   paramgen::MsgBankFile& dialogs;
+  paramgen::MsgBankFile& goodsCaptions;
+  paramgen::MsgBankFile& magicNames;
+  paramgen::MsgBankFile& magicCaptions;
 };
 
 void AddWorldTexts(const WorldTextBanks& banks);

@@ -150,6 +150,11 @@ class ContextTarget : public MenuDrawTarget {
     c.lineHeight = s.height;
     drawer->DrawText(text, false);
     c = saved;
+    // The font renderer binds its pages at the device, behind the context, whose record
+    // of stage 0 would then name a texture no longer bound: the context forgets it, so
+    // that the replay's next bind of that texture reaches the device.
+    context_->SetTexture(0, 0);
+    texture_ = 0;
   }
 
  private:

@@ -133,6 +133,26 @@ TEST_F(MenuDrawCommandsTest, TexturesBindOnceAndZeroLeavesNothingForTheNextBegin
   EXPECT_EQ(target.restores, 2);
 }
 
+TEST_F(MenuDrawCommandsTest, TheCurrentTextureIsBoundAgainAfterATextForTheSpritesAfterIt) {
+  // Two icons from one atlas with a caption between them: the text drawer binds its own
+  // font pages, so the atlas is bound again after the text, and the second icon's
+  // texture command (the same handle) then needs no bind of its own. The text before
+  // any texture binds nothing.
+  const tl_float32 rect[4] = {0, 0, 32, 32};
+  const tl_float32 tex[4] = {0, 0, 32, 32};
+  MenuDrawCommands::Text(&buffer, rect, u"before");
+  MenuDrawCommands::Texture(&buffer, 0x80000021u);
+  MenuDrawCommands::QuadTexRect(&buffer, rect, tex, 0xFFFFFFFFu);
+  MenuDrawCommands::Text(&buffer, rect, u"Straight Sword");
+  MenuDrawCommands::Texture(&buffer, 0x80000021u);
+  MenuDrawCommands::QuadTexRect(&buffer, rect, tex, 0xFFFFFFFFu);
+  Replay();
+  EXPECT_EQ(target.texts, (std::vector<std::u16string>{u"before", u"Straight Sword"}));
+  EXPECT_EQ(target.binds, (std::vector<tl_uint32>{0x80000021u, 0x80000021u}));
+  ASSERT_EQ(target.quads.size(), 2u);
+  EXPECT_EQ(target.quads[1][2].u, target.quads[0][2].u);  // the atlas's texel scale kept
+}
+
 TEST_F(MenuDrawCommandsTest, QuadsAndFramesTakeTheTransformAndTheirCornerColours) {
   Mtx44 m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10, 20, 0, 1}}};
   MenuDrawCommands::Transform(&buffer, m);

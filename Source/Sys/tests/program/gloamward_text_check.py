@@ -185,7 +185,11 @@ def case_talk_page_and_choices_read():
         frame = lines[0]["frame"] + 20 if lines else 2 * frame
     else:
         raise g.Failure("the first page did not show in time: %s" % r["messages"])
-    check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
+    seen = check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
+    # Its first words read whole, with no word broken apart (a double letter drawn with a
+    # gap reads as "Wel l").
+    first = " ".join(words(lines[0]["text"])[:2])
+    g.check(first == "well met" and first in " ".join(words(seen)), "the page's first words %r in %r" % (first, seen))
     # The choice menu: open once menu state 9 reached 2, after the pages.
     frame = frame + 200
     for _ in range(3):
@@ -267,6 +271,37 @@ def case_shop_quantity_question_reads():
     g.check(general is not None and general["body"] == "How many will you buy?", "the question: %s" % general, p)
     check_read(shot, (340, 250, 940, 380), [general["body"]], "the quantity question")
     check_read(shot, tuple(general["cursor_rect"]), ["Yes"], "the question's first button")
+
+
+def case_buy_shop_rows_read():
+    # The merchant's buy shop (the fourth choice, as merchant_shop_buy_and_sell opens it),
+    # left open: each row's data row shows its item's name, and the names the report says
+    # the rows show are read back in the rows' column.
+    open_frame, _ = g.shop_talk_choice_frame()
+    chosen = open_frame + 40
+    script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
+                                                       for k in range(3))
+    script += "%d tap pad.a\n" % chosen
+    frame = chosen + 60
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "shop-rows.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(chosen - 10)],
+                                 script=script, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+        opened = [f for f, state, v in r["shop_menu"]["states"] if state == 11 and v == 1]
+        if opened and opened[0] + 30 <= frame:
+            break
+        frame = opened[0] + 40 if opened else frame + 100
+    else:
+        raise g.Failure("the buy shop did not open in time: %s" % r["shop_menu"]["states"])
+    names = r["shop_menu"]["row_names"]
+    g.check("Sample salve" in names, "the rows' names: %s" % names, p)
+    check_read(shot, (100, 200, 600, 376), names, "the buy shop's rows")
+    said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts in the buy shop: %s" % sorted(set(said)))
 
 
 def case_network_dialog_reads():
@@ -353,8 +388,9 @@ def case_world_screens_say_no_stand_in():
 # The equipment grid's cells in the sample layout: (left, top) of each 64-pixel button,
 # seven in the top row and six, moved 40 right, in the two below.
 GRID_CELLS = [(100 + 80 * c + (40 if r else 0), 200 + 80 * r) for r in range(3) for c in range(7 if r == 0 else 6)]
-# The icon kinds by the sample's icon numbers (their hundreds): weapons, goods, armour.
-ICON_KINDS = {21: "weapon", 22: "goods", 23: "armour"}
+# The icon kinds by the sample's icon numbers (their hundreds): weapons, goods, armour,
+# rings.
+ICON_KINDS = {21: "weapon", 22: "goods", 23: "armour", 24: "ring"}
 
 
 def cell_picture(image, left, top):
@@ -369,11 +405,12 @@ def case_equipment_icons_differ():
     # The equipment screen's grid (opened as equipment_slot_name_reads opens it): every
     # slot the report says shows an atlas icon draws one, unlike the empty slots' picture;
     # icons of one kind look alike and icons of different kinds do not (the sample's two
-    # weapons, both swords, and its helm).
+    # weapons, both swords, its helm and its ring).
     p, e, shot = equipment_grid_shot("icons.png")
     shown = [i for i in e["first_icons"] if i["visible"] and i["icon"] // 100 in ICON_KINDS]
     kinds = sorted(ICON_KINDS[i["icon"] // 100] for i in shown)
-    g.check(kinds.count("weapon") >= 2 and "armour" in kinds, "the slots with icons: %s" % e["first_icons"], p)
+    g.check(kinds.count("weapon") >= 2 and "armour" in kinds and "ring" in kinds,
+            "the slots with icons: %s" % e["first_icons"], p)
     image = Image.open(shot).convert("RGB")
     background = image.getpixel((700, 180))
     drawn = [cell_picture(image, x, y) for x, y in GRID_CELLS]
@@ -404,6 +441,95 @@ def case_equipment_icons_differ():
     wanted = sorted(kinds.count(k) for k in set(kinds))
     g.check(sizes == wanted, "the icons' likeness groups %s, the kinds %s" % (sizes, kinds))
     print("%d icons of %d kinds, unlike the empty slot's picture" % (len(icons), len(groups)))
+
+
+# The HUD's shortcut boxes in the sample layout: a box is a dark square, its icon plate
+# lighter grey; an icon stands on the icon texture's near-black plate.
+HUD_BOX = (0x1A, 0x1A, 0x1A)
+HUD_ICON_PLATE = (0x40, 0x40, 0x40)
+ICON_PLATE = (0x18, 0x1C, 0x24)
+# The icon kinds by the sample's icon numbers (their hundreds), the ring's and the spells'
+# among them.
+HUD_ICON_KINDS = {21: "weapon", 22: "goods", 23: "armour", 24: "ring", 25: "spell"}
+
+
+def near_colour(pixel, colour, tolerance=6):
+    return max(abs(a - b) for a, b in zip(pixel, colour)) <= tolerance
+
+
+def case_hud_shortcut_boxes_show_their_icons():
+    # The sample area after the talk's "Attune a spell" (as talk_attunes_a_spell chooses
+    # it) put the sample spell in the first attunement slot: the HUD shows the four boxes
+    # of the spell, the quick item and the two hands (the ammunition boxes only with a bow
+    # or crossbow in that hand: the sample's hands hold a sword and the bare hand). In the
+    # picture, a box stands at each rectangle the report gives for a visible box and at no
+    # other; the spell's and the right weapon's boxes show their icons (on the icon plate)
+    # and the two empty boxes do not, the two icons differ from each other (a star and a
+    # sword) and from the empty boxes' picture.
+    open_frame, values = g.shop_talk_choice_frame()
+    g.check(28 in values, "the choices offered: %s" % values)
+    downs = [open_frame + 10 + 8 * k for k in range(values.index(28))]
+    chosen = open_frame + 10 + 8 * len(downs) + 10
+    slot_at, spell_at, cancel = chosen + 90, chosen + 120, chosen + 160
+    script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % f for f in downs) + \
+        "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, slot_at, spell_at, cancel)
+    frame = cancel + 90
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "hud.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot], script=script)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the HUD run: %s" % r.get("exit_reason"), p)
+        closed = [f for f, v in r["spell_slots"]["changes"] if v == 0]
+        if closed and closed[-1] + 20 <= frame:
+            break
+        frame = closed[-1] + 40 if closed else frame + 100
+    else:
+        raise g.Failure("the spell-slot screen did not close in time: %s" % r["spell_slots"]["changes"])
+    g.check(r["spell_slots"]["slots"][0][0] == 3010, "the attuned spell: %s" % r["spell_slots"]["slots"], p)
+    cuts = {c["kind"]: c for c in r["hud"]["shortcuts"]}
+    g.check(sorted(cuts) == [0, 1, 2, 3, 4, 5], "the shortcut boxes: %s" % r["hud"]["shortcuts"], p)
+    shown = [k for k in sorted(cuts) if cuts[k]["visible"]]
+    g.check(shown == [0, 1, 2, 3], "the boxes shown: %s" % r["hud"]["shortcuts"], p)
+    with_icon = [k for k in shown if cuts[k]["icon_visible"]]
+    g.check(with_icon == [0, 2] and HUD_ICON_KINDS.get(cuts[0]["icon"] // 100) == "spell"
+            and HUD_ICON_KINDS.get(cuts[2]["icon"] // 100) == "weapon",
+            "the boxes with icons: %s" % [cuts[k] for k in shown], p)
+    image = Image.open(shot).convert("RGB")
+
+    def corners(c):
+        left, top, right, bottom = (int(v) for v in c["rect"])
+        return [image.getpixel(q) for q in ((left + 1, top + 1), (right - 2, top + 1), (left + 1, bottom - 2),
+                                            (right - 2, bottom - 2))]
+
+    def drawn(c):
+        return all(near_colour(q, HUD_BOX) or near_colour(q, HUD_ICON_PLATE) for q in corners(c))
+
+    boxes = [k for k in sorted(cuts) if drawn(cuts[k])]
+    g.check(boxes == shown, "the picture shows the boxes %s, the report %s" % (boxes, shown))
+
+    def inside(c):
+        # The icon's square inside the box (the icon object's 48 pixels less its edge).
+        left, top = int(c["rect"][0]), int(c["rect"][1])
+        return list(image.crop((left + 6, top + 6, left + 50, top + 50)).getdata())
+
+    empty = [inside(cuts[k]) for k in shown if k not in with_icon]
+    icons = {k: inside(cuts[k]) for k in with_icon}
+    g.check(picture_distance(empty[0], empty[1]) < 2, "the two empty boxes look unlike")
+    for k, picture in icons.items():
+        left, top = int(cuts[k]["rect"][0]), int(cuts[k]["rect"][1])
+        g.check(near_colour(image.getpixel((left + 7, top + 7)), ICON_PLATE),
+                "box %d's icon does not stand on the icon plate: %s" % (k, image.getpixel((left + 7, top + 7))))
+        g.check(picture_distance(picture, empty[0]) >= 10, "box %d's icon looks like an empty box" % k)
+    apart = picture_distance(icons[0], icons[2])
+    g.check(apart >= 4, "the spell's and the weapon's icons look alike (%.1f)" % apart)
+    # The spell's name over the boxes and the spell-slot screen's texts on the way are the
+    # sample's own, no stand-in.
+    said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
+    g.check(not said, "stand-in texts on the way to the attuned spell: %s" % sorted(set(said)))
+    print("boxes %s drawn; icons of kinds %s, %.1f apart" % (boxes, [HUD_ICON_KINDS[cuts[k]["icon"] // 100]
+                                                                     for k in with_icon], apart))
 
 
 def pearson(a, b):
