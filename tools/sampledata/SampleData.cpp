@@ -41,6 +41,8 @@
 #include "tools/sampledata/SampleCrowd.h"
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/SampleWalls.h"
+#include "tools/sampledata/SampleLights.h"
+#include "tools/sampledata/SampleMapTextures.h"
 #include "tools/sampledata/SampleBlockNavigation.h"
 #include "tools/sampledata/SampleBonfire.h"
 #include "tools/sampledata/SampleCharacterModels.h"
@@ -917,6 +919,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   }
   if (!SamplePartBinders(files, error)) return false;
   if (!gwtools::AddSampleBonfireObject(files, error)) return false;
+  if (!gwtools::AddSampleMapTexturePacks(files, error)) return false;
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {
@@ -927,7 +930,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
     if (g_variant != SampleVariant::kNoMapPieces) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(
-          gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), walls));
+          gwtools::FloorWithWallsFlver(gwtools::TexturedFloorFlver(10.0f), walls));
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
@@ -1043,7 +1046,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   // Walls along the floor's edges, drawn where their collision is.
   const std::vector<HkxBoxDesc> edgeWalls = gwtools::SampleEdgeWalls(10.0f, gwtools::SampleEdges());
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(
-      gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), edgeWalls));
+      gwtools::FloorWithWallsFlver(gwtools::TexturedFloorFlver(10.0f), edgeWalls));
   files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
   for (const char16_t detail : {u'h', u'l'}) {
     const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
@@ -1231,6 +1234,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     }
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
     if (const std::string* effect = EffectProgram(name, false)) bytes = *effect;
+    if (int lights = 0; kind == kFlverFpo && gwtools::LitModelFragmentSlot(name, &lights) && !gwtools::AssembleLitModelProgram(lights, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {
@@ -1423,6 +1427,7 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
     }
     tables.push_back({u"DrawParam\\m10_FogBank.param", Bytes(paramgen::WriteParamTable(fog)), 3});
   }
+  gwtools::AddSampleAreaLights(tables);
   return BinderInContainer(tables, dcx, error);
 }
 
@@ -2039,6 +2044,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // (axis position 1) scaled to 64 x 64; the depth-of-field row is the defaults'.
   if (!BuildSampleAreaDrawParams(dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/a10_drawparam.parambnd.dcx", dcx});
+  if (!gwtools::AddSampleAreaLightBinders(files, error)) return false;
 
   // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key
   // guides (79) and the line helps (80) in the menu's.
@@ -2291,6 +2297,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   materials.push_back({gwtools::kSampleWallMaterial, std::string(wall.begin(), wall.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!AddSampleCharacterMaterial(materials, error)) return false;
+  if (!gwtools::AddSampleGroundMaterial(materials, error)) return false;
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 
