@@ -249,6 +249,7 @@ std::string SampleBlockLayout(int block) {
   piece.modelIndex = 0;
   piece.groups[0] = 1;
   piece.displayGroups[0] = 1;
+  gwtools::NameSampleBlockLightRows(piece.entityBytes);
   MsbEntryDesc breakable;
   breakable.name = "o1000_000" + std::to_string(block);
   breakable.type = 1;
@@ -1028,6 +1029,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   piece.modelIndex = 0;
   piece.groups[0] = 1;
   piece.displayGroups[0] = 1;
+  gwtools::NameSampleBlockLightRows(piece.entityBytes);
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
   start.type = 4;

@@ -17,39 +17,55 @@ bool LightsFail(std::string* error, const std::string& why) {
 
 std::string LightsBytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// Row 0 of the blocks' light bank. A direction is (pitch, yaw) in degrees, the way the
-// light travels; a colour is red, green, blue (0-255) and a percentage.
+// The blocks' light bank. A direction is (pitch, yaw) in degrees, the way the light
+// travels; a colour is red, green, blue (0-255) and a percentage. Row 0, the one an
+// effect's light id 0 names, is the default row's (no direct light, an orange ambient:
+// the effects keep the colour they have everywhere); row 1 lights the map pieces.
 paramgen::ParamTable SampleLightBank() {
   paramgen::ParamTable light;
   light.typeName = "LIGHT_BANK";
   light.version = 4;
-  paramgen::RowBuilder row;
-  auto colour = [&row](std::int16_t r, std::int16_t g, std::int16_t b, std::int16_t k) { row.S16(r).S16(g).S16(b).S16(k); };
-  row.S16(50).S16(30);  // the sun: down at 50 degrees from the front left
-  colour(255, 240, 220, 70);
-  row.S16(30).S16(210);  // the fill, from behind on the right
-  colour(140, 160, 200, 20);
-  row.S16(0).S16(0);  // a third light, dark
-  colour(0, 0, 0, 0);
-  colour(150, 170, 210, 45);  // the ambient from the sky (normals up)
-  colour(110, 100, 90, 30);   // and from the ground (normals down)
-  row.S16(0).S16(0);          // direction 3
-  colour(0, 0, 0, 0);
-  colour(0, 0, 0, 0);  // colours 6 and 7
-  colour(0, 0, 0, 0);
-  row.S16(0).S16(0).S16(0).S16(0).S16(0);  // the environment textures' ids
-  light.rows.push_back({0, "r0", row.Get()});
+  struct Row {
+    std::int16_t sun[2], sunColour[4], fill[2], fillColour[4], sky[4], ground[4];
+  };
+  const Row rows[2] = {{{-45, 0}, {0, 0, 0, 0}, {0, 0}, {0, 0, 0, 0}, {255, 128, 64, 100}, {255, 128, 64, 100}},
+                       // The sun down at 50 degrees from the front left, a cool fill from behind
+                       // on the right, the ambient from the sky (normals up) and the ground.
+                       {{50, 30}, {255, 240, 220, 70}, {30, 210}, {140, 160, 200, 20}, {150, 170, 210, 45},
+                        {110, 100, 90, 30}}};
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    const Row& r = rows[i];
+    paramgen::RowBuilder row;
+    auto colour = [&row](const std::int16_t c[4]) { row.S16(c[0]).S16(c[1]).S16(c[2]).S16(c[3]); };
+    const std::int16_t none[4] = {0, 0, 0, 0};
+    row.S16(r.sun[0]).S16(r.sun[1]);
+    colour(r.sunColour);
+    row.S16(r.fill[0]).S16(r.fill[1]);
+    colour(r.fillColour);
+    row.S16(0).S16(0);  // a third light, dark
+    colour(none);
+    colour(r.sky);
+    colour(r.ground);
+    row.S16(0).S16(0);  // direction 3
+    colour(none);
+    colour(none);  // colours 6 and 7
+    colour(none);
+    row.S16(0).S16(0).S16(0).S16(0).S16(0);  // the environment textures' ids
+    light.rows.push_back({i, "r" + std::to_string(i), row.Get()});
+  }
   return light;
 }
 
-// Row 0 of the blocks' fog bank: from 4 m, full at 40 m, to 70 % in a pale sky blue (the far
-// side of a block lies in a haze).
+// The blocks' fog bank: row 0 the default row's (none, for the effects), row 1 from 4 m,
+// full at 40 m, to 70 % in a pale sky blue (the far side of a block lies in a haze).
 paramgen::ParamTable SampleFogBank() {
   paramgen::ParamTable fog;
   fog.typeName = "FOG_BANK";
-  paramgen::RowBuilder row;
-  row.S16(4).S16(40).S16(0).S16(70).S16(150).S16(172).S16(205).S16(100);
-  fog.rows.push_back({0, "r0", row.Get()});
+  paramgen::RowBuilder none, haze;
+  none.S16(0).S16(1000).S16(0).S16(0).S16(0).S16(0).S16(0).S16(0);
+  haze.S16(4).S16(40).S16(0).S16(70).S16(150).S16(172).S16(205).S16(100);
+  fog.rows.push_back({0, "r0", none.Get()});
+  fog.rows.push_back({1, "r1", haze.Get()});
   return fog;
 }
 
@@ -80,6 +96,11 @@ bool AddSampleAreaLightBinders(std::vector<SampleFile>& files, std::string* erro
     files.push_back({3, u"/param/drawparam/a" + w + u"_drawparam.parambnd.dcx", std::string(packed.begin(), packed.end())});
   }
   return true;
+}
+
+void NameSampleBlockLightRows(std::int8_t entityBytes[3]) {
+  entityBytes[0] = kSampleBlockLightRow;
+  entityBytes[1] = kSampleBlockLightRow;
 }
 
 bool LitModelFragmentSlot(const std::string& slotName, int* pointLights) {

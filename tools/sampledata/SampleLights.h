@@ -1,4 +1,4 @@
-// The light of the sample blocks: each sample area's light and fog rows (row 0, the one
+// The light of the sample blocks: each sample area's light and fog rows (row 1, the one
 // the blocks' map pieces name: a sun from above, a cool fill, a sky-and-ground ambient
 // pair, and a fog that thickens with distance), and the lit programs of the materials
 // that ask for hemisphere-and-environment lighting: the diffuse texture times the
@@ -6,6 +6,7 @@
 // normal's height and the draw's point lights, then fogged by the view distance.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@
 #include "tools/sampledata/SampleData.h"
 
 namespace gwtools {
+
+// The light and fog rows of the sample blocks' map pieces (row 0 of each bank is the
+// defaults', which the effects name), and the part's entity bytes that name them.
+constexpr std::int8_t kSampleBlockLightRow = 1;
+void NameSampleBlockLightRows(std::int8_t entityBytes[3]);
 
 // Area 10's light and fog banks, added to its draw-parameter binder's tables (a fog bank
 // already there is kept).
