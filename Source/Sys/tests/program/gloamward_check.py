@@ -9056,10 +9056,11 @@ def case_looping_glow_loops_and_ends_on_release():
 def is_glowing_floor(pixel):
     """Whether a pixel shows the floor under the looping glow, whose colour (0.3, 0.25,
     0.05) adds over the floor's: the red it adds lifts red well above the share of green
-    the floor's own green gives it (at most 0.3 near the camera), while blue stays low;
-    the characters' skin, cloth and trousers and the walls fall outside it."""
+    the floor's own green gives it (at most 0.3 near the camera), while green stays well
+    above red and blue stays low; the characters' skin, cloth and
+    trousers, the walls and the blurred edges where they meet the floor fall outside it."""
     r, g, b = pixel[:3]
-    return g >= 100 and r - 0.35 * g > 20 and b < 0.6 * g
+    return g >= 100 and r - 0.35 * g > 40 and g - r > 60 and b < 0.6 * g
 
 
 def case_looping_glow_drawn_until_its_end():
@@ -9087,7 +9088,7 @@ def case_looping_glow_drawn_until_its_end():
     check(effect_tallies(p)[2020]["ended"] == 0, "the loop ended without a release", p)
     p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
     ended = glow_pixels(p)
-    check(len(ended) < 40, "a patch of %d pixels of the glow's colour after its end" % len(ended), p)
+    check(len(ended) < 20, "a patch of %d pixels of the glow's colour after its end" % len(ended), p)
     check(effect_tallies(p)[2020]["ended"] == 1, "the loop did not end on the pick-up", p)
 
 
