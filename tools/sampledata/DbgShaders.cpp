@@ -108,22 +108,45 @@ const char kColourCube[] =
 
 // The sample's model programs: the position (w = 1) through palette entry 0 (c8-c10, a
 // 3x4 world matrix) and the view-projection (c0-c3); the fragment is the material's
-// diffuse colour (c100) times the draw's colour multiplier (c139), no texture.
+// diffuse colour (c100) times the draw's colour multiplier (c139), no texture. The vertex
+// program also hands the lit programs their inputs: the texture coordinates (16-bit,
+// 1024 to a repeat) in texcoord 0, the world normal (its bytes' 0..1 as -1..1) in
+// texcoord 1, and the world position in texcoord 2 with, in w, the fog's share at the
+// view depth (VS c128: begin, reciprocal range, unused, the fog's strength).
 const char kModelVertex[] =
     "vs_3_0\n"
     "def c255, 1, 0, 0, 0\n"
+    "def c254, 0.0009765625, 2, -1, 0\n"
     "dcl_position v0\n"
+    "dcl_normal v1\n"
+    "dcl_texcoord0 v2\n"
     "dcl_position o0\n"
+    "dcl_texcoord0 o1\n"
+    "dcl_texcoord1 o2\n"
+    "dcl_texcoord2 o3\n"
     "mov r1, v0\n"
     "mov r1.w, c255.x\n"
     "dp4 r0.x, r1, c8\n"
     "dp4 r0.y, r1, c9\n"
     "dp4 r0.z, r1, c10\n"
     "mov r0.w, c255.x\n"
-    "dp4 o0.x, r0, c0\n"
-    "dp4 o0.y, r0, c1\n"
-    "dp4 o0.z, r0, c2\n"
-    "dp4 o0.w, r0, c3\n";
+    "dp4 r4.x, r0, c0\n"
+    "dp4 r4.y, r0, c1\n"
+    "dp4 r4.z, r0, c2\n"
+    "dp4 r4.w, r0, c3\n"
+    "mov o0, r4\n"
+    "mul o1.xy, v2.xy, c254.x\n"
+    "mov o1.zw, c255.y\n"
+    "mad r2.xyz, v1.xyz, c254.y, c254.z\n"
+    "dp3 r3.x, r2, c8\n"
+    "dp3 r3.y, r2, c9\n"
+    "dp3 r3.z, r2, c10\n"
+    "mov r3.w, c255.y\n"
+    "mov o2, r3\n"
+    "add r5.x, r4.w, -c128.x\n"
+    "mul_sat r5.x, r5.x, c128.y\n"
+    "mul r0.w, r5.x, c128.w\n"
+    "mov o3, r0\n";
 
 const char kModelFragment[] =
     "ps_3_0\n"

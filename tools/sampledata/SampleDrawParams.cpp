@@ -1,5 +1,6 @@
 // The sample's draw parameters: the default banks and area 10's.
 #include "tools/sampledata/SampleWriterParts.h"
+#include "tools/sampledata/SampleLights.h"
 
 #include <cstdint>
 #include <string>
@@ -75,6 +76,7 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
     }
     tables.push_back({u"DrawParam\\m10_FogBank.param", Bytes(paramgen::WriteParamTable(fog)), 3});
   }
+  gwtools::AddSampleAreaLights(tables);
   return BinderInContainer(tables, dcx, error);
 }
 
@@ -145,6 +147,7 @@ bool BuildSampleDrawParams(std::vector<SampleFile>& files, std::string* error) {
   // (axis position 1) scaled to 64 x 64; the depth-of-field row is the defaults'.
   if (!BuildSampleAreaDrawParams(dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/a10_drawparam.parambnd.dcx", dcx});
+  if (!gwtools::AddSampleAreaLightBinders(files, error)) return false;
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include "tools/sampledata/SampleCrowd.h"
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/SampleWalls.h"
+#include "tools/sampledata/SampleLights.h"
+#include "tools/sampledata/SampleMapTextures.h"
 #include "tools/sampledata/SampleBlockNavigation.h"
 #include "tools/sampledata/SampleBonfire.h"
 #include "tools/sampledata/SampleCharacterModels.h"
@@ -95,6 +97,7 @@ std::string SampleBlockLayout(int block) {
   piece.modelIndex = 0;
   piece.groups[0] = 1;
   piece.displayGroups[0] = 1;
+  gwtools::NameSampleBlockLightRows(piece.entityBytes);
   MsbEntryDesc breakable;
   breakable.name = "o1000_000" + std::to_string(block);
   breakable.type = 1;
@@ -383,6 +386,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   piece.modelIndex = 0;
   piece.groups[0] = 1;
   piece.displayGroups[0] = 1;
+  gwtools::NameSampleBlockLightRows(piece.entityBytes);
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
   start.type = 4;
@@ -401,7 +405,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   // Walls along the floor's edges, drawn where their collision is.
   const std::vector<HkxBoxDesc> edgeWalls = gwtools::SampleEdgeWalls(10.0f, gwtools::SampleEdges());
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(
-      gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), edgeWalls));
+      gwtools::FloorWithWallsFlver(gwtools::TexturedFloorFlver(10.0f), edgeWalls));
   files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
   for (const char16_t detail : {u'h', u'l'}) {
     const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
@@ -449,6 +453,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   }
   if (!SamplePartBinders(files, error)) return false;
   if (!gwtools::AddSampleBonfireObject(files, error)) return false;
+  if (!gwtools::AddSampleMapTexturePacks(files, error)) return false;
 
   std::vector<std::u16string> lines = {u"# the sample area's layouts"};
   for (int block = 0; block < 2; ++block) {
@@ -459,7 +464,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
     if (g_variant != SampleVariant::kNoMapPieces) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(
-          gwtools::FloorWithWallsFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"), walls));
+          gwtools::FloorWithWallsFlver(gwtools::TexturedFloorFlver(10.0f), walls));
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
                               u"A10.flver",
                        std::string(model.begin(), model.end())});

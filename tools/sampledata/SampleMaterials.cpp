@@ -9,6 +9,7 @@
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleCharacterModels.h"
+#include "tools/sampledata/SampleMapTextures.h"
 
 namespace gwtools::sampledata {
 
@@ -52,6 +53,7 @@ bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error) {
   materials.push_back({gwtools::kSampleWallMaterial, std::string(wall.begin(), wall.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!AddSampleCharacterMaterial(materials, error)) return false;
+  if (!gwtools::AddSampleGroundMaterial(materials, error)) return false;
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
   return true;

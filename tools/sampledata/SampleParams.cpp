@@ -1,5 +1,6 @@
 // The sample's game parameters (the game parameter binder).
 #include "tools/sampledata/SampleWriterParts.h"
+#include "tools/sampledata/SampleWorldTexts.h"
 
 #include <cstdint>
 #include <map>

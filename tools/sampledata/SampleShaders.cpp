@@ -132,6 +132,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     }
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
     if (const std::string* effect = EffectProgram(name, false)) bytes = *effect;
+    if (int lights = 0; kind == kFlverFpo && gwtools::LitModelFragmentSlot(name, &lights) && !gwtools::AssembleLitModelProgram(lights, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {

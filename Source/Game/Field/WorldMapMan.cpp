@@ -243,8 +243,10 @@ void WorldMapManImp::CreateModel(MapIns& ins) {
   Mtx34Compose(&world, &t, &e, ins.layout->ReadF32(at + kPartScale), ins.layout->ReadF32(at + kPartScale + 4),
                ins.layout->ReadF32(at + kPartScale + 8));
   m->SetWorldMatrix(world);
-  // The light, fog and scattering rows of the part's area; a negative id is none.
-  m->SetArea(l.areaNo);
+  // The light, fog and scattering rows of the part's area: the draw parameters' bank slot
+  // is the area's index in the world's area list (11, the defaults, without one), not its
+  // area number; a negative id is none.
+  m->SetArea(ins.areaIndex < 0 ? 11 : ins.areaIndex);
   auto row = [](tl_int32 id) { return static_cast<tl_uint8>(id < 0 ? 255 : id); };
   m->SetDrawParamIndices(row(common.ids[0]), row(common.ids[1]), row(common.ids[2]));
   l.model = m;

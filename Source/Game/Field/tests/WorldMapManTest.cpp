@@ -348,10 +348,12 @@ TEST_F(MapPartTest, ModelGetsDrawSettingsAndIdsFromCommonData) {
   EXPECT_EQ(flags.bytes[1], 1);
   EXPECT_EQ(flags.bytes[2], 0);
   EXPECT_EQ(flags.bytes[3], 9);
-  // Area 10's rows: light 4, no fog, scattering 9.
-  EXPECT_EQ(m->GetPackedParamId(0), 10 << 8 | 4);
+  // The rows of the draw-parameter slot of area 10, the world's first area (slot 0, its
+  // index in the world's area list, not its area number): light 4, no fog, scattering 9.
+  ASSERT_EQ(world_->GetBlockInfo(0)->GetArea()->GetWorldAreaIndex(), 0);
+  EXPECT_EQ(m->GetPackedParamId(0), 0 << 8 | 4);
   EXPECT_EQ(m->GetPackedParamId(1), -1);
-  EXPECT_EQ(m->GetPackedParamId(2), 10 << 8 | 9);
+  EXPECT_EQ(m->GetPackedParamId(2), 0 << 8 | 9);
 }
 
 TEST_F(MapPartTest, ColourWaves) {

@@ -2660,6 +2660,15 @@ def near(pixel, colour, tolerance=3):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
+def is_ground(pixel):
+    """Whether a pixel shows the floor: its stone tile (greys between dark joints) under the
+    ground material's green (0.24, 0.9, 0.34), lit and a little fogged, keeps the green's
+    hue: green above 60, red at most 0.55 and blue at most 0.65 of it. The clear grey, the
+    walls' blue-grey and the characters' colours (the pale green skin too) are not."""
+    r, g, b = pixel[:3]
+    return g >= 60 and r <= 0.55 * g and b <= 0.65 * g
+
+
 # Said once the visit's player has landed and no fade covers its world.
 WORLD_SHOWN_LINE = "gloamward: world shown at frame"
 
@@ -2685,7 +2694,7 @@ def ground_below_clear_above(image):
     quarters of the band."""
     width, height, rows = image
     band = height // 8
-    bottom = sum(1 for row in rows[height - band:] for pixel in row if near(pixel, GROUND))
+    bottom = sum(1 for row in rows[height - band:] for pixel in row if is_ground(pixel))
     clear = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
     wall = sum(1 for row in rows[:band] for pixel in row if near(pixel, WALL))
     whole = width * band
@@ -2745,6 +2754,80 @@ def case_start_and_arena_blocks_show_a_floor():
         below = [rows[y][x] for y in range(height * 5 // 8, height, 16) for x in range(0, width, 16)]
         check(all(not near(pixel, SCENE_CLEAR) for pixel in below),
               "%s: sky below the horizon: %s" % (name, [x for x in below if near(x, SCENE_CLEAR)][:5]), p)
+
+
+def project_on_screen(camera, point, width, height):
+    """The pixel (x, y) where the report's camera (position, camera-to-world rows: right,
+    up, forward; vertical field of view and aspect) shows a world point, or None behind it."""
+    rows, at = camera["world_rows"], camera["position"]
+    rel = [point[i] - at[i] for i in range(3)]
+    side, up, ahead = (sum(rel[i] * rows[k * 4 + i] for i in range(3)) for k in range(3))
+    if ahead < 0.5:
+        return None
+    t = math.tan(camera["fov"] / 2)
+    x = int((1 + side / (ahead * t * camera["aspect"])) * width / 2)
+    y = int((1 - up / (ahead * t)) * height / 2)
+    return (x, y) if 1 <= x < width - 1 and 1 <= y < height - 1 else None
+
+
+def floor_samples(image, camera):
+    """The floor of the first sample block seen in the frame: for every point of a 0.25 m
+    grid on the floor (height 0) whose 3 x 3 pixels all show the ground, the point, its
+    distance from the camera and the pixels' mean colour."""
+    width, height, rows = image
+    found = []
+    for i in range(-38, 39):
+        for k in range(-38, 39):
+            point = (i * 0.25, 0.0, k * 0.25)
+            at = project_on_screen(camera, point, width, height)
+            if not at:
+                continue
+            pixels = [rows[at[1] + dy][at[0] + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
+            if all(is_ground(p) for p in pixels):
+                mean = tuple(sum(p[c] for p in pixels) / 9.0 for c in range(3))
+                found.append((point, math.dist(point, camera["position"]), mean, pixels[4]))
+    return found
+
+
+def case_world_floor_textured_lit_and_fogged():
+    # The first block's floor in the frame (the characters hidden): its stone tile from the
+    # area's map texture pack shows (the ground's pixels vary between the light slabs and
+    # their dark joints), the block's fog row (row 1, which the floor part names) hazes it
+    # with distance (the far floor is bluer than the near), and the block's lamp (a point
+    # light over the middle of the floor, reaching 10 m) lights the floor around its foot:
+    # at the same distance
+    # from the camera, the floor within 3 m of the foot is brighter than the floor more
+    # than 8 m from it.
+    frame = 450
+    p, r, image = visit_screenshot(frame, "floor-surface.png")
+    check(r["graphics"]["point_lights"] == 2 and r["graphics"]["point_light_lit_draws"] > 0,
+          "the lamp and the player's light: %s" % r["graphics"], p)
+    samples = floor_samples(image, r["camera"])
+    check(len(samples) > 400, "too little floor in the frame: %d points" % len(samples), p)
+    # The tile's slabs (half a metre to a metre across, each its own grey) and joints: of
+    # the points 0.25 m apart across the floor many differ in green by more than the light
+    # and the fog change over such a step.
+    green = {(round(point[0] * 4), round(point[2] * 4)): centre[1] for point, _, _, centre in samples}
+    steps = [abs(g - green[(i + 1, k)]) for (i, k), g in green.items() if (i + 1, k) in green]
+    rough = [d for d in steps if d > 12]
+    check(len(steps) > 300 and len(rough) * 10 >= len(steps),
+          "the floor is one colour, not a texture: %d of %d steps differ (greens %d..%d)" %
+          (len(rough), len(steps), min(green.values()), max(green.values())), p)
+    near_floor = [mean for _, d, mean, _ in samples if d < 6]
+    far_floor = [mean for _, d, mean, _ in samples if d > 14]
+    check(len(near_floor) > 20 and len(far_floor) > 20, "near and far floor: %d, %d points" %
+          (len(near_floor), len(far_floor)), p)
+    hue = lambda means: sum(m[2] / m[1] for m in means) / len(means)
+    check(hue(far_floor) > hue(near_floor) + 0.1, "no fog over the far floor: blue over green %.3f near, %.3f far" %
+          (hue(near_floor), hue(far_floor)), p)
+    lit, unlit = {}, {}
+    for point, d, mean, _ in samples:
+        foot = math.hypot(point[0], point[2])
+        if foot < 3 or foot > 8:
+            (lit if foot < 3 else unlit).setdefault(int(d), []).append(mean[1])
+    pairs = [(sum(lit[b]) / len(lit[b]), sum(unlit[b]) / len(unlit[b])) for b in lit if b in unlit]
+    check(pairs and all(a > b + 25 for a, b in pairs),
+          "the lamp does not light the floor around it (green by camera distance, near the foot and far): %s" % pairs, p)
 
 
 def case_walk_ahead_stays_on_the_floor():
@@ -2857,7 +2940,7 @@ def mixed_below_horizon(rows, x, top, bottom):
     nor the ground's colour nor the walls' (the edges between the sky, the far edge walls
     and the floor)."""
     return [y for y in range(top, bottom)
-            if not near(rows[y][x], SCENE_CLEAR) and not near(rows[y][x], GROUND) and not near(rows[y][x], WALL)]
+            if not near(rows[y][x], SCENE_CLEAR) and not is_ground(rows[y][x]) and not near(rows[y][x], WALL)]
 
 
 def case_depth_of_field_blurs_the_distance():
@@ -2881,7 +2964,10 @@ def case_depth_of_field_blurs_the_distance():
     # the sky to the far edge wall's top and the wall's foot to the floor.
     check(all(n <= 8 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
     check(all(n >= m + 5 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
-    near_rows = [y for y in range(height * 7 // 8, height) if rows[y][width // 2] != plain[y][width // 2]]
+    # (The composite passes the near floor's texture through with rounding of a level or
+    # two; a blur would mix its slabs and joints by tens.)
+    near_rows = [y for y in range(height * 7 // 8, height)
+                 if max(abs(a - b) for a, b in zip(rows[y][width // 2], plain[y][width // 2])) > 2]
     check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
 
 
@@ -3089,7 +3175,7 @@ def window_visit_shows_ground(program, frames):
         deadline = time.time() + 120
         while game.poll() is None and time.time() < deadline:
             pixels = xwd_pixels(os.path.join(folder, "Xvfb_screen0"), points)
-            if pixels and all(near(p, GROUND, 4) for p in pixels[:3]) and all(near(p, SCENE_CLEAR, 4) for p in pixels[3:]):
+            if pixels and all(is_ground(p) for p in pixels[:3]) and all(near(p, SCENE_CLEAR, 4) for p in pixels[3:]):
                 seen = True
             time.sleep(0.1)
         if game.poll() is None:
@@ -9106,14 +9192,24 @@ def case_looping_glow_loops_and_ends_on_release():
 
 
 
+def is_glowing_floor(pixel):
+    """Whether a pixel shows the floor under the looping glow, whose colour (0.3, 0.25,
+    0.05) adds over the floor's: the red it adds lifts red well above the share of green
+    the floor's own green gives it (at most 0.3 near the camera), while green stays well
+    above red and blue stays low; the characters' skin, cloth and
+    trousers, the walls and the blurred edges where they meet the floor fall outside it."""
+    r, g, b = pixel[:3]
+    return g >= 100 and r - 0.35 * g > 40 and g - r > 60 and b < 0.6 * g
+
+
 def case_looping_glow_drawn_until_its_end():
     # The looping glow on Mesa (the vagrant and the walk of looping_glow_loops_and_ends_on_release):
     # in frame 760 the player stands by the item, and the loop's 0.3 m billboard of colour
     # (0.3, 0.25, 0.05), added over the floor's green, shows beside it as a patch of the
     # floor's colour plus the glow's. Picked up at frame 690, the glow has played its end
-    # part (0.5 s) and gone by then: no pixel of that colour is left.
+    # part (0.5 s) and gone by then: no patch of that colour is left (the blurred edges
+    # where a character meets the floor may give a sliver of a few pixels).
     walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
-    glowing = tuple(min(255, g + int(round(255 * k))) for g, k in zip(GROUND, (0.3, 0.25, 0.05)))
     shot = os.path.join(SCRATCH, "looping-glow.png")
     args = ["--headless", "--map", "m10_00_00_00", "--frames", "765", "--screenshot-at", "760", shot]
 
@@ -9123,15 +9219,15 @@ def case_looping_glow_drawn_until_its_end():
         check(shown is not None and shown < 590, "the world showed too late for the walk: %s" % shown, p)
         width, height, rows = read_png(shot)
         os.remove(shot)
-        return largest_patch([(x, y) for y in range(height) for x in range(width) if near(rows[y][x], glowing, 4)])
+        return largest_patch([(x, y) for y in range(height) for x in range(width) if is_glowing_floor(rows[y][x])])
 
     p, _ = run_with_vagrants([9], args, script=walk)
     looping = glow_pixels(p)
-    check(len(looping) > 300, "the looping glow covers %d pixels of %s" % (len(looping), glowing), p)
+    check(len(looping) > 300, "the looping glow covers %d pixels" % len(looping), p)
     check(effect_tallies(p)[2020]["ended"] == 0, "the loop ended without a release", p)
     p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
     ended = glow_pixels(p)
-    check(len(ended) == 0, "%d pixels of the glow's colour after its end" % len(ended), p)
+    check(len(ended) < 20, "a patch of %d pixels of the glow's colour after its end" % len(ended), p)
     check(effect_tallies(p)[2020]["ended"] == 1, "the loop did not end on the pick-up", p)
 
 
