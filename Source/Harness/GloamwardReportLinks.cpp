@@ -523,6 +523,11 @@ void WriteMovie(ReportWriter& out) {
   out.EndArray();
   Movie::MVMovieAudioOut* audio = Movie::MVGetMovieConfig().audio;
   const Movie::MVMovieAudioTotals sound = audio ? audio->GetTotals() : Movie::MVMovieAudioTotals{};
+  // The sound thread mixes by the machine's clock: its counts are the machine's figures.
+  for (const char* field : {"movie.sound.written", "movie.sound.played", "movie.sound.first_output_frame",
+                            "movie.sound.last_output_frame"}) {
+    MarkReportFieldWallClock(field);
+  }
   out.BeginObject("sound");
   out.Number("written", static_cast<double>(sound.written));
   out.Number("played", static_cast<double>(sound.played));

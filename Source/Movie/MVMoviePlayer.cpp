@@ -1,7 +1,10 @@
 #include "Source/Movie/MVMoviePlayer.h"
 
+#include <algorithm>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
@@ -65,8 +68,9 @@ MVMovieConfig& MVGetMovieConfig() {
 }
 
 PFMovie::Clock* MVGetMovieClock() {
-  static CounterClock counter;
-  return MVGetMovieConfig().clock ? MVGetMovieConfig().clock : &counter;
+  // Never destroyed: a streaming thread may read it until its player is closed.
+  static CounterClock* const counter = new CounterClock;
+  return MVGetMovieConfig().clock ? MVGetMovieConfig().clock : counter;
 }
 
 // --- device-lost manager ---
@@ -115,6 +119,20 @@ void CDeviceLostManager::OnReset() {
 
 // --- player ---
 
+namespace {
+
+// The players that exist, for CloseAll (never destroyed, as players may outlive statics).
+std::mutex& LivePlayersLock() {
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
+}
+std::vector<MVMoviePlayer*>& LivePlayers() {
+  static std::vector<MVMoviePlayer*>* const players = new std::vector<MVMoviePlayer*>;
+  return *players;
+}
+
+}  // namespace
+
 MVMoviePlayer* MVMoviePlayer::Create() {
   TLKR::TLAllocator* heap = MVGetMovieConfig().heap;
   void* block = heap ? heap->AllocateAligned(sizeof(MVMoviePlayer), alignof(MVMoviePlayer))
@@ -123,11 +141,30 @@ MVMoviePlayer* MVMoviePlayer::Create() {
   MVMoviePlayer* player = new (block) MVMoviePlayer();
   player->heap_ = heap;
   player->value_ = MVGetMovieConfig().value;
+  std::lock_guard<std::mutex> hold(LivePlayersLock());
+  LivePlayers().push_back(player);
   return player;
+}
+
+void MVMoviePlayer::CloseAll() {
+  std::vector<MVMoviePlayer*> players;
+  {
+    std::lock_guard<std::mutex> hold(LivePlayersLock());
+    players = LivePlayers();
+  }
+  for (MVMoviePlayer* player : players) {
+    player->Stop();
+    player->Close();
+  }
 }
 
 void MVMoviePlayer::Destroy(MVMoviePlayer* player) {
   if (!player) return;
+  {
+    std::lock_guard<std::mutex> hold(LivePlayersLock());
+    std::vector<MVMoviePlayer*>& players = LivePlayers();
+    players.erase(std::remove(players.begin(), players.end(), player), players.end());
+  }
   TLKR::TLAllocator* heap = player->heap_;
   player->~MVMoviePlayer();
   if (heap) {

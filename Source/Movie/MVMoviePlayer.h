@@ -115,6 +115,10 @@ class MVMoviePlayer {
   // From the configuration's heap; null when that fails.
   static MVMoviePlayer* Create();
   static void Destroy(MVMoviePlayer* player);
+  // Stops and closes every player that exists (their streaming threads joined), for the
+  // end of the graphics system: a player its texture entity never destroys must not stream
+  // on into the program's exit.
+  static void CloseAll();
 
   bool Open(const MVOpenParam& param);
   bool Start(const tl_wchar* path, const MVStartParam& param);

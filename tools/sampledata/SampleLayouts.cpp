@@ -461,10 +461,14 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
     // The block's map piece: a flat 20 m x 20 m square at the floor's top, and the block's
     // walls (SampleBlockWalls) drawn where their collision is.
+    // The effects-black variant's first block keeps a floor of one flat colour: its checks
+    // measure the light the effects add over it.
     const std::vector<HkxBoxDesc> walls = SampleBlockWalls(block);
     if (g_variant != SampleVariant::kNoMapPieces) {
-      const std::vector<std::uint8_t> model = GWTools::WriteFlver(
-          gwtools::FloorWithWallsFlver(gwtools::TexturedFloorFlver(10.0f), walls));
+      const GWTools::FlverDescription floor = HasEffectsWall() && block == 0
+                                                  ? GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga")
+                                                  : gwtools::TexturedFloorFlver(10.0f);
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(gwtools::FloorWithWallsFlver(floor, walls));
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
                               u"A10.flver",
                        std::string(model.begin(), model.end())});

@@ -227,7 +227,8 @@ void ReleaseMovie(ZarnMovie* movie) {
 void DestroyMovie(ZarnMovie* movie) {
   if (movie->GetEntity()) ReleaseMovie(movie);
   TLDelete(movie);
-  // The graphics system and its device are gone.
+  // The graphics system and its device are gone: no player streams on without them.
+  Movie::MVMoviePlayer::CloseAll();
   Movie::MVGetMovieConfig().device = nullptr;
   Movie::MVGetMovieConfig().audio = nullptr;
 }
