@@ -971,7 +971,9 @@ def case_start_menu_opens_and_closes():
     # on the next. The status tags follow the player while the menu is open. A frame with
     # the menu open (the plate darkens it) is darker than a frame of the same run just
     # before the menu was asked for.
-    opened, right, left, decide, cancel, close, frames = 600, 640, 650, 670, 700, 730, 780
+    # (Under the fixed-step clock a drawn visit shows its world at about frame 260: the
+    # menu is asked for once the world has stood for a while.)
+    opened, right, left, decide, cancel, close, frames = 400, 440, 450, 470, 500, 530, 580
     script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.left\n%d tap pad.left\n%d tap pad.a\n%d tap pad.b\n" \
              "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
     path = os.path.join(SCRATCH, "start_menu_open.png")
@@ -980,6 +982,8 @@ def case_start_menu_opens_and_closes():
                             "--screenshot-at", str(opened - 3), quiet_path,
                             "--screenshot-at", str(opened + 3), path], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    shown = mark_frame(p, WORLD_SHOWN_LINE)
+    check(shown is not None and shown < opened - 60, "the world showed too late for the menu: %s" % shown, p)
     m = r.get("ingame_menu")
     check(m is not None, "no in-game menu report", p)
     phases = m["changes"]["8"]
