@@ -1060,14 +1060,21 @@ def case_start_menu_opens_and_closes():
     # menu (phase 0) and the script takes the dialogs away. The back plate, which no screen
     # keeps alive yet, closes itself (state 62 at 2) on its seventh idle frame and is gone
     # on the next. The status tags follow the player while the menu is open. A frame with
-    # the menu open (the plate darkens it) is darker than the same frame without the menu.
-    opened, right, left, decide, cancel, close, frames = 600, 640, 650, 670, 700, 730, 780
+    # the menu open (the plate darkens it) is darker than a frame of the same run just
+    # before the menu was asked for.
+    # (Under the fixed-step clock a drawn visit shows its world at about frame 260: the
+    # menu is asked for once the world has stood for a while.)
+    opened, right, left, decide, cancel, close, frames = 400, 440, 450, 470, 500, 530, 580
     script = "%d tap pad.start\n%d tap pad.right\n%d tap pad.left\n%d tap pad.left\n%d tap pad.a\n%d tap pad.b\n" \
              "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
     path = os.path.join(SCRATCH, "start_menu_open.png")
+    quiet_path = os.path.join(SCRATCH, "start_menu_quiet.png")
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--screenshot-at", str(opened - 3), quiet_path,
                             "--screenshot-at", str(opened + 3), path], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    shown = mark_frame(p, WORLD_SHOWN_LINE)
+    check(shown is not None and shown < opened - 60, "the world showed too late for the menu: %s" % shown, p)
     m = r.get("ingame_menu")
     check(m is not None, "no in-game menu report", p)
     phases = m["changes"]["8"]
@@ -1107,8 +1114,9 @@ def case_start_menu_opens_and_closes():
     check(record["resets"] >= frames - opened and record.get("luck") == int(tag) and
           record.get("consume_magic") == 3 and record.get("def_base", -1) >= record.get("def_base_unequipped", 0) >= 0 and record.get("magic_slots", 0) >= 1,
           "the menus' player record: %s" % record, p)
-    # The same frame without the menu: the plate's dark cover makes the open frame darker.
-    _, _, quiet = visit_screenshot(opened + 3, "start_menu_quiet.png")
+    # The frame before the menu: the plate's dark cover makes the open frame darker.
+    check(os.path.exists(quiet_path) and os.path.exists(path), "no screenshots of the run", p)
+    quiet = read_png(quiet_path)
     shown_image = read_png(path)
 
     def brightness(image):
@@ -2683,6 +2691,18 @@ def visit_screenshot(frame, name, program=None):
     return p, r, read_png(path)
 
 
+def visit_screenshots(frames, name, program=None):
+    """visit_screenshot for several frames of one visit: the run, its report and the
+    pictures of the frames (in the order given)."""
+    paths = [os.path.join(SCRATCH, "%s-%d.png" % (name, frame)) for frame in frames]
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(max(frames) + 5), "--hide-characters"]
+    for frame, path in zip(frames, paths):
+        args += ["--screenshot-at", str(frame), path]
+    p, r = run_with_report(args, program=program)
+    check(p.returncode == 0 and all(os.path.exists(path) for path in paths), "no screenshots of the visit", p)
+    return p, r, [read_png(path) for path in paths]
+
+
 WALL = (102, 112, 133)  # the sample walls' diffuse colour (0.4, 0.44, 0.52)
 
 
@@ -2847,13 +2867,12 @@ def case_walk_ahead_stays_on_the_floor():
               "%s: the walk did not end at an edge wall: %s" % (name, at), p)
 
 
-def case_post_chain_bloom_exposure_gamma():
+def bloom_exposure_gamma(visit):
     # The visit's picture goes through the post chain. In the bright-quad variant a small
     # white square stands in the sky: what the scene holds above its normal range blooms,
     # so the pixels just beside the square are brighter than the clear grey they show
     # without the chain (and far from the square the grey stays as it is).
-    frame = 450
-    p, r, image = visit_screenshot(frame, "post-bright-quad.png", program_with_variant("bright-quad"))
+    p, r, image = visit
     post = r["graphics"]["post"]
     check(post["image_filter"], "the renderer has no image filter: %s" % post, p)
     width, height, rows = image
@@ -2894,14 +2913,14 @@ def case_post_chain_bloom_exposure_gamma():
           "the default ramp, set once: %s" % post)
 
 
-def case_lens_flare_occlusion():
+def lens_flare_open_and_occluded(visit):
     # The sample area's lens-flare rows put the light source up in the sky ahead of the
     # start view; its bank's first element (axis position 1) is drawn at the screen's
     # centre, 64 x 64, over the clear grey. Both runs hold the bright quad; in the
     # flare-occluded variant the source lies behind it, the occlusion query counts no
     # pixel and no element shows.
-    frame = 450
-    p, r, image = visit_screenshot(frame, "flare-open.png", program_with_variant("bright-quad"))
+    frame = BRIGHT_QUAD_FRAME
+    p, r, image = visit
     flare = r["graphics"]["lens_flare"]
     check(flare["enabled"] and flare["on_screen"] and flare["slot"] == 0, "the flare is not on: %s" % flare, p)
     check(flare["queries"] > 100 and flare["elements_drawn"] >= 4 * 100 and flare["visibility"] > 0.9,
@@ -3005,7 +3024,7 @@ def case_frame_report_gives_the_gl_passes():
         check(json.load(f)["gl"] is None, "a memory-only run measured GL passes", p)
 
 
-def case_camera_blur_smears_a_turn():
+def camera_blur_smears_a_turn(visit):
     # The camera blur takes each pixel back along last frame's view: while the right stick
     # turns the camera fast, the bright quad's white square is smeared along the turn (its
     # edges become a trail of lighter greys, and less of it stays pure white), while the
@@ -3013,7 +3032,7 @@ def case_camera_blur_smears_a_turn():
     # the floor, where the picture is one colour but for the blur, no two neighbouring
     # pixels differ by a hard step (the eight samples of a long trail used to repeat the
     # horizon there as bands).
-    frame = 450
+    frame = BRIGHT_QUAD_FRAME
     program = program_with_variant("bright-quad")
     turning = "%d axis pad.rx 1\n%d axis pad.rx 0\n" % (frame - 5, frame + 10)
 
@@ -3031,7 +3050,7 @@ def case_camera_blur_smears_a_turn():
         return max(abs(rows[y][x][1] - rows[y][x + 1][1]) for y in range(height * 5 // 6, height, 4)
                    for x in range(width // 2, width * 3 // 4))
 
-    p, r, still = visit_screenshot(frame, "blur-still.png", program)
+    p, r, still = visit
     check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
     still_white, _ = counts(still)
     check(still_white > 200, "the still frame has no white square (%d white pixels)" % still_white, p)
@@ -3045,6 +3064,28 @@ def case_camera_blur_smears_a_turn():
           "the turn does not smear the square: %d white (%d still), %d light grey" % (white, still_white, light), p)
     step = hardest_step(turn)
     check(step <= 16, "the turn's blur has a hard band edge on the floor: a step of %d" % step, p)
+
+
+# The frame the bright-quad visit's picture is taken in.
+BRIGHT_QUAD_FRAME = 450
+
+
+def case_bright_quad_visit_blooms_flares_and_blurs():
+    # One visit of the bright-quad variant, its picture and report shared by what was
+    # checked on three visits of it alike: the post chain's bloom, exposure and gamma, the
+    # lens flare seen (and hidden in the flare-occluded variant), and the still frame that
+    # the camera blur's turn is measured against. Each part's failures are named by the
+    # part and all parts run.
+    visit = visit_screenshot(BRIGHT_QUAD_FRAME, "bright-quad.png", program_with_variant("bright-quad"))
+    failures = []
+    for name, part in (("post_chain_bloom_exposure_gamma", bloom_exposure_gamma),
+                       ("lens_flare_occlusion", lens_flare_open_and_occluded),
+                       ("camera_blur_smears_a_turn", camera_blur_smears_a_turn)):
+        try:
+            part(visit)
+        except Failure as e:
+            failures.append("%s: %s" % (name, e))
+    check(not failures, "\n".join(failures))
 
 
 def case_floor_change_cross_fades_the_rows():
@@ -3519,29 +3560,22 @@ def case_effect_billboard_pixels():
     # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
     # covered rectangle within 4; after the effect's end the same pixels are the clear
     # grey again, and a pixel away from it is the clear grey in both frames.
-    # The probe starts once the common effects have loaded, by the clock: fewer frames in on
-    # a loaded machine, more on a fast one. A shot that missed the probe's life is taken
-    # again at the frame its run says (or 300 frames later when the probe had not started
-    # by the run's end), and the frame after its end likewise.
-    frame = 300
+    # One visit takes both pictures: one in the probe's life and one after its end. The
+    # probe starts once the common effects have loaded (about frame 270 under the
+    # fixed-step clock). Where the shots missed the probe's life or came before its end,
+    # the visit is made again with the shots at the frames its run says (or 300 frames
+    # later when the probe had not started by the run's end).
+    frame, later = 300, 344
     for _ in range(4):
-        p, r, shown = visit_screenshot(frame, "effect-billboard.png")
+        p, r, (shown, gone) = visit_screenshots((frame, later), "effect-billboard")
         spawned = probe_spawn_frame(p, required=False)
-        if spawned is not None and spawned + 10 <= frame <= spawned + 40:
+        if spawned is not None and spawned + 10 <= frame <= spawned + 40 and later >= spawned + 70:
             break
-        frame = frame + 300 if spawned is None else spawned + 22
+        frame, later = (frame + 300, later + 300) if spawned is None else (spawned + 22, spawned + 76)
     spawned = probe_spawn_frame(p)
     check(spawned + 10 <= frame <= spawned + 40, "the shot missed the probe's life: spawned at %d" % spawned, p)
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
-    later = spawned + 76
-    for _ in range(4):
-        q, _, gone = visit_screenshot(later, "effect-billboard-gone.png")
-        spawned_then = probe_spawn_frame(q, required=False)
-        if spawned_then is not None and later >= spawned_then + 70:
-            break
-        later = later + 300 if spawned_then is None else spawned_then + 76
-    spawned_then = probe_spawn_frame(q)
-    check(later >= spawned_then + 70, "the later shot is within the probe's life: spawned at %d" % spawned_then, q)
+    check(later >= spawned + 70, "the later shot is within the probe's life: spawned at %d" % spawned, p)
     width, height, rows = shown
     _, _, after = gone
     colour = (1.0, 0.5, 0.25)
@@ -3910,6 +3944,17 @@ def menu_screenshot(program, frame, args=()):
     return read_png(path)[2]
 
 
+def menu_screenshots(program, frames, args=()):
+    """menu_screenshot for several frames of one run: the rows of each frame's picture."""
+    paths = [os.path.join(SCRATCH, "menu-%d.png" % frame) for frame in frames]
+    shots = []
+    for frame, path in zip(frames, paths):
+        shots += ["--screenshot-at", str(frame), path]
+    p = run(["--headless", "--frames", str(max(frames) + 5)] + shots + list(args), program=program)
+    check(p.returncode == 0 and all(os.path.exists(path) for path in paths), "no screenshots of frames %s" % (frames,), p)
+    return [read_png(path)[2] for path in paths]
+
+
 def case_menus_draw():
     # The menu-rectangle variant's common menus open a layout dialog of one filled
     # rectangle (100, 100, 300, 200) in 0xFF20C040 under the fade plate of the fade layout.
@@ -3921,13 +3966,14 @@ def case_menus_draw():
     for x, y in ((50, 50), (99, 150), (301, 150), (200, 99), (200, 201)):
         check(rows[y][x] == (0, 0, 0), "the background at (%d, %d): %s" % (x, y, rows[y][x]))
     # Fade layer 0 to opaque black over 0.5 s: half-dark half-way, black at the end.
+    # (The three frames of one run.)
     fade = ["--fade-at", str(FADE_FROM), "0", "FF000000", "0.5"]
-    before = menu_screenshot(program, FADE_FROM, fade)[150][200]
+    before, half, end = menu_screenshots(program, (FADE_FROM, FADE_FROM + FADE_FRAMES // 2 + 1, FADE_FROM + FADE_FRAMES + 2),
+                                         fade)
+    before, half = before[150][200], half[150][200]
     check(before == (0x20, 0xC0, 0x40), "darkened before the fade: %s" % (before,))
-    half = menu_screenshot(program, FADE_FROM + FADE_FRAMES // 2 + 1, fade)[150][200]
     check(0.35 * 0xC0 <= half[1] <= 0.65 * 0xC0 and half[0] < 0x20 and half[2] < 0x40,
           "half-way through the fade (200, 150) is %s, not about half of (32, 192, 64)" % (half,))
-    end = menu_screenshot(program, FADE_FROM + FADE_FRAMES + 2, fade)
     check(end[150][200] == (0, 0, 0) and end[360][640] == (0, 0, 0), "not black after the fade: %s" % (end[150][200],))
     # Without the variant's dialog the screen stays the background under the fade plate.
     plain = menu_screenshot(None, 100)
@@ -9206,31 +9252,34 @@ def is_glowing_floor(pixel):
 
 def case_looping_glow_drawn_until_its_end():
     # The looping glow on Mesa (the vagrant and the walk of looping_glow_loops_and_ends_on_release):
-    # in frame 760 the player stands by the item, and the loop's 0.3 m billboard of colour
+    # in frame 680 the player stands by the item, and the loop's 0.3 m billboard of colour
     # (0.3, 0.25, 0.05), added over the floor's green, shows beside it as a patch of the
     # floor's colour plus the glow's. Picked up at frame 690, the glow has played its end
-    # part (0.5 s) and gone by then: no patch of that colour is left (the blurred edges
-    # where a character meets the floor may give a sliver of a few pixels).
+    # part (0.5 s) and gone by frame 760: no patch of that colour is left (the blurred edges
+    # where a character meets the floor may give a sliver of a few pixels). (Both frames of
+    # one run.)
     walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
-    shot = os.path.join(SCRATCH, "looping-glow.png")
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", "765", "--screenshot-at", "760", shot]
+    shots = [os.path.join(SCRATCH, "looping-glow-%s.png" % when) for when in ("looping", "ended")]
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "765",
+            "--screenshot-at", "680", shots[0], "--screenshot-at", "760", shots[1]]
 
-    def glow_pixels(p):
+    def glow_pixels(p, shot):
         check(p.returncode == 0 and os.path.exists(shot), "no screenshot: exit code %d" % p.returncode, p)
         shown = mark_frame(p, WORLD_SHOWN_LINE)
         check(shown is not None and shown < 590, "the world showed too late for the walk: %s" % shown, p)
         width, height, rows = read_png(shot)
-        os.remove(shot)
         return largest_patch([(x, y) for y in range(height) for x in range(width) if is_glowing_floor(rows[y][x])])
 
-    p, _ = run_with_vagrants([9], args, script=walk)
-    looping = glow_pixels(p)
-    check(len(looping) > 300, "the looping glow covers %d pixels" % len(looping), p)
-    check(effect_tallies(p)[2020]["ended"] == 0, "the loop ended without a release", p)
     p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
-    ended = glow_pixels(p)
+    looping = glow_pixels(p, shots[0])
+    check(len(looping) > 300, "the looping glow covers %d pixels" % len(looping), p)
+    tallies = effect_tallies(p)
+    glow, loop = tallies.get(99044), tallies.get(2020)
+    check(glow is not None and loop is not None and glow["released"] > 0 and loop["end_entry"] >= glow["released"],
+          "the loop ended without a release: %s %s" % (glow, loop), p)
+    ended = glow_pixels(p, shots[1])
     check(len(ended) < 20, "a patch of %d pixels of the glow's colour after its end" % len(ended), p)
-    check(effect_tallies(p)[2020]["ended"] == 1, "the loop did not end on the pick-up", p)
+    check(loop["ended"] == 1, "the loop did not end on the pick-up", p)
 
 
 # The player's death in the sample: the debug start carries 5 hero points and 250 souls;
