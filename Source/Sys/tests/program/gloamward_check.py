@@ -7650,13 +7650,20 @@ def check_window_pictures(images, kept):
     def at_most(name, what, value, most):
         check(value <= most, "%s: %s is %.3f, not %.3f or less (kept in %s)" % (name, what, value, most, kept))
 
-    # The title: the logo plate and the press-start prompt on black; once start is
-    # pressed, its list with the cursor on the first row and no prompt. After the quit the
-    # prompt is back.
+    # The title: the press-start prompt, over black with the logo plate, or over the title
+    # movie while it plays behind the title (its eight bars, red to black, across the
+    # upper picture; the movie covers the plate); once start is pressed, its list with the
+    # cursor on the first row and no prompt. After the quit the prompt is back.
+    bars = [(200, 40, 40), (40, 200, 40), (40, 40, 200), (200, 200, 40)]
     for name in ("title", "title_again"):
         at_least(name, "the prompt's white", share(images[name], PROMPT_BOX, PROMPT_WHITE), 0.95)
-        at_least(name, "the black left half", share(images[name], (0, 0, 800, 720), (0, 0, 0)), 0.99)
-    at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
+        movie = min(region_share(images[name], (160 * k + 20, 100, 160 * k + 140, 500),
+                                 lambda px, c=c: all(abs(a - b) <= 40 for a, b in zip(px, c)))
+                    for k, c in enumerate(bars))
+        if movie < 0.9:
+            at_least(name, "the black left half", share(images[name], (0, 0, 800, 720), (0, 0, 0)), 0.99)
+            if name == "title":
+                at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
     menu = images["title_menu"]
     at_least("title_menu", "the cursor's gold", share(menu, (880, 296, 1160, 334), CURSOR_GOLD), 0.2)
     # The other items are light texts on black: letters' pixels, no bars.
