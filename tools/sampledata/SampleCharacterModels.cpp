@@ -302,8 +302,11 @@ bool AssembleSkinnedModelProgram(bool depth, std::string* bytes, std::string* er
       "mov r8.x, -c255.z\n"
       "mov r8.y, c255.z\n";
   for (int k = 0; k < kSkinnedPaletteEntries; ++k) {
-    const std::string c0 = "c" + std::to_string(8 + 3 * k), c1 = "c" + std::to_string(9 + 3 * k),
-                      c2 = "c" + std::to_string(10 + 3 * k);
+    // Built by appending: g++ at -O3 takes "c" + a temporary for an impossible copy.
+    std::string c0 = "c", c1 = "c", c2 = "c";
+    c0 += std::to_string(8 + 3 * k);
+    c1 += std::to_string(9 + 3 * k);
+    c2 += std::to_string(10 + 3 * k);
     source +=
         "sge r5.xy, v1.xy, r8.x\n"
         "slt r6.xy, v1.xy, r8.y\n"

@@ -1,6 +1,7 @@
 // The sample's game parameters (the game parameter binder).
 #include "tools/sampledata/SampleWriterParts.h"
 #include "tools/sampledata/SampleWorldTexts.h"
+#include "tools/sampledata/SampleIcons.h"
 
 #include <cstdint>
 #include <map>

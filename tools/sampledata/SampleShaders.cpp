@@ -10,6 +10,7 @@
 #include "Source/Shader/FxShaders.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
+#include "tools/sampledata/SampleLights.h"
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 

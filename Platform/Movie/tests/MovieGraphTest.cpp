@@ -191,10 +191,13 @@ TEST(MovieGraphTest, AudioPinDeliversTheToneAt48kHzAndTheVolume) {
     clock.now = 20000000;
     graph->Step();
     EXPECT_EQ(kEventComplete, NextEvent(graph.get()));
+    // The graph's count first: the graph delivers under its own lock, which it takes
+    // before the renderer's.
+    const int64_t delivered = graph->DeliveredAudioFrames();
     std::lock_guard<std::mutex> lk(audio.mu);
     ASSERT_EQ(1, audio.channels);
     const size_t frames = audio.pcm.size();
-    EXPECT_EQ(static_cast<int64_t>(frames), graph->DeliveredAudioFrames());
+    EXPECT_EQ(static_cast<int64_t>(frames), delivered);
     EXPECT_GT(frames, static_cast<size_t>(kAudioRate) * 8 / 10);
     EXPECT_LT(frames, static_cast<size_t>(kAudioRate) * 13 / 10);
     // Upward zero crossings in the steady middle: 440 a second.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ObjSfxSet.h"
