@@ -458,15 +458,26 @@ std::string ProgramUsage() {
   auto list = [&text](bool harness) {
     for (const ProgramOption* o = kOptions; o->name; ++o) {
       if (IsHarnessOption(o->name) != harness) continue;
-      std::string head = "  " + std::string(o->name);
-      if (o->alias) head += ", " + std::string(o->alias);
-      if (o->values) head += " " + std::string(o->values);
-      text += head + "\n";
+      // Built by appending: g++ at -O3 takes "..." + a temporary for an impossible copy.
+      std::string head = "  ";
+      head += o->name;
+      if (o->alias) {
+        head += ", ";
+        head += o->alias;
+      }
+      if (o->values) {
+        head += " ";
+        head += o->values;
+      }
+      text += head;
+      text += "\n";
       std::string help = o->help;
       for (std::size_t start = 0; start <= help.size();) {
         std::size_t end = help.find('\n', start);
         if (end == std::string::npos) end = help.size();
-        text += "      " + help.substr(start, end - start) + "\n";
+        text += "      ";
+        text.append(help, start, end - start);
+        text += "\n";
         start = end + 1;
       }
     }
