@@ -223,6 +223,12 @@ bool TLChunkedFontVertices::NewChunk() {
   return true;
 }
 
+void TLChunkedFontVertices::Rewind() {
+  for (tl_uint32 i = 1; i < count_; ++i) TLDeallocateToHeap(chunks_[i], buffers_);
+  if (count_ > 1) count_ = 1;
+  used_ = drawn_ = 0;
+}
+
 void TLChunkedFontVertices::FreeAll() {
   for (tl_uint32 i = 0; i < count_; ++i) TLDeallocateToHeap(chunks_[i], buffers_);
   if (chunks_) TLDeallocateToHeap(chunks_, buffers_);
@@ -269,6 +275,12 @@ void TLCCMFontRenderer::DrawGlyph(const TLGlyphRecord& record, TLFontData* font,
   vertices_.Advance(6);
 }
 
+// End draws what is waiting; the chunks are free again after it.
+void TLCCMFontRenderer::End() {
+  TLFontRenderer::End();
+  vertices_.Rewind();
+}
+
 TLRasterFontRenderer::TLRasterFontRenderer(TLDrawDevice* device, TLKR::TLAllocator* heap, TLKR::TLAllocator* buffers,
                                            tl_int32 stage)
     : TLFontRenderer(device, heap, buffers, 24), vertices_(buffers) {
@@ -288,6 +300,11 @@ void TLRasterFontRenderer::DrawGlyph(const TLGlyphRecord& record, TLFontData* fo
   GlyphTexture(record, font, uv);
   WriteQuad(vertices_.WriteSlot(), record, ox, oy, uv, 24);
   vertices_.Advance(6);
+}
+
+void TLRasterFontRenderer::End() {
+  TLFontRenderer::End();
+  vertices_.Rewind();
 }
 
 void TLUnknownLetterFontRenderer::GlyphTexture(const TLGlyphRecord&, TLFontData* font, tl_float32 uv[4]) {

@@ -137,6 +137,9 @@ class TLChunkedFontVertices {
   tl_uint32 WaitingCount() const { return used_ - drawn_; }
   void Advance(tl_uint32 vertices) { used_ += vertices; }
   void MarkDrawn() { drawn_ = used_; }
+  // Everything written has been drawn: the first chunk is written again from its start
+  // and the others go back, so text drawn every frame does not add a chunk a frame.
+  void Rewind();
   void FreeAll();
   tl_uint32 ChunkCount() const { return count_; }
 
@@ -153,6 +156,7 @@ class TLCCMFontRenderer : public TLFontRenderer {
  public:
   TLCCMFontRenderer(TLDrawDevice* device, TLKR::TLAllocator* heap, TLKR::TLAllocator* buffers);
   void DrawGlyph(const TLGlyphRecord& record, TLFontData* font, tl_float32 originX, tl_float32 originY) override;
+  void End() override;
   void Reset() override { vertices_.FreeAll(); }
   tl_uint32 GetChunkCount() const { return vertices_.ChunkCount(); }
 
@@ -187,7 +191,9 @@ class TLCCM2FontRenderer : public TLFontRenderer {
 class TLRasterFontRenderer : public TLFontRenderer {
  public:
   void DrawGlyph(const TLGlyphRecord& record, TLFontData* font, tl_float32 originX, tl_float32 originY) override;
+  void End() override;
   void Reset() override { vertices_.FreeAll(); }
+  tl_uint32 GetChunkCount() const { return vertices_.ChunkCount(); }
 
  protected:
   TLRasterFontRenderer(TLDrawDevice* device, TLKR::TLAllocator* heap, TLKR::TLAllocator* buffers, tl_int32 stage);

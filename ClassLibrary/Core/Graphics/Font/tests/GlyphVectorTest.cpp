@@ -128,4 +128,34 @@ TEST_F(GlyphVectorDraw, AFontWithoutRendererGetsOneMadeOnce) {
   EXPECT_EQ(h.font->GetRenderer(), nullptr);
 }
 
+TEST_F(GlyphVectorDraw, TextDrawnEveryFrameReusesItsVertexChunks) {
+  FontHolder h;
+  MakeFont(h, GridCcm({{0x41, 0x41, 0}}));
+  h.font->SetPageTexture(0, Page());
+  TLFontSystem system(TLGetRuntimeHeap());
+  system.RegisterFont(0, h.font);
+  {
+    TLGlyphVectorRenderer renderer(&system.GetRegistry(), device_, TLGetRuntimeHeap());
+    TLGlyphInfo info;
+    ASSERT_TRUE(h.font->GetGlyph(0x41, 0, &info));
+    TLGlyphVector* v = TLGlyphVector::Create(TLGetRuntimeHeap());
+    TLGlyphRecord g = At(0, 0);
+    g.glyph = info.glyph;
+    // More glyphs than one chunk holds (1024), so each draw needs a second chunk.
+    for (int i = 0; i < 1100; ++i) v->PushBack(g);
+    ClearCalls();
+    for (int frame = 0; frame < 30; ++frame) renderer.DrawImmediate(*v, 0, 2, nullptr);
+    auto* ccm = dynamic_cast<TLCCMFontRenderer*>(h.font->GetRenderer());
+    ASSERT_NE(ccm, nullptr);
+    EXPECT_EQ(ccm->GetChunkCount(), 1u) << "the chunks of earlier draws are kept";
+    const std::vector<unsigned> drawn = DrawnVertices();
+    ASSERT_EQ(drawn.size(), 60u);
+    for (size_t i = 0; i < drawn.size(); i += 2) {
+      EXPECT_EQ(drawn[i], 6144u);
+      EXPECT_EQ(drawn[i + 1], 6u * 1100u - 6144u);
+    }
+    v->ReleaseReference();
+  }
+}
+
 }  // namespace glyphvector_test
