@@ -22,12 +22,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as gc  # noqa: E402
 from gloamward_check import check  # noqa: E402
 
-# The walk of the enemy battle checks: the stick brings the player around the wall to stand
-# about 1.5 m in front of the enemy (at (3, 0, -2)) by frame 790.
-STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
-WALK_SHOTS = [690, 694, 698, 702, 706, 710]
-# The enemy attacks once the player stands within its reach, some frames before 790.
-STAND_SHOTS = list(range(730, 886, 6))
+# The walk of the enemy battle checks, begun EARLIER frames sooner: the stick brings the
+# player around the wall to stand about 1.5 m in front of the enemy (at (3, 0, -2)) by frame
+# 790 - EARLIER. The drawn visit shows its world at frame 260 under the fixed-step clock;
+# the enemy does the same in the walk's frames whenever it begins (its attack, the blow's
+# hit and reaction come the same frames after the walk's start), and each drawn frame on
+# Mesa costs about as much as 40 in memory.
+EARLIER = 280
+STICK = "".join("%d axis pad.%s\n" % (f - EARLIER, what) for f, what in
+                ((600, "lx -0.4"), (600, "ly 1"), (790, "lx 0"), (790, "ly 0")))
+WALK_SHOTS = [f - EARLIER for f in (690, 694, 698, 702, 706, 710)]
+# The enemy attacks once the player stands within its reach, some frames before the walk ends.
+STAND_SHOTS = list(range(730 - EARLIER, 886 - EARLIER, 6))
 LAST = STAND_SHOTS[-1]
 ENEMY = "c2230_0000"
 ENEMY_ATTACK_ANIM = 3000
@@ -196,9 +202,9 @@ def case_characters_drawn_and_animated():
 # The enemy's hit reaction: the walk of the pictures above brings the player before the
 # enemy, and the harness's blow (the player's hit through the damage dispatch) lands after
 # frame HIT_AT; the same run without the blow is drawn for comparison.
-HIT_AT = 800
+HIT_AT = 800 - EARLIER
 ENEMY_DAMAGE_ANIM = 8000
-HIT_SHOTS = list(range(784, 831, 3))
+HIT_SHOTS = list(range(784 - EARLIER, 831 - EARLIER, 3))
 
 
 def hit_run(blow):

@@ -2722,13 +2722,18 @@ def ground_below_clear_above(image):
     return shown, (bottom, clear, wall, whole)
 
 
-def case_sample_world_drawn():
+# The frame of the sample area's visit that sample_world_drawn and
+# depth_of_field_blurs_the_distance look at (the world has stood a while by then).
+SAMPLE_WORLD_FRAME = 450
+
+
+def sample_world_drawn(visit):
     # The visit's scene reaches the screen: each block has a scene entity, the map piece's
     # draw entity is attached to its block's scene, and the presented frame shows the
     # floor in the map piece's colour below the horizon and the scene's clear grey above.
     # The visit starts after the title has read the save file (about frame 240).
-    frame = 450
-    p, r, image = visit_screenshot(frame, "sample-world.png")
+    frame = SAMPLE_WORLD_FRAME
+    p, r, image = visit
     world = r["world"]
     scenes = [b["scene"] for b in world["blocks"]]
     check(len(scenes) == 2 and all(scenes) and scenes[0] != scenes[1], "block scenes: %s" % scenes, p)
@@ -2964,14 +2969,14 @@ def mixed_below_horizon(rows, x, top, bottom):
             if not near(rows[y][x], SCENE_CLEAR) and not is_ground(rows[y][x]) and not near(rows[y][x], WALL)]
 
 
-def case_depth_of_field_blurs_the_distance():
+def depth_of_field_blurs_the_distance(visit):
     # The sample area's depth-of-field row blurs what lies beyond 10 m, fully from 60 m:
     # the far edge wall against the grey (the cleared depth reads as the far plane) and
     # against the floor is spread over many rows, while without the row's far blur (the
     # no-dof variant) its edges stay lines of a few mixed pixels. What lies close, the
     # floor at the bottom of the frame, is the same in both.
-    frame = 450
-    p, r, blurred = visit_screenshot(frame, "dof-on.png")
+    frame = SAMPLE_WORLD_FRAME
+    p, r, blurred = visit
     check(r["graphics"]["post"]["pass_runs"]["dof_composite"] > 100, "the depth of field did not run: %s" % r, p)
     p, r, sharp = visit_screenshot(frame, "dof-off.png", program_with_variant("no-dof"))
     width, height, rows = blurred
@@ -2990,6 +2995,23 @@ def case_depth_of_field_blurs_the_distance():
     near_rows = [y for y in range(height * 7 // 8, height)
                  if max(abs(a - b) for a, b in zip(rows[y][width // 2], plain[y][width // 2])) > 2]
     check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
+
+
+def case_sample_world_drawn_and_blurred_in_the_distance():
+    # One visit of the sample area, its picture and report shared by what was checked on
+    # two visits of it alike: the world's scene on the screen (sample_world_drawn, against
+    # the no-map-pieces variant) and the depth of field's far blur
+    # (depth_of_field_blurs_the_distance, against the no-dof variant). Each part's failures
+    # are named by the part and both parts run.
+    visit = visit_screenshot(SAMPLE_WORLD_FRAME, "sample-world.png")
+    failures = []
+    for name, part in (("sample_world_drawn", sample_world_drawn),
+                       ("depth_of_field_blurs_the_distance", depth_of_field_blurs_the_distance)):
+        try:
+            part(visit)
+        except Failure as e:
+            failures.append("%s: %s" % (name, e))
+    check(not failures, "\n".join(failures))
 
 
 def case_frame_report_gives_the_gl_passes():
@@ -3722,16 +3744,17 @@ def burst_pixels(image):
 
 def case_object_break_effect_spawns():
     # The breakable box's row names the common effects' break burst 211001: the blow after
-    # frame 650 breaks the box, and the object's effect call reaches the effects manager
+    # frame 370 breaks the box, and the object's effect call reaches the effects manager
     # through the attach effect backend, which makes it. The burst is a particle drawn as
     # the effect model s211001 of the common binder: its draw entity's appearance record
     # names the loaded model, with the stage masks of the model's opaque and translucent
     # materials and group mask 8. Without the blow it is never asked for and no model
-    # appearance is made.
+    # appearance is made. Both runs are drawn on Mesa (a picture is taken): the blow comes
+    # 110 frames after the visit shows its world (frame 260 under the fixed-step clock).
     shot = os.path.join(SCRATCH, "break-burst.png")
     # The characters are hidden in both runs: the player's clothes are near the burst's colour.
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", "650", "o1000_0000",
-             "--hide-characters", "--screenshot-at", "662", shot])
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "440", "--hit-at", "370", "o1000_0000",
+             "--hide-characters", "--screenshot-at", "382", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
     check(211001 in attach_effect_ids(p, "asked"), "the break effect was not asked for: %s" % p.stdout[-3000:], p)
@@ -3751,7 +3774,7 @@ def case_object_break_effect_spawns():
     check(root > 0.9, "the burst's piece moved %.3f by its animation's root motion" % root, p)
     # The piece is drawn as its model: the appearance is made over the loaded model, its
     # model draw entity draws the piece in the passes of the burst's second, and the
-    # bounds come from the model's box. In frame 662 the upright white square of the model,
+    # bounds come from the model's box. In frame 382 the upright white square of the model,
     # 0.6 m at the burst's size, shows in the piece's colour (0.5, 0.4, 0.3; the post chain
     # lifts it a little) where the box stands, left of the middle below the horizon.
     made, refused, drawn, bounded, last = model_draws(p)
@@ -3766,7 +3789,7 @@ def case_object_break_effect_spawns():
     # The effects take the renderer's main camera view every frame of the visit.
     views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
     check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hide-characters", "--screenshot-at", "662", shot])
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "440", "--hide-characters", "--screenshot-at", "382", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
     check(model_draws(p)[:3] == (0, 0, 0), "a model drawn without a blow: %s" % p.stdout[-3000:], p)
@@ -7288,21 +7311,13 @@ def one_launch_session(opened):
     return "\n".join(lines) + "\n", marks
 
 
-def case_sample_session_in_one_launch():
-    # The title's first frame, from a launch of its own (its notices before the title last
-    # by the clock: on fast frames the title comes after frame 300).
-    p, r = run_with_report(["--headless", "--frames", "600"])
-    opened = title_events(r, "title_open")
-    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
-          "the first title: %s" % r["title"]["events"], p)
-    script, marks = one_launch_session(opened[0]["frame"])
+def check_session_in_one_launch(p, r, marks):
+    # The sample played in one launch (the run `p` with its report `r`, played by the lines
+    # of one_launch_session with its `marks` from a first start on an empty save folder):
+    # the first start's new game, the warp into the sample area, the talk, the rest, the
+    # pick-up, the enemy's attack, the menus, the quit to the title and the load.
     shift = marks["shift"]
     end = SESSION_END + shift
-    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
-    started = time.time()
-    p, r = run_with_report(args, script=script, timeout=2400)
-    took = time.time() - started
-    print("the session ran %d frames in %.0f s" % (end, took))
     check(p.returncode == 0 and "was not taken" not in p.stderr, "the session: %s %s" %
           (r.get("exit_reason"), p.stderr[-2000:]), p)
     # Title, new game, the first-time screens and the default character.
@@ -7410,6 +7425,23 @@ def case_sample_session_in_one_launch():
           "the loaded character's return point: %s" % info["return_point"], p)
 
 
+def case_sample_session_in_one_launch():
+    # The one-launch session alone (for a run by hand: the program label checks it in
+    # sample_session_runs_alike_on_any_machine's unpinned run). The title's first frame,
+    # from a launch of its own.
+    p, r = run_with_report(["--headless", "--frames", "600"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+          "the first title: %s" % r["title"]["events"], p)
+    script, marks = one_launch_session(opened[0]["frame"])
+    end = SESSION_END + marks["shift"]
+    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
+    started = time.time()
+    p, r = run_with_report(args, script=script, timeout=2400)
+    print("the session ran %d frames in %.0f s" % (end, time.time() - started))
+    check_session_in_one_launch(p, r, marks)
+
+
 # ---- the same session on any machine
 
 def without_wall_clock(report):
@@ -7472,10 +7504,13 @@ def case_sample_session_runs_alike_on_any_machine():
     # fight, the menus, the save, the quit and the load) three times under the fixed-step
     # clock: pinned to one core, beside busy loops on half the machine's cores, and
     # unpinned. The three reports are the same field for field, but for the fields the
-    # report marks as wall-clock. Each run starts on an empty save folder.
+    # report marks as wall-clock. Each run starts on an empty save folder. The unpinned
+    # run's steps are then checked as sample_session_in_one_launch checked its own launch
+    # of the same session (check_session_in_one_launch); failures are named by the check.
     p, r = run_with_report(["--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
-    check(p.returncode == 0 and len(opened) == 1, "the first title: %s" % r["title"]["events"], p)
+    check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
+          "the first title: %s" % r["title"]["events"], p)
     script, marks = one_launch_session(opened[0]["frame"])
     end = SESSION_END + marks["shift"]
     args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
@@ -7496,9 +7531,12 @@ def case_sample_session_runs_alike_on_any_machine():
               (how, r["frames"], time.time() - started, r["clock"]["frames_waited"], r["clock"]["waited_seconds"]))
         check(p.returncode == 0 and r["frames"] == end and r["clock"]["fixed_step"] and
               r["clock"]["settle_time_outs"] == 0, "the session %s: %s %s" % (how, r.get("clock"), p.stderr[-2000:]), p)
-        return r
+        return p, r
 
     first = session(pinned, "pinned to core %d" % cores[-1])
+    # The unpinned run's report is also the one-launch session's: its steps are checked
+    # after the comparison (sample_session_in_one_launch, which played the same session in
+    # a launch of its own).
     # The load: busy loops on half the cores the test may use (at least two), for the whole
     # run; the machine's other jobs load it further.
     load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(max(2, len(cores) // 2))]
@@ -7509,15 +7547,25 @@ def case_sample_session_runs_alike_on_any_machine():
             job.kill()
             job.wait()
     free = session(None, "unpinned")
-    for name, other in (("loaded", loaded), ("unpinned", free)):
-        differing = report_differences(first, other)
-        fa, fb = without_wall_clock(first), without_wall_clock(other)
-        check(not differing, "the %s run's report differs from the pinned one's in %d fields: %s" %
-              (name, len(differing), ["%s: %r / %r" % (k, fa.get(k), fb.get(k)) for k in differing[:40]]))
-    # What the session did is there to compare: the character, the fight, the save and the load.
-    check(first["character_creation"]["confirmed"] is not None and first["game_data"]["last_save_result"] == 0 and
-          first["game_data"]["last_load_result"] == 0 and len(first["map_changes"]) >= 2,
-          "the session did not play through: %s %s" % (first["character_creation"]["confirmed"], first["game_data"]))
+    failures = []
+    try:
+        for name, other in (("loaded", loaded), ("unpinned", free)):
+            differing = report_differences(first[1], other[1])
+            fa, fb = without_wall_clock(first[1]), without_wall_clock(other[1])
+            check(not differing, "the %s run's report differs from the pinned one's in %d fields: %s" %
+                  (name, len(differing), ["%s: %r / %r" % (k, fa.get(k), fb.get(k)) for k in differing[:40]]))
+        # What the session did is there to compare: the character, the fight, the save and the load.
+        r = first[1]
+        check(r["character_creation"]["confirmed"] is not None and r["game_data"]["last_save_result"] == 0 and
+              r["game_data"]["last_load_result"] == 0 and len(r["map_changes"]) >= 2,
+              "the session did not play through: %s %s" % (r["character_creation"]["confirmed"], r["game_data"]))
+    except Failure as e:
+        failures.append("sample_session_runs_alike_on_any_machine: %s" % e)
+    try:
+        check_session_in_one_launch(free[0], free[1], marks)
+    except Failure as e:
+        failures.append("sample_session_in_one_launch: %s" % e)
+    check(not failures, "\n".join(failures))
 
 
 # ---- the session in a window
@@ -9258,26 +9306,28 @@ def is_glowing_floor(pixel):
 
 
 def case_looping_glow_drawn_until_its_end():
-    # The looping glow on Mesa (the vagrant and the walk of looping_glow_loops_and_ends_on_release):
-    # in frame 680 the player stands by the item, and the loop's 0.3 m billboard of colour
+    # The looping glow on Mesa (the vagrant and the walk of looping_glow_loops_and_ends_on_release,
+    # begun 260 frames sooner: the drawn visit shows its world at frame 260 under the
+    # fixed-step clock, and every drawn frame costs about as much as 40 in memory): in frame
+    # 420 the player stands by the item, and the loop's 0.3 m billboard of colour
     # (0.3, 0.25, 0.05), added over the floor's green, shows beside it as a patch of the
-    # floor's colour plus the glow's. Picked up at frame 690, the glow has played its end
-    # part (0.5 s) and gone by frame 760: no patch of that colour is left (the blurred edges
+    # floor's colour plus the glow's. Picked up at frame 430, the glow has played its end
+    # part (0.5 s) and gone by frame 500: no patch of that colour is left (the blurred edges
     # where a character meets the floor may give a sliver of a few pixels). (Both frames of
     # one run.)
-    walk = "600 axis pad.lx 0.6\n600 axis pad.ly 0.8\n640 axis pad.lx 0\n640 axis pad.ly 0\n"
+    walk = "340 axis pad.lx 0.6\n340 axis pad.ly 0.8\n380 axis pad.lx 0\n380 axis pad.ly 0\n"
     shots = [os.path.join(SCRATCH, "looping-glow-%s.png" % when) for when in ("looping", "ended")]
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", "765",
-            "--screenshot-at", "680", shots[0], "--screenshot-at", "760", shots[1]]
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "505",
+            "--screenshot-at", "420", shots[0], "--screenshot-at", "500", shots[1]]
 
     def glow_pixels(p, shot):
         check(p.returncode == 0 and os.path.exists(shot), "no screenshot: exit code %d" % p.returncode, p)
         shown = mark_frame(p, WORLD_SHOWN_LINE)
-        check(shown is not None and shown < 590, "the world showed too late for the walk: %s" % shown, p)
+        check(shown is not None and shown < 330, "the world showed too late for the walk: %s" % shown, p)
         width, height, rows = read_png(shot)
         return largest_patch([(x, y) for y in range(height) for x in range(width) if is_glowing_floor(rows[y][x])])
 
-    p, _ = run_with_vagrants([9], args, script=walk + "690 tap pad.a\n")
+    p, _ = run_with_vagrants([9], args, script=walk + "430 tap pad.a\n")
     looping = glow_pixels(p, shots[0])
     check(len(looping) > 300, "the looping glow covers %d pixels" % len(looping), p)
     tallies = effect_tallies(p)
