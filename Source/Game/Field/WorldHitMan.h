@@ -449,6 +449,11 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   HitIns* FindInsByNaviGroups(tl_int32 blockIndex, const DrawGroupMask& mask);
   bool IsAllReady();
   tl_int32 GetLockCamSlot(tl_int32 blockSlot);
+  // The event command's write of a block's lock-camera slot; false for an invalid slot.
+  bool SetLockCamSlot(tl_int32 blockSlot, tl_int32 value);
+  // The slot of the loaded block whose map id has the area and block numbers of the map
+  // id (its top two bytes), or -1.
+  tl_int32 FindLoadedBlockSlot(tl_uint32 mapId) const;
   void SetCurrentHit(HitIns* part);
   HitIns* GetCurrentHit() const { return current_; }
   HitIns* GetPreviousHit() const { return previous_; }
