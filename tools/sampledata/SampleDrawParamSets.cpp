@@ -1,5 +1,6 @@
 #include "tools/sampledata/SampleDrawParamSets.h"
 
+#include <cstdint>
 #include <string>
 
 #include "tools/paramgen/ParamWriter.h"
