@@ -1,12 +1,13 @@
 // What the event files' service rows changed, in the end-of-run report
 // ("event_row_services"): the draw-parameter bank set in use of every bound area slot with
 // the depth-of-field table it reads, the lock-camera slot of every block of the map-hit
-// manager, and the signs of characters of this world that the sign manager holds (the
+// manager with the map lock-camera id the lock-on manager holds, and the signs of characters of this world that the sign manager holds (the
 // event files put them down), each with its owner's entity id, sign type, map uid, summon
 // flags and position. Registered before the program entry; only the program links it.
 #include <string>
 
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Harness/ProgramReport.h"
@@ -53,6 +54,9 @@ void WriteLockCamSlots(ReportWriter& out) {
     }
   }
   out.EndArray();
+  // The map's lock-camera id the in-world step last gave the lock-on manager (-1: none).
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  out.Integer("map_lock_cam_param_id", lock ? lock->MapLockCamParamId : -1);
 }
 
 void WriteNpcSigns(ReportWriter& out) {

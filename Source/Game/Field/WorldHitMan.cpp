@@ -814,6 +814,10 @@ bool WorldHitManImp::SetLockCamSlot(tl_int32 blockSlot, tl_int32 value) {
   return true;
 }
 
+tl_int32 WorldHitManImp::GetLockCamParamId(const HitIns* part) {
+  return part ? part->GetInfo().GetLockCamId(GetLockCamSlot(part->GetInfo().GetBlockSlot())) : -1;
+}
+
 tl_int32 WorldHitManImp::FindLoadedBlockSlot(tl_uint32 mapId) const {
   for (tl_int32 s = 0; s < blockCount_; ++s) {
     const WorldBlockInfo* info = blocks_[s].GetBlockInfo();

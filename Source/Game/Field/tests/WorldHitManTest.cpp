@@ -680,6 +680,27 @@ TEST_F(HitFixture, TheLockCameraSlotOfALoadedBlockIsSetByItsMapId) {
   EXPECT_EQ(m.GetBlockPart(s10)->lockCamSlot, 1);
 }
 
+// The lock-camera parameter id under the player: the part's id that its block's slot picks,
+// -1 for a slot other than 0 and 1 and without a part.
+TEST_F(HitFixture, TheBlocksLockCameraSlotPicksOneOfThePartsTwoIds) {
+  HitLayout a;
+  a.parts = {Part("h0001B10")};
+  a.parts[0].lockCamIds[0] = 3100;
+  a.parts[0].lockCamIds[1] = 3101;
+  g_layouts[kM10_01] = a;
+  WorldHitManImp& m = Build({kM10_01});
+  const HitIns* part = m.GetIns(0, 0);
+  ASSERT_NE(part, nullptr);
+  struct Case {
+    tl_int32 slot, id;
+  };
+  for (const Case& c : {Case{0, 3100}, Case{1, 3101}, Case{2, -1}, Case{-1, -1}}) {
+    ASSERT_TRUE(m.SetLockCamSlot(0, c.slot));
+    EXPECT_EQ(m.GetLockCamParamId(part), c.id) << c.slot;
+  }
+  EXPECT_EQ(m.GetLockCamParamId(nullptr), -1);
+}
+
 TEST_F(HitFixture, ReloadKeepsOneKeyAndGivesUpAfterTenSeconds) {
   HitLayout a;
   a.parts = {Part("h0001B10")};
