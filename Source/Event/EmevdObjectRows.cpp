@@ -197,6 +197,13 @@ void Rumble(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   }
 }
 
+// The lock-camera slot of the block (area, block) takes the 16-bit value; nothing while
+// that block is not loaded.
+void LockCamSlot(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  const tl_uint32 mapId = static_cast<tl_uint32>(a[0]) << 24 | static_cast<tl_uint32>(a[1]) << 16;
+  EventWorldLinks::Get().SetBlockLockCamSlot(mapId, ArgI16(a, 2));
+}
+
 // ---- bank 2009, script hooks: each calls its Lua function and records ids for the map
 
 void LadderAction(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
@@ -279,7 +286,7 @@ const EmevdInstructionRow kBank2007[] = {
     {1, &SelectMenu, 16},         {2, &TextEffect, 1},          {3, &BriefingMessage, 5},     {4, &MenuEvent, 5},
     {5, &PlayerNameTag<326>, 4}, {6, &PlayerNameTag<327>, 4}, {7, &PlayerNameTag<328>, 4}, {8, &PlayerNameTag<329>, 4},
 };
-const EmevdInstructionRow kBank2008[] = {{1, &CameraParamIds, 8}, {2, &Rumble, 24}};
+const EmevdInstructionRow kBank2008[] = {{1, &CameraParamIds, 8}, {2, &Rumble, 24}, {3, &LockCamSlot, 4}};
 const EmevdInstructionRow kBank2009[] = {
     {0, &LadderAction, 12}, {1, &InitWanderDemon, 12}, {2, &RegistWanderDemon, 12}, {3, &BonfireEvent, 20},
     {4, &MultiDoping, 4},   {5, &RecoverSpring, 8},    {6, &PartyEventStep, 0},

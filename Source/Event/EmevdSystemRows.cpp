@@ -13,6 +13,7 @@
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/EventOnlineLinks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/EventConditionLinks.h"
@@ -212,6 +213,18 @@ void MapItemByRegion(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
   }
   EventWorldLinks::Get().DropLotAt(I32(a, 0), position, rotation.y * kDegree, I32(a, 8), I32(a, 12));
 }
+// The area with the number (16 bits) takes its draw-parameter bank set (16 bits); the
+// manager changes nothing for a set other than 0 and 1, an area beyond the field's first
+// twelve or the set already in use.
+void SelectDrawParamSet(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  EventWorldLinks::Get().SelectDrawParamSet(ArgI16(a, 0), ArgI16(a, 2));
+}
+// The five values to the sign manager with the instance's map id: the sign type, the
+// character, the map point and the two flags of its summon.
+void ForwardToSigns(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  const tl_int32 values[5] = {I32(a, 0), I32(a, 4), I32(a, 8), I32(a, 12), I32(a, 16)};
+  ForwardToSignManager(values, ins.GetMapId());
+}
 void WarpNextStage(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->WarpNextStage(a[0], a[1], 0, 0, Resolved(ins, a, 4));
 }
@@ -322,8 +335,9 @@ const EmevdInstructionRow kBank2003[] = {
     {4, &GetRateItem, 4},           {5, &CastPointSpell, 28},       {6, &SetHitGroupEnable, 5},     {8, &EndOrRestartEvent, 9},
     {9, &InvertEventFlag, 4},       {11, &BossGauge, 12},           {12, &CustomCall4050, 4},       {13, &SetNavigationParts, 9},
     {14, &WarpNextStage, 8},        {15, &CustomCall4078, 4},       {17, &SetRandomFlag, 9},
-    {18, &ForcePlayAnimation, 11},  {20, &SetEventWordA, 4},        {21, &AddClearCount, 0},
-    {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},
+    {18, &ForcePlayAnimation, 11},  {19, &SelectDrawParamSet, 4},   {20, &SetEventWordA, 4},
+    {21, &AddClearCount, 0},
+    {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},          {25, &ForwardToSigns, 20},
     {27, &ReturnMapSelect, 0},      {28, &UnlockAchievement, 4},    {29, &AddTendency, 2},
     {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {34, &MapItemByRegion, 16},
     {36, &GetRateItemIgnoreMultiplay, 4},

@@ -178,6 +178,15 @@ class EventOnlineLinks {
   virtual bool HasSignManager() { return false; }
   virtual bool RemoveSignsOfOwner(const tl_uint16* name) { return (void)name, false; }
   virtual void ClearSigns() {}
+  // The sign manager puts down the sign of a character of this world (the local player for
+  // 10000) of the sign type at the map point's position and rotation, with the flags its
+  // summon hands to the party record, kept with the map uid; false when no sign was placed
+  // (no sign manager, no such character or point, or the type refused where the player
+  // stands).
+  virtual bool PlaceNpcSignAtPoint(tl_int32 signType, tl_int32 entityId, tl_int32 pointId, tl_int32 initFlag,
+                                   tl_int32 endFlag, tl_int32 mapUid) {
+    return (void)signType, (void)entityId, (void)pointId, (void)initFlag, (void)endFlag, (void)mapUid, false;
+  }
   // The event manager holds a bloodstain manager; a hero stain at the point with the
   // rotation (the fourth replaces the oldest of three); the own mark dropped, or rebuilt
   // from the save data's own stain.

@@ -4,6 +4,7 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -160,6 +161,11 @@ void CreateSignEffect(ZarnEventMan* man) {
   const Vec4 at = {man->ownSignPosition[0], man->ownSignPosition[1] + kSignEffectRise, man->ownSignPosition[2], 1.0f};
   man->ownSignEffect = actors.CreatePlacedEffect(SignEffectId(man->ownSignKind, man->ownSignSubKind), at);
   man->ownSignActive = 1;
+}
+
+bool ForwardToSignManager(const tl_int32 values[5], tl_int32 mapId) {
+  if (!ServiceMan()) return false;
+  return EventOnlineLinks::Get().PlaceNpcSignAtPoint(values[0], values[1], values[2], values[3], values[4], mapId);
 }
 
 void ClearSummonSigns(ZarnEventMan* man) {

@@ -44,6 +44,13 @@ void RecordSignPlacement(const tl_float32 position[3], tl_int32 kind, tl_int32 s
 tl_int32 SignEffectId(tl_int32 kind, tl_int32 subKind);
 void CreateSignEffect(ZarnEventMan* man);
 
+// An event file's request to the sign manager linked to the event manager: the sign of
+// the character (the second value; 10000 the local player) of the sign type (the first)
+// at the map point (the third), with the initial and end flags its summon hands on (the
+// fourth and fifth), kept with the event's map id. False when no sign was placed, and
+// without the event manager and its proxy.
+bool ForwardToSignManager(const tl_int32 values[5], tl_int32 mapId);
+
 // The character (by its entity id) is done with its event bodies: every body slot whose
 // character it is is marked finished, and the manager's next tick frees them. Answers
 // the entity id (-1 for a character without one: nothing is marked); -1 without the

@@ -228,6 +228,12 @@ class EventWorldLinks {
   }
   // The bonfire of the id put into the online bonfire database (made when absent).
   virtual void PutOnlineBonfire(tl_int32 entityId) { (void)entityId; }
+  // The draw-parameter manager switches the area with that number (one of the field's
+  // first twelve) to its bank set (0 or 1; another set changes nothing).
+  virtual void SelectDrawParamSet(tl_int32 areaNo, tl_int32 set) { (void)areaNo, (void)set; }
+  // The map-hit manager's lock-camera slot of the block with the map id (area << 24 |
+  // block << 16) takes the value; false when that block is not loaded.
+  virtual bool SetBlockLockCamSlot(tl_uint32 mapId, tl_int32 value) { return (void)mapId, (void)value, false; }
 
   // The installed links (a base instance until Set gives others; null restores it).
   static EventWorldLinks& Get();

@@ -50,6 +50,10 @@ struct FieldFlowHooks {
   // Whether the field area holds the event-common binder, and its release.
   bool (*hasEventCommon)(FieldArea* area);
   void (*releaseEventCommon)(FieldArea* area);
+  // The lock-camera parameter id of the map collision part under the local player (the
+  // map-hit manager's current part; its block's lock-camera slot picks one of its two
+  // ids); -1 without a part. May be null.
+  tl_int32 (*getPlayerLockCamParamId)();
 };
 
 // Not owned; null removes them.

@@ -436,6 +436,10 @@ const FieldFlowHooks* g_fieldHooks = nullptr;
 void SetFieldFlowHooks(const FieldFlowHooks* hooks) { g_fieldHooks = hooks; }
 const FieldFlowHooks* GetFieldFlowHooks() { return g_fieldHooks; }
 
+tl_int32 MoveMapLinks::GetFloorCameraValue(ChrIns*) {
+  return g_fieldHooks && g_fieldHooks->getPlayerLockCamParamId ? g_fieldHooks->getPlayerLockCamParamId() : -1;
+}
+
 tl_int32 MoveMapLinks::FindBlockIndexByMapId(WorldRes* world, tl_int32 mapId) {
   return g_fieldHooks && world ? g_fieldHooks->findBlockIndex(world, mapId) : -1;
 }

@@ -243,7 +243,9 @@ class MoveMapLinks {
   virtual void ApplyPlayerCamera(ChrCam* camera, GameRend* renderer);
   // The HUD's screen feed after the camera (the installed feed; nothing without one).
   virtual void FeedHudRecords(ChrCam* camera);
-  virtual tl_int32 GetFloorCameraValue(ChrIns*) { return -1; }
+  // The lock-camera parameter id of the map part under the player (through the field's
+  // hooks; -1 without them or without a part).
+  virtual tl_int32 GetFloorCameraValue(ChrIns* player);
   // The map's lock-camera parameter id into the camera and the lock-on manager.
   virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);
   // Through the player camera's hooks (no lock-on without them).

@@ -1,6 +1,7 @@
 // The sample's draw parameters: the default banks and area 10's.
 #include "tools/sampledata/SampleWriterParts.h"
 #include "tools/sampledata/SampleLights.h"
+#include "tools/sampledata/SampleDrawParamSets.h"
 
 #include <cstdint>
 #include <string>
@@ -77,6 +78,7 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
     tables.push_back({u"DrawParam\\m10_FogBank.param", Bytes(paramgen::WriteParamTable(fog)), 3});
   }
   gwtools::AddSampleAreaLights(tables);
+  gwtools::AddSampleSecondDrawParamSet(tables);
   return BinderInContainer(tables, dcx, error);
 }
 

@@ -1,11 +1,14 @@
 #include "tools/sampledata/SampleEventRows.h"
 
+#include "tools/sampledata/SampleServiceRows.h"
+
 namespace gwtools {
 
 std::string SampleBlockEventRows() {
   return "event 50 name=\"Starts the bystander's event\"\n"
          "2000[0] slot=0 event=11000200\n"
          "2000[0] slot=0 event=11000203\n"
+         "2000[0] slot=0 event=11000210\n"
          "event 11000200 name=\"The player's blow on the bystander\"\n"
          "4[1] g=0 chr=1000230 attacker=10000\n"
          "2000[4] id=11000200\n"
@@ -16,7 +19,7 @@ std::string SampleBlockEventRows() {
          "2003[12] param=0\n"
          "event 11000203 name=\"The player in the block's region asks for a prefetch\"\n"
          "3[2] g=0 target=1 chr=10000 region=1000500\n"
-         "2000[4] id=11000203\n";
+         "2000[4] id=11000203\n" + SampleServiceRowEvents();
 }
 
 }  // namespace gwtools

@@ -290,6 +290,10 @@ class OnlineWorldLinks : public EventOnlineLinks {
   void ClearSigns() override {
     if (g_signs) g_signs->ClearSigns();
   }
+  bool PlaceNpcSignAtPoint(tl_int32 signType, tl_int32 entityId, tl_int32 pointId, tl_int32 initFlag,
+                           tl_int32 endFlag, tl_int32 mapUid) override {
+    return g_signs && g_signs->PlaceNpcSignAtPoint(signType, entityId, pointId, initFlag, endFlag, mapUid);
+  }
   bool HasStainManager() override { return g_stains != nullptr; }
   void PlaceHeroStain(const Vec4& at, const tl_float32 angles[3]) override {
     const tl_float32 point[3] = {at.x, at.y, at.z};

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Source/Event/EventWorldLinks.h"
+#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
@@ -319,6 +320,13 @@ class WorldMethodLinks : public EventWorldLinks {
     if (!bonfires || entityId < 0) return;
     tl_int32 base = 0, additional = 0;
     bonfires->GetSpotPoints(entityId, &base, &additional);
+  }
+  void SelectDrawParamSet(tl_int32 areaNo, tl_int32 set) override {
+    if (DrawParamManImp* banks = DrawParamManImp::GetInstance()) banks->SelectBankSet(set, areaNo);
+  }
+  bool SetBlockLockCamSlot(tl_uint32 mapId, tl_int32 value) override {
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    return hits && hits->SetLockCamSlot(hits->FindLoadedBlockSlot(mapId), value);
   }
   // The first map hit of the block with the map id.
   const void* FindBlockHit(tl_uint32 mapId) override {

@@ -144,6 +144,13 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   };
   std::vector<Drop> drops;
   void PutOnlineBonfire(tl_int32 id) override { onlineBonfires.push_back(id); }
+  void SelectDrawParamSet(tl_int32 areaNo, tl_int32 set) override { bankSets.push_back({areaNo, set}); }
+  bool SetBlockLockCamSlot(tl_uint32 mapId, tl_int32 value) override {
+    lockCamSlots.push_back({static_cast<tl_int64>(mapId), value});
+    return true;
+  }
+  std::vector<std::pair<tl_int32, tl_int32>> bankSets;          // area number, set
+  std::vector<std::pair<tl_int64, tl_int32>> lockCamSlots;      // map id, value
   bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode) override {
     navigation.push_back({static_cast<tl_int64>(mapId), entityId, static_cast<tl_int64>(mask), mode});
     return true;
@@ -451,6 +458,46 @@ TEST_F(EventActionRowsTest, TheOnlineRowsSendTheMeddleIdAndTheArenaUploads) {
   EXPECT_EQ((std::vector<tl_int32>{0, 1, 2}), online.uploads);
   // Row 26: the written messages placed with the entity id, hidden or shown.
   EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{1000900, 0}, {1000901, 1}}), online.messages);
+}
+
+// The draw-parameter set of an area and the lock-camera slot of a block take their two
+// 16-bit values as they stand (the managers judge them); the sign row hands its five
+// values with the instance's map id to the sign manager, and only while the event
+// manager has its proxy. Rows shorter than their records pass nothing.
+TEST_F(EventActionRowsTest, BankSetLockCameraAndSignRowsPassTheirValuesOn) {
+  struct Online : EventOnlineLinks {
+    Online() { EventOnlineLinks::Set(this); }
+    ~Online() override { EventOnlineLinks::Set(nullptr); }
+    bool PlaceNpcSignAtPoint(tl_int32 type, tl_int32 entity, tl_int32 point, tl_int32 init, tl_int32 end,
+                             tl_int32 mapUid) override {
+      signs.push_back({type, entity, point, init, end, mapUid});
+      return true;
+    }
+    std::vector<std::vector<tl_int32>> signs;
+  } online;
+  Start("event 11000000\n"
+        "2003[19] area=10 set=1\n"
+        "2003[19] area=15 set=0\n"
+        "2003[19] area=-1 set=-2\n"
+        "2003[19] area=10 set=0 size=2\n"
+        "2008[3] area=10 block=0 value=1\n"
+        "2008[3] area=12 block=2 value=-3\n"
+        "2008[3] area=10 block=0 value=1 size=2\n"
+        "2003[25] type=0 entity=10000 point=1000540 init=11000211 end=11000212\n"
+        "2003[25] type=9 entity=1000230 point=-1 init=-1 end=-1\n"
+        "2003[25] type=0 entity=10000 point=1000540 init=1 end=2 size=16\n");
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{10, 1}, {15, 0}, {-1, -2}}), world.bankSets);
+  EXPECT_EQ((std::vector<std::pair<tl_int64, tl_int32>>{{0x0A000000, 1}, {0x0C020000, -3}}), world.lockCamSlots);
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{0, 10000, 1000540, 11000211, 11000212, kMap},
+                                                {9, 1000230, -1, -1, -1, kMap}}),
+            online.signs);
+  // Without the proxy the event services forward nothing.
+  man().proxy = nullptr;
+  online.signs.clear();
+  Start("event 11000001\n2003[25] type=0 entity=10000 point=1000540 init=1 end=2\n", 11000001);
+  list.Update(0.033f);
+  EXPECT_TRUE(online.signs.empty());
 }
 
 // The map-record row names its map by area and block (area 99: any map) and passes the

@@ -807,6 +807,25 @@ tl_int32 WorldHitManImp::GetLockCamSlot(tl_int32 blockSlot) {
   return b ? b->lockCamSlot : 0;
 }
 
+bool WorldHitManImp::SetLockCamSlot(tl_int32 blockSlot, tl_int32 value) {
+  WorldBlockHit* b = GetBlockPart(blockSlot);
+  if (!b) return false;
+  b->lockCamSlot = value;
+  return true;
+}
+
+tl_int32 WorldHitManImp::GetLockCamParamId(const HitIns* part) {
+  return part ? part->GetInfo().GetLockCamId(GetLockCamSlot(part->GetInfo().GetBlockSlot())) : -1;
+}
+
+tl_int32 WorldHitManImp::FindLoadedBlockSlot(tl_uint32 mapId) const {
+  for (tl_int32 s = 0; s < blockCount_; ++s) {
+    const WorldBlockInfo* info = blocks_[s].GetBlockInfo();
+    if (info && info->IsLocked() && (info->GetMapId() & 0xFFFF0000u) == (mapId & 0xFFFF0000u)) return s;
+  }
+  return -1;
+}
+
 void WorldHitManImp::SetCurrentHit(HitIns* part) {
   if (part == current_) return;
   previous_ = current_;

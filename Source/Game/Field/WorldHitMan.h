@@ -449,6 +449,14 @@ class WorldHitManImp : public WorldFeatureMan<WorldAreaHit, WorldBlockHit> {
   HitIns* FindInsByNaviGroups(tl_int32 blockIndex, const DrawGroupMask& mask);
   bool IsAllReady();
   tl_int32 GetLockCamSlot(tl_int32 blockSlot);
+  // The event command's write of a block's lock-camera slot; false for an invalid slot.
+  bool SetLockCamSlot(tl_int32 blockSlot, tl_int32 value);
+  // The slot of the loaded block whose map id has the area and block numbers of the map
+  // id (its top two bytes), or -1.
+  tl_int32 FindLoadedBlockSlot(tl_uint32 mapId) const;
+  // The lock-camera parameter id of the part that its block's lock-camera slot picks of
+  // the part's two; -1 without a part or for a slot other than 0 and 1.
+  tl_int32 GetLockCamParamId(const HitIns* part);
   void SetCurrentHit(HitIns* part);
   HitIns* GetCurrentHit() const { return current_; }
   HitIns* GetPreviousHit() const { return previous_; }

@@ -78,6 +78,48 @@ class SignOwnerWorld : public SosSignLinks {
   }
 };
 
+// The event files' sign request reaches the step's manager: the owner's sign at the map
+// point with the request's flags and map uid; nothing without the manager, the point or
+// the character.
+class SignPointWorld : public SignOwnerWorld {
+ public:
+  bool GetMapPoint(tl_int32 pointId, tl_float32 position[3], tl_float32& yaw) override {
+    if (pointId != 2100) return false;
+    position[0] = 3.0f, position[1] = 0.5f, position[2] = -4.0f;
+    yaw = 1.5f;
+    return true;
+  }
+};
+
+TEST_F(EventOnlineWorldLinksTest, TheEventSignRequestPlacesTheCharactersSignAtThePoint) {
+  SignPointWorld world;
+  SetSosSignLinks(&world);
+  EXPECT_FALSE(links.PlaceNpcSignAtPoint(0, 6100, 2100, 11, 12, 0x0A000000));
+  SosSignMan signs(nullptr);
+  SetEventSosSignMan(&signs);
+  struct Case {
+    tl_int32 type, entity, point;
+    bool placed;
+  };
+  const Case cases[] = {{0, 6100, 2101, false},  // no such point
+                        {0, 6200, 2100, false},  // no such character
+                        {0, 6100, 2100, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.placed, links.PlaceNpcSignAtPoint(c.type, c.entity, c.point, 11, 12, 0x0A000000)) << c.point;
+  }
+  ASSERT_EQ(signs.GetSignCount(), 1);
+  const ZarnNetSosSignInfo& info = signs.GetSignAt(0)->info;
+  EXPECT_EQ(info.ownerEntityId, 6100);
+  EXPECT_EQ(info.initFlag, 11);
+  EXPECT_EQ(info.endFlag, 12);
+  EXPECT_EQ(info.mapUid, 0x0A000000);
+  EXPECT_FLOAT_EQ(info.position[0], 3.0f);
+  EXPECT_FLOAT_EQ(info.position[2], -4.0f);
+  EXPECT_FLOAT_EQ(info.angle, 1.5f);
+  SetEventSosSignMan(nullptr);
+  SetSosSignLinks(nullptr);
+}
+
 std::vector<ZarnNetSosSignInfo> g_heardSigns;
 
 TEST_F(EventOnlineWorldLinksTest, OpeningTheSignDialogHandsTheTouchedSignToTheMenus) {

@@ -9,6 +9,7 @@
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
@@ -184,13 +185,19 @@ bool HasFlowEventCommon(FieldArea* area) { return area->GetEventCommonBinder() !
 
 void ReleaseFlowEventCommon(FieldArea* area) { area->ReleaseEventCommonBinder(); }
 
+// The field keeps the map-hit manager's current part on the one under the player.
+tl_int32 FlowPlayerLockCamParamId() {
+  WorldHitManImp* hits = WorldHitManImp::GetInstance();
+  return hits ? hits->GetLockCamParamId(hits->GetCurrentHit()) : -1;
+}
+
 const FieldFlowHooks kFieldFlowHooks = {
     &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
     &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
     &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
     &SetFlowPlayerBlock,    &FindFlowPoint,       &StepFlowObjects,    &IsFlowObjectEndRequested,
     &GetFlowFirstAreaNumbers, &PlaceFlowAtStartPoint, &AreFlowBlocksReady, &HasFlowEventCommon,
-    &ReleaseFlowEventCommon,
+    &ReleaseFlowEventCommon, &FlowPlayerLockCamParamId,
 };
 
 struct FieldFlowRegistration {

@@ -652,6 +652,55 @@ TEST_F(HitFixture, LookupsByEntityIdAndHandle) {
   EXPECT_EQ(m.GetLockCamSlot(30), 0);
 }
 
+// The event command's lock-camera slot: written to the loaded block that has the map
+// id's area and block numbers (its lower bytes do not count), read back by block slot;
+// a block that is not loaded, or a slot outside the world, takes nothing.
+TEST_F(HitFixture, TheLockCameraSlotOfALoadedBlockIsSetByItsMapId) {
+  HitLayout a;
+  a.parts = {Part("h0001B10")};
+  g_layouts[kM10_01] = a;
+  g_layouts[kM11_00] = a;
+  WorldHitManImp& m = Build({kM10_01, kM11_00});
+  const tl_int32 s10 = m.GetBlockPart(0)->GetMapId() == kM10_01 ? 0 : 1;
+  const tl_int32 s11 = 1 - s10;
+  EXPECT_EQ(m.FindLoadedBlockSlot(kM10_01), -1) << "not loaded yet";
+  world->GetBlockInfo(s10)->SetLocked(true);
+  struct Case {
+    tl_uint32 mapId;
+    tl_int32 slot;
+  };
+  for (const Case& c : {Case{kM10_01, s10}, Case{kM10_01 | 0x0203u, s10}, Case{kM11_00, -1}, Case{kM10_02, -1}}) {
+    EXPECT_EQ(m.FindLoadedBlockSlot(c.mapId), c.slot) << std::hex << c.mapId;
+  }
+  EXPECT_TRUE(m.SetLockCamSlot(m.FindLoadedBlockSlot(kM10_01), 1));
+  EXPECT_FALSE(m.SetLockCamSlot(m.FindLoadedBlockSlot(kM11_00), 1));
+  EXPECT_FALSE(m.SetLockCamSlot(27, 1));
+  EXPECT_EQ(m.GetLockCamSlot(s10), 1);
+  EXPECT_EQ(m.GetLockCamSlot(s11), 0);
+  EXPECT_EQ(m.GetBlockPart(s10)->lockCamSlot, 1);
+}
+
+// The lock-camera parameter id under the player: the part's id that its block's slot picks,
+// -1 for a slot other than 0 and 1 and without a part.
+TEST_F(HitFixture, TheBlocksLockCameraSlotPicksOneOfThePartsTwoIds) {
+  HitLayout a;
+  a.parts = {Part("h0001B10")};
+  a.parts[0].lockCamIds[0] = 3100;
+  a.parts[0].lockCamIds[1] = 3101;
+  g_layouts[kM10_01] = a;
+  WorldHitManImp& m = Build({kM10_01});
+  const HitIns* part = m.GetIns(0, 0);
+  ASSERT_NE(part, nullptr);
+  struct Case {
+    tl_int32 slot, id;
+  };
+  for (const Case& c : {Case{0, 3100}, Case{1, 3101}, Case{2, -1}, Case{-1, -1}}) {
+    ASSERT_TRUE(m.SetLockCamSlot(0, c.slot));
+    EXPECT_EQ(m.GetLockCamParamId(part), c.id) << c.slot;
+  }
+  EXPECT_EQ(m.GetLockCamParamId(nullptr), -1);
+}
+
 TEST_F(HitFixture, ReloadKeepsOneKeyAndGivesUpAfterTenSeconds) {
   HitLayout a;
   a.parts = {Part("h0001B10")};

@@ -6405,6 +6405,53 @@ def case_sample_cutscene_and_navigation_rows():
           "the region's prefetch (entered at %d, region event at %d): %s" % (inside[0], region["flag_frame"], rows), p)
 
 
+def case_sample_service_rows():
+    # The sample block's event 11000210 waits, as event 11000200 does, for the player's blow
+    # on the block's bystander (1000230, part c2230_0030). In the blow's frame it switches
+    # area 10 to its second draw-parameter bank set (2003[19]: the area's depth-of-field
+    # table becomes m10_1_DofBank), sets the lock-camera slot of block 10_0 to 1 (2008[3])
+    # and hands the sign manager its request for the local player's white sign at the
+    # block's event point (2003[25]); then it ends and sets its flag. Offline the sign
+    # manager's accept filter refuses the sign (a session manager stands and the online
+    # flag is off): gloamward_npc_sign_check.py shows it placed online. Without the blow
+    # none of it happens.
+    event, blow, block = 11000210, 650, 0x0A000000
+
+    def area10(r):
+        sets = [s for s in r["event_row_services"]["draw_param_sets"] if s["area"] == 10]
+        check(len(sets) == 1, "area 10's draw-parameter slot: %s" % r["event_row_services"], p)
+        return sets[0]
+
+    def lock_cam(r):
+        slots = [b for b in r["event_row_services"]["lock_cam_slots"] if b["map"] == block]
+        check(len(slots) == 1, "block 10_0's lock-camera slot: %s" % r["event_row_services"], p)
+        return slots[0]["lock_cam_slot"]
+
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r["event_files"]
+    check(not event_action_rows(events, event), "the rows ran without the blow: %s" % events["action_rows"], p)
+    check([i for i in events["running"] if i["event"] == event], "event %d is not waiting" % event, p)
+    check(area10(r)["set"] == 0 and area10(r)["dof_table"] == "m10_DofBank", "area 10 without the blow: %s" % area10(r), p)
+    check(lock_cam(r) == 0, "the lock-camera slot without the blow: %d" % lock_cam(r), p)
+
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760", "--hit-at", str(blow),
+                            "c2230_0030"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow: %s" % p.stderr[-2000:], p)
+    events = r["event_files"]
+    done = event_completion(events, event)
+    check(done is not None and blow <= done["flag_frame"] <= blow + 3, "event %d after the blow: %s" % (event, done), p)
+    rows = event_action_rows(events, event)
+    check(set(rows) == {(2003, 19), (2008, 3), (2003, 25)}, "the rows that ran: %s" % events["action_rows"], p)
+    check(all(a["frame"] == done["flag_frame"] and a["count"] == 1 for a in rows.values()),
+          "the rows' frames (the event ended at %d): %s" % (done["flag_frame"], rows), p)
+    check(area10(r)["set"] == 1 and area10(r)["dof_table"] == "m10_1_DofBank", "area 10 after the row: %s" % area10(r), p)
+    check(lock_cam(r) == 1, "the lock-camera slot after the row: %d" % lock_cam(r), p)
+    check(not r["event_row_services"]["npc_signs"] and r["summon_signs"]["made"],
+          "a sign offline: %s" % r["event_row_services"]["npc_signs"], p)
+
+
 # The title road with its logos: the logo screen shows the three logos one after the
 # other (a second's delay, then 2 s each and their animations), then the title dialog
 # opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are
