@@ -449,7 +449,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
   }
   // The messages on screen. The talk window "f04_talk" (a dark box low on the screen with
-  // the line and a small next-page mark) and the choice list "f04_list" of four rows at
+  // the line and a small next-page mark; the box and the choice list's are opaque, so that
+  // what lies under them does not show through) and the choice list "f04_list" of four rows at
   // the right (a row's text, its grey cover and its cursor cell; the cursor a bronze bar);
   // the caption "f24_caption"; the text effect "f23_te" with the seventeen kinds' objects,
   // the map name's holding the announcement "f23_mapname" (the sample area's graphic
@@ -487,10 +488,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // The talk's page is drawn in the 24-point row, the size the game font is drawn at
     // (smaller rows scale its glyphs down and thin stems fade between the screen's
     // pixels).
-    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") +
+    menuLayout += rect("f04bg", 240, 560, 1040, 680, "FF101018") +
                   "shape f04txt Text i16:260 i16:575 i16:1020 i16:660 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:7 u8:0 "
                   "u8:2 i32:0 u32:255\n" +
-                  rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "E0101018") +
+                  rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "FF101018") +
                   rect("f04cur", 885, 305, 1195, 345, "FF806020") + box("f04bar", 1190, 300, 1200, 470);
     for (int r = 0; r < 4; ++r) {
       const std::string n = std::to_string(r);

@@ -240,6 +240,13 @@ def case_talk_page_and_choices_read():
     # gap reads as "Wel l").
     first = " ".join(words(lines[0]["text"])[:2])
     g.check(first == "well met" and first in " ".join(words(seen)), "the page's first words %r in %r" % (first, seen))
+    # The window's plate hides what lies under it: beside and below the line, over the
+    # wall, the floor and the characters behind, its pixels are the plate's own colour.
+    image = Image.open(shot).convert("RGB")
+    plate = (0x10, 0x10, 0x18)
+    spots = [(x, y) for y in (566, 672) for x in range(248, 1036, 24)]
+    off = [(xy, image.getpixel(xy)) for xy in spots if not near_colour(image.getpixel(xy), plate)]
+    g.check(not off, "the talk window's plate shows what lies under it at %s" % off[:6])
     # The choice menu: open once menu state 9 reached 2, after the pages.
     frame = frame + 200
     for _ in range(3):
@@ -348,7 +355,8 @@ def case_buy_shop_rows_read():
     else:
         raise g.Failure("the buy shop did not open in time: %s" % r["shop_menu"]["states"])
     names = r["shop_menu"]["row_names"]
-    g.check("Sample salve" in names, "the rows' names: %s" % names, p)
+    # The merchant's goods, one a row, in the goods' order.
+    g.check(names == ["Sample salve", "Sample quill", "Sample slate"], "the rows' names: %s" % names, p)
     check_read(shot, (100, 200, 600, 376), names, "the buy shop's rows")
     said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
     g.check(not said, "stand-in texts in the buy shop: %s" % sorted(set(said)))
