@@ -11,6 +11,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
+#include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Harness/ProgramReport.h"
@@ -124,6 +125,18 @@ void WriteInGameMenu(ReportWriter& out) {
     out.BeginArray(nullptr);
     out.Integer(nullptr, c.frame);
     out.Integer(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
+  // The texts of those line helps, as the message files give them.
+  out.BeginArray("line_help_texts");
+  const MsgMan* messages = MsgMan::GetInstance();
+  for (const Change& c : g_lineHelpChanges) {
+    tl_wchar text[128] = {};
+    if (messages && c.value >= 0) messages->GetLineHelp(c.value).CopyTo(text, 128);
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.WideText(nullptr, text);
     out.EndArray();
   }
   out.EndArray();

@@ -114,10 +114,13 @@ tl_int32 FitPixelSize(const std::string& typeface, tl_int16 height, std::string*
   return FitSize(lib.faces[0], height);
 }
 
+constexpr tl_int32 kGap = kRasterCellGap;
+constexpr tl_int32 kPad = kRasterInkPad;
+
 bool RasterizeFont(const RasterFontOptions& options, const std::set<tl_uint32>& codes, RasterFont* out,
                    std::string* error) {
   if (options.height <= 0 || options.height > 512 || options.side < 16 || options.side > 4096 ||
-      static_cast<tl_uint32>(options.height) + 1 > options.side) {
+      static_cast<tl_uint32>(options.height + 2 * kGap) > options.side) {
     *error = "the font height does not fit its page";
     return false;
   }
@@ -162,14 +165,20 @@ bool RasterizeFont(const RasterFontOptions& options, const std::set<tl_uint32>& 
       d.left = slot->bitmap_left;
       d.top = slot->bitmap_top;
       d.advance = static_cast<tl_int32>((slot->advance.x + 32) >> 6);
-      if (d.width > static_cast<tl_int32>(options.side) - 2) {
+      if (d.width + 2 * kPad > static_cast<tl_int32>(options.side) - 2 * kGap) {
         *error = "the glyph of " + CodeName(code) + " is wider than a page";
         return false;
       }
-      d.coverage.resize(static_cast<size_t>(d.width) * d.rows);
+      // An inked glyph's cell holds kPad clear columns on each side of its ink, its
+      // bearing as much less: the pen steps as before.
+      const tl_int32 inked = static_cast<tl_int32>(slot->bitmap.width);
+      const tl_int32 pad = inked > 0 ? kPad : 0;
+      d.width = inked + 2 * pad;
+      d.left -= pad;
+      d.coverage.assign(static_cast<size_t>(d.width) * d.rows, 0);
       for (tl_int32 y = 0; y < d.rows; ++y) {
         const unsigned char* row = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch;
-        std::copy(row, row + d.width, d.coverage.begin() + static_cast<std::ptrdiff_t>(y) * d.width);
+        std::copy(row, row + inked, d.coverage.begin() + static_cast<std::ptrdiff_t>(y) * d.width + pad);
       }
       drawings.push_back(std::move(d));
     }
@@ -188,26 +197,26 @@ bool RasterizeFont(const RasterFontOptions& options, const std::set<tl_uint32>& 
     if ((top <= baseline && baseline + bottom <= options.height) || size <= 1) break;
   }
 
-  // Rows of cells, one texel clear between cells and between rows.
+  // Rows of cells with kGap texels clear around each cell.
   const tl_int32 side = static_cast<tl_int32>(options.side);
   const tl_int32 height = options.height;
   struct Place {
     tl_int32 page, x, y;
   };
   std::vector<Place> places;
-  tl_int32 page = 0, x = 1, y = 1;
+  tl_int32 page = 0, x = kGap, y = kGap;
   for (const Drawing& d : drawings) {
-    if (x + d.width + 1 > side) {
-      x = 1;
-      y += height + 1;
+    if (x + d.width + kGap > side) {
+      x = kGap;
+      y += height + kGap;
     }
-    if (y + height + 1 > side) {
+    if (y + height + kGap > side) {
       ++page;
-      x = 1;
-      y = 1;
+      x = kGap;
+      y = kGap;
     }
     places.push_back({page, x, y});
-    x += d.width + 1;
+    x += d.width + kGap;
   }
   const tl_int32 pageCount = page + 1;
   if (pageCount > (options.ccm2 ? 65535 : 255)) {
@@ -317,6 +326,7 @@ bool WriteRasterPagePack(const std::string& name, const RasterFont& font, std::v
   for (size_t i = 0; i < font.pages.size(); ++i) {
     TpfTexture t;
     t.name = name + "_" + std::to_string(i);
+    t.mips = 0;  // the whole chain, made when the page is read: smaller text samples a level its size
     if (!D3D9LocalEncodePng(font.pages[i].data(), font.side, font.side, true, &t.image)) {
       *error = "the page image could not be encoded";
       return false;

@@ -18,6 +18,16 @@
 
 namespace GWTools {
 
+// The texels clear between the cells of a page: the pages carry mip levels (text drawn
+// smaller than its font samples them), and at the levels a quarter of the size a cell
+// still takes nothing of its neighbours.
+constexpr tl_int32 kRasterCellGap = 4;
+// The clear columns on each side of a glyph's ink inside its cell: the quad drawn over the
+// cell then reaches the screen pixels beside the ink's edges, which text drawn smaller
+// than its font shades in part (a quad no wider than the ink shades only the pixels whose
+// centres it covers, and a thin stem comes and goes).
+constexpr tl_int32 kRasterInkPad = 2;
+
 struct RasterFontOptions {
   // Typeface files in order: a code is drawn from the first one that has a glyph for it.
   std::vector<std::string> typefaces;

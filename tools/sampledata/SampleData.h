@@ -64,6 +64,9 @@ constexpr int kSampleShopGoodsId = 280;
 constexpr int kSampleShopGoodsPrice = 100;
 constexpr int kSampleShopGoodsSellValue = 40;
 constexpr int kSampleShopRingPrice = 700;
+// The quill and the slate in the merchant's lineup, after the salve.
+constexpr int kSampleShopQuillPrice = 120;
+constexpr int kSampleShopSlatePrice = 150;
 constexpr int kSampleShopRingFlag = 11000235;
 constexpr int kSampleStartSoul = 250;
 constexpr int kSampleTalkShopValue = 4;

@@ -449,7 +449,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
   }
   // The messages on screen. The talk window "f04_talk" (a dark box low on the screen with
-  // the line and a small next-page mark) and the choice list "f04_list" of four rows at
+  // the line and a small next-page mark; the box and the choice list's are opaque, so that
+  // what lies under them does not show through) and the choice list "f04_list" of four rows at
   // the right (a row's text, its grey cover and its cursor cell; the cursor a bronze bar);
   // the caption "f24_caption"; the text effect "f23_te" with the seventeen kinds' objects,
   // the map name's holding the announcement "f23_mapname" (the sample area's graphic
@@ -457,7 +458,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // notice panels; the briefing "f16_briefing". Nested dialogs name their records by
   // position, counted here.
   {
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // Texts in the 16-point row (the 10-point row is small to read on the 1280 x 720 screen).
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:0 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -486,10 +488,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // The talk's page is drawn in the 24-point row, the size the game font is drawn at
     // (smaller rows scale its glyphs down and thin stems fade between the screen's
     // pixels).
-    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") +
+    menuLayout += rect("f04bg", 240, 560, 1040, 680, "FF101018") +
                   "shape f04txt Text i16:260 i16:575 i16:1020 i16:660 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:7 u8:0 "
                   "u8:2 i32:0 u32:255\n" +
-                  rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "E0101018") +
+                  rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "FF101018") +
                   rect("f04cur", 885, 305, 1195, 345, "FF806020") + box("f04bar", 1190, 300, 1200, 470);
     for (int r = 0; r < 4; ++r) {
       const std::string n = std::to_string(r);
@@ -497,7 +499,11 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += words("f04row" + n, 900, top + 5, 1180, top + 35) + box("f04cell" + n, 885, top, 1195, top + 40) +
                     rect("f04grey" + n, 885, top, 1195, top + 40, "80000000");
     }
-    menuLayout += words("f24txt", 200, 620, 1080, 660) + box("f23obj", 340, 300, 940, 400) +
+    // The movie's and the talk's caption in the subtitle row (the talk font at one and a
+    // half times its size), low on the right, where the sample movie's picture is a plain
+    // grey band.
+    menuLayout += "shape f24txt Text i16:580 i16:645 i16:1260 i16:685 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:12 "
+                  "u8:0 u8:2 i32:0 u32:255\n" + box("f23obj", 340, 300, 940, 400) +
                   nest("f23nest", 340, 300, 940, 400, mapNameRecord) + rect("f23name", 440, 320, 840, 360, "FF304060") +
                   words("f23sub", 440, 362, 840, 392) + nest("f22sosnest", 40, 200, 440, 230, sosRecord) +
                   nest("f22intnest", 40, 240, 440, 270, intrusionRecord) + words("f22txt", 40, 200, 440, 230) +
@@ -531,7 +537,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // the body "F10_MultiLine", each line's set "F10_LineSet" and the three line kinds (a
   // text; a text with an icon; an item's name, count, icon and weight).
   {
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // Texts in the 16-point row (the 10-point row is small to read on the 1280 x 720 screen).
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:0 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -671,7 +678,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // Texts in the 16-point row (the 10-point row is small to read on the 1280 x 720 screen).
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:0 u8:2 i32:0 u32:255\n";
     menuLayout += "shape gfname Text i16:920 i16:100 i16:1140 i16:130" + text + "shape gfweight Text i16:1140 i16:100 "
                   "i16:1240 i16:130" + text + "shape gfmsg Text i16:920 i16:130 i16:1240 i16:150" + text +
                   "shape gficon Null i16:880 i16:100 i16:912 i16:132\n"
@@ -795,7 +803,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // Texts in the 16-point row (the 10-point row is small to read on the 1280 x 720 screen).
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:0 u8:2 i32:0 u32:255\n";
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +

@@ -211,7 +211,8 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
        {kSampleSpellMaterialSet + 1, RuleRow(paramgen::EquipMtrlSetParamType())
                                          .Set("materialId0", kSampleSpellId + 1)
                                          .Set("itemNum0", 1)}});
-  // The merchant's lineup: the salve without a stock limit, the ring once.
+  // The merchant's lineup: the salve without a stock limit, the ring once, the quill and
+  // the slate.
   const paramgen::RuleParamType& lineupType = paramgen::ShopLineupParamType();
   const paramgen::ParamTable lineup = paramgen::RuleParamTable(
       lineupType, {{kSampleShopFirstRow, RuleRow(lineupType)
@@ -224,6 +225,16 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                                  .Set("flagId", kSampleShopRingFlag)
                                                  .Set("stock", 1)
                                                  .Set("itemType", 2)},
+                   // Two more goods on the salve's tab, after it in the goods' order, so that
+                   // the buy shop's list shows a row of each.
+                   {kSampleShopFirstRow + 2, RuleRow(lineupType)
+                                                 .Set("itemId", kSampleComposeGoodsId)
+                                                 .Set("price", kSampleShopQuillPrice)
+                                                 .Set("itemType", 3)},
+                   {kSampleShopFirstRow + 3, RuleRow(lineupType)
+                                                 .Set("itemId", kSampleSubMenuGoodsId)
+                                                 .Set("price", kSampleShopSlatePrice)
+                                                 .Set("itemType", 3)},
                    // The spell lineup: shop type 2 and item type 4 mark an attunable spell.
                    {kSampleSpellLineupFirst, RuleRow(lineupType)
                                                  .Set("itemId", kSampleSpellId)

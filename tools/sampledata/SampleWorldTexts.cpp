@@ -53,8 +53,10 @@ void AddWorldTexts(const WorldTextBanks& b) {
                      {900000, "Fists, when nothing else is held."},
                      {static_cast<std::uint32_t>(kSampleWeaponId), "A plain sword of the vale."},
                      {101000, "The blade the vale's wardens carry."}});
-  // The buy shop's goods row: the salve's caption.
-  Add(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleShopGoodsId), "Closes small wounds."}});
+  // The buy shop's goods rows: the salve's, the quill's and the slate's captions.
+  Add(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleShopGoodsId), "Closes small wounds."},
+                        {static_cast<std::uint32_t>(kSampleComposeGoodsId), "Writes a message on the ground."},
+                        {static_cast<std::uint32_t>(kSampleSubMenuGoodsId), "Keeps the messages written."}});
   // The spells' names and captions, which the HUD's spell box and the spell slots show.
   Add(b.magicNames, {{static_cast<std::uint32_t>(kSampleSpellId), "Soul Spark"},
                      {static_cast<std::uint32_t>(kSampleSpellId + 1), "Soul Veil"},

@@ -85,6 +85,10 @@ void EzDrawDc::Finish() {
   if (finished_) return;
   finished_ = true;
   if (text_) text_->Flush();
+  // The font renderer binds its pages at the device, behind the context, whose record of
+  // stage 0 would then name a texture no longer bound: the context forgets it, so that the
+  // next bind of that texture (a menu sprite drawn after the text) reaches the device.
+  if (textQueued_) context_->SetTexture(0, 0);
   // The stage's own states back for whatever the plan draws next, with the blend mode
   // the replay left.
   context_->BeginStage();
@@ -560,8 +564,10 @@ void EzDrawDc::Text(const Vec4& position, const tl_float32 (&offset)[2], const t
   if (text_) {
     text_->SetDrawer(drawer);
     text_->DrawText(text);
+    textQueued_ = true;
   } else {
     drawer->DrawText(text, false);
+    context_->SetTexture(0, 0);  // the font page is bound behind the context (see Finish)
   }
 }
 

@@ -104,6 +104,7 @@ class EzDrawDc : public EzDrawReplaySink, public EzDrawPhysicsTarget {
   // replay, or the first after a primitive, makes the text set-up and clears it.
   bool begun_ = true;
   bool finished_ = false;
+  bool textQueued_ = false;  // a text went to the text renderer, whose end binds its pages
   tl_uint32 passMask_ = 0x101u;
   tl_uint32 appliedBlendMode_ = ~0u;
   const EzDrawState* physicsState_ = nullptr;

@@ -87,9 +87,16 @@ TEST(FontRaster, GlyphsSitOnOneBaselineInsideTheirCells) {
   const Cell space = CellOf(f, ' ');
   EXPECT_EQ(space.width, 0);
   EXPECT_GT(space.bearing + space.advance, 0);
-  // 'W' is wider than the space and its pen step at least its ink.
+  // 'W' is wider than the space and its pen step at least its ink; its cell holds clear
+  // columns on both sides of the ink (the quad drawn smaller than the font still reaches
+  // the pixels its edges shade), its bearing moved left by as many.
   const Cell w = CellOf(f, 'W');
-  EXPECT_GE(w.bearing + w.advance, w.width - 1);
+  const tl_int32 pad = GWTools::kRasterInkPad;
+  EXPECT_GE(w.bearing + w.advance, w.width - 2 * pad - 1);
+  EXPECT_EQ(Ink(f, Cell{w.x0, w.y0, w.x0 + pad, w.y1, w.page, 0, 0, 0}, 0, 24), 0u);
+  EXPECT_EQ(Ink(f, Cell{w.x1 - pad, w.y0, w.x1, w.y1, w.page, 0, 0, 0}, 0, 24), 0u);
+  EXPECT_GT(Ink(f, Cell{w.x0 + pad, w.y0, w.x0 + pad + 1, w.y1, w.page, 0, 0, 0}, 0, 24), 0u);
+  EXPECT_GT(Ink(f, Cell{w.x1 - pad - 1, w.y0, w.x1 - pad, w.y1, w.page, 0, 0, 0}, 0, 24), 0u);
   EXPECT_GT(w.bearing + w.advance, space.bearing + space.advance);
 }
 
@@ -109,15 +116,18 @@ TEST(FontRaster, CellsDoNotOverlapAndStayInTheirPages) {
   for (tl_uint32 c : codes) cells.push_back(CellOf(f, c));
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& a = cells[i];
-    EXPECT_GE(a.x0, 0);
-    EXPECT_GE(a.y0, 0);
-    EXPECT_LE(a.x1, 128);
-    EXPECT_LE(a.y1, 128);
+    EXPECT_GE(a.x0, GWTools::kRasterCellGap);
+    EXPECT_GE(a.y0, GWTools::kRasterCellGap);
+    EXPECT_LE(a.x1, 128 - GWTools::kRasterCellGap);
+    EXPECT_LE(a.y1, 128 - GWTools::kRasterCellGap);
     EXPECT_LT(a.page, static_cast<tl_int32>(f.pages.size()));
     for (size_t j = i + 1; j < cells.size(); ++j) {
       const Cell& b = cells[j];
-      const bool apart = a.page != b.page || a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-      EXPECT_TRUE(apart) << "cells " << i << " and " << j << " overlap";
+      // Apart by the gap that keeps the pages' smaller mip levels from mixing neighbours.
+      const tl_int32 gap = GWTools::kRasterCellGap;
+      const bool apart = a.page != b.page || a.x1 + gap <= b.x0 || b.x1 + gap <= a.x0 || a.y1 + gap <= b.y0 ||
+                         b.y1 + gap <= a.y0;
+      EXPECT_TRUE(apart) << "cells " << i << " and " << j << " lie closer than the gap";
     }
   }
   // The font's reader takes the file.

@@ -280,4 +280,34 @@ TEST_F(EzDrawPixelTest, TextShowsWithOrWithoutAPrimitiveBeforeIt) {
   }
 }
 
+// The text drawer binds its font page at the device, behind the draw context: a sprite
+// drawn after the text from the texture that was bound before it (a menu icon after a
+// debug text in the same stage) must find that texture at the device again, not the page.
+TEST_F(EzDrawPixelTest, ATextureBoundBeforeATextIsBoundAgainForASpriteAfterIt) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  MakePlainSet();
+  MakeFontSet();
+  MakeFont();
+  if (HasFatalFailure()) return;
+  const tl_uint32 icon = Make<HGTextureEntitySeed_2D>(2u, 1u, 45u, 1u);
+  IDirect3DBaseTexture9* const iconTexture = Get<HGTextureEntity>(icon)->GetBindTexture()->GetBaseTexture();
+  auto bound = [&] {
+    IDirect3DBaseTexture9* t = nullptr;
+    D3D()->GetTexture(0, &t);
+    if (t) t->Release();
+    return t;
+  };
+  context_->SetTexture(icon, 0);  // the sprite before the text
+  ASSERT_EQ(iconTexture, bound());
+  ezDraw_->GetState()->textMode = 0;
+  EzDraw::DrawText(4, 30, u"HH", ezDraw_.get());
+  D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080u, 1.0f, 0);
+  DrawStage(0x10000000);
+  const std::vector<std::vector<std::uint32_t>> rows = Pixels();
+  ASSERT_EQ(32u, rows.size());
+  EXPECT_EQ(0x00FFFFFFu, rows[16][10]) << "the text drew from its page";
+  context_->SetTexture(icon, 0);  // the sprite after the text, from the same texture
+  EXPECT_EQ(iconTexture, bound());
+}
+
 }  // namespace ezdraw_pixel_test

@@ -117,6 +117,56 @@ def case_title_items_read():
     check_read(shot, (860, 280, 1180, 540), texts, "the title's items")
 
 
+def case_title_movie_subtitle_reads():
+    # The title movie's subtitle (movie-subtitle message 5000), in the subtitle row low on
+    # the right of the screen: the picture is taken once the report's caption has shown
+    # for some frames and before it went again.
+    frame = 260
+    for _ in range(3):
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        shot = os.path.join(g.SCRATCH, "subtitle.png")
+        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot])
+        g.check(p.returncode == 0 and os.path.exists(shot), "the title run: %s" % r.get("exit_reason"), p)
+        captions = r["captions"]
+        shown = [f for f, text in captions if text]
+        gone = [f for f, text in captions if not text and shown and f > shown[0]]
+        if shown and shown[0] + 10 <= frame and not gone:
+            break
+        frame = shown[0] + 30 if shown else frame + 200
+    else:
+        raise g.Failure("the subtitle did not show in time: %s" % r["captions"])
+    text = [t for _, t in captions if t][0]
+    g.check(text.startswith("The bell tolls"), "the subtitle: %s" % captions, p)
+    check_read(shot, (560, 600, 1280, 720), [text], "the title movie's subtitle", bright=200)
+
+
+def case_start_menu_line_help_reads():
+    # The start menu in the world (as start_menu_opens_and_closes opens it), left on its
+    # first tab: the help strip's line, whose text the report gives, read over the world.
+    opened = 400
+    frame = opened + 40
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "start-menu.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot], script="%d tap pad.start\n" % opened)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the start menu run: %s" % r.get("exit_reason"), p)
+        m = r["ingame_menu"]
+        tab_row = [f for f, value in m["changes"]["8"] if value == 8]
+        helps = [(f, t) for f, t in m["line_help_texts"] if t]
+        if tab_row and helps and max(tab_row[0], helps[-1][0]) + 10 <= frame:
+            break
+        frame = max([tab_row[0] if tab_row else frame] + [f for f, _ in helps]) + 30
+    else:
+        raise g.Failure("the start menu's tab row did not show in time: %s" % r["ingame_menu"])
+    text = helps[-1][1]
+    g.check(text == "Your items", "the first tab's line help: %s" % m["line_help_texts"], p)
+    # Light letters over the lit floor: only what is near white is kept as letters.
+    check_read(shot, (230, 630, 1050, 680), [text], "the start menu's line help", bright=215)
+
+
 def case_debug_selection_reads():
     # The debug selection's entries, drawn in the debug font: their Latin words read back.
     def take(frame):
@@ -190,6 +240,13 @@ def case_talk_page_and_choices_read():
     # gap reads as "Wel l").
     first = " ".join(words(lines[0]["text"])[:2])
     g.check(first == "well met" and first in " ".join(words(seen)), "the page's first words %r in %r" % (first, seen))
+    # The window's plate hides what lies under it: beside and below the line, over the
+    # wall, the floor and the characters behind, its pixels are the plate's own colour.
+    image = Image.open(shot).convert("RGB")
+    plate = (0x10, 0x10, 0x18)
+    spots = [(x, y) for y in (566, 672) for x in range(248, 1036, 24)]
+    off = [(xy, image.getpixel(xy)) for xy in spots if not near_colour(image.getpixel(xy), plate)]
+    g.check(not off, "the talk window's plate shows what lies under it at %s" % off[:6])
     # The choice menu: open once menu state 9 reached 2, after the pages.
     frame = frame + 200
     for _ in range(3):
@@ -298,7 +355,8 @@ def case_buy_shop_rows_read():
     else:
         raise g.Failure("the buy shop did not open in time: %s" % r["shop_menu"]["states"])
     names = r["shop_menu"]["row_names"]
-    g.check("Sample salve" in names, "the rows' names: %s" % names, p)
+    # The merchant's goods, one a row, in the goods' order.
+    g.check(names == ["Sample salve", "Sample quill", "Sample slate"], "the rows' names: %s" % names, p)
     check_read(shot, (100, 200, 600, 376), names, "the buy shop's rows")
     said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
     g.check(not said, "stand-in texts in the buy shop: %s" % sorted(set(said)))
