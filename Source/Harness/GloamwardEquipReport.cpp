@@ -193,9 +193,7 @@ void Write(ReportWriter& out) {
 
 const bool g_registered = [] {
   AddReportFrameObserver(&Observe);
-  // After the in-game menu screens of order 81 (the program's links register theirs after
-  // the harness's) and before the HUD's.
-  AddReportContributor(82, &Write);
+  AddReportContributor(81, &Write);
   return true;
 }();
 
