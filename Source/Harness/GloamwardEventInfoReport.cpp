@@ -5,6 +5,7 @@
 // sets at the end. Registered before the program
 // entry; only the program links it.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "Source/Event/EventConditionLinks.h"
@@ -14,33 +15,18 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
 
 namespace NS_ZARN {
 
 namespace {
 
-struct NoticeChange {
-  long frame;
-  tl_int32 value1;
-  tl_int32 value2;
-};
-
-struct NoticeRun {
-  std::vector<NoticeChange> notice;
-  tl_int32 last1 = 0;
-  tl_int32 last2 = 0;
-};
-NoticeRun g_noticeRun;
+// The item notice's values (507, 508), from 0.
+ReportChanges<tl_int32, 2> g_notice(SIZE_MAX, {0, 0});
 
 // The subtitle words: message (502), the low byte of the style word (503) and the show
-// word (9).
-struct SubtitleChange {
-  long frame;
-  tl_int32 message;
-  tl_int32 style;
-  tl_int32 show;
-};
-std::vector<SubtitleChange> g_subtitles;
+// word (9), from 0.
+ReportChanges<tl_int32, 3> g_subtitles(SIZE_MAX, {0, 0, 0});
 
 // One fired message (kind, event id and the two parameters): the frame of its first firing
 // (-1 until the frame's end stamps it), how often it fired, the handlers its first firing
@@ -70,12 +56,9 @@ void NoteFired(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3,
 
 void TrackSubtitle(long frame) {
   EventConditionLinks& menu = EventConditionLinks::Get();
-  const SubtitleChange now{frame, menu.GetMenuStateValue(TalkMessageSequence::kSubtitleMessageState),
+  g_subtitles.Note(frame, {menu.GetMenuStateValue(TalkMessageSequence::kSubtitleMessageState),
                            menu.GetMenuStateValue(TalkMessageSequence::kSubtitleStyleState) & 0xFF,
-                           menu.GetMenuStateValue(TalkMessageSequence::kSubtitleShowState)};
-  const SubtitleChange last = g_subtitles.empty() ? SubtitleChange{0, 0, 0, 0} : g_subtitles.back();
-  if (now.message == last.message && now.style == last.style && now.show == last.show) return;
-  g_subtitles.push_back(now);
+                           menu.GetMenuStateValue(TalkMessageSequence::kSubtitleShowState)});
 }
 
 void TrackFired(long frame) {
@@ -89,12 +72,8 @@ void TrackItemNotice(long frame) {
   TrackSubtitle(frame);
   TrackFired(frame);
   EventConditionLinks& menu = EventConditionLinks::Get();
-  const tl_int32 v1 = menu.GetMenuStateValue(GetItemNotice::kValue1State);
-  const tl_int32 v2 = menu.GetMenuStateValue(GetItemNotice::kValue2State);
-  if (v1 == g_noticeRun.last1 && v2 == g_noticeRun.last2) return;
-  g_noticeRun.last1 = v1;
-  g_noticeRun.last2 = v2;
-  g_noticeRun.notice.push_back({frame, v1, v2});
+  g_notice.Note(frame, {menu.GetMenuStateValue(GetItemNotice::kValue1State),
+                       menu.GetMenuStateValue(GetItemNotice::kValue2State)});
 }
 
 // "event_info": "item_notice" (the changes of states 507 and 508 as [frame, 507, 508]),
@@ -105,28 +84,11 @@ void TrackItemNotice(long frame) {
 // still held).
 void WriteEventInfo(ReportWriter& out) {
   out.BeginObject("event_info");
-  out.BeginArray("item_notice");
-  for (const NoticeChange& c : g_noticeRun.notice) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value1);
-    out.Integer(nullptr, c.value2);
-    out.EndArray();
-  }
-  out.EndArray();
+  g_notice.Write(out, "item_notice");
   out.Boolean("notice_running", GetItemNotice::IsActive());
   const InfomationMessage* pending = InfomationBuffer::GetPending();
   out.Integer("pending_lines", pending ? static_cast<long long>(pending->lines.size()) : -1);
-  out.BeginArray("subtitle");
-  for (const SubtitleChange& c : g_subtitles) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.message);
-    out.Integer(nullptr, c.style);
-    out.Integer(nullptr, c.show);
-    out.EndArray();
-  }
-  out.EndArray();
+  g_subtitles.Write(out, "subtitle");
   out.BeginArray("script_messages");
   for (const FiredMessage& m : g_fired) {
     out.BeginObject(nullptr);

@@ -18,6 +18,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/UpgradeShopRequest.h"
 #include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Harness/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
@@ -31,25 +32,12 @@ constexpr tl_int32 kRightSlot = 1;
 constexpr tl_int32 kSecondRightSlot = 3;
 constexpr tl_int32 kHeadSlot = 8;
 constexpr tl_int32 kWatched[] = {13, 223, 200, 115, 208, 17, 224, 225, 252, 331, 201};
-constexpr tl_size kWatchedCount = sizeof(kWatched) / sizeof(kWatched[0]);
 
-struct Change {
-  long frame;
-  tl_int32 state, value;
-};
-std::vector<Change> g_states;
-tl_int32 g_last[kWatchedCount] = {};
-struct Holding {
-  long frame;
-  tl_int64 soul;
-  tl_int32 shards, weapon;
-};
-std::vector<Holding> g_holdings;
-struct Equipment {
-  long frame;
-  tl_int32 secondWeapon, helm;
-};
-std::vector<Equipment> g_equipment;
+ReportMenuStateChanges g_states(kWatched, sizeof(kWatched) / sizeof(kWatched[0]));
+// [soul, shards, weapon id, weapon level]
+ReportChanges<long long, 4> g_holdings;
+// [second right-hand weapon, helm]
+ReportChanges<tl_int32, 2> g_equipment(64);
 struct Listing {
   long frame;
   std::vector<std::pair<tl_int32, tl_int32>> rows;
@@ -93,58 +81,24 @@ void ObserveShop(long frame, const MenuMan* menu) {
 
 void Observe(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
-  for (tl_size k = 0; k < kWatchedCount; ++k) {
-    const tl_int32 value = menu ? menu->GetState(kWatched[k]) : 0;
-    if (value != g_last[k] && g_states.size() < 256) g_states.push_back({frame, kWatched[k], value});
-    g_last[k] = value;
-  }
+  g_states.Observe(frame, menu);
   if (PlayerGameData* player = FindLocalPlayerGameData()) {
     const EquipGameData& equip = player->equipGameData;
-    const Holding now{frame, player->GetSoul(), equip.GetItemCount(kItemGoods, kShard), equip.GetSlotItemId(kRightSlot)};
-    const bool changed = g_holdings.empty() || g_holdings.back().soul != now.soul ||
-                         g_holdings.back().shards != now.shards || g_holdings.back().weapon != now.weapon;
-    if (changed && g_holdings.size() < 256) g_holdings.push_back(now);
-    const Equipment worn{frame, equip.GetSlotItemId(kSecondRightSlot), equip.GetSlotItemId(kHeadSlot)};
-    const bool other = g_equipment.empty() || g_equipment.back().secondWeapon != worn.secondWeapon ||
-                       g_equipment.back().helm != worn.helm;
-    if (other && g_equipment.size() < 64) g_equipment.push_back(worn);
+    const tl_int32 weapon = equip.GetSlotItemId(kRightSlot);
+    g_holdings.Note(frame, {static_cast<long>(player->GetSoul()), equip.GetItemCount(kItemGoods, kShard), weapon,
+                            weapon >= 0 ? weapon % 100 : -1});
+    g_equipment.Note(frame, {equip.GetSlotItemId(kSecondRightSlot), equip.GetSlotItemId(kHeadSlot)});
   }
   ObserveShop(frame, menu);
 }
 
 void Write(ReportWriter& out) {
   out.BeginObject("upgrade_shop");
-  out.BeginArray("states");
-  for (const Change& c : g_states) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.state);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
+  g_states.Write(out, "states");
   // [frame, soul, shards, weapon id, weapon level]
-  out.BeginArray("holdings");
-  for (const Holding& h : g_holdings) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, h.frame);
-    out.Integer(nullptr, static_cast<long>(h.soul));
-    out.Integer(nullptr, h.shards);
-    out.Integer(nullptr, h.weapon);
-    out.Integer(nullptr, h.weapon >= 0 ? h.weapon % 100 : -1);
-    out.EndArray();
-  }
-  out.EndArray();
+  g_holdings.Write(out, "holdings");
   // [frame, second right-hand weapon, helm]
-  out.BeginArray("equipment");
-  for (const Equipment& e : g_equipment) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, e.frame);
-    out.Integer(nullptr, e.secondWeapon);
-    out.Integer(nullptr, e.helm);
-    out.EndArray();
-  }
-  out.EndArray();
+  g_equipment.Write(out, "equipment");
   // [frame, [[source, result], ...]]
   out.BeginArray("listed");
   for (const Listing& l : g_listings) {

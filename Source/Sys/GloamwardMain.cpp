@@ -3,7 +3,8 @@
 //
 // The options are those of ProgramOptions.cpp (`gloamward --help` prints them); the
 // harness (input script, report, start-up checks) runs in the frame loop's hooks, the
-// scripted input through Source/Harness/GloamwardInputScript.h. SIGINT
+// scripted input through Source/Harness/GloamwardInputScript.h, the title's load slot and
+// answered dialogs through Source/Harness/GloamwardStartChoices.h. SIGINT
 // or SIGTERM closes the window at the next frame and the program shuts down as usual,
 // ending with the exit code 128 + the signal's number; a second signal ends it at once.
 // A lost connection to the display (the X server gone under the window) closes the window
@@ -37,12 +38,11 @@
 #include "Source/Map/MapName.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
-#include "Source/Menu/GenDlgCtrl.h"
-#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/FrameClock.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Harness/GloamwardHarness.h"
 #include "Source/Harness/GloamwardInputScript.h"
+#include "Source/Harness/GloamwardStartChoices.h"
 #include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Harness/ProgramReport.h"
@@ -50,7 +50,6 @@
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
-#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
@@ -73,9 +72,6 @@ bool g_unknownStartMap = false;
 bool g_unknownReportPath = false;
 // A condition of the input script did not come true within its frames (exit code 3).
 bool g_conditionFailed = false;
-// "--map" without "--answer-dialogs": the title's notices and network dialog are answered
-// as that option would, until the map is chosen.
-bool g_answerDialogsForMap = false;
 
 // Whether the mounted archives hold the --map map's layout, which its visit loads first.
 bool StartMapExists() {
@@ -101,82 +97,6 @@ void ChooseStartMap() {
   // The flow plays it as the title's own choice would, and waits for the game to end.
   if (!title->PlayMapFromTitle(static_cast<tl_int32>(NS_ZARN::MapIdFromMapName(g_startMap.c_str())))) return;
   g_startMap.clear();
-}
-
-// "--load-slot": the character slot the title loads once it stands at its menu with
-// nothing in play (-1: none, or already chosen), and whether the title's choice was made.
-tl_int32 g_loadSlot = -1;
-bool g_loadChosen = false;
-
-// Stands in for the title's load game and the profile list where a run cannot reach them:
-// after a --map visit (which chose its map past the title's dialog) the quit to the title
-// does not open the title's dialog again. Once the title stands at its menu with nothing
-// in play, "load game" is published as the title
-// menu publishes a decision (menu state 20 back to 0, then the title result 3); once the
-// load step's profile list runs (menu state 29 set, boot mode 262 = 1), the slot is
-// chosen as the list does (the chosen profile 89 and its copy 263, the reason 267 = 1)
-// and the list is left (29 = 0).
-void ChooseLoadSlot() {
-  if (g_loadSlot < 0 || !g_startMap.empty()) return;
-  NS_ZARN::GameFlowLinks& links = NS_ZARN::FlowLinks();
-  if (g_loadChosen) {
-    if (links.GetMenuState(29) == 0 || links.GetMenuState(262) != 1) return;
-    links.SetMenuState(89, g_loadSlot);
-    links.SetMenuState(263, g_loadSlot);
-    links.SetMenuState(267, 1);
-    links.SetMenuState(29, 0);
-    g_loadSlot = -1;
-    return;
-  }
-  const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
-  NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
-  NS_ZARN::TaskItem* item = root ? static_cast<NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
-  if (!item || item->GetTask()->GetRuntimeClass() != NS_ZARN::TitleStep_forWin32::GetRuntimeClassStatic()) return;
-  auto* title = static_cast<NS_ZARN::TitleStep_forWin32*>(item->GetTask());
-  const char* state = NS_ZARN::TitleStep_forWin32::GetStateName(title->GetState());
-  const NS_ZARN::InGameStep* game = title->GetInGameStep();
-  if (!state || std::strcmp(state, "STEP_NO_Title") != 0 || (game && game->GetPlayingWord() != 0)) return;
-  if (links.GetTitleResult() != 0) return;
-  links.SetMenuState(20, 0);
-  links.SetTitleResult(3);
-  g_loadChosen = true;
-}
-
-// "--answer-dialogs": a general dialog that is shown and reads input is answered with its
-// first button, as the decide press answers it (the answer, menu state 102, state 17 = 21).
-bool g_answerDialogs = false;
-// "--answer-dialogs-until": the last frame answered (-1 every frame).
-long g_answerDialogsUntil = -1;
-
-void AnswerShownDialog(tl_int32 frame) {
-  const bool forMap = g_answerDialogsForMap && !g_startMap.empty();
-  if ((!g_answerDialogs && !forMap) || !NS_ZARN::IsGeneralDialogOwnerPresent()) return;
-  if (g_answerDialogsUntil >= 0 && frame > g_answerDialogsUntil) return;
-  NS_ZARN::MenuMan* menu = NS_ZARN::MenuMan::GetInstance();
-  const tl_int32 type = menu ? menu->GetState(17) : 0;
-  if (type < 1 || type > 10 || !(NS_ZARN::GenDlgCtrl::GetTypeFlags(type) & NS_ZARN::GenDlgCtrl::kFlagActive)) return;
-  NS_ZARN::GenDlgCtrl& request = NS_ZARN::GenDlgCtrl::Get();
-  request.SetResultButton(1);
-  request.Result_SpinVal = menu->GetState(124);
-  menu->SetState(17, NS_ZARN::GenDlgCtrl::kClosingType);
-}
-
-// Once, the first frame the debug selection stands at its menu (it draws its entries from
-// that frame on): the boot steps before it load by the clock, so a check holds its presses
-// and takes its pictures from this line on, not from a frame number.
-void TellDebugSelectionShown(tl_int32 frame) {
-  static bool s_told = false;
-  if (s_told) return;
-  const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
-  const NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
-  const NS_ZARN::TaskItem* item =
-      root && root->GetTask() ? static_cast<const NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
-  const NS_ZARN::Task* task = item ? item->GetTask() : nullptr;
-  if (!task || task->GetRuntimeClass() != NS_ZARN::DbgMenuStep::GetRuntimeClassStatic()) return;
-  if (static_cast<const NS_ZARN::DbgMenuStep*>(task)->GetState() != 1) return;
-  s_told = true;
-  NS_ZARN::ProgramSay("gloamward: debug selection shown at frame %d\n", static_cast<int>(frame));
-  NS_ZARN::ProgramSayFlush();
 }
 
 // Loads the --TLsysprop file into the system properties (the built-in ones stay where
@@ -238,9 +158,9 @@ bool OnFrameStart(tl_int32 frame) {
     return false;
   }
   ChooseStartMap();
-  ChooseLoadSlot();
-  AnswerShownDialog(frame);
-  TellDebugSelectionShown(frame);
+  NS_ZARN::GloamwardChooseLoadSlot(!g_startMap.empty());
+  NS_ZARN::GloamwardAnswerShownDialog(frame, !g_startMap.empty());
+  NS_ZARN::GloamwardTellDebugSelectionShown(frame);
   NS_ZARN::RunReportFrameObservers(frame);
   if (NS_ZARN::GloamwardHasInputScript()) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
@@ -341,16 +261,15 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::BlowRequest& blow : options.blows) {
     NS_ZARN::GloamwardAddBlowOnPlayer(blow.frame, blow.name.c_str(), blow.effectId);
   }
-  g_loadSlot = options.loadSlot;
+  NS_ZARN::GloamwardSetLoadSlot(options.loadSlot);
   NS_ZARN::GetChrBodyModels().SetHidden(options.hideCharacters);
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }
   g_startMap.assign(options.map.begin(), options.map.end());
   if (options.skipLogos) NS_ZARN::ZarnMenuDlgLogo::SetDefaultTimes(0.0f, 0.0f);
-  g_answerDialogs = options.answerDialogs;
-  g_answerDialogsUntil = options.answerDialogsUntil;
-  g_answerDialogsForMap = !options.map.empty() && !options.answerDialogs;
+  NS_ZARN::GloamwardSetAnswerDialogs(options.answerDialogs, options.answerDialogsUntil,
+                                     !options.map.empty() && !options.answerDialogs);
 
   const int frameFloor = FrameFloorSetting();
   if (frameFloor < 0) {

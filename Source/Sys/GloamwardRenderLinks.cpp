@@ -4,10 +4,8 @@
 // each frame. Installed before the program entry; only the program links the draw layer with
 // the flow. The environment-map maker gets the field area (through its field view) when
 // play starts, lets it go when play ends and, each frame, draws the capture points while
-// asked to. The draw-parameter manager is made in its place of the resource start-up,
-// over the draw environment's system, and asks for its binders through the file manager.
-// The shader manager's per-frame refresh ends every graphics step. The field's point
-// lights go to the game-side point-light manager.
+// asked to. The draw parameters' links are GloamwardDrawParamLinks.cpp, the shaders'
+// GloamwardShaderLinks.cpp.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
@@ -15,25 +13,15 @@
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Field/Area/FieldArea.h"
-#include "Source/Game/Field/Area/FieldPointLights.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Game/Field/WorldRes.h"
-#include "Source/Draw/DrawEnvMan.h"
-#include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Model/Flver/FlverModel.h"
-#include "Source/Res/File/FileCap.h"
-#include "Source/Res/File/FileMan.h"
-#include "Source/Res/File/Kind/BinderFileCaps.h"
-#include "Source/Res/Man/ResMan.h"
-#include "Source/Shader/ShaderMan.h"
-#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
-#include "Source/Task/ShaderStep.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -153,46 +141,6 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
                               &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix,
                               &SetImageFilterMode};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
-
-// The placed and cut-event point lights of the field reach the game-side point-light
-// manager (made with the renderer).
-FieldPointLights g_fieldPointLights;
-[[maybe_unused]] const bool g_pointLightsHooked = (SetWorldPointLightBackend(&g_fieldPointLights), true);
-
-// The shader manager's constant blocks and contexts are refreshed last in every graphics
-// step (the graphics manager's module cannot link the shader module).
-[[maybe_unused]] const bool g_shaderRefreshHooked = (HgManImp::SetFrameEndHook(&ShaderMan::RefreshPerFrame), true);
-
-// The shader step makes the effects binding's constant sets and shader context.
-const ShaderStepEffectMakers kEffectMakers = {&CreateFxShaderConstants, &CreateShaderContext_ZarnFxNormal};
-[[maybe_unused]] const bool g_effectMakersHooked = (SetShaderStepEffectMakers(&kEffectMakers), true);
-
-const DrawParamManImp::BinderPort kBinderPort = {
-    [](const tl_wchar* path) -> FileCap* {
-      FileMan* files = FileMan::GetInstance();
-      return files ? files->LoadParambndFile(path, nullptr) : nullptr;
-    },
-    [](const FileCap* binder) { return binder->IsComplete(); },
-    [](FileCap* binder) {
-      if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(binder);
-    },
-    [](const FileCap* binder, ParamResCap** out, tl_int32 capacity) {
-      const auto* tables = dynamic_cast<const ParambndFileCap*>(binder);
-      tl_int32 n = 0;
-      for (tl_int32 i = 0; tables && i < tables->GetCount() && n < capacity; ++i) out[n++] = tables->GetResource(i);
-      return n;
-    }};
-
-bool MakeDrawParamMan() {
-  DrawParamManImp::SetBinderPort(&kBinderPort);
-  const DrawEnvMan* env = DrawEnvMan::GetInstance();
-  const ResMan* resources = ResMan::GetInstance();
-  return DrawParamManImp::Create(env ? env->GetSystem() : nullptr, resources ? resources->GetDebugRoot() : nullptr);
-}
-
-const ResManStepHooks kDrawParamStep = {&MakeDrawParamMan, &DrawParamManImp::Destroy,
-                                        [] { return DrawParamManImp::GetInstance() != nullptr; }, nullptr};
-[[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
 
 }  // namespace
 

@@ -27,6 +27,8 @@
 
 namespace NS_ZARN {
 
+// Its own namespace: the program's link files compile together in unity units.
+namespace worldlinks {
 namespace {
 
 // ---- the rumble bank
@@ -481,5 +483,6 @@ const bool g_worldLinksRegistered = [] {
 }();
 
 }  // namespace
+}  // namespace worldlinks
 
 }  // namespace NS_ZARN

@@ -1,4 +1,4 @@
-// The tendency screen in the program and its part of the report ("tendency_screen"):
+// The tendency screen's part of the report ("tendency_screen"):
 // every change of the screen's state (menu state 22) with its frame, the controller's page
 // at the end, and, as last seen while the screen was up, the stone pillar's and the first
 // key stone's three layers: whether each is shown and the opacity it draws with.

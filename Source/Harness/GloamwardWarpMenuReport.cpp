@@ -1,4 +1,4 @@
-// The warp menu in the program and its part of the report ("warp_menu"): every change of
+// The warp menu's part of the report ("warp_menu"): every change of
 // the warp state (menu state 36) with its frame, the frames the list was open, the
 // bonfires it listed and the place names its first three name tags showed while it was
 // open, the text its label plate showed, and the journeys handed to the event scripts.

@@ -1,0 +1,53 @@
+// The program's links of the draw parameters: the draw-parameter manager is made in its
+// place of the resource start-up, over the draw environment's system, and asks for its
+// binders through the file manager; the field's placed and cut-event point lights go to
+// the game-side point-light manager. Installed before the program entry.
+#include "Source/Draw/DrawEnvMan.h"
+#include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/DrawParam/PointLightManImp.h"
+#include "Source/Game/Field/Area/FieldPointLights.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
+#include "Source/Res/File/FileCap.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/BinderFileCaps.h"
+#include "Source/Res/Man/ResMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// The placed and cut-event point lights of the field reach the game-side point-light
+// manager (made with the renderer).
+FieldPointLights g_fieldPointLights;
+[[maybe_unused]] const bool g_pointLightsHooked = (SetWorldPointLightBackend(&g_fieldPointLights), true);
+
+const DrawParamManImp::BinderPort kBinderPort = {
+    [](const tl_wchar* path) -> FileCap* {
+      FileMan* files = FileMan::GetInstance();
+      return files ? files->LoadParambndFile(path, nullptr) : nullptr;
+    },
+    [](const FileCap* binder) { return binder->IsComplete(); },
+    [](FileCap* binder) {
+      if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(binder);
+    },
+    [](const FileCap* binder, ParamResCap** out, tl_int32 capacity) {
+      const auto* tables = dynamic_cast<const ParambndFileCap*>(binder);
+      tl_int32 n = 0;
+      for (tl_int32 i = 0; tables && i < tables->GetCount() && n < capacity; ++i) out[n++] = tables->GetResource(i);
+      return n;
+    }};
+
+bool MakeDrawParamMan() {
+  DrawParamManImp::SetBinderPort(&kBinderPort);
+  const DrawEnvMan* env = DrawEnvMan::GetInstance();
+  const ResMan* resources = ResMan::GetInstance();
+  return DrawParamManImp::Create(env ? env->GetSystem() : nullptr, resources ? resources->GetDebugRoot() : nullptr);
+}
+
+const ResManStepHooks kDrawParamStep = {&MakeDrawParamMan, &DrawParamManImp::Destroy,
+                                        [] { return DrawParamManImp::GetInstance() != nullptr; }, nullptr};
+[[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN

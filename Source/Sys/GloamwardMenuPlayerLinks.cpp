@@ -1,0 +1,60 @@
+// The menu manager's view of the local player: whether there is one, its HP, a special
+// state that blocks the menus and the map region it stands in, from the world character
+// manager. Installed before the program entry.
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Sys/MenuPlayerHooks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+const ChrIns* MenuLocalPlayer() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->localPlayer : nullptr;
+}
+bool MenuHasLocalPlayer() { return MenuLocalPlayer() != nullptr; }
+tl_int32 MenuLocalPlayerHp() {
+  const ChrIns* player = MenuLocalPlayer();
+  return player ? player->hp : 0;
+}
+tl_float32 MenuLocalPlayerHpRatio() {
+  const ChrIns* player = MenuLocalPlayer();
+  if (!player || player->maxHp <= 0) return 0.0f;
+  return static_cast<tl_float32>(player->hp) / static_cast<tl_float32>(player->maxHp);
+}
+bool MenuHasBlockingSpecialState() {
+  const ChrIns* player = MenuLocalPlayer();
+  const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
+  return effects && (effects->HasActiveState(117) || effects->HasActiveState(136));
+}
+// The collision part the player stands on is its map region: the part's map-name id and
+// its block's map id. The player's floor part, else (the physics link does not name the
+// ground part yet) the collision part its physics character finds under it.
+bool MenuPlayerMapRegion(tl_int32& id, tl_uint32& mapId) {
+  const ChrIns* player = MenuLocalPlayer();
+  const void* floor = player ? player->floorHit : nullptr;
+  if (player && !floor) {
+    const ChrCtrl* ctrl = player->GetCtrl();
+    const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+    floor = body ? body->FindFloorHitPart() : nullptr;
+  }
+  ChrFloorPart part;
+  if (!floor || !GetChrWorldLinks().ReadFloorPart(floor, part)) return false;
+  id = part.mapNameId;
+  mapId = part.blockMapId;
+  return true;
+}
+const MenuPlayerHooks kMenuPlayerHooks = {&MenuHasLocalPlayer, &MenuLocalPlayerHp, &MenuLocalPlayerHpRatio,
+                                          &MenuHasBlockingSpecialState, &MenuPlayerMapRegion};
+
+[[maybe_unused]] const bool g_menuPlayerHooksInstalled = (SetMenuPlayerHooks(&kMenuPlayerHooks), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN
