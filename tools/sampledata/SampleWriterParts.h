@@ -171,6 +171,10 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error);
 // its movement and asks for six particles; its state `again` asks for six more every 0.1 s,
 // entering itself again.
 std::string PacedEmitterTail(const std::string& type, const std::string& again);
+// The tail of a cluster effect "type" (its params set as for PacedEmitterTail) whose one
+// state "scattered" sizes the cluster to `count` places, sets its movement and asks for
+// `count` particles at once.
+std::string ScatteredEmitterTail(const std::string& type, int count);
 bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error);
 bool BuildSampleAreaEffects(std::vector<SampleFile>& files, std::string* error);
 
