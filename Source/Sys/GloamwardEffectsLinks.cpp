@@ -56,6 +56,7 @@
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ProgramConsole.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ZarnFxManagerRun.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -231,6 +232,46 @@ const ZarnFxSoundService kSoundService = {
 
 // ---- the attach slots' effects and sounds
 
+// The first effects spawned held by nobody (the hit sparks): the effect, the frame, where,
+// and whether the manager made it ("detached_effects" of the report).
+struct DetachedSpawn {
+  tl_int32 effectId;
+  long frame;
+  tl_float32 at[3];
+  bool made;
+};
+constexpr tl_int32 kDetachedSpawns = 16;
+DetachedSpawn g_detached[kDetachedSpawns] = {};
+tl_int32 g_detachedCount = 0;
+long g_frame = 0;
+
+void NoteDetached(tl_int32 effectId, const AttachMatrix& placement, bool made) {
+  if (g_detachedCount == kDetachedSpawns) return;
+  g_detached[g_detachedCount++] = DetachedSpawn{effectId, g_frame, {placement.X(), placement.Y(), placement.Z()}, made};
+}
+
+void WriteDetachedEffects(ReportWriter& out) {
+  out.BeginArray("detached_effects");
+  for (tl_int32 i = 0; i < g_detachedCount; ++i) {
+    const DetachedSpawn& d = g_detached[i];
+    out.BeginObject(nullptr);
+    out.Integer("effect", d.effectId);
+    out.Integer("frame", d.frame);
+    out.BeginArray("at");
+    for (tl_float32 v : d.at) out.Number(nullptr, v);
+    out.EndArray();
+    out.Boolean("made", d.made);
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
+const bool g_detachedReportRegistered = [] {
+  AddReportContributor(75, &WriteDetachedEffects);
+  AddReportFrameObserver([](long frame) { g_frame = frame; });
+  return true;
+}();
+
 class ProgramAttachFx : public AttachFxBackend {
  public:
   static constexpr tl_int32 kEffects = 256;
@@ -258,6 +299,7 @@ class ProgramAttachFx : public AttachFxBackend {
     if (!g_manager) return false;
     QfxEffectHandle spawned;
     SfxMan::SpawnEffectScaled(&spawned, effectId, ToMtx34(placement));
+    NoteDetached(effectId, placement, !spawned.IsEmpty());
     if (spawned.IsEmpty()) return false;
     ++spawnsMade;
     Note(madeIds, madeCount, effectId);

@@ -6,6 +6,7 @@
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/sampledata/SampleBonfire.h"
+#include "tools/sampledata/SampleMapHitSpark.h"
 
 namespace gwtools {
 
@@ -59,21 +60,7 @@ bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* e
     return false;
   }
   GWTools::FxrImage spark;
-  if (!GWTools::WriteFxr("type f100000004 group=0\n"
-                         "real texture FXIntParamReal 5\n"
-                         "real width FXFloatParamReal 0.25\n"
-                         "real height FXFloatParamReal 0.25\n"
-                         "real rangeX FXFloatParamReal 1.0\n"
-                         "real rangeY FXFloatParamReal 1.0\n"
-                         "real colour FXRGBAParamReal 0.6 0.45 0.15 1\n"
-                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
-                         "rangeY=rangeY colour=colour\n"
-                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
-                         "node life FXEvaluatableConstant<tl_float32> " + std::to_string(kSampleBoxSparkLife) + "\n"
-                         "node over FXEvaluatableOperatorGE<tl_float32> now life\n"
-                         "state flash f100000004 when=over:gone action=59:board\n"
-                         "state gone f100000004 action=5\n",
-                         &spark, &effectError)) {
+  if (!WriteSampleFlashFxr("f100000004", "0.25", "0.6 0.45 0.15", kSampleBoxSparkLife, &spark, &effectError)) {
     if (error) *error = "the sample box's hit spark: " + effectError;
     return false;
   }
@@ -97,6 +84,7 @@ bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* e
                                     {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2},
                                     {u"f0211010.qfx", std::string(shot.bytes.begin(), shot.bytes.end()), 3}};
   if (!AddSampleBonfireFlames(entries, 4, error)) return false;
+  if (!AddSampleMapHitSpark(entries, 6, error)) return false;
   std::string binder, data;
   if (!WriteBnd3(entries, Bnd3Options(), binder, data, error)) return false;
   std::vector<tl_uint8> bytes;

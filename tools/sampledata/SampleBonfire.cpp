@@ -7,6 +7,7 @@
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sampledata/SampleWalls.h"
+#include "tools/sampledata/SampleWriterParts.h"
 
 namespace gwtools {
 
@@ -91,28 +92,7 @@ bool AddSampleBonfireFlames(std::vector<Bnd3Entry>& entries, std::uint32_t first
                          "definition move FXActionParamReal 55 overrides=rising\n"
                          "definition draw FXActionParamReal 71 overrides=tongues\n"
                          "set params emit move draw\n"
-                         "ref drawRef FXActionParamRef 2 2\n"
-                         "ref emitRef FXActionParamRef 2 0\n"
-                         "ref emitRef2 FXActionParamRef 2 0\n"
-                         "ref moveRef FXActionParamRef 2 1\n"
-                         "real none FXIntParamReal 0\n"
-                         "real noTime FXFloatParamReal 0\n"
-                         "real rate FXIntParamReal 2\n"
-                         "real unused FXFloatParamReal 0\n"
-                         "real noEnd FXFloatParamReal 0\n"
-                         "real cap FXIntParamReal 40\n"
-                         "real six FXIntParamReal 6\n"
-                         "real six2 FXIntParamReal 6\n"
-                         "real zero FXIntParamReal 0\n"
-                         "set paced drawRef none noTime rate unused noEnd cap\n"
-                         "set moving moveRef zero\n"
-                         "set counted emitRef six\n"
-                         "set more emitRef2 six2\n"
-                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
-                         "node limit FXEvaluatableConstant<tl_float32> 0.1\n"
-                         "node late FXEvaluatableOperatorGE<tl_float32> now limit\n"
-                         "state start f0090000 when=late:burning action=54:paced action=56:moving action=56:counted\n"
-                         "state burning f0090000 when=late:burning action=56:more\n",
+                         + sampledata::PacedEmitterTail("f0090000", "burning"),
                          &flame, &effectError)) {
     if (error) *error = "the sample bonfire's flame: " + effectError;
     return false;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "Platform/D3D9/D3D9Local.h"
 #include "tools/mtdwrite/MtdWriter.h"
+#include "tools/sampledata/SampleWriterParts.h"
 #include "tools/shaderasm/ShaderAsm.h"
-#include "tools/tpfwrite/TpfWriter.h"
 
 namespace gwtools {
 
@@ -62,31 +61,22 @@ Colours ColoursOf(const std::u16string& name) {
   return {0xFF9CB880u, 0xFFB42020u, 0xFF6A3C90u};
 }
 
+// One-colour textures with a paler line across their middle and a darker one at the foot.
 bool Pack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out, std::string* error) {
-  std::vector<GWTools::TpfTexture> list;
-  for (const auto& [name, argb] : textures) {
-    GWTools::TpfTexture t;
-    t.name = name;
-    std::vector<std::uint32_t> pixels(16 * 16, argb);
+  return sampledata::TexturePack(textures, out, error, [](std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
+    const auto scaled = [argb](float f) {
+      std::uint32_t c = argb & 0xFF000000u;
+      for (int shift : {0, 8, 16}) {
+        const float v = static_cast<float>((argb >> shift) & 0xFF) * f;
+        c |= static_cast<std::uint32_t>(v > 255.0f ? 255.0f : v) << shift;
+      }
+      return c;
+    };
     for (std::uint32_t x = 0; x < 16; ++x) {
-      const auto scaled = [argb](float f) {
-        std::uint32_t c = argb & 0xFF000000u;
-        for (int shift : {0, 8, 16}) {
-          const float v = static_cast<float>((argb >> shift) & 0xFF) * f;
-          c |= static_cast<std::uint32_t>(v > 255.0f ? 255.0f : v) << shift;
-        }
-        return c;
-      };
       pixels[7 * 16 + x] = scaled(1.25f);
       pixels[15 * 16 + x] = scaled(0.7f);
     }
-    if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
-    list.push_back(std::move(t));
-  }
-  std::vector<tl_uint8> bytes;
-  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), list, &bytes, error)) return false;
-  out.assign(bytes.begin(), bytes.end());
-  return true;
+  });
 }
 
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }

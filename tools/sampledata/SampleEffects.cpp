@@ -16,6 +16,55 @@
 
 namespace gwtools::sampledata {
 
+namespace {
+
+// The values of a cluster's sizing list (action 54 with the draw definition): a cluster of
+// `cap` places.
+std::string PacedValues(const std::string& cap) {
+  return "real none FXIntParamReal 0\n"
+         "real noTime FXFloatParamReal 0\n"
+         "real rate FXIntParamReal 2\n"
+         "real unused FXFloatParamReal 0\n"
+         "real noEnd FXFloatParamReal 0\n"
+         "real cap FXIntParamReal " + cap + "\n";
+}
+
+}  // namespace
+
+std::string PacedEmitterTail(const std::string& type, const std::string& again) {
+  return "ref drawRef FXActionParamRef 2 2\n"
+         "ref emitRef FXActionParamRef 2 0\n"
+         "ref emitRef2 FXActionParamRef 2 0\n"
+         "ref moveRef FXActionParamRef 2 1\n" +
+         PacedValues("40") +
+         "real six FXIntParamReal 6\n"
+         "real six2 FXIntParamReal 6\n"
+         "real zero FXIntParamReal 0\n"
+         "set paced drawRef none noTime rate unused noEnd cap\n"
+         "set moving moveRef zero\n"
+         "set counted emitRef six\n"
+         "set more emitRef2 six2\n"
+         "node now FXEvaluatableCurrentTick<tl_float32>\n"
+         "node limit FXEvaluatableConstant<tl_float32> 0.1\n"
+         "node late FXEvaluatableOperatorGE<tl_float32> now limit\n"
+         "state start " + type + " when=late:" + again + " action=54:paced action=56:moving action=56:counted\n"
+         "state " + again + " " + type + " when=late:" + again + " action=56:more\n";
+}
+
+std::string ScatteredEmitterTail(const std::string& type, int count) {
+  const std::string n = std::to_string(count);
+  return "ref drawRef FXActionParamRef 2 2\n"
+         "ref emitRef FXActionParamRef 2 0\n"
+         "ref moveRef FXActionParamRef 2 1\n" +
+         PacedValues(n) +
+         "real count FXIntParamReal " + n + "\n"
+         "real zero FXIntParamReal 0\n"
+         "set paced drawRef none noTime rate unused noEnd cap\n"
+         "set moving moveRef zero\n"
+         "set counted emitRef count\n"
+         "state scattered " + type + " action=54:paced action=56:moving action=56:counted\n";
+}
+
 bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
   // definition with a colour, a fade, a draw action, a colour animation, a random spark
@@ -211,28 +260,7 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
                          "definition move FXActionParamReal 55 overrides=falling\n"
                          "definition draw FXActionParamReal 71 overrides=cloud\n"
                          "set params emit move draw\n"
-                         "ref drawRef FXActionParamRef 2 2\n"
-                         "ref emitRef FXActionParamRef 2 0\n"
-                         "ref emitRef2 FXActionParamRef 2 0\n"
-                         "ref moveRef FXActionParamRef 2 1\n"
-                         "real none FXIntParamReal 0\n"
-                         "real noTime FXFloatParamReal 0\n"
-                         "real rate FXIntParamReal 2\n"
-                         "real unused FXFloatParamReal 0\n"
-                         "real noEnd FXFloatParamReal 0\n"
-                         "real cap FXIntParamReal 40\n"
-                         "real six FXIntParamReal 6\n"
-                         "real six2 FXIntParamReal 6\n"
-                         "real zero FXIntParamReal 0\n"
-                         "set paced drawRef none noTime rate unused noEnd cap\n"
-                         "set moving moveRef zero\n"
-                         "set counted emitRef six\n"
-                         "set more emitRef2 six2\n"
-                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
-                         "node limit FXEvaluatableConstant<tl_float32> 0.1\n"
-                         "node late FXEvaluatableOperatorGE<tl_float32> now limit\n"
-                         "state start f000104 when=late:puffing action=54:paced action=56:moving action=56:counted\n"
-                         "state puffing f000104 when=late:puffing action=56:more\n",
+                         + PacedEmitterTail("f000104", "puffing"),
                          &cluster, &effectError)) {
     if (error) *error = "the sample cluster effect image: " + effectError;
     return false;
@@ -325,28 +353,7 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
                          "definition move FXActionParamReal 55 overrides=falling\n"
                          "definition draw FXActionParamReal 66 overrides=streaks\n"
                          "set params emit move draw\n"
-                         "ref drawRef FXActionParamRef 2 2\n"
-                         "ref emitRef FXActionParamRef 2 0\n"
-                         "ref emitRef2 FXActionParamRef 2 0\n"
-                         "ref moveRef FXActionParamRef 2 1\n"
-                         "real none FXIntParamReal 0\n"
-                         "real noTime FXFloatParamReal 0\n"
-                         "real rate FXIntParamReal 2\n"
-                         "real unused FXFloatParamReal 0\n"
-                         "real noEnd FXFloatParamReal 0\n"
-                         "real cap FXIntParamReal 40\n"
-                         "real six FXIntParamReal 6\n"
-                         "real six2 FXIntParamReal 6\n"
-                         "real zero FXIntParamReal 0\n"
-                         "set paced drawRef none noTime rate unused noEnd cap\n"
-                         "set moving moveRef zero\n"
-                         "set counted emitRef six\n"
-                         "set more emitRef2 six2\n"
-                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
-                         "node limit FXEvaluatableConstant<tl_float32> 0.1\n"
-                         "node late FXEvaluatableOperatorGE<tl_float32> now limit\n"
-                         "state start f000109 when=late:puffing action=54:paced action=56:moving action=56:counted\n"
-                         "state puffing f000109 when=late:puffing action=56:more\n",
+                         + PacedEmitterTail("f000109", "puffing"),
                          &streak, &effectError)) {
     if (error) *error = "the sample streak effect image: " + effectError;
     return false;
@@ -613,21 +620,7 @@ bool BuildSampleAreaEffects(std::vector<SampleFile>& files, std::string* error) 
                          "definition move FXActionParamReal 55 overrides=still\n"
                          "definition draw FXActionParamReal 71 overrides=dots\n"
                          "set params emit move draw\n"
-                         "ref drawRef FXActionParamRef 2 2\n"
-                         "ref emitRef FXActionParamRef 2 0\n"
-                         "ref moveRef FXActionParamRef 2 1\n"
-                         "real none FXIntParamReal 0\n"
-                         "real noTime FXFloatParamReal 0\n"
-                         "real rate FXIntParamReal 2\n"
-                         "real unused FXFloatParamReal 0\n"
-                         "real noEnd FXFloatParamReal 0\n"
-                         "real cap FXIntParamReal 40\n"
-                         "real forty FXIntParamReal 40\n"
-                         "real zero FXIntParamReal 0\n"
-                         "set paced drawRef none noTime rate unused noEnd cap\n"
-                         "set moving moveRef zero\n"
-                         "set counted emitRef forty\n"
-                         "state scattered f0209002 action=54:paced action=56:moving action=56:counted\n",
+                         + ScatteredEmitterTail("f0209002", 40),
                          &wallCluster, &effectError)) {
     if (error) *error = "the sample placed cluster over black: " + effectError;
     return false;
@@ -664,21 +657,7 @@ bool BuildSampleAreaEffects(std::vector<SampleFile>& files, std::string* error) 
                          "definition move FXActionParamReal 55 overrides=still\n"
                          "definition draw FXActionParamReal 27 overrides=dots\n"
                          "set params emit move draw\n"
-                         "ref drawRef FXActionParamRef 2 2\n"
-                         "ref emitRef FXActionParamRef 2 0\n"
-                         "ref moveRef FXActionParamRef 2 1\n"
-                         "real none FXIntParamReal 0\n"
-                         "real noTime FXFloatParamReal 0\n"
-                         "real rate FXIntParamReal 2\n"
-                         "real unused FXFloatParamReal 0\n"
-                         "real noEnd FXFloatParamReal 0\n"
-                         "real cap FXIntParamReal 20\n"
-                         "real forty FXIntParamReal 20\n"
-                         "real zero FXIntParamReal 0\n"
-                         "set paced drawRef none noTime rate unused noEnd cap\n"
-                         "set moving moveRef zero\n"
-                         "set counted emitRef forty\n"
-                         "state scattered f0209003 action=54:paced action=56:moving action=56:counted\n",
+                         + ScatteredEmitterTail("f0209003", 20),
                          &wallSprites, &effectError)) {
     if (error) *error = "the sample placed point sprites over black: " + effectError;
     return false;
@@ -717,21 +696,7 @@ bool BuildSampleAreaEffects(std::vector<SampleFile>& files, std::string* error) 
                          "definition move FXActionParamReal 55 overrides=still\n"
                          "definition draw FXActionParamReal 108 overrides=pieces\n"
                          "set params emit move draw\n"
-                         "ref drawRef FXActionParamRef 2 2\n"
-                         "ref emitRef FXActionParamRef 2 0\n"
-                         "ref moveRef FXActionParamRef 2 1\n"
-                         "real none FXIntParamReal 0\n"
-                         "real noTime FXFloatParamReal 0\n"
-                         "real rate FXIntParamReal 2\n"
-                         "real unused FXFloatParamReal 0\n"
-                         "real noEnd FXFloatParamReal 0\n"
-                         "real cap FXIntParamReal 4\n"
-                         "real four FXIntParamReal 4\n"
-                         "real zero FXIntParamReal 0\n"
-                         "set paced drawRef none noTime rate unused noEnd cap\n"
-                         "set moving moveRef zero\n"
-                         "set counted emitRef four\n"
-                         "state scattered f0211075 action=54:paced action=56:moving action=56:counted\n",
+                         + ScatteredEmitterTail("f0211075", 4),
                          &wallModels, &effectError)) {
     if (error) *error = "the sample placed cluster of effect models: " + effectError;
     return false;

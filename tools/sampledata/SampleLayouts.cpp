@@ -363,6 +363,33 @@ std::string SampleBlockLayout(int block) {
   return reswrite::WriteMsb(d);
 }
 
+namespace {
+
+// The collision archives of block `name`'s floor part: for the high and the low detail
+// (parts "h<part>" and "l<part>"), a split binder (header and data) holding the part's
+// file, a 20 m x 20 m box whose top face is at height 0 in play region 100, with `walls`.
+bool AddFloorCollisionBinders(const std::u16string& name, const std::u16string& part,
+                              const std::vector<HkxBoxDesc>& walls, std::vector<SampleFile>& files,
+                              std::string* error) {
+  for (const char16_t detail : {u'h', u'l'}) {
+    std::string hkx;
+    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, walls)), hkx, error)) return false;
+    Bnd3Options split;
+    split.headerOnly = true;
+    std::string header, data;
+    if (!WriteBnd3({{name + u"\\" + std::u16string(1, detail) + part + u".hkx.dcx", hkx, 0}}, split, header, data,
+                   error)) {
+      return false;
+    }
+    const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
+    files.push_back({0, stem + u".hkxbhd", header});
+    files.push_back({0, stem + u".hkxbdt", data});
+  }
+  return true;
+}
+
+}  // namespace
+
 // A block of one flat 20 m x 20 m floor (area `area`, block `block`): its map piece and
 // collision, the start point 0.25 m above the middle of the floor, and the area's load list
 // naming the block's layout under the comment `listComment`. The floor's collision part has
@@ -407,18 +434,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(
       gwtools::FloorWithWallsFlver(gwtools::TexturedFloorFlver(10.0f), edgeWalls));
   files.push_back({0, u"/map/" + name + u"/m0000" + fileSuffix + u".flver", std::string(model.begin(), model.end())});
-  for (const char16_t detail : {u'h', u'l'}) {
-    const std::u16string part = std::u16string(1, detail) + u"0000" + fileSuffix + u".hkx";
-    std::string hkx;
-    if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, edgeWalls)), hkx, error)) return false;
-    Bnd3Options split;
-    split.headerOnly = true;
-    std::string header, data;
-    if (!WriteBnd3({{name + u"\\" + part + u".dcx", hkx, 0}}, split, header, data, error)) return false;
-    const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
-    files.push_back({0, stem + u".hkxbhd", header});
-    files.push_back({0, stem + u".hkxbdt", data});
-  }
+  if (!AddFloorCollisionBinders(name, u"0000" + fileSuffix, edgeWalls, files, error)) return false;
   std::string list;
   if (!WriteLoadList({listComment, u"map:/MapStudio/" + name + u".msb"}, list, LineEnd::CrLf, error)) return false;
   files.push_back({0, u"/map/m" + wide(areaText) + u"/m" + wide(areaText) + u".arealoadlist", list});
@@ -485,18 +501,9 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with the
     // block's walls; a few steps forward the player comes out from behind the one that
     // hides the start point from the block's enemy.
-    for (const char16_t detail : {u'h', u'l'}) {
-      const std::u16string part = std::u16string(1, detail) + u"0000B" +
-                                  std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10.hkx";
-      std::string hkx;
-      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, walls)), hkx, error)) return false;
-      Bnd3Options split;
-      split.headerOnly = true;
-      std::string header, data;
-      if (!WriteBnd3({{name + u"\\" + part + u".dcx", hkx, 0}}, split, header, data, error)) return false;
-      const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
-      files.push_back({0, stem + u".hkxbhd", header});
-      files.push_back({0, stem + u".hkxbdt", data});
+    if (!AddFloorCollisionBinders(name, u"0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10", walls,
+                                  files, error)) {
+      return false;
     }
     // The block's navigation: the meshes of its two navigation-mesh parts in the binder,
     // their part connections (MCP) and gates (MCG).

@@ -12,9 +12,8 @@
 
 namespace gwtools::sampledata {
 
-// A texture pack of one-colour 16 x 16 textures.
 bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
-                 std::string* error) {
+                 std::string* error, const TexelMarks& marks) {
   std::vector<GWTools::TpfTexture> list;
   for (const auto& [name, argb] : textures) {
     GWTools::TpfTexture t;
@@ -29,6 +28,7 @@ bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textu
         pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
       }
     }
+    if (marks) marks(argb, pixels);
     if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
     list.push_back(std::move(t));
   }

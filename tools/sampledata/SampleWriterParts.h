@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -147,8 +148,11 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
 bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error);
 
 // SampleTextures.cpp
+// A texture pack of 16 x 16 textures, each of its one colour (the post chain's noise
+// "SYSTEX_NOISE" a grey per texel) and then given to `marks`, when set, with that colour.
+using TexelMarks = std::function<void(std::uint32_t argb, std::vector<std::uint32_t>& pixels)>;
 bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
-                 std::string* error);
+                 std::string* error, const TexelMarks& marks = nullptr);
 std::string SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 bool BuildSampleSystemTextures(std::vector<SampleFile>& files, std::string* error);
 void AddSampleSaveIcons(std::vector<SampleFile>& files);
@@ -162,6 +166,15 @@ const std::string* EffectProgram(const char* name, bool isVertex);
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error);
 
 // SampleEffects.cpp
+// The paced tail of a cluster effect "type" whose params set holds its emit, move and draw
+// definitions (in that order): its first state sizes the cluster (up to 40 places), sets
+// its movement and asks for six particles; its state `again` asks for six more every 0.1 s,
+// entering itself again.
+std::string PacedEmitterTail(const std::string& type, const std::string& again);
+// The tail of a cluster effect "type" (its params set as for PacedEmitterTail) whose one
+// state "scattered" sizes the cluster to `count` places, sets its movement and asks for
+// `count` particles at once.
+std::string ScatteredEmitterTail(const std::string& type, int count);
 bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error);
 bool BuildSampleAreaEffects(std::vector<SampleFile>& files, std::string* error);
 
