@@ -1477,6 +1477,17 @@ std::uint64_t D3D9LocalGlClearsLeftOut(IDirect3DDevice9* device) {
   return gl ? gl->ClearsLeftOut() : 0;
 }
 
+bool D3D9LocalGlHoldsWholeClear(IDirect3DBaseTexture9* texture, DWORD* colour) {
+  if (!texture || texture->GetType() != D3DRTYPE_TEXTURE) return false;
+  IDirect3DSurface9* level = nullptr;
+  if (static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(0, &level) < 0 || !level) return false;
+  const auto* s = static_cast<const d3d9mem::Surface*>(level);
+  const bool held = s->glAllocated && !s->cpuNewer && s->glWholeClear.writes == s->glWrites;
+  if (held && colour) *colour = s->glWholeClear.colour;
+  level->Release();
+  return held;
+}
+
 std::string D3D9LocalGlUnavailableReason() { return TheDisplay().failure; }
 
 void D3D9LocalGlMeasurePasses(bool on) { d3d9gl::g_measurePasses.store(on, std::memory_order_relaxed); }

@@ -110,6 +110,11 @@ std::uint64_t D3D9LocalGlStateCalls(IDirect3DDevice9* device);
 // The whole clears of a colour target or a depth-stencil surface the device has left out:
 // the surface still held the values of its last whole clear, with nothing written since.
 std::uint64_t D3D9LocalGlClearsLeftOut(IDirect3DDevice9* device);
+// Whether the texture's first level, drawn by OpenGL, still holds the colour of its last
+// whole clear (given in `colour`) with nothing drawn, copied, cleared or written through a
+// lock into it since. False for a device that keeps its draws in memory only (its pixels
+// are not those of the draws), for other resource types and for a texture never cleared.
+bool D3D9LocalGlHoldsWholeClear(IDirect3DBaseTexture9* texture, DWORD* colour);
 // The GL errors the device's calls have met (each is also traced).
 std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device);
 

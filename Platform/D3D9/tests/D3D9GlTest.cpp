@@ -1308,4 +1308,104 @@ TEST(D3D9GlDevice, ARepeatedClearStillClearsWhatWasWrittenSince) {
   depth->Release();
 }
 
+// A render texture drawn by GL says it holds its last whole clear, with that colour, until
+// anything writes it: a draw, a copy into it, a fill of a rectangle. A texture never
+// cleared, and every texture of a device that keeps its draws in memory only, say nothing.
+TEST(D3D9GlDevice, ATextureHoldsItsWholeClearUntilWritten) {
+  for (bool gl : {false, true}) {
+    GlDevice f(8, 8);
+    if (gl && !f.Gl()) continue;
+    // (The fixture draws with GL; the memory-only device is made beside it.)
+    IDirect3DDevice9* memory = nullptr;
+    if (!gl) {
+      D3D9LocalSetRenderer(D3D9LocalRenderer::kMemoryOnly);
+      D3DPRESENT_PARAMETERS pp = {};
+      pp.BackBufferWidth = pp.BackBufferHeight = 8;
+      pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+      pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+      pp.Windowed = TRUE;
+      ASSERT_EQ(S_OK,
+                f.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &memory));
+      D3D9LocalClearRendererSetting();
+      ASSERT_FALSE(D3D9LocalUsesGl(memory));
+    }
+    {
+      IDirect3DDevice9* device = gl ? f.device : memory;
+      QuadSetup q(device, gwtest::kConstantPixelShader);
+      device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+      IDirect3DSurface9* bb = nullptr;
+      ASSERT_EQ(S_OK, device->GetRenderTarget(0, &bb));
+      bb->Release();
+      IDirect3DSurface9* source = nullptr;
+      ASSERT_EQ(S_OK,
+                device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &source, nullptr));
+      ASSERT_EQ(S_OK, device->ColorFill(source, nullptr, 0xFF0000FFu));
+      IDirect3DTexture9* layer = nullptr;
+      ASSERT_EQ(S_OK, device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &layer,
+                                            nullptr));
+      IDirect3DSurface9* level = nullptr;
+      ASSERT_EQ(S_OK, layer->GetSurfaceLevel(0, &level));
+      DWORD colour = 0x12345678u;
+      EXPECT_FALSE(D3D9LocalGlHoldsWholeClear(layer, &colour)) << "never cleared";
+      EXPECT_EQ(colour, 0x12345678u);
+      EXPECT_FALSE(D3D9LocalGlHoldsWholeClear(nullptr, &colour));
+      auto clear = [&](DWORD value) {
+        ASSERT_EQ(S_OK, device->SetRenderTarget(0, level));
+        ASSERT_EQ(S_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, value, 1, 0));
+      };
+      struct Case {
+        const char* what;
+        bool held;
+        std::function<void()> write;
+      };
+      const Case cases[] = {
+          {"nothing", true, [] {}},
+          {"a draw into it", false,
+           [&] {
+             device->BeginScene();
+             q.Colour(0xFF00FF00u);
+             DrawQuad(device, 8, 8, 0, 0, 4, 4, 0.5f);
+             device->EndScene();
+           }},
+          {"a draw into another target", true,
+           [&] {
+             device->SetRenderTarget(0, bb);
+             device->BeginScene();
+             q.Colour(0xFF00FF00u);
+             DrawQuad(device, 8, 8, 0, 0, 8, 8, 0.5f);
+             device->EndScene();
+           }},
+          {"a copy into it", false, [&] { device->StretchRect(source, nullptr, level, nullptr, D3DTEXF_NONE); }},
+          {"a fill of a rectangle", false,
+           [&] {
+             const RECT r = {0, 0, 2, 2};
+             device->ColorFill(level, &r, 0xFF00FF00u);
+           }},
+          {"a whole clear to another colour", true,
+           [&] { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1, 0); }},
+      };
+      for (const Case& c : cases) {
+        clear(0xFF000000u);
+        // Read back in between: the newest pixels move to memory and stay what they were.
+        EXPECT_EQ(Pixel32(level, 1, 1), 0xFF000000u) << c.what;
+        c.write();
+        colour = 0;
+        const bool held = D3D9LocalGlHoldsWholeClear(layer, &colour);
+        EXPECT_EQ(held, gl && c.held) << c.what << (gl ? " (GL)" : " (memory)");
+        if (held) {
+          EXPECT_EQ(colour, std::string(c.what) == "a whole clear to another colour" ? 0xFF336699u : 0xFF000000u)
+              << c.what;
+        }
+        ASSERT_EQ(S_OK, device->SetRenderTarget(0, bb));
+      }
+      level->Release();
+      layer->Release();
+      source->Release();
+    }
+    if (memory) {
+      EXPECT_EQ(0u, memory->Release());
+    }
+  }
+}
+
 }  // namespace d3d9_gl_test

@@ -19,6 +19,7 @@
 #include "Math/Matrix.h"
 #include "Math/MatrixInverse.h"
 #include "Math/Projection.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
 #include "Source/Draw/Render/RenderStateIds.h"
@@ -143,6 +144,13 @@ void ImageProcessCameraBlurReprojection(const Mtx44& current, const Mtx44& previ
   Mtx44Multiply(&a, &kToClip, &inverse);
   Mtx44Multiply(&b, &a, &previous);
   Mtx44Multiply(out, &b, &kToTexture);
+}
+
+bool ImageProcessLayerHoldsNothing(TLHG::HGSystem* system, tl_uint32 texture) {
+  auto* entity = texture ? TLHG::HGRememberedCast<TLHG::HGTextureEntity>(LookupEntity(system, texture)) : nullptr;
+  TLGR::TLTextureBase* t = entity ? entity->GetBindTexture() : nullptr;
+  DWORD colour = 0;
+  return t && D3D9LocalGlHoldsWholeClear(t->GetBaseTexture(), &colour) && colour == kImageProcessEmptyLayer;
 }
 
 // ---- the routines
@@ -546,6 +554,12 @@ GW_PASS(CompositeOffscreen) {
   } else if (s.T(0)) {
     s.Sampler(0, kAnisotropic, kClamp, false);
     c->SetTexture(s.T(0), 0);
+  }
+  // Effects that left their layer as it was cleared (no colour, the whole scene let
+  // through) change no pixel of the scene: the quad is left out.
+  if (ImageProcessLayerHoldsNothing(s.System(), s.T(0))) {
+    s.filter = nullptr;
+    s.bound = false;
   }
   s.Quad();
 }

@@ -4,7 +4,19 @@
 
 #include "Math/MathTypes.h"
 
+namespace TLHG {
+class HGSystem;
+}
+
 namespace NS_ZARN {
+
+// The off-screen effects' layer as the effects plan clears it: no colour, the scene's
+// transmittance 1 in alpha.
+constexpr tl_uint32 kImageProcessEmptyLayer = 0xFF000000u;
+// Kind 34: whether the effects layer (a texture entity) still holds nothing but that clear
+// (as its device knows it; a device that keeps its draws in memory only does not say so).
+// Its composite would leave every pixel of the scene as it was, and draws nothing.
+bool ImageProcessLayerHoldsNothing(TLHG::HGSystem* system, tl_uint32 texture);
 
 // (w, h, 1 / w, 1 / h).
 Vec4 ImageProcessSizeVector(tl_uint32 width, tl_uint32 height);

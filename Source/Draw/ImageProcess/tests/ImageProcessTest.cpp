@@ -13,9 +13,13 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ImageProcess/ImageProcess.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
+#include "Source/Draw/ImageProcess/ImageProcessPasses.h"
+#include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
 
@@ -318,6 +322,54 @@ TEST_F(ImageProcessTest, AStageRecordsItsPlanAndReleasesWhatItHolds) {
   EXPECT_EQ((std::vector<tl_uint32>{a, b, c, plan}), released);
   Replay();
   for (tl_uint32 h : {a, b, c, plan}) EXPECT_EQ(nullptr, Get(h));
+}
+
+// The off-screen effects' layer holds nothing while its device says it still holds its
+// whole clear to no colour and full transmittance: on OpenGL after that clear, not after a
+// clear to another colour or a fill of a rectangle; never for a handle of 0 (nor on the
+// memory-only device, where no OpenGL context can be made).
+class LayerTest : public drawtest::DrawFixture {
+ protected:
+  void SetUp() override {
+    D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+    drawtest::DrawFixture::SetUp();
+    D3D9LocalClearRendererSetting();
+  }
+};
+
+TEST_F(LayerTest, TheEffectsLayerHoldsNothingOnlyAsClearedOnOpenGl) {
+  IDirect3DDevice9* d3d = device_->GetD3DDevice();
+  const bool gl = D3D9LocalUsesGl(d3d);
+  const ZarnTextureCreateRecord creation = {0, 1, 0, 0};
+  ZarnSurfaceRecord record = {};
+  record.flags[0] = 1;
+  const tl_uint32 layer = CreateRenderTexture(&system_, 8, 8, 6, creation, record);
+  Replay();
+  Track(layer);
+  auto* entity = Get<TLHG::HGTextureEntity>(layer);
+  ASSERT_NE(entity, nullptr);
+  ASSERT_NE(entity->GetBindTexture(), nullptr);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(S_OK,
+            static_cast<IDirect3DTexture9*>(entity->GetBindTexture()->GetBaseTexture())->GetSurfaceLevel(0, &level));
+  EXPECT_FALSE(ImageProcessLayerHoldsNothing(&system_, 0));
+  const RECT corner = {0, 0, 2, 2};
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+    bool nothing;
+  };
+  const Case cases[] = {
+      {"the clear", [] {}, true},
+      {"a fill of a rectangle", [&] { d3d->ColorFill(level, &corner, 0xFF00FF00u); }, false},
+      {"a clear to another colour", [&] { d3d->ColorFill(level, nullptr, 0x80000000u); }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(S_OK, d3d->ColorFill(level, nullptr, kImageProcessEmptyLayer));
+    c.after();
+    EXPECT_EQ(ImageProcessLayerHoldsNothing(&system_, layer), gl && c.nothing) << c.what << (gl ? " (GL)" : "");
+  }
+  level->Release();
 }
 
 }  // namespace image_process_test
