@@ -185,7 +185,8 @@ void ZarnMenuDlgGeneral::SetUp() {
     tl_wchar label[64];
     TLFormatW(label, 64, u"汎用ダイアログ|ZarnMenuDlgGeneral %d", type);
     DbgMenuRemoveOwned(debugNode_);
-    debugNode_ = AddDbgMenuStaticLabelNode(root, label);
+    // The label is formatted here: the node keeps a copy of it.
+    debugNode_ = AddDbgMenuLabelNode(root, label);
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace NS_ZARN {
 
-class DbgMenuStaticLabelNode;
+class DbgMenuLabelNode;
 
 // The size of a body text at a font size index and style as the menu font printer lays
 // it out (width and height in layout units). By default (and after
@@ -73,7 +73,7 @@ class alignas(16) ZarnMenuDlgGeneral : public ZarnMenuDialog {
 
   TLString body_;
   float appliedShift_ = 0.0f;
-  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  DbgMenuLabelNode* debugNode_ = nullptr;
 };
 
 class ZarnMenuDlgGeneralOwner : public ZarnMenuDialog {

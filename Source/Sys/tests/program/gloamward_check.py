@@ -723,6 +723,21 @@ def menu_picture(name, presses, needs):
     return image
 
 
+def case_debug_menu_titles_read():
+    # Every page title of the debug menu's tree is text (a title formatted into a buffer
+    # that is gone reads as the bytes of whatever lies there now); the general dialogs'
+    # pages read their kind.
+    p, r = run_with_report(["--fixed-step", "--headless", "--frames", "300"], logos=True, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    readable = lambda c: (0x20 <= ord(c) <= 0x7E or 0xA0 <= ord(c) <= 0xFF or 0x2000 <= ord(c) <= 0x2BFF or
+                          0x3000 <= ord(c) <= 0x30FF or 0x4E00 <= ord(c) <= 0x9FFF or 0xFF00 <= ord(c) <= 0xFFEF)
+    nodes = r["debug_menu"]["node_paths"]
+    unreadable = [(n["path"], n["title"]) for n in nodes if not all(readable(c) for c in n["title"])]
+    check(not unreadable, "page titles that are not text: %s" % unreadable[:12])
+    general = [n["title"] for n in nodes if re.fullmatch("\u6c4e\u7528\u30c0\u30a4\u30a2\u30ed\u30b0\\|ZarnMenuDlgGeneral -?\\d+", n["title"])]
+    check(general, "no general dialog's page in the tree")
+
+
 def case_debug_menu_text_shows():
     # The menu lines (text of the debug font, 32 px apart) and the cursor ">>" before the
     # first entry, then one line lower after one press of down. Both pictures come after the
