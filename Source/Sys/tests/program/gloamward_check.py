@@ -1265,7 +1265,7 @@ def case_inventory_discard_drops_a_pick_up():
     states = [v for _, v in m["states"]]
     check(states == [1, 2, 4, 7, 2, 3, 0], "the inventory state went %s" % m["states"], p)
     check(items < m["states"][0][0] <= items + 3, "the inventory was not asked for: %s" % m["states"], p)
-    check(m["listed"] == [[270, 3], [2071, 1], [2072, 1]], "the first tab listed %s" % m["listed"], p)
+    check(m["listed"] == [[270, 3], [2071, 1], [2072, 1], [SIGN_GOODS, 1]], "the first tab listed %s" % m["listed"], p)
     drops = m["drops"]
     check(len(drops) == 1 and drops[0]["category"] == 0x40000000 and drops[0]["item_id"] == 270
           and drops[0]["quantity"] == 1 and drops[0]["durability"] == -1 and confirm < drops[0]["frame"] <= confirm + 5,
@@ -8569,6 +8569,8 @@ PLAYER_USE_ANIM = 7510
 PLAYER_USE_EVENT_FRAMES = 15  # 0.5 s into the use animation at 30 frames a second
 GOODS_USE_ITEM = 270
 GOODS_USE_EFFECT = 223270
+# The sample's sign item, the goods tab's last row of the debug start (one carried).
+SIGN_GOODS = 2073
 
 
 def goods_use_counts(r):
@@ -8647,7 +8649,7 @@ def case_inventory_use_opens_the_goods_menu():
         p, r = run_with_report(args, script=script, dialogs=True)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
         m = r.get("inventory_menu")
-        check(m is not None and m["listed"] == [[270, 3], [COMPOSE_GOODS, 1], [SUB_MENU_GOODS, 1]],
+        check(m is not None and m["listed"] == [[270, 3], [COMPOSE_GOODS, 1], [SUB_MENU_GOODS, 1], [SIGN_GOODS, 1]],
               "the first tab listed %s" % (m and m["listed"]), p)
         a = r.get("player_actions")
         check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
