@@ -10,8 +10,8 @@
 // player touches a sign at its prompt). A player puts a sign down with a sign item: its
 // use's special effect sets the sign trigger, which asks for the sign menu (the player's
 // sign request), and the event side's menu condition puts the sign down where the player
-// stands (GLOAMWARD_SOS=sign stands in for that use where a run has used a menu goods
-// before). The program tells what happens ("gloamward: summon ...", "gloamward: own summon
+// stands (GLOAMWARD_SOS=sign stands in for that use where a run has used an item from
+// the inventory before). The program tells what happens ("gloamward: summon ...", "gloamward: own summon
 // sign prompt ...").
 //
 // The end-of-run report gains "summon_signs".
@@ -373,8 +373,8 @@ void WatchSigns() {
   ZarnNetSosDb* db = SignDb();
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
   if (!db || !man || !g_signs) return;
-  // GLOAMWARD_SOS=sign stands in for a second use from the menu in one run (after a use of
-  // a menu goods the inventory offers no other use): the player's sign request as the sign
+  // GLOAMWARD_SOS=sign stands in for a second use from the inventory in one run (after
+  // one use it offers no other): the player's sign request as the sign
   // item's special effect makes it, once the summon-sign database has a peer.
   if (w.wish == "sign" && !w.asked && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
     if (PlayerIns* player = SignLocalPlayer()) player->RequestSosSign(0);

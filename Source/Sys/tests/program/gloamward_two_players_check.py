@@ -10,7 +10,7 @@ lets A's input script go on: A's player writes a message where it stands through
 screens (compose_message_lines), which B's delivered-message
 manager places in B's block; A asks for the sign menu of a white summon sign, which goes down
 where A stands and reaches B's sign manager (GLOAMWARD_SOS=sign stands in for the sign
-item's use: after the message goods' use the inventory offers no other use in the run; the
+item's use: after one use from the inventory it offers no other use in the run; the
 summon check uses the item).
 
 B's player is driven by its input script only, which holds until B's report shows A's
