@@ -428,12 +428,10 @@ void CreateOnline(DbgMenuItemNode* debugRoot) {
 //
 // The player writes a message through the message composition (a message goods' use);
 // the program tells each own message that comes ("gloamward: own written message placed
-// in block N"). Rating stands in for the player: GLOAMWARD_MESSAGE=rate reads and rates
-// (good) every delivered message once it is placed in this world. The program tells what
-// happens ("gloamward: written message ...").
+// in block N"). Another player's message is read at its prompt, which opens the message
+// display, and rated from there through the rating menu; the program tells each delivered
+// message that comes, shows, and is rated ("gloamward: written message ...").
 struct MessageWatch {
-  std::string wish;
-  bool read = false;
   int ownPlacedSaid = 0;
   tl_int32 ownGoodSaid = 0;
   int placedSaid = 0;
@@ -467,6 +465,16 @@ bool StainPromptReady() {
          (current->bits & ActionCandidate::kUsable) && prompts->ShowsActionPrompt();
 }
 
+// Whether a press of the action button now reads another player's written message: its
+// prompt is the current offer, usable and shown.
+bool MessagePromptReady() {
+  constexpr tl_int32 kDeliveredMessagePromptText = 50000210;
+  const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  const ActionCandidate* current = prompts ? prompts->GetCurrent() : nullptr;
+  return current && current->messageId == kDeliveredMessagePromptText && (current->bits & ActionCandidate::kUsable) &&
+         prompts->ShowsActionPrompt();
+}
+
 ZarnNetBloodMessageDb* MessageDb() {
   ZarnNetManImp* man = Man();
   return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
@@ -474,10 +482,6 @@ ZarnNetBloodMessageDb* MessageDb() {
 
 void WatchMessages() {
   MessageWatch& m = g_messages;
-  if (!m.read) {
-    m.read = true;
-    if (const char* v = std::getenv("GLOAMWARD_MESSAGE")) m.wish = v;
-  }
   ZarnNetManImp* man = Man();
   ZarnNetBloodMessageDb* db = MessageDb();
   if (!man || !db) return;
@@ -526,7 +530,7 @@ void WatchMessages() {
     }
   }
   BloodMessageInsMan* delivered = db->GetDeliveredInsMan();
-  int placed = 0;
+  int placed = 0, ratedNow = 0;
   for (BloodMessageIns* ins = delivered ? delivered->First() : nullptr; ins; ins = ins->next) {
     if (!ins->item) continue;
     ++placed;
@@ -538,12 +542,10 @@ void WatchMessages() {
       m.shownSaid = placed;
       Say("written message from " + Narrow(ins->author) + " shown with its mark");
     }
-    if (m.wish == "rate" && !(ins->item->flags & ZarnNetBloodMessageDbItem::kRead)) {
-      db->RememberRead(ins->item);
-      db->RateBloodMessage(ins->author, ins->serialHigh, ins->serialLow, true, false);
-      ++m.rated;
+    if ((ins->item->flags & ZarnNetBloodMessageDbItem::kRated) && ++ratedNow > m.rated) {
+      m.rated = ratedNow;
       Say("written message from " + Narrow(ins->author) + " read and rated: good " +
-          std::to_string(ins->item->record.good));
+          std::to_string(ins->item->record.good) + ", bad " + std::to_string(ins->item->record.bad));
     }
   }
 }
@@ -1046,6 +1048,8 @@ void ReportOnline(ReportWriter& out) {
   const BloodMessageInsMan* deliveredIns = messages ? messages->GetDeliveredInsMan() : nullptr;
   out.Integer("own_instances", ownIns ? ownIns->GetCount() : 0);
   out.Integer("delivered_instances", deliveredIns ? deliveredIns->GetCount() : 0);
+  // The prompt of another player's message the player stands at, ready for a press.
+  out.Boolean("prompt_ready", MessagePromptReady());
   out.EndObject();
   // The bloodstains and wandering ghosts the databases hold and received.
   auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;

@@ -7,11 +7,12 @@
 // database places its signs through the same manager.
 //
 // The event side's summon-sign condition reaches the manager through its online links (a
-// player touches a sign at its prompt). The sample has no sign item, so a run can stand in
-// for the player putting one down: GLOAMWARD_SOS=sign asks for the sign menu of a white
-// sign where the player stands once the summon-sign database has a peer (the event side's
-// menu condition puts it down). The program tells what happens ("gloamward: summon ...",
-// "gloamward: own summon sign prompt ...").
+// player touches a sign at its prompt). A player puts a sign down with a sign item: its
+// use's special effect sets the sign trigger, which asks for the sign menu (the player's
+// sign request), and the event side's menu condition puts the sign down where the player
+// stands (GLOAMWARD_SOS=sign stands in for that use where a run has used an item from
+// the inventory before). The program tells what happens ("gloamward: summon ...", "gloamward: own summon
+// sign prompt ...").
 //
 // The end-of-run report gains "summon_signs".
 #include "Source/Sys/GloamwardSignLinks.h"
@@ -333,7 +334,7 @@ class ProgramInvitationLinks : public ZarnNetInvitationLinks {
 };
 ProgramInvitationLinks g_invitationLinks;
 
-// ---- the stand-in player
+// ---- what the player does with the signs
 struct SignWatch {
   std::string wish;
   bool read = false;
@@ -372,18 +373,21 @@ void WatchSigns() {
   ZarnNetSosDb* db = SignDb();
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
   if (!db || !man || !g_signs) return;
-  if (w.wish == "sign" && !w.put && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
-    if (PlayerIns* player = SignLocalPlayer()) {
-      // The player asks for the sign menu as a sign item does; the event side's menu
-      // condition sends the sign in its first frame.
-      if (!w.asked) {
-        player->RequestSosSign(0);
-        w.asked = (player->playerFlags & 0x02) != 0;
-        if (w.asked) SignSay("summon sign menu asked for: type 0");
-      }
-      w.put = w.asked && db->GetOwnRequestCount() > 0;
-      if (w.put) SignSay("summon sign put down: type 0 in block " + std::to_string(man->GetMapUid()));
-    }
+  // GLOAMWARD_SOS=sign stands in for a second use from the inventory in one run (after
+  // one use it offers no other): the player's sign request as the sign
+  // item's special effect makes it, once the summon-sign database has a peer.
+  if (w.wish == "sign" && !w.asked && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
+    if (PlayerIns* player = SignLocalPlayer()) player->RequestSosSign(0);
+  }
+  // The sign menu asked for (the player's sign request stands), and the sign it puts down
+  // (the own request in the summon-sign database).
+  if (PlayerIns* player = SignLocalPlayer(); player && !w.asked && (player->playerFlags & 0x02)) {
+    w.asked = true;
+    SignSay("summon sign menu asked for");
+  }
+  if (w.asked && !w.put && db->GetOwnRequestCount() > 0) {
+    w.put = true;
+    SignSay("summon sign put down in block " + std::to_string(man->GetMapUid()));
   }
   // The own sign's marker and its prompt among the prompt manager's candidates where the
   // player stands (another prompt there may be the one shown).
@@ -447,6 +451,8 @@ void ReportSigns(ReportWriter& out) {
   out.BeginObject("summon_signs");
   out.Boolean("made", g_signs != nullptr);
   out.Boolean("put", g_signWatch.put);
+  // The peers the summon-sign database exchanges signs with.
+  out.Integer("peers", db ? db->Interfaces().Count() : 0);
   out.Integer("records", db ? db->GetSignCount() : 0);
   out.Integer("candidates", db ? db->GetCandidateCount() : 0);
   out.Integer("own_requests", db ? db->GetOwnRequestCount() : 0);

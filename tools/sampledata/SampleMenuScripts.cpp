@@ -9,6 +9,7 @@
 
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/sampledata/SampleIcons.h"
+#include "tools/sampledata/SampleMessageRating.h"
 #include "tools/sampledata/SampleMovieDisplay.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 
@@ -1692,6 +1693,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
         {u"t10-00", ownMessagesScript},
         {u"f05-00", signScript},
         {u"f08-00", assessScript},
+        {u"t05-00", SampleMessageDisplayScript(loadMenu)}, {u"f14-00", SampleMessageRatingScript(loadMenu)},
         {u"f12-00", rankingScript},
         {u"f11-00", kickScript},
         {u"f13-00", revengeScript},

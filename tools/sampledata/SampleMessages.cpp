@@ -10,6 +10,7 @@
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleWorldTexts.h"
+#include "tools/sampledata/SampleSignItem.h"
 #include "tools/fontwrite/FontRaster.h"
 #include "tools/paramgen/ParamWriter.h"
 
@@ -253,6 +254,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;
   AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
                  goodsCaptions, magicNames, magicCaptions});
+  AddSampleSignItemTexts(goodsNames, goodsCaptions);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.

@@ -18,6 +18,7 @@
 #include "tools/sampledata/SampleLua.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/FirstBlockEffects.h"
+#include "tools/sampledata/SampleSignItem.h"
 
 namespace gwtools::sampledata {
 
@@ -114,7 +115,7 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
        // smith reinforces (no material set, no level links).
        BareBodyRow(900000, kSampleHeadPartCategory), BareBodyRow(901000, kSampleBodyPartCategory),
        BareBodyRow(902000, kSampleArmsPartCategory), BareBodyRow(903000, kSampleLegsPartCategory)});
-  const paramgen::ParamTable goods = paramgen::RuleParamTable(
+  paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
                             .Set("inventorySortId", kSampleGoodsSortId)
@@ -465,6 +466,7 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   debugStart.Set("protectorHead", kSampleHelmId);
   debugStart.Set("soul", kSampleStartSoul);
   debugStart.Set("baseHumanity", kSampleStartHumanity);
+  AddSampleSignItem(goods, spEffects, debugStart);
   // Its gesture palette: five gestures (table rows 1, 9, 4, 6 and 8) on the first five
   // slots, the two last empty.
   const int startGestures[5] = {0, 8, 3, 5, 7};

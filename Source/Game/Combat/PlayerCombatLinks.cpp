@@ -79,6 +79,7 @@ class CombatPlayerLinks : public PlayerInsLinks {
   static constexpr tl_int32 kUseMenuSubMenu = 6;
   static constexpr tl_int32 kSubMenuState = 27;
   static constexpr tl_int32 kSubMenuChoice = 270;
+  static constexpr tl_int32 kMenuItemUseTaken = 99;
 
  public:
   bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
@@ -255,8 +256,14 @@ class CombatPlayerLinks : public PlayerInsLinks {
     const tl_int32 index = e.GetInventory().FindItemIndex(itemId, kItemAccessory);
     if (index >= 0) e.RemoveInventoryItem(index, true);
   }
+  // The item a use took; a use the menu asked for is done with it, and the menu's item-use
+  // word (state 99, set when the player took the request) goes back to 0 so that the
+  // inventory offers the next use.
   void RemoveInventoryItemAt(PlayerGameData* data, tl_int32 index) override {
-    if (data) data->equipGameData.ConsumeUsedItem(index, false);
+    if (!data) return;
+    const bool fromMenu = data->equipGameData.m_useRequestItemFromMenu != -1;
+    data->equipGameData.ConsumeUsedItem(index, false);
+    if (MenuMan* menu = fromMenu ? MenuMan::GetInstance() : nullptr) menu->SetState(kMenuItemUseTaken, 0);
   }
   tl_int32 GetReportedInventoryIndex(PlayerGameData* data) override {
     if (!data) return -1;

@@ -243,6 +243,22 @@ TEST(PlayerCombatLinks, GameDataSeamsReachTheEquipmentBlock) {
   links.DropPendingEquipRequest(&data);
   EXPECT_FALSE(links.HasPendingEquipRequest(&data));
 
+  // A use the menu asked for takes its item, and the menu's item-use word (99, set when the
+  // player took the request) is back at 0 for the next use; a use from the quick slot
+  // leaves the word alone.
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  e.m_useRequestItemFromMenu = goods;
+  menu->SetState(99, 1);
+  links.RemoveInventoryItemAt(&data, goods);
+  EXPECT_FALSE(links.HasPendingEquipRequest(&data));
+  EXPECT_EQ(0, menu->GetState(99));
+  menu->SetState(99, 1);
+  links.RemoveInventoryItemAt(&data, goods);
+  EXPECT_EQ(1, menu->GetState(99));
+  DestroyMenuManagers();
+
   // Attuned magic.
   EquipMagicData& magic = *e.GetMagicData();
   magic.m_slots[0] = {5000, 0};

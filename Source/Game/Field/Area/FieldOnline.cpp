@@ -92,17 +92,34 @@ class FieldNetWorldLinks : public NetWorldLinks {
     ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
     return prompts && prompts->RequestActionButton(255, kind, -1, textId, 1, 0, false, false);
   }
-  bool IsMessageWindowOpen() override { return windowOpen_; }
-  void CloseMessageWindow() override { windowOpen_ = false; }
+  // The reading window of another player's message (mode 0) is the menus' message display:
+  // menu state 31 at 1 opens it, the display takes it on (2 shown, 3 closing, 0 shut down)
+  // and 3 asks it to close. The own message's window (mode 1) goes with the erase question.
+  bool IsMessageWindowOpen() override {
+    if (windowOpen_ && windowMode_ == 0) {
+      const MenuMan* menu = MenuMan::GetInstance();
+      if (menu && menu->GetState(kMessageDisplayState) == 0) windowOpen_ = false;
+    }
+    return windowOpen_;
+  }
+  void CloseMessageWindow() override {
+    if (windowOpen_ && windowMode_ == 0) {
+      MenuMan* menu = MenuMan::GetInstance();
+      const tl_int32 state = menu ? menu->GetState(kMessageDisplayState) : 0;
+      if (state == 1 || state == 2) menu->SetState(kMessageDisplayState, 3);
+    }
+    windowOpen_ = false;
+  }
   void OpenMessageWindow(const NetMessageWindowRequest& request, tl_int32 mode) override {
-    (void)mode;
     windowOpen_ = true;
+    windowMode_ = mode;
     if (MenuMan* menu = MenuMan::GetInstance()) {
       MenuMan::BloodMessageRecord record;
       record.serialId = 0;
       record.mainId = request.bodyId;
       record.insertId = request.insertId;
       menu->SetBloodMessageInfo(record);
+      if (mode == 0) menu->SetState(kMessageDisplayState, 1);
     }
   }
   // The erase question over the own message: the general dialog of the type asking with
@@ -167,7 +184,9 @@ class FieldNetWorldLinks : public NetWorldLinks {
     }
   }
 
+  static constexpr tl_int32 kMessageDisplayState = 31;
   bool windowOpen_ = false;
+  tl_int32 windowMode_ = 0;
 };
 
 FieldNetWorldLinks* g_netWorldLinks = nullptr;

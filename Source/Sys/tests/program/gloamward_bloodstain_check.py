@@ -39,7 +39,7 @@ def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-stain-")
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
                 "GLOAMWARD_BLOODSTAIN"):
         base.pop(key, None)
     programs = []

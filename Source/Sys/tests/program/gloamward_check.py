@@ -321,9 +321,11 @@ def case_help():
         harness = p.stdout.split("harness options and variables", 1)
         check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
         for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
-                     "GLOAMWARD_MESSAGE", "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
+                     "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
                      "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
             check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
+        # The message rating is played through its screens: no variable stands in for it.
+        check("GLOAMWARD_MESSAGE" not in p.stdout, "%s still lists GLOAMWARD_MESSAGE" % spelling, p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
 
 
@@ -1278,7 +1280,7 @@ def case_inventory_discard_drops_a_pick_up():
     states = [v for _, v in m["states"]]
     check(states == [1, 2, 4, 7, 2, 3, 0], "the inventory state went %s" % m["states"], p)
     check(items < m["states"][0][0] <= items + 3, "the inventory was not asked for: %s" % m["states"], p)
-    check(m["listed"] == [[270, 3], [2071, 1], [2072, 1]], "the first tab listed %s" % m["listed"], p)
+    check(m["listed"] == [[270, 3], [2071, 1], [2072, 1], [SIGN_GOODS, 1]], "the first tab listed %s" % m["listed"], p)
     drops = m["drops"]
     check(len(drops) == 1 and drops[0]["category"] == 0x40000000 and drops[0]["item_id"] == 270
           and drops[0]["quantity"] == 1 and drops[0]["durability"] == -1 and confirm < drops[0]["frame"] <= confirm + 5,
@@ -8677,6 +8679,8 @@ PLAYER_USE_ANIM = 7510
 PLAYER_USE_EVENT_FRAMES = 15  # 0.5 s into the use animation at 30 frames a second
 GOODS_USE_ITEM = 270
 GOODS_USE_EFFECT = 223270
+# The sample's sign item, the goods tab's last row of the debug start (one carried).
+SIGN_GOODS = 2073
 
 
 def goods_use_counts(r):
@@ -8755,7 +8759,7 @@ def case_inventory_use_opens_the_goods_menu():
         p, r = run_with_report(args, script=script, dialogs=True)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
         m = r.get("inventory_menu")
-        check(m is not None and m["listed"] == [[270, 3], [COMPOSE_GOODS, 1], [SUB_MENU_GOODS, 1]],
+        check(m is not None and m["listed"] == [[270, 3], [COMPOSE_GOODS, 1], [SUB_MENU_GOODS, 1], [SIGN_GOODS, 1]],
               "the first tab listed %s" % (m and m["listed"]), p)
         a = r.get("player_actions")
         check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)

@@ -61,7 +61,7 @@ def main():
     gloamward_check.SCRATCH = tempfile.mkdtemp(prefix="gw-connect-page-runs-")
     scratch = tempfile.mkdtemp(prefix="gw-connect-page-")
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
         base.pop(key, None)
     programs = []

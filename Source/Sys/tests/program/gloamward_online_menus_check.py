@@ -84,7 +84,7 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
     """Runs Alpha to its frame limit; answers its report's "online_menus" object and the lines
     Alpha printed."""
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_TITLE_SIGNATURE"):
         base.pop(key, None)
     programs = []

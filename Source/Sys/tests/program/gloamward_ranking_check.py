@@ -44,7 +44,7 @@ def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-ranking-")
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_TITLE_SIGNATURE"):
         base.pop(key, None)
     programs = []

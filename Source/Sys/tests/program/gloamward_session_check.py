@@ -159,6 +159,19 @@ def compose_message_lines(at):
     return ["%d tap pad.%s" % (at + d, key) for d, key in COMPOSE_TAPS]
 
 
+# The start menu (pad Start), its items, down three rows past the message goods to the
+# sample's sign item (2073, the goods tab's last row), its command menu and its use: the
+# player uses it up, its special effect asks for the sign menu, and a white sign goes down
+# where the player stands. Frames after the start menu's press.
+SIGN_ITEM_TAPS = [(0, "start"), (40, "a"), (60, "down"), (70, "down"), (80, "down"), (100, "a"), (120, "a")]
+
+
+def sign_item_lines(at):
+    """The input-script lines with which the player in the world puts a white sign down
+    with the sample's sign item, from frame `at` (SIGN_ITEM_TAPS)."""
+    return ["%d tap pad.%s" % (at + d, key) for d, key in SIGN_ITEM_TAPS]
+
+
 def print_last_lines(programs, count=25):
     """What each program said last, to tell where a multi-instance run stopped."""
     for p in programs:

@@ -3,11 +3,12 @@
 
 usage: gloamward_summon_check.py GLOAMWARD BROKER
 
-Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_SOS=sign) and
-instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both visiting the
-sample area on loopback addresses of their own; both pass the title's network check
-online. Once their peer link is up, A asks for the sign menu of a white sign, whose event
-condition puts the sign down; the event manager's own-sign marker stands and the own-sign
+Starts the broker on a free port, then instance A ("Alpha") and instance B ("Bravo",
+GLOAMWARD_PEER=connect:Alpha), both visiting the sample area on loopback addresses of
+their own; both pass the title's network check online. Once A's summon-sign database has
+a peer (a `when` on summon_signs.peers), A's player uses the sample's sign item from the
+start menu's items (sign_item_lines): its special effect asks for the sign menu of a white
+sign, whose event condition puts the sign down; the event manager's own-sign marker stands and the own-sign
 condition offers its prompt at it. A's summon-sign database republishes the sign and hands
 a copy to B, whose sign manager shows it. Standing at it, B sees its owner's figure (the
 preview ghost, which the sign's event condition shows). B's input script goes on once B's
@@ -28,7 +29,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines, sign_item_lines  # noqa: E402
 
 
 def session_states(program):
@@ -66,8 +67,8 @@ def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-summon-")
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
-                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS"):
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
+                "GLOAMWARD_BLOODSTAIN"):
         base.pop(key, None)
     programs = []
     try:
@@ -80,19 +81,20 @@ def main():
         from gloamward_two_players_check import bravo_script  # noqa: E402
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A01", "Alpha", 221,
-                        {"GLOAMWARD_PEER": "", "GLOAMWARD_SOS": "sign"})
+                        {"GLOAMWARD_PEER": ""},
+                        script="\n".join(["1 when summon_signs.peers > 0"] + sign_item_lines(10)) + "\n")
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B02", "Bravo", 222,
-                        {"GLOAMWARD_PEER": "connect:Alpha", "GLOAMWARD_SOS": ""}, script=bravo_script())
+                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script())
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
-        # A asks for the sign menu as a sign item does; the event side's menu condition puts
-        # the sign down, the event manager's own-sign marker stands and the own-sign
+        # A uses its sign item, which asks for the sign menu; the event side's menu condition
+        # puts the sign down, the event manager's own-sign marker stands and the own-sign
         # condition offers its prompt where A stands.
-        a.expect("summon sign menu asked for: type 0", 300)
-        a.expect("summon sign put down: type 0", 60)
+        a.expect("summon sign menu asked for", 300)
+        a.expect("summon sign put down in block", 60)
         a.expect("own summon sign prompt 50000400 offered", 60)
         # One copy per five seconds of send credit; the republishing keeps it alive.
         b.expect("summon sign candidates: 1", 180)

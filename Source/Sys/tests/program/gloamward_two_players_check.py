@@ -9,7 +9,9 @@ sample area, each on a loopback address of its own. Once their peer link is up, 
 lets A's input script go on: A's player writes a message where it stands through the game's
 screens (compose_message_lines), which B's delivered-message
 manager places in B's block; A asks for the sign menu of a white summon sign, which goes down
-where A stands and reaches B's sign manager.
+where A stands and reaches B's sign manager (GLOAMWARD_SOS=sign stands in for the sign
+item's use: after one use from the inventory it offers no other use in the run; the
+summon check uses the item).
 
 B's player is driven by its input script only, which holds until B's report shows A's
 sign (a `when` on summon_signs.shown): it steps back from the start (so that it
@@ -61,7 +63,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="gw-two-players-")
     write_gate = os.path.join(scratch, "write")
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
         base.pop(key, None)
     programs = []
@@ -89,7 +91,7 @@ def main():
         block = int(line.rsplit(" ", 1)[1])
         b.expect("written message from Alpha placed as type", 150)
         # A's white sign goes down where A stands and B's sign manager shows it.
-        a.expect("summon sign put down: type 0", 300)
+        a.expect("summon sign put down in block", 300)
         b.expect("summon signs shown: 1 from Alpha", 240)
         b.expect("input script went on at frame", 120)
         # B's own press at the sign: no stand-in touches it. The summon the sign display's

@@ -31,7 +31,7 @@ def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-vagrant-session-")
     base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
                 "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GLOAMWARD_VAGRANTS", "GW_INPUT_SCRIPT"):
         base.pop(key, None)
     programs = []

@@ -99,4 +99,41 @@ TEST(FieldOnlineQuestion, TheEraseQuestionIsTheGeneralDialog) {
   DropFieldOnline();
 }
 
+// The reading window of another player's message is the message display (menu state 31):
+// opened at 1, open while the display runs, shut when it is back at 0, and asked to close
+// (3). The own message's window goes with its question and leaves the display alone.
+TEST(FieldOnlineReading, AnotherPlayersMessageOpensTheMessageDisplay) {
+  CreateFieldOnline();
+  NetWorldLinks& links = GetNetWorldLinks();
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  NetMessageWindowRequest request;
+  request.bodyId = 10050;
+  request.insertId = 31005;
+  links.OpenMessageWindow(request, 0);
+  EXPECT_EQ(1, menu->GetState(31));
+  EXPECT_TRUE(links.IsMessageWindowOpen());
+  menu->SetState(31, 2);
+  EXPECT_TRUE(links.IsMessageWindowOpen());
+  links.CloseMessageWindow();
+  EXPECT_EQ(3, menu->GetState(31));
+  EXPECT_FALSE(links.IsMessageWindowOpen());
+  // The player closes the display: the window is shut with it.
+  links.OpenMessageWindow(request, 0);
+  menu->SetState(31, 0);
+  EXPECT_FALSE(links.IsMessageWindowOpen());
+  links.CloseMessageWindow();
+  EXPECT_EQ(0, menu->GetState(31)) << "a shut display is not asked to close";
+  // The own message.
+  links.OpenMessageWindow(request, 1);
+  EXPECT_EQ(0, menu->GetState(31));
+  EXPECT_TRUE(links.IsMessageWindowOpen());
+  links.CloseMessageWindow();
+  EXPECT_FALSE(links.IsMessageWindowOpen());
+  EXPECT_EQ(0, menu->GetState(31));
+  DestroyMenuManagers();
+  DropFieldOnline();
+}
+
 }  // namespace fieldonlinetest
