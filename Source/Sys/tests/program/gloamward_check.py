@@ -4297,6 +4297,90 @@ def debug_menu_script(downs_to_chr_dbg, player_path, open_at=MENU_OPEN_AT, hold_
     return "\n".join(lines) + "\n", frame
 
 
+class DebugMenuWalk:
+    """One launch's walk through several debug menu pages. The script opens the menu at
+    open_at and walks to CHR DBG and back (as debug_menu_script does); each visit() then
+    goes from the shown page to the page at an index path (B up to the pages both paths
+    share, then down with A, the cursor moved from where that page left it: every page
+    keeps its cursor), moves the cursor and taps on it, stays `stay` frames and leaves
+    the page (B). The
+    report's "page_visits" holds every page shown, as on its last frame; visit() gives
+    the index of the visit its page is (each A into a page and each B starts one)."""
+
+    def __init__(self, downs_to_chr_dbg, open_at=MENU_OPEN_AT):
+        self.lines = ["%d down pad.ls" % open_at, "%d tap pad.start" % (open_at + 1), "%d up pad.ls" % (open_at + 3)]
+        self.frame = open_at + 6
+        self.cursors = {}
+        self.shown = []
+        self.visits = 1  # the root as the menu opens
+        self.move_cursor((), downs_to_chr_dbg)
+        self.tap("a", 6)
+        self.visits += 1
+        self.tap("b", 6)
+        self.visits += 1
+
+    def tap(self, button, wait=3):
+        if button.endswith("+x"):
+            self.lines += ["%d down pad.x" % self.frame, "%d tap pad.%s" % (self.frame + 1, button[:-2]),
+                           "%d up pad.x" % (self.frame + 3)]
+            self.frame += 6
+            return
+        self.lines.append("%d tap pad.%s" % (self.frame, button))
+        self.frame += wait
+        page = tuple(self.shown)
+        if button == "down":
+            self.cursors[page] = self.cursors.get(page, 0) + 1
+        elif button == "up":
+            self.cursors[page] = self.cursors.get(page, 0) - 1
+
+    def move_cursor(self, page, index):
+        at = self.cursors.get(tuple(page), 0)
+        while at > index:
+            self.tap("up")
+            at -= 1
+        while at < index:
+            self.tap("down")
+            at += 1
+
+    def visit(self, path, cursor=None, taps=(), stay=10):
+        path = list(path)
+        common = 0
+        while common < min(len(path), len(self.shown)) and path[common] == self.shown[common]:
+            common += 1
+        while len(self.shown) > common:
+            self.tap("b", 6)
+            self.shown.pop()
+            self.visits += 1
+        while len(self.shown) < len(path):
+            self.move_cursor(self.shown, path[len(self.shown)])
+            self.tap("a", 6)
+            self.shown.append(path[len(self.shown)])
+            self.visits += 1
+        if cursor is not None:
+            self.move_cursor(self.shown, cursor)
+        for button in taps:
+            self.tap(button)
+        self.frame += stay
+        visit = self.visits - 1
+        # Leaving the page at once keeps the visit as the page stood after the taps (the
+        # next walk would move its cursor on it first).
+        if self.shown:
+            self.tap("b", 6)
+            self.shown.pop()
+            self.visits += 1
+        return visit
+
+    def script(self):
+        return "\n".join(self.lines) + "\n", self.frame
+
+
+def page_visit(r, index, p=None):
+    visits = r["debug_menu"]["page_visits"]
+    check(index < len(visits), "the walk showed %d pages, not %d: %s" % (len(visits), index + 1,
+                                                                       [v["page"] for v in visits]), p)
+    return visits[index]
+
+
 def case_debug_menu_over_the_game():
     # Without input the menu stays closed and draws nothing; the report shows the root.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
@@ -4313,59 +4397,61 @@ def case_debug_menu_over_the_game():
     path = menu["player_page_path"]
     check(path and entries[path[0]] == "WORLD CHR MAN", "the player's page is not under WORLD CHR MAN: %s" % path, p)
 
-    script, last = debug_menu_script(entries.index("CHR DBG"), path)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    # One launch walks the player's page, its animation controller's page (the skeleton
+    # switch turned on) and its draw page (the dummy-polygon switch turned on), each
+    # checked as it stood when the walk left it. The skeleton comes before the dummy
+    # polygon, whose axes are lines too.
+    # The Animation node's place on the player's page, from the closed menu's tree.
+    animation = node_path(menu, "Animation", path)
+    check(len(animation) == len(path) + 1, "the Animation node is not on the player's page: %s" % animation, p)
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_player = walk.visit(path)
+    at_animation = walk.visit(animation + [0], SKELETON_SWITCH_ENTRY, ["right"])
+    at_draw = walk.visit(path + [DRAW_PAGE_ENTRY], DUMMY_SWITCH_ENTRY, ["right"])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(menu["open"] and menu["open_frames"] > 0, "the menu did not open: %s" % menu, p)
     seen = menu["pages_seen"]
     check(seen[:3] == ["ROOT", "ROOT / CHR DBG", "ROOT"], "the walk to CHR DBG and back: %s" % seen, p)
-    check(menu["page"].startswith("ROOT / WORLD CHR MAN / ") and menu["page"] == seen[-1],
-          "the view is not on the player's page: %r (%s)" % (menu["page"], seen), p)
-    # The last frame's screen layer holds the page's header lines and its first lines, the
-    # player's live values among them.
-    texts = menu["screen_texts"]
-    title = menu["page"].split(" / ")[-1]
+    player_page = page_visit(r, at_player, p)
+    check(player_page["page"].startswith("ROOT / WORLD CHR MAN / ") and player_page["page"] == seen[at_player],
+          "the view is not on the player's page: %r (%s)" % (player_page["page"], seen), p)
+    # The visit's last frame's screen layer holds the page's header lines and its first
+    # lines, the player's live values among them.
+    texts = player_page["screen_texts"]
+    title = player_page["page"].split(" / ")[-1]
     check(["\u25a0" + title, "\u25a0WORLD CHR MAN", "\u25a0ROOT"] == texts[:3], "the header lines: %s" % texts[:4], p)
-    shown = [e for e in menu["entries"] if e in texts]
-    check(len(shown) >= 4 and menu["entries"][0] in texts, "the page's lines are not drawn: %s" % texts, p)
-    player_page = menu
+    shown = [e for e in player_page["entries"] if e in texts]
+    check(len(shown) >= 4 and player_page["entries"][0] in texts, "the page's lines are not drawn: %s" % texts, p)
     hp = [t for t in texts if t.startswith("HP : [")]
     player_hp = r["player"]["hp"]
     check(hp and ("[%d / " % player_hp) in hp[0], "no live HP line of the player (hp %s): %s" % (player_hp, hp), p)
 
-    # The player's "[Draw](*)" entry builds the draw page; its dummy-polygon switch turned
-    # on (right) draws the axes and the reference id of the player's dummy polygon (990 in
-    # the sample model) through the world's debug drawer.
-    script, last = debug_menu_script(entries.index("CHR DBG"), path + [DRAW_PAGE_ENTRY, DUMMY_SWITCH_ENTRY])
-    last = last - 6  # the last step's decide becomes a right
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / Draw"), "not on the player's draw page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
-    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
-    check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
-    drawing = menu["world_drawing"]
-    check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
-
     # The player's "Animation" node opens with the animation controller's page: its skeleton
-    # switch turned on draws a line from every bone to its parent through the same drawer
-    # (the player's page alone draws none).
+    # switch turned on draws a line from every bone to its parent through the world's debug
+    # drawer (the player's page alone draws none).
     player_entries, baseline = player_page["entries"], player_page["world_drawing"]["lines"]
-    check("Animation" in player_entries, "the player's page has no Animation entry: %s" % player_entries)
-    script, last = debug_menu_script(entries.index("CHR DBG"), path + [player_entries.index("Animation"), 0, SKELETON_SWITCH_ENTRY])
-    last = last - 6
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / Animation / Animation"), "not on the player's animation controller page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    check("Animation" in player_entries and player_entries.index("Animation") == animation[-1],
+          "the player's page has no Animation entry at %d: %s" % (animation[-1], player_entries), p)
+    menu = page_visit(r, at_animation, p)
+    check(menu["page"].endswith(" / Animation / Animation"), "not on the player's animation controller page: %r (%s)" % (menu["page"], seen), p)
     switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
     check("Draw Skeleton" in switch, "the cursor is on %r, not the skeleton switch" % switch, p)
     lines = menu["world_drawing"]["lines"]
     check(lines > baseline, "the skeleton is not drawn: %d lines against %d without it" % (lines, baseline), p)
 
+    # The player's "[Draw](*)" entry builds the draw page; its dummy-polygon switch turned
+    # on (right) draws the axes and the reference id of the player's dummy polygon (990 in
+    # the sample model) through the same drawer.
+    menu = page_visit(r, at_draw, p)
+    check(menu["page"].endswith(" / Draw"), "not on the player's draw page: %r (%s)" % (menu["page"], seen), p)
+    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+    check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
+    drawing = menu["world_drawing"]
+    check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % seen, p)
 
 
 def enemy_think(r):
