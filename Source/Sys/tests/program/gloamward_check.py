@@ -4590,14 +4590,6 @@ def then_taps(script, frame, taps):
     return "\n".join(lines) + "\n", frame
 
 
-def open_page(root_entries, path, taps=(), extra=10):
-    script, last = debug_menu_script(root_entries.index("CHR DBG"), path)
-    script, last = then_taps(script, last, taps)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + extra)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    return p, r
-
-
 def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     # With the debug menu open over the game (L3 held with Start), the pages of the AI,
     # navigation, renderer and movie are reached through the tree and act on the running
@@ -4612,11 +4604,29 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     root = r["debug_menu"]["entries"]
     tree = r["debug_menu"]
     block_ai = node_path(tree, "WorldBlockAi\u226am10_00\u226b")
-
     sound = node_path(tree, "\u901a\u5e38AI\u97f3", block_ai)
-    p, r = open_page(root, sound, ["right", "down", "down", "down", "a"])
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / \u901a\u5e38AI\u97f3"), "not on the sound page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    team = node_path(tree, "TeamAi", block_ai)
+    navi = node_path(tree, "WorldNvmMan")
+    block = node_path(tree, "Block 00", navi)
+    dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
+    movie = node_path(tree, "Movie", [root.index("HG MAN")])
+    # One launch walks the pages, each checked as it stood when the walk left it; the
+    # movie page comes last, its reload read from the end-of-run report.
+    walk = DebugMenuWalk(root.index("CHR DBG"))
+    at_sound = walk.visit(sound, 0, ["right", "down", "down", "down", "a"])
+    at_team = walk.visit(team, 0)
+    at_navi = walk.visit(navi, 0, ["down"] * 5 + ["right"])
+    at_block = walk.visit(block, 0, ["down", "down", "down", "right", "right", "right"])
+    at_dof = walk.visit(dof, 0)
+    at_movie = walk.visit(movie, 0, ["down"] * 6 + ["a+x"], stay=150)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = r["debug_menu"]["pages_seen"]
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % seen, p)
+
+    menu = page_visit(r, at_sound, p)
+    check(menu["page"].endswith(" / \u901a\u5e38AI\u97f3"), "not on the sound page: %r (%s)" % (menu["page"], seen), p)
     lines = menu["entries"]
     check(len(lines) == 4 and lines[0] == "\u97f3\u6e90\u63cf\u753b: On" and lines[3] == "Create Sound[push enter]",
           "the sound page: %s" % lines, p)
@@ -4625,31 +4635,23 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     check(any(l.startswith("Type:0 ") and " Range:" in l for l in lines[2].split("\n")), "the entry list: %r" % lines[2], p)
     check(menu["world_drawing"]["shapes"] >= 1, "the sources are not drawn: %s" % menu["world_drawing"], p)
 
-    team = node_path(tree, "TeamAi", block_ai)
-    p, r = open_page(root, team)
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_team, p)["entries"]
     check(len(lines) >= 8 and lines[5].startswith("\u7dcf\u653b\u6483\u5f71\u97ff\u529b ")
           and lines[6].startswith("\u7dcf\u53d6\u308a\u5dfb\u304d ") and lines[7].startswith("\u30c1\u30fc\u30e0\u5408\u8a08:"),
           "the team page's totals: %s" % lines, p)
 
-    navi = node_path(tree, "WorldNvmMan")
-    p, r = open_page(root, navi, ["down"] * 5 + ["right"])
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_navi, p)["entries"]
     # (these switches say yes and no: "\u306f\u3044" and "\u3044\u3044\u3048")
     check(len(lines) > 6 and lines[5] == "<NAVI>\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u3044\u3044\u3048"
           and lines[6] == "<NAVI>\u66f4\u65b0\u6642\u3001\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u306f\u3044",
           "the hint switches (the first turned off): %s" % lines, p)
     check("World Area Nvm[AreaNo:10]" in lines, "no area node on the navigation page: %s" % lines, p)
 
-    block = node_path(tree, "Block 00", navi)
-    p, r = open_page(root, block, ["down", "down", "down", "right", "right", "right"])
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_block, p)["entries"]
     check(lines[2:6] == ["Over write nvm mtx[push]", "Test Offset X:0.3", "Test Offset Y:0.0", "Test Offset Z:0.0"],
           "the block page's matrix test: %s" % lines, p)
 
-    dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
-    p, r = open_page(root, dof)
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_dof, p)["entries"]
     weights = {}
     for line in lines:
         for name in ("2nd Img Gauss Weight ", "Fin Img Gauss Weight "):
@@ -4661,16 +4663,9 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
         if any(w):  # with the image filter's depth of field: normalised over both sides
             check(abs(w[0] + 2 * sum(w[1:5]) - 1.0) < 0.002, "%s: not normalised: %s" % (name, w), p)
 
-    movie = node_path(tree, "Movie", [root.index("HG MAN")])
-    extra = 30
-    for attempt in range(3):
-        p, r = open_page(root, movie, ["down"] * 6 + ["a+x"], extra=extra)
-        lines = r["debug_menu"]["entries"]
-        check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
-              "the movie page: %s" % lines, p)
-        if r["movie"]["list_reloads"] >= 1:
-            break
-        extra += 60
+    lines = page_visit(r, at_movie, p)["entries"]
+    check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
+          "the movie page: %s" % lines, p)
     m = r["movie"]
     check(m["list_reloads"] == 1 and m["list_loaded"] and not m["list_reloading"] and m["list"] == 3,
           "the movie list was not taken again: %s" % m, p)
