@@ -4532,15 +4532,23 @@ def case_debug_menu_think_draws_the_route():
     check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"], p)
 
 
-def debug_menu_root(open_at=MENU_OPEN_AT):
-    """The closed menu's root entries just before a menu opened at open_at, and the index
-    path to the local player's page. The visit's pages join the root as the world comes
-    in (after its loads, about frame 240 to 300): a menu opened earlier has another root."""
+def debug_menu_closed(open_at=MENU_OPEN_AT):
+    """The closed menu's report just before a menu opened at open_at (its root entries,
+    its tree's node paths and the index path to the local player's page). The visit's
+    pages join the root as the world comes in (after its loads, about frame 240 to 300):
+    a menu opened earlier has another root."""
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(open_at - 10)])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r.get("debug_menu")
     check(menu is not None and menu["player_page_path"], "no debug menu root: %s" % menu, p)
     check("CHR DBG" in menu["entries"], "the world is not in by frame %d: the root %s" % (open_at - 10, menu["entries"]), p)
+    return menu
+
+
+def debug_menu_root(open_at=MENU_OPEN_AT):
+    """The closed menu's root entries and the index path to the local player's page (see
+    debug_menu_closed)."""
+    menu = debug_menu_closed(open_at)
     return menu["entries"], menu["player_page_path"]
 
 
@@ -4854,42 +4862,46 @@ def case_debug_menu_close_leaves_the_lock_on():
 
 
 def case_debug_menu_event_and_navigation_pages():
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
+    game_man = [entries.index("GAME MAN")]
+    event, nvm = node_path(tree, "EVENT", game_man), node_path(tree, "WorldNvmMan", game_man)
+    nav_path = nvm + [3]
+    # One launch walks GAME MAN, the region holder and the navigation manager's pages,
+    # each checked as it stood when the walk left it.
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_game = walk.visit(game_man)
+    at_region = walk.visit(event + [2, 1])
+    at_parts = walk.visit(nav_path)
+    at_part = walk.visit(nav_path + [0], 0, ["right"])
+    at_block = walk.visit(nvm + [4, 0])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = r["debug_menu"]["pages_seen"]
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % seen, p)
     # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
     # "RegionDraw", with the page of the sample block's region, which the region built as
     # the block's layout came in.
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    game_entries = r["debug_menu"]["entries"]
-    check("EVENT" in game_entries, "GAME MAN has no EVENT page: %s" % game_entries, p)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN"), game_entries.index("EVENT"), 2, 1])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    game_entries = page_visit(r, at_game, p)["entries"]
+    check("EVENT" in game_entries and game_entries.index("EVENT") == event[-1],
+          "GAME MAN has no EVENT page at %d: %s" % (event[-1], game_entries), p)
+    menu = page_visit(r, at_region, p)
     check(menu["page"] == "ROOT / GAME MAN / EVENT / Draw / RegionDraw", "not on the region holder: %r (%s)"
-          % (menu["page"], menu["pages_seen"]), p)
+          % (menu["page"], seen), p)
     check(any(e.endswith(shape) for e in menu["entries"] for shape in (":Sphere", ":Box", ":Cylinder", ":Circle", ":Rect")),
           "no region page under the holder: %s" % menu["entries"], p)
 
     # The navigation manager's page lists the sample blocks' mesh parts under "Parts"; a
     # part's "Draw Parts" switch turned on (right) fills its triangles and draws its root
     # box through the world's debug drawer.
-    check("WorldNvmMan" in game_entries, "GAME MAN has no WorldNvmMan page: %s" % game_entries, p)
-    nav_path = [entries.index("GAME MAN"), game_entries.index("WorldNvmMan"), 3]
-    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    check("WorldNvmMan" in game_entries and game_entries.index("WorldNvmMan") == nvm[-1],
+          "GAME MAN has no WorldNvmMan page at %d: %s" % (nvm[-1], game_entries), p)
+    menu = page_visit(r, at_parts, p)
     check(menu["page"] == "ROOT / GAME MAN / WorldNvmMan / Parts" and menu["entries"],
           "no mesh part pages: %r %s" % (menu["page"], menu["entries"]), p)
     untouched = menu["world_drawing"]
-    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path + [0, 0])
-    last = last - 6  # the last step's decide becomes a right
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    menu = page_visit(r, at_part, p)
     switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
     check(switch.startswith("\u30d1\u30fc\u30c4\u63cf\u753b\u3059\u308b\u304b Draw Parts \u306f\u3044"),
           "the cursor is on %r, not the part's draw switch turned on" % switch, p)
@@ -4898,10 +4910,7 @@ def case_debug_menu_event_and_navigation_pages():
           "the part's triangles are not drawn: %s against %s" % (drawing, untouched), p)
 
     # "Blocks" holds each built block's part connections and gate graph pages.
-    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path[:2] + [4, 0])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    menu = page_visit(r, at_block, p)
     check(menu["page"].startswith("ROOT / GAME MAN / WorldNvmMan / Blocks / Block ")
           and menu["entries"] == ["Parts Connection", "Gate Connection", "Over write nvm mtx[push]",
                                   "Test Offset X:0.0", "Test Offset Y:0.0", "Test Offset Z:0.0"],
