@@ -4302,8 +4302,8 @@ class DebugMenuWalk:
     open_at and walks to CHR DBG and back (as debug_menu_script does); each visit() then
     goes from the shown page to the page at an index path (B up to the pages both paths
     share, then down with A, the cursor moved from where that page left it: every page
-    keeps its cursor), moves the cursor and taps on it, stays `stay` frames and leaves
-    the page (B). The
+    keeps its cursor), moves the cursor and taps on it, stays `stay` frames and (unless
+    told not to) leaves the page (B). The
     report's "page_visits" holds every page shown, as on its last frame; visit() gives
     the index of the visit its page is (each A into a page and each B starts one)."""
 
@@ -4342,7 +4342,10 @@ class DebugMenuWalk:
             self.tap("down")
             at += 1
 
-    def visit(self, path, cursor=None, taps=(), stay=10):
+    def wait_until(self, frame):
+        self.frame = max(self.frame, frame)
+
+    def visit(self, path, cursor=None, taps=(), stay=10, leave=True):
         path = list(path)
         common = 0
         while common < min(len(path), len(self.shown)) and path[common] == self.shown[common]:
@@ -4364,7 +4367,7 @@ class DebugMenuWalk:
         visit = self.visits - 1
         # Leaving the page at once keeps the visit as the page stood after the taps (the
         # next walk would move its cursor on it first).
-        if self.shown:
+        if leave and self.shown:
             self.tap("b", 6)
             self.shown.pop()
             self.visits += 1
@@ -4491,12 +4494,20 @@ def case_debug_menu_think_draws_the_route():
     think = enemy_think(r)
     path = think["debug_menu_path"]
     check(path and entries[path[0]] == "WORLD CHR MAN", "the think's page is not under WORLD CHR MAN: %s" % path, p)
+    # One launch turns on the think's "draw all move pnt" switch, then its agent page's
+    # route switch and stays on that page to the end; the route's later tries (the enemy
+    # found none yet) are launches of their own, each opened later.
+    walk = DebugMenuWalk(entries.index("CHR DBG"), open_at=MENU_OPEN_AT + 400)
+    at_param = walk.visit(path + THINK_CHR_PARAM_PATH[:-1], THINK_CHR_PARAM_PATH[-1], ["right"], stay=20)
     open_at = 1700
+    walk.wait_until(open_at)
+    walk.visit(path + [THINK_AGENT_PAGE_ENTRY], 0, ["right"], stay=23, leave=False)
+    script, last = walk.script()
     for attempt in range(4):
-        script, last = debug_menu_script(entries.index("CHR DBG"), path + [THINK_AGENT_PAGE_ENTRY, 0], open_at=open_at)
-        script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
-        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last)], script=script)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        if attempt == 0:
+            walked = r
         menu = r["debug_menu"]
         check(menu["page"].endswith(" / AI / NvmAgentPath"), "not on the think's agent page: %r (%s)"
               % (menu["page"], menu["pages_seen"]), p)
@@ -4508,6 +4519,9 @@ def case_debug_menu_think_draws_the_route():
         if route["drawn_routes"]:
             break
         open_at += 300
+        script, last = debug_menu_script(entries.index("CHR DBG"), path + [THINK_AGENT_PAGE_ENTRY, 0], open_at=open_at)
+        script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
+        last += 20
     check(route["drawn_routes"], "the enemy found no route by frame %d: %s" % (open_at, route), p)
     segments = drawn_segments(menu)
     for points in route["drawn_routes"]:
@@ -4515,21 +4529,19 @@ def case_debug_menu_think_draws_the_route():
             check(has_segment(segments, a, b), "no line from %s to %s among the %d drawn: %s"
                   % (a, b, len(segments), segments[:40]), p)
     # The think's "draw all move pnt" switch draws its patrol's move points joined in order.
-    script, last = debug_menu_script(entries.index("CHR DBG"), path + THINK_CHR_PARAM_PATH, open_at=MENU_OPEN_AT + 400)
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / AI / GOAL / Chr Param"), "not on Chr Param: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    r = walked
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"])
+    menu = page_visit(r, at_param)
+    check(menu["page"].endswith(" / AI / GOAL / Chr Param"), "not on Chr Param: %r (%s)" % (menu["page"], r["debug_menu"]["pages_seen"]))
     think = enemy_think(r)
-    check(think["draw_switches"] & 0x40, "the move-point switch is off: %s (%s)" % (think["draw_switches"], menu["entries"]), p)
+    check(think["draw_switches"] & 0x40, "the move-point switch is off: %s (%s)" % (think["draw_switches"], menu["entries"]))
     points = think["movement"]["move_points"]
-    check(len(points) == 4, "the patrol's move points: %s" % points, p)
+    check(len(points) == 4, "the patrol's move points: %s" % points)
     segments = drawn_segments(menu)
     for a, b in zip(points, points[1:]):
-        check(has_segment(segments, a, b), "no line between move points %s and %s: %s" % (a, b, segments[:40]), p)
+        check(has_segment(segments, a, b), "no line between move points %s and %s: %s" % (a, b, segments[:40]))
     dists = [t for t in menu["world_drawing"]["texts"] if t.startswith("Dist:")]
-    check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"], p)
+    check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"])
 
 
 def debug_menu_closed(open_at=MENU_OPEN_AT):
