@@ -4568,21 +4568,31 @@ def case_debug_menu_network_page():
     # The session manager's page "Network" under the root: without a session its state is
     # None, the member limit 4, nothing bound; its "Recieve Paket Info" lists the 60 kinds,
     # none taken; the leave, auto-matching and event-test items follow.
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
     check("Network" in entries, "no Network page at the root: %s" % entries)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("Network")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    # One launch shows the page, then its packet list (its place on the page from the
+    # closed menu's tree).
+    network = [entries.index("Network")]
+    packets = node_path(tree, "Recieve Paket Info", network)
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_network = walk.visit(network)
+    at_kinds = walk.visit(packets)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"] == "ROOT / Network", "not on the Network page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
+    menu = page_visit(r, at_network, p)
+    check(menu["page"] == "ROOT / Network", "not on the Network page: %r (%s)" % (menu["page"], r["debug_menu"]["pages_seen"]), p)
     lines = menu["entries"]
     check(any(e.startswith("State : None(0)  Member Limit : 4") for e in lines), "the state line: %s" % lines, p)
     check("Recieve Paket Info" in lines and "Leave Session" in lines and "Debug AutoMatching \u3010OFF\u3011" in lines,
           "the page's items: %s" % lines, p)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("Network"), lines.index("Recieve Paket Info")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    kinds = r["debug_menu"]["entries"]
+    check(len(packets) == 2 and lines.index("Recieve Paket Info") == packets[-1],
+          "the packet list is not the page's line %s: %s" % (packets, lines), p)
+    menu = page_visit(r, at_kinds, p)
+    check(menu["page"] == "ROOT / Network / Recieve Paket Info", "not on the packet list: %r" % menu["page"], p)
+    kinds = menu["entries"]
     check(len(kinds) == 60 and kinds[32] == "PacketType[32] :  Count[ 0]  TotalSize[       0]Byte",
           "the packet kinds: %s" % kinds[:3], p)
 
