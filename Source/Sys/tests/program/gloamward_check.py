@@ -4967,21 +4967,24 @@ def case_info_stack_debug_tests_fill_requests():
     # 0 comes into use with button type 2, the first flag (the terms box's) and the text
     # "B0B0B0" and a line feed in two lines; the menu manager hands it to the terms box
     # (state 57 at 1). Nothing is requested before the press.
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
     check("MENU MAN" in entries, "no MENU MAN page at the root: %s" % entries)
     menu_man = entries.index("MENU MAN")
-    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    lines = r["debug_menu"]["entries"]
-    check(r["debug_menu"]["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man, lines.index("Info Data")])
+    info = node_path(tree, "Info Data", [menu_man])
+    # One launch shows MENU MAN, then enters Info Data and decides its Info Test3.
     test3 = 9  # after the index, the five request pages, the terms test and two tests
-    script += "".join("%d tap pad.down\n" % (last + 3 * k) for k in range(test3))
-    press = last + 3 * test3 + 3
-    script += "%d tap pad.a\n" % press
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 30)], script=script)
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_menu_man = walk.visit([menu_man])
+    walk.visit(info, test3, stay=3, leave=False)
+    press = walk.frame
+    walk.tap("a")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 30)], script=walk.script()[0])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = page_visit(r, at_menu_man, p)
+    lines = menu["entries"]
+    check(menu["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
+    check(len(info) == 2 and lines.index("Info Data") == info[-1], "Info Data is not the page's line %s: %s" % (info, lines), p)
     page = r["debug_menu"]["entries"]
     check(r["debug_menu"]["page"] == "ROOT / MENU MAN / Info Data" and len(page) == 11 and
           page[0].startswith("Current Stack Idx : ") and page[1:6] == ["Info Data"] * 5 and
