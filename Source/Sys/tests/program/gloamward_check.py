@@ -4728,28 +4728,28 @@ def case_replay_file_ghost_plays():
     properties = os.path.join(SCRATCH, "replay.properties")
     with open(properties, "w") as f:
         f.write("Core.IO.Alias.replay=%s/\n" % folder)
-    entries, path = debug_menu_root()
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10), "--TLsysprop", properties],
-                           script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    game_entries = r["debug_menu"]["entries"]
-    check("Create Replay Ghost" in game_entries, "GAME MAN has no Create Replay Ghost page: %s" % game_entries, p)
-    page = [entries.index("GAME MAN"), game_entries.index("Create Replay Ghost")]
+    tree = debug_menu_closed()
+    entries = tree["entries"]
+    game_man = [entries.index("GAME MAN")]
+    page = node_path(tree, "Create Replay Ghost", game_man)
 
-    def choose(record):
-        # The file number stepped from -1 to the record's, then the item decided.
-        chosen, at = debug_menu_script(entries.index("CHR DBG"), page)
-        for _ in range(record + 1):
-            chosen += "%d tap pad.right\n" % at
-            at += 4
-        return chosen + "%d tap pad.down\n%d tap pad.a\n" % (at, at + 4), at + 4
+    def choose(record, stay):
+        # GAME MAN shown, then on the page the file number stepped from -1 to the record's
+        # and the item decided.
+        walk = DebugMenuWalk(entries.index("CHR DBG"))
+        at_game = walk.visit(game_man)
+        walk.visit(page, 0, ["right"] * (record + 1) + ["down", "a"], stay=stay, leave=False)
+        script, last = walk.script()
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last), "--TLsysprop", properties],
+                               script=script)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        game_entries = page_visit(r, at_game, p)["entries"]
+        check("Create Replay Ghost" in game_entries and len(page) == 2 and game_entries.index("Create Replay Ghost") == page[-1],
+              "GAME MAN has no Create Replay Ghost page at %s: %s" % (page, game_entries), p)
+        return p, r
 
     # File 0 made into a ghost, then about a hundred frames of play: ten samples of the 24.
-    script, last = choose(0)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 100), "--TLsysprop", properties],
-                           script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    p, r = choose(0, 100)
     menu = r["debug_menu"]
     check(menu["page"] == "ROOT / GAME MAN / Create Replay Ghost" and
           menu["entries"] == ["Record Ctrl File# : 0", "Create Replay Ghost"] and menu["cursor"] == 1,
@@ -4769,10 +4769,7 @@ def case_replay_file_ghost_plays():
     x, y, z = ghost["position"]
     check(-1.6 <= x <= 3.3 and abs(z - 6.0) < 0.5 and abs(y) < 1.0, "the ghost is not on its samples: %s" % ghost, p)
     # File 1 does not exist: deciding the item makes no ghost.
-    script, last = choose(1)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 40), "--TLsysprop", properties],
-                           script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    p, r = choose(1, 40)
     check(r["debug_menu"]["entries"][0] == "Record Ctrl File# : 1", "the file number: %s" % r["debug_menu"]["entries"], p)
     ghosts = r["session"]["ghosts"]
     check(ghosts["seen"] == 0 and ghosts["file_ghosts"] == 0 and ghosts["list"] == [],
