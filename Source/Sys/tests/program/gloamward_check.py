@@ -4794,28 +4794,35 @@ def case_own_ghost_plays_the_recorded_rest():
     # the recorder keeps the rest in event form beside the player-state word (the arm
     # style one-hand) and the animation words, the uploaded record carries it, and the
     # player's own ghost plays it back as its own event animation.
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
     check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("ZarnNet")], open_at=GHOST_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    page = node_path(tree, "徘徊幻影 DB", [entries.index("ZarnNet")])
+    # Without the switch the rest is recorded all the same, and no own ghost walks. The
+    # same run shows the online manager's page and the database's page before the walk
+    # (the menu closed again, L3 held with Start, as in the run with the switch).
+    rest = BONFIRE_WALK + "720 tap pad.a\n"
+    walk = DebugMenuWalk(entries.index("CHR DBG"), open_at=GHOST_OPEN_AT)
+    at_online = walk.visit([entries.index("ZarnNet")])
+    at_page = walk.visit(page, leave=False)
+    script, last = walk.script()
+    script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last, last + 1, last + 3)
+    check(last + 3 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 3))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    online = r["debug_menu"]["entries"]
-    check("徘徊幻影 DB" in online, "the online manager's page has no wandering-ghost page: %s" % online, p)
-    page = [entries.index("ZarnNet"), online.index("徘徊幻影 DB")]
-    script, last = debug_menu_script(entries.index("CHR DBG"), page, open_at=GHOST_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    lines = r["debug_menu"]["entries"]
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
+    online = page_visit(r, at_online, p)["entries"]
+    check("徘徊幻影 DB" in online and len(page) == 2 and online.index("徘徊幻影 DB") == page[-1],
+          "the online manager's page has no wandering-ghost page at %s: %s" % (page, online), p)
+    menu = page_visit(r, at_page, p)
+    check(menu["page"] == "ROOT / ZarnNet / 徘徊幻影 DB", "not on the wandering-ghost page: %r" % menu["page"], p)
+    lines = menu["entries"]
     switch = [i for i, e in enumerate(lines) if e.endswith("<自分の徘徊ゴースト常時表示するか")]
     check(len(switch) == 1 and lines[switch[0]] == "【いいえ】<自分の徘徊ゴースト常時表示するか" and
           lines[:2] == ["【いいえ】<徘徊ゴースト送信禁止", "【いいえ】<徘徊ゴースト受信禁止"],
           "the page's switches: %s" % lines, p)
     check("【40.000[sec]】<自分の徘徊幻影初期寿命" in lines and "【8】<自分の徘徊幻影初期チケット枚数" in lines,
           "the page's tweakers: %s" % lines, p)
-    # Without the switch the rest is recorded all the same, and no own ghost walks.
-    rest = BONFIRE_WALK + "720 tap pad.a\n"
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=rest)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
     ghosts = r["session"]["ghosts"]
     check(REST_EVENT_WORD in ghosts["recorded_form_words"], "the rest was not recorded: %s" % ghosts, p)
     check(ghosts["wandering_uploaded"] >= 1 and ghosts["wandering_spawned"] == 0 and ghosts["seen"] == 0,
