@@ -9141,22 +9141,29 @@ STATUE_OPEN_AT = 400
 def statue_own_page():
     """The way to the statue database's own-statue list "自分の石像一覧" (under "ZarnNet" /
     "石像 DB"): the downs to CHR DBG, the page path and the list's lines."""
-    entries, _ = debug_menu_root(STATUE_OPEN_AT)
+    tree = debug_menu_closed(STATUE_OPEN_AT)
+    entries = tree["entries"]
     check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
     chr_dbg = entries.index("CHR DBG")
-    script, last = debug_menu_script(chr_dbg, [entries.index("ZarnNet")], open_at=STATUE_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    online = r["debug_menu"]["entries"]
-    check("石像 DB" in online, "the online manager's page has no statue page: %s" % online, p)
-    page = [entries.index("ZarnNet"), online.index("石像 DB")]
-    script, last = debug_menu_script(chr_dbg, page, open_at=STATUE_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    lines = r["debug_menu"]["entries"]
+    # One launch shows the online manager's page, the statue page and the own list (their
+    # places from the closed menu's tree).
+    online_page = [entries.index("ZarnNet")]
+    statue_page = node_path(tree, "石像 DB", online_page)
+    page = node_path(tree, "自分の石像一覧", statue_page)
+    walk = DebugMenuWalk(chr_dbg, open_at=STATUE_OPEN_AT)
+    at_online, at_statue, at_own = walk.visit(online_page), walk.visit(statue_page), walk.visit(page, leave=False)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)], script=walk.script()[0])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
+    online = page_visit(r, at_online, p)["entries"]
+    check("石像 DB" in online and len(statue_page) == 2 and online.index("石像 DB") == statue_page[-1],
+          "the online manager's page has no statue page at %s: %s" % (statue_page, online), p)
+    lines = page_visit(r, at_statue, p)["entries"]
     check("自分の石像一覧" in lines and "石像オブジェ一覧" in lines, "the statue page: %s" % lines, p)
-    page.append(lines.index("自分の石像一覧"))
-    script, last = debug_menu_script(chr_dbg, page, open_at=STATUE_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    own = r["debug_menu"]["entries"]
+    check(len(page) == 3 and lines.index("自分の石像一覧") == page[-1], "the own list is not the page's line %s: %s" % (page, lines), p)
+    menu = page_visit(r, at_own, p)
+    check(menu["page"] == "ROOT / ZarnNet / 石像 DB / 自分の石像一覧", "not on the own list: %r" % menu["page"], p)
+    own = menu["entries"]
     check(own[:3] == ["テスト０ ※Push【□+○】", "テスト１ ※Push【□+○】", "テスト２ ※Push【□+○】"],
           "the own-statue page's test entries: %s" % own, p)
     check(r["online"]["statues"]["own"] == 0, "an own statue before the test entry: %s" % r["online"]["statues"], p)
