@@ -4606,20 +4606,6 @@ def node_path(menu, title, under=None):
                                                   [n["title"] for n in menu["node_paths"]][:80]))
 
 
-def then_taps(script, frame, taps):
-    """The script with the taps added from the frame on (a tap a "+x" holds the modifier
-    over the tap), three frames apart; and the frame after them."""
-    lines = [script.rstrip("\n")]
-    for tap in taps:
-        if tap.endswith("+x"):
-            lines += ["%d down pad.x" % frame, "%d tap pad.%s" % (frame + 1, tap[:-2]), "%d up pad.x" % (frame + 3)]
-            frame += 6
-        else:
-            lines.append("%d tap pad.%s" % (frame, tap))
-            frame += 3
-    return "\n".join(lines) + "\n", frame
-
-
 def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     # With the debug menu open over the game (L3 held with Start), the pages of the AI,
     # navigation, renderer and movie are reached through the tree and act on the running
