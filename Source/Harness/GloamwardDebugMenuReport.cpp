@@ -1,9 +1,10 @@
 // The debug menu's part of the report: the "debug_menu" object shows the debug menu over
 // the running game: whether it is open, the shown page of view 0 (titles from the root)
 // and its entries, the focused view and the pages of the views shown so far, the pages
-// view 0 showed during the run in order, the texts the last drawn frame recorded on the
-// screen layer, and where the local player's page stands in the tree. The spine's
-// observer (ZarnSystem::SetObserver) records what the frames drew.
+// view 0 showed during the run in order (and, with --report, each visit's rows and drawing
+// as on its last frame), the texts the last drawn frame recorded on the screen layer, and
+// where the local player's page stands in the tree. The spine's observer
+// (ZarnSystem::SetObserver) records what the frames drew.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "Source/Sys/DbgReportManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
+#include "Source/Harness/DebugMenuPageLog.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnTitle.h"
@@ -62,6 +64,7 @@ struct DebugMenuSeen {
   ScreenTextSink world;                      // the world debug drawer's last frame
   std::vector<std::u16string> pages;        // the shown pages, each when it began to show
   long openFrames = 0;
+  DebugMenuPageLog visits;                   // every page shown, as on its last frame (--report only)
 };
 DebugMenuSeen g_menuSeen;
 
@@ -89,6 +92,46 @@ std::u16string ShownPath(DbgMenuItemNode* root, tl_int32 view = 0) {
   return joined;
 }
 
+// Prints the lines an entry draws.
+class LineCollector : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 1; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.emplace_back(text ? text : u""); }
+  void PrintLine(const tl_wchar* text) override { PrintLineAt(0, 0, text); }
+  tl_int32 GetVisibleRows() override { return 1000; }
+  std::vector<std::u16string> lines;
+};
+
+// The page's rows (a node's title, an entry's first drawn line) and the row under view
+// 0's cursor (-1: none).
+std::vector<std::u16string> PageEntries(DbgMenuItemNode* page, long long* cursorIndex) {
+  DbgMenuItem* cursor = DbgMenuViewDriver::CursorEntry(page, 0);
+  std::vector<std::u16string> rows;
+  *cursorIndex = -1;
+  for (tl_size i = 0; i < page->GetChildCount(); ++i) {
+    DbgMenuItem* child = page->GetChild(i);
+    if (child == cursor) *cursorIndex = static_cast<long long>(i);
+    if (auto* node = dynamic_cast<DbgMenuNode*>(child)) {
+      rows.push_back(Title(static_cast<DbgMenuItemNode*>(node)));
+      continue;
+    }
+    LineCollector lines;
+    child->Draw(lines, 0);
+    rows.push_back(lines.lines.empty() ? std::u16string() : lines.lines.front());
+  }
+  return rows;
+}
+
 // Before the graphics frame takes the screen layer's recording: the texts drawn while
 // the menu is open, what the world debug drawer recorded, and the page shown.
 void ObserveSpine(const char* step, float) {
@@ -109,28 +152,20 @@ void ObserveSpine(const char* step, float) {
     g_menuSeen.screenTexts = std::move(sink.texts);
   }
   std::u16string shown = ShownPath(root);
+  if (ProgramReportAsked()) {
+    DebugMenuPageShot shot;
+    shot.page = shown;
+    shot.entries = PageEntries(DbgMenuViewDriver::FindPage(root, 0, nullptr, nullptr), &shot.cursor);
+    shot.screenTexts = g_menuSeen.screenTexts;
+    shot.worldTexts = g_menuSeen.world.texts;
+    shot.lineEnds = g_menuSeen.world.lineEnds;
+    shot.lines = g_menuSeen.world.lines;
+    shot.shapes = g_menuSeen.world.shapes;
+    shot.triangles = g_menuSeen.world.triangles;
+    g_menuSeen.visits.Record(std::move(shot));
+  }
   if (g_menuSeen.pages.empty() || g_menuSeen.pages.back() != shown) g_menuSeen.pages.push_back(std::move(shown));
 }
-
-// Prints the lines an entry draws.
-class LineCollector : public DbgMenuDraw {
- public:
-  tl_int32 GetKind() override { return 1; }
-  void Tick(tl_float32) override {}
-  void MoveByPad(tl_int32) override {}
-  void BeginDraw() override {}
-  void SetDrawLayer(tl_int32) override {}
-  void ResetDrawLayer() override {}
-  void DrawBackground() override {}
-  void DrawCursor() override {}
-  void DrawScrollArrows(bool, bool) override {}
-  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
-  void PrintHeaderF(const tl_wchar*, ...) override {}
-  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.emplace_back(text ? text : u""); }
-  void PrintLine(const tl_wchar* text) override { PrintLineAt(0, 0, text); }
-  tl_int32 GetVisibleRows() override { return 1000; }
-  std::vector<std::u16string> lines;
-};
 
 // The index path from the root to the node (false when it is not under the root).
 bool PathTo(DbgMenuItemNode* from, const DbgMenuItem* target, std::vector<long long>& path, int depth) {
@@ -187,23 +222,15 @@ void WriteDebugMenu(ReportWriter& out) {
     }
   }
   out.EndArray();
-  DbgMenuItemNode* page = DbgMenuViewDriver::FindPage(root, 0, nullptr, nullptr);
-  DbgMenuItem* cursor = DbgMenuViewDriver::CursorEntry(page, 0);
-  out.BeginArray("entries");
   long long cursorIndex = -1;
-  for (tl_size i = 0; i < page->GetChildCount(); ++i) {
-    DbgMenuItem* child = page->GetChild(i);
-    if (child == cursor) cursorIndex = static_cast<long long>(i);
-    if (auto* node = dynamic_cast<DbgMenuNode*>(child)) {
-      out.WideText(nullptr, Title(static_cast<DbgMenuItemNode*>(node)).c_str());
-      continue;
-    }
-    LineCollector lines;
-    child->Draw(lines, 0);
-    out.WideText(nullptr, lines.lines.empty() ? u"" : lines.lines.front().c_str());
-  }
+  const std::vector<std::u16string> rows =
+      PageEntries(DbgMenuViewDriver::FindPage(root, 0, nullptr, nullptr), &cursorIndex);
+  out.BeginArray("entries");
+  for (const std::u16string& row : rows) out.WideText(nullptr, row.c_str());
   out.EndArray();
   out.Integer("cursor", cursorIndex);
+  // Every page view 0 showed, as it stood on the visit's last frame.
+  g_menuSeen.visits.Write(out);
   out.BeginArray("pages_seen");
   for (const std::u16string& shown : g_menuSeen.pages) out.WideText(nullptr, shown.c_str());
   out.EndArray();

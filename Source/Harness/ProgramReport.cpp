@@ -755,6 +755,13 @@ bool CheckReportConditionPaths(const std::vector<InputScriptEvent>& events, std:
   return true;
 }
 
+namespace {
+bool g_reportAsked = false;
+}  // namespace
+
+void SetProgramReportAsked(bool asked) { g_reportAsked = asked; }
+bool ProgramReportAsked() { return g_reportAsked; }
+
 bool WriteProgramReport(const std::string& path, std::string* error) {
   const std::string text = BuildProgramReport();
   const std::string temporary = path + ".tmp";

@@ -124,6 +124,10 @@ InputScriptConditionAnswer ReadReportCondition(const InputScriptEvent& condition
 // Before the first frame: every condition's path is a known one (IsKnownReportPath);
 // false with "input script line N: unknown report path P (why)" for the first that is not.
 bool CheckReportConditionPaths(const std::vector<InputScriptEvent>& events, std::string* error);
+// Whether the run was asked for a report (--report): parts that record during the run
+// (not only read the game at its end) do so only then.
+void SetProgramReportAsked(bool asked);
+bool ProgramReportAsked();
 // Writes the report to `path` through "<path>.tmp" and a rename; false with the reason.
 bool WriteProgramReport(const std::string& path, std::string* error);
 

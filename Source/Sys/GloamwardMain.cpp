@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_reportPath = options.report;
+  NS_ZARN::SetProgramReportAsked(!g_reportPath.empty());
   NS_ZARN::SetProgramVerbose(options.verbose);
   NS_ZARN::SetProgramProbes(options.probes);
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {

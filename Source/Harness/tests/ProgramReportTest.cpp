@@ -1,5 +1,7 @@
 #include "Source/Harness/ProgramReport.h"
 
+#include "Source/Harness/DebugMenuPageLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +22,54 @@ TEST(ProgramReportTest, WideTextsKeepEveryUnitAsItsEscape) {
   out.WideText(nullptr, nullptr);
   out.EndArray();
   EXPECT_EQ("{\"menu\":\"\\u25a0CHR \\\"DBG\\\" \\u00e4\\\\\",\"lines\":[\"\\ud83d\\ude00\",\"\"]}\n", out.Finish());
+}
+
+// The debug menu's page log keeps one visit for each stretch a page stayed shown, as on
+// its last frame (a switch turned on during the visit reads on), a page left and shown
+// again as a new visit, and past its bound only a count of the pages it dropped.
+TEST(ProgramReportTest, DebugMenuPageLogKeepsEveryVisitAsOnItsLastFrame) {
+  auto shot = [](const char16_t* page, const char16_t* row, long long cursor, long lines) {
+    DebugMenuPageShot s;
+    s.page = page;
+    s.entries = {u"Back", row};
+    s.cursor = cursor;
+    s.screenTexts = {std::u16string(u"\u25a0") + page};
+    s.worldTexts = {u"990"};
+    s.lineEnds = {{1, 2, 3, 4, 5, 6}};
+    s.lines = lines;
+    s.shapes = 2;
+    s.triangles = 3;
+    return s;
+  };
+  DebugMenuPageLog log;
+  log.Record(shot(u"ROOT", u"CHR DBG", 0, 0));
+  log.Record(shot(u"ROOT / Draw", u"Draw : OFF", 0, 0));
+  log.Record(shot(u"ROOT / Draw", u"Draw : ON", 1, 7));
+  log.Record(shot(u"ROOT", u"CHR DBG", 1, 0));
+  ASSERT_EQ(3u, log.Visits().size());
+  EXPECT_EQ(u"ROOT / Draw", log.Visits()[1].page);
+  EXPECT_EQ(u"Draw : ON", log.Visits()[1].entries[1]);
+  EXPECT_EQ(1, log.Visits()[1].cursor);
+  EXPECT_EQ(7, log.Visits()[1].lines);
+  EXPECT_EQ(1, log.Visits()[2].cursor);
+
+  ReportWriter out;
+  DebugMenuPageLog one;
+  one.Record(shot(u"ROOT", u"\u00e4", 1, 4));
+  one.Write(out);
+  EXPECT_EQ("{\"page_visits\":[{\"page\":\"ROOT\",\"entries\":[\"Back\",\"\\u00e4\"],\"cursor\":1,"
+            "\"screen_texts\":[\"\\u25a0ROOT\"],\"world_drawing\":{\"texts\":[\"990\"],\"lines\":4,"
+            "\"line_ends\":[[1,2,3,4,5,6]],\"shapes\":2,\"triangles\":3}}],\"page_visits_dropped\":0}\n",
+            out.Finish());
+
+  DebugMenuPageLog full;
+  for (size_t i = 0; i < DebugMenuPageLog::kMaxVisits; ++i) full.Record(shot(i % 2 ? u"A" : u"B", u"x", 0, 0));
+  full.Record(shot(u"C", u"x", 0, 0));
+  full.Record(shot(u"C", u"x", 0, 0));  // the same page still shown: no second drop
+  full.Record(shot(u"D", u"x", 0, 0));
+  EXPECT_EQ(DebugMenuPageLog::kMaxVisits, full.Visits().size());
+  EXPECT_EQ(2, full.Dropped());
+  EXPECT_EQ(u"A", full.Visits().back().page);
 }
 
 TEST(ProgramReportTest, TheWriterNestsObjectsAndArraysAndEscapesTexts) {

@@ -4314,6 +4314,93 @@ def debug_menu_script(downs_to_chr_dbg, player_path, open_at=MENU_OPEN_AT, hold_
     return "\n".join(lines) + "\n", frame
 
 
+class DebugMenuWalk:
+    """One launch's walk through several debug menu pages. The script opens the menu at
+    open_at and walks to CHR DBG and back (as debug_menu_script does); each visit() then
+    goes from the shown page to the page at an index path (B up to the pages both paths
+    share, then down with A, the cursor moved from where that page left it: every page
+    keeps its cursor), moves the cursor and taps on it, stays `stay` frames and (unless
+    told not to) leaves the page (B). The
+    report's "page_visits" holds every page shown, as on its last frame; visit() gives
+    the index of the visit its page is (each A into a page and each B starts one)."""
+
+    def __init__(self, downs_to_chr_dbg, open_at=MENU_OPEN_AT):
+        self.lines = ["%d down pad.ls" % open_at, "%d tap pad.start" % (open_at + 1), "%d up pad.ls" % (open_at + 3)]
+        self.frame = open_at + 6
+        self.cursors = {}
+        self.shown = []
+        self.visits = 1  # the root as the menu opens
+        self.move_cursor((), downs_to_chr_dbg)
+        self.tap("a", 6)
+        self.visits += 1
+        self.tap("b", 6)
+        self.visits += 1
+
+    def tap(self, button, wait=3):
+        if button.endswith("+x"):
+            self.lines += ["%d down pad.x" % self.frame, "%d tap pad.%s" % (self.frame + 1, button[:-2]),
+                           "%d up pad.x" % (self.frame + 3)]
+            self.frame += 6
+            return
+        self.lines.append("%d tap pad.%s" % (self.frame, button))
+        self.frame += wait
+        page = tuple(self.shown)
+        if button == "down":
+            self.cursors[page] = self.cursors.get(page, 0) + 1
+        elif button == "up":
+            self.cursors[page] = self.cursors.get(page, 0) - 1
+
+    def move_cursor(self, page, index):
+        at = self.cursors.get(tuple(page), 0)
+        while at > index:
+            self.tap("up")
+            at -= 1
+        while at < index:
+            self.tap("down")
+            at += 1
+
+    def wait_until(self, frame):
+        self.frame = max(self.frame, frame)
+
+    def visit(self, path, cursor=None, taps=(), stay=10, leave=True):
+        path = list(path)
+        common = 0
+        while common < min(len(path), len(self.shown)) and path[common] == self.shown[common]:
+            common += 1
+        while len(self.shown) > common:
+            self.tap("b", 6)
+            self.shown.pop()
+            self.visits += 1
+        while len(self.shown) < len(path):
+            self.move_cursor(self.shown, path[len(self.shown)])
+            self.tap("a", 6)
+            self.shown.append(path[len(self.shown)])
+            self.visits += 1
+        if cursor is not None:
+            self.move_cursor(self.shown, cursor)
+        for button in taps:
+            self.tap(button)
+        self.frame += stay
+        visit = self.visits - 1
+        # Leaving the page at once keeps the visit as the page stood after the taps (the
+        # next walk would move its cursor on it first).
+        if leave and self.shown:
+            self.tap("b", 6)
+            self.shown.pop()
+            self.visits += 1
+        return visit
+
+    def script(self):
+        return "\n".join(self.lines) + "\n", self.frame
+
+
+def page_visit(r, index, p=None):
+    visits = r["debug_menu"]["page_visits"]
+    check(index < len(visits), "the walk showed %d pages, not %d: %s" % (len(visits), index + 1,
+                                                                       [v["page"] for v in visits]), p)
+    return visits[index]
+
+
 def case_debug_menu_over_the_game():
     # Without input the menu stays closed and draws nothing; the report shows the root.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
@@ -4330,59 +4417,61 @@ def case_debug_menu_over_the_game():
     path = menu["player_page_path"]
     check(path and entries[path[0]] == "WORLD CHR MAN", "the player's page is not under WORLD CHR MAN: %s" % path, p)
 
-    script, last = debug_menu_script(entries.index("CHR DBG"), path)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    # One launch walks the player's page, its animation controller's page (the skeleton
+    # switch turned on) and its draw page (the dummy-polygon switch turned on), each
+    # checked as it stood when the walk left it. The skeleton comes before the dummy
+    # polygon, whose axes are lines too.
+    # The Animation node's place on the player's page, from the closed menu's tree.
+    animation = node_path(menu, "Animation", path)
+    check(len(animation) == len(path) + 1, "the Animation node is not on the player's page: %s" % animation, p)
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_player = walk.visit(path)
+    at_animation = walk.visit(animation + [0], SKELETON_SWITCH_ENTRY, ["right"])
+    at_draw = walk.visit(path + [DRAW_PAGE_ENTRY], DUMMY_SWITCH_ENTRY, ["right"])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(menu["open"] and menu["open_frames"] > 0, "the menu did not open: %s" % menu, p)
     seen = menu["pages_seen"]
     check(seen[:3] == ["ROOT", "ROOT / CHR DBG", "ROOT"], "the walk to CHR DBG and back: %s" % seen, p)
-    check(menu["page"].startswith("ROOT / WORLD CHR MAN / ") and menu["page"] == seen[-1],
-          "the view is not on the player's page: %r (%s)" % (menu["page"], seen), p)
-    # The last frame's screen layer holds the page's header lines and its first lines, the
-    # player's live values among them.
-    texts = menu["screen_texts"]
-    title = menu["page"].split(" / ")[-1]
+    player_page = page_visit(r, at_player, p)
+    check(player_page["page"].startswith("ROOT / WORLD CHR MAN / ") and player_page["page"] == seen[at_player],
+          "the view is not on the player's page: %r (%s)" % (player_page["page"], seen), p)
+    # The visit's last frame's screen layer holds the page's header lines and its first
+    # lines, the player's live values among them.
+    texts = player_page["screen_texts"]
+    title = player_page["page"].split(" / ")[-1]
     check(["\u25a0" + title, "\u25a0WORLD CHR MAN", "\u25a0ROOT"] == texts[:3], "the header lines: %s" % texts[:4], p)
-    shown = [e for e in menu["entries"] if e in texts]
-    check(len(shown) >= 4 and menu["entries"][0] in texts, "the page's lines are not drawn: %s" % texts, p)
-    player_page = menu
+    shown = [e for e in player_page["entries"] if e in texts]
+    check(len(shown) >= 4 and player_page["entries"][0] in texts, "the page's lines are not drawn: %s" % texts, p)
     hp = [t for t in texts if t.startswith("HP : [")]
     player_hp = r["player"]["hp"]
     check(hp and ("[%d / " % player_hp) in hp[0], "no live HP line of the player (hp %s): %s" % (player_hp, hp), p)
 
-    # The player's "[Draw](*)" entry builds the draw page; its dummy-polygon switch turned
-    # on (right) draws the axes and the reference id of the player's dummy polygon (990 in
-    # the sample model) through the world's debug drawer.
-    script, last = debug_menu_script(entries.index("CHR DBG"), path + [DRAW_PAGE_ENTRY, DUMMY_SWITCH_ENTRY])
-    last = last - 6  # the last step's decide becomes a right
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / Draw"), "not on the player's draw page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
-    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
-    check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
-    drawing = menu["world_drawing"]
-    check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
-
     # The player's "Animation" node opens with the animation controller's page: its skeleton
-    # switch turned on draws a line from every bone to its parent through the same drawer
-    # (the player's page alone draws none).
+    # switch turned on draws a line from every bone to its parent through the world's debug
+    # drawer (the player's page alone draws none).
     player_entries, baseline = player_page["entries"], player_page["world_drawing"]["lines"]
-    check("Animation" in player_entries, "the player's page has no Animation entry: %s" % player_entries)
-    script, last = debug_menu_script(entries.index("CHR DBG"), path + [player_entries.index("Animation"), 0, SKELETON_SWITCH_ENTRY])
-    last = last - 6
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / Animation / Animation"), "not on the player's animation controller page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    check("Animation" in player_entries and player_entries.index("Animation") == animation[-1],
+          "the player's page has no Animation entry at %d: %s" % (animation[-1], player_entries), p)
+    menu = page_visit(r, at_animation, p)
+    check(menu["page"].endswith(" / Animation / Animation"), "not on the player's animation controller page: %r (%s)" % (menu["page"], seen), p)
     switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
     check("Draw Skeleton" in switch, "the cursor is on %r, not the skeleton switch" % switch, p)
     lines = menu["world_drawing"]["lines"]
     check(lines > baseline, "the skeleton is not drawn: %d lines against %d without it" % (lines, baseline), p)
 
+    # The player's "[Draw](*)" entry builds the draw page; its dummy-polygon switch turned
+    # on (right) draws the axes and the reference id of the player's dummy polygon (990 in
+    # the sample model) through the same drawer.
+    menu = page_visit(r, at_draw, p)
+    check(menu["page"].endswith(" / Draw"), "not on the player's draw page: %r (%s)" % (menu["page"], seen), p)
+    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+    check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
+    drawing = menu["world_drawing"]
+    check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % seen, p)
 
 
 def enemy_think(r):
@@ -4422,12 +4511,20 @@ def case_debug_menu_think_draws_the_route():
     think = enemy_think(r)
     path = think["debug_menu_path"]
     check(path and entries[path[0]] == "WORLD CHR MAN", "the think's page is not under WORLD CHR MAN: %s" % path, p)
+    # One launch turns on the think's "draw all move pnt" switch, then its agent page's
+    # route switch and stays on that page to the end; the route's later tries (the enemy
+    # found none yet) are launches of their own, each opened later.
+    walk = DebugMenuWalk(entries.index("CHR DBG"), open_at=MENU_OPEN_AT + 400)
+    at_param = walk.visit(path + THINK_CHR_PARAM_PATH[:-1], THINK_CHR_PARAM_PATH[-1], ["right"], stay=20)
     open_at = 1700
+    walk.wait_until(open_at)
+    walk.visit(path + [THINK_AGENT_PAGE_ENTRY], 0, ["right"], stay=23, leave=False)
+    script, last = walk.script()
     for attempt in range(4):
-        script, last = debug_menu_script(entries.index("CHR DBG"), path + [THINK_AGENT_PAGE_ENTRY, 0], open_at=open_at)
-        script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
-        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last)], script=script)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        if attempt == 0:
+            walked = r
         menu = r["debug_menu"]
         check(menu["page"].endswith(" / AI / NvmAgentPath"), "not on the think's agent page: %r (%s)"
               % (menu["page"], menu["pages_seen"]), p)
@@ -4439,6 +4536,9 @@ def case_debug_menu_think_draws_the_route():
         if route["drawn_routes"]:
             break
         open_at += 300
+        script, last = debug_menu_script(entries.index("CHR DBG"), path + [THINK_AGENT_PAGE_ENTRY, 0], open_at=open_at)
+        script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
+        last += 20
     check(route["drawn_routes"], "the enemy found no route by frame %d: %s" % (open_at, route), p)
     segments = drawn_segments(menu)
     for points in route["drawn_routes"]:
@@ -4446,32 +4546,38 @@ def case_debug_menu_think_draws_the_route():
             check(has_segment(segments, a, b), "no line from %s to %s among the %d drawn: %s"
                   % (a, b, len(segments), segments[:40]), p)
     # The think's "draw all move pnt" switch draws its patrol's move points joined in order.
-    script, last = debug_menu_script(entries.index("CHR DBG"), path + THINK_CHR_PARAM_PATH, open_at=MENU_OPEN_AT + 400)
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % (last - 6)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / AI / GOAL / Chr Param"), "not on Chr Param: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    r = walked
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"])
+    menu = page_visit(r, at_param)
+    check(menu["page"].endswith(" / AI / GOAL / Chr Param"), "not on Chr Param: %r (%s)" % (menu["page"], r["debug_menu"]["pages_seen"]))
     think = enemy_think(r)
-    check(think["draw_switches"] & 0x40, "the move-point switch is off: %s (%s)" % (think["draw_switches"], menu["entries"]), p)
+    check(think["draw_switches"] & 0x40, "the move-point switch is off: %s (%s)" % (think["draw_switches"], menu["entries"]))
     points = think["movement"]["move_points"]
-    check(len(points) == 4, "the patrol's move points: %s" % points, p)
+    check(len(points) == 4, "the patrol's move points: %s" % points)
     segments = drawn_segments(menu)
     for a, b in zip(points, points[1:]):
-        check(has_segment(segments, a, b), "no line between move points %s and %s: %s" % (a, b, segments[:40]), p)
+        check(has_segment(segments, a, b), "no line between move points %s and %s: %s" % (a, b, segments[:40]))
     dists = [t for t in menu["world_drawing"]["texts"] if t.startswith("Dist:")]
-    check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"], p)
+    check(len(dists) == 4, "the move points' distances: %s" % menu["world_drawing"]["texts"])
 
 
-def debug_menu_root(open_at=MENU_OPEN_AT):
-    """The closed menu's root entries just before a menu opened at open_at, and the index
-    path to the local player's page. The visit's pages join the root as the world comes
-    in (after its loads, about frame 240 to 300): a menu opened earlier has another root."""
+def debug_menu_closed(open_at=MENU_OPEN_AT):
+    """The closed menu's report just before a menu opened at open_at (its root entries,
+    its tree's node paths and the index path to the local player's page). The visit's
+    pages join the root as the world comes in (after its loads, about frame 240 to 300):
+    a menu opened earlier has another root."""
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(open_at - 10)])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r.get("debug_menu")
     check(menu is not None and menu["player_page_path"], "no debug menu root: %s" % menu, p)
     check("CHR DBG" in menu["entries"], "the world is not in by frame %d: the root %s" % (open_at - 10, menu["entries"]), p)
+    return menu
+
+
+def debug_menu_root(open_at=MENU_OPEN_AT):
+    """The closed menu's root entries and the index path to the local player's page (see
+    debug_menu_closed)."""
+    menu = debug_menu_closed(open_at)
     return menu["entries"], menu["player_page_path"]
 
 
@@ -4479,21 +4585,31 @@ def case_debug_menu_network_page():
     # The session manager's page "Network" under the root: without a session its state is
     # None, the member limit 4, nothing bound; its "Recieve Paket Info" lists the 60 kinds,
     # none taken; the leave, auto-matching and event-test items follow.
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
     check("Network" in entries, "no Network page at the root: %s" % entries)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("Network")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    # One launch shows the page, then its packet list (its place on the page from the
+    # closed menu's tree).
+    network = [entries.index("Network")]
+    packets = node_path(tree, "Recieve Paket Info", network)
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_network = walk.visit(network)
+    at_kinds = walk.visit(packets)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
-    check(menu["page"] == "ROOT / Network", "not on the Network page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
+    menu = page_visit(r, at_network, p)
+    check(menu["page"] == "ROOT / Network", "not on the Network page: %r (%s)" % (menu["page"], r["debug_menu"]["pages_seen"]), p)
     lines = menu["entries"]
     check(any(e.startswith("State : None(0)  Member Limit : 4") for e in lines), "the state line: %s" % lines, p)
     check("Recieve Paket Info" in lines and "Leave Session" in lines and "Debug AutoMatching \u3010OFF\u3011" in lines,
           "the page's items: %s" % lines, p)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("Network"), lines.index("Recieve Paket Info")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    kinds = r["debug_menu"]["entries"]
+    check(len(packets) == 2 and lines.index("Recieve Paket Info") == packets[-1],
+          "the packet list is not the page's line %s: %s" % (packets, lines), p)
+    menu = page_visit(r, at_kinds, p)
+    check(menu["page"] == "ROOT / Network / Recieve Paket Info", "not on the packet list: %r" % menu["page"], p)
+    kinds = menu["entries"]
     check(len(kinds) == 60 and kinds[32] == "PacketType[32] :  Count[ 0]  TotalSize[       0]Byte",
           "the packet kinds: %s" % kinds[:3], p)
 
@@ -4505,28 +4621,6 @@ def node_path(menu, title, under=None):
             return n["path"]
     check(False, "no page %r%s in the tree: %s" % (title, "" if under is None else " under %s" % under,
                                                   [n["title"] for n in menu["node_paths"]][:80]))
-
-
-def then_taps(script, frame, taps):
-    """The script with the taps added from the frame on (a tap a "+x" holds the modifier
-    over the tap), three frames apart; and the frame after them."""
-    lines = [script.rstrip("\n")]
-    for tap in taps:
-        if tap.endswith("+x"):
-            lines += ["%d down pad.x" % frame, "%d tap pad.%s" % (frame + 1, tap[:-2]), "%d up pad.x" % (frame + 3)]
-            frame += 6
-        else:
-            lines.append("%d tap pad.%s" % (frame, tap))
-            frame += 3
-    return "\n".join(lines) + "\n", frame
-
-
-def open_page(root_entries, path, taps=(), extra=10):
-    script, last = debug_menu_script(root_entries.index("CHR DBG"), path)
-    script, last = then_taps(script, last, taps)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + extra)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    return p, r
 
 
 def case_debug_menu_ai_navigation_renderer_and_movie_pages():
@@ -4543,11 +4637,29 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     root = r["debug_menu"]["entries"]
     tree = r["debug_menu"]
     block_ai = node_path(tree, "WorldBlockAi\u226am10_00\u226b")
-
     sound = node_path(tree, "\u901a\u5e38AI\u97f3", block_ai)
-    p, r = open_page(root, sound, ["right", "down", "down", "down", "a"])
-    menu = r["debug_menu"]
-    check(menu["page"].endswith(" / \u901a\u5e38AI\u97f3"), "not on the sound page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    team = node_path(tree, "TeamAi", block_ai)
+    navi = node_path(tree, "WorldNvmMan")
+    block = node_path(tree, "Block 00", navi)
+    dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
+    movie = node_path(tree, "Movie", [root.index("HG MAN")])
+    # One launch walks the pages, each checked as it stood when the walk left it; the
+    # movie page comes last, its reload read from the end-of-run report.
+    walk = DebugMenuWalk(root.index("CHR DBG"))
+    at_sound = walk.visit(sound, 0, ["right", "down", "down", "down", "a"])
+    at_team = walk.visit(team, 0)
+    at_navi = walk.visit(navi, 0, ["down"] * 5 + ["right"])
+    at_block = walk.visit(block, 0, ["down", "down", "down", "right", "right", "right"])
+    at_dof = walk.visit(dof, 0)
+    at_movie = walk.visit(movie, 0, ["down"] * 6 + ["a+x"], stay=150)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = r["debug_menu"]["pages_seen"]
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % seen, p)
+
+    menu = page_visit(r, at_sound, p)
+    check(menu["page"].endswith(" / \u901a\u5e38AI\u97f3"), "not on the sound page: %r (%s)" % (menu["page"], seen), p)
     lines = menu["entries"]
     check(len(lines) == 4 and lines[0] == "\u97f3\u6e90\u63cf\u753b: On" and lines[3] == "Create Sound[push enter]",
           "the sound page: %s" % lines, p)
@@ -4556,31 +4668,23 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     check(any(l.startswith("Type:0 ") and " Range:" in l for l in lines[2].split("\n")), "the entry list: %r" % lines[2], p)
     check(menu["world_drawing"]["shapes"] >= 1, "the sources are not drawn: %s" % menu["world_drawing"], p)
 
-    team = node_path(tree, "TeamAi", block_ai)
-    p, r = open_page(root, team)
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_team, p)["entries"]
     check(len(lines) >= 8 and lines[5].startswith("\u7dcf\u653b\u6483\u5f71\u97ff\u529b ")
           and lines[6].startswith("\u7dcf\u53d6\u308a\u5dfb\u304d ") and lines[7].startswith("\u30c1\u30fc\u30e0\u5408\u8a08:"),
           "the team page's totals: %s" % lines, p)
 
-    navi = node_path(tree, "WorldNvmMan")
-    p, r = open_page(root, navi, ["down"] * 5 + ["right"])
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_navi, p)["entries"]
     # (these switches say yes and no: "\u306f\u3044" and "\u3044\u3044\u3048")
     check(len(lines) > 6 and lines[5] == "<NAVI>\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u3044\u3044\u3048"
           and lines[6] == "<NAVI>\u66f4\u65b0\u6642\u3001\u691c\u7d22\u30d2\u30f3\u30c8\u30d1\u30fc\u30c4\u3092\u4f7f\u7528\u3059\u308b\uff1f \u306f\u3044",
           "the hint switches (the first turned off): %s" % lines, p)
     check("World Area Nvm[AreaNo:10]" in lines, "no area node on the navigation page: %s" % lines, p)
 
-    block = node_path(tree, "Block 00", navi)
-    p, r = open_page(root, block, ["down", "down", "down", "right", "right", "right"])
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_block, p)["entries"]
     check(lines[2:6] == ["Over write nvm mtx[push]", "Test Offset X:0.3", "Test Offset Y:0.0", "Test Offset Z:0.0"],
           "the block page's matrix test: %s" % lines, p)
 
-    dof = node_path(tree, "\u88ab\u5199\u754c\u6df1\u5ea6")
-    p, r = open_page(root, dof)
-    lines = r["debug_menu"]["entries"]
+    lines = page_visit(r, at_dof, p)["entries"]
     weights = {}
     for line in lines:
         for name in ("2nd Img Gauss Weight ", "Fin Img Gauss Weight "):
@@ -4592,16 +4696,9 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
         if any(w):  # with the image filter's depth of field: normalised over both sides
             check(abs(w[0] + 2 * sum(w[1:5]) - 1.0) < 0.002, "%s: not normalised: %s" % (name, w), p)
 
-    movie = node_path(tree, "Movie", [root.index("HG MAN")])
-    extra = 30
-    for attempt in range(3):
-        p, r = open_page(root, movie, ["down"] * 6 + ["a+x"], extra=extra)
-        lines = r["debug_menu"]["entries"]
-        check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
-              "the movie page: %s" % lines, p)
-        if r["movie"]["list_reloads"] >= 1:
-            break
-        extra += 60
+    lines = page_visit(r, at_movie, p)["entries"]
+    check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
+          "the movie page: %s" % lines, p)
     m = r["movie"]
     check(m["list_reloads"] == 1 and m["list_loaded"] and not m["list_reloading"] and m["list"] == 3,
           "the movie list was not taken again: %s" % m, p)
@@ -4634,28 +4731,28 @@ def case_replay_file_ghost_plays():
     properties = os.path.join(SCRATCH, "replay.properties")
     with open(properties, "w") as f:
         f.write("Core.IO.Alias.replay=%s/\n" % folder)
-    entries, path = debug_menu_root()
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10), "--TLsysprop", properties],
-                           script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    game_entries = r["debug_menu"]["entries"]
-    check("Create Replay Ghost" in game_entries, "GAME MAN has no Create Replay Ghost page: %s" % game_entries, p)
-    page = [entries.index("GAME MAN"), game_entries.index("Create Replay Ghost")]
+    tree = debug_menu_closed()
+    entries = tree["entries"]
+    game_man = [entries.index("GAME MAN")]
+    page = node_path(tree, "Create Replay Ghost", game_man)
 
-    def choose(record):
-        # The file number stepped from -1 to the record's, then the item decided.
-        chosen, at = debug_menu_script(entries.index("CHR DBG"), page)
-        for _ in range(record + 1):
-            chosen += "%d tap pad.right\n" % at
-            at += 4
-        return chosen + "%d tap pad.down\n%d tap pad.a\n" % (at, at + 4), at + 4
+    def choose(record, stay):
+        # GAME MAN shown, then on the page the file number stepped from -1 to the record's
+        # and the item decided.
+        walk = DebugMenuWalk(entries.index("CHR DBG"))
+        at_game = walk.visit(game_man)
+        walk.visit(page, 0, ["right"] * (record + 1) + ["down", "a"], stay=stay, leave=False)
+        script, last = walk.script()
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last), "--TLsysprop", properties],
+                               script=script)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        game_entries = page_visit(r, at_game, p)["entries"]
+        check("Create Replay Ghost" in game_entries and len(page) == 2 and game_entries.index("Create Replay Ghost") == page[-1],
+              "GAME MAN has no Create Replay Ghost page at %s: %s" % (page, game_entries), p)
+        return p, r
 
     # File 0 made into a ghost, then about a hundred frames of play: ten samples of the 24.
-    script, last = choose(0)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 100), "--TLsysprop", properties],
-                           script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    p, r = choose(0, 100)
     menu = r["debug_menu"]
     check(menu["page"] == "ROOT / GAME MAN / Create Replay Ghost" and
           menu["entries"] == ["Record Ctrl File# : 0", "Create Replay Ghost"] and menu["cursor"] == 1,
@@ -4675,10 +4772,7 @@ def case_replay_file_ghost_plays():
     x, y, z = ghost["position"]
     check(-1.6 <= x <= 3.3 and abs(z - 6.0) < 0.5 and abs(y) < 1.0, "the ghost is not on its samples: %s" % ghost, p)
     # File 1 does not exist: deciding the item makes no ghost.
-    script, last = choose(1)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 40), "--TLsysprop", properties],
-                           script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    p, r = choose(1, 40)
     check(r["debug_menu"]["entries"][0] == "Record Ctrl File# : 1", "the file number: %s" % r["debug_menu"]["entries"], p)
     ghosts = r["session"]["ghosts"]
     check(ghosts["seen"] == 0 and ghosts["file_ghosts"] == 0 and ghosts["list"] == [],
@@ -4703,28 +4797,35 @@ def case_own_ghost_plays_the_recorded_rest():
     # the recorder keeps the rest in event form beside the player-state word (the arm
     # style one-hand) and the animation words, the uploaded record carries it, and the
     # player's own ghost plays it back as its own event animation.
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
     check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("ZarnNet")], open_at=GHOST_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    page = node_path(tree, "徘徊幻影 DB", [entries.index("ZarnNet")])
+    # Without the switch the rest is recorded all the same, and no own ghost walks. The
+    # same run shows the online manager's page and the database's page before the walk
+    # (the menu closed again, L3 held with Start, as in the run with the switch).
+    rest = BONFIRE_WALK + "720 tap pad.a\n"
+    walk = DebugMenuWalk(entries.index("CHR DBG"), open_at=GHOST_OPEN_AT)
+    at_online = walk.visit([entries.index("ZarnNet")])
+    at_page = walk.visit(page, leave=False)
+    script, last = walk.script()
+    script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last, last + 1, last + 3)
+    check(last + 3 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 3))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    online = r["debug_menu"]["entries"]
-    check("徘徊幻影 DB" in online, "the online manager's page has no wandering-ghost page: %s" % online, p)
-    page = [entries.index("ZarnNet"), online.index("徘徊幻影 DB")]
-    script, last = debug_menu_script(entries.index("CHR DBG"), page, open_at=GHOST_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    lines = r["debug_menu"]["entries"]
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
+    online = page_visit(r, at_online, p)["entries"]
+    check("徘徊幻影 DB" in online and len(page) == 2 and online.index("徘徊幻影 DB") == page[-1],
+          "the online manager's page has no wandering-ghost page at %s: %s" % (page, online), p)
+    menu = page_visit(r, at_page, p)
+    check(menu["page"] == "ROOT / ZarnNet / 徘徊幻影 DB", "not on the wandering-ghost page: %r" % menu["page"], p)
+    lines = menu["entries"]
     switch = [i for i, e in enumerate(lines) if e.endswith("<自分の徘徊ゴースト常時表示するか")]
     check(len(switch) == 1 and lines[switch[0]] == "【いいえ】<自分の徘徊ゴースト常時表示するか" and
           lines[:2] == ["【いいえ】<徘徊ゴースト送信禁止", "【いいえ】<徘徊ゴースト受信禁止"],
           "the page's switches: %s" % lines, p)
     check("【40.000[sec]】<自分の徘徊幻影初期寿命" in lines and "【8】<自分の徘徊幻影初期チケット枚数" in lines,
           "the page's tweakers: %s" % lines, p)
-    # Without the switch the rest is recorded all the same, and no own ghost walks.
-    rest = BONFIRE_WALK + "720 tap pad.a\n"
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=rest)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
     ghosts = r["session"]["ghosts"]
     check(REST_EVENT_WORD in ghosts["recorded_form_words"], "the rest was not recorded: %s" % ghosts, p)
     check(ghosts["wandering_uploaded"] >= 1 and ghosts["wandering_spawned"] == 0 and ghosts["seen"] == 0,
@@ -4790,42 +4891,46 @@ def case_debug_menu_close_leaves_the_lock_on():
 
 
 def case_debug_menu_event_and_navigation_pages():
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
+    game_man = [entries.index("GAME MAN")]
+    event, nvm = node_path(tree, "EVENT", game_man), node_path(tree, "WorldNvmMan", game_man)
+    nav_path = nvm + [3]
+    # One launch walks GAME MAN, the region holder and the navigation manager's pages,
+    # each checked as it stood when the walk left it.
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_game = walk.visit(game_man)
+    at_region = walk.visit(event + [2, 1])
+    at_parts = walk.visit(nav_path)
+    at_part = walk.visit(nav_path + [0], 0, ["right"])
+    at_block = walk.visit(nvm + [4, 0])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)],
+                           script=walk.script()[0])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = r["debug_menu"]["pages_seen"]
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % seen, p)
     # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
     # "RegionDraw", with the page of the sample block's region, which the region built as
     # the block's layout came in.
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN")])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    game_entries = r["debug_menu"]["entries"]
-    check("EVENT" in game_entries, "GAME MAN has no EVENT page: %s" % game_entries, p)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN"), game_entries.index("EVENT"), 2, 1])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    game_entries = page_visit(r, at_game, p)["entries"]
+    check("EVENT" in game_entries and game_entries.index("EVENT") == event[-1],
+          "GAME MAN has no EVENT page at %d: %s" % (event[-1], game_entries), p)
+    menu = page_visit(r, at_region, p)
     check(menu["page"] == "ROOT / GAME MAN / EVENT / Draw / RegionDraw", "not on the region holder: %r (%s)"
-          % (menu["page"], menu["pages_seen"]), p)
+          % (menu["page"], seen), p)
     check(any(e.endswith(shape) for e in menu["entries"] for shape in (":Sphere", ":Box", ":Cylinder", ":Circle", ":Rect")),
           "no region page under the holder: %s" % menu["entries"], p)
 
     # The navigation manager's page lists the sample blocks' mesh parts under "Parts"; a
     # part's "Draw Parts" switch turned on (right) fills its triangles and draws its root
     # box through the world's debug drawer.
-    check("WorldNvmMan" in game_entries, "GAME MAN has no WorldNvmMan page: %s" % game_entries, p)
-    nav_path = [entries.index("GAME MAN"), game_entries.index("WorldNvmMan"), 3]
-    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    check("WorldNvmMan" in game_entries and game_entries.index("WorldNvmMan") == nvm[-1],
+          "GAME MAN has no WorldNvmMan page at %d: %s" % (nvm[-1], game_entries), p)
+    menu = page_visit(r, at_parts, p)
     check(menu["page"] == "ROOT / GAME MAN / WorldNvmMan / Parts" and menu["entries"],
           "no mesh part pages: %r %s" % (menu["page"], menu["entries"]), p)
     untouched = menu["world_drawing"]
-    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path + [0, 0])
-    last = last - 6  # the last step's decide becomes a right
-    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    menu = page_visit(r, at_part, p)
     switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
     check(switch.startswith("\u30d1\u30fc\u30c4\u63cf\u753b\u3059\u308b\u304b Draw Parts \u306f\u3044"),
           "the cursor is on %r, not the part's draw switch turned on" % switch, p)
@@ -4834,10 +4939,7 @@ def case_debug_menu_event_and_navigation_pages():
           "the part's triangles are not drawn: %s against %s" % (drawing, untouched), p)
 
     # "Blocks" holds each built block's part connections and gate graph pages.
-    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path[:2] + [4, 0])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    menu = r["debug_menu"]
+    menu = page_visit(r, at_block, p)
     check(menu["page"].startswith("ROOT / GAME MAN / WorldNvmMan / Blocks / Block ")
           and menu["entries"] == ["Parts Connection", "Gate Connection", "Over write nvm mtx[push]",
                                   "Test Offset X:0.0", "Test Offset Y:0.0", "Test Offset Z:0.0"],
@@ -4872,21 +4974,24 @@ def case_info_stack_debug_tests_fill_requests():
     # 0 comes into use with button type 2, the first flag (the terms box's) and the text
     # "B0B0B0" and a line feed in two lines; the menu manager hands it to the terms box
     # (state 57 at 1). Nothing is requested before the press.
-    entries, path = debug_menu_root()
+    tree = debug_menu_closed()
+    entries = tree["entries"]
     check("MENU MAN" in entries, "no MENU MAN page at the root: %s" % entries)
     menu_man = entries.index("MENU MAN")
-    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man])
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    lines = r["debug_menu"]["entries"]
-    check(r["debug_menu"]["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
-    script, last = debug_menu_script(entries.index("CHR DBG"), [menu_man, lines.index("Info Data")])
+    info = node_path(tree, "Info Data", [menu_man])
+    # One launch shows MENU MAN, then enters Info Data and decides its Info Test3.
     test3 = 9  # after the index, the five request pages, the terms test and two tests
-    script += "".join("%d tap pad.down\n" % (last + 3 * k) for k in range(test3))
-    press = last + 3 * test3 + 3
-    script += "%d tap pad.a\n" % press
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 30)], script=script)
+    walk = DebugMenuWalk(entries.index("CHR DBG"))
+    at_menu_man = walk.visit([menu_man])
+    walk.visit(info, test3, stay=3, leave=False)
+    press = walk.frame
+    walk.tap("a")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 30)], script=walk.script()[0])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = page_visit(r, at_menu_man, p)
+    lines = menu["entries"]
+    check(menu["page"] == "ROOT / MENU MAN" and "Info Data" in lines, "the MENU MAN page: %s" % lines, p)
+    check(len(info) == 2 and lines.index("Info Data") == info[-1], "Info Data is not the page's line %s: %s" % (info, lines), p)
     page = r["debug_menu"]["entries"]
     check(r["debug_menu"]["page"] == "ROOT / MENU MAN / Info Data" and len(page) == 11 and
           page[0].startswith("Current Stack Idx : ") and page[1:6] == ["Info Data"] * 5 and
@@ -9088,22 +9193,29 @@ STATUE_OPEN_AT = 400
 def statue_own_page():
     """The way to the statue database's own-statue list "自分の石像一覧" (under "ZarnNet" /
     "石像 DB"): the downs to CHR DBG, the page path and the list's lines."""
-    entries, _ = debug_menu_root(STATUE_OPEN_AT)
+    tree = debug_menu_closed(STATUE_OPEN_AT)
+    entries = tree["entries"]
     check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
     chr_dbg = entries.index("CHR DBG")
-    script, last = debug_menu_script(chr_dbg, [entries.index("ZarnNet")], open_at=STATUE_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    online = r["debug_menu"]["entries"]
-    check("石像 DB" in online, "the online manager's page has no statue page: %s" % online, p)
-    page = [entries.index("ZarnNet"), online.index("石像 DB")]
-    script, last = debug_menu_script(chr_dbg, page, open_at=STATUE_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    lines = r["debug_menu"]["entries"]
+    # One launch shows the online manager's page, the statue page and the own list (their
+    # places from the closed menu's tree).
+    online_page = [entries.index("ZarnNet")]
+    statue_page = node_path(tree, "石像 DB", online_page)
+    page = node_path(tree, "自分の石像一覧", statue_page)
+    walk = DebugMenuWalk(chr_dbg, open_at=STATUE_OPEN_AT)
+    at_online, at_statue, at_own = walk.visit(online_page), walk.visit(statue_page), walk.visit(page, leave=False)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + 10)], script=walk.script()[0])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
+    online = page_visit(r, at_online, p)["entries"]
+    check("石像 DB" in online and len(statue_page) == 2 and online.index("石像 DB") == statue_page[-1],
+          "the online manager's page has no statue page at %s: %s" % (statue_page, online), p)
+    lines = page_visit(r, at_statue, p)["entries"]
     check("自分の石像一覧" in lines and "石像オブジェ一覧" in lines, "the statue page: %s" % lines, p)
-    page.append(lines.index("自分の石像一覧"))
-    script, last = debug_menu_script(chr_dbg, page, open_at=STATUE_OPEN_AT)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
-    own = r["debug_menu"]["entries"]
+    check(len(page) == 3 and lines.index("自分の石像一覧") == page[-1], "the own list is not the page's line %s: %s" % (page, lines), p)
+    menu = page_visit(r, at_own, p)
+    check(menu["page"] == "ROOT / ZarnNet / 石像 DB / 自分の石像一覧", "not on the own list: %r" % menu["page"], p)
+    own = menu["entries"]
     check(own[:3] == ["テスト０ ※Push【□+○】", "テスト１ ※Push【□+○】", "テスト２ ※Push【□+○】"],
           "the own-statue page's test entries: %s" % own, p)
     check(r["online"]["statues"]["own"] == 0, "an own statue before the test entry: %s" % r["online"]["statues"], p)
