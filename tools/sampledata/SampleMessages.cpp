@@ -110,6 +110,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
            {45000, "This game saves your progress automatically. Do not quit while the save icon shows."},
            {47101, "Checking the save data."},
            {47112, "Creating the save data."},
+           {50501, "You are playing offline."},
            {50502, "The network is not available. The game goes on offline."},
            // The inventory's and the storage box's questions and notices.
            {11000, "Discard how many?"},

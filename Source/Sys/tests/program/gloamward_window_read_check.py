@@ -87,8 +87,7 @@ TITLE_ITEMS = (860, 280, 1180, 540)
 # their text objects hold (their row names, the key names), or the values in letters too
 # small to read; the sample's fonts and texts are being made anew.
 UNDRAWN = "the screen's texts are set but not drawn in readable letters (the sample fonts and texts)"
-EXPECTED_FAILURES = {"offline_notice": "the sample's message files have no text 50501 (Dialog)",
-                     "options": UNDRAWN, "pc_display": UNDRAWN, "key_configuration": UNDRAWN,
+EXPECTED_FAILURES = {"pc_display": UNDRAWN, "key_configuration": UNDRAWN,
                      "sheet_named": UNDRAWN}
 # The title's items stand over the title movie: only letters at least this bright are read
 # (the movie's light bar behind them goes).
