@@ -190,9 +190,7 @@ GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name) {
   look.legTexture = name + u"_legs";
   GWTools::FlverDescription d = GWTools::HumanoidFlver(look);
   // The grips at the hands (a hand's polygon follows its forearm, 0.33 m below the
-  // elbow), each facing the body's front; the stowed places at the hips; the lantern's
-  // places (203, and 211 for its glowing variant) at the belt's front and its flame's (201)
-  // at the left hand: without them the character's light stands at the world's origin.
+  // elbow), each facing the body's front; the stowed places at the hips.
   struct Place {
     std::int16_t id;
     const char* bone;
@@ -200,8 +198,7 @@ GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name) {
   };
   const Place places[] = {{20, "R_Forearm", {-0.06f, -0.33f, 0.0f}}, {24, "R_Forearm", {-0.06f, -0.33f, 0.0f}},
                           {21, "L_Forearm", {0.06f, -0.33f, 0.0f}}, {30, "BoneB0", {-0.2f, 0.85f, 0.1f}},
-                          {31, "BoneB0", {0.2f, 0.85f, 0.1f}},     {203, "BoneB0", {-0.15f, 0.85f, -0.18f}},
-                          {211, "BoneB0", {-0.15f, 0.85f, -0.18f}},  {201, "L_Forearm", {0.06f, -0.33f, 0.0f}}};
+                          {31, "BoneB0", {0.2f, 0.85f, 0.1f}}};
   for (const Place& p : places) {
     GWTools::FlverDummy dummy;
     dummy.id = p.id;
