@@ -7784,11 +7784,12 @@ def check_window_pictures(images, kept):
     talk_box, info_box = (240, 560, 1040, 680), (320, 220, 960, 400)
     # The window darkens what stands behind it (the floor, a wall, the characters' legs):
     # under it no channel is brighter than 100, except its letters; without it the floor's
-    # green, the walls and the characters are.
+    # green and the characters are, and a wall's face in the shade keeps its blue-grey
+    # (the window's plate is green).
     def darkened(px):
         return max(px) <= 100
     at_least("talk", "the talk window", region_share(images["talk"], talk_box, darkened), 0.9)
-    at_most("world", "a talk window", region_share(world, talk_box, darkened), 0.1)
+    at_most("world", "a talk window", region_share(world, talk_box, lambda px: darkened(px) and not is_wall(px)), 0.1)
     at_least("bonfire", "the information box", share(images["bonfire"], info_box, INFO_BOX), 0.8)
     at_most("world", "an information box", share(world, info_box, INFO_BOX), 0.05)
     # The start menu's tab row with its first tab chosen; the equipment screen with the
