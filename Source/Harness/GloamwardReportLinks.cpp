@@ -685,6 +685,19 @@ void WriteGraphics(ReportWriter& out) {
   const PointLightManImp* lights = PointLightManImp::GetInstance();
   if (lights) {
     out.Integer("point_lights", lights->GetActiveCount());
+    // Each active light's type (0 a character's lantern, 3 a map's light) and place.
+    out.BeginArray("point_light_places");
+    for (tl_int32 i = 0; i < PointLightManImp::kMaxLights; ++i) {
+      const PointLightIns& light = lights->GetLight(i);
+      if (light.type == 255) continue;
+      out.BeginObject(nullptr);
+      out.Integer("type", light.type);
+      out.BeginArray("position");
+      for (const tl_float32 v : {light.position.x, light.position.y, light.position.z}) out.Number(nullptr, v);
+      out.EndArray();
+      out.EndObject();
+    }
+    out.EndArray();
   } else {
     out.Null("point_lights");
   }

@@ -6,6 +6,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
+#include "tools/sampledata/SampleWalls.h"
 #include "tools/tpfwrite/TpfWriter.h"
 
 namespace gwtools {
@@ -86,24 +87,37 @@ bool AddSampleGroundMaterial(std::vector<Bnd3Entry>& materials, std::string* err
   return true;
 }
 
-bool AddSampleMapTexturePacks(std::vector<SampleFile>& files, std::string* error) {
+// One texture's pack in its container, as a map texture pack's entry.
+bool MapTextureEntry(const char* name, const std::vector<std::uint32_t>& pixels, int side, std::uint32_t id,
+                     Bnd3Entry* entry, std::string* error) {
   GWTools::TpfTexture tile;
-  tile.name = kSampleFloorTexture;
-  const std::vector<std::uint32_t> pixels = SampleFloorTilePixels(kFloorTileSide);
-  if (!D3D9LocalEncodePng(pixels.data(), kFloorTileSide, kFloorTileSide, false, &tile.image)) {
-    return TexturesFail(error, "the floor tile did not encode");
+  tile.name = name;
+  if (!D3D9LocalEncodePng(pixels.data(), side, side, false, &tile.image)) {
+    return TexturesFail(error, std::string("the map texture ") + name + " did not encode");
   }
   std::vector<tl_uint8> pack;
   if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), {tile}, &pack, error)) return false;
   std::vector<tl_uint8> packed;
   if (!GWTools::WriteContainer(GWTools::ContainerOptions(), pack.data(), pack.size(), &packed, error)) return false;
+  *entry = {TexturesWide(name) + u".tpf.dcx", std::string(packed.begin(), packed.end()), id};
+  return true;
+}
+
+bool AddSampleMapTexturePacks(std::vector<SampleFile>& files, std::string* error) {
+  // The floor's tile and the walls' stone (the walls and the bonfire's stones name it).
+  std::vector<Bnd3Entry> entries(2);
+  if (!MapTextureEntry(kSampleFloorTexture, SampleFloorTilePixels(kFloorTileSide), kFloorTileSide, 0, &entries[0],
+                       error) ||
+      !MapTextureEntry(kSampleWallTexture, SampleWallTilePixels(kFloorTileSide), kFloorTileSide, 1, &entries[1],
+                       error)) {
+    return false;
+  }
   for (const char16_t* area : {u"m10", u"m12", u"m18"}) {
     const std::u16string a = area;
     Bnd3Options split;
     split.headerOnly = true;
     std::string header, data;
-    const std::u16string entry = TexturesWide(kSampleFloorTexture) + u".tpf.dcx";
-    if (!WriteBnd3({{entry, std::string(packed.begin(), packed.end()), 0}}, split, header, data, error)) return false;
+    if (!WriteBnd3(entries, split, header, data, error)) return false;
     const std::u16string stem = u"/map/" + a + u"/" + a + u"_0000";
     files.push_back({0, stem + u".tpfbhd", header});
     files.push_back({0, stem + u".tpfbdt", data});

@@ -24,7 +24,32 @@ std::uint8_t NormalByte(float n) {
   return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
 }
 
+std::uint16_t TileCoordinate(float metres) {
+  return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(metres / kSampleWallTileMetres * 1024.0f)));
+}
+
 }  // namespace
+
+const char kSampleWallTexture[] = "m10_wall";
+
+std::vector<std::uint32_t> SampleWallTilePixels(int side) {
+  // Courses of blocks a quarter of the tile high, each block half the tile long and offset
+  // by a quarter in every other course, each its own pale grey, between darker joints.
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+  const int course = side / 4, block = side / 2, joint = side / 32 > 0 ? side / 32 : 1;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const int row = y / course;
+      const int sx = (x + (row & 1) * block / 2) % side;
+      const bool line = y % course < joint || sx % block < joint;
+      std::uint32_t h = static_cast<std::uint32_t>(row * 11 + (sx / block) * 17 + 3) * 2654435761u;
+      h ^= h >> 15;
+      const std::uint32_t g = line ? 150 : 215 + h % 40;
+      pixels[static_cast<std::size_t>(y) * side + x] = 0xFF000000u | g << 16 | g << 8 | g;
+    }
+  }
+  return pixels;
+}
 
 const char16_t kSampleWallMaterial[] = u"ZARN_Phn_ColDif_Wall.mtd";
 
@@ -39,7 +64,8 @@ std::vector<HkxBoxDesc> SampleEdgeWalls(float half, const SampleEdges& edges) {
 }
 
 GWTools::FlverDescription WallsFlver(const std::vector<HkxBoxDesc>& boxes) {
-  GWTools::FlverDescription d = GWTools::FlatQuadFlver(1.0f, u"N:\\Texture\\m10_wall.tga");
+  GWTools::FlverDescription d =
+      GWTools::FlatQuadFlver(1.0f, u"N:\\Texture\\" + std::u16string(kSampleWallTexture, kSampleWallTexture + std::strlen(kSampleWallTexture)) + u".tga");
   d.materials[0].mtdPath = std::u16string(u"N:\\Material\\") + kSampleWallMaterial;
   float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   GWTools::FlverVertexBuffer& vertices = d.vertexBuffers[0];
@@ -73,8 +99,13 @@ GWTools::FlverDescription WallsFlver(const std::vector<HkxBoxDesc>& boxes) {
         for (float x : p) PutFloat(vertices.data, x);
         float n[3] = {0, 0, 0};
         n[f.axis] = f.sign;
-        const std::uint8_t rest[16] = {0, 0, 0, 0, NormalByte(n[0]), NormalByte(n[1]), NormalByte(n[2]), 0,
-                                       255, 255, 255, 255, 0, 0, 0, 0};
+        // The stone's texture coordinates: the corner's place across the face over the
+        // tile's size (1024 to a repeat), so that every face shows its blocks at one scale.
+        const std::uint16_t u = TileCoordinate(p[f.u]), v = TileCoordinate(p[f.v]);
+        const std::uint8_t rest[16] = {0,   0,   0,   0,   NormalByte(n[0]), NormalByte(n[1]), NormalByte(n[2]), 0,
+                                       255, 255, 255, 255, static_cast<std::uint8_t>(u & 0xFF),
+                                       static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(v & 0xFF),
+                                       static_cast<std::uint8_t>(v >> 8)};
         vertices.data.insert(vertices.data.end(), rest, rest + 16);
       }
       const std::uint32_t base = count;
@@ -123,6 +154,7 @@ GWTools::FlverDescription FloorWithWallsFlver(const GWTools::FlverDescription& f
 std::vector<std::uint8_t> SampleWallMaterial() {
   return GWTools::MtdFromText(
       "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_LightingType int s32 3\n"
       "param g_DiffuseMapColor float3 f32 0.4 0.44 0.52\nparam g_DiffuseMapColorPower float f32 1\n"
       "texmap g_Diffuse 0 0\n");
 }

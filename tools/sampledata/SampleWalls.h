@@ -33,8 +33,15 @@ GWTools::FlverDescription FloorWithWallsFlver(const GWTools::FlverDescription& f
 
 // The walls' material (its file name in the material binder) and its bytes: opaque, a
 // blue-grey stone far from the floor's green, the clear colours and the effects' warm
-// colours.
+// colours, lit and fogged as the ground is (lighting type 3, the block's light and fog
+// rows) over the walls' stone texture.
 extern const char16_t kSampleWallMaterial[];
 std::vector<std::uint8_t> SampleWallMaterial();
+
+// The walls' texture (the base name of the model's texture path, in each area's map
+// texture pack), metres of wall one repeat covers, and its pixels (ARGB, side x side).
+extern const char kSampleWallTexture[];
+constexpr float kSampleWallTileMetres = 1.0f;
+std::vector<std::uint32_t> SampleWallTilePixels(int side);
 
 }  // namespace gwtools

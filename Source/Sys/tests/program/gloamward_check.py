@@ -2720,7 +2720,16 @@ def visit_screenshots(frames, name, program=None):
     return p, r, [read_png(path) for path in paths]
 
 
-WALL = (102, 112, 133)  # the sample walls' diffuse colour (0.4, 0.44, 0.52)
+FOG = (150, 172, 205)  # the sample blocks' fog colour
+
+
+def is_wall(pixel):
+    """Whether a pixel may show a wall: its blue-grey stone, lit and fogged (its joints in
+    the shade too), bluer than red and neither the floor's green nor the clear grey."""
+    r, g, b = pixel[:3]
+    return b >= r + 8 and b >= g and min(pixel[:3]) >= 20 and not is_ground(pixel)
+
+
 
 
 def ground_below_clear_above(image):
@@ -2733,7 +2742,7 @@ def ground_below_clear_above(image):
     band = height // 8
     bottom = sum(1 for row in rows[height - band:] for pixel in row if is_ground(pixel))
     clear = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
-    wall = sum(1 for row in rows[:band] for pixel in row if near(pixel, WALL))
+    wall = sum(1 for row in rows[:band] for pixel in row if is_wall(pixel))
     whole = width * band
     shown = bottom >= whole * 9 // 10 and clear + wall >= whole * 9 // 10 and clear >= whole * 3 // 4
     return shown, (bottom, clear, wall, whole)
@@ -2835,11 +2844,7 @@ def case_world_floor_textured_lit_and_fogged():
     # The first block's floor in the frame (the characters hidden): its stone tile from the
     # area's map texture pack shows (the ground's pixels vary between the light slabs and
     # their dark joints), the block's fog row (row 1, which the floor part names) hazes it
-    # with distance (the far floor is bluer than the near), and the block's lamp (a point
-    # light over the middle of the floor, reaching 10 m) lights the floor around its foot:
-    # at the same distance
-    # from the camera, the floor within 3 m of the foot is brighter than the floor more
-    # than 8 m from it.
+    # with distance (the far floor is bluer than the near).
     frame = 450
     p, r, image = visit_screenshot(frame, "floor-surface.png")
     check(r["graphics"]["point_lights"] == 2 and r["graphics"]["point_light_lit_draws"] > 0,
@@ -2862,16 +2867,76 @@ def case_world_floor_textured_lit_and_fogged():
     hue = lambda means: sum(m[2] / m[1] for m in means) / len(means)
     check(hue(far_floor) > hue(near_floor) + 0.1, "no fog over the far floor: blue over green %.3f near, %.3f far" %
           (hue(near_floor), hue(far_floor)), p)
+    # The block's lamp (a map light, type 3) stands at its layout point 2 m over the middle
+    # of the floor. Map pieces take the point lights of types 0 to 2 only: the light the
+    # floor shows round the middle is the player's lantern (type 0), which stands at the
+    # world's origin while the sample character models have no lantern polygon (203): at
+    # the same distance from the camera, the floor within 3 m of the origin is brighter
+    # than the floor more than 8 m from it.
+    places = r["graphics"]["point_light_places"]
+    lamps = [l["position"] for l in places if l["type"] == 3]
+    check(len(lamps) == 1 and math.dist(lamps[0], (0.0, 2.0, 0.0)) < 1e-3,
+          "the lamp is not at its layout point (0, 2, 0): %s" % places, p)
     lit, unlit = {}, {}
     for point, d, mean, _ in samples:
         foot = math.hypot(point[0], point[2])
         if foot < 3 or foot > 8:
             (lit if foot < 3 else unlit).setdefault(int(d), []).append(mean[1])
     pairs = [(sum(lit[b]) / len(lit[b]), sum(unlit[b]) / len(unlit[b])) for b in lit if b in unlit]
-    # On average well greener near the lamp, and greener at every distance (what stands on
-    # the floor, the bonfire's stones among it, darkens a band here and there).
+    # On average well greener near the origin, and greener at every distance (what stands
+    # on the floor, the bonfire's stones among it, darkens a band here and there).
     check(pairs and sum(a - b for a, b in pairs) / len(pairs) > 25 and all(a > b + 10 for a, b in pairs),
-          "the lamp does not light the floor around it (green by camera distance, near the foot and far): %s" % pairs, p)
+          "the lantern does not light the floor round the origin (green by camera distance, near and far): %s" % pairs, p)
+
+
+def wall_face_samples(image, camera, face):
+    """The points of one inner face of the first block's edge walls ("far": z = -10, facing
+    +z; "side": x = -10, facing +x, on the right of the start's view) on a grid 0.25 m along it at heights 0.15 to 0.45 m
+    whose 3 x 3 pixels all show a wall: each point's distance from the camera and its
+    pixels' mean colour."""
+    width, height, rows = image
+    found = []
+    for i in range(-36, 37):
+        for y in (0.15, 0.25, 0.35, 0.45):
+            point = (i * 0.25, y, -10.0) if face == "far" else (-10.0, y, i * 0.25)
+            at = project_on_screen(camera, point, width, height)
+            if not at:
+                continue
+            pixels = [rows[at[1] + dy][at[0] + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
+            if all(is_wall(px) for px in pixels):
+                found.append((math.dist(point, camera["position"]), tuple(sum(px[c] for px in pixels) / 9.0
+                                                                         for c in range(3))))
+    return found
+
+
+def case_walls_lit_by_facing_and_fogged():
+    # The first block's edge walls in the frame (the characters hidden) are lit as the
+    # floor is, by the block's light row: the far wall's face (towards +z) and the side
+    # wall's on the right (towards +x) turn differently to the sun, so at the same distance
+    # from the camera their stone differs in brightness; along the side wall the stone
+    # fades into the fog's pale blue with distance. Their stone texture shows (the blocks and their
+    # joints).
+    frame = 450
+    p, r, image = visit_screenshot(frame, "walls-lit.png")
+    far, right = (wall_face_samples(image, r["camera"], face) for face in ("far", "side"))
+    check(len(far) > 40 and len(right) > 40, "too little wall in the frame: %d far, %d side" % (len(far), len(right)), p)
+    bright = lambda means: sum(sum(m) / 3 for m in means) / len(means)
+    by_metre = lambda samples: {int(d): [m for e, m in samples if int(e) == int(d)] for d, _ in samples}
+    far_at, right_at = by_metre(far), by_metre(right)
+    pairs = [(bright(far_at[d]), bright(right_at[d])) for d in sorted(far_at) if d in right_at
+             and len(far_at[d]) >= 8 and len(right_at[d]) >= 8]
+    # One face brighter than the other by over 10 levels on average over the distances
+    # they share (the stone's blocks and joints vary a band's mean by a few).
+    check(pairs and abs(sum(a - b for a, b in pairs)) / len(pairs) > 10,
+          "the walls' faces are not lit by their facing (far face, side face by distance): %s" % pairs, p)
+    to_fog = lambda means: sum(math.dist(m, FOG) for m in means) / len(means)
+    near = [m for d, m in right if d < min(d for d, _ in right) + 3]
+    distant = [m for d, m in right if d > max(d for d, _ in right) - 3]
+    check(len(near) >= 8 and len(distant) >= 8 and to_fog(distant) + 15 < to_fog(near),
+          "the side wall does not fade into the fog: %.1f from the fog's colour near, %.1f far" %
+          (to_fog(near), to_fog(distant)), p)
+    levels = sorted(sum(m) / 3 for _, m in right)
+    check(levels[-1] - levels[0] > 20, "the wall's stone is one colour: %s" % levels[::10], p)
 
 
 def case_walk_ahead_stays_on_the_floor():
@@ -2973,7 +3038,7 @@ def lens_flare_open_and_occluded(visit):
     centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0)]
     check(all(near(pixel, SCENE_CLEAR) for pixel in centre), "an element shows while hidden: %s" % centre, p)
     low = [rows[cy + half - 4][cx + dx] for dx in (-half + 3, 0, half - 4)]
-    check(all(min(pixel) < SCENE_CLEAR[0] + 60 and max(pixel) <= max(WALL) for pixel in low),
+    check(all(min(pixel) < SCENE_CLEAR[0] + 60 and max(pixel) <= FOG[2] for pixel in low),
           "an element shows while hidden: %s" % low, p)
     check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
@@ -2983,7 +3048,7 @@ def mixed_below_horizon(rows, x, top, bottom):
     nor the ground's colour nor the walls' (the edges between the sky, the far edge walls
     and the floor)."""
     return [y for y in range(top, bottom)
-            if not near(rows[y][x], SCENE_CLEAR) and not is_ground(rows[y][x]) and not near(rows[y][x], WALL)]
+            if not near(rows[y][x], SCENE_CLEAR) and not is_ground(rows[y][x]) and not is_wall(rows[y][x])]
 
 
 def depth_of_field_blurs_the_distance(visit):
@@ -3006,7 +3071,10 @@ def depth_of_field_blurs_the_distance(visit):
     # Without the far blur each column crosses two sharp edges of a few mixed pixels each:
     # the sky to the far edge wall's top and the wall's foot to the floor.
     check(all(n <= 8 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
-    check(all(n >= m + 5 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
+    # With the far blur the edges' mixed pixels spread (the wall's lit stone mixed with the
+    # grey above it still reads as the wall's stone, so a row or so of each edge's blur
+    # counts with the wall).
+    check(all(n >= m + 4 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
     # (The composite passes the near floor's texture through with rounding of a level or
     # two; a blur would mix its slabs and joints by tens.)
     near_rows = [y for y in range(height * 7 // 8, height)
@@ -3626,7 +3694,7 @@ def case_effect_billboard_pixels():
     # that background plus its colour.
     expected = over(SCENE_CLEAR)
     covered = [(x, y) for y in range(height) for x in range(width)
-               if (near(after[y][x], SCENE_CLEAR, 0) or near(after[y][x], WALL, 0)) and
+               if (near(after[y][x], SCENE_CLEAR, 0) or is_wall(after[y][x])) and
                near(rows[y][x], over(after[y][x]), 2)]
     check(len(covered) > 2000, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
     # Its centre over the grey (below it the brighter part over the far wall blooms into
@@ -3639,7 +3707,7 @@ def case_effect_billboard_pixels():
     # green over 30 rows, depending on where along its path the shot finds it): the centre
     # of the pixels within 2 may itself lie a level or two beyond them.
     centre = after[cy][cx]
-    check((near(centre, SCENE_CLEAR, 0) or near(centre, WALL, 0)) and near(rows[cy][cx], over(centre), 4),
+    check((near(centre, SCENE_CLEAR, 0) or is_wall(centre)) and near(rows[cy][cx], over(centre), 4),
           "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], centre,
                                                                              over(centre)), p)
     ox, oy = min(width - 1, x1 + 300), max(0, y0 - 150)
@@ -7906,13 +7974,13 @@ def check_window_pictures(images, kept):
         # with the grey, which still holds three quarters of it.
         clear = share(image, (40, 0, 1280, 30), SCENE_CLEAR)
         at_least(name, "the clear grey above", clear, 0.75)
-        at_least(name, "the clear grey and the walls above", clear + share(image, (40, 0, 1280, 30), WALL), 0.9)
+        at_least(name, "the clear grey and the walls above", clear + region_share(image, (40, 0, 1280, 30), is_wall), 0.9)
     # The characters stand on it in front of the camera (their legs in the bottom band), and
     # by the block's edge its wall stands between the camera and the floor: floor and wall
     # hold three quarters of the band.
     for name in in_world:
         at_least(name, "the floor (or a wall) below",
-                 region_share(images[name], (0, 690, 1280, 720), lambda px: is_ground(px) or near(px, WALL)), 0.75)
+                 region_share(images[name], (0, 690, 1280, 720), lambda px: is_ground(px) or is_wall(px)), 0.75)
     for name in ("title", "title_menu", "sheet"):
         at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
     # Before the fight the HP bar is full; after the enemy's first two shots (5 of the 300
@@ -7933,11 +8001,12 @@ def check_window_pictures(images, kept):
     talk_box, info_box = (240, 560, 1040, 680), (320, 220, 960, 400)
     # The window darkens what stands behind it (the floor, a wall, the characters' legs):
     # under it no channel is brighter than 100, except its letters; without it the floor's
-    # green, the walls and the characters are.
+    # green and the characters are, and a wall's face in the shade keeps its blue-grey
+    # (the window's plate is green).
     def darkened(px):
         return max(px) <= 100
     at_least("talk", "the talk window", region_share(images["talk"], talk_box, darkened), 0.9)
-    at_most("world", "a talk window", region_share(world, talk_box, darkened), 0.1)
+    at_most("world", "a talk window", region_share(world, talk_box, lambda px: darkened(px) and not is_wall(px)), 0.1)
     at_least("bonfire", "the information box", share(images["bonfire"], info_box, INFO_BOX), 0.8)
     at_most("world", "an information box", share(world, info_box, INFO_BOX), 0.05)
     # The start menu's tab row with its first tab chosen; the equipment screen with the
