@@ -52,6 +52,13 @@ constexpr DoorDummy kDoorDummies[] = {{1, 0.5f},   {21, 1.5f},   {121, 0.8f}, {2
 bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
                   std::string* error) {
   GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
+  // The mesh's vertices in the static model layout its material draws with (position,
+  // bone indices, normal, colour, texture coordinates: 28 bytes), so that no draw reads
+  // past its vertex buffer.
+  for (GWTools::FlverVertexBuffer& vertices : flver.vertexBuffers) {
+    vertices.stride = 28;
+    vertices.data.assign(static_cast<std::size_t>(vertices.stride) * vertices.count, 0);
+  }
   GWTools::FlverDummy top;
   top.id = 192;
   top.position[1] = 1.0f;

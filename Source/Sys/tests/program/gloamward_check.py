@@ -366,6 +366,9 @@ def case_plain_run_prints_only_the_player_lines():
     where = [line for line in lines if line.startswith("gloamward: settings in ")][0]
     check(os.path.join(SCRATCH, "local-data", "OSTR", "Gloamward", "Gloamward.ini") in where and
           os.path.join(SCRATCH, "documents", "OSTR", "Gloamward") in where, "where the files are: %r" % where, p)
+    # In the world too: a run that draws the sample block writes nothing on standard error.
+    m = run(["--headless", "--map", "m10_00_00_00", "--frames", "400"], renderer="gl")
+    check(m.returncode == 0 and m.stderr == "", "a run in the world wrote on standard error: %r" % m.stderr[:400], m)
     # The probes do not run either: their end-of-run lines are missing from a verbose run
     # without --probe, and the game-effects line tells of a probe that never spawned.
     v = run(["--headless", "--frames", "300", "--verbose"], logos=True, dialogs=True, plain=True)
