@@ -1,9 +1,10 @@
 // What the event files' service rows changed, in the end-of-run report
 // ("event_row_services"): the draw-parameter bank set in use of every bound area slot with
 // the depth-of-field table it reads, the lock-camera slot of every block of the map-hit
-// manager with the map lock-camera id the lock-on manager holds, and the signs of characters of this world that the sign manager holds (the
-// event files put them down), each with its owner's entity id, sign type, map uid, summon
-// flags and position. Registered before the program entry; only the program links it.
+// manager with the map lock-camera id the lock-on manager holds, and the signs of
+// characters of this world that the sign manager holds (the event files put them down),
+// each with its owner's entity id, sign type, map uid, summon flags and position.
+// Registered before the program entry; only the program links it.
 #include <string>
 
 #include "Source/DrawParam/DrawParamManImp.h"
