@@ -820,10 +820,9 @@ TEST(D3D9GlDevice, IntegerAndBooleanConstantsSteerTheProgram) {
 
 TEST(D3D9GlDevice, ColorFillFillsItsRectangleInBothModes) {
   for (bool gl : {false, true}) {
-    D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
-    GlDevice f(8, 4);
-    D3D9LocalClearRendererSetting();
+    GlDevice f(8, 4, D3DFMT_A8R8G8B8, true, gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
     if (gl && !f.Gl()) continue;
+    ASSERT_EQ(gl, f.Gl()) << "the memory case draws in memory";
     IDirect3DSurface9* s = nullptr;
     ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &s, nullptr));
     const RECT r = {2, 1, 6, 3};
@@ -848,10 +847,9 @@ TEST(D3D9GlDevice, ColorFillFillsItsRectangleInBothModes) {
 // alpha byte into and out of a surface without alpha, and the filter not applied.
 TEST(D3D9GlDevice, StretchRectOfOneSizeCopiesTheBytesInBothModes) {
   for (bool gl : {false, true}) {
-    D3D9LocalSetRenderer(gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
-    GlDevice f(8, 4);
-    D3D9LocalClearRendererSetting();
+    GlDevice f(8, 4, D3DFMT_A8R8G8B8, true, gl ? D3D9LocalRenderer::kOpenGl : D3D9LocalRenderer::kMemoryOnly);
     if (gl && !f.Gl()) continue;
+    ASSERT_EQ(gl, f.Gl()) << "the memory case draws in memory";
     IDirect3DSurface9* src = nullptr;
     IDirect3DSurface9* dst = nullptr;
     ASSERT_EQ(S_OK, f.device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &src, nullptr));

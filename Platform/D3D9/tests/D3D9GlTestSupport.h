@@ -20,9 +20,11 @@ namespace gwtest {
 struct GlDevice {
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
-  explicit GlDevice(UINT w = 16, UINT h = 16, D3DFORMAT format = D3DFMT_A8R8G8B8, bool depth = true) {
+  // The device draws with OpenGL unless `renderer` asks for the memory-only one.
+  explicit GlDevice(UINT w = 16, UINT h = 16, D3DFORMAT format = D3DFMT_A8R8G8B8, bool depth = true,
+                    D3D9LocalRenderer renderer = D3D9LocalRenderer::kOpenGl) {
     WindowLocalSetHeadless(true);
-    D3D9LocalSetRenderer(D3D9LocalRenderer::kOpenGl);
+    D3D9LocalSetRenderer(renderer);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp = {};
     pp.BackBufferWidth = w;
