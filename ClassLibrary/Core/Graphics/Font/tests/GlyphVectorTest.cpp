@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
 #include <string>
 
 #include "ClassLibrary/Core/Graphics/Font/TLFontRenderer.h"
@@ -100,62 +101,68 @@ TEST(GlyphVectorRenderer, RenderersRestartAtEveryFontChangeAndStopAtAnUnknownFon
   two->ReleaseReference();
 }
 
-class GlyphVectorDraw : public DeviceFixture {};
-
-TEST_F(GlyphVectorDraw, AFontWithoutRendererGetsOneMadeOnce) {
-  FontHolder h;
-  MakeFont(h, GridCcm({{0x41, 0x41, 0}}));
-  h.font->SetPageTexture(0, Page());
-  TLFontSystem system(TLGetRuntimeHeap());
-  system.RegisterFont(0, h.font);
-  {
-    TLGlyphVectorRenderer renderer(&system.GetRegistry(), device_, TLGetRuntimeHeap());
+// A grid font of the letter A on page 0, registered as font 0, and a vector of `count`
+// records of its A.
+class GlyphVectorDraw : public DeviceFixture {
+ protected:
+  void SetUp() override {
+    DeviceFixture::SetUp();
+    MakeFont(h_, GridCcm({{0x41, 0x41, 0}}));
+    h_.font->SetPageTexture(0, Page());
+    system_ = std::make_unique<TLFontSystem>(TLGetRuntimeHeap());
+    system_->RegisterFont(0, h_.font);
+  }
+  // The font and its registry go before the device.
+  void TearDown() override {
+    system_.reset();
+    if (h_.font) h_.font->ReleaseReference();
+    h_.font = nullptr;
+    DeviceFixture::TearDown();
+  }
+  TLGlyphVector* As(int count) {
     TLGlyphInfo info;
-    ASSERT_TRUE(h.font->GetGlyph(0x41, 0, &info));
+    EXPECT_TRUE(h_.font->GetGlyph(0x41, 0, &info));
     TLGlyphVector* v = TLGlyphVector::Create(TLGetRuntimeHeap());
     TLGlyphRecord g = At(0, 0);
     g.glyph = info.glyph;
-    v->PushBack(g);
-    v->PushBack(g);
+    for (int i = 0; i < count; ++i) v->PushBack(g);
+    return v;
+  }
+  FontHolder h_;
+  std::unique_ptr<TLFontSystem> system_;
+};
+
+TEST_F(GlyphVectorDraw, AFontWithoutRendererGetsOneMadeOnce) {
+  {
+    TLGlyphVectorRenderer renderer(&system_->GetRegistry(), device_, TLGetRuntimeHeap());
+    TLGlyphVector* v = As(2);
     ClearCalls();
     renderer.DrawImmediate(*v, 0, 2, nullptr);
     renderer.DrawImmediate(*v, 0, 2, nullptr);
     EXPECT_EQ(renderer.GetMadeCount(), 1u);
-    EXPECT_NE(h.font->GetRenderer(), nullptr);
+    EXPECT_NE(h_.font->GetRenderer(), nullptr);
     EXPECT_EQ(DrawnVertices(), (std::vector<unsigned>{12, 12}));
     v->ReleaseReference();
   }
-  EXPECT_EQ(h.font->GetRenderer(), nullptr);
+  EXPECT_EQ(h_.font->GetRenderer(), nullptr);
 }
 
 TEST_F(GlyphVectorDraw, TextDrawnEveryFrameReusesItsVertexChunks) {
-  FontHolder h;
-  MakeFont(h, GridCcm({{0x41, 0x41, 0}}));
-  h.font->SetPageTexture(0, Page());
-  TLFontSystem system(TLGetRuntimeHeap());
-  system.RegisterFont(0, h.font);
-  {
-    TLGlyphVectorRenderer renderer(&system.GetRegistry(), device_, TLGetRuntimeHeap());
-    TLGlyphInfo info;
-    ASSERT_TRUE(h.font->GetGlyph(0x41, 0, &info));
-    TLGlyphVector* v = TLGlyphVector::Create(TLGetRuntimeHeap());
-    TLGlyphRecord g = At(0, 0);
-    g.glyph = info.glyph;
-    // More glyphs than one chunk holds (1024), so each draw needs a second chunk.
-    for (int i = 0; i < 1100; ++i) v->PushBack(g);
-    ClearCalls();
-    for (int frame = 0; frame < 30; ++frame) renderer.DrawImmediate(*v, 0, 2, nullptr);
-    auto* ccm = dynamic_cast<TLCCMFontRenderer*>(h.font->GetRenderer());
-    ASSERT_NE(ccm, nullptr);
-    EXPECT_EQ(ccm->GetChunkCount(), 1u) << "the chunks of earlier draws are kept";
-    const std::vector<unsigned> drawn = DrawnVertices();
-    ASSERT_EQ(drawn.size(), 60u);
-    for (size_t i = 0; i < drawn.size(); i += 2) {
-      EXPECT_EQ(drawn[i], 6144u);
-      EXPECT_EQ(drawn[i + 1], 6u * 1100u - 6144u);
-    }
-    v->ReleaseReference();
+  TLGlyphVectorRenderer renderer(&system_->GetRegistry(), device_, TLGetRuntimeHeap());
+  // More glyphs than one chunk holds (1024), so each draw needs a second chunk.
+  TLGlyphVector* v = As(1100);
+  ClearCalls();
+  for (int frame = 0; frame < 30; ++frame) renderer.DrawImmediate(*v, 0, 2, nullptr);
+  auto* ccm = dynamic_cast<TLCCMFontRenderer*>(h_.font->GetRenderer());
+  ASSERT_NE(ccm, nullptr);
+  EXPECT_EQ(ccm->GetChunkCount(), 1u) << "the chunks of earlier draws are kept";
+  const std::vector<unsigned> drawn = DrawnVertices();
+  ASSERT_EQ(drawn.size(), 60u);
+  for (size_t i = 0; i < drawn.size(); i += 2) {
+    EXPECT_EQ(drawn[i], 6144u);
+    EXPECT_EQ(drawn[i + 1], 6u * 1100u - 6144u);
   }
+  v->ReleaseReference();
 }
 
 }  // namespace glyphvector_test
