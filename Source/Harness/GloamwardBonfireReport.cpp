@@ -63,24 +63,13 @@ void TrackBonfires(long frame) {
   if (const GameMan* game = GameMan::GetInstance()) NoteBonfireChange(g_returnPoint, frame, game->returnPointEntityId);
 }
 
-void WriteBonfireChanges(ReportWriter& out, const char* name, const std::vector<BonfireChange>& changes) {
-  out.BeginArray(name);
-  for (const BonfireChange& c : changes) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
-}
-
 void WriteBonfires(ReportWriter& out) {
   out.BeginObject("bonfires");
   out.BeginArray("conditions");
   for (const auto& [entity, run] : g_bonfires) {
     out.BeginObject(nullptr);
     out.Integer("entity", entity);
-    WriteBonfireChanges(out, "effect_states", run.states);
+    WriteFrameValues(out, "effect_states", run.states);
     out.Integer("level", run.level);
     out.Number("reach_sq", run.reachSq);
     out.Boolean("usable", run.usable);
@@ -88,8 +77,8 @@ void WriteBonfires(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
-  WriteBonfireChanges(out, "player_in_reach", g_inReach);
-  WriteBonfireChanges(out, "return_point", g_returnPoint);
+  WriteFrameValues(out, "player_in_reach", g_inReach);
+  WriteFrameValues(out, "return_point", g_returnPoint);
   out.EndObject();
 }
 

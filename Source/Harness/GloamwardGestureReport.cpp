@@ -110,27 +110,16 @@ void Observe(long frame) {
   ObserveList(frame);
 }
 
-void WritePairs(ReportWriter& out, const char* key, const std::vector<Change>& changes) {
-  out.BeginArray(key);
-  for (const Change& c : changes) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
-}
-
 void WriteGestureMenu(ReportWriter& out) {
   out.BeginObject("gesture_menu");
-  WritePairs(out, "changes", g_changes);
-  WritePairs(out, "performed", g_performed);
+  WriteFrameValues(out, "changes", g_changes);
+  WriteFrameValues(out, "performed", g_performed);
   out.BeginArray("slots");
   if (const GestureEquipData* palette = LocalGestureEquipData()) {
     for (tl_int32 i = 0; i < GestureEquipData::kSlots; ++i) out.Integer(nullptr, GestureSlotRow(palette->GetSlot(i).word));
   }
   out.EndArray();
-  WritePairs(out, "chosen_slot_changes", g_chosenChanges);
+  WriteFrameValues(out, "chosen_slot_changes", g_chosenChanges);
   if (g_listFirst < 0) {
     out.Null("list_open");
   } else {

@@ -105,14 +105,7 @@ void WriteInGameMenu(ReportWriter& out) {
   out.BeginObject("ingame_menu");
   out.BeginObject("changes");
   for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
-    out.BeginArray(std::to_string(kWatched[i]).c_str());
-    for (const Change& c : g_tracks[i].changes) {
-      out.BeginArray(nullptr);
-      out.Integer(nullptr, c.frame);
-      out.Integer(nullptr, c.value);
-      out.EndArray();
-    }
-    out.EndArray();
+    WriteFrameValues(out, std::to_string(kWatched[i]).c_str(), g_tracks[i].changes);
   }
   out.EndObject();
   WriteSpan(out, "back_plate_open", g_plateOpen);
@@ -120,14 +113,7 @@ void WriteInGameMenu(ReportWriter& out) {
   WriteSpan(out, "common_tab_open", g_commonTabOpen);
   WriteSpan(out, "system_menu_open", g_systemOpen);
   out.Integer("line_help", g_lineHelp);
-  out.BeginArray("line_help_changes");
-  for (const Change& c : g_lineHelpChanges) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
+  WriteFrameValues(out, "line_help_changes", g_lineHelpChanges);
   // The texts of those line helps, as the message files give them.
   out.BeginArray("line_help_texts");
   const MsgMan* messages = MsgMan::GetInstance();

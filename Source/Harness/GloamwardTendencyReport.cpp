@@ -91,14 +91,7 @@ void WriteLayers(ReportWriter& out, const char* key, const Layer (&layers)[3]) {
 
 void WriteTendencyScreen(ReportWriter& out) {
   out.BeginObject("tendency_screen");
-  out.BeginArray("changes");
-  for (const Change& c : g_changes) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
+  WriteFrameValues(out, "changes", g_changes);
   out.Integer("shown_first", g_shownFirst);
   out.Integer("page", g_page);
   WriteLayers(out, "pillar", g_pillar);

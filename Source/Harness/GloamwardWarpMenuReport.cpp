@@ -82,14 +82,7 @@ void WriteRect(ReportWriter& out, const char* key, const EzMenu::EzMenuRect& r) 
 
 void WriteContentsHelp(ReportWriter& out) {
   out.BeginObject("contents_help");
-  out.BeginArray("changes");
-  for (const Change& c : g_helpChanges) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
+  WriteFrameValues(out, "changes", g_helpChanges);
   if (g_helpFirst < 0) {
     out.Null("open");
   } else {
@@ -142,14 +135,7 @@ void Observe(long frame) {
 
 void WriteWarpMenu(ReportWriter& out) {
   out.BeginObject("warp_menu");
-  out.BeginArray("changes");
-  for (const Change& c : g_changes) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value);
-    out.EndArray();
-  }
-  out.EndArray();
+  WriteFrameValues(out, "changes", g_changes);
   if (g_openFirst < 0) {
     out.Null("open");
   } else {

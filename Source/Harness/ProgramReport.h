@@ -80,6 +80,20 @@ class ReportWriter {
   bool first_ = true;
 };
 
+// Writes `changes` (anything with `frame` and `value` members, in order) as an array of
+// [frame, value] arrays named `name`.
+template <class Changes>
+void WriteFrameValues(ReportWriter& out, const char* name, const Changes& changes) {
+  out.BeginArray(name);
+  for (const auto& c : changes) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
+}
+
 typedef void (*ReportContributor)(ReportWriter& out);
 
 // Adds a contributor; the report runs them in ascending `order` (equal orders in the

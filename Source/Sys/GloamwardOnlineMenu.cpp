@@ -416,14 +416,7 @@ void Write(ReportWriter& out) {
   out.BeginObject("online_menus");
   out.BeginObject("changes");
   for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
-    out.BeginArray(std::to_string(kWatched[i]).c_str());
-    for (const Change& c : g_tracks[i].changes) {
-      out.BeginArray(nullptr);
-      out.Integer(nullptr, c.frame);
-      out.Integer(nullptr, c.value);
-      out.EndArray();
-    }
-    out.EndArray();
+    WriteFrameValues(out, std::to_string(kWatched[i]).c_str(), g_tracks[i].changes);
   }
   out.EndObject();
   out.BeginArray("previews");
