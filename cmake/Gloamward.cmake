@@ -334,6 +334,16 @@ function(gw_oracle_units exe sources_var)
   set(${sources_var}_oracle ${lib} PARENT_SCOPE)
 endfunction()
 
+# gw_test_environment(<var> <test>)
+# The environment every test program runs in: UTC, SDL without a display or sound device,
+# and user folders of its own in the build tree, so that no test reads or writes the
+# settings and saves of the user running the tests (a save left there changes what the
+# title road does).
+function(gw_test_environment var test)
+  set(user ${CMAKE_CURRENT_BINARY_DIR}/${test}-user)
+  set(${var} "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_DATA_HOME=${user}/data;XDG_DOCUMENTS_DIR=${user}/documents" PARENT_SCOPE)
+endfunction()
+
 # gw_add_tests(<module target> [NO_CP932] [NO_UNITY] [NO_PCH] [NAME <program>] [DIR <folder>]
 #              [SOURCES ...] [DEPS ...] [ORACLE_OPTIONS ...])
 # One GoogleTest program per module, from tests/*.cpp beside the module (or DIR/*.cpp),
@@ -383,7 +393,8 @@ function(gw_add_tests module)
   endif()
   gw_test_build_speed(${exe} ${kind} ${opts})
   add_test(NAME ${exe} COMMAND ${exe})
-  set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+  gw_test_environment(env ${exe})
+  set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
 
 # gw_add_fuzzer(<name> SOURCES ... DEPS ... [NO_CP932])
@@ -415,7 +426,8 @@ function(gw_add_fuzzer name)
     add_executable(${exe} ${F_SOURCES})
     target_link_libraries(${exe} PRIVATE gw_fuzz_replay_main)
     add_test(NAME ${exe} COMMAND ${exe} ${corpus} ${crashes})
-    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TZ=UTC;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+    gw_test_environment(env ${exe})
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   else()
     return()
   endif()

@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -48,6 +49,12 @@ void Observe(const char* step, float dt) {
 
 class ZarnSystemTest : public ::testing::Test {
  protected:
+  // Each case starts as a new user would: no settings file and no save (a save left by an
+  // earlier case sends the title road through its load steps).
+  gwtest::ScratchFolder user_{"gw-sys-user"};
+  gwtest::ScopedEnvironment data_{"XDG_DATA_HOME", user_.Path("data")};
+  gwtest::ScopedEnvironment documents_{"XDG_DOCUMENTS_DIR", user_.Path("documents")};
+
   void SetUp() override {
     Reset();
     ZarnSystem::SetObserver(&Observe);
