@@ -212,6 +212,10 @@ struct ThreadBlockCache {
   }
   KnownRange known[kKnownSlots][2];
 
+  // Per bin, the chunk of the owner's pool that this thread allocates from (owners that
+  // give threads chunks of their own; read and written under the owner's lock only).
+  void* chunks[kBins] = {};
+
   // Kept under the registry's global lock.
   ThreadCacheSet* owner = nullptr;
   ThreadBlockCache* next = nullptr;  // the owner's list
