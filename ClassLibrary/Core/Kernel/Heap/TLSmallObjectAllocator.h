@@ -78,6 +78,14 @@ class TLSmallObjectAllocator {
       tl_uint32 blockSize = maxObjectSize_ - (i << stepShift_);
       new (&pools_[i]) TLFixedAllocator(parent_, blockSize, chunkBytes_, blockSize & (~blockSize + 1));
     }
+    // The cached pools: a leading run whose blocks hold the cache's link and whose size
+    // the fast paths work out from the bin without reading the pool.
+    cacheableBins_ = 0;
+    if (poolCount_ <= detail::ThreadBlockCache::kBins) {
+      while (cacheableBins_ < poolCount_ && pools_[cacheableBins_].GetBlockSize() >= sizeof(void*) &&
+             pools_[cacheableBins_].GetBlockSize() == BlockSizeOf(cacheableBins_))
+        ++cacheableBins_;
+    }
   }
 
   virtual ~TLSmallObjectAllocator() {
@@ -170,10 +178,10 @@ class TLSmallObjectAllocator {
     PoolFree(*pool, block);
   }
 
-  // A pool's blocks are cached when they hold the cache's link.
-  bool Cacheable(const TLFixedAllocator& pool) const {
-    return pool.GetBlockSize() >= sizeof(void*) && poolCount_ <= detail::ThreadBlockCache::kBins;
-  }
+  // A pool's blocks are cached when they hold the cache's link. The fast paths read no
+  // pool: the pools change under the lock, so their lines move between threads.
+  bool Cacheable(const TLFixedAllocator& pool) const { return BinOf(&pool) < cacheableBins_; }
+  tl_uint32 BlockSizeOf(tl_uint32 bin) const { return maxObjectSize_ - (bin << stepShift_); }
   tl_uint32 BinOf(const TLFixedAllocator* pool) const { return static_cast<tl_uint32>(pool - pools_); }
 
   // The hit is inline; the pools' side is a call of its own.
@@ -182,7 +190,7 @@ class TLSmallObjectAllocator {
     const tl_uint32 bin = BinOf(pool);
     if (cache != nullptr) {
       detail::CacheGuard mine(*cache);
-      if (cache->heads[bin] != nullptr) return cache->Pop(bin, pool->GetBlockSize());
+      if (cache->heads[bin] != nullptr) return cache->Pop(bin, BlockSizeOf(bin));
     }
     return MissAllocate(pool, cache, bin);
   }
@@ -203,7 +211,7 @@ class TLSmallObjectAllocator {
     for (tl_uint32 i = 1; i < kRefill && cache->chunks[bin] != nullptr; ++i) {
       void* more = OwnedAllocate(*pool, *cache, bin);
       Served(more, pool->GetBlockSize());
-      cache->Push(bin, more, pool->GetBlockSize());
+      cache->Push(bin, more, BlockSizeOf(bin));
     }
     return block;
   }
@@ -235,7 +243,7 @@ class TLSmallObjectAllocator {
       detail::CacheGuard mine(*cache);
       known = cache->Knows(start, bin, chunkEpochs_[bin].load(std::memory_order_acquire));
       if (known && cache->counts[bin] < kBinLimit) {
-        cache->Push(bin, block, pool->GetBlockSize());
+        cache->Push(bin, block, BlockSizeOf(bin));
         return true;
       }
     }
@@ -258,9 +266,9 @@ class TLSmallObjectAllocator {
     detail::CacheGuard mine(*cache);
     // A full bin gives half its blocks back.
     if (cache->counts[bin] >= kBinLimit) {
-      while (cache->counts[bin] > kBinLimit / 2) PoolFree(*pool, cache->Pop(bin, pool->GetBlockSize()));
+      while (cache->counts[bin] > kBinLimit / 2) PoolFree(*pool, cache->Pop(bin, BlockSizeOf(bin)));
     }
-    cache->Push(bin, block, pool->GetBlockSize());
+    cache->Push(bin, block, BlockSizeOf(bin));
     return true;
   }
   // A pool's free (the pools' lock held); a chunk it gives back to the parent may come
@@ -284,7 +292,7 @@ class TLSmallObjectAllocator {
     bool any = cache.held != 0;
     while (cache.held != 0) {
       const tl_uint32 bin = cache.HighestBin();
-      PoolFree(pools_[bin], cache.Pop(bin, pools_[bin].GetBlockSize()));
+      PoolFree(pools_[bin], cache.Pop(bin, BlockSizeOf(bin)));
     }
     if constexpr (kCached) {
       for (tl_uint32 bin = 0; bin < poolCount_ && bin < detail::ThreadBlockCache::kBins; ++bin) {
@@ -314,20 +322,25 @@ class TLSmallObjectAllocator {
     self->Empty(cache);
   }
 
+  // What the fast paths read comes first; the lock, written by every thread that takes
+  // it, sits on cache lines of its own after it.
   TLFixedAllocator* pools_ = nullptr;
-  TLUT::TLLifecycleAdapter<SyncObject> lock_;
   tl_uint32 chunkBytes_;
   tl_uint32 maxObjectSize_;
   tl_uint32 minObjectSize_;
   tl_uint32 step_;
   tl_uint32 poolCount_;
   tl_uint32 stepShift_;
+  tl_uint32 cacheableBins_ = 0;
   TLAllocator* parent_;
   detail::ThreadCacheSet caches_;
   std::atomic<std::uintptr_t> servedLo_{~std::uintptr_t(0)};
   std::atomic<std::uintptr_t> servedHi_{0};
   // Per pool: moves on whenever the pool gives a chunk back.
   std::atomic<tl_uint64> chunkEpochs_[detail::ThreadBlockCache::kBins] = {};
+  [[maybe_unused]] char lockBefore_[64] = {};
+  TLUT::TLLifecycleAdapter<SyncObject> lock_;
+  [[maybe_unused]] char lockAfter_[64] = {};
 };
 
 typedef TLSmallObjectAllocator<TLMultiThreadingPolicy> TLGlobalSmallObjectAllocator;
