@@ -872,6 +872,26 @@ bool Renderer::CopyRect(d3d9mem::Surface* s, const RECT& from, d3d9mem::Surface*
     d->cpuNewer = false;
   }
   Upload(d);
+  if (copiesImages_ < 0) copiesImages_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  const auto inside = [](const RECT& r, const d3d9mem::Surface* x) {
+    return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top &&
+           static_cast<UINT>(r.right) <= x->Desc().Width && static_cast<UINT>(r.bottom) <= x->Desc().Height;
+  };
+  if (copiesImages_ == 1 && inside(from, s) && inside(to, d)) {
+    // A copy of one size between images of one format is a copy of their bytes: no
+    // fragment is shaded for it (a blit is drawn, and a software rasteriser shades it).
+    const auto target = [](const d3d9mem::Surface* x) {
+      return x->glImage->cube ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP) : static_cast<GLenum>(GL_TEXTURE_2D);
+    };
+    const auto slice = [](const d3d9mem::Surface* x) { return x->glImage->cube ? static_cast<GLint>(x->glFace) : 0; };
+    glCopyImageSubData(s->glImage->name, target(s), static_cast<GLint>(s->glLevel), from.left, from.top, slice(s),
+                       d->glImage->name, target(d), static_cast<GLint>(d->glLevel), to.left, to.top, slice(d),
+                       from.right - from.left, from.bottom - from.top, 1);
+    d->cpuNewer = false;
+    d->gpuNewer = true;
+    ++d->glWrites;
+    return true;
+  }
   // Neither the scissor test nor sRGB writes touch the copy; the masks and the scissor go
   // back to the device's states at the next draw.
   SrgbWrites(false);

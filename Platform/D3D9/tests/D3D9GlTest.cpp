@@ -1407,3 +1407,70 @@ TEST(D3D9GlDevice, ATextureHoldsItsWholeClearUntilWritten) {
 }
 
 }  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// A copy of one size between two textures of one format copies their bytes without
+// shading a fragment: a frame with the copy counts the fragments of the same frame
+// without it (a software rasteriser shades a blit like a draw of its rectangle).
+TEST(D3D9GlDevice, ACopyOfOneSizeShadesNoFragment) {
+  constexpr UINT kSide = 64;
+  GlDevice f(16, 8);
+  GW_REQUIRE_GL(f);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  IDirect3DTexture9* textures[2] = {};
+  IDirect3DSurface9* levels[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(S_OK, f.device->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                            &textures[i], nullptr));
+    ASSERT_EQ(S_OK, textures[i]->GetSurfaceLevel(0, &levels[i]));
+  }
+  IDirect3DSurface9* bb = f.BackBuffer();
+  auto frame = [&](bool copy) {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, levels[0]));
+    q.Colour(0xFF20A040u);
+    gwtest::DrawQuad(f.device, kSide, kSide, 0, 0, kSide, kSide / 2, 0);
+    if (copy) {
+      ASSERT_EQ(S_OK, f.device->StretchRect(levels[0], nullptr, levels[1], nullptr, D3DTEXF_NONE));
+    }
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+    gwtest::DrawQuad(f.device, 16, 8, 0, 0, 16, 8, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  };
+  // The frame's fragments with the copy and without it, measured alike.
+  auto measure = [&](bool copy) {
+    D3D9LocalGlMeasurePasses(true);
+    frame(copy);
+    frame(copy);
+    D3D9LocalGlMeasurePasses(false);
+    const D3D9LocalGlFramePasses measured = D3D9LocalGlLastFramePasses();
+    EXPECT_EQ(measured.passes.size(), 2u);
+    std::uint64_t all = 0;
+    for (const D3D9LocalGlPass& p : measured.passes) all += p.fragments;
+    return measured.fragmentsCounted ? static_cast<std::int64_t>(all) : -1;
+  };
+  const std::int64_t without = measure(false), with = measure(true);
+  if (without >= 0) {
+    EXPECT_GT(without, 0);
+    EXPECT_EQ(without, with);
+  }
+  // The copy holds the drawn half and the cleared rest, byte for byte.
+  std::vector<unsigned char> from, to;
+  int fromPitch = 0, toPitch = 0;
+  ASSERT_TRUE(D3D9LocalPixels(levels[0], &from, &fromPitch));
+  ASSERT_TRUE(D3D9LocalPixels(levels[1], &to, &toPitch));
+  ASSERT_EQ(fromPitch, toPitch);
+  EXPECT_EQ(from, to);
+  std::uint32_t drawn = 0;
+  std::memcpy(&drawn, &to[0], 4);
+  EXPECT_EQ(0xFF20A040u, drawn);
+  for (int i = 0; i < 2; ++i) {
+    levels[i]->Release();
+    textures[i]->Release();
+  }
+}
+
+}  // namespace d3d9_gl_test
