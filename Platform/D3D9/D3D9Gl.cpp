@@ -788,6 +788,13 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
     depth = nullptr;
     ++clearsLeftOut_;
   }
+  // Rectangles without a pixel clear nothing (the bars around a picture of the buffer's
+  // own shape).
+  bool anyPixel = count == 0;
+  for (DWORD r = 0; r < count && !anyPixel; ++r) {
+    anyPixel = rects[r].right > rects[r].left && rects[r].bottom > rects[r].top;
+  }
+  if (!anyPixel) return true;
   if (!depth && !targets[0] && !targets[1] && !targets[2] && !targets[3]) return true;
   Current current(this);
   DeleteForgotten();

@@ -1381,6 +1381,12 @@ TEST(D3D9GlDevice, ATextureHoldsItsWholeClearUntilWritten) {
            }},
           {"a whole clear to another colour", true,
            [&] { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1, 0); }},
+          // (The bars around a picture of the target's own shape have no width.)
+          {"a clear of rectangles without pixels", true,
+           [&] {
+             const RECT bars[2] = {{0, 0, 8, 0}, {0, 8, 8, 8}};
+             device->Clear(2, bars, D3DCLEAR_TARGET, 0xFF00FF00u, 1, 0);
+           }},
       };
       for (const Case& c : cases) {
         clear(0xFF000000u);
