@@ -1240,6 +1240,9 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
     TraceLine(text);
   };
   if (!vs || !ps || !vs->glName || !ps->glName) return skip("a vertex and a pixel shader are needed");
+  // A program that discards every pixel first writes nothing: no colour, depth, stencil
+  // or sample is left by the draw.
+  if (ps->Code().discardsEveryPixel) return;
   GLenum mode;
   const UINT count = VertexCountOf(type, primitiveCount, &mode);
   if (count == 0) return skip("no primitives");
