@@ -884,16 +884,14 @@ bool Renderer::CopyRect(d3d9mem::Surface* s, const RECT& from, d3d9mem::Surface*
     return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top &&
            static_cast<UINT>(r.right) <= x->Desc().Width && static_cast<UINT>(r.bottom) <= x->Desc().Height;
   };
-  if (copiesImages_ == 1 && inside(from, s) && inside(to, d)) {
+  // (GL copies bytes only between complete textures: an image of one level is complete
+  // once allocated, while the levels and faces of the others are allocated one by one.)
+  const auto whole = [](const d3d9mem::Surface* x) { return !x->glImage->cube && x->glImage->levels == 1; };
+  if (copiesImages_ == 1 && whole(s) && whole(d) && inside(from, s) && inside(to, d)) {
     // A copy of one size between images of one format is a copy of their bytes: no
     // fragment is shaded for it (a blit is drawn, and a software rasteriser shades it).
-    const auto target = [](const d3d9mem::Surface* x) {
-      return x->glImage->cube ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP) : static_cast<GLenum>(GL_TEXTURE_2D);
-    };
-    const auto slice = [](const d3d9mem::Surface* x) { return x->glImage->cube ? static_cast<GLint>(x->glFace) : 0; };
-    glCopyImageSubData(s->glImage->name, target(s), static_cast<GLint>(s->glLevel), from.left, from.top, slice(s),
-                       d->glImage->name, target(d), static_cast<GLint>(d->glLevel), to.left, to.top, slice(d),
-                       from.right - from.left, from.bottom - from.top, 1);
+    glCopyImageSubData(s->glImage->name, GL_TEXTURE_2D, 0, from.left, from.top, 0, d->glImage->name, GL_TEXTURE_2D,
+                       0, to.left, to.top, 0, from.right - from.left, from.bottom - from.top, 1);
     d->cpuNewer = false;
     d->gpuNewer = true;
     ++d->glWrites;

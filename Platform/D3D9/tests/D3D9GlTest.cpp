@@ -1473,6 +1473,19 @@ TEST(D3D9GlDevice, ACopyOfOneSizeShadesNoFragment) {
   std::uint32_t drawn = 0;
   std::memcpy(&drawn, &to[0], 4);
   EXPECT_EQ(0xFF20A040u, drawn);
+  // Into the first level of a texture of two levels (a copy GL makes by drawing).
+  IDirect3DTexture9* mipped = nullptr;
+  IDirect3DSurface9* top = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(kSide, kSide, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                          &mipped, nullptr));
+  ASSERT_EQ(S_OK, mipped->GetSurfaceLevel(0, &top));
+  ASSERT_EQ(S_OK, f.device->StretchRect(levels[0], nullptr, top, nullptr, D3DTEXF_NONE));
+  std::vector<unsigned char> mippedBytes;
+  int mippedPitch = 0;
+  ASSERT_TRUE(D3D9LocalPixels(top, &mippedBytes, &mippedPitch));
+  EXPECT_EQ(from, mippedBytes);
+  top->Release();
+  mipped->Release();
   for (int i = 0; i < 2; ++i) {
     levels[i]->Release();
     textures[i]->Release();
