@@ -363,7 +363,7 @@ void WriteActions(ReportWriter& out) {
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
 // frame]], special_effects_on: [the ids of those on the player at its last frame],
-// menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
+// menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
 // soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
 // player was seen.
 void WritePlayerActions(ReportWriter& out) {
@@ -398,6 +398,7 @@ void WritePlayerActions(ReportWriter& out) {
   out.BeginArray("special_effects_on");
   for (tl_int32 id : g_player.lastEffects) out.Integer(nullptr, id);
   out.EndArray();
+  out.Integer("menu_use_state", g_player.menuUseState);
   out.BeginArray("menu_uses");
   for (const std::array<long, 3>& c : g_player.menuUses) {
     out.BeginArray(nullptr);

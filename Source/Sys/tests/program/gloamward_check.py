@@ -321,11 +321,13 @@ def case_help():
         harness = p.stdout.split("harness options and variables", 1)
         check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
         for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
-                     "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
-                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
+                     "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE",
+                     "GLOAMWARD_LIVE_BROKER"):
             check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
-        # The message rating is played through its screens: no variable stands in for it.
-        check("GLOAMWARD_MESSAGE" not in p.stdout, "%s still lists GLOAMWARD_MESSAGE" % spelling, p)
+        # The message rating and the sign item are played through their screens: no
+        # variable stands in for them.
+        for gone in ("GLOAMWARD_MESSAGE", "GLOAMWARD_SOS"):
+            check(gone not in p.stdout, "%s still lists %s" % (spelling, gone), p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
 
 
