@@ -8,10 +8,11 @@
 // the frame, its action animations, the changes of its carried goods counts and the
 // special effects it took during the run, each time one came on, with its frame; and the
 // attack instances its attack slots opened, each with its behaviour, slot, first and last
-// running frame and where its volume stood when last seen running, with the characters it hit. Each
-// character's HP changes are kept with their frames (from the HP first seen), with the
-// states its active machine entered and the first frames its death's item lot and its
-// kill rewards were marked given; and the local player's soul counter as it changes.
+// running frame and where its volume stood when last seen running, with the characters
+// it hit. Each character's HP changes are kept with their frames (from the HP first
+// seen), with the states its active machine entered and the first frames its death's
+// item lot and its kill rewards were marked given; and the local player's soul counter
+// as it changes.
 // Registered before the program entry; only the program links it.
 #include <algorithm>
 #include <array>
@@ -291,7 +292,8 @@ void TrackPlayer(long frame) {
   std::vector<tl_int32> now;
   for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) now.push_back(e->effectId);
   const auto before = [](const std::vector<tl_int32>& ids, std::size_t end, tl_int32 id) {
-    return std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(end), id) != ids.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto last = ids.begin() + static_cast<std::ptrdiff_t>(end);
+    return std::find(ids.begin(), last, id) != last;
   };
   for (std::size_t i = 0; i < now.size() && !fresh; ++i) {
     const bool on = before(now, i, now[i]) || before(g_player.lastEffects, g_player.lastEffects.size(), now[i]);
@@ -363,9 +365,9 @@ void WriteActions(ReportWriter& out) {
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
 // frame]], special_effects_on: [the ids of those on the player at its last frame],
-// menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
-// soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
-// player was seen.
+// menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes:
+// [[hp, frame]], soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame,
+// last_frame, at, hits}]}; null when no local player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
     out.Null("player_actions");

@@ -284,7 +284,8 @@ TEST(PlayerCombatLinks, AGoodsUseEndsTheRequestOfTheMenu) {
       type, {{380, paramgen::RuleRow(type).Set("maxCount", 99).Set("useFlags", 0x80)},
              {381, paramgen::RuleRow(type).Set("maxCount", 99).Set("useFlags", 0x80)}}));
   const std::u16string name(type.tableName, type.tableName + std::strlen(type.tableName));
-  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  ASSERT_NE(nullptr,
+            ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(), static_cast<tl_uint32>(bytes.size())));
   MenuMan::Create();
   MenuMan* menu = MenuMan::GetInstance();
   ASSERT_NE(nullptr, menu);

@@ -8946,7 +8946,8 @@ def case_player_uses_goods_twice_from_the_inventory():
     entered = [f for s, f in a["active_states"] if s == 1]
     check(len(entered) == 2, "the goods-use state was not entered twice: %s" % a["active_states"], p)
     used = [c for c in a["goods_changes"] if c[0] == GOODS_USE_ITEM]
-    check([c[1] for c in used] == [2, 1] and all(e < c[2] <= e + PLAYER_USE_EVENT_FRAMES + 5 for e, c in zip(entered, used)),
+    check([c[1] for c in used] == [2, 1] and
+          all(e < c[2] <= e + PLAYER_USE_EVENT_FRAMES + 5 for e, c in zip(entered, used)),
           "the two uses did not each take one at the time-act: %s (entered %s)" % (used, entered), p)
     effects = [f for e, f in a["special_effects"] if e == GOODS_USE_EFFECT]
     check(len(effects) == 2 and all(abs(f - c[2]) <= 2 for f, c in zip(effects, used)),
@@ -8954,7 +8955,8 @@ def case_player_uses_goods_twice_from_the_inventory():
     m = r.get("inventory_menu")
     check(m is not None and [v for _, v in m["states"]] == [1, 2, 4, 0, 1, 2, 4, 0],
           "the inventory went %s" % (m and m["states"]), p)
-    check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 1, "the goods at the end: %s" % goods_use_counts(r), p)
+    check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 1,
+          "the goods at the end: %s" % goods_use_counts(r), p)
 
 COMPOSE_GOODS = 2071
 SUB_MENU_GOODS = 2072

@@ -34,7 +34,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, compose_message_lines, launch_game, print_last_lines, sign_item_lines  # noqa: E402,E501
+from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
+                                     sign_item_lines)
 from gloamward_summon_check import session_states, wait_for_line, wait_for_state  # noqa: E402
 
 # B's input waits at its first frame until its own report shows A's sign (a `when` on
