@@ -321,11 +321,13 @@ def case_help():
         harness = p.stdout.split("harness options and variables", 1)
         check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
         for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
-                     "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
-                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
+                     "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE",
+                     "GLOAMWARD_LIVE_BROKER"):
             check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
-        # The message rating is played through its screens: no variable stands in for it.
-        check("GLOAMWARD_MESSAGE" not in p.stdout, "%s still lists GLOAMWARD_MESSAGE" % spelling, p)
+        # The message rating and the sign item are played through their screens: no
+        # variable stands in for them.
+        for gone in ("GLOAMWARD_MESSAGE", "GLOAMWARD_SOS"):
+            check(gone not in p.stdout, "%s still lists %s" % (spelling, gone), p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
 
 
@@ -8910,8 +8912,56 @@ def case_player_uses_goods_from_the_inventory():
           "the item was used without a use: %s" % a, p)
     check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 3, "the goods at the end: %s" % goods_use_counts(r), p)
 
+def inventory_use_lines(first, uses):
+    """Input-script lines from frame `first` on, each use waiting for its screens and for
+    the use before it: the start menu (pad.start) and its items tab (pad.a) until the
+    inventory lists its goods (menu state 2 at 2), the first row (pad.a) until its command
+    menu stands (4), and its use (pad.a); the next use waits until the item has been taken
+    (goods_changes) and its special effect is off the player again (special_effects_on)."""
+    lines, at = [], first
+    for k in range(uses):
+        lines += ["%d tap pad.start" % at, "%d tap pad.a" % (at + 40),
+                  "%d when menu.states.2 = 2 within 300" % (at + 41), "%d tap pad.a" % (at + 61),
+                  "%d when menu.states.2 = 4 within 300" % (at + 62), "%d tap pad.a" % (at + 82),
+                  "%d when player_actions.goods_changes >= %d within 300" % (at + 83, k + 1),
+                  "%d when player_actions.special_effects_on = 0 within 900" % (at + 84)]
+        at += 114
+    return lines
+
+
+def case_player_uses_goods_twice_from_the_inventory():
+    # Two uses of goods 270 from the inventory in one run, each through the start menu, the
+    # items tab, the first row's command menu and its use (inventory_use_lines), the second
+    # once the first is over: each use takes the player's machine to its goods-use state
+    # (1) and back, uses one of the three up at the animation's time-act and puts the goods'
+    # special effect (10 s) on the player; at the end one is left. (A use from the menu ends
+    # the menu's request as it takes its item, so the inventory offers the next one.)
+    script = "\n".join(["1 when player.landed = true"] + inventory_use_lines(30, 2)) + "\n"
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "3000", "--answer-dialogs-until", "590"]
+    p, r = run_with_report(args, script=script, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("still not true" not in p.stdout, "the input script waited in vain", p)
+    a = r.get("player_actions")
+    check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
+    entered = [f for s, f in a["active_states"] if s == 1]
+    check(len(entered) == 2, "the goods-use state was not entered twice: %s" % a["active_states"], p)
+    used = [c for c in a["goods_changes"] if c[0] == GOODS_USE_ITEM]
+    check([c[1] for c in used] == [2, 1] and
+          all(e < c[2] <= e + PLAYER_USE_EVENT_FRAMES + 5 for e, c in zip(entered, used)),
+          "the two uses did not each take one at the time-act: %s (entered %s)" % (used, entered), p)
+    effects = [f for e, f in a["special_effects"] if e == GOODS_USE_EFFECT]
+    check(len(effects) == 2 and all(abs(f - c[2]) <= 2 for f, c in zip(effects, used)),
+          "the goods' special effect did not come on with each use: %s" % a["special_effects"], p)
+    m = r.get("inventory_menu")
+    check(m is not None and [v for _, v in m["states"]] == [1, 2, 4, 0, 1, 2, 4, 0],
+          "the inventory went %s" % (m and m["states"]), p)
+    check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 1,
+          "the goods at the end: %s" % goods_use_counts(r), p)
+
 COMPOSE_GOODS = 2071
 SUB_MENU_GOODS = 2072
+# The state of the player's action machine that takes a use the menu accepted.
+MENU_USE_TAKEN_STATE = 5
 
 
 def case_inventory_use_opens_the_goods_menu():
@@ -8925,7 +8975,9 @@ def case_inventory_use_opens_the_goods_menu():
     # (6, then 0) cancels the use (0, no goods).
     # Down twice to 2072: its use raises the sub menu (state 27 at 1, its choice 270 at
     # -1; 2 once opened); deciding its first row (writing) closes it with the choice 0
-    # (and opens the composition), and the use counts as accepted (3), the goods kept.
+    # (and opens the composition), and the use counts as accepted (3), which the player's
+    # action takes within the frame (4): its machine enters the accepted-use state (5) and
+    # plays the use animation, whose time-act ends the use (0), the goods kept.
     opened, items, command, use, decide, frames = 600, 640, 690, 710, 800, 900
     args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames), "--answer-dialogs-until", str(opened - 10)]
 
@@ -8962,7 +9014,7 @@ def case_inventory_use_opens_the_goods_menu():
 
     p, r, a, o = run_use(2, "a")
     uses = a["menu_uses"]
-    check([u[:2] for u in uses] == [[1, SUB_MENU_GOODS], [2, SUB_MENU_GOODS], [3, SUB_MENU_GOODS]]
+    check([u[:2] for u in uses] == [[1, SUB_MENU_GOODS], [2, SUB_MENU_GOODS], [4, SUB_MENU_GOODS], [0, SUB_MENU_GOODS]]
           and use < uses[0][2] <= use + 6, "the menu use went %s" % uses, p)
     sub = o["changes"]["27"]
     check([v for _, v in sub] == [1, 2, 0] and sub[0][0] == uses[1][2] and decide < sub[2][0] <= decide + 3,
@@ -8971,7 +9023,14 @@ def case_inventory_use_opens_the_goods_menu():
     check(sub[2][0] <= uses[2][2] <= sub[2][0] + 2, "the use was not accepted as the sub menu closed: %s %s" % (uses, sub), p)
     check(o["compositions_opened"] == 1 and [v for _, v in o["changes"]["18"]][:1] == [1],
           "writing did not open the composition: %s" % o["changes"]["18"], p)
-    check(a["action_anims"] == [] and goods_use_counts(r).get((SUB_MENU_GOODS, 0x40000000)) == 1,
+    states = a["active_states"]
+    check([s for s, _ in states] == [0, 3, 0, MENU_USE_TAKEN_STATE, 0] and states[3][1] == uses[2][2],
+          "the player's machine went %s" % states, p)
+    anims = [(i, f) for i, f in a["action_anims"] if i == PLAYER_USE_ANIM]
+    check(anims and abs(anims[0][1] - uses[2][2]) <= 1, "the use animation did not play: %s" % a["action_anims"], p)
+    at = anims[0][1] + PLAYER_USE_EVENT_FRAMES
+    check(at - 2 <= uses[3][2] <= at + 3, "the use did not end at the time-act (about frame %d): %s" % (at, uses), p)
+    check(a["goods_changes"] == [] and goods_use_counts(r).get((SUB_MENU_GOODS, 0x40000000)) == 1,
           "the goods were used: %s %s" % (a, goods_use_counts(r)), p)
 
 
