@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/ChrRes.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
@@ -109,6 +110,53 @@ TEST_F(EnemyInsTest, BehaviourIdsAndChrType) {
   EXPECT_EQ(Make(3)->chrType, 7);
   EXPECT_EQ(Make(4)->chrType, 9);
   EXPECT_EQ(Make(5)->chrType, 5);
+}
+
+namespace {
+class Session : public ChrWorldLinks {
+ public:
+  bool IsMultiplayClient() override { return client; }
+  bool client = false;
+};
+}  // namespace
+
+// The NPC row names the models the character's enemy data is loaded from: all binders of
+// another model (s16 at 270) and another model's textures (s16 at 282); a multiplay client
+// also takes the row's client model (s16 at 268) when byte 325 has bit 7, and becomes
+// CHR_TYPE 4. Without a row, or with the fields at -1, nothing is overridden.
+TEST_F(EnemyInsTest, TheRowNamesTheResourceOverrides) {
+  LoadTable(paramgen::NpcParamType(),
+            {{0, NpcRow()},
+             {10, NpcRow().Set("wholeModelOverride", 2241).Set("textureOverride", 2250).Set("clientModelOverride", 2260)},
+             {11, NpcRow().Set("wholeModelOverride", 2241).Set("clientModelOverride", 2260).Set("flags325", 0x80)},
+             {12, NpcRow().Set("wholeModelOverride", 0)}});
+  Session session;
+  SetChrWorldLinks(&session);
+  const struct {
+    tl_int32 npcId;
+    bool client;
+    tl_int16 whole, texture, model;
+    tl_int32 chrType;
+  } cases[] = {
+      {10, false, 2241, 2250, -1, 5},  // the client model only for a client
+      {10, true, 2241, 2250, -1, 5},   // ... whose row has byte 325 bit 7
+      {11, true, 2241, -1, 2260, 4},
+      {11, false, 2241, -1, -1, 5},
+      {12, false, 0, -1, -1, 5},       // model number 0 is a model too
+      {0, false, -1, -1, -1, 5},       // a row that names none
+      {99, false, -1, -1, -1, 5},      // no row of the id: row 0's
+      {-1, true, -1, -1, -1, 5},       // no row at all
+  };
+  for (const auto& c : cases) {
+    session.client = c.client;
+    EnemyIns* e = Make(c.npcId);
+    ASSERT_NE(e->res, nullptr);
+    EXPECT_EQ(e->res->wholeModelOverrideId, c.whole) << c.npcId << " " << c.client;
+    EXPECT_EQ(e->res->textureOverrideId, c.texture) << c.npcId << " " << c.client;
+    EXPECT_EQ(e->res->modelOverrideId, c.model) << c.npcId << " " << c.client;
+    EXPECT_EQ(e->chrType, c.chrType) << c.npcId << " " << c.client;
+  }
+  SetChrWorldLinks(nullptr);
 }
 
 TEST_F(EnemyInsTest, MovementKindShapesThePhysicsSetup) {
