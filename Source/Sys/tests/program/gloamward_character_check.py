@@ -304,15 +304,18 @@ def case_lit_bonfire_burns():
               (len(burning), box, frame, r["camera"], at), p)
 
 
-# The talking character wears magenta, the enemy kind red, the player blue (their
-# materials' colours): a turn of the camera and a few steps back from the start bring the
-# talking character (2 m behind the start) and the enemy (beyond the end of the wall that
-# hides it from the start, still waiting on its first plan) into one picture with the
-# player between them.
+# The talking character wears magenta, the bonfire keeper yellow, the enemy kind red, the
+# player blue (their materials' colours): a turn of the camera and a few steps back from
+# the start bring the talking character (2 m behind the start), the keeper and the enemy
+# (beyond the end of the wall that hides it from the start, still waiting on its first
+# plan) into one picture with the player between them.
 NPC_VIEW = "300 axis pad.rx -1\n317 axis pad.rx 0\n330 axis pad.ly -1\n385 axis pad.ly 0\n"
 NPC_LAST = 479
 TALKER = "c2230_0010"
 TALKER_PIXELS = 800
+# The bonfire keeper (yellow) stands beyond the bonfire, in the picture too.
+KEEPER = "c2230_0040"
+KEEPER_PIXELS = 400
 
 
 def talker_cloth(pixel):
@@ -320,12 +323,20 @@ def talker_cloth(pixel):
     return r - g > 70 and b - g > 70
 
 
+def keeper_cloth(pixel):
+    """The bonfire keeper's yellow: red a little above green, both far above blue; not the
+    near-white red of the flame's brightest particles."""
+    r, g, b = pixel
+    return 20 <= r - g <= 70 and g - b > 110 and r < 245
+
+
 def case_npcs_and_enemy_drawn_in_their_own_colours():
-    # At the run's last frame, around the places of the player, the talking character and
-    # the enemy projected by the report's camera, each figure's box holds at least the
-    # stated number of pixels of its own colour, and hardly any of the other two figures'
-    # colours: the three are drawn in colours of their own (the colour tests exclude each
-    # other: magenta is neither the enemy's red nor the player's blue).
+    # At the run's last frame, around the places of the player, the talking character, the
+    # bonfire keeper and the enemy projected by the report's camera, each figure's box
+    # holds at least the stated number of pixels of its own colour, and hardly any of the
+    # other figures' colours: the four are drawn in colours of their own (the colour tests
+    # exclude each other: magenta is neither the enemy's red nor the player's blue, the
+    # keeper's yellow none of them).
     shot = os.path.join(gc.SCRATCH, "npcs-%d.png" % NPC_LAST)
     args = ["--headless", "--map", "m10_00_00_00", "--frames", str(NPC_LAST + 1), "--screenshot-at", str(NPC_LAST),
             shot]
@@ -336,9 +347,11 @@ def case_npcs_and_enemy_drawn_in_their_own_colours():
     width, height, _ = image
     camera = r["camera"]
     chrs = {c["name"]: c for c in r["world"]["characters"]}
-    check(TALKER in chrs and ENEMY in chrs, "the talking character or the enemy is not in the report: %s" % list(chrs), p)
+    check(all(name in chrs for name in (TALKER, KEEPER, ENEMY)),
+          "the talking character, the keeper or the enemy is not in the report: %s" % list(chrs), p)
     figures = {"player": (r["player"]["position"], player_cloth, PLAYER_PIXELS),
                "talker": (chrs[TALKER]["position"], talker_cloth, TALKER_PIXELS),
+               "keeper": (chrs[KEEPER]["position"], keeper_cloth, KEEPER_PIXELS),
                "enemy": (chrs[ENEMY]["position"], enemy_cloth, ENEMY_PIXELS)}
     counts = {}
     for name, (at, _, _) in figures.items():
