@@ -11,6 +11,7 @@
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/SampleLua.h"
+#include "tools/sampledata/SampleNpcModels.h"
 #include "tools/taewrite/ChrTaeParams.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
@@ -252,21 +253,28 @@ bool BuildSampleCharacterScripts(std::vector<SampleFile>& files, std::string* er
     const std::string death = std::to_string(kSampleEnemyDeathAnimId);
     // A blow that did damage (query 256, the step's hit bit) staggers it.
     const std::string damage = std::to_string(kSampleEnemyDamageAnimId);
-    const VaRerezAssembly esd = AssembleVaRerez(
-        "project \"c2230\"\n"
-        "map 0\nstate passive 0\n"
-        "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo attack\n"
-        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo recover\n"
-        "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
-        "state staggered 3\nentry External 1 : " + damage + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
-        "transition die dead\nwhen 1001 env0 <=0\n"
-        "transition stagger staggered\nwhen 256 env0\n"
-        "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
-        "transition recover neutral\nwhen 1 0 env1\n");
+    // The talking characters and the keeper run it too, under their part models' names.
+    std::vector<std::u16string> models = SampleNpcScriptModels();
+    models.insert(models.begin(), u"c2230");
+    std::vector<Bnd3Entry> entries;
+    for (const std::u16string& model : models) {
+      const VaRerezAssembly esd = AssembleVaRerez(
+          "project \"" + std::string(model.begin(), model.end()) + "\"\n"
+          "map 0\nstate passive 0\n"
+          "map 1\ninitial neutral\n"
+          "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo attack\n"
+          "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo recover\n"
+          "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+          "state staggered 3\nentry External 1 : " + damage + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
+          "transition die dead\nwhen 1001 env0 <=0\n"
+          "transition stagger staggered\nwhen 256 env0\n"
+          "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
+          "transition recover neutral\nwhen 1 0 env1\n");
+      entries.push_back({u"chr\\" + model + u".esd", std::string(esd.image.begin(), esd.image.end()),
+                         static_cast<std::uint32_t>(entries.size())});
+    }
     std::string binder, binderData, dcx;
-    if (!WriteBnd3({{u"chr\\c2230.esd", std::string(esd.image.begin(), esd.image.end()), 0}}, Bnd3Options(), binder,
-                   binderData, error) ||
+    if (!WriteBnd3(entries, Bnd3Options(), binder, binderData, error) ||
         !InContainer(binder, dcx, error)) {
       return false;
     }

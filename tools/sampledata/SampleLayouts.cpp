@@ -13,6 +13,7 @@
 #include "tools/navwrite/NavWriter.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/SampleCrowd.h"
+#include "tools/sampledata/SampleNpcModels.h"
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleLights.h"
@@ -157,7 +158,7 @@ std::string SampleBlockLayout(int block) {
   // menu after a rest (BuildSampleTalk).
   reswrite::MsbCharacterData keeperData;
   keeperData.talkId = kSampleBonfireTalkId;
-  keeperData.npcParamId = kSampleTalkerNpcParamId;
+  keeperData.npcParamId = kSampleKeeperNpcParamId;
   MsbEntryDesc keeper = reswrite::MsbCharacterPart("c2230_0040", 2, 3, kSampleBonfireKeeperId, kSampleBonfireKeeperAt,
                                                    talkerTurn, keeperData);
   keeper.groups[0] = 1;
@@ -360,6 +361,7 @@ std::string SampleBlockLayout(int block) {
         reswrite::MsbColourWaveData(kSampleBlockWaveColour, kSampleBlockWaveColour, periods, periods)));
   }
   if (g_variant == SampleVariant::kLadder && block == 0) AddSampleLadderPart(d);
+  UseSampleNpcModels(d, block);
   return reswrite::WriteMsb(d);
 }
 
@@ -468,6 +470,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
   }
   if (!SamplePartBinders(files, error)) return false;
+  if (!gwtools::AddSampleNpcModelBinders(files, error)) return false;
   if (!gwtools::AddSampleBonfireObject(files, error)) return false;
   if (!gwtools::AddSampleMapTexturePacks(files, error)) return false;
 

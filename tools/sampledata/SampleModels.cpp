@@ -219,8 +219,8 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   // The player and the patrolling enemy walk on their walk cycles.
   // The enemy's event animation shows an effect at its marker and sounds a cue.
   // The player's goods use plays its use animation, whose time-act uses the item.
-  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230",
-                       name == u"c0000") &&
+  // The models with a body of their own (the enemy kind's and the NPCs') share its clips.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || physics, false, physics, name == u"c0000") &&
          InContainer(bytes, anibnd, error);
 }
 
