@@ -2724,6 +2724,10 @@ def visit_screenshots(frames, name, program=None):
 
 
 FOG = (150, 172, 205)  # the sample blocks' fog colour
+BONFIRE_AT = (1.5, 0.0, 9.5)  # the first block's bonfire, at its layout place
+# The right stick turns the camera about the player from frame 250 to 400, until it looks
+# back past the start towards the bonfire and the near edge wall.
+CAMERA_TURN = "250 axis pad.rx -1\n400 axis pad.rx 0\n"
 
 
 def is_wall(pixel):
@@ -2774,8 +2778,10 @@ def sample_world_drawn(visit):
     check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
     # The start block's placed point light (in the map piece's draw group 1, which only the
     # start block shows) reached the point-light manager, beside the light the local
-    # player always carries (its lantern), whose bank row is its floor part's light id.
-    check(r["graphics"]["point_lights"] == 2, "point lights: %s" % r["graphics"], p)
+    # player always carries (its lantern), whose bank row is its floor part's light id, and
+    # the light of the lit bonfire's flame.
+    check(sorted(l["type"] for l in r["graphics"]["point_light_places"]) == [0, 1, 3],
+          "point lights: %s" % r["graphics"], p)
     # A scene pass took it: the draws of the characters near it (whose point-light groups
     # hold the placed lights' kind) picked it from the common point-light bank's reach.
     check(r["graphics"]["point_light_lit_draws"] > 0, "no draw took a point light: %s" % r["graphics"], p)
@@ -2850,8 +2856,8 @@ def case_world_floor_textured_lit_and_fogged():
     # with distance (the far floor is bluer than the near).
     frame = 450
     p, r, image = visit_screenshot(frame, "floor-surface.png")
-    check(r["graphics"]["point_lights"] == 2 and r["graphics"]["point_light_lit_draws"] > 0,
-          "the lamp and the player's light: %s" % r["graphics"], p)
+    check(r["graphics"]["point_lights"] == 3 and r["graphics"]["point_light_lit_draws"] > 0,
+          "the lamp, the player's lantern and the bonfire's flame light: %s" % r["graphics"], p)
     samples = floor_samples(image, r["camera"])
     check(len(samples) > 400, "too little floor in the frame: %d points" % len(samples), p)
     # The tile's slabs (half a metre to a metre across, each its own grey) and joints: of
@@ -2870,40 +2876,69 @@ def case_world_floor_textured_lit_and_fogged():
     hue = lambda means: sum(m[2] / m[1] for m in means) / len(means)
     check(hue(far_floor) > hue(near_floor) + 0.1, "no fog over the far floor: blue over green %.3f near, %.3f far" %
           (hue(near_floor), hue(far_floor)), p)
-    # The block's lamp (a map light, type 3) stands at its layout point 2 m over the middle
-    # of the floor. Map pieces take the point lights of types 0 to 2 only: the light the
-    # floor shows round the middle is the player's lantern (type 0), which stands at the
-    # world's origin while the sample character models have no lantern polygon (203): at
-    # the same distance from the camera, the floor within 3 m of the origin is brighter
-    # than the floor more than 8 m from it.
+    # The lights stand where their owners put them: the block's lamp (a map light, type 3)
+    # at its layout point 2 m over the middle of the floor, the player's lantern (type 0) at
+    # its model's belt polygon (203), beside the player about 0.9 m up, and the lit
+    # bonfire's flame light (an effect's light, type 1) over its stones.
     places = r["graphics"]["point_light_places"]
     lamps = [l["position"] for l in places if l["type"] == 3]
     check(len(lamps) == 1 and math.dist(lamps[0], (0.0, 2.0, 0.0)) < 1e-3,
           "the lamp is not at its layout point (0, 2, 0): %s" % places, p)
-    lit, unlit = {}, {}
-    for point, d, mean, _ in samples:
-        foot = math.hypot(point[0], point[2])
-        if foot < 3 or foot > 8:
-            (lit if foot < 3 else unlit).setdefault(int(d), []).append(mean[1])
-    pairs = [(sum(lit[b]) / len(lit[b]), sum(unlit[b]) / len(unlit[b])) for b in lit if b in unlit]
-    # On average well greener near the origin, and greener at every distance (what stands
-    # on the floor, the bonfire's stones among it, darkens a band here and there).
-    check(pairs and sum(a - b for a, b in pairs) / len(pairs) > 25 and all(a > b + 10 for a, b in pairs),
-          "the lantern does not light the floor round the origin (green by camera distance, near and far): %s" % pairs, p)
+    at = r["player"]["position"]
+    lanterns = [l["position"] for l in places if l["type"] == 0]
+    check(len(lanterns) == 1 and math.hypot(lanterns[0][0] - at[0], lanterns[0][2] - at[2]) < 0.4
+          and 0.7 < lanterns[0][1] - at[1] < 1.2,
+          "the lantern is not at the player's belt (player at %s): %s" % (at, places), p)
+    flames = [l["position"] for l in places if l["type"] == 1]
+    check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
+          "the bonfire's flame light is not over the bonfire %s: %s" % (BONFIRE_AT, places), p)
+    # Map pieces take the point lights of types 0 to 2, so the lantern lights the floor
+    # round the player, dimly and over a few metres (its row of the common point-light bank:
+    # 4.5 m): the floor within 1 m of the player's feet is greener than the floor 5 to 8 m
+    # from them (which the lantern does not reach; the fog's green there is above the
+    # floor's, so the distance from the camera works against the difference), and it is
+    # not washed out (its mean green well short of the full 255).
+    by_foot = lambda lo, hi: [mean[1] for point, _, mean, _ in samples
+                              if lo <= math.hypot(point[0] - at[0], point[2] - at[2]) < hi]
+    near_player, beyond = by_foot(0.0, 1.0), by_foot(5.0, 8.0)
+    check(len(near_player) >= 10 and len(beyond) >= 40, "the floor round the player: %d near, %d beyond the lantern" %
+          (len(near_player), len(beyond)), p)
+    lit, unlit = sum(near_player) / len(near_player), sum(beyond) / len(beyond)
+    check(lit > unlit + 15 and lit < 235,
+          "the lantern does not light the floor round the player moderately (green %.1f within 1 m, %.1f 5 to 8 m away)"
+          % (lit, unlit), p)
+
+
+# The wall before the first block's start (x -1.3 to 0.3, 3 m high), its face towards
+# the start at z = 4.5.
+START_WALL = ((-1.3, 0.3), 3.0, 4.5)
+
+
+def behind_start_wall(camera, point):
+    """Whether the wall before the start stands between the camera and the point."""
+    at = camera["position"]
+    (x0, x1), top, z = START_WALL
+    if (at[2] - z) * (point[2] - z) >= 0:
+        return False
+    t = (z - at[2]) / (point[2] - at[2])
+    x, y = at[0] + t * (point[0] - at[0]), at[1] + t * (point[1] - at[1])
+    return x0 <= x <= x1 and 0.0 <= y <= top
 
 
 def wall_face_samples(image, camera, face):
     """The points of one inner face of the first block's edge walls ("far": z = -10, facing
-    +z; "side": x = -10, facing +x, on the right of the start's view) on a grid 0.25 m along it at heights 0.15 to 0.45 m
-    whose 3 x 3 pixels all show a wall: each point's distance from the camera and its
-    pixels' mean colour."""
+    +z; "side": x = -10, facing +x, on the right of the start's view; "near": z = 10, facing
+    -z, behind the start) on a grid 0.25 m along it at heights 0.15 to 0.45 m
+    whose 3 x 3 pixels all show a wall (and that the wall before the start does not hide,
+    whose stone the player's lantern lights): each point's distance from the camera and
+    its pixels' mean colour."""
     width, height, rows = image
     found = []
     for i in range(-36, 37):
         for y in (0.15, 0.25, 0.35, 0.45):
-            point = (i * 0.25, y, -10.0) if face == "far" else (-10.0, y, i * 0.25)
+            point = {"far": (i * 0.25, y, -10.0), "near": (i * 0.25, y, 10.0), "side": (-10.0, y, i * 0.25)}[face]
             at = project_on_screen(camera, point, width, height)
-            if not at:
+            if not at or behind_start_wall(camera, point):
                 continue
             pixels = [rows[at[1] + dy][at[0] + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
             if all(is_wall(px) for px in pixels):
@@ -2914,24 +2949,35 @@ def wall_face_samples(image, camera, face):
 
 def case_walls_lit_by_facing_and_fogged():
     # The first block's edge walls in the frame (the characters hidden) are lit as the
-    # floor is, by the block's light row: the far wall's face (towards +z) and the side
-    # wall's on the right (towards +x) turn differently to the sun, so at the same distance
-    # from the camera their stone differs in brightness; along the side wall the stone
-    # fades into the fog's pale blue with distance. Their stone texture shows (the blocks and their
-    # joints).
+    # floor is, by the block's light row, whose sun travels down from the front left of the
+    # start's view: the near wall's face behind the start (towards -z, seen once the camera
+    # has turned round) faces the sun, the side wall's on the right of the start's view
+    # (towards +x) is turned from it, so at the distances they share the first is the
+    # brighter. (The far wall's face, towards +z, is turned from the sun as the side wall's
+    # is: at the same distance the two are lit alike.) Along the side wall the stone fades
+    # into the fog's pale blue with distance. Their stone texture shows (the blocks and
+    # their joints).
     frame = 450
     p, r, image = visit_screenshot(frame, "walls-lit.png")
     far, right = (wall_face_samples(image, r["camera"], face) for face in ("far", "side"))
     check(len(far) > 40 and len(right) > 40, "too little wall in the frame: %d far, %d side" % (len(far), len(right)), p)
+    path = os.path.join(SCRATCH, "walls-turned.png")
+    q, t = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
+                            "--screenshot-at", str(frame), path], script=CAMERA_TURN)
+    check(q.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", q)
+    behind = wall_face_samples(read_png(path), t["camera"], "near")
     bright = lambda means: sum(sum(m) / 3 for m in means) / len(means)
-    by_metre = lambda samples: {int(d): [m for e, m in samples if int(e) == int(d)] for d, _ in samples}
-    far_at, right_at = by_metre(far), by_metre(right)
-    pairs = [(bright(far_at[d]), bright(right_at[d])) for d in sorted(far_at) if d in right_at
-             and len(far_at[d]) >= 8 and len(right_at[d]) >= 8]
-    # One face brighter than the other by over 10 levels on average over the distances
-    # they share (the stone's blocks and joints vary a band's mean by a few).
-    check(pairs and abs(sum(a - b for a, b in pairs)) / len(pairs) > 10,
-          "the walls' faces are not lit by their facing (far face, side face by distance): %s" % pairs, p)
+    # The two faces' points nearest in distance from their cameras: the near wall's
+    # farthest (7 to 12 m from the turned camera) and the side wall's nearest (from about
+    # 11 m), each within 3 m of the other's range; the side wall's stone is the farther and
+    # so the foggier (paler), which only works against the difference.
+    lo, hi = min(d for d, _ in right) - 3, max(d for d, _ in behind) + 3
+    sunlit = [m for d, m in behind if d >= lo]
+    shaded = [m for d, m in right if d <= hi]
+    check(len(sunlit) >= 8 and len(shaded) >= 8 and bright(sunlit) > bright(shaded) + 10,
+          "the walls' faces are not lit by their facing: %d points of the face towards the sun %.1f, %d of the face "
+          "turned from it %.1f (%.1f to %.1f m)" % (len(sunlit), bright(sunlit) if sunlit else 0, len(shaded),
+                                                    bright(shaded) if shaded else 0, lo, hi), p)
     to_fog = lambda means: sum(math.dist(m, FOG) for m in means) / len(means)
     near = [m for d, m in right if d < min(d for d, _ in right) + 3]
     distant = [m for d, m in right if d > max(d for d, _ in right) - 3]
@@ -6123,8 +6169,10 @@ def case_sample_bonfire_rest():
     check(not [i for i in events["running"] if i["event"] in (11000150, 1000000000)],
           "a reload's events run without a reload: %s" % events["running"], p)
     check(r["player"]["net_update_mask"] == 0, "the player's network updates before a rest: %s" % r["player"], p)
-    # The block's lamp (placed point light 1001770) holds its light beside the player's own.
-    check(r["graphics"]["point_lights"] == 2, "the point lights before a rest: %s" % r["graphics"], p)
+    # The block's lamp (placed point light 1001770, type 3) holds its light beside the
+    # player's own (its lantern, type 0) and the burning bonfire's (its flame's, type 1).
+    check(sorted(l["type"] for l in r["graphics"]["point_light_places"]) == [0, 1, 3],
+          "the point lights before a rest: %s" % r["graphics"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -6197,8 +6245,9 @@ def case_sample_bonfire_rest():
     check(any(v != 0 for f, v in r["item_get"]["state_changes"] if f > rest["first_frame"]),
           "no item-get notice after the rest: %s" % r["item_get"], p)
     # It puts out the block's lamp by its entity id: the lamp gives its light back and only
-    # the player's own is left.
-    check(r["graphics"]["point_lights"] == 1, "the lamp after the rest: %s" % r["graphics"], p)
+    # the player's own and the bonfire's flame's are left.
+    check(sorted(l["type"] for l in r["graphics"]["point_light_places"]) == [0, 1],
+          "the lamp after the rest: %s" % r["graphics"], p)
 
 
 def event_actor(report, entity):
