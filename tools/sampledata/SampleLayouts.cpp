@@ -204,7 +204,7 @@ std::string SampleBlockLayout(int block) {
   // an object of the door's model behind the start, out of reach of it.
   MsbEntryDesc bonfire = door;
   bonfire.name = "o1001_bonfire";
-  bonfire.id = base + 1960;
+  bonfire.id = g_variant == SampleVariant::kUnlitBonfire ? base + 1961 : base + 1960;
   for (int k = 0; k < 3; ++k) bonfire.position[k] = kSampleBonfireAt[k];
   // The first block's statue object (switched off while it shows no statue).
   MsbEntryDesc statue = door;

@@ -2988,6 +2988,95 @@ def case_walls_lit_by_facing_and_fogged():
     check(levels[-1] - levels[0] > 20, "the wall's stone is one colour: %s" % levels[::10], p)
 
 
+def turned_view(frame, name, program=None):
+    """The frame of a visit (the characters hidden) after the camera has turned round
+    towards the first block's bonfire: the run, its report and the picture."""
+    path = os.path.join(SCRATCH, name)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
+                            "--screenshot-at", str(frame), path], script=CAMERA_TURN, program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", p)
+    return p, r, read_png(path)
+
+
+def case_lit_bonfire_lights_the_ground():
+    # The lit bonfire's flame (its condition's state 90000) makes a warm point light at the
+    # flame (the effect's light, type 1), which the floor's map piece takes: seen from the
+    # turned camera, the floor within 1.5 m of the bonfire is brighter (greener) than the
+    # same floor in the same frame of the variant whose bonfire stays unlit (its object
+    # under another entity id than its bonfire event's: no flame, no flame light), but not
+    # washed out, and the light falls off: the floor 3.5 to 5 m from it gains much less.
+    frame = 450
+    p, r, lit = turned_view(frame, "bonfire-lit.png")
+    states = [c["effect_states"] for c in r["bonfires"]["conditions"] if c["entity"] == 1001960]
+    check(states and states[0][-1][1] == 90000 and states[0][-1][0] < frame, "the bonfire is not lit: %s" % states, p)
+    flames = [l["position"] for l in r["graphics"]["point_light_places"] if l["type"] == 1]
+    check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
+          "the flame's light is not at the bonfire: %s" % r["graphics"]["point_light_places"], p)
+    q, u, unlit = turned_view(frame, "bonfire-unlit.png", program_with_variant("unlit-bonfire"))
+    check(all(state == -1 for c in u["bonfires"]["conditions"] for _, state in c["effect_states"]),
+          "the variant's bonfire burns: %s" % u["bonfires"], q)
+    check([l["type"] for l in u["graphics"]["point_light_places"] if l["type"] == 1] == [],
+          "a flame light without a flame: %s" % u["graphics"]["point_light_places"], q)
+    check(math.dist(u["camera"]["position"], r["camera"]["position"]) < 0.01, "the two views differ: %s, %s" %
+          (r["camera"], u["camera"]), q)
+
+    def green(image, lo, hi):
+        found = [mean[1] for point, _, mean, _ in floor_samples(image, r["camera"])
+                 if lo <= math.hypot(point[0] - BONFIRE_AT[0], point[2] - BONFIRE_AT[2]) < hi]
+        return found and sum(found) / len(found), len(found)
+
+    (near_lit, n1), (near_unlit, n2) = green(lit, 0.5, 1.5), green(unlit, 0.5, 1.5)
+    (rim_lit, n3), (rim_unlit, n4) = green(lit, 3.5, 5.0), green(unlit, 3.5, 5.0)
+    check(min(n1, n2) >= 20 and min(n3, n4) >= 40, "too little floor by the bonfire: %s" % [n1, n2, n3, n4], p)
+    check(near_lit > near_unlit + 20 and near_lit < 235 and near_lit - near_unlit > rim_lit - rim_unlit + 10,
+          "the lit bonfire does not light the ground round it: green within 1.5 m %.1f lit, %.1f unlit; "
+          "3.5 to 5 m away %.1f lit, %.1f unlit" % (near_lit, near_unlit, rim_lit, rim_unlit), p)
+
+
+def is_wood(pixel):
+    """Whether a pixel shows the objects' wood-brown, lit and a little fogged: red well
+    above green, green above blue (not the floor's green, the walls' blue-grey or the grey
+    clear)."""
+    r, g, b = pixel[:3]
+    return r >= 70 and r > g + 30 and g > b
+
+
+def case_box_drawn_where_it_stands():
+    # The breakable box (part "o1000_0000") is drawn as its collision's two 0.5 m boxes
+    # (their centres 0.5 m up, 0.6 m apart along x, in the object's frame) at the place the
+    # report gives the object: of the points of a 0.1 m grid inside the boxes' faces towards
+    # the camera (+z) and their tops, those that the wall before the start and the HUD do
+    # not hide project (by the report's camera) onto the objects' wood-brown, and the floor just before the
+    # boxes is floor.
+    frame = 450
+    p, r, image = visit_screenshot(frame, "box.png")
+    boxes = [o for o in r["objects"] if o["name"] == "o1000_0000"]
+    check(len(boxes) == 1, "the box's object: %s" % [o["name"] for o in r["objects"]], p)
+    at = boxes[0]["position"]
+    width, height, rows = image
+    camera = r["camera"]
+    seen, wood = 0, 0
+    for dx in (0.0, 0.6):
+        cx, cy, cz = at[0] + dx, at[1] + 0.5, at[2]
+        steps = (-0.1, 0.0, 0.1)  # 0.15 m from the edges, which the depth of field softens
+        points = [(cx + u, cy + v, cz + 0.25) for u in steps for v in steps]
+        points += [(cx + u, cy + 0.25, cz + v) for u in steps for v in steps]
+        for point in points:
+            pixel = project_on_screen(camera, point, width, height)
+            # The HUD's shortcut boxes (dark squares in a row at 480 to 536) lie over the
+            # lower left of the frame.
+            if not pixel or behind_start_wall(camera, point) or 476 <= pixel[1] <= 540:
+                continue
+            seen += 1
+            wood += 1 if is_wood(rows[pixel[1]][pixel[0]]) else 0
+        before = project_on_screen(camera, (cx, 0.0, cz + 0.6), width, height)
+        if before and not behind_start_wall(camera, (cx, 0.0, cz + 0.6)):
+            check(is_ground(rows[before[1]][before[0]]), "no floor before the box at %s: %s" %
+                  ((cx, cy, cz), rows[before[1]][before[0]]), p)
+    check(seen >= 12 and wood * 10 >= seen * 9,
+          "the box at %s: %d of the %d points of its faces seen show its wood" % (at, wood, seen), p)
+
+
 def case_walk_ahead_stays_on_the_floor():
     # 30 s of walking straight ahead from the start of each sample block: the floor's edge
     # walls stop the player, who ends standing on the floor (height 0) inside its square.
