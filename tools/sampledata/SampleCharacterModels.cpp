@@ -1,4 +1,5 @@
 #include "tools/sampledata/SampleCharacterModels.h"
+#include "tools/sampledata/SampleLanterns.h"
 
 #include <cmath>
 #include <cstdint>
@@ -205,6 +206,7 @@ GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name) {
     dummy.useUpward = 1;
     d.dummies.push_back(dummy);
   }
+  AddSampleLanternPlaces(d);
   return d;
 }
 
