@@ -8,6 +8,7 @@
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleMessageRating.h"
 #include "tools/sampledata/SampleMovieDisplay.h"
+#include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
 namespace gwtools::sampledata {
@@ -759,6 +760,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     " Null i16:80 i16:" + std::to_string(top - 4) + " i16:520 i16:" + std::to_string(top + 34) + "\n" +
                     "object T02_text_frame_" + n + " t02row" + n + " st\nobject cursor" + n + "_0 t02cur" + n + " st\n";
     }
+    menuLayout += CharacterSheetLabels();
     menuLayout += "shape t02cursel MonoRect i16:0 i16:0 i16:340 i16:44 u8:1 pad:2 u8:1 i32:0 col:FFC0A040\n"
                   "dialog t02_select n st 0 0 340 560 65535 65535 65535 65535 65535\nobject cursor t02cursel st\n";
     for (int i = 0; i < 10; ++i) {
@@ -1187,20 +1189,22 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // and defaults); each with its cursor, a bar over the row it is on.
   {
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = OptionValueText();
+    // The cursor takes the rectangle of the row it is on: a gold light over the row's
+    // plate, under the row's words.
     auto rows = [&](const std::string& dialog, int count, bool values) {
-      std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n";
+      std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:70E0B040\n";
       for (int r = 0; r < count; ++r) {
         const std::string n = std::to_string(r), top = std::to_string(100 + 36 * r), bottom = std::to_string(130 + 36 * r);
         out += "shape " + dialog + "row" + n + " MonoRect i16:60 i16:" + top + " i16:460 i16:" + bottom +
                " u8:1 pad:2 u8:1 i32:0 col:FF283040\n";
-        if (values) out += "shape " + dialog + "val" + n + " Text i16:480 i16:" + top + " i16:700 i16:" + bottom + text;
+        if (values) out += "shape " + dialog + "val" + n + " Text i16:488 i16:" + top + " i16:700 i16:" + bottom + text;
       }
-      out += "dialog " + dialog + whole + "object cursor " + dialog + "cur st\n";
-      for (int r = 0; r < count; ++r) {
-        const std::string n = std::to_string(r);
-        out += "object cursor" + n + "_0 " + dialog + "row" + n + " st\n";
-        if (values) out += "object button" + n + "_0 " + dialog + "val" + n + " st\n";
+      out += "dialog " + dialog + whole;
+      for (int r = 0; r < count; ++r) out += "object cursor" + std::to_string(r) + "_0 " + dialog + "row" + std::to_string(r) + " st\n";
+      out += "object cursor " + dialog + "cur st\n";
+      for (int r = 0; values && r < count; ++r) {
+        out += "object button" + std::to_string(r) + "_0 " + dialog + "val" + std::to_string(r) + " st\n";
       }
       return out;
     };
@@ -1212,18 +1216,15 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("@C01ARROWS@", at)) != std::string::npos;) {
       menuLayout.replace(at, 11, std::to_string(arrowRecord));
     }
-    menuLayout += rows("r01", 15, true);
+    menuLayout += rows("r01", 15, true) + EnvOptionLabels();
     menuLayout += EnvOptionGaugeLayout(arrowRecord);
-    menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
+    menuLayout += rows("t07", 3, false) + BrightnessLabels() + "shape t07val Text i16:488 i16:100 i16:700 i16:130" + text +
                   "object button0_0 t07val st\nshape t07arrow Dialog i16:470 i16:100 i16:710 i16:130 u16:" +
                   std::to_string(arrowRecord) + " u8:0 u8:0 i32:0 col:FFFFFFFF\nobject arrow0_0 t07arrow st\n" +
                   "scene T07_open 6\nscene T07_close 6\n";
-    menuLayout += rows("r13", 12, false);
-    for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
+    menuLayout += rows("r13", 12, false) + KeyOptionLabels();
     menuLayout += KeyOptionHelperLayout();
-    menuLayout += rows("r14", 7, false);
-    for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
-    menuLayout += "object blackout1_0 r14row1 st\n";
+    menuLayout += rows("r14", 7, false) + PcOptionLabels();
     menuLayout += PcOptionHelperLayout();
     int soundRecord = 0;
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {

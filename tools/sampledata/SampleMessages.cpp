@@ -9,6 +9,7 @@
 
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
+#include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/sampledata/SampleWorldTexts.h"
 #include "tools/sampledata/SampleSignItem.h"
 #include "tools/fontwrite/FontRaster.h"
@@ -250,6 +251,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddOptionTexts(inGameMenu, platformTexts);
   paramgen::MsgBankFile menuOther;
   AddOnlineRankingTexts(menuOther);
+  AddOptionLabelTexts(inGameMenu, menuOther);
   AddFrontTexts(tags, menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
   paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;
