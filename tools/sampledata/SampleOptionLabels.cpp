@@ -98,7 +98,7 @@ std::string PcOptionLabels() {
   // The refresh row's cover while the window is not full screen: the row dimmed, its
   // words still there to read.
   return out + RowName("r14", 5, kOk) + RowName("r14", 6, kDefaults) +
-         "shape r14cover MonoRect i16:60 i16:136 i16:700 i16:166 u8:1 pad:2 u8:1 i32:0 col:80000000\n"
+         "shape r14cover MonoRect i16:60 i16:136 i16:700 i16:166 u8:1 pad:2 u8:1 i32:0 col:50000000\n"
          "object blackout1_0 r14cover st\n";
 }
 
