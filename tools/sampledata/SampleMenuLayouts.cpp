@@ -1062,6 +1062,23 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
+    // The buy shop's tab strip "s00tabs" over its rows: the eight tabs (four of goods, the
+    // weapons, the arrows and bolts, the armour, the rings), each a plate with its cursor
+    // anchor and its cover while the merchant sells nothing of its kind, and the cursor, a
+    // gold bar under the tab chosen.
+    for (int t = 0; t < 8; ++t) {
+      const std::string n = std::to_string(t), l = std::to_string(100 + 62 * t), r = std::to_string(154 + 62 * t);
+      menuLayout += "shape s00tab" + n + " MonoRect i16:" + l + " i16:160 i16:" + r +
+                    " i16:188 u8:1 pad:2 u8:1 i32:0 col:FF404860\nshape s00tabdim" + n + " MonoRect i16:" + l +
+                    " i16:160 i16:" + r + " i16:188 u8:1 pad:2 u8:1 i32:0 col:C0000000\n";
+    }
+    menuLayout += "shape s00tabcur MonoRect i16:100 i16:188 i16:154 i16:194 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+                  "dialog s00tabs" + whole;
+    for (int t = 0; t < 8; ++t) {
+      const std::string n = std::to_string(t);
+      menuLayout += "object tab_cursor0_" + n + " s00tab" + n + " st\nobject blackout" + n + " s00tabdim" + n + " st\n";
+    }
+    menuLayout += "object tab_cursor s00tabcur st\n";
     // The upgrade shop "s02": four rows with their cursor cells and the list cursors; its
     // summary panel "s02sum" with the soul, the cost and the first material's counts.
     menuLayout += "dialog s02" + whole +

@@ -360,6 +360,32 @@ def case_buy_shop_rows_read():
     check_read(shot, (100, 200, 600, 376), names, "the buy shop's rows")
     said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
     g.check(not said, "stand-in texts in the buy shop: %s" % sorted(set(said)))
+    # The ring's tab: Left from the goods' tab goes round the strip to the last tab (the
+    # rings; the tabs between, of which the merchant sells nothing, are covered and
+    # passed), whose one row is the merchant's ring.
+    left = opened[0] + 20
+    frame = left + 40
+    for _ in range(3):
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(chosen - 10)],
+                                 script=script + "%d tap pad.left\n" % left, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+        states = r["shop_menu"]["states"]
+        opened = [f for f, state, v in states if state == 11 and v == 1]
+        tabs = [(f, v) for f, state, v in states if state == 201]
+        if opened and opened[0] + 10 > left:
+            left, frame = opened[0] + 20, opened[0] + 60
+            continue
+        if tabs and tabs[-1][1] == 7 and tabs[-1][0] + 20 <= frame:
+            break
+        frame = (tabs[-1][0] + 30) if tabs and tabs[-1][1] == 7 else frame + 60
+    else:
+        raise g.Failure("the buy shop did not show the rings' tab in time: %s" % r["shop_menu"]["states"])
+    names = r["shop_menu"]["row_names"]
+    g.check(names == ["Sample ring"], "the rings' tab's rows: %s" % names, p)
+    check_read(shot, (100, 200, 600, 376), names, "the buy shop's ring row")
 
 
 def case_network_dialog_reads():
