@@ -328,7 +328,13 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
   // r); and the floating gauge "f21-00" over other players, seven slots under its host.
   {
+    // The texts in boxes of 20 pixels or more stand in the 16-point row (row 3) or, 30
+    // pixels high, the 20-point row (row 5); the 10-point row (row 0) is left to the
+    // smallest boxes (the counts in a shortcut box's corner, the floating gauges' names).
     const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text14 = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:2 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text16 = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text20 = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -346,8 +352,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   rect("hsp2", 60, 50, 460, 54, "FF103010") + "shape hsplate Null i16:56 i16:48 i16:464 i16:56\n" +
                   "shape hcap Null i16:460 i16:38 i16:466 i16:48\n"
                   "shape hscap Null i16:460 i16:48 i16:466 i16:56\n"
-                  "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text +
-                  "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text +
+                  "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text16 +
+                  "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text16 +
                   "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
                   nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6) +
                   nest("hsight", 620, 350, 660, 370, 16) + nest("hcond", 400, 100, 880, 130, 17) +
@@ -385,7 +391,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += nest("habar" + n, 60, 70 + 24 * i, 300, 90 + 24 * i, 20) + "object F20_state_abnormal_bar_" + n +
                     " habar" + n + " st\n";
     }
-    menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text +
+    menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text14 +
                   "dialog F20_boss_HP n st 0 0 600 30 65535 65535 65535 65535 65535\n"
                   "object text_boss_name hbtext st\nobject text_param_damage hbtext st\n"
                   "object HP_bar0 hbbar st\nobject HP_bar1 hbbar st\nobject HP_bar2 hbbar st\n" +
@@ -394,7 +400,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
                   rect("hcframe", 0, 0, 56, 56, "FF1A1A1A") + rect("hcbox", 0, 0, 56, 56, "FF404040") +
                   "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
-                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text +
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text16 +
                   "shape hcicon Sprite i16:4 i16:4 i16:52 i16:52 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 "
                   "col:FFFFFFFF\n";
     for (const char* c : cuts) {
@@ -415,10 +421,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (int i = 0; i < 7; ++i) menuLayout += "object gauge" + std::to_string(i) + " hfloat st\n";
     // The lock-on sight (16, a frame the sight places over the target), the condition
     // notice (17), the player state (18) and the soul counter (19).
-    menuLayout += rect("hscur", 0, 0, 40, 20, "FFE0E0E0") + "shape hctext2 Text i16:0 i16:0 i16:480 i16:30" + text +
+    menuLayout += rect("hscur", 0, 0, 40, 20, "FFE0E0E0") + "shape hctext2 Text i16:0 i16:0 i16:480 i16:30" + text20 +
                   "shape hstone Null i16:0 i16:0 i16:16 i16:16\n" +
-                  "shape hsoultext Text i16:120 i16:0 i16:240 i16:30" + text +
-                  "shape hgaintext Text i16:0 i16:0 i16:120 i16:30" + text +
+                  "shape hsoultext Text i16:120 i16:0 i16:240 i16:30" + text20 +
+                  "shape hgaintext Text i16:0 i16:0 i16:120 i16:30" + text20 +
                   "dialog F20_LockCursor n st 0 0 40 20 65535 65535 65535 65535 65535\nobject cursor hscur st\n"
                   "dialog F20_state_abnormal n st 0 0 480 30 65535 65535 65535 65535 65535\n"
                   "object text_intrusion hctext2 st\n"
@@ -652,7 +658,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // The plates' lines in the 20-point row, left and in the middle of their boxes.
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:2 i32:0 u32:255\n";
     auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
       return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
@@ -707,7 +714,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // The rows' texts in the 20-point row, left and in the middle of their boxes.
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:2 i32:0 u32:255\n";
     menuLayout += "dialog profile n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "shape pcursor MonoRect i16:300 i16:96 i16:1000 i16:204 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
                   "dialog plist n st 0 0 1280 720 65535 65535 65535 65535 65535\n"

@@ -388,6 +388,59 @@ def case_buy_shop_rows_read():
     check_read(shot, (100, 200, 600, 376), names, "the buy shop's ring row")
 
 
+def case_hud_shortcut_category_reads():
+    # The sample area's HUD: the right hand's shortcut box shows the debug start's sword,
+    # its weapon kind's line under the box (the report's category text) read over the
+    # floor.
+    frame = 600
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "hud-line.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot])
+        g.check(p.returncode == 0 and os.path.exists(shot), "the HUD run: %s" % r.get("exit_reason"), p)
+        cuts = [c for c in (r.get("hud") or {}).get("shortcuts", []) if c["kind"] == 2]
+        landed = ((r.get("player") or {}).get("track") or {}).get("first_landed_frame", -1)
+        if cuts and cuts[0]["visible"] and cuts[0]["category"] and 0 <= landed and landed + 60 <= frame:
+            break
+        frame = landed + 100 if landed >= 0 else frame + 200
+    else:
+        raise g.Failure("the right hand's box did not show its line in time: %s" % r.get("hud"))
+    cut = cuts[0]
+    left, bottom = int(cut["rect"][0]), int(cut["rect"][3])
+    # The line's white letters over the lit floor: only what is near white is kept.
+    check_read(shot, (left - 2, bottom + 1, left + 144, bottom + 24), [cut["category"]],
+               "the right hand's weapon kind", bright=215)
+
+
+def case_item_get_plate_reads():
+    # The sample treasure picked up (as hud_item_get_plate picks it up): the item-get
+    # display's first plate, at the top of its column on the right, shows the newest
+    # item's name, read as the report says it is shown.
+    pick_up = g.PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n"
+    frame = 1140
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "item-get.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot], script=pick_up)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the pick-up run: %s" % r.get("exit_reason"), p)
+        got = r.get("item_get") or {}
+        shown = [f for f, v in got.get("state_changes", []) if v == 1]
+        if shown and shown[0] + 20 <= frame and got.get("shown") == 1:
+            break
+        frame = shown[0] + 30 if shown else frame + 100
+    else:
+        raise g.Failure("the item-get display did not show in time: %s" % r.get("item_get"))
+    plate = got["plates"][0]
+    g.check(plate["visible"] and plate["name"], "the first plate: %s" % got["plates"], p)
+    # The plate's line stands over the dark wall behind the area: its letters are the
+    # near-white pixels.
+    check_read(shot, (880, 160, 1240, 200), [plate["name"]], "the item-get plate's name", bright=200)
+
+
 def case_network_dialog_reads():
     # The title road of a --map visit (which answers the title's dialogs by itself) with
     # the dialogs answered only up to a frame before the network notice (50502), which is
