@@ -1206,7 +1206,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
-  // The option screens, each a column of rows down the left: the environment options
+  // The option screens, each a column of rows down the left, each row's name on its plate
+  // (tools/sampledata/SampleOptionLabels) and its value right of it: the environment options
   // "r01" (fifteen rows, the values as texts), the brightness "t07" (its slider's value,
   // OK and defaults, with its open and close scenes), the key configuration "r13" (ten
   // binding rows, exit and defaults), the PC display settings "r14" (five rows, OK and
@@ -1255,7 +1256,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++soundRecord;
     }
-    menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects();
+    menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects() + SoundOptionLabels();
     // The sound options' frame "r12frame": the screen nested whole in "sound" and the
     // defaults row's note "R12-01" under it.
     menuLayout += "shape r12nest Dialog i16:0 i16:0 i16:1280 i16:720 u16:" + std::to_string(soundRecord) +

@@ -89,6 +89,12 @@ std::string BrightnessLabels() {
   return RowName("t07", 0, kBrightness) + RowName("t07", 1, kOk) + RowName("t07", 2, kDefaults);
 }
 
+std::string SoundOptionLabels() {
+  std::string out;
+  for (int r = 0; r < 3; ++r) out += RowName("r12", r, kEnvNames + 9 + static_cast<std::uint32_t>(r));
+  return out + RowName("r12", 3, kOk) + RowName("r12", 4, kDefaults);
+}
+
 std::string PcOptionLabels() {
   std::string out;
   for (int r = 0; r < 5; ++r) {

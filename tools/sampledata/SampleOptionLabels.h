@@ -22,6 +22,7 @@ std::string OptionValueText();
 // configuration "r13" (its actions, keys and page title as tag texts).
 std::string EnvOptionLabels();
 std::string BrightnessLabels();
+std::string SoundOptionLabels();
 std::string PcOptionLabels();
 std::string KeyOptionLabels();
 // The character sheet "t02_sheet" (rows 50 apart from 100, plates 100 to 500 wide): each

@@ -441,6 +441,41 @@ def case_item_get_plate_reads():
     check_read(shot, (880, 160, 1240, 200), [plate["name"]], "the item-get plate's name", bright=200)
 
 
+def case_load_list_row_reads():
+    # The title's load game (as profile_list_loads_a_saved_character opens it, after a
+    # visit saved slot 0), its list left open: the row's name and place, as the report
+    # says the row shows them, read on its plate.
+    p, r = g.run_with_report(["--headless", "--map", g.SAVED_MAP, "--frames", "600"], timeout=1200)
+    g.check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
+            % r["game_data"].get("profile_slots_used"), p)
+    p, r = g.run_with_report(["--headless", "--frames", "300"])
+    opened = g.title_events(r, "title_open")
+    g.check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + g.TITLE_KEYS
+    script = "%d tap pad.a\n%d tap pad.a\n" % (at, at + 12)
+    frame = at + 120
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "load-list.png")
+        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot],
+                                 script=script, timeout=1200)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the load list run: %s" % r.get("exit_reason"), p)
+        listed = r["profile_list"]
+        up = [f for f, v in listed["scene_states"] if v == 4]
+        if up and up[0] + 20 <= frame and listed["rows"]:
+            break
+        frame = up[0] + 40 if up else frame + 100
+    else:
+        raise g.Failure("the load list did not show in time: %s" % r["profile_list"])
+    row = listed["rows"][0]
+    # The place the save was made in, under the name (a visit's character has none): the
+    # sample's own text, no stand-in.
+    g.check(row["place"] and not STAND_IN.search(row["place"]), "the row's place: %s" % row, p)
+    # The letters over the row's plate and the cursor's gold bar round it.
+    if words(row["name"]):
+        check_read(shot, (470, 104, 870, 146), [row["name"]], "the load list's row name", bright=200)
+    check_read(shot, (470, 150, 770, 196), [row["place"]], "the load list's row place", bright=200)
+
+
 def case_network_dialog_reads():
     # The title road of a --map visit (which answers the title's dialogs by itself) with
     # the dialogs answered only up to a frame before the network notice (50502), which is
