@@ -1,17 +1,16 @@
 #include "tools/sampledata/SampleOptionLabels.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace gwtools {
 
 namespace {
 
 // The row names' message ids: the environment options' fifteen rows (in-game menu bank),
-// the brightness, the PC display settings' five value rows, the key configuration's exit row and the
-// character sheet's ten rows (menu-other bank).
+// the brightness, the PC display settings' five value rows, the key configuration's exit
+// row and the character sheet's ten rows (menu-other bank).
 constexpr std::uint32_t kEnvNames = 114420, kOk = 114433, kDefaults = 114434, kBrightness = 114435, kPcNames = 114440,
                         kExit = 114450, kSheetNames = 139000;
 
