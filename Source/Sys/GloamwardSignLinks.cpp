@@ -14,7 +14,8 @@
 // the inventory before). The program tells what happens ("gloamward: summon ...", "gloamward: own summon
 // sign prompt ...").
 //
-// The end-of-run report gains "summon_signs".
+// What the links saw of the signs is read through GloamwardSignLinks.h; the report's
+// "summon_signs" is the harness's (Source/Harness/GloamwardSignsReport.cpp).
 #include "Source/Sys/GloamwardSignLinks.h"
 
 #include <cstdio>
@@ -45,7 +46,6 @@
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Sys/ProgramConsole.h"
@@ -446,50 +446,10 @@ void WatchSigns() {
   }
 }
 
-void ReportSigns(ReportWriter& out) {
-  ZarnNetSosDb* db = SignDb();
-  out.BeginObject("summon_signs");
-  out.Boolean("made", g_signs != nullptr);
-  out.Boolean("put", g_signWatch.put);
-  // The peers the summon-sign database exchanges signs with.
-  out.Integer("peers", db ? db->Interfaces().Count() : 0);
-  out.Integer("records", db ? db->GetSignCount() : 0);
-  out.Integer("candidates", db ? db->GetCandidateCount() : 0);
-  out.Integer("own_requests", db ? db->GetOwnRequestCount() : 0);
-  out.Integer("signs", g_signs ? g_signs->GetSignCount() : 0);
-  out.Integer("shown", g_signs ? g_signs->GetVisibleCount() : 0);
-  out.Integer("pending", g_signs ? g_signs->GetPendingCount() : 0);
-  out.Integer("requested", g_signs ? g_signs->GetRequestedCount() : 0);
-  out.Integer("answered", g_signs ? g_signs->GetAnsweredCount() : 0);
-  out.Integer("result", g_signs ? g_signs->GetNormalResult() : SosSignMan::kNotYet);
-  // The event manager's own sign: its marker, whether it is posted, its kind and the
-  // prompt the own-sign condition offered.
-  const ZarnEventMan* events = ZarnEventMan::GetInstance();
-  out.Boolean("menu_asked", g_signWatch.asked);
-  out.Boolean("own_sign_active", events && events->ownSignActive);
-  out.Boolean("own_sign_valid", events && events->ownSignValid);
-  out.Integer("own_sign_kind", events ? events->ownSignKind : -1);
-  out.Integer("own_sign_prompt", g_signWatch.ownPromptSaid);
-  // The session's largest member count while the signs were watched, and the preview
-  // figure: asked for, made, and its largest translucency.
-  out.Integer("most_members", g_signWatch.mostMembers);
-  out.Boolean("preview_asked", g_signWatch.previewAsked);
-  out.Boolean("preview_made", g_previewMade);
-  out.Number("preview_fade", g_signWatch.previewFade);
-  // The invitation database: stored and shown invitations and the tendency in effect.
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  const auto* invitations = man ? static_cast<const ZarnNetDazuInvitationDb*>(man->GetDbAt(12)) : nullptr;
-  out.Integer("invitations", invitations ? invitations->GetInvitationCount() : 0);
-  out.Integer("invitations_placed", invitations ? invitations->GetPlacedCount() : 0);
-  out.Integer("tendency", invitations ? invitations->GetTendency() : 0);
-  out.EndObject();
-}
-
 struct SignLinksInstaller {
   SignLinksInstaller() {
     SetSosSignLinks(&g_signLinks);
     SetInvitationLinks(&g_invitationLinks);
-    AddReportContributor(62, &ReportSigns);
   }
 } g_signLinksInstaller;
 
@@ -528,6 +488,18 @@ tl_int32 ProgramInvitationTendency() {
 void SetProgramHostTendency(tl_int32 value) {
   g_hostTendency = value;
   g_hostTendencyReceived = true;
+}
+
+SignLinkFigures GetSignLinkFigures() {
+  SignLinkFigures f;
+  f.put = g_signWatch.put;
+  f.menuAsked = g_signWatch.asked;
+  f.ownPromptSaid = g_signWatch.ownPromptSaid;
+  f.mostMembers = g_signWatch.mostMembers;
+  f.previewAsked = g_signWatch.previewAsked;
+  f.previewMade = g_previewMade;
+  f.previewFade = g_signWatch.previewFade;
+  return f;
 }
 
 }  // namespace NS_ZARN

@@ -19,4 +19,19 @@ SosSignMan* ProgramSigns();
 tl_int32 ProgramInvitationTendency();
 void SetProgramHostTendency(tl_int32 value);
 
+// What the links saw of the signs over the run, for the report: whether the player's sign
+// went down and its menu was asked for, the own sign's prompt last told (-1 none), the
+// session's largest member count while the signs were watched, and the preview figure
+// (asked for, made, its largest translucency).
+struct SignLinkFigures {
+  bool put = false;
+  bool menuAsked = false;
+  tl_int32 ownPromptSaid = -1;
+  int mostMembers = 0;
+  bool previewAsked = false;
+  bool previewMade = false;
+  tl_float32 previewFade = 0.0f;
+};
+SignLinkFigures GetSignLinkFigures();
+
 }  // namespace NS_ZARN
