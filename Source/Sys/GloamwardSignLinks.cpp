@@ -4,7 +4,7 @@
 // manager (hosting for a used sign, its description as the summon data, joining the
 // session of a summon that reached an own sign), the effects at the signs and the notice
 // of an ended summon (printed until the event side's messages offer it). The invitation
-// database places its signs through the same manager.
+// database places its signs through the same manager (GloamwardInvitationLinks.cpp).
 //
 // The event side's summon-sign condition reaches the manager through its online links (a
 // player touches a sign at its prompt). A player puts a sign down with a sign item: its
@@ -52,6 +52,20 @@
 
 namespace NS_ZARN {
 
+ZarnSessionManagerImp* SignSession() { return ZarnSessionManagerImp::GetInstance(); }
+
+PlayerIns* SignLocalPlayer() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
+// The play region of the floor part the player stands on: the one it keeps, else the one
+// under its character proxy.
+tl_int32 SignPlayRegion(PlayerIns* player) {
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+  return hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
+}
+
 namespace {
 
 void SignSay(const std::string& text) {
@@ -70,24 +84,6 @@ std::unique_ptr<SosSignMan> g_signs;
 tl_int32 g_previewHandle = -1;
 tl_float32 g_previewFade = 0.0f;
 bool g_previewMade = false;
-// The invitation tendency the host of the session sent (kind 51).
-tl_int32 g_hostTendency = 0;
-bool g_hostTendencyReceived = false;
-
-ZarnSessionManagerImp* SignSession() { return ZarnSessionManagerImp::GetInstance(); }
-
-PlayerIns* SignLocalPlayer() {
-  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  return chrs ? chrs->localPlayer : nullptr;
-}
-
-// The play region of the floor part the player stands on: the one it keeps, else the one
-// under its character proxy.
-tl_int32 SignPlayRegion(PlayerIns* player) {
-  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
-  return hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
-}
-
 class ProgramSignLinks : public SosSignLinks {
  public:
   bool GetPlayer(SosPlayerFacts& out) override {
@@ -270,70 +266,6 @@ class ProgramSignLinks : public SosSignLinks {
 };
 ProgramSignLinks g_signLinks;
 
-// The invitation database's side of the world: its signs go through the sign manager.
-class ProgramInvitationLinks : public ZarnNetInvitationLinks {
- public:
-  tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& item) override {
-    return g_signs ? g_signs->PlaceInvitationSign(item) : -1;
-  }
-  void RemoveInvitationSign(tl_int32 handle) override {
-    if (g_signs) g_signs->RemoveInvitationSign(handle);
-  }
-  void RaiseInvitationLimit() override {
-    if (g_signs) g_signs->RaiseTypeLimit(7);
-  }
-  void ClearSignLimits() override {
-    if (g_signs) g_signs->ClearLimits();
-  }
-  bool IsInOwnWorld() override { return !(SignSession() && SignSession()->IsMultiplayClient()); }
-  tl_int32 GetPlayerMapUid() override {
-    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-    return man && SignLocalPlayer() ? man->current.mapUid : -1;
-  }
-  bool IsHosting() override { return SignSession() && SignSession()->GetState() == kSessionHost; }
-  // The local player in his own world as a character of type 0 in covenant 6 with an
-  // active special effect of state 185: where he stands from the online manager's snapshot,
-  // his play region (the value the world character manager tests below 1000000) as the
-  // owner value and for the region test.
-  bool GetQualifyingSender(Sender& out) override {
-    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-    PlayerIns* player = SignLocalPlayer();
-    if (!man || !player || !IsInOwnWorld()) return false;
-    const SpecialEffect* effects = player->GetSpecialEffect();
-    if (player->chrType != 0 || player->GetVowType() != 6 || !effects || !effects->HasActiveState(185)) return false;
-    const ZarnNetPlayerState& at = man->current;
-    out.mapUid = at.mapUid;
-    for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
-    out.angle = at.angle;
-    out.ownerValue = SignPlayRegion(player);
-    out.level = at.level;
-    out.hp = player->hp;
-    out.stateFlag20 = (player->stateFlags & 0x20) != 0;
-    // The event system's region test passes every region but -1 (it keeps no table of
-    // excluded regions).
-    out.regionAccepted = out.ownerValue != -1;
-    return true;
-  }
-  tl_int32 GetGameClearCount() override {
-    const GameDataMan* gd = GameDataMan::GetInstance();
-    return gd ? gd->m_clearCount : 0;
-  }
-  // The value goes to every member as game packet kind 51; a guest takes the host's.
-  void SendTendency(tl_int32 value) override {
-    ZarnSessionManagerImp* s = SignSession();
-    if (GwPlayerDataMan* data = s ? s->GetPlayerDataMan() : nullptr) data->SendTendency(value);
-  }
-  bool GetHostTendency(tl_int32& value) override {
-    if (!g_hostTendencyReceived) return false;
-    value = g_hostTendency;
-    return true;
-  }
-  void ClearEventFlag8000() override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(8000, false, false);
-  }
-};
-ProgramInvitationLinks g_invitationLinks;
-
 // ---- what the player does with the signs
 struct SignWatch {
   std::string wish;
@@ -449,7 +381,6 @@ void WatchSigns() {
 struct SignLinksInstaller {
   SignLinksInstaller() {
     SetSosSignLinks(&g_signLinks);
-    SetInvitationLinks(&g_invitationLinks);
   }
 } g_signLinksInstaller;
 
@@ -479,16 +410,6 @@ void ReleaseProgramSigns() {
 
 SosSignMan* ProgramSigns() { return g_signs.get(); }
 
-tl_int32 ProgramInvitationTendency() {
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  const auto* db = man ? static_cast<const ZarnNetDazuInvitationDb*>(man->GetDbAt(12)) : nullptr;
-  return db ? db->GetTendency() : 0;
-}
-
-void SetProgramHostTendency(tl_int32 value) {
-  g_hostTendency = value;
-  g_hostTendencyReceived = true;
-}
 
 SignLinkFigures GetSignLinkFigures() {
   SignLinkFigures f;
