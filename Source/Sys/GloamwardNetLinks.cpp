@@ -435,95 +435,6 @@ PartyMemberInfo* Party() {
   return game->partyMemberInfo;
 }
 
-// The character type of a member taken out of play.
-constexpr tl_int32 kRetiredChrType = 9;
-
-// The party counts phantoms by the characters' types.
-class ProgramPartyLinks : public WorldPartyLinks {
- public:
-  // A networked member's leaving reaches the event system (the party record gives no
-  // reason: the general leave).
-  void NotifyMemberLeft(tl_int32 handle) override { PartyMemberLeft(handle, kUnknownLeaveReason); }
-  tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
-  bool IsLocalPlayer(tl_int32 handle) override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && chrs->localPlayer && Chr(handle) == chrs->localPlayer;
-  }
-  const void* GetPlayerCharacter(tl_int32 handle) override {
-    ChrIns* chr = Chr(handle);
-    // Handed over as the player character the session's dismissals take.
-    return chr && chr->IsPlayerIns() ? static_cast<const void*>(static_cast<PlayerIns*>(chr)) : nullptr;
-  }
-  tl_int32 GetHp(tl_int32 handle) override {
-    ChrIns* chr = Chr(handle);
-    // A member whose character is not found is not taken for dead.
-    return chr ? chr->hp : 1;
-  }
-  tl_int32 GetLocalPlayerHp() override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
-  }
-  // A phantom that joins the world of a player in its own form is the summon's success.
-  void RaiseSummonSuccess(tl_int32 chrType) override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    if (!ZarnEventMan::GetInstance() || !chrs || !chrs->localPlayer || chrs->localPlayer->chrType != 0) return;
-    EventLuaHook_SummonSuccess(chrType);
-  }
-  // A member's category is its vow: a player's game-data vow type (an NPC phantom's game
-  // data takes it from its parameter row), 0 for a character without game data.
-  tl_int32 GetCategory(tl_int32 handle) override {
-    ChrIns* chr = Chr(handle);
-    const PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
-    return data ? data->param.VowType : 0;
-  }
-  // An AI member leaves play once: its collision off and its attachments swept, character
-  // type 9 with its team recomputed; `whole` also refills HP, MP and stamina and sets its
-  // end flag.
-  void RetireAiCharacter(tl_int32 handle, bool whole, tl_int32 endFlag) override {
-    ChrIns* chr = Chr(handle);
-    if (!chr) return;
-    if (chr->chrType != kRetiredChrType) {
-      if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(true);
-      chr->SweepAttachSlots();
-      chr->chrType = kRetiredChrType;
-      chr->ComputeTeamType();
-    }
-    if (!whole) return;
-    chr->SetHp(chr->maxHp);
-    chr->SetMp(chr->maxMp);
-    chr->SetStamina(chr->maxStamina);
-    if (endFlag != -1) SetEventFlag(endFlag);
-  }
-  // Event flags and the visited world's flag file are the event flag manager's.
-  void SetEventFlag(tl_int32 flag) override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(flag, false, true);
-  }
-  bool GetEventFlag(tl_int32 flag) override {
-    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
-    return flags && flags->GetEventFlag(flag, false);
-  }
-  void LoadFlagFile(tl_int32 number) override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->LoadVisitFile(number);
-  }
-  bool IsFlagFileLoaded() override {
-    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
-    return flags && flags->IsVisitFileLoaded();
-  }
-  void ApplyFlagFile() override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ApplyVisitFile();
-  }
-  void ReleaseFlagFile() override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ReleaseVisitFile();
-  }
-
- private:
-  static ChrIns* Chr(tl_int32 handle) {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
-  }
-};
-ProgramPartyLinks g_partyLinks;
-
 class NetStepSessionLinks : public WorldStepLinks {
  public:
   // The in-world step's bloodstains: the manager lives while the step updates it and goes
@@ -734,50 +645,18 @@ class NetStepSessionLinks : public WorldStepLinks {
 
 NetStepSessionLinks g_netStepLinks;
 
-// The characters' synchronisation over the session: members, packets and the host come
-// through the session gate (the links' base); the clock is the system clock, so that the
-// machines of a session stamp their special effects on one time line.
-class ProgramChrSessionLinks : public ChrSessionLinks {
- public:
-  tl_uint32 GetTicks16() override {
-    const tl_uint64 ms = TLDateTime::GetLocalNow().GetTicks() / TLDateTime::TicksPerMillisecond;
-    return static_cast<tl_uint32>(ms / 16u);
-  }
-};
-ProgramChrSessionLinks g_chrSessionLinks;
-
-// The world's players and the session's members: a player is the member whose peer its
-// peer handle names (the local player's is the local member's), and in a session its
-// player number is its session slot number, by which the event files' entity ids 10001 on
-// and the players' short handles name it alike on every machine of the session.
-class ProgramChrOnlineLinks : public ChrOnlineLinks {
- public:
-  tl_int32 GetSessionSlot(const PlayerIns& player) override {
-    const tl_int32 state = GetSessionState();
-    return state == kSessionHost || state == kSessionClient ? player.playerNo : -1;
-  }
-  bool IsSamePeer(const PlayerIns& player, const void* peer) override {
-    const void* own = nullptr;
-    player.GetPeerHandle(own);
-    return own && own == peer;
-  }
-};
-ProgramChrOnlineLinks g_chrOnlineLinks;
-
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
-    SetChrSessionLinks(&g_chrSessionLinks);
-    SetChrOnlineLinks(&g_chrOnlineLinks);
-    SetPartyLinks(&g_partyLinks);
     ZarnSystem::SetNetworkShutdownHook([] {
       // The world managers' pages hang under the game manager's debug parents, which go
       // after the network.
       g_netStepLinks.ReleaseWorldManagers();
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
+      // The characters' session links (GloamwardChrSessionLinks.cpp) go with the session.
       SetChrSessionLinks(nullptr);
       SetChrOnlineLinks(nullptr);
       ZarnSessionManagerImp::Destroy();
