@@ -25,6 +25,7 @@
 #include "Source/Menu/Hud/HudNotices.h"
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
