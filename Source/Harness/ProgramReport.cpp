@@ -256,6 +256,7 @@ namespace {
 constexpr int kMaxContributors = 64;
 struct Contributor {
   int order;
+  int rank;
   ReportContributor write;
 };
 Contributor g_contributors[kMaxContributors];
@@ -555,7 +556,9 @@ const bool g_registered = [] {
 
 }  // namespace
 
-void AddReportContributor(int order, ReportContributor contributor) {
+void AddReportContributor(int order, ReportContributor contributor) { AddReportContributor(order, 0, contributor); }
+
+void AddReportContributor(int order, int rank, ReportContributor contributor) {
   if (!contributor) return;
   if (g_contributorCount >= kMaxContributors) {
     // A report without one of its parts would pass for a report of a run without them.
@@ -564,11 +567,12 @@ void AddReportContributor(int order, ReportContributor contributor) {
     return;
   }
   int at = g_contributorCount;
-  while (at > 0 && g_contributors[at - 1].order > order) {
+  while (at > 0 && (g_contributors[at - 1].order > order ||
+                    (g_contributors[at - 1].order == order && g_contributors[at - 1].rank > rank))) {
     g_contributors[at] = g_contributors[at - 1];
     --at;
   }
-  g_contributors[at] = Contributor{order, contributor};
+  g_contributors[at] = Contributor{order, rank, contributor};
   ++g_contributorCount;
 }
 

@@ -99,6 +99,11 @@ typedef void (*ReportContributor)(ReportWriter& out);
 // Adds a contributor; the report runs them in ascending `order` (equal orders in the
 // order they were added). At most 64.
 void AddReportContributor(int order, ReportContributor contributor);
+// The same, with a rank among the contributors of its order: equal orders run in
+// ascending rank (the one above takes rank 0), then in the order they were added. A part
+// whose fields must follow those of other parts of its order, whichever file registers
+// first, says so with its rank.
+void AddReportContributor(int order, int rank, ReportContributor contributor);
 
 // Frame observers: called at the start of every frame with its number (from 1), so that
 // a contributor can report what happened during the run, not only how it ended. At most 32.

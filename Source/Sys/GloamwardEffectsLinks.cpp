@@ -56,7 +56,6 @@
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ProgramConsole.h"
-#include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ZarnFxManagerRun.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -232,45 +231,15 @@ const ZarnFxSoundService kSoundService = {
 
 // ---- the attach slots' effects and sounds
 
-// The first effects spawned held by nobody (the hit sparks): the effect, the frame, where,
-// and whether the manager made it ("detached_effects" of the report).
-struct DetachedSpawn {
-  tl_int32 effectId;
-  long frame;
-  tl_float32 at[3];
-  bool made;
-};
-constexpr tl_int32 kDetachedSpawns = 16;
-DetachedSpawn g_detached[kDetachedSpawns] = {};
-tl_int32 g_detachedCount = 0;
-long g_frame = 0;
+// The listener told of every effect spawned held by nobody (the hit sparks):
+// SetDetachedEffectListener.
+void (*g_detachedListener)(tl_int32 effectId, const tl_float32 (&at)[3], bool made) = nullptr;
 
 void NoteDetached(tl_int32 effectId, const AttachMatrix& placement, bool made) {
-  if (g_detachedCount == kDetachedSpawns) return;
-  g_detached[g_detachedCount++] = DetachedSpawn{effectId, g_frame, {placement.X(), placement.Y(), placement.Z()}, made};
+  if (!g_detachedListener) return;
+  const tl_float32 at[3] = {placement.X(), placement.Y(), placement.Z()};
+  g_detachedListener(effectId, at, made);
 }
-
-void WriteDetachedEffects(ReportWriter& out) {
-  out.BeginArray("detached_effects");
-  for (tl_int32 i = 0; i < g_detachedCount; ++i) {
-    const DetachedSpawn& d = g_detached[i];
-    out.BeginObject(nullptr);
-    out.Integer("effect", d.effectId);
-    out.Integer("frame", d.frame);
-    out.BeginArray("at");
-    for (tl_float32 v : d.at) out.Number(nullptr, v);
-    out.EndArray();
-    out.Boolean("made", d.made);
-    out.EndObject();
-  }
-  out.EndArray();
-}
-
-const bool g_detachedReportRegistered = [] {
-  AddReportContributor(75, &WriteDetachedEffects);
-  AddReportFrameObserver([](long frame) { g_frame = frame; });
-  return true;
-}();
 
 class ProgramAttachFx : public AttachFxBackend {
  public:
@@ -901,6 +870,10 @@ void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
   hooks->beginFrame = &BeginFrame;
   hooks->update = &Update;
   hooks->stopManager = &StopManager;
+}
+
+void SetDetachedEffectListener(void (*listener)(tl_int32 effectId, const tl_float32 (&at)[3], bool made)) {
+  g_detachedListener = listener;
 }
 
 }  // namespace NS_ZARN

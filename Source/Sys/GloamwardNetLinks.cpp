@@ -13,8 +13,9 @@
 // a real join belongs to the game flow) and sends its player data. State changes are
 // printed ("gloamward: session ...").
 //
-// The end-of-run report gains "session": the manager's state, phase, members, updates,
-// the packet figures and the hooks called.
+// What the links keep for the report ("session": the updates, the hooks called, the ghosts
+// seen) is read through GloamwardNetLinks.h; the report's part is the harness's
+// (Source/Harness/GloamwardSessionReport.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,7 @@
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/GloamwardPartyLinks.h"
 #include "Source/Sys/GloamwardSignLinks.h"
-#include "Source/Harness/ProgramReport.h"
+#include "Source/Sys/GloamwardNetLinks.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
@@ -434,95 +435,6 @@ PartyMemberInfo* Party() {
   return game->partyMemberInfo;
 }
 
-// The character type of a member taken out of play.
-constexpr tl_int32 kRetiredChrType = 9;
-
-// The party counts phantoms by the characters' types.
-class ProgramPartyLinks : public WorldPartyLinks {
- public:
-  // A networked member's leaving reaches the event system (the party record gives no
-  // reason: the general leave).
-  void NotifyMemberLeft(tl_int32 handle) override { PartyMemberLeft(handle, kUnknownLeaveReason); }
-  tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
-  bool IsLocalPlayer(tl_int32 handle) override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && chrs->localPlayer && Chr(handle) == chrs->localPlayer;
-  }
-  const void* GetPlayerCharacter(tl_int32 handle) override {
-    ChrIns* chr = Chr(handle);
-    // Handed over as the player character the session's dismissals take.
-    return chr && chr->IsPlayerIns() ? static_cast<const void*>(static_cast<PlayerIns*>(chr)) : nullptr;
-  }
-  tl_int32 GetHp(tl_int32 handle) override {
-    ChrIns* chr = Chr(handle);
-    // A member whose character is not found is not taken for dead.
-    return chr ? chr->hp : 1;
-  }
-  tl_int32 GetLocalPlayerHp() override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
-  }
-  // A phantom that joins the world of a player in its own form is the summon's success.
-  void RaiseSummonSuccess(tl_int32 chrType) override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    if (!ZarnEventMan::GetInstance() || !chrs || !chrs->localPlayer || chrs->localPlayer->chrType != 0) return;
-    EventLuaHook_SummonSuccess(chrType);
-  }
-  // A member's category is its vow: a player's game-data vow type (an NPC phantom's game
-  // data takes it from its parameter row), 0 for a character without game data.
-  tl_int32 GetCategory(tl_int32 handle) override {
-    ChrIns* chr = Chr(handle);
-    const PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
-    return data ? data->param.VowType : 0;
-  }
-  // An AI member leaves play once: its collision off and its attachments swept, character
-  // type 9 with its team recomputed; `whole` also refills HP, MP and stamina and sets its
-  // end flag.
-  void RetireAiCharacter(tl_int32 handle, bool whole, tl_int32 endFlag) override {
-    ChrIns* chr = Chr(handle);
-    if (!chr) return;
-    if (chr->chrType != kRetiredChrType) {
-      if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(true);
-      chr->SweepAttachSlots();
-      chr->chrType = kRetiredChrType;
-      chr->ComputeTeamType();
-    }
-    if (!whole) return;
-    chr->SetHp(chr->maxHp);
-    chr->SetMp(chr->maxMp);
-    chr->SetStamina(chr->maxStamina);
-    if (endFlag != -1) SetEventFlag(endFlag);
-  }
-  // Event flags and the visited world's flag file are the event flag manager's.
-  void SetEventFlag(tl_int32 flag) override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(flag, false, true);
-  }
-  bool GetEventFlag(tl_int32 flag) override {
-    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
-    return flags && flags->GetEventFlag(flag, false);
-  }
-  void LoadFlagFile(tl_int32 number) override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->LoadVisitFile(number);
-  }
-  bool IsFlagFileLoaded() override {
-    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
-    return flags && flags->IsVisitFileLoaded();
-  }
-  void ApplyFlagFile() override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ApplyVisitFile();
-  }
-  void ReleaseFlagFile() override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ReleaseVisitFile();
-  }
-
- private:
-  static ChrIns* Chr(tl_int32 handle) {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
-  }
-};
-ProgramPartyLinks g_partyLinks;
-
 class NetStepSessionLinks : public WorldStepLinks {
  public:
   // The in-world step's bloodstains: the manager lives while the step updates it and goes
@@ -683,8 +595,7 @@ class NetStepSessionLinks : public WorldStepLinks {
       if (w == word) return;
     if (words.size() < 16) words.push_back(word);
   }
-  // A throw or event form (the state word -1 of a missing machine aside).
-  static bool FormWord(tl_uint32 up) { return (up >> 31) != 0 && up != 0xFFFFFFFFu; }
+  static bool FormWord(tl_uint32 up) { return IsReplayFormWord(up); }
   void WatchGhosts() {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     if (!chrs) return;
@@ -725,74 +636,6 @@ class NetStepSessionLinks : public WorldStepLinks {
     }
   }
 
- public:
-  // The ghosts in the world's ghost list as they stand: type, fade, what they play and
-  // where they are.
-  static void WriteWords(ReportWriter& out, const char* name, const std::vector<tl_uint32>& words) {
-    out.BeginArray(name);
-    for (tl_uint32 w : words) out.Integer("", static_cast<long long>(w));
-    out.EndArray();
-  }
-  // The local player's recorder as it stands: per sample the upper, movement, player-state
-  // and animation words and the packed map id of the block it was taken in.
-  void ReportRecorder(ReportWriter& out) const {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    const PlayerIns* local = chrs ? chrs->localPlayer : nullptr;
-    const ReplayRecorder* recorder = local ? local->replayRecorder : nullptr;
-    if (!recorder) {
-      out.Null("recorder");
-      return;
-    }
-    out.BeginArray("recorder");
-    for (tl_int32 k = 0; k < recorder->GetSampleCount(); ++k) {
-      out.BeginArray("");
-      out.Integer("", static_cast<long long>(recorder->GetSample(k)->upWord));
-      out.Integer("", static_cast<long long>(recorder->GetSample(k)->mvWord));
-      out.Integer("", static_cast<long long>(recorder->GetStateWord(k)));
-      out.Integer("", static_cast<long long>(recorder->GetAnimWord(k)));
-      out.Integer("", recorder->GetMapId(k));
-      out.EndArray();
-    }
-    out.EndArray();
-  }
-  void ReportGhostList(ReportWriter& out) const {
-    out.BeginArray("list");
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    for (tl_int32 i = 0; chrs && i < chrs->replayGhosts.count; ++i) {
-      ChrIns* chr = chrs->replayGhosts.entries[i].chr;
-      auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
-      if (!player || !player->IsReplayGhost()) continue;
-      auto* ghost = static_cast<ReplayGhostIns*>(player);
-      ChrManipulator* m = ghost->GetOwnManipulator();
-      auto* replay = m && m->GetKind() == ChrManipulator::kKindReplay ? static_cast<ReplayManipulator*>(m) : nullptr;
-      const ReplayData* data = ghost->GetReplay();
-      out.BeginObject("");
-      out.Integer("type", ghost->GetChrType());
-      out.Boolean("fade", ghost->IsFadeEnabled());
-      out.Number("opacity", ghost->GetModelAlphaFactor());
-      out.Integer("samples", data ? data->GetSampleCount() : 0);
-      out.Integer("player_no", data ? data->playerNo : -1);
-      out.Integer("gender", ghost->GetGenderFlag());
-      out.Integer("equip_weapon", ghost->chrAsm ? ghost->chrAsm->GetEquipId(0) : -1);
-      out.Integer("frames_played", replay ? replay->frameIndex : 0);
-      out.Integer("state_word", data ? static_cast<long long>(data->stateWord) : 0);
-      out.Integer("arm_style", ghost->chrAsm ? ghost->chrAsm->armStyle : -1);
-      std::vector<tl_uint32> forms;
-      for (tl_int32 k = 0; data && k < data->GetSampleCount(); ++k)
-        if (FormWord(data->GetSample(k)->upWord)) Note(forms, data->GetSample(k)->upWord);
-      WriteWords(out, "form_words", forms);
-      out.Boolean("finished", ghost->IsReplayFinished());
-      out.Boolean("no_gravity", ghost->IsNoGravity());
-      tl_float32 at[4];
-      ghost->GetPosition(at);
-      out.BeginArray("position");
-      for (int k = 0; k < 3; ++k) out.Number("", at[k]);
-      out.EndArray();
-      out.EndObject();
-    }
-    out.EndArray();
-  }
-
  private:
 
   std::unique_ptr<BloodStainMan> bloodStains_;
@@ -802,97 +645,18 @@ class NetStepSessionLinks : public WorldStepLinks {
 
 NetStepSessionLinks g_netStepLinks;
 
-void ReportSession(ReportWriter& out) {
-  ZarnSessionManagerImp* s = Session();
-  out.BeginObject("session");
-  out.Boolean("made", s != nullptr);
-  out.Integer("updates", g_sessionUpdates);
-  out.Integer("state", s ? s->GetState() : 0);
-  out.Integer("phase", s ? s->GetPhase() : 0);
-  out.Integer("members", s ? s->GetMemberCount() : 0);
-  out.Boolean("multiplay", s && s->IsInMultiplay());
-  out.Integer("storages", s ? s->GetStorageCount() : 0);
-  out.Integer("queued_packets", s ? s->GetQueuedPacketCount() : 0);
-  out.Integer("party", Party() ? Party()->GetCount() : 0);
-  out.Integer("connected", Party() ? Party()->GetConnectedCount() : 0);
-  out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
-  out.Integer("local_chr_type", LocalChrType());
-  out.Integer("slot0_chr_type", Slot0ChrType());
-  // The chr-type packets (kind 9) taken from the members.
-  out.Integer("chr_type_packets", s ? s->GetReceivedKindCount(9) : 0);
-  const BloodStainMan* stains = g_netStepLinks.GetBloodStains();
-  const WanderGhostMan* wander = g_netStepLinks.GetWanderGhosts();
-  out.BeginObject("ghosts");
-  out.Integer("stains_shown", stains ? stains->shownCount : 0);
-  out.Boolean("own_stain", stains && stains->GetOwnStain() != nullptr);
-  out.Integer("stain_effect", stains ? stains->lastEffectId : -1);
-  out.Integer("stain_replays", stains ? stains->replayCount : 0);
-  out.Integer("wandering_spawned", wander ? wander->spawnedCount : 0);
-  out.Integer("wandering_uploaded", wander ? wander->uploadedCount : 0);
-  out.Integer("seen", g_netStepLinks.ghostsSeen);
-  out.Integer("bloodstain_ghosts", g_netStepLinks.bloodstainGhostsSeen);
-  out.Integer("wandering_ghosts", g_netStepLinks.wanderingGhostsSeen);
-  out.Integer("most_frames_played", g_netStepLinks.mostGhostFramesPlayed);
-  out.Integer("file_ghosts", g_netStepLinks.fileGhostsSeen);
-  g_netStepLinks.ReportGhostList(out);
-  g_netStepLinks.ReportRecorder(out);
-  NetStepSessionLinks::WriteWords(out, "recorded_form_words", g_netStepLinks.recordedFormWords);
-  NetStepSessionLinks::WriteWords(out, "recorded_anim_words", g_netStepLinks.recordedAnimWords);
-  NetStepSessionLinks::WriteWords(out, "played_form_words", g_netStepLinks.playedFormWords);
-  NetStepSessionLinks::WriteWords(out, "ghost_event_anims", g_netStepLinks.ghostEventAnims);
-  out.EndObject();
-  out.BeginArray("hooks");
-  for (const std::string& h : g_hooks) out.Text("", h);
-  out.EndArray();
-  out.EndObject();
-}
-
-
-// The characters' synchronisation over the session: members, packets and the host come
-// through the session gate (the links' base); the clock is the system clock, so that the
-// machines of a session stamp their special effects on one time line.
-class ProgramChrSessionLinks : public ChrSessionLinks {
- public:
-  tl_uint32 GetTicks16() override {
-    const tl_uint64 ms = TLDateTime::GetLocalNow().GetTicks() / TLDateTime::TicksPerMillisecond;
-    return static_cast<tl_uint32>(ms / 16u);
-  }
-};
-ProgramChrSessionLinks g_chrSessionLinks;
-
-// The world's players and the session's members: a player is the member whose peer its
-// peer handle names (the local player's is the local member's), and in a session its
-// player number is its session slot number, by which the event files' entity ids 10001 on
-// and the players' short handles name it alike on every machine of the session.
-class ProgramChrOnlineLinks : public ChrOnlineLinks {
- public:
-  tl_int32 GetSessionSlot(const PlayerIns& player) override {
-    const tl_int32 state = GetSessionState();
-    return state == kSessionHost || state == kSessionClient ? player.playerNo : -1;
-  }
-  bool IsSamePeer(const PlayerIns& player, const void* peer) override {
-    const void* own = nullptr;
-    player.GetPeerHandle(own);
-    return own && own == peer;
-  }
-};
-ProgramChrOnlineLinks g_chrOnlineLinks;
-
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
-    SetChrSessionLinks(&g_chrSessionLinks);
-    SetChrOnlineLinks(&g_chrOnlineLinks);
-    SetPartyLinks(&g_partyLinks);
-    AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
       // The world managers' pages hang under the game manager's debug parents, which go
       // after the network.
       g_netStepLinks.ReleaseWorldManagers();
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
+      // The characters' session links (GloamwardChrSessionLinks.cpp) go with the session.
       SetChrSessionLinks(nullptr);
       SetChrOnlineLinks(nullptr);
       ZarnSessionManagerImp::Destroy();
@@ -906,5 +670,27 @@ struct NetLinksInstaller {
 } g_netLinksInstaller;
 
 }  // namespace
+
+SessionLinkFigures GetSessionLinkFigures() {
+  SessionLinkFigures f;
+  f.updates = g_sessionUpdates;
+  f.hooks = &g_hooks;
+  f.localChrType = LocalChrType();
+  f.slot0ChrType = Slot0ChrType();
+  f.stains = g_netStepLinks.GetBloodStains();
+  f.wander = g_netStepLinks.GetWanderGhosts();
+  f.ghostsSeen = g_netStepLinks.ghostsSeen;
+  f.bloodstainGhostsSeen = g_netStepLinks.bloodstainGhostsSeen;
+  f.wanderingGhostsSeen = g_netStepLinks.wanderingGhostsSeen;
+  f.mostGhostFramesPlayed = g_netStepLinks.mostGhostFramesPlayed;
+  f.fileGhostsSeen = g_netStepLinks.fileGhostsSeen;
+  f.recordedFormWords = &g_netStepLinks.recordedFormWords;
+  f.recordedAnimWords = &g_netStepLinks.recordedAnimWords;
+  f.playedFormWords = &g_netStepLinks.playedFormWords;
+  f.ghostEventAnims = &g_netStepLinks.ghostEventAnims;
+  return f;
+}
+
+PartyMemberInfo* ProgramSessionParty() { return Party(); }
 
 }  // namespace NS_ZARN

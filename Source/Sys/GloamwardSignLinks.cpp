@@ -4,7 +4,7 @@
 // manager (hosting for a used sign, its description as the summon data, joining the
 // session of a summon that reached an own sign), the effects at the signs and the notice
 // of an ended summon (printed until the event side's messages offer it). The invitation
-// database places its signs through the same manager.
+// database places its signs through the same manager (GloamwardInvitationLinks.cpp).
 //
 // The event side's summon-sign condition reaches the manager through its online links (a
 // player touches a sign at its prompt). A player puts a sign down with a sign item: its
@@ -13,7 +13,8 @@
 // stands. The program tells what happens ("gloamward: summon ...", "gloamward: own summon
 // sign prompt ...").
 //
-// The end-of-run report gains "summon_signs".
+// What the links saw of the signs is read through GloamwardSignLinks.h; the report's
+// "summon_signs" is the harness's (Source/Harness/GloamwardSignsReport.cpp).
 #include "Source/Sys/GloamwardSignLinks.h"
 
 #include <cstdio>
@@ -44,12 +45,25 @@
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Sys/ProgramConsole.h"
 
 namespace NS_ZARN {
+
+ZarnSessionManagerImp* SignSession() { return ZarnSessionManagerImp::GetInstance(); }
+
+PlayerIns* SignLocalPlayer() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
+// The play region of the floor part the player stands on: the one it keeps, else the one
+// under its character proxy.
+tl_int32 SignPlayRegion(PlayerIns* player) {
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+  return hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
+}
 
 namespace {
 
@@ -69,24 +83,6 @@ std::unique_ptr<SosSignMan> g_signs;
 tl_int32 g_previewHandle = -1;
 tl_float32 g_previewFade = 0.0f;
 bool g_previewMade = false;
-// The invitation tendency the host of the session sent (kind 51).
-tl_int32 g_hostTendency = 0;
-bool g_hostTendencyReceived = false;
-
-ZarnSessionManagerImp* SignSession() { return ZarnSessionManagerImp::GetInstance(); }
-
-PlayerIns* SignLocalPlayer() {
-  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  return chrs ? chrs->localPlayer : nullptr;
-}
-
-// The play region of the floor part the player stands on: the one it keeps, else the one
-// under its character proxy.
-tl_int32 SignPlayRegion(PlayerIns* player) {
-  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
-  return hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
-}
-
 class ProgramSignLinks : public SosSignLinks {
  public:
   bool GetPlayer(SosPlayerFacts& out) override {
@@ -269,70 +265,6 @@ class ProgramSignLinks : public SosSignLinks {
 };
 ProgramSignLinks g_signLinks;
 
-// The invitation database's side of the world: its signs go through the sign manager.
-class ProgramInvitationLinks : public ZarnNetInvitationLinks {
- public:
-  tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& item) override {
-    return g_signs ? g_signs->PlaceInvitationSign(item) : -1;
-  }
-  void RemoveInvitationSign(tl_int32 handle) override {
-    if (g_signs) g_signs->RemoveInvitationSign(handle);
-  }
-  void RaiseInvitationLimit() override {
-    if (g_signs) g_signs->RaiseTypeLimit(7);
-  }
-  void ClearSignLimits() override {
-    if (g_signs) g_signs->ClearLimits();
-  }
-  bool IsInOwnWorld() override { return !(SignSession() && SignSession()->IsMultiplayClient()); }
-  tl_int32 GetPlayerMapUid() override {
-    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-    return man && SignLocalPlayer() ? man->current.mapUid : -1;
-  }
-  bool IsHosting() override { return SignSession() && SignSession()->GetState() == kSessionHost; }
-  // The local player in his own world as a character of type 0 in covenant 6 with an
-  // active special effect of state 185: where he stands from the online manager's snapshot,
-  // his play region (the value the world character manager tests below 1000000) as the
-  // owner value and for the region test.
-  bool GetQualifyingSender(Sender& out) override {
-    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-    PlayerIns* player = SignLocalPlayer();
-    if (!man || !player || !IsInOwnWorld()) return false;
-    const SpecialEffect* effects = player->GetSpecialEffect();
-    if (player->chrType != 0 || player->GetVowType() != 6 || !effects || !effects->HasActiveState(185)) return false;
-    const ZarnNetPlayerState& at = man->current;
-    out.mapUid = at.mapUid;
-    for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
-    out.angle = at.angle;
-    out.ownerValue = SignPlayRegion(player);
-    out.level = at.level;
-    out.hp = player->hp;
-    out.stateFlag20 = (player->stateFlags & 0x20) != 0;
-    // The event system's region test passes every region but -1 (it keeps no table of
-    // excluded regions).
-    out.regionAccepted = out.ownerValue != -1;
-    return true;
-  }
-  tl_int32 GetGameClearCount() override {
-    const GameDataMan* gd = GameDataMan::GetInstance();
-    return gd ? gd->m_clearCount : 0;
-  }
-  // The value goes to every member as game packet kind 51; a guest takes the host's.
-  void SendTendency(tl_int32 value) override {
-    ZarnSessionManagerImp* s = SignSession();
-    if (GwPlayerDataMan* data = s ? s->GetPlayerDataMan() : nullptr) data->SendTendency(value);
-  }
-  bool GetHostTendency(tl_int32& value) override {
-    if (!g_hostTendencyReceived) return false;
-    value = g_hostTendency;
-    return true;
-  }
-  void ClearEventFlag8000() override {
-    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(8000, false, false);
-  }
-};
-ProgramInvitationLinks g_invitationLinks;
-
 // ---- what the player does with the signs
 struct SignWatch {
   bool put = false;
@@ -433,50 +365,9 @@ void WatchSigns() {
   }
 }
 
-void ReportSigns(ReportWriter& out) {
-  ZarnNetSosDb* db = SignDb();
-  out.BeginObject("summon_signs");
-  out.Boolean("made", g_signs != nullptr);
-  out.Boolean("put", g_signWatch.put);
-  // The peers the summon-sign database exchanges signs with.
-  out.Integer("peers", db ? db->Interfaces().Count() : 0);
-  out.Integer("records", db ? db->GetSignCount() : 0);
-  out.Integer("candidates", db ? db->GetCandidateCount() : 0);
-  out.Integer("own_requests", db ? db->GetOwnRequestCount() : 0);
-  out.Integer("signs", g_signs ? g_signs->GetSignCount() : 0);
-  out.Integer("shown", g_signs ? g_signs->GetVisibleCount() : 0);
-  out.Integer("pending", g_signs ? g_signs->GetPendingCount() : 0);
-  out.Integer("requested", g_signs ? g_signs->GetRequestedCount() : 0);
-  out.Integer("answered", g_signs ? g_signs->GetAnsweredCount() : 0);
-  out.Integer("result", g_signs ? g_signs->GetNormalResult() : SosSignMan::kNotYet);
-  // The event manager's own sign: its marker, whether it is posted, its kind and the
-  // prompt the own-sign condition offered.
-  const ZarnEventMan* events = ZarnEventMan::GetInstance();
-  out.Boolean("menu_asked", g_signWatch.asked);
-  out.Boolean("own_sign_active", events && events->ownSignActive);
-  out.Boolean("own_sign_valid", events && events->ownSignValid);
-  out.Integer("own_sign_kind", events ? events->ownSignKind : -1);
-  out.Integer("own_sign_prompt", g_signWatch.ownPromptSaid);
-  // The session's largest member count while the signs were watched, and the preview
-  // figure: asked for, made, and its largest translucency.
-  out.Integer("most_members", g_signWatch.mostMembers);
-  out.Boolean("preview_asked", g_signWatch.previewAsked);
-  out.Boolean("preview_made", g_previewMade);
-  out.Number("preview_fade", g_signWatch.previewFade);
-  // The invitation database: stored and shown invitations and the tendency in effect.
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  const auto* invitations = man ? static_cast<const ZarnNetDazuInvitationDb*>(man->GetDbAt(12)) : nullptr;
-  out.Integer("invitations", invitations ? invitations->GetInvitationCount() : 0);
-  out.Integer("invitations_placed", invitations ? invitations->GetPlacedCount() : 0);
-  out.Integer("tendency", invitations ? invitations->GetTendency() : 0);
-  out.EndObject();
-}
-
 struct SignLinksInstaller {
   SignLinksInstaller() {
     SetSosSignLinks(&g_signLinks);
-    SetInvitationLinks(&g_invitationLinks);
-    AddReportContributor(62, &ReportSigns);
   }
 } g_signLinksInstaller;
 
@@ -506,15 +397,17 @@ void ReleaseProgramSigns() {
 
 SosSignMan* ProgramSigns() { return g_signs.get(); }
 
-tl_int32 ProgramInvitationTendency() {
-  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-  const auto* db = man ? static_cast<const ZarnNetDazuInvitationDb*>(man->GetDbAt(12)) : nullptr;
-  return db ? db->GetTendency() : 0;
-}
 
-void SetProgramHostTendency(tl_int32 value) {
-  g_hostTendency = value;
-  g_hostTendencyReceived = true;
+SignLinkFigures GetSignLinkFigures() {
+  SignLinkFigures f;
+  f.put = g_signWatch.put;
+  f.menuAsked = g_signWatch.asked;
+  f.ownPromptSaid = g_signWatch.ownPromptSaid;
+  f.mostMembers = g_signWatch.mostMembers;
+  f.previewAsked = g_signWatch.previewAsked;
+  f.previewMade = g_previewMade;
+  f.previewFade = g_signWatch.previewFade;
+  return f;
 }
 
 }  // namespace NS_ZARN

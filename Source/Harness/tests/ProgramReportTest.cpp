@@ -265,6 +265,31 @@ void WriteOther(ReportWriter& out) {
   out.Integer("probe_other", 5);
 }
 
+void WriteRankedSecond(ReportWriter& out) { out.Integer("ranked_second", 2); }
+void WriteRankedFirst(ReportWriter& out) { out.Integer("ranked_first", 1); }
+void WriteUnranked(ReportWriter& out) { out.Integer("unranked", 0); }
+void WriteNextOrder(ReportWriter& out) { out.Integer("next_order", 3); }
+
+// Within one order a rank decides before the order of adding: a part added first with a
+// higher rank writes after one added later with a lower rank, and an unranked part (rank
+// 0) leads them; parts of a later order still come after all of them.
+TEST(ProgramReportTest, ARankPlacesAPartAmongThoseOfItsOrder) {
+  AddReportContributor(1000020, 2, &WriteRankedSecond);
+  AddReportContributor(1000021, &WriteNextOrder);
+  AddReportContributor(1000020, 1, &WriteRankedFirst);
+  AddReportContributor(1000020, &WriteUnranked);
+  const std::string text = BuildProgramReport();
+  const std::size_t unranked = text.find("\"unranked\":0"), first = text.find("\"ranked_first\":1"),
+                    second = text.find("\"ranked_second\":2"), next = text.find("\"next_order\":3");
+  ASSERT_NE(std::string::npos, unranked) << text;
+  ASSERT_NE(std::string::npos, first) << text;
+  ASSERT_NE(std::string::npos, second) << text;
+  ASSERT_NE(std::string::npos, next) << text;
+  EXPECT_LT(unranked, first) << text;
+  EXPECT_LT(first, second) << text;
+  EXPECT_LT(second, next) << text;
+}
+
 // The form learnt once tells known paths from unknown ones; a live read runs only the
 // contributors of the fields asked for.
 TEST(ProgramReportTest, TheLiveFormKnowsItsPathsAndReadsOnlyWhatIsAskedFor) {

@@ -1,0 +1,205 @@
+// The online menus' part of the report: the "online_menus" object: the changes of the sub
+// menu's state (27), the composition scene (18), the display (31), the rating (51), the
+// own-message list (65), the commit states (169, 268) and the sub menu's choice (270), the
+// texts the composition previewed, the write request at the end and the player's own
+// messages in the database; the sign display (32, its answer 153) and the assessment (33)
+// with the texts they showed and the assessments sent; the ranking screen (47), its first
+// row's tags and the ranked player the status page showed; and what the online menus'
+// links did (Source/Sys/GloamwardOnlineMenu.cpp).
+#include <string>
+#include <vector>
+
+#include "Source/Menu/InGame/Online/OnlineMenuLink.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgKick.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/Sys/GloamwardInGameMenuLookup.h"
+#include "Source/Sys/GloamwardOnlineMenu.h"
+
+namespace NS_ZARN {
+namespace onlinemenusreport {
+namespace {
+
+ZarnNetBloodMessageDb* MessageDb() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+}
+
+
+constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270, 32, 33, 153, 47, 40, 92, 16};
+constexpr std::size_t kMaxChanges = 256;
+struct Change {
+  long frame;
+  tl_int32 value;
+};
+struct Track {
+  tl_int32 last = 0;
+  std::vector<Change> changes;
+};
+Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
+std::vector<std::u16string> g_previews;
+// The distinct texts the sign display's and the assessment's objects showed, in order.
+struct ShownTexts {
+  const tl_wchar* dialog;
+  const tl_wchar* object;
+  std::vector<std::u16string> seen;
+};
+ShownTexts g_shown[] = {{u"SosDisp", u"text_param_name", {}},      {u"SosDisp", u"text_question", {}},
+                        {u"SosDisp", u"text_param_s", {}},         {u"Assess", u"text_counter", {}},
+                        {u"Assess", u"text_00", {}}};
+
+// The ranking rows' tags (first row's rank and name, the category) while a ranking
+// screen is up.
+std::vector<std::u16string> g_rankingTags;
+
+void ObserveRankingTags() {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags || !GetRankingGlobals().open) return;
+  std::u16string line;
+  for (tl_int32 slot : {330, 340, 360}) {
+    const MsgText t = tags->GetTagText(slot);
+    for (tl_size i = 0; i < t.Length() && i < 64; ++i) line += t.At(i);
+    line += u"|";
+  }
+  if ((g_rankingTags.empty() || g_rankingTags.back() != line) && g_rankingTags.size() < kMaxChanges) {
+    g_rankingTags.push_back(line);
+  }
+}
+
+// The revenge request's seconds (tag 324) while its state is up, each value once.
+std::vector<std::u16string> g_revengeSeconds;
+
+void ObserveRevengeSeconds() {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!tags || !menu || menu->GetState(ZarnMenuDlgRevengeRequest::kState) == 0) return;
+  const MsgText t = tags->GetTagText(ZarnMenuDlgRevengeRequest::kSecondsTag);
+  std::u16string line;
+  for (tl_size i = 0; i < t.Length() && i < 16; ++i) line += t.At(i);
+  if ((g_revengeSeconds.empty() || g_revengeSeconds.back() != line) && g_revengeSeconds.size() < kMaxChanges) {
+    g_revengeSeconds.push_back(line);
+  }
+}
+
+// The ranked player the status page computed from last: level and name.
+tl_int32 g_rankingDetailLevel = -1;
+tl_int32 g_rankingDetailPoints = 0;
+std::u16string g_rankingDetailName;
+
+void ObserveRankingDetail() {
+  auto* screen = dynamic_cast<ZarnMenuDlgRanking*>(FindInGameMenuDialog(FindRunningInGameMenuStep(), u"Ranking"));
+  if (!screen || screen->shownDetail.level < 0) return;
+  g_rankingDetailLevel = screen->shownDetail.level;
+  g_rankingDetailPoints = screen->shownDetail.points;
+  g_rankingDetailName = screen->shownDetail.name;
+}
+
+void ObserveShownTexts() {
+  ObserveRankingTags();
+  ObserveRankingDetail();
+  ObserveRevengeSeconds();
+  for (ShownTexts& t : g_shown) {
+    EzMenu::EzMenuDialog* dialog = FindInGameMenuDialog(FindRunningInGameMenuStep(), t.dialog);
+    EzMenu::EzMenuDlgObj* object = dialog ? dialog->FindDlgObj(t.object) : nullptr;
+    tl_wchar shown[128] = {};
+    if (!object || !object->GetText(shown, 128)) continue;
+    if ((t.seen.empty() || t.seen.back() != shown) && t.seen.size() < kMaxChanges) t.seen.emplace_back(shown);
+  }
+}
+
+void ObserveOnlineMenus(long frame) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  ObserveShownTexts();
+  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
+    const tl_int32 value = menu->GetState(kWatched[i]);
+    if (value != g_tracks[i].last && g_tracks[i].changes.size() < kMaxChanges) g_tracks[i].changes.push_back({frame, value});
+    g_tracks[i].last = value;
+  }
+  if (EzMenu::EzMenuDialog* compose = FindInGameMenuDialog(FindRunningInGameMenuStep(), bloodmsg::kComposeDialog)) {
+    EzMenu::EzMenuDlgObj* text = compose->FindDlgObj(u"text_message");
+    tl_wchar shown[512] = {};
+    if (text && text->GetText(shown, 512) && shown[0] && (g_previews.empty() || g_previews.back() != shown) &&
+        g_previews.size() < kMaxChanges) {
+      g_previews.emplace_back(shown);
+    }
+  }
+}
+
+void Write(ReportWriter& out) {
+  out.BeginObject("online_menus");
+  out.BeginObject("changes");
+  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
+    WriteFrameValues(out, std::to_string(kWatched[i]).c_str(), g_tracks[i].changes);
+  }
+  out.EndObject();
+  out.BeginArray("previews");
+  for (const std::u16string& p : g_previews) out.WideText(nullptr, p.c_str());
+  out.EndArray();
+  if (const MenuMan* menu = MenuMan::GetInstance()) {
+    const MenuMan::BloodMsgWriteRequest& r = menu->GetBloodMsgWriteRequest();
+    out.BeginArray("write_request");
+    out.Integer(nullptr, r.templateId);
+    out.Integer(nullptr, r.kind);
+    out.Integer(nullptr, r.wordId);
+    out.EndArray();
+  } else {
+    out.Null("write_request");
+  }
+  const ZarnNetBloodMessageDb* db = MessageDb();
+  out.Boolean("online", db && db->IsOnline());
+  const onlinemenus::OnlineMenuLinkCounts counts = onlinemenus::GetOnlineMenuLinkCounts();
+  out.Integer("compositions_opened", counts.openings);
+  out.Integer("writers_registered", counts.registrations);
+  out.Integer("assessments_sent", counts.assessmentsSent);
+  out.Integer("signs_touched", counts.signsTouched);
+  out.Integer("kicks", counts.kicks);
+  out.Integer("revenge_recorded", counts.revengeRecorded);
+  out.Integer("revenge_send_mode", GetRevengeGlobals().sendMode);
+  out.BeginArray("revenge_seconds");
+  for (const std::u16string& line : g_revengeSeconds) out.WideText(nullptr, line.c_str());
+  out.EndArray();
+  out.Integer("ranking_details_loaded", counts.detailsLoaded);
+  out.Integer("ranking_detail_level", g_rankingDetailLevel);
+  out.Integer("ranking_detail_points", g_rankingDetailPoints);
+  out.WideText("ranking_detail_name", g_rankingDetailName.c_str());
+  out.BeginArray("ranking_tags");
+  for (const std::u16string& line : g_rankingTags) out.WideText(nullptr, line.c_str());
+  out.EndArray();
+  out.BeginObject("shown");
+  for (const ShownTexts& t : g_shown) {
+    const std::u16string key = std::u16string(t.dialog) + u"." + t.object;
+    out.BeginArray(std::string(key.begin(), key.end()).c_str());
+    for (const std::u16string& text : t.seen) out.WideText(nullptr, text.c_str());
+    out.EndArray();
+  }
+  out.EndObject();
+  std::vector<OwnMessageRecord> own;
+  GetOnlineMenuLink().GetOwnMessages(own);
+  out.BeginArray("own_messages");
+  for (const OwnMessageRecord& o : own) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, o.templateId);
+    out.Integer(nullptr, 2);
+    out.Integer(nullptr, o.wordId);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+// After the other parts of its order.
+const bool g_reportRegistered = [] {
+  AddReportFrameObserver(&ObserveOnlineMenus);
+  AddReportContributor(88, 1, &Write);
+  return true;
+}();
+
+}  // namespace
+}  // namespace onlinemenusreport
+}  // namespace NS_ZARN
