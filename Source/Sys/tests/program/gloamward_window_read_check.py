@@ -22,6 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as g  # noqa: E402
 import gloamward_text_check as t  # noqa: E402
+import gloamward_character_check as c  # noqa: E402
 
 # The route, keys only. Each "when" holds the script until its screen stands; the keys
 # after it count from the frame it came true. The first notice (the autosave notice), the
@@ -146,15 +147,119 @@ def texts_shown(step, r, p):
     return [("the screen's values", OPTION_VALUES, shown, None)] if shown else []
 
 
-def headless(frames, script):
-    for name in ("documents", "local-data"):
-        g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-    return g.run_with_report(["--headless", "--frames", str(frames)], script=script, logos=True, dialogs=True,
-                             timeout=1800)
+def headless(frames, script, args=(), folder=None, logos=True):
+    """A headless run of the script up to `frames`, with its report: in the check's scratch
+    folder, or in `folder` (saves, settings, script and report of its own, so that runs can
+    go beside each other)."""
+    if folder is None:
+        for name in ("documents", "local-data"):
+            g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=logos,
+                                 dialogs=True, timeout=1800)
+    g.shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script_path, report = os.path.join(folder, "script.txt"), os.path.join(folder, "report.json")
+    with open(script_path, "w") as f:
+        f.write(script)
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + g.HARNESS_LINES + ["--fixed-step", "--headless"] + \
+        list(args) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
+    env = dict(os.environ)
+    env["XDG_DOCUMENTS_DIR"] = os.path.join(folder, "documents")
+    env["XDG_DATA_HOME"] = os.path.join(folder, "local-data")
+    g.renderer_env(env, command)
+    p = g.subprocess.run(command, capture_output=True, text=True, timeout=1800, cwd=folder, env=env)
+    g.check(os.path.exists(report), "no report of the run stopped at frame %d" % frames, p)
+    with open(report) as f:
+        return p, json.load(f)
+
+
+def stopped_runs(shots, script, args=(), logos=True):
+    """The reports of headless runs of the script stopped at each shot's frame (a few at a
+    time, each in a folder of its own): {step: (process, report)}."""
+    done = {}
+
+    def one(k, step, frame):
+        done[step] = headless(frame, script, args, folder=os.path.join(g.SCRATCH, "stopped-%d" % k), logos=logos)
+
+    pending = list(enumerate(shots))
+    while pending:
+        batch, pending = pending[:3], pending[3:]
+        threads = [g.threading.Thread(target=one, args=(k, step, frame)) for k, (step, frame) in batch]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    for step, _ in shots:
+        g.check(step in done, "the run stopped at %s did not end" % step)
+    return done
 
 
 def went_on(p):
     return [int(x) for x in g.re.findall(r"input script went on at frame (\d+)", p.stdout)]
+
+
+def play_in_a_window(case, script, args, shots, end, logos):
+    """The script played in a window on an X server of its own up to frame `end`, a picture
+    at each shot's frame kept in the case's artefacts folder: (the run, its report, the
+    folder, {step: picture})."""
+    kept = g.artefact_folder(case)
+    folder = os.path.join(g.SCRATCH, "x")
+    os.makedirs(folder)
+    server, display = g.start_xvfb(folder)
+    xserver = {"server": server, "folder": folder}
+    pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
+    window_args = list(args) + ["--frames", str(end)]
+    for step, frame in shots:
+        window_args += ["--screenshot-at", str(frame), pictures[step]]
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        for name in ("documents", "local-data"):
+            g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        w = None
+        for attempt in range(5):
+            w = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=logos,
+                      dialogs=True, renderer="gl")
+            if "gloamward: 0 frames run" not in w.stdout:
+                break
+            g.time.sleep(2 + 3 * attempt)
+    finally:
+        xserver["server"].terminate()
+        xserver["server"].wait()
+    log = w.stdout + w.stderr
+    if "drawing in memory only" in log:
+        raise g.Skipped("no OpenGL context on the X server's window")
+    g.check("drawing with OpenGL 3.3 on the window" in log, "the route was not drawn on the window", w)
+    return w, g.read_report(w), kept, pictures
+
+
+def read_steps(shots, shown, pictures, kept, expected, looks=None):
+    """Each step's texts (shown[step]: (what, box, texts, brightness)) read back from its
+    picture, and what `looks(step, picture)` finds wrong in it (a list of faults); the texts
+    kept beside the picture. Fails naming every step that does not read as its report says,
+    but those of `expected` (step: why), whose outcome is printed."""
+    failed, unread = [], []
+    for step, _ in shots:
+        with open(pictures[step] + ".texts.json", "w") as f:
+            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in shown[step]], f, indent=1)
+        faults = list(looks(step, pictures[step])) if looks else []
+        read = []
+        for what, box, texts, bright in shown[step]:
+            try:
+                t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+                read += texts
+            except g.Failure as e:
+                faults.append(str(e))
+        if faults:
+            (unread if step in expected else failed).append("%s: %s" % (step, "; ".join(faults)))
+            continue
+        if step in expected:
+            print("%s reads now (expected to fail: %s): make its read strict" % (step, expected[step]))
+        print("%s read: %s" % (step, read))
+    for e in unread:
+        print("expected failure (%s) %s" % (expected[e.split(":")[0]], e))
+    g.check(not failed, "steps that do not read as the report says (pictures and texts kept in %s):\n%s" %
+            (kept, "\n".join(failed)))
 
 
 def case_first_start_read_in_a_window():
@@ -170,7 +275,6 @@ def case_first_start_read_in_a_window():
     shots = route_frames(r, p)
     steps_went_on = went_on(p)
     print("the route's steps went on at frames %s; read at %s; the run ends at %d" % (steps_went_on, shots, end))
-    kept = g.artefact_folder("first_start_read_in_a_window")
     # What each read step's screen shows, by the report of a run stopped there.
     shown = {}
     for step, frame in shots:
@@ -178,56 +282,251 @@ def case_first_start_read_in_a_window():
         g.check(q.returncode == 0, "the run stopped at %s (frame %d): %s" % (step, frame, s.get("exit_reason")), q)
         shown[step] = texts_shown(step, s, q)
     # The route in a window, a picture at each read step.
-    folder = os.path.join(g.SCRATCH, "x")
-    os.makedirs(folder)
-    server, display = g.start_xvfb(folder)
-    xserver = {"server": server, "folder": folder}
-    pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
-    args = ["--frames", str(end)]
-    for step, frame in shots:
-        args += ["--screenshot-at", str(frame), pictures[step]]
-    try:
-        os.environ["DISPLAY"] = display
-        os.environ["SDL_VIDEODRIVER"] = "x11"
-        for name in ("documents", "local-data"):
-            g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        w = None
-        for attempt in range(5):
-            w = g.run(args + ["--report", g.report_path()], script=ROUTE, timeout=2400, logos=True, dialogs=True,
-                      renderer="gl")
-            if "gloamward: 0 frames run" not in w.stdout:
-                break
-            g.time.sleep(2 + 3 * attempt)
-    finally:
-        xserver["server"].terminate()
-        xserver["server"].wait()
-    log = w.stdout + w.stderr
-    if "drawing in memory only" in log:
-        raise g.Skipped("no OpenGL context on the X server's window")
-    g.check("drawing with OpenGL 3.3 on the window" in log, "the route was not drawn on the window", w)
+    w, _, kept, pictures = play_in_a_window("first_start_read_in_a_window", ROUTE, [], shots, end, logos=True)
     g.check(w.returncode == 0 and "input script played out" in w.stdout,
             "the route in the window: exit code %d %s" % (w.returncode, w.stderr[-1500:]), w)
     # The window's run went the headless run's way, frame for frame: the pictures show the
     # steps the headless reports describe.
     g.check(went_on(w) == steps_went_on, "the window's steps went on at %s, the headless run's at %s" %
             (went_on(w), steps_went_on), w)
-    failed, expected = [], []
-    for step, _ in shots:
-        with open(pictures[step] + ".texts.json", "w") as f:
-            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in shown[step]], f, indent=1)
-        try:
-            for what, box, texts, bright in shown[step]:
-                t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
-        except g.Failure as e:
-            (expected if step in EXPECTED_FAILURES else failed).append("%s: %s" % (step, e))
-            continue
-        if step in EXPECTED_FAILURES:
-            print("%s reads now (expected to fail: %s): make its read strict" % (step, EXPECTED_FAILURES[step]))
-        print("%s read: %s" % (step, [x for _, _, texts, _ in shown[step] for x in texts]))
-    for e in expected:
-        print("expected failure (%s) %s" % (EXPECTED_FAILURES[e.split(":")[0]], e))
-    g.check(not failed, "steps that do not read as the report says (pictures and texts kept in %s):\n%s" %
-            (kept, "\n".join(failed)))
+    read_steps(shots, shown, pictures, kept, EXPECTED_FAILURES)
+
+
+# ---- the sample's route in the world, from the block's start to the title's quit item
+
+def route_script(moves):
+    """An input script from moves: (frames after the line before, event) or ("when",
+    condition), which stands one frame after the line before it."""
+    frame, lines = 0, []
+    for gap, what in moves:
+        frame += 1 if gap == "when" else gap
+        lines.append("%d %s%s" % (frame, "when " if gap == "when" else "", what))
+    return "\n".join(lines) + "\n"
+
+
+def quit_from_the_system_menu():
+    # The start menu (End), left to its system tab and decide, up to the quit row and
+    # decide: the question starts on "no"; Left and Return answer "yes".
+    return [(60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Left"), (30, "tap Return"),
+            ("when", "menu.states.42 = 2 within 120"), (40, "tap Up"), (20, "tap Return"),
+            ("when", "menu.states.42 = 4 within 120"), (50, "tap Left"), (20, "tap Return")]
+
+
+def title_road_again():
+    # After the quit: the first notice (Return), the save data check, the network notice
+    # (Return) and the offline notice after it (Return), then the title's start (Return).
+    return [("when", "title.general_dialog.type = 1 within 900"), (20, "tap Return"),
+            ("when", "title.general_dialog.type = 6 within 400"), ("when", "title.general_dialog.type = 1 within 900"),
+            (40, "tap Return"), ("when", "menu.states.55 = 1 within 300"), (60, "tap Return"), (40, "tap Return"),
+            ("when", "title.dialog.started = true within 300")]
+
+
+# The route from the sample block's start (the debug start, which puts the character
+# saved into slot 0 where the block begins), keys only, each step waiting on the report:
+# the talker's prompt (Q), its pages, its choice menu, down to "Show me your wares" and
+# the buy shop; the first row (Return), the quantity question's "yes" with one (Return),
+# out of the shop (Backspace). Back to the bonfire (S for two seconds) and its rest (Q):
+# the rest's box (Return), the keeper's "Warp" (Return), the warp list's first row and its
+# question (Return, Return) bring the character back to the block's start. To the box (W,
+# then W and A: the walk of keyboard_only_picks_up_the_treasure) and its two lines (Q,
+# Q). The enemy: locked on (O), walked to (W) and struck (H) until its HP is gone. The
+# start menu (End), the equipment screen (Right, Return) and back (Backspace), the
+# inventory (Left, Return) and the use of its second row, the herb (Down, Return,
+# Return), which closes the menu. The system menu's quit answered "yes", the title road,
+# the title's load game (Return) and the profile list's first row (Return): the character
+# stands where it was saved. The same quit again and the title's quit item (three downs
+# from the load game, Return) ends the program.
+SAMPLE_ROUTE = route_script([
+    ("when", "player.landed = true within 1500"),
+    (100, "tap Q"), ("when", "messages.talk_lines >= 1 within 300"), ("when", "messages.choices >= 4 within 600"),
+    (20, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return"),
+    ("when", "shop_menu.row_names >= 3 within 300"), (40, "tap Return"),
+    ("when", "title.general_dialog.type >= 0 within 120"), (40, "tap Return"), (60, "tap Backspace"),
+    ("when", "shop_menu.row_names = 0 within 120"),
+    (40, "down S"), (60, "up S"), (60, "tap Q"), ("when", "messages.info_states >= 1 within 120"),
+    (60, "tap Return"), ("when", "messages.info_states >= 3 within 120"), (60, "tap Return"),
+    ("when", "warp_menu.open != null within 300"), (40, "tap Return"),
+    ("when", "title.general_dialog.type >= 0 within 120"), (30, "tap Return"),
+    ("when", "map_changes >= 1 within 300"), ("when", "player.landed = true within 600"),
+    (80, "down W"), ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
+    ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A"), (15, "tap Q"), (373, "tap Q"),
+    (60, "tap O"), (10, "down W")] + [(30, "tap H")] * 6 + [(1, "up W")] + [(30, "tap H")] * 12 + [
+    ("when", "world.characters.0.hp <= 0 within 600"),
+    (60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Right"), (20, "tap Return"),
+    ("when", "equipment_screen.scenes >= 2 within 120"), (40, "tap Backspace"), (40, "tap Left"), (20, "tap Return"),
+    ("when", "inventory_menu.states >= 2 within 120"), (40, "tap Down"), (20, "tap Return"), (30, "tap Return"),
+    ("when", "player_actions.goods_changes >= 4 within 120")] + quit_from_the_system_menu() + title_road_again() + [
+    (40, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
+    ("when", "player.landed = true within 1500")] + quit_from_the_system_menu() + title_road_again() + [
+    (30, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return")])
+SAMPLE_ARGS = ["--map", "m10_00_00_00"]
+SAMPLE_FRAMES = 7000
+ENEMY = "c2230_0000"
+BONFIRE_PART = "o1001_bonfire"
+# The boxes of the screens' texts (left, top, right, bottom).
+WHOLE = (0, 0, 1280, 720)
+TALK_PLATE = (240, 560, 1040, 680)
+SHOP_ROWS = (100, 200, 600, 376)
+INFO_BOX = (320, 220, 960, 400)
+LINE_HELP = (230, 630, 1050, 680)
+SLOT_CAPTION = (95, 455, 230, 478)
+# Steps known not to read today, and why.
+SAMPLE_EXPECTED = {}
+# The least pixels of the player's and the enemy's colours in their figures' boxes, and of
+# the flame at the lit bonfire.
+PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 150, 60, 60
+
+
+def sample_route_frames(r, p):
+    """The frames of the route's read steps, from the report of its whole run."""
+    def after(frames, what, since=0):
+        return first([f for f in frames if f > since], what, p)
+
+    m, shop, title = r["messages"], r["shop_menu"], r["title"]
+    world = after([f for f, _ in m["text_effects"]], "area name")
+    page = after([x["frame"] for x in m["talk_lines"]], "talk page")
+    shop_open = after([f for f, state, v in shop["states"] if state == 11 and v == 1], "buy shop")
+    question = after(events(r, "dialog_message", 30000), "quantity question")
+    rest = after([f for f, v in m["info_states"] if v == 1], "rest box")
+    warp = after([f for f, v in r["warp_menu"]["changes"] if v == 3], "warp list")
+    warp_question = after(events(r, "dialog_message", 18000), "warp question", warp)
+    picked = after([f for f, v in r["item_get"]["state_changes"] if v == 1], "item notice", warp_question)
+    enemy = [c for c in r["character_actions"] if c["character"] == ENEMY]
+    g.check(enemy, "no %s in the report" % ENEMY, p)
+    struck = after([f for _, f in enemy[0]["hp_changes"]], "blow on the enemy")
+    killed = after([f for hp, f in enemy[0]["hp_changes"] if hp <= 0], "the enemy's death")
+    menus = [f for f, v in r["ingame_menu"]["changes"]["8"] if v == 8]
+    start_menu = after(menus, "start menu", killed)
+    grid = after([f for f, v in r["equipment_screen"]["scenes"] if int(v) == 11], "equipment grid", killed)
+    inventory = after([f for f, v in r["inventory_menu"]["states"] if v == 2], "inventory", grid)
+    quit_asked = after(events(r, "dialog_message", 16500), "quit question")
+    title_items = after(events(r, "started", 1), "title items", quit_asked)
+    listed = after([f for f, v in r["profile_list"]["scene_states"] if v == 4], "profile list", title_items)
+    second_quit = after(events(r, "dialog_message", 16500), "second quit question", listed)
+    opened = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 5], "menu after the load", listed)
+    quit_item = after(events(r, "cursor", 6), "quit item", second_quit)
+    return [("world", world + 30), ("talk_page", page + 12), ("talk_choices", m["choices_frame"] + 12),
+            ("shop_rows", shop_open + 40), ("shop_question", question + 15), ("rest", rest + 20),
+            ("warp_list", warp + 20), ("warp_question", warp_question + 15), ("pick_up", picked + 20),
+            ("fight", struck + 3), ("enemy_killed", killed + 30), ("start_menu", start_menu + 20),
+            ("equipment", grid + 20), ("inventory", inventory + 20), ("quit_question", quit_asked + 20),
+            ("title_items", title_items + 15), ("profile_list", listed + 20), ("loaded", opened - 20),
+            ("title_quit_item", quit_item + 4)]
+
+
+def sample_texts_shown(step, r, p):
+    """What the report of a run stopped in the step's frame says the screen shows, as
+    texts_shown gives it."""
+    m, general = r["messages"], r["title"]["general_dialog"]
+    if step in ("shop_question", "warp_question", "quit_question"):
+        g.check(general is not None and general["body"], "%s: no dialog in the report: %s" % (step, general), p)
+        return [("the body", DIALOG_BODY, [general["body"]], None),
+                ("the button", tuple(general["cursor_rect"]), ["No"] if general["cursor"] == 1 else ["Yes"], None)]
+    if step == "world":
+        return [("the area's name", WHOLE, [m["place_name"]], None)]
+    if step == "talk_page":
+        return [("the page", TALK_PLATE, [m["talk_lines"][-1]["text"]], None)]
+    if step == "talk_choices":
+        return [("the choices", WHOLE, m["choices"], None)]
+    if step == "shop_rows":
+        return [("the rows", SHOP_ROWS, r["shop_menu"]["row_names"], None)]
+    if step == "rest":
+        return [("the box", INFO_BOX, [m["info_title"]] + [x for x in m["info_lines"] if x], None)]
+    if step == "warp_list":
+        w = r["warp_menu"]
+        return [("the list", WHOLE, [w["plate_label"]] + [n for n in w["names"] if n], None)]
+    if step == "pick_up":
+        plates = [x["name"] for x in r["item_get"]["plates"] if x["visible"]]
+        return [("the item notice", WHOLE, plates, None)]
+    if step in ("start_menu", "equipment", "inventory"):
+        helps = [x for _, x in r["ingame_menu"]["line_help_texts"]]
+        return [("the line help", LINE_HELP, helps[-1:], 215)]
+    if step in ("title_items", "title_quit_item"):
+        dialog = r["title"]["dialog"]
+        g.check(dialog is not None and dialog["started"] and dialog["items"], "the title's items: %s" % dialog, p)
+        return [("the items", TITLE_ITEMS, [i["text"] for i in dialog["items"]], TITLE_LETTERS)]
+    return []
+
+
+def figure_pixels(r, image, position, test, half=0.7, top=2.1):
+    width, height, _ = image
+    box = c.figure_box(r["camera"], position, width, height, half=half, top=top)
+    return len(c.mask_in(image, box, test)), box
+
+
+def sample_looks(step, r):
+    """What the step's picture must show beside its texts, by the report of a run stopped
+    there: the player's figure where the report places it in the world's steps, the
+    enemy's while it fights, the flame at the lit bonfire during the rest. Returns a
+    function of the picture giving the faults found."""
+    wants = []
+    if step in ("world", "talk_page", "rest", "pick_up", "fight", "enemy_killed", "loaded") and r.get("player"):
+        wants.append(("the player", r["player"]["position"], c.player_cloth, PLAYER_PIXELS, {}))
+    if step == "fight":
+        enemy = [x for x in r["world"]["characters"] if x["name"] == ENEMY]
+        if enemy:
+            wants.append(("the enemy", enemy[0]["position"], c.enemy_cloth, ENEMY_PIXELS, {}))
+    if step == "rest":
+        lit = [x for x in r["bonfires"]["conditions"] if x["effect_states"] and x["effect_states"][-1][1] == 90000]
+        fire = [o for o in r["objects"] if o["name"] == BONFIRE_PART]
+        if lit and fire:
+            wants.append(("the lit bonfire's flame", fire[0]["position"], c.flame, FLAME_PIXELS,
+                          {"half": 0.6, "top": 1.2}))
+
+    def look(picture):
+        image = g.read_png(picture)
+        faults = []
+        for what, position, test, least, size in wants:
+            count, box = figure_pixels(r, image, position, test, **size)
+            if count < least:
+                faults.append("%d pixels of %s's colours in %s (at %s), not %d or more" % (
+                    count, what, [int(v) for v in box], position, least))
+            else:
+                print("%s: %d pixels of %s's colours" % (step, count, what))
+        return faults
+    return look
+
+
+def case_sample_route_read_in_a_window():
+    p, r = headless(SAMPLE_FRAMES, SAMPLE_ROUTE, SAMPLE_ARGS, folder=os.path.join(g.SCRATCH, "whole"), logos=False)
+    # The title's quit item ends the program as its last key goes in.
+    g.check(p.returncode == 0 and r["exit_reason"] == "window closed",
+            "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
+    shots = sample_route_frames(r, p)
+    at = dict(shots)
+    # What the route did, by the whole run's report: the purchase, the rest, the journey
+    # back to the start, the treasure, the kill, the herb's use, the quits and the load.
+    states = r["shop_menu"]["states"]
+    g.check([f for f, state, v in states if state == 221 and v == 1], "no purchase in the shop: %s" % states, p)
+    g.check([v for _, v in r["bonfires"]["return_point"]].count(1001960 + 1000) == 2, "the rest: %s" % r["bonfires"]["return_point"], p)
+    g.check(len(r["map_changes"]) == 1, "the warp back to the start: %s" % r["map_changes"], p)
+    goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
+    g.check([200, 4] in goods and [270, 2] in goods, "the treasure's goods or the herb's use: %s" % goods, p)
+    g.check_enemy_killed(g.report_until(r, at["quit_question"]), p, at["warp_question"])
+    listed = r["profile_list"]
+    g.check(listed["chosen"] == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % listed, p)
+    end = r["frames"] + 30
+    steps_went_on = went_on(p)
+    print("the route's steps went on at frames %s; read at %s; the program ended at %d" % (
+        steps_went_on, shots, r["frames"]))
+    stopped = stopped_runs(shots, SAMPLE_ROUTE, SAMPLE_ARGS, logos=False)
+    shown, looks = {}, {}
+    for step, frame in shots:
+        q, s = stopped[step]
+        g.check(q.returncode == 0, "the run stopped at %s (frame %d): %s" % (step, frame, s.get("exit_reason")), q)
+        shown[step] = sample_texts_shown(step, s, q)
+        looks[step] = sample_looks(step, s)
+    # The loaded character stands where it stood when the quit was asked.
+    saved, loaded = stopped["quit_question"][1]["player"], stopped["loaded"][1]["player"]
+    g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3,
+            "the loaded character at %s, saved at %s" % (loaded and loaded["position"], saved and saved["position"]))
+    w, wr, kept, pictures = play_in_a_window("sample_route_read_in_a_window", SAMPLE_ROUTE, SAMPLE_ARGS, shots, end,
+                                             logos=False)
+    g.check(w.returncode == 0 and wr["exit_reason"] == "window closed",
+            "the route in the window: exit code %d %s %s" % (w.returncode, wr.get("exit_reason"), w.stderr[-1500:]), w)
+    g.check(went_on(w) == steps_went_on, "the window's steps went on at %s, the headless run's at %s" %
+            (went_on(w), steps_went_on), w)
+    read_steps(shots, shown, pictures, kept, SAMPLE_EXPECTED, looks=lambda step, picture: looks[step](picture))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
