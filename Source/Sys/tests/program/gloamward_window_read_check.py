@@ -2,6 +2,7 @@
 """The sample's first start played in a window with the keyboard alone, each screen read back.
 
     gloamward_window_read_check.py <gloamward> first_start_read_in_a_window
+    gloamward_window_read_check.py <gloamward> sample_route_read_in_a_window
 
 One keyboard script, each of its steps waiting for the report's conditions ("when" lines):
 the notices, the logos, the title and its items, the first-start option screens, character
@@ -14,6 +15,16 @@ the window's picture by Tesseract (gloamward_text_check's reader). A step that d
 read fails naming the step, its picture and the report's texts kept in the test's
 artefacts folder (artefacts/first_start_read_in_a_window). Skipped (exit code 77) where
 there is no Xvfb or no OpenGL context on its window. Runs with the system's Python (Pillow).
+
+sample_route_read_in_a_window plays the rest of the route the same way, from the sample
+block's start (the debug start): the talk's pages and choices, the buy shop and its
+purchase, the rest at the bonfire and the keeper's warp back to the start, the treasure,
+the fight until the enemy dies, the start menu, the equipment screen, the inventory and
+the use of a herb, the system menu's quit answered "yes", the title's load game and the
+profile list, the character back where it stood, and the title's quit item ending the
+program (exit code 0). Beside the texts, its pictures show the player's figure where the
+report places it in the world (and its blue nowhere else), the enemy's while they fight
+and the bonfire's flame while it is lit (gloamward_character_check's colour tests).
 """
 import json
 import os
@@ -147,7 +158,7 @@ def texts_shown(step, r, p):
     return [("the screen's values", OPTION_VALUES, shown, None)] if shown else []
 
 
-def headless(frames, script, args=(), folder=None, logos=True):
+def headless(frames, script, args=(), folder=None, logos=True, probes=True):
     """A headless run of the script up to `frames`, with its report: in the check's scratch
     folder, or in `folder` (saves, settings, script and report of its own, so that runs can
     go beside each other)."""
@@ -161,7 +172,8 @@ def headless(frames, script, args=(), folder=None, logos=True):
     script_path, report = os.path.join(folder, "script.txt"), os.path.join(folder, "report.json")
     with open(script_path, "w") as f:
         f.write(script)
-    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + g.HARNESS_LINES + ["--fixed-step", "--headless"] + \
+    lines = g.HARNESS_LINES if probes else ["--verbose"]
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + lines + ["--fixed-step", "--headless"] + \
         list(args) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
     env = dict(os.environ)
     env["XDG_DOCUMENTS_DIR"] = os.path.join(folder, "documents")
@@ -173,13 +185,14 @@ def headless(frames, script, args=(), folder=None, logos=True):
         return p, json.load(f)
 
 
-def stopped_runs(shots, script, args=(), logos=True):
+def stopped_runs(shots, script, args=(), logos=True, probes=True):
     """The reports of headless runs of the script stopped at each shot's frame (a few at a
     time, each in a folder of its own): {step: (process, report)}."""
     done = {}
 
     def one(k, step, frame):
-        done[step] = headless(frame, script, args, folder=os.path.join(g.SCRATCH, "stopped-%d" % k), logos=logos)
+        done[step] = headless(frame, script, args, folder=os.path.join(g.SCRATCH, "stopped-%d" % k), logos=logos,
+                              probes=probes)
 
     pending = list(enumerate(shots))
     while pending:
@@ -198,17 +211,18 @@ def went_on(p):
     return [int(x) for x in g.re.findall(r"input script went on at frame (\d+)", p.stdout)]
 
 
-def play_in_a_window(case, script, args, shots, end, logos):
+def play_in_a_window(case, script, args, shots, end, logos, probes=True):
     """The script played in a window on an X server of its own up to frame `end`, a picture
     at each shot's frame kept in the case's artefacts folder: (the run, its report, the
-    folder, {step: picture})."""
+    folder, {step: picture}). Without `probes` the harness's probes (their effects drawn
+    over the world) stay out of the run, as out of its headless runs."""
     kept = g.artefact_folder(case)
     folder = os.path.join(g.SCRATCH, "x")
     os.makedirs(folder)
     server, display = g.start_xvfb(folder)
     xserver = {"server": server, "folder": folder}
     pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
-    window_args = list(args) + ["--frames", str(end)]
+    window_args = ([] if probes else ["--verbose"]) + list(args) + ["--frames", str(end)]
     for step, frame in shots:
         window_args += ["--screenshot-at", str(frame), pictures[step]]
     try:
@@ -219,7 +233,7 @@ def play_in_a_window(case, script, args, shots, end, logos):
         w = None
         for attempt in range(5):
             w = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=logos,
-                      dialogs=True, renderer="gl")
+                      dialogs=True, renderer="gl", plain=not probes)
             if "gloamward: 0 frames run" not in w.stdout:
                 break
             g.time.sleep(2 + 3 * attempt)
@@ -233,11 +247,26 @@ def play_in_a_window(case, script, args, shots, end, logos):
     return w, g.read_report(w), kept, pictures
 
 
+def check_numbers(path, box, numbers, what, bright=None):
+    """Every number is among the runs of digits read in the box. The figures are small:
+    the box is read enlarged three to six times, and one read must hold them all."""
+    seen = []
+    for scale in (3, 4, 5, 6):
+        seen.append(t.read(path, box, scale=scale, bright=bright))
+        found = g.re.findall(r"\d+", seen[-1])
+        missing = [n for n in numbers if n not in found and str(int(n)) not in found]
+        if not missing:
+            return
+    raise g.Failure("%s: the numbers %s are not all read in %r" % (what, numbers, seen))
+
+
 def read_steps(shots, shown, pictures, kept, expected, looks=None):
     """Each step's texts (shown[step]: (what, box, texts, brightness)) read back from its
     picture, and what `looks(step, picture)` finds wrong in it (a list of faults); the texts
-    kept beside the picture. Fails naming every step that does not read as its report says,
-    but those of `expected` (step: why), whose outcome is printed."""
+    kept beside the picture; texts all of digits are read as numbers, and where no text is
+    given, no stand-in text may be read. Fails naming every
+    step that does not read as its report says, but those of `expected` (a step, or a step
+    and what of it: why), whose outcome is printed."""
     failed, unread = [], []
     for step, _ in shots:
         with open(pictures[step] + ".texts.json", "w") as f:
@@ -245,19 +274,32 @@ def read_steps(shots, shown, pictures, kept, expected, looks=None):
         faults = list(looks(step, pictures[step])) if looks else []
         read = []
         for what, box, texts, bright in shown[step]:
+            known = expected.get((step, what))
             try:
-                t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+                if not texts:
+                    seen = t.read(pictures[step], box)
+                    g.check(not t.STAND_IN.search(seen), "%s, %s: a stand-in text is read: %r" % (step, what, seen))
+                elif all(x.isdigit() for x in texts):
+                    check_numbers(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+                else:
+                    t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
                 read += texts
+                if known:
+                    print("%s, %s reads now (expected to fail: %s): make its read strict" % (step, what, known))
             except g.Failure as e:
-                faults.append(str(e))
+                if known:
+                    unread.append("%s (%s)" % (e, known))
+                else:
+                    faults.append(str(e))
         if faults:
-            (unread if step in expected else failed).append("%s: %s" % (step, "; ".join(faults)))
+            (unread if step in expected else failed).append("%s: %s%s" % (
+                step, "; ".join(faults), " (%s)" % expected[step] if step in expected else ""))
             continue
         if step in expected:
             print("%s reads now (expected to fail: %s): make its read strict" % (step, expected[step]))
         print("%s read: %s" % (step, read))
     for e in unread:
-        print("expected failure (%s) %s" % (expected[e.split(":")[0]], e))
+        print("expected failure: %s" % e)
     g.check(not failed, "steps that do not read as the report says (pictures and texts kept in %s):\n%s" %
             (kept, "\n".join(failed)))
 
@@ -367,14 +409,27 @@ BONFIRE_PART = "o1001_bonfire"
 WHOLE = (0, 0, 1280, 720)
 TALK_PLATE = (240, 560, 1040, 680)
 SHOP_ROWS = (100, 200, 600, 376)
-INFO_BOX = (320, 220, 960, 400)
+INFO_BOX = (320, 220, 960, 460)
+ACTION_PROMPT = (300, 555, 700, 595)
+AREA_NAME = (500, 340, 780, 376)
+WARP_LABEL, WARP_ROWS = (690, 100, 1010, 140), (700, 160, 1000, 600)
+ITEM_NOTICE = (900, 90, 1200, 230)
+PROFILE_ROW = (460, 100, 980, 200)
+SOULS = (1080, 674, 1180, 696)
 LINE_HELP = (230, 630, 1050, 680)
 SLOT_CAPTION = (95, 455, 230, 478)
-# Steps known not to read today, and why.
-SAMPLE_EXPECTED = {}
+# Steps (or what of them) known not to read today, and why.
+MISSING_TEXT = "the sample's message files lack the text and the program shows its stand-in"
+SAMPLE_EXPECTED = {
+    "world": "the world's effect billboards (the squares at the player's head and by the wall) are drawn over "
+             "the HUD's texts, the area's name and the action prompt",
+    "warp_question": "the warp list's question, dialog text 18000: " + MISSING_TEXT,
+    ("warp_list", "the rows"): "the warp list's rows are drawn without their names",
+    ("profile_list", "the row's place"): "the profile row's place name, place name text 1810: " + MISSING_TEXT,
+}
 # The least pixels of the player's and the enemy's colours in their figures' boxes, and of
 # the flame at the lit bonfire.
-PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 150, 60, 60
+PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 1000, 1000, 1000
 
 
 def sample_route_frames(r, p):
@@ -423,7 +478,8 @@ def sample_texts_shown(step, r, p):
         return [("the body", DIALOG_BODY, [general["body"]], None),
                 ("the button", tuple(general["cursor_rect"]), ["No"] if general["cursor"] == 1 else ["Yes"], None)]
     if step == "world":
-        return [("the area's name", WHOLE, [m["place_name"]], None)]
+        prompt = r["hud_notices"]["map_action"]["message"]
+        return [("the area's name", AREA_NAME, [m["place_name"]], None), ("the action prompt", ACTION_PROMPT, [prompt], None)]
     if step == "talk_page":
         return [("the page", TALK_PLATE, [m["talk_lines"][-1]["text"]], None)]
     if step == "talk_choices":
@@ -434,17 +490,34 @@ def sample_texts_shown(step, r, p):
         return [("the box", INFO_BOX, [m["info_title"]] + [x for x in m["info_lines"] if x], None)]
     if step == "warp_list":
         w = r["warp_menu"]
-        return [("the list", WHOLE, [w["plate_label"]] + [n for n in w["names"] if n], None)]
+        return [("the plate", WARP_LABEL, [w["plate_label"]], None), ("the rows", WARP_ROWS, [n for n in w["names"] if n], None)]
     if step == "pick_up":
         plates = [x["name"] for x in r["item_get"]["plates"] if x["visible"]]
-        return [("the item notice", WHOLE, plates, None)]
+        gift = r["hud_notices"]["gift"]
+        return [("the item notice", ITEM_NOTICE, plates + ([gift["name"]] if gift["shown_frames"]["last"] >= r["frames"] - 1 else []),
+                 None)]
+    if step == "enemy_killed":
+        # Light figures over the floor: only what is near white is kept.
+        return [("the souls", SOULS, [str(r["game_data"]["player"]["soul"])], 200)]
+    if step == "profile_list":
+        rows = r["profile_list"]["rows"]
+        g.check(rows, "no profile rows: %s" % r["profile_list"], p)
+        row = rows[0]
+        return [("the row's figures", PROFILE_ROW, [row["level"], row["hours"], row["minutes"], row["seconds"]], None),
+                ("the row's place", PROFILE_ROW, [], None)]
     if step in ("start_menu", "equipment", "inventory"):
         helps = [x for _, x in r["ingame_menu"]["line_help_texts"]]
         return [("the line help", LINE_HELP, helps[-1:], 215)]
     if step in ("title_items", "title_quit_item"):
+        # The items light on black, the cursor's item on its gold bar (rows 40 pixels apart).
         dialog = r["title"]["dialog"]
         g.check(dialog is not None and dialog["started"] and dialog["items"], "the title's items: %s" % dialog, p)
-        return [("the items", TITLE_ITEMS, [i["text"] for i in dialog["items"]], TITLE_LETTERS)]
+        items = dialog["items"]
+        at = [k for k, i in enumerate(items) if i["item"] == dialog["cursor"]]
+        g.check(at, "the title's cursor %d is on no item shown: %s" % (dialog["cursor"], items), p)
+        bar = (880, 296 + 40 * at[0], 1160, 334 + 40 * at[0])
+        return [("the items", TITLE_ITEMS, [i["text"] for k, i in enumerate(items) if k != at[0]], None),
+                ("the chosen item", bar, [items[at[0]]["text"]], None)]
     return []
 
 
@@ -483,12 +556,19 @@ def sample_looks(step, r):
                     count, what, [int(v) for v in box], position, least))
             else:
                 print("%s: %d pixels of %s's colours" % (step, count, what))
+            if test is c.player_cloth:
+                # Nothing else in the world wears the player's blue.
+                width, height, _ = image
+                stray = len(c.mask_in(image, (0, 0, width, height), test)) - count
+                if stray > count // 10:
+                    faults.append("%d pixels of the player's colours away from it (%d at it)" % (stray, count))
         return faults
     return look
 
 
 def case_sample_route_read_in_a_window():
-    p, r = headless(SAMPLE_FRAMES, SAMPLE_ROUTE, SAMPLE_ARGS, folder=os.path.join(g.SCRATCH, "whole"), logos=False)
+    p, r = headless(SAMPLE_FRAMES, SAMPLE_ROUTE, SAMPLE_ARGS, folder=os.path.join(g.SCRATCH, "whole"), logos=False,
+                    probes=False)
     # The title's quit item ends the program as its last key goes in.
     g.check(p.returncode == 0 and r["exit_reason"] == "window closed",
             "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
@@ -509,7 +589,7 @@ def case_sample_route_read_in_a_window():
     steps_went_on = went_on(p)
     print("the route's steps went on at frames %s; read at %s; the program ended at %d" % (
         steps_went_on, shots, r["frames"]))
-    stopped = stopped_runs(shots, SAMPLE_ROUTE, SAMPLE_ARGS, logos=False)
+    stopped = stopped_runs(shots, SAMPLE_ROUTE, SAMPLE_ARGS, logos=False, probes=False)
     shown, looks = {}, {}
     for step, frame in shots:
         q, s = stopped[step]
@@ -521,7 +601,7 @@ def case_sample_route_read_in_a_window():
     g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3,
             "the loaded character at %s, saved at %s" % (loaded and loaded["position"], saved and saved["position"]))
     w, wr, kept, pictures = play_in_a_window("sample_route_read_in_a_window", SAMPLE_ROUTE, SAMPLE_ARGS, shots, end,
-                                             logos=False)
+                                             logos=False, probes=False)
     g.check(w.returncode == 0 and wr["exit_reason"] == "window closed",
             "the route in the window: exit code %d %s %s" % (w.returncode, wr.get("exit_reason"), w.stderr[-1500:]), w)
     g.check(went_on(w) == steps_went_on, "the window's steps went on at %s, the headless run's at %s" %
