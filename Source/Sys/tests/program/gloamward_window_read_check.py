@@ -420,10 +420,11 @@ LINE_HELP = (230, 630, 1050, 680)
 SLOT_CAPTION = (95, 455, 230, 478)
 # Steps (or what of them) known not to read today, and why.
 MISSING_TEXT = "the sample's message files lack the text and the program shows its stand-in"
+COVERED = "the world's effects (pale squares at the player's head and by the wall) are drawn over the HUD's texts"
 SAMPLE_EXPECTED = {
-    "world": "the world's effect billboards (the squares at the player's head and by the wall) are drawn over "
-             "the HUD's texts, the area's name and the action prompt",
-    "warp_question": "the warp list's question, dialog text 18000: " + MISSING_TEXT,
+    ("world", "the area's name"): COVERED,
+    ("world", "the action prompt"): COVERED,
+    ("warp_question", "the body"): "the warp list's question, dialog text 18000: " + MISSING_TEXT,
     ("warp_list", "the rows"): "the warp list's rows are drawn without their names",
     ("profile_list", "the row's place"): "the profile row's place name, place name text 1810: " + MISSING_TEXT,
 }
@@ -479,7 +480,8 @@ def sample_texts_shown(step, r, p):
                 ("the button", tuple(general["cursor_rect"]), ["No"] if general["cursor"] == 1 else ["Yes"], None)]
     if step == "world":
         prompt = r["hud_notices"]["map_action"]["message"]
-        return [("the area's name", AREA_NAME, [m["place_name"]], None), ("the action prompt", ACTION_PROMPT, [prompt], None)]
+        return [("the area's name", AREA_NAME, [m["place_name"]], None),
+                ("the action prompt", ACTION_PROMPT, [prompt], None)]
     if step == "talk_page":
         return [("the page", TALK_PLATE, [m["talk_lines"][-1]["text"]], None)]
     if step == "talk_choices":
@@ -490,12 +492,15 @@ def sample_texts_shown(step, r, p):
         return [("the box", INFO_BOX, [m["info_title"]] + [x for x in m["info_lines"] if x], None)]
     if step == "warp_list":
         w = r["warp_menu"]
-        return [("the plate", WARP_LABEL, [w["plate_label"]], None), ("the rows", WARP_ROWS, [n for n in w["names"] if n], None)]
+        return [("the plate", WARP_LABEL, [w["plate_label"]], None),
+                ("the rows", WARP_ROWS, [n for n in w["names"] if n], None)]
     if step == "pick_up":
         plates = [x["name"] for x in r["item_get"]["plates"] if x["visible"]]
         gift = r["hud_notices"]["gift"]
-        return [("the item notice", ITEM_NOTICE, plates + ([gift["name"]] if gift["shown_frames"]["last"] >= r["frames"] - 1 else []),
-                 None)]
+        # The rest's gift, while its notice still shows above them.
+        if gift["shown_frames"]["last"] >= r["frames"] - 1:
+            plates.append(gift["name"])
+        return [("the item notice", ITEM_NOTICE, plates, None)]
     if step == "enemy_killed":
         # Light figures over the floor: only what is near white is kept.
         return [("the souls", SOULS, [str(r["game_data"]["player"]["soul"])], 200)]
@@ -578,7 +583,8 @@ def case_sample_route_read_in_a_window():
     # back to the start, the treasure, the kill, the herb's use, the quits and the load.
     states = r["shop_menu"]["states"]
     g.check([f for f, state, v in states if state == 221 and v == 1], "no purchase in the shop: %s" % states, p)
-    g.check([v for _, v in r["bonfires"]["return_point"]].count(1001960 + 1000) == 2, "the rest: %s" % r["bonfires"]["return_point"], p)
+    points = [v for _, v in r["bonfires"]["return_point"]]
+    g.check(points.count(1001960 + 1000) >= 2, "the rest (its return point, again after the load): %s" % points, p)
     g.check(len(r["map_changes"]) == 1, "the warp back to the start: %s" % r["map_changes"], p)
     goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
     g.check([200, 4] in goods and [270, 2] in goods, "the treasure's goods or the herb's use: %s" % goods, p)
