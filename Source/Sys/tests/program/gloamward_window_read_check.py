@@ -2,7 +2,8 @@
 """The sample's first start played in a window with the keyboard alone, each screen read back.
 
     gloamward_window_read_check.py <gloamward> first_start_read_in_a_window
-    gloamward_window_read_check.py <gloamward> sample_route_read_in_a_window
+    gloamward_window_read_check.py <gloamward> sample_world_read_in_a_window
+    gloamward_window_read_check.py <gloamward> sample_menus_and_load_read_in_a_window
 
 One keyboard script, each of its steps waiting for the report's conditions ("when" lines):
 the notices, the logos, the title and its items, the first-start option screens, character
@@ -16,15 +17,16 @@ read fails naming the step, its picture and the report's texts kept in the test'
 artefacts folder (artefacts/first_start_read_in_a_window). Skipped (exit code 77) where
 there is no Xvfb or no OpenGL context on its window. Runs with the system's Python (Pillow).
 
-sample_route_read_in_a_window plays the rest of the route the same way, from the sample
-block's start (the debug start): the talk's pages and choices, the buy shop and its
-purchase, the rest at the bonfire and the keeper's warp back to the start, the treasure,
-the fight until the enemy dies, the start menu, the equipment screen, the inventory and
-the use of a herb, the system menu's quit answered "yes", the title's load game and the
-profile list, the character back where it stood, and the title's quit item ending the
-program (exit code 0). Beside the texts, its pictures show the player's figure where the
-report places it in the world (and its blue nowhere else), the enemy's while they fight
-and the bonfire's flame while it is lit (gloamward_character_check's colour tests).
+The two others play the rest of the route the same way, from the sample block's start
+(the debug start): sample_world_read_in_a_window the talk's pages and choices, the buy
+shop and its purchase, the rest at the bonfire and the keeper's warp back to the start,
+the treasure and the fight until the enemy dies; sample_menus_and_load_read_in_a_window
+the walk to the box, the start menu, the equipment screen, the inventory and the use of a
+herb, the system menu's quit answered "yes", the title's load game and the profile list,
+the character back where it stood, and the title's quit item ending the program (exit
+code 0). Beside the texts, their pictures show the player's figure where the report
+places it in the world (and its blue nowhere else), the enemy's while they fight and the
+bonfire's flame while it is lit (gloamward_character_check's colour tests).
 """
 import json
 import os
@@ -363,22 +365,18 @@ def title_road_again():
             ("when", "title.dialog.started = true within 300")]
 
 
-# The route from the sample block's start (the debug start, which puts the character
-# saved into slot 0 where the block begins), keys only, each step waiting on the report:
-# the talker's prompt (Q), its pages, its choice menu, down to "Show me your wares" and
-# the buy shop; the first row (Return), the quantity question's "yes" with one (Return),
-# out of the shop (Backspace). Back to the bonfire (S for two seconds) and its rest (Q):
-# the rest's box (Return), the keeper's "Warp" (Return), the warp list's first row and its
-# question (Return, Return) bring the character back to the block's start. To the box (W,
-# then W and A: the walk of keyboard_only_picks_up_the_treasure) and its two lines (Q,
-# Q). The enemy: locked on (O), walked to (W) and struck (H) until its HP is gone. The
-# start menu (End), the equipment screen (Right, Return) and back (Backspace), the
-# inventory (Left, Return) and the use of its second row, the herb (Down, Return,
-# Return), which closes the menu. The system menu's quit answered "yes", the title road,
-# the title's load game (Return) and the profile list's first row (Return): the character
-# stands where it was saved. The same quit again and the title's quit item (three downs
-# from the load game, Return) ends the program.
-SAMPLE_ROUTE = route_script([
+# The sample block's start is the debug start's, which saves its character into slot 0.
+# The world's route from there, keys only, each step waiting on the report: the talker's
+# prompt (Q), its pages, its choice menu, down to "Show me your wares" and the buy shop;
+# the first row (Return), the quantity question's "yes" with one (Return), out of the
+# shop (Backspace). Back to the bonfire (S for two seconds) and its rest (Q): the rest's
+# box (Return), the keeper's "Warp" (Return), the warp list's first row and its question
+# (Return, Return) bring the character back to the block's start. To the box (W, then W
+# and A: the walk of keyboard_only_picks_up_the_treasure) and its two lines (Q, Q). The
+# enemy: locked on (O), run at (W) and struck (H) until its HP is gone.
+TO_THE_BOX = [(80, "down W"), ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
+              ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A")]
+WORLD_ROUTE = route_script([
     ("when", "player.landed = true within 1500"),
     (100, "tap Q"), ("when", "messages.talk_lines >= 1 within 300"), ("when", "messages.choices >= 4 within 600"),
     (20, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return"),
@@ -389,20 +387,31 @@ SAMPLE_ROUTE = route_script([
     (60, "tap Return"), ("when", "messages.info_states >= 3 within 120"), (60, "tap Return"),
     ("when", "warp_menu.open != null within 300"), (40, "tap Return"),
     ("when", "title.general_dialog.type >= 0 within 120"), (30, "tap Return"),
-    ("when", "map_changes >= 1 within 300"), ("when", "player.landed = true within 600"),
-    (80, "down W"), ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
-    ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A"), (15, "tap Q"), (373, "tap Q"),
+    ("when", "map_changes >= 1 within 300"), ("when", "player.landed = true within 600")] + TO_THE_BOX + [
+    (15, "tap Q"), (373, "tap Q"),
     (60, "tap O"), (10, "down W")] + [(30, "tap H")] * 6 + [(1, "up W")] + [(30, "tap H")] * 12 + [
-    ("when", "world.characters.0.hp <= 0 within 600"),
-    (60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Right"), (20, "tap Return"),
-    ("when", "equipment_screen.scenes >= 2 within 120"), (40, "tap Backspace"), (40, "tap Left"), (20, "tap Return"),
-    ("when", "inventory_menu.states >= 2 within 120"), (40, "tap Down"), (20, "tap Return"), (30, "tap Return"),
-    ("when", "player_actions.goods_changes >= 4 within 120")] + quit_from_the_system_menu() + title_road_again() + [
-    (40, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
-    ("when", "player.landed = true within 1500")] + quit_from_the_system_menu() + title_road_again() + [
-    (30, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return")])
+    ("when", "world.characters.0.hp <= 0 within 600")])
+WORLD_FRAMES = 3200
+# The menus and the load, from the same start: the walk to the box (the character is to
+# be loaded where it stood), the start menu (End), the equipment screen (Right, Return)
+# and back (Backspace), the inventory (Left, Return) and the use of its herb (its second
+# row below the box's goods once they are picked up, its first before: Down, Return,
+# Return), which closes the menu. The system menu's quit answered "yes", the title road,
+# the title's load game (Return) and the profile list's first row (Return): the character
+# stands where it was saved. The same quit again and the title's quit item (three downs
+# from the load game, Return) ends the program.
+MENUS_ROUTE = route_script(
+    [("when", "player.landed = true within 1500")] + TO_THE_BOX + [
+        (60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Right"), (20, "tap Return"),
+        ("when", "equipment_screen.scenes >= 2 within 120"), (40, "tap Backspace"), (40, "tap Left"),
+        (20, "tap Return"), ("when", "inventory_menu.states >= 2 within 120"), (40, "tap Return"),
+        (30, "tap Return"), ("when", "player_actions.goods_changes >= 1 within 120")] +
+    quit_from_the_system_menu() + title_road_again() + [
+        (40, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
+        ("when", "player.landed = true within 1500")] + quit_from_the_system_menu() + title_road_again() + [
+        (30, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return")])
+MENUS_FRAMES = 4000
 SAMPLE_ARGS = ["--map", "m10_00_00_00"]
-SAMPLE_FRAMES = 7000
 ENEMY = "c2230_0000"
 BONFIRE_PART = "o1001_bonfire"
 # The boxes of the screens' texts (left, top, right, bottom).
@@ -433,41 +442,45 @@ SAMPLE_EXPECTED = {
 PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 1000, 1000, 1000
 
 
-def sample_route_frames(r, p):
-    """The frames of the route's read steps, from the report of its whole run."""
-    def after(frames, what, since=0):
-        return first([f for f in frames if f > since], what, p)
+def after(frames, what, p, since=0):
+    return first([f for f in frames if f > since], what, p)
 
-    m, shop, title = r["messages"], r["shop_menu"], r["title"]
-    world = after([f for f, _ in m["text_effects"]], "area name")
-    page = after([x["frame"] for x in m["talk_lines"]], "talk page")
-    shop_open = after([f for f, state, v in shop["states"] if state == 11 and v == 1], "buy shop")
-    question = after(events(r, "dialog_message", 30000), "quantity question")
-    rest = after([f for f, v in m["info_states"] if v == 1], "rest box")
-    warp = after([f for f, v in r["warp_menu"]["changes"] if v == 3], "warp list")
-    warp_question = after(events(r, "dialog_message", 18000), "warp question", warp)
-    picked = after([f for f, v in r["item_get"]["state_changes"] if v == 1], "item notice", warp_question)
-    enemy = [c for c in r["character_actions"] if c["character"] == ENEMY]
+
+def world_route_frames(r, p):
+    """The frames of the world route's read steps, from the report of its whole run."""
+    m, shop = r["messages"], r["shop_menu"]
+    world = after([f for f, _ in m["text_effects"]], "area name", p)
+    page = after([x["frame"] for x in m["talk_lines"]], "talk page", p)
+    shop_open = after([f for f, state, v in shop["states"] if state == 11 and v == 1], "buy shop", p)
+    question = after(events(r, "dialog_message", 30000), "quantity question", p)
+    rest = after([f for f, v in m["info_states"] if v == 1], "rest box", p)
+    warp = after([f for f, v in r["warp_menu"]["changes"] if v == 3], "warp list", p)
+    warp_question = after(events(r, "dialog_message", 18000), "warp question", p, warp)
+    picked = after([f for f, v in r["item_get"]["state_changes"] if v == 1], "item notice", p, warp_question)
+    enemy = [x for x in r["character_actions"] if x["character"] == ENEMY]
     g.check(enemy, "no %s in the report" % ENEMY, p)
-    struck = after([f for _, f in enemy[0]["hp_changes"]], "blow on the enemy")
-    killed = after([f for hp, f in enemy[0]["hp_changes"] if hp <= 0], "the enemy's death")
-    menus = [f for f, v in r["ingame_menu"]["changes"]["8"] if v == 8]
-    start_menu = after(menus, "start menu", killed)
-    grid = after([f for f, v in r["equipment_screen"]["scenes"] if int(v) == 11], "equipment grid", killed)
-    inventory = after([f for f, v in r["inventory_menu"]["states"] if v == 2], "inventory", grid)
-    quit_asked = after(events(r, "dialog_message", 16500), "quit question")
-    title_items = after(events(r, "started", 1), "title items", quit_asked)
-    listed = after([f for f, v in r["profile_list"]["scene_states"] if v == 4], "profile list", title_items)
-    second_quit = after(events(r, "dialog_message", 16500), "second quit question", listed)
-    opened = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 5], "menu after the load", listed)
-    quit_item = after(events(r, "cursor", 6), "quit item", second_quit)
+    struck = after([f for _, f in enemy[0]["hp_changes"]], "blow on the enemy", p)
+    killed = after([f for hp, f in enemy[0]["hp_changes"] if hp <= 0], "the enemy's death", p)
     return [("world", world + 30), ("talk_page", page + 12), ("talk_choices", m["choices_frame"] + 12),
             ("shop_rows", shop_open + 40), ("shop_question", question + 15), ("rest", rest + 20),
             ("warp_list", warp + 20), ("warp_question", warp_question + 15), ("pick_up", picked + 20),
-            ("fight", struck + 3), ("enemy_killed", killed + 30), ("start_menu", start_menu + 20),
-            ("equipment", grid + 20), ("inventory", inventory + 20), ("quit_question", quit_asked + 20),
-            ("title_items", title_items + 15), ("profile_list", listed + 20), ("loaded", opened - 20),
-            ("title_quit_item", quit_item + 4)]
+            ("fight", struck + 3), ("enemy_killed", killed + 30)]
+
+
+def menus_route_frames(r, p):
+    """The frames of the menus route's read steps, from the report of its whole run."""
+    start_menu = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 8], "start menu", p)
+    grid = after([f for f, v in r["equipment_screen"]["scenes"] if int(v) == 11], "equipment grid", p)
+    inventory = after([f for f, v in r["inventory_menu"]["states"] if v == 2], "inventory", p, grid)
+    quit_asked = after(events(r, "dialog_message", 16500), "quit question", p)
+    title_items = after(events(r, "started", 1), "title items", p, quit_asked)
+    listed = after([f for f, v in r["profile_list"]["scene_states"] if v == 4], "profile list", p, title_items)
+    second_quit = after(events(r, "dialog_message", 16500), "second quit question", p, listed)
+    opened = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 5], "menu after the load", p, listed)
+    quit_item = after(events(r, "cursor", 6), "quit item", p, second_quit)
+    return [("start_menu", start_menu + 20), ("equipment", grid + 20), ("inventory", inventory + 20),
+            ("quit_question", quit_asked + 20), ("title_items", title_items + 15), ("profile_list", listed + 20),
+            ("loaded", opened - 20), ("title_quit_item", quit_item + 4)]
 
 
 def sample_texts_shown(step, r, p):
@@ -571,48 +584,77 @@ def sample_looks(step, r):
     return look
 
 
-def case_sample_route_read_in_a_window():
-    p, r = headless(SAMPLE_FRAMES, SAMPLE_ROUTE, SAMPLE_ARGS, folder=os.path.join(g.SCRATCH, "whole"), logos=False,
-                    probes=False)
-    # The title's quit item ends the program as its last key goes in.
-    g.check(p.returncode == 0 and r["exit_reason"] == "window closed",
-            "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
-    shots = sample_route_frames(r, p)
-    at = dict(shots)
-    # What the route did, by the whole run's report: the purchase, the rest, the journey
-    # back to the start, the treasure, the kill, the herb's use, the quits and the load.
-    states = r["shop_menu"]["states"]
-    g.check([f for f, state, v in states if state == 221 and v == 1], "no purchase in the shop: %s" % states, p)
-    points = [v for _, v in r["bonfires"]["return_point"]]
-    g.check(points.count(1001960 + 1000) >= 2, "the rest (its return point, again after the load): %s" % points, p)
-    g.check(len(r["map_changes"]) == 1, "the warp back to the start: %s" % r["map_changes"], p)
-    goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
-    g.check([200, 4] in goods and [270, 2] in goods, "the treasure's goods or the herb's use: %s" % goods, p)
-    g.check_enemy_killed(g.report_until(r, at["quit_question"]), p, at["warp_question"])
-    listed = r["profile_list"]
-    g.check(listed["chosen"] == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % listed, p)
-    end = r["frames"] + 30
+def read_sample_route(case, script, frames, shots_of, did, ends):
+    """The sample's route `script` from the block's start, read in a window: its whole
+    headless run (up to `frames`; `ends`: the program ends itself there, else the script
+    plays out), what it did (`did(report, process, shots)`), the runs stopped at each read
+    step (shots_of), the window run and the reads. Returns the stopped runs."""
+    p, r = headless(frames, script, SAMPLE_ARGS, folder=os.path.join(g.SCRATCH, "whole"), logos=False, probes=False)
+    if ends:
+        # The title's quit item ends the program as its last key goes in.
+        g.check(p.returncode == 0 and r["exit_reason"] == "window closed",
+                "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
+    else:
+        g.check(p.returncode == 0 and "input script played out" in p.stdout,
+                "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
+    shots = shots_of(r, p)
+    did(r, p, dict(shots))
+    end = r["frames"] + 30 if ends else shots[-1][1] + 2
     steps_went_on = went_on(p)
-    print("the route's steps went on at frames %s; read at %s; the program ended at %d" % (
-        steps_went_on, shots, r["frames"]))
-    stopped = stopped_runs(shots, SAMPLE_ROUTE, SAMPLE_ARGS, logos=False, probes=False)
+    print("the route's steps went on at frames %s; read at %s; the window run ends at %d" % (steps_went_on, shots, end))
+    stopped = stopped_runs(shots, script, SAMPLE_ARGS, logos=False, probes=False)
     shown, looks = {}, {}
     for step, frame in shots:
         q, s = stopped[step]
         g.check(q.returncode == 0, "the run stopped at %s (frame %d): %s" % (step, frame, s.get("exit_reason")), q)
         shown[step] = sample_texts_shown(step, s, q)
         looks[step] = sample_looks(step, s)
-    # The loaded character stands where it stood when the quit was asked.
-    saved, loaded = stopped["quit_question"][1]["player"], stopped["loaded"][1]["player"]
-    g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3,
-            "the loaded character at %s, saved at %s" % (loaded and loaded["position"], saved and saved["position"]))
-    w, wr, kept, pictures = play_in_a_window("sample_route_read_in_a_window", SAMPLE_ROUTE, SAMPLE_ARGS, shots, end,
-                                             logos=False, probes=False)
-    g.check(w.returncode == 0 and wr["exit_reason"] == "window closed",
-            "the route in the window: exit code %d %s %s" % (w.returncode, wr.get("exit_reason"), w.stderr[-1500:]), w)
-    g.check(went_on(w) == steps_went_on, "the window's steps went on at %s, the headless run's at %s" %
-            (went_on(w), steps_went_on), w)
+    w, wr, kept, pictures = play_in_a_window(case, script, SAMPLE_ARGS, shots, end, logos=False, probes=False)
+    if ends:
+        g.check(w.returncode == 0 and wr["exit_reason"] == "window closed", "the route in the window: exit code %d %s %s"
+                % (w.returncode, wr.get("exit_reason"), w.stderr[-1500:]), w)
+    else:
+        g.check(w.returncode == 0, "the route in the window: exit code %d %s" % (w.returncode, w.stderr[-1500:]), w)
+    # Frame for frame the headless run's way: the pictures show what its reports describe.
+    g.check(went_on(w)[:len(steps_went_on)] == steps_went_on[:len(went_on(w))] and
+            len(went_on(w)) >= len([f for f in steps_went_on if f < end]),
+            "the window's steps went on at %s, the headless run's at %s" % (went_on(w), steps_went_on), w)
     read_steps(shots, shown, pictures, kept, SAMPLE_EXPECTED, looks=lambda step, picture: looks[step](picture))
+    return stopped
+
+
+def case_sample_world_read_in_a_window():
+    def did(r, p, at):
+        # The purchase, the rest, the journey back to the start, the treasure, the kill.
+        states = r["shop_menu"]["states"]
+        g.check([f for f, state, v in states if state == 221 and v == 1], "no purchase in the shop: %s" % states, p)
+        points = [v for _, v in r["bonfires"]["return_point"]]
+        g.check(1001960 + 1000 in points, "the rest set no return point: %s" % points, p)
+        g.check(len(r["map_changes"]) == 1, "the warp back to the start: %s" % r["map_changes"], p)
+        goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
+        g.check([200, 4] in goods, "the treasure's goods: %s" % goods, p)
+        g.check_enemy_killed(r, p, at["warp_question"])
+
+    read_sample_route("sample_world_read_in_a_window", WORLD_ROUTE, WORLD_FRAMES, world_route_frames, did, False)
+
+
+def case_sample_menus_and_load_read_in_a_window():
+    def did(r, p, at):
+        # The herb's use, the two quits, the load of slot 0.
+        goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
+        g.check([270, 2] in goods, "the herb was not used: %s" % goods, p)
+        asked = events(r, "dialog_message", 16500)
+        g.check(len(asked) == 2, "the quit questions: %s" % asked, p)
+        listed = r["profile_list"]
+        g.check(listed["chosen"] == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % listed, p)
+
+    stopped = read_sample_route("sample_menus_and_load_read_in_a_window", MENUS_ROUTE, MENUS_FRAMES,
+                                menus_route_frames, did, True)
+    # The loaded character stands where it stood when the quit was asked, at the box.
+    saved, loaded = stopped["quit_question"][1]["player"], stopped["loaded"][1]["player"]
+    g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3 and
+            g.math.dist(loaded["position"], [-1.5, 0, 6]) > 3,
+            "the loaded character at %s, saved at %s" % (loaded and loaded["position"], saved and saved["position"]))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
