@@ -425,7 +425,7 @@ WARP_LABEL, WARP_ROWS = (690, 100, 1010, 140), (700, 160, 1000, 600)
 ITEM_NOTICE = (900, 90, 1200, 230)
 PROFILE_ROW = (460, 100, 980, 200)
 SOULS = (1080, 674, 1180, 696)
-LINE_HELP = (230, 630, 1050, 680)
+LINE_HELP = (230, 634, 1050, 664)
 SLOT_CAPTION = (95, 455, 230, 478)
 # Steps (or what of them) known not to read today, and why.
 MISSING_TEXT = "the sample's message files lack the text and the program shows its stand-in"
@@ -525,7 +525,8 @@ def sample_texts_shown(step, r, p):
                 ("the row's place", PROFILE_ROW, [], None)]
     if step in ("start_menu", "equipment", "inventory"):
         helps = [x for _, x in r["ingame_menu"]["line_help_texts"]]
-        return [("the line help", LINE_HELP, helps[-1:], 215)]
+        # Light letters over the lit floor: only what is near white is kept as letters.
+        return [("the line help", LINE_HELP, helps[-1:], 200)]
     if step in ("title_items", "title_quit_item"):
         # The items light on black, the cursor's item on its gold bar (rows 40 pixels apart).
         dialog = r["title"]["dialog"]
