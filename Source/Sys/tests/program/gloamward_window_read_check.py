@@ -394,9 +394,9 @@ WORLD_ROUTE = route_script([
 WORLD_FRAMES = 3200
 # The menus and the load, from the same start: the walk to the box (the character is to
 # be loaded where it stood), the start menu (End), the equipment screen (Right, Return)
-# and back (Backspace), the inventory (Left, Return) and the use of its herb (its second
-# row below the box's goods once they are picked up, its first before: Down, Return,
-# Return), which closes the menu. The system menu's quit answered "yes", the title road,
+# and back (Backspace), the inventory (Left, Return) and the use of its first row, the
+# herb (Return, Return: the box's goods are not taken, which would come before it), which
+# closes the menu. The system menu's quit answered "yes", the title road,
 # the title's load game (Return) and the profile list's first row (Return): the character
 # stands where it was saved. The same quit again and the title's quit item (three downs
 # from the load game, Return) ends the program.
