@@ -2,6 +2,8 @@
 """The sample's first start played in a window with the keyboard alone, each screen read back.
 
     gloamward_window_read_check.py <gloamward> first_start_read_in_a_window
+    gloamward_window_read_check.py <gloamward> sample_world_read_in_a_window
+    gloamward_window_read_check.py <gloamward> sample_menus_and_load_read_in_a_window
 
 One keyboard script, each of its steps waiting for the report's conditions ("when" lines):
 the notices, the logos, the title and its items, the first-start option screens, character
@@ -14,6 +16,17 @@ the window's picture by Tesseract (gloamward_text_check's reader). A step that d
 read fails naming the step, its picture and the report's texts kept in the test's
 artefacts folder (artefacts/first_start_read_in_a_window). Skipped (exit code 77) where
 there is no Xvfb or no OpenGL context on its window. Runs with the system's Python (Pillow).
+
+The two others play the rest of the route the same way, from the sample block's start
+(the debug start): sample_world_read_in_a_window the talk's pages and choices, the buy
+shop and its purchase, the rest at the bonfire and the keeper's warp back to the start,
+the treasure and the fight until the enemy dies; sample_menus_and_load_read_in_a_window
+the walk to the box, the start menu, the equipment screen, the inventory and the use of a
+herb, the system menu's quit answered "yes", the title's load game and the profile list,
+the character back where it stood, and the title's quit item ending the program (exit
+code 0). Beside the texts, their pictures show the player's figure where the report
+places it in the world (and its blue nowhere else), the enemy's while they fight and the
+bonfire's flame while it is lit (gloamward_character_check's colour tests).
 """
 import json
 import os
@@ -22,6 +35,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as g  # noqa: E402
 import gloamward_text_check as t  # noqa: E402
+import gloamward_character_check as c  # noqa: E402
 
 # The route, keys only. Each "when" holds the script until its screen stands; the keys
 # after it count from the frame it came true. The first notice (the autosave notice), the
@@ -185,15 +199,150 @@ def texts_shown(step, r, p):
     return out
 
 
-def headless(frames, script):
-    for name in ("documents", "local-data"):
-        g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-    return g.run_with_report(["--headless", "--frames", str(frames)], script=script, logos=True, dialogs=True,
-                             timeout=1800)
+def headless(frames, script, args=(), folder=None, logos=True, probes=True):
+    """A headless run of the script up to `frames`, with its report: in the check's scratch
+    folder, or in `folder` (saves, settings, script and report of its own, so that runs can
+    go beside each other)."""
+    if folder is None:
+        for name in ("documents", "local-data"):
+            g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=logos,
+                                 dialogs=True, timeout=1800)
+    g.shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script_path, report = os.path.join(folder, "script.txt"), os.path.join(folder, "report.json")
+    with open(script_path, "w") as f:
+        f.write(script)
+    lines = g.HARNESS_LINES if probes else ["--verbose"]
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + lines + ["--fixed-step", "--headless"] + \
+        list(args) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
+    env = dict(os.environ)
+    env["XDG_DOCUMENTS_DIR"] = os.path.join(folder, "documents")
+    env["XDG_DATA_HOME"] = os.path.join(folder, "local-data")
+    g.renderer_env(env, command)
+    p = g.subprocess.run(command, capture_output=True, text=True, timeout=1800, cwd=folder, env=env)
+    g.check(os.path.exists(report), "no report of the run stopped at frame %d" % frames, p)
+    with open(report) as f:
+        return p, json.load(f)
+
+
+def stopped_runs(shots, script, args=(), logos=True, probes=True):
+    """The reports of headless runs of the script stopped at each shot's frame (a few at a
+    time, each in a folder of its own): {step: (process, report)}."""
+    done = {}
+
+    def one(k, step, frame):
+        done[step] = headless(frame, script, args, folder=os.path.join(g.SCRATCH, "stopped-%d" % k), logos=logos,
+                              probes=probes)
+
+    pending = list(enumerate(shots))
+    while pending:
+        batch, pending = pending[:3], pending[3:]
+        threads = [g.threading.Thread(target=one, args=(k, step, frame)) for k, (step, frame) in batch]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    for step, _ in shots:
+        g.check(step in done, "the run stopped at %s did not end" % step)
+    return done
 
 
 def went_on(p):
     return [int(x) for x in g.re.findall(r"input script went on at frame (\d+)", p.stdout)]
+
+
+def play_in_a_window(case, script, args, shots, end, logos, probes=True):
+    """The script played in a window on an X server of its own up to frame `end`, a picture
+    at each shot's frame kept in the case's artefacts folder: (the run, its report, the
+    folder, {step: picture}). Without `probes` the harness's probes (their effects drawn
+    over the world) stay out of the run, as out of its headless runs."""
+    kept = g.artefact_folder(case)
+    folder = os.path.join(g.SCRATCH, "x")
+    os.makedirs(folder)
+    server, display = g.start_xvfb(folder)
+    xserver = {"server": server, "folder": folder}
+    pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
+    window_args = ([] if probes else ["--verbose"]) + list(args) + ["--frames", str(end)]
+    for step, frame in shots:
+        window_args += ["--screenshot-at", str(frame), pictures[step]]
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        for name in ("documents", "local-data"):
+            g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        w = None
+        for attempt in range(5):
+            w = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=logos,
+                      dialogs=True, renderer="gl", plain=not probes)
+            if "gloamward: 0 frames run" not in w.stdout:
+                break
+            g.time.sleep(2 + 3 * attempt)
+    finally:
+        xserver["server"].terminate()
+        xserver["server"].wait()
+    log = w.stdout + w.stderr
+    if "drawing in memory only" in log:
+        raise g.Skipped("no OpenGL context on the X server's window")
+    g.check("drawing with OpenGL 3.3 on the window" in log, "the route was not drawn on the window", w)
+    return w, g.read_report(w), kept, pictures
+
+
+def check_numbers(path, box, numbers, what, bright=None):
+    """Every number is among the runs of digits read in the box. The figures are small:
+    the box is read enlarged three to six times, and one read must hold them all."""
+    seen = []
+    for scale in (3, 4, 5, 6):
+        seen.append(t.read(path, box, scale=scale, bright=bright))
+        found = g.re.findall(r"\d+", seen[-1])
+        missing = [n for n in numbers if n not in found and str(int(n)) not in found]
+        if not missing:
+            return
+    raise g.Failure("%s: the numbers %s are not all read in %r" % (what, numbers, seen))
+
+
+def read_steps(shots, shown, pictures, kept, expected, looks=None):
+    """Each step's texts (shown[step]: (what, box, texts, brightness)) read back from its
+    picture, and what `looks(step, picture)` finds wrong in it (a list of faults); the texts
+    kept beside the picture; texts all of digits are read as numbers, and where no text is
+    given, no stand-in text may be read. Fails naming every
+    step that does not read as its report says, but those of `expected` (a step, or a step
+    and what of it: why), whose outcome is printed."""
+    failed, unread = [], []
+    for step, _ in shots:
+        with open(pictures[step] + ".texts.json", "w") as f:
+            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in shown[step]], f, indent=1)
+        faults = list(looks(step, pictures[step])) if looks else []
+        read = []
+        for what, box, texts, bright in shown[step]:
+            known = expected.get((step, what))
+            try:
+                if not texts:
+                    seen = t.read(pictures[step], box)
+                    g.check(not t.STAND_IN.search(seen), "%s, %s: a stand-in text is read: %r" % (step, what, seen))
+                elif all(x.isdigit() for x in texts):
+                    check_numbers(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+                else:
+                    t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+                read += texts
+                if known:
+                    print("%s, %s reads now (expected to fail: %s): make its read strict" % (step, what, known))
+            except g.Failure as e:
+                if known:
+                    unread.append("%s (%s)" % (e, known))
+                else:
+                    faults.append(str(e))
+        if faults:
+            (unread if step in expected else failed).append("%s: %s%s" % (
+                step, "; ".join(faults), " (%s)" % expected[step] if step in expected else ""))
+            continue
+        if step in expected:
+            print("%s reads now (expected to fail: %s): make its read strict" % (step, expected[step]))
+        print("%s read: %s" % (step, read))
+    for e in unread:
+        print("expected failure: %s" % e)
+    g.check(not failed, "steps that do not read as the report says (pictures and texts kept in %s):\n%s" %
+            (kept, "\n".join(failed)))
 
 
 def case_first_start_read_in_a_window():
@@ -209,7 +358,6 @@ def case_first_start_read_in_a_window():
     shots = route_frames(r, p)
     steps_went_on = went_on(p)
     print("the route's steps went on at frames %s; read at %s; the run ends at %d" % (steps_went_on, shots, end))
-    kept = g.artefact_folder("first_start_read_in_a_window")
     # What each read step's screen shows, by the report of a run stopped there.
     shown = {}
     for step, frame in shots:
@@ -217,56 +365,336 @@ def case_first_start_read_in_a_window():
         g.check(q.returncode == 0, "the run stopped at %s (frame %d): %s" % (step, frame, s.get("exit_reason")), q)
         shown[step] = texts_shown(step, s, q)
     # The route in a window, a picture at each read step.
-    folder = os.path.join(g.SCRATCH, "x")
-    os.makedirs(folder)
-    server, display = g.start_xvfb(folder)
-    xserver = {"server": server, "folder": folder}
-    pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
-    args = ["--frames", str(end)]
-    for step, frame in shots:
-        args += ["--screenshot-at", str(frame), pictures[step]]
-    try:
-        os.environ["DISPLAY"] = display
-        os.environ["SDL_VIDEODRIVER"] = "x11"
-        for name in ("documents", "local-data"):
-            g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        w = None
-        for attempt in range(5):
-            w = g.run(args + ["--report", g.report_path()], script=ROUTE, timeout=2400, logos=True, dialogs=True,
-                      renderer="gl")
-            if "gloamward: 0 frames run" not in w.stdout:
-                break
-            g.time.sleep(2 + 3 * attempt)
-    finally:
-        xserver["server"].terminate()
-        xserver["server"].wait()
-    log = w.stdout + w.stderr
-    if "drawing in memory only" in log:
-        raise g.Skipped("no OpenGL context on the X server's window")
-    g.check("drawing with OpenGL 3.3 on the window" in log, "the route was not drawn on the window", w)
+    w, _, kept, pictures = play_in_a_window("first_start_read_in_a_window", ROUTE, [], shots, end, logos=True)
     g.check(w.returncode == 0 and "input script played out" in w.stdout,
             "the route in the window: exit code %d %s" % (w.returncode, w.stderr[-1500:]), w)
     # The window's run went the headless run's way, frame for frame: the pictures show the
     # steps the headless reports describe.
     g.check(went_on(w) == steps_went_on, "the window's steps went on at %s, the headless run's at %s" %
             (went_on(w), steps_went_on), w)
-    failed, expected = [], []
-    for step, _ in shots:
-        with open(pictures[step] + ".texts.json", "w") as f:
-            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in shown[step]], f, indent=1)
-        try:
-            for what, box, texts, bright in shown[step]:
-                t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
-        except g.Failure as e:
-            (expected if step in EXPECTED_FAILURES else failed).append("%s: %s" % (step, e))
-            continue
-        if step in EXPECTED_FAILURES:
-            print("%s reads now (expected to fail: %s): make its read strict" % (step, EXPECTED_FAILURES[step]))
-        print("%s read: %s" % (step, [x for _, _, texts, _ in shown[step] for x in texts]))
-    for e in expected:
-        print("expected failure (%s) %s" % (EXPECTED_FAILURES[e.split(":")[0]], e))
-    g.check(not failed, "steps that do not read as the report says (pictures and texts kept in %s):\n%s" %
-            (kept, "\n".join(failed)))
+    read_steps(shots, shown, pictures, kept, EXPECTED_FAILURES)
+
+
+# ---- the sample's route in the world, from the block's start to the title's quit item
+
+def route_script(moves):
+    """An input script from moves: (frames after the line before, event) or ("when",
+    condition), which stands one frame after the line before it."""
+    frame, lines = 0, []
+    for gap, what in moves:
+        frame += 1 if gap == "when" else gap
+        lines.append("%d %s%s" % (frame, "when " if gap == "when" else "", what))
+    return "\n".join(lines) + "\n"
+
+
+def quit_from_the_system_menu():
+    # The start menu (End), left to its system tab and decide, up to the quit row and
+    # decide: the question starts on "no"; Left and Return answer "yes".
+    return [(60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Left"), (30, "tap Return"),
+            ("when", "menu.states.42 = 2 within 120"), (40, "tap Up"), (20, "tap Return"),
+            ("when", "menu.states.42 = 4 within 120"), (50, "tap Left"), (20, "tap Return")]
+
+
+def title_road_again():
+    # After the quit: the first notice (Return), the save data check, the network notice
+    # (Return) and the offline notice after it (Return), then the title's start (Return).
+    return [("when", "title.general_dialog.type = 1 within 900"), (20, "tap Return"),
+            ("when", "title.general_dialog.type = 6 within 400"), ("when", "title.general_dialog.type = 1 within 900"),
+            (40, "tap Return"), ("when", "menu.states.55 = 1 within 300"), (60, "tap Return"), (40, "tap Return"),
+            ("when", "title.dialog.started = true within 300")]
+
+
+# The sample block's start is the debug start's, which saves its character into slot 0.
+# The world's route from there, keys only, each step waiting on the report: the talker's
+# prompt (Q), its pages, its choice menu, down to "Show me your wares" and the buy shop;
+# the first row (Return), the quantity question's "yes" with one (Return), out of the
+# shop (Backspace). Back to the bonfire (S for two seconds) and its rest (Q): the rest's
+# box (Return), the keeper's "Warp" (Return), the warp list's first row and its question
+# (Return, Return) bring the character back to the block's start. To the box (W, then W
+# and A: the walk of keyboard_only_picks_up_the_treasure) and its two lines (Q, Q). The
+# enemy: locked on (O), run at (W) and struck (H) until its HP is gone.
+TO_THE_BOX = [(80, "down W"), ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
+              ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A")]
+WORLD_ROUTE = route_script([
+    ("when", "player.landed = true within 1500"),
+    (100, "tap Q"), ("when", "messages.talk_lines >= 1 within 300"), ("when", "messages.choices >= 4 within 600"),
+    (20, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return"),
+    ("when", "shop_menu.row_names >= 3 within 300"), (40, "tap Return"),
+    ("when", "title.general_dialog.type >= 0 within 120"), (40, "tap Return"), (60, "tap Backspace"),
+    ("when", "shop_menu.row_names = 0 within 120"),
+    (40, "down S"), (60, "up S"), (60, "tap Q"), ("when", "messages.info_states >= 1 within 120"),
+    (60, "tap Return"), ("when", "messages.info_states >= 3 within 120"), (60, "tap Return"),
+    ("when", "warp_menu.open != null within 300"), (40, "tap Return"),
+    ("when", "title.general_dialog.type >= 0 within 120"), (30, "tap Return"),
+    ("when", "map_changes >= 1 within 300"), ("when", "player.landed = true within 600")] + TO_THE_BOX + [
+    (15, "tap Q"), (373, "tap Q"),
+    (60, "tap O"), (10, "down W")] + [(30, "tap H")] * 6 + [(1, "up W")] + [(30, "tap H")] * 12 + [
+    ("when", "world.characters.0.hp <= 0 within 600")])
+WORLD_FRAMES = 3200
+# The menus and the load, from the same start: the walk to the box (the character is to
+# be loaded where it stood), the start menu (End), the equipment screen (Right, Return)
+# and back (Backspace), the inventory (Left, Return) and the use of its first row, the
+# herb (Return, Return: the box's goods are not taken, which would come before it), which
+# closes the menu. The system menu's quit answered "yes", the title road,
+# the title's load game (Return) and the profile list's first row (Return): the character
+# stands where it was saved. The same quit again and the title's quit item (three downs
+# from the load game, Return) ends the program.
+MENUS_ROUTE = route_script(
+    [("when", "player.landed = true within 1500")] + TO_THE_BOX + [
+        (60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Right"), (20, "tap Return"),
+        ("when", "equipment_screen.scenes >= 2 within 120"), (40, "tap Backspace"), (40, "tap Left"),
+        (20, "tap Return"), ("when", "inventory_menu.states >= 2 within 120"), (40, "tap Return"),
+        (30, "tap Return"), ("when", "player_actions.goods_changes >= 1 within 120")] +
+    quit_from_the_system_menu() + title_road_again() + [
+        (40, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
+        ("when", "player.landed = true within 1500")] + quit_from_the_system_menu() + title_road_again() + [
+        (30, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return")])
+MENUS_FRAMES = 4000
+SAMPLE_ARGS = ["--map", "m10_00_00_00"]
+ENEMY = "c2230_0000"
+BONFIRE_PART = "o1001_bonfire"
+# The boxes of the screens' texts (left, top, right, bottom).
+WHOLE = (0, 0, 1280, 720)
+TALK_PLATE = (240, 560, 1040, 680)
+SHOP_ROWS = (100, 200, 600, 376)
+INFO_BOX = (320, 220, 960, 460)
+ACTION_PROMPT = (300, 555, 700, 595)
+AREA_NAME = (500, 340, 780, 376)
+WARP_LABEL, WARP_ROWS = (690, 100, 1010, 140), (700, 160, 1000, 600)
+ITEM_NOTICE = (900, 90, 1200, 230)
+PROFILE_ROW = (460, 100, 980, 200)
+SOULS = (1080, 674, 1180, 696)
+LINE_HELP = (230, 634, 1050, 664)
+SLOT_CAPTION = (95, 455, 230, 478)
+# Steps (or what of them) known not to read today, and why.
+MISSING_TEXT = "the sample's message files lack the text and the program shows its stand-in"
+COVERED = "the world's effects (pale squares at the player's head and by the wall) are drawn over the HUD's texts"
+SAMPLE_EXPECTED = {
+    ("world", "the area's name"): COVERED,
+    ("world", "the action prompt"): COVERED,
+    ("warp_question", "the body"): "the warp list's question, dialog text 18000: " + MISSING_TEXT,
+    ("warp_list", "the rows"): "the warp list's rows are drawn without their names",
+    ("profile_list", "the row's place"): "the profile row's place name, place name text 1810: " + MISSING_TEXT,
+}
+# The least pixels of the player's and the enemy's colours in their figures' boxes, and of
+# the flame at the lit bonfire.
+PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 1000, 1000, 1000
+
+
+def after(frames, what, p, since=0):
+    return first([f for f in frames if f > since], what, p)
+
+
+def world_route_frames(r, p):
+    """The frames of the world route's read steps, from the report of its whole run."""
+    m, shop = r["messages"], r["shop_menu"]
+    world = after([f for f, _ in m["text_effects"]], "area name", p)
+    page = after([x["frame"] for x in m["talk_lines"]], "talk page", p)
+    shop_open = after([f for f, state, v in shop["states"] if state == 11 and v == 1], "buy shop", p)
+    question = after(events(r, "dialog_message", 30000), "quantity question", p)
+    rest = after([f for f, v in m["info_states"] if v == 1], "rest box", p)
+    warp = after([f for f, v in r["warp_menu"]["changes"] if v == 3], "warp list", p)
+    warp_question = after(events(r, "dialog_message", 18000), "warp question", p, warp)
+    picked = after([f for f, v in r["item_get"]["state_changes"] if v == 1], "item notice", p, warp_question)
+    enemy = [x for x in r["character_actions"] if x["character"] == ENEMY]
+    g.check(enemy, "no %s in the report" % ENEMY, p)
+    struck = after([f for _, f in enemy[0]["hp_changes"]], "blow on the enemy", p)
+    killed = after([f for hp, f in enemy[0]["hp_changes"] if hp <= 0], "the enemy's death", p)
+    return [("world", world + 30), ("talk_page", page + 12), ("talk_choices", m["choices_frame"] + 12),
+            ("shop_rows", shop_open + 40), ("shop_question", question + 15), ("rest", rest + 20),
+            ("warp_list", warp + 20), ("warp_question", warp_question + 15), ("pick_up", picked + 20),
+            ("fight", struck + 3), ("enemy_killed", killed + 30)]
+
+
+def menus_route_frames(r, p):
+    """The frames of the menus route's read steps, from the report of its whole run."""
+    start_menu = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 8], "start menu", p)
+    grid = after([f for f, v in r["equipment_screen"]["scenes"] if int(v) == 11], "equipment grid", p)
+    inventory = after([f for f, v in r["inventory_menu"]["states"] if v == 2], "inventory", p, grid)
+    quit_asked = after(events(r, "dialog_message", 16500), "quit question", p)
+    title_items = after(events(r, "started", 1), "title items", p, quit_asked)
+    listed = after([f for f, v in r["profile_list"]["scene_states"] if v == 4], "profile list", p, title_items)
+    second_quit = after(events(r, "dialog_message", 16500), "second quit question", p, listed)
+    opened = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 5], "menu after the load", p, listed)
+    quit_item = after(events(r, "cursor", 6), "quit item", p, second_quit)
+    return [("start_menu", start_menu + 20), ("equipment", grid + 20), ("inventory", inventory + 20),
+            ("quit_question", quit_asked + 20), ("title_items", title_items + 15), ("profile_list", listed + 20),
+            ("loaded", opened - 20), ("title_quit_item", quit_item + 4)]
+
+
+def sample_texts_shown(step, r, p):
+    """What the report of a run stopped in the step's frame says the screen shows, as
+    texts_shown gives it."""
+    m, general = r["messages"], r["title"]["general_dialog"]
+    if step in ("shop_question", "warp_question", "quit_question"):
+        g.check(general is not None and general["body"], "%s: no dialog in the report: %s" % (step, general), p)
+        return [("the body", DIALOG_BODY, [general["body"]], None),
+                ("the button", tuple(general["cursor_rect"]), ["No"] if general["cursor"] == 1 else ["Yes"], None)]
+    if step == "world":
+        prompt = r["hud_notices"]["map_action"]["message"]
+        return [("the area's name", AREA_NAME, [m["place_name"]], None),
+                ("the action prompt", ACTION_PROMPT, [prompt], None)]
+    if step == "talk_page":
+        return [("the page", TALK_PLATE, [m["talk_lines"][-1]["text"]], None)]
+    if step == "talk_choices":
+        return [("the choices", WHOLE, m["choices"], None)]
+    if step == "shop_rows":
+        return [("the rows", SHOP_ROWS, r["shop_menu"]["row_names"], None)]
+    if step == "rest":
+        return [("the box", INFO_BOX, [m["info_title"]] + [x for x in m["info_lines"] if x], None)]
+    if step == "warp_list":
+        w = r["warp_menu"]
+        return [("the plate", WARP_LABEL, [w["plate_label"]], None),
+                ("the rows", WARP_ROWS, [n for n in w["names"] if n], None)]
+    if step == "pick_up":
+        plates = [x["name"] for x in r["item_get"]["plates"] if x["visible"]]
+        gift = r["hud_notices"]["gift"]
+        # The rest's gift, while its notice still shows above them.
+        if gift["shown_frames"]["last"] >= r["frames"] - 1:
+            plates.append(gift["name"])
+        return [("the item notice", ITEM_NOTICE, plates, None)]
+    if step == "enemy_killed":
+        # Light figures over the floor: only what is near white is kept.
+        return [("the souls", SOULS, [str(r["game_data"]["player"]["soul"])], 200)]
+    if step == "profile_list":
+        rows = r["profile_list"]["rows"]
+        g.check(rows, "no profile rows: %s" % r["profile_list"], p)
+        row = rows[0]
+        return [("the row's figures", PROFILE_ROW, [row["level"], row["hours"], row["minutes"], row["seconds"]], None),
+                ("the row's place", PROFILE_ROW, [], None)]
+    if step in ("start_menu", "equipment", "inventory"):
+        helps = [x for _, x in r["ingame_menu"]["line_help_texts"]]
+        # Light letters over the lit floor: only what is near white is kept as letters.
+        return [("the line help", LINE_HELP, helps[-1:], 200)]
+    if step in ("title_items", "title_quit_item"):
+        # The items light on black, the cursor's item on its gold bar (rows 40 pixels apart).
+        dialog = r["title"]["dialog"]
+        g.check(dialog is not None and dialog["started"] and dialog["items"], "the title's items: %s" % dialog, p)
+        items = dialog["items"]
+        at = [k for k, i in enumerate(items) if i["item"] == dialog["cursor"]]
+        g.check(at, "the title's cursor %d is on no item shown: %s" % (dialog["cursor"], items), p)
+        bar = (880, 296 + 40 * at[0], 1160, 334 + 40 * at[0])
+        return [("the items", TITLE_ITEMS, [i["text"] for k, i in enumerate(items) if k != at[0]], None),
+                ("the chosen item", bar, [items[at[0]]["text"]], None)]
+    return []
+
+
+def figure_pixels(r, image, position, test, half=0.7, top=2.1):
+    width, height, _ = image
+    box = c.figure_box(r["camera"], position, width, height, half=half, top=top)
+    return len(c.mask_in(image, box, test)), box
+
+
+def sample_looks(step, r):
+    """What the step's picture must show beside its texts, by the report of a run stopped
+    there: the player's figure where the report places it in the world's steps, the
+    enemy's while it fights, the flame at the lit bonfire during the rest. Returns a
+    function of the picture giving the faults found."""
+    wants = []
+    if step in ("world", "talk_page", "rest", "pick_up", "fight", "enemy_killed", "loaded") and r.get("player"):
+        wants.append(("the player", r["player"]["position"], c.player_cloth, PLAYER_PIXELS, {}))
+    if step == "fight":
+        enemy = [x for x in r["world"]["characters"] if x["name"] == ENEMY]
+        if enemy:
+            wants.append(("the enemy", enemy[0]["position"], c.enemy_cloth, ENEMY_PIXELS, {}))
+    if step == "rest":
+        lit = [x for x in r["bonfires"]["conditions"] if x["effect_states"] and x["effect_states"][-1][1] == 90000]
+        fire = [o for o in r["objects"] if o["name"] == BONFIRE_PART]
+        if lit and fire:
+            wants.append(("the lit bonfire's flame", fire[0]["position"], c.flame, FLAME_PIXELS,
+                          {"half": 0.6, "top": 1.2}))
+
+    def look(picture):
+        image = g.read_png(picture)
+        faults = []
+        for what, position, test, least, size in wants:
+            count, box = figure_pixels(r, image, position, test, **size)
+            if count < least:
+                faults.append("%d pixels of %s's colours in %s (at %s), not %d or more" % (
+                    count, what, [int(v) for v in box], position, least))
+            else:
+                print("%s: %d pixels of %s's colours" % (step, count, what))
+            if test is c.player_cloth:
+                # Nothing else in the world wears the player's blue.
+                width, height, _ = image
+                stray = len(c.mask_in(image, (0, 0, width, height), test)) - count
+                if stray > count // 10:
+                    faults.append("%d pixels of the player's colours away from it (%d at it)" % (stray, count))
+        return faults
+    return look
+
+
+def read_sample_route(case, script, frames, shots_of, did, ends):
+    """The sample's route `script` from the block's start, read in a window: its whole
+    headless run (up to `frames`; `ends`: the program ends itself there, else the script
+    plays out), what it did (`did(report, process, shots)`), the runs stopped at each read
+    step (shots_of), the window run and the reads. Returns the stopped runs."""
+    p, r = headless(frames, script, SAMPLE_ARGS, folder=os.path.join(g.SCRATCH, "whole"), logos=False, probes=False)
+    if ends:
+        # The title's quit item ends the program as its last key goes in.
+        g.check(p.returncode == 0 and r["exit_reason"] == "window closed",
+                "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
+    else:
+        g.check(p.returncode == 0 and "input script played out" in p.stdout,
+                "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
+    shots = shots_of(r, p)
+    did(r, p, dict(shots))
+    end = r["frames"] + 30 if ends else shots[-1][1] + 2
+    steps_went_on = went_on(p)
+    print("the route's steps went on at frames %s; read at %s; the window run ends at %d" % (steps_went_on, shots, end))
+    stopped = stopped_runs(shots, script, SAMPLE_ARGS, logos=False, probes=False)
+    shown, looks = {}, {}
+    for step, frame in shots:
+        q, s = stopped[step]
+        g.check(q.returncode == 0, "the run stopped at %s (frame %d): %s" % (step, frame, s.get("exit_reason")), q)
+        shown[step] = sample_texts_shown(step, s, q)
+        looks[step] = sample_looks(step, s)
+    w, wr, kept, pictures = play_in_a_window(case, script, SAMPLE_ARGS, shots, end, logos=False, probes=False)
+    if ends:
+        g.check(w.returncode == 0 and wr["exit_reason"] == "window closed", "the route in the window: exit code %d %s %s"
+                % (w.returncode, wr.get("exit_reason"), w.stderr[-1500:]), w)
+    else:
+        g.check(w.returncode == 0, "the route in the window: exit code %d %s" % (w.returncode, w.stderr[-1500:]), w)
+    # Frame for frame the headless run's way: the pictures show what its reports describe.
+    g.check(went_on(w)[:len(steps_went_on)] == steps_went_on[:len(went_on(w))] and
+            len(went_on(w)) >= len([f for f in steps_went_on if f < end]),
+            "the window's steps went on at %s, the headless run's at %s" % (went_on(w), steps_went_on), w)
+    read_steps(shots, shown, pictures, kept, SAMPLE_EXPECTED, looks=lambda step, picture: looks[step](picture))
+    return stopped
+
+
+def case_sample_world_read_in_a_window():
+    def did(r, p, at):
+        # The purchase, the rest, the journey back to the start, the treasure, the kill.
+        states = r["shop_menu"]["states"]
+        g.check([f for f, state, v in states if state == 221 and v == 1], "no purchase in the shop: %s" % states, p)
+        points = [v for _, v in r["bonfires"]["return_point"]]
+        g.check(1001960 + 1000 in points, "the rest set no return point: %s" % points, p)
+        g.check(len(r["map_changes"]) == 1, "the warp back to the start: %s" % r["map_changes"], p)
+        goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
+        g.check([200, 4] in goods, "the treasure's goods: %s" % goods, p)
+        g.check_enemy_killed(r, p, at["warp_question"])
+
+    read_sample_route("sample_world_read_in_a_window", WORLD_ROUTE, WORLD_FRAMES, world_route_frames, did, False)
+
+
+def case_sample_menus_and_load_read_in_a_window():
+    def did(r, p, at):
+        # The herb's use, the two quits, the load of slot 0.
+        goods = [x[:2] for x in r["player_actions"]["goods_changes"]]
+        g.check([270, 2] in goods, "the herb was not used: %s" % goods, p)
+        asked = events(r, "dialog_message", 16500)
+        g.check(len(asked) == 2, "the quit questions: %s" % asked, p)
+        listed = r["profile_list"]
+        g.check(listed["chosen"] == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % listed, p)
+
+    stopped = read_sample_route("sample_menus_and_load_read_in_a_window", MENUS_ROUTE, MENUS_FRAMES,
+                                menus_route_frames, did, True)
+    # The loaded character stands where it stood when the quit was asked, at the box.
+    saved, loaded = stopped["quit_question"][1]["player"], stopped["loaded"][1]["player"]
+    g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3 and
+            g.math.dist(loaded["position"], [-1.5, 0, 6]) > 3,
+            "the loaded character at %s, saved at %s" % (loaded and loaded["position"], saved and saved["position"]))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
