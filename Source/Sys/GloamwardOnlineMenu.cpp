@@ -324,7 +324,8 @@ struct Track {
 };
 Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
 std::vector<std::u16string> g_previews;
-// The distinct texts the sign display's and the assessment's objects showed, in order.
+// The distinct texts the sign display's, the assessment's and the message plate's objects showed,
+// in order.
 struct ShownTexts {
   const tl_wchar* dialog;
   const tl_wchar* object;
@@ -332,7 +333,7 @@ struct ShownTexts {
 };
 ShownTexts g_shown[] = {{u"SosDisp", u"text_param_name", {}},      {u"SosDisp", u"text_question", {}},
                         {u"SosDisp", u"text_param_s", {}},         {u"Assess", u"text_counter", {}},
-                        {u"Assess", u"text_00", {}}};
+                        {u"Assess", u"text_00", {}},               {u"Ins_MsgDetail", u"text_param_message", {}}};
 
 // The ranking rows' tags (first row's rank and name, the category) while a ranking
 // screen is up.

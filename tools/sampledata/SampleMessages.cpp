@@ -202,7 +202,11 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                          {kSampleBonfireLeaveMessage, true, "Leave"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
-                         {10131, true, "You rest by the bonfire.\nHere you will return."}};
+                         {10131, true, "You rest by the bonfire.\nHere you will return."},
+                         // The prompts of a written message lying on the ground: another
+                         // player's, and the player's own.
+                         {50000210, true, "Read message"},
+                         {50000500, true, "Read your message"}};
   placeNames.entries = {{11000, true, "The Gloaming Vale"}, {11510, true, "Bell Tower"}};
   // The warp menu's place names of the destination table's first two bonfires, which the
   // sample world opens at its start (flags 200 and 205).
