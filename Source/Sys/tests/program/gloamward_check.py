@@ -3006,7 +3006,7 @@ def bloom_exposure_gamma(visit):
 def lens_flare_open_and_occluded(visit):
     # The sample area's lens-flare rows put the light source up in the sky ahead of the
     # start view; its bank's first element (axis position 1) is drawn at the screen's
-    # centre, 64 x 64, over the clear grey. Both runs hold the bright quad; in the
+    # centre, a soft spot 64 x 64, over the clear grey. Both runs hold the bright quad; in the
     # flare-occluded variant the source lies behind it, the occlusion query counts no
     # pixel and no element shows.
     frame = BRIGHT_QUAD_FRAME
@@ -3018,7 +3018,7 @@ def lens_flare_open_and_occluded(visit):
     width, height, rows = image
     cx, cy = width // 2, height // 2
     half = 32 * width // 1280
-    inside = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0, half - 4)]
+    inside = [rows[cy + dy][cx + dx] for dx in (-half // 3, 0, half // 3) for dy in (-half // 3, 0, half // 3)]
     outside = [rows[cy][cx - half - 4], rows[cy][cx + half + 4], rows[cy - half - 4][cx]]
     check(all(min(pixel) > SCENE_CLEAR[0] + 100 for pixel in inside),
           "the first element is not at the centre: %s" % inside, p)
