@@ -788,6 +788,13 @@ bool Renderer::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD colour, 
     depth = nullptr;
     ++clearsLeftOut_;
   }
+  // Rectangles without a pixel clear nothing (the bars around a picture of the buffer's
+  // own shape).
+  bool anyPixel = count == 0;
+  for (DWORD r = 0; r < count && !anyPixel; ++r) {
+    anyPixel = rects[r].right > rects[r].left && rects[r].bottom > rects[r].top;
+  }
+  if (!anyPixel) return true;
   if (!depth && !targets[0] && !targets[1] && !targets[2] && !targets[3]) return true;
   Current current(this);
   DeleteForgotten();
@@ -872,6 +879,24 @@ bool Renderer::CopyRect(d3d9mem::Surface* s, const RECT& from, d3d9mem::Surface*
     d->cpuNewer = false;
   }
   Upload(d);
+  if (copiesImages_ < 0) copiesImages_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  const auto inside = [](const RECT& r, const d3d9mem::Surface* x) {
+    return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top &&
+           static_cast<UINT>(r.right) <= x->Desc().Width && static_cast<UINT>(r.bottom) <= x->Desc().Height;
+  };
+  // (GL copies bytes only between complete textures: an image of one level is complete
+  // once allocated, while the levels and faces of the others are allocated one by one.)
+  const auto whole = [](const d3d9mem::Surface* x) { return !x->glImage->cube && x->glImage->levels == 1; };
+  if (copiesImages_ == 1 && whole(s) && whole(d) && inside(from, s) && inside(to, d)) {
+    // A copy of one size between images of one format is a copy of their bytes: no
+    // fragment is shaded for it (a blit is drawn, and a software rasteriser shades it).
+    glCopyImageSubData(s->glImage->name, GL_TEXTURE_2D, 0, from.left, from.top, 0, d->glImage->name, GL_TEXTURE_2D,
+                       0, to.left, to.top, 0, from.right - from.left, from.bottom - from.top, 1);
+    d->cpuNewer = false;
+    d->gpuNewer = true;
+    ++d->glWrites;
+    return true;
+  }
   // Neither the scissor test nor sRGB writes touch the copy; the masks and the scissor go
   // back to the device's states at the next draw.
   SrgbWrites(false);
@@ -1213,6 +1238,9 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
     TraceLine(text);
   };
   if (!vs || !ps || !vs->glName || !ps->glName) return skip("a vertex and a pixel shader are needed");
+  // A program that discards every pixel first writes nothing: no colour, depth, stencil
+  // or sample is left by the draw.
+  if (ps->Code().discardsEveryPixel) return;
   GLenum mode;
   const UINT count = VertexCountOf(type, primitiveCount, &mode);
   if (count == 0) return skip("no primitives");

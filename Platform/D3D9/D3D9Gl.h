@@ -116,6 +116,9 @@ class Renderer {
   bool viewportValid_ = false;
   size_t enabledAttributes_ = 0;
   bool srgbWrites_ = false;
+  // Whether the context copies between images without drawing (GL 4.3 or
+  // ARB_copy_image): -1 until first asked.
+  int copiesImages_ = -1;
   DWORD applied_[kD3DRenderStateCount] = {};
   bool appliedAll_ = false;
   std::uint64_t stateCalls_ = 0;

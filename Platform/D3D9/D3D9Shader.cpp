@@ -31,6 +31,64 @@ std::size_t Measure(const DWORD* tokens, std::size_t maxBytes, DWORD kind, bool*
   return 0;
 }
 
+bool DiscardsEveryPixel(const DWORD* tokens, std::size_t words) {
+  if (!tokens || words < 2 || (tokens[0] >> 16) != 0xFFFFu || ((tokens[0] >> 8) & 0xFF) < 2) return false;
+  constexpr DWORD kMov = 0x01, kDcl = 0x1F, kTexKill = 0x41, kDef = 0x51, kComment = 0xFFFE, kNop = 0;
+  constexpr DWORD kTemp = 0, kConst = 2;
+  auto type = [](DWORD reg) { return ((reg >> 28) & 7u) | ((reg >> 8) & 0x18u); };
+  auto number = [](DWORD reg) { return reg & 0x7FFu; };
+  struct Def {
+    DWORD reg;
+    float v[4];
+  };
+  std::vector<Def> defs;
+  float moved[4] = {};
+  DWORD movedReg = ~0u;
+  for (std::size_t i = 1; i < words;) {
+    const DWORD t = tokens[i];
+    if (t == D3DSHADER_END) return false;
+    const DWORD op = t & 0xFFFFu;
+    if (op == kComment) {
+      i += 1 + (t >> 16);
+      continue;
+    }
+    const std::size_t length = (t >> 24) & 0x0Fu;
+    if (i + length >= words) return false;
+    const DWORD* a = tokens + i + 1;
+    if (op == kDef && length == 5) {
+      Def d{a[0], {}};
+      std::memcpy(d.v, a + 1, sizeof d.v);
+      defs.push_back(d);
+    } else if (op == kMov && length == 2 && movedReg == ~0u) {
+      // The destination: a temporary, every component, no modifier, no relative address.
+      const DWORD dst = a[0], src = a[1];
+      if (type(dst) != kTemp || ((dst >> 16) & 0xFu) != 0xFu || ((dst >> 20) & 0xFFu) != 0) return false;
+      if (type(src) != kConst || (src & 0x2000u) || (((src >> 24) & 0xFu) != 0 && ((src >> 24) & 0xFu) != 1)) {
+        return false;
+      }
+      const Def* d = nullptr;
+      for (const Def& k : defs) {
+        if (type(k.reg) == kConst && number(k.reg) == number(src)) d = &k;
+      }
+      if (!d) return false;
+      const float sign = ((src >> 24) & 0xFu) == 1 ? -1.0f : 1.0f;
+      for (int c = 0; c < 4; ++c) moved[c] = sign * d->v[(src >> (16 + 2 * c)) & 3u];
+      movedReg = number(dst);
+    } else if (op == kTexKill && length == 1 && movedReg != ~0u) {
+      const DWORD r = a[0];
+      if (type(r) != kTemp || number(r) != movedReg || (r & 0x2000u)) return false;
+      for (float v : moved) {
+        if (!(v < 0.0f)) return false;
+      }
+      return true;
+    } else if (op != kDcl && op != kNop) {
+      return false;  // anything else comes first
+    }
+    i += 1 + length;
+  }
+  return false;
+}
+
 namespace {
 
 void ReplaceAll(std::string* s, const char* from, const char* to) {
@@ -202,6 +260,7 @@ bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation
           t.inputs.push_back({static_cast<int>(a.usage), a.index, a.name ? a.name : ""});
         }
       }
+      if (!t.vertex) t.discardsEveryPixel = DiscardsEveryPixel(static_cast<const DWORD*>(bytes), byteCount / 4);
       *out = std::move(t);
       ok = true;
     }

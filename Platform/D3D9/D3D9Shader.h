@@ -44,7 +44,17 @@ struct Translation {
   std::vector<Constants> floats, ints, bools;
   std::vector<Sampler> samplers;
   std::vector<Input> inputs;  // vertex shaders: attribute i is inputs[i]
+  // Pixel shaders: the program discards every pixel before anything else (it moves a
+  // defined constant that is negative in every component into a register and kills on
+  // it), so a draw with it writes nothing.
+  bool discardsEveryPixel = false;
 };
+
+// Whether the pixel program of `words` tokens (a measured program) discards every pixel
+// as its first instructions: a move of a defined constant, negative in all four
+// components after its negation and swizzle, into a temporary register, then a kill on
+// that register.
+bool DiscardsEveryPixel(const DWORD* tokens, std::size_t words);
 
 // The program of `byteCount` bytes (a vertex shader when kind is 0xFFFE, a pixel shader
 // when 0xFFFF) as GLSL; false with the translator's text for a program it refuses.

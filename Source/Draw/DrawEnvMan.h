@@ -88,9 +88,9 @@ class DrawEnvManEntity : public TLHG::HGEntity {
   Mtx34 worldOffsetMatrix = {};
   tl_uint8 offscreenEffectsOn = 0;
   tl_uint8 bilateralOn = 0;
-  // 1: the depth-of-field passes read the device copy K of the depth (copied first).
-  tl_uint8 depthMode = 0;
   tl_uint32 halfResolutionTexture = 0;
+  // The render-target mode (1: the multisampled set). It is also the depth mode of the
+  // depth-of-field passes: 1 makes a resolved depth come from the device copy K.
   tl_uint8 msaaOn = 1;
   tl_uint8 depthBiasFlag = 0;
   DrawEnvLodCamera lodCamera;

@@ -6,13 +6,15 @@
 // behaviour and bullet rows, the frame it was first seen and the bullets it listed. For
 // the local player: whether it runs machines, each state its active machine entered with
 // the frame, its action animations, the changes of its carried goods counts and the
-// special effects it took during the run, each with its frame; and the attack instances
-// its attack slots opened, each with its behaviour, slot, first and last running frame
-// and where its volume stood when last seen running, with the characters it hit. Each
-// character's HP changes are kept with their frames (from the HP first seen), with the
-// states its active machine entered and the first frames its death's item lot and its
-// kill rewards were marked given; and the local player's soul counter as it changes.
+// special effects it took during the run, each time one came on, with its frame; and the
+// attack instances its attack slots opened, each with its behaviour, slot, first and last
+// running frame and where its volume stood when last seen running, with the characters
+// it hit. Each character's HP changes are kept with their frames (from the HP first
+// seen), with the states its active machine entered and the first frames its death's
+// item lot and its kill rewards were marked given; and the local player's soul counter
+// as it changes.
 // Registered before the program entry; only the program links it.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -161,8 +163,8 @@ struct PlayerRun {
   std::vector<AnimSeen> anims;
   std::vector<std::pair<tl_int32, tl_int32>> goods;  // goods id, count (the last seen)
   std::vector<std::array<long, 3>> goodsChanges;      // goods id, count, frame
-  std::vector<tl_int32> initialEffects;
-  std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
+  std::vector<tl_int32> lastEffects;               // the effect ids on the player last frame
+  std::vector<std::pair<tl_int32, long>> effects;  // effect id, frame it came on
   // The use from the menu: its flow state (0 idle) and goods id at each change.
   tl_int32 menuUseState = 0;
   std::vector<std::array<long, 3>> menuUses;  // state, goods id, frame
@@ -284,17 +286,20 @@ void TrackPlayer(long frame) {
     g_player.hpChanges.push_back({player->hp, frame});
   }
   g_player.hp = player->hp;
+  // An effect counts each time it comes on (it was not on the player the frame before);
+  // those of the first frame are the base.
   const SpecialEffect* list = player->GetSpecialEffect();
-  for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
-    if (fresh) {
-      g_player.initialEffects.push_back(e->effectId);
-      continue;
-    }
-    bool seen = false;
-    for (tl_int32 id : g_player.initialEffects) seen = seen || id == e->effectId;
-    for (const auto& [effect, first] : g_player.effects) seen = seen || effect == e->effectId;
-    if (!seen && g_player.effects.size() < kKeptPlayerEvents) g_player.effects.push_back({e->effectId, frame});
+  std::vector<tl_int32> now;
+  for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) now.push_back(e->effectId);
+  const auto before = [](const std::vector<tl_int32>& ids, std::size_t end, tl_int32 id) {
+    const auto last = ids.begin() + static_cast<std::ptrdiff_t>(end);
+    return std::find(ids.begin(), last, id) != last;
+  };
+  for (std::size_t i = 0; i < now.size() && !fresh; ++i) {
+    const bool on = before(now, i, now[i]) || before(g_player.lastEffects, g_player.lastEffects.size(), now[i]);
+    if (!on && g_player.effects.size() < kKeptPlayerEvents) g_player.effects.push_back({now[i], frame});
   }
+  g_player.lastEffects = std::move(now);
 }
 
 void TrackActions(long frame) {
@@ -359,9 +364,10 @@ void WriteActions(ReportWriter& out) {
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
-// frame]], menu_uses: [[menu-use state, goods id, frame]], hp_changes: [[hp, frame]],
-// soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
-// player was seen.
+// frame]], special_effects_on: [the ids of those on the player at its last frame],
+// menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes:
+// [[hp, frame]], soul_changes: [[souls, frame]], attacks: [{behavior, slot, first_frame,
+// last_frame, at, hits}]}; null when no local player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
     out.Null("player_actions");
@@ -391,6 +397,10 @@ void WritePlayerActions(ReportWriter& out) {
   }
   out.EndArray();
   pairs("special_effects", g_player.effects);
+  out.BeginArray("special_effects_on");
+  for (tl_int32 id : g_player.lastEffects) out.Integer(nullptr, id);
+  out.EndArray();
+  out.Integer("menu_use_state", g_player.menuUseState);
   out.BeginArray("menu_uses");
   for (const std::array<long, 3>& c : g_player.menuUses) {
     out.BeginArray(nullptr);

@@ -91,7 +91,7 @@ GameDataSummarySources g_summarySources;
 
 struct ShownRow {
   tl_int32 profile;
-  std::string name, level, hours, minutes, seconds;
+  std::string name, level, hours, minutes, seconds, place;
 };
 struct PreviewSeen {
   bool built = false;
@@ -148,7 +148,8 @@ void TrackProfileList(long frame) {
     if (!row || !row->IsVisible()) continue;
     rows.push_back({row->profileIndex, Ascii(row->FindDlgObj(u"text_param_player")),
                     Ascii(row->FindDlgObj(u"text_param_level")), Ascii(row->FindDlgObj(u"text_param_time")),
-                    Ascii(row->FindDlgObj(u"text_param_minute")), Ascii(row->FindDlgObj(u"text_param_second"))});
+                    Ascii(row->FindDlgObj(u"text_param_minute")), Ascii(row->FindDlgObj(u"text_param_second")),
+                    Ascii(row->FindDlgObj(u"text_param_block"))});
   }
   g_rows = rows;
   // The previews of the shown rows: the row's instance is the list's row position.
@@ -177,6 +178,7 @@ void WriteProfileList(ReportWriter& out) {
     out.Text("hours", row.hours);
     out.Text("minutes", row.minutes);
     out.Text("seconds", row.seconds);
+    out.Text("place", row.place);
     if (row.profile >= 0 && row.profile < ZarnMenuDlgProfileSelectList::kProfiles) {
       const PreviewSeen& seen = g_previews[row.profile];
       out.BeginObject("preview");

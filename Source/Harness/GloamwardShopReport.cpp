@@ -1,7 +1,8 @@
 // The shops' part of the report: the "shop_menu" object: every change of the buy shop's
 // state (menu state 11), of the repair shop's (12), of the sell shop's phase (64), of the
 // confirmation kind (206), of the buy and sell shops' completions (221, 226), of the
-// general dialog's type and answer (17, 102) and of the list position chosen (200), the
+// general dialog's type and answer (17, 102), of the list position chosen (200) and of the
+// tab the shop's list shows (201), the
 // player's soul, the sample salve (goods 280) and herbs (goods 270) held and the
 // durability of its second weapon (102000) each time one changed, and the text of every
 // general dialog a shop put on screen; and every soul flow a sale started (told by the
@@ -42,7 +43,7 @@ void NoteSoulFlow(const SoulFlowNote& flow) {
 constexpr tl_int32 kSalve = 280;
 constexpr tl_int32 kHerb = 270;
 constexpr tl_int32 kSecondWeapon = 102000;
-constexpr tl_int32 kWatched[] = {11, 12, 64, 206, 221, 226, 17, 102, 200};
+constexpr tl_int32 kWatched[] = {11, 12, 64, 206, 221, 226, 17, 102, 200, 201};
 ReportMenuStateChanges g_states(kWatched, sizeof(kWatched) / sizeof(kWatched[0]));
 // [soul, salve, herbs, durability]
 ReportChanges<long long, 4> g_holdings;

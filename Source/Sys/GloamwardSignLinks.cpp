@@ -10,8 +10,7 @@
 // player touches a sign at its prompt). A player puts a sign down with a sign item: its
 // use's special effect sets the sign trigger, which asks for the sign menu (the player's
 // sign request), and the event side's menu condition puts the sign down where the player
-// stands (GLOAMWARD_SOS=sign stands in for that use where a run has used an item from
-// the inventory before). The program tells what happens ("gloamward: summon ...", "gloamward: own summon
+// stands. The program tells what happens ("gloamward: summon ...", "gloamward: own summon
 // sign prompt ...").
 //
 // The end-of-run report gains "summon_signs".
@@ -336,8 +335,6 @@ ProgramInvitationLinks g_invitationLinks;
 
 // ---- what the player does with the signs
 struct SignWatch {
-  std::string wish;
-  bool read = false;
   bool put = false;
   bool asked = false;
   tl_int32 ownPromptSaid = -1;
@@ -366,19 +363,9 @@ bool IsPromptOffered(tl_int32 messageId) {
 
 void WatchSigns() {
   SignWatch& w = g_signWatch;
-  if (!w.read) {
-    w.read = true;
-    if (const char* v = std::getenv("GLOAMWARD_SOS")) w.wish = v;
-  }
   ZarnNetSosDb* db = SignDb();
   ZarnNetManImp* man = ZarnNetManImp::GetInstance();
   if (!db || !man || !g_signs) return;
-  // GLOAMWARD_SOS=sign stands in for a second use from the inventory in one run (after
-  // one use it offers no other): the player's sign request as the sign
-  // item's special effect makes it, once the summon-sign database has a peer.
-  if (w.wish == "sign" && !w.asked && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
-    if (PlayerIns* player = SignLocalPlayer()) player->RequestSosSign(0);
-  }
   // The sign menu asked for (the player's sign request stands), and the sign it puts down
   // (the own request in the summon-sign database).
   if (PlayerIns* player = SignLocalPlayer(); player && !w.asked && (player->playerFlags & 0x02)) {

@@ -7,7 +7,9 @@
 // counter is allocator time over malloc time (below 1: faster). Where Debian's mimalloc
 // is installed (libmimalloc-dev, opened at run time without taking over the process's
 // malloc) it runs the same sequences too: "mimalloc_ns_per_op" and "ratio_mimalloc",
-// allocator time over mimalloc's. A null from any request is an error.
+// allocator time over mimalloc's. A null from any request is an error. The small-object
+// allocator also runs the workload on blocks of 8 to 128 bytes only, which its pools
+// serve without the parent heap (SmallObjectsPoolsOnly, its references on the same sizes).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <time.h>
@@ -30,7 +32,7 @@ namespace {
 
 constexpr int kOps = 1000000;
 constexpr int kSlots = 4096;
-constexpr tl_uint32 kSmallest = 8, kLargest = 512;
+constexpr tl_uint32 kSmallest = 8, kLargest = 512, kPoolLargest = 128;
 constexpr tl_uint32 kHeapBytes = 64u << 20;  // room for four threads' live blocks and fragmentation
 
 double Now() {
@@ -44,18 +46,22 @@ struct Op {
   tl_uint32 size;
 };
 
+// The largest block the running case asks for (set before its first run).
+tl_uint32 g_largest = kLargest;
+
 // One thread's operations: a slot and, for an allocation, its size.
 const std::vector<Op>& Ops(int thread) {
-  static std::vector<Op> ops[4];
-  if (ops[thread].empty()) {
+  static std::vector<Op> ops[2][4];
+  std::vector<Op>& mine = ops[g_largest == kLargest ? 0 : 1][thread];
+  if (mine.empty()) {
     std::mt19937 rng(1234 + thread);
-    ops[thread].resize(kOps);
-    for (Op& op : ops[thread]) {
+    mine.resize(kOps);
+    for (Op& op : mine) {
       op.slot = rng() % kSlots;
-      op.size = kSmallest + rng() % (kLargest - kSmallest + 1);
+      op.size = kSmallest + rng() % (g_largest - kSmallest + 1);
     }
   }
-  return ops[thread];
+  return mine;
 }
 
 // Runs one thread's operations; returns false when a request came back null. Blocks
@@ -163,7 +169,8 @@ void References(int threads, double& mallocTime, double& miTime) {
 }
 
 template <class Alloc, class Free>
-void Measure(benchmark::State& state, Alloc alloc, Free release) {
+void Measure(benchmark::State& state, Alloc alloc, Free release, tl_uint32 largest = kLargest) {
+  g_largest = largest;
   const int threads = static_cast<int>(state.range(0));
   double time = 0, mallocTime = 0, miTime = 0;
   for (auto _ : state) {
@@ -176,6 +183,7 @@ void Measure(benchmark::State& state, Alloc alloc, Free release) {
     time += t;
   }
   Report(state, time, mallocTime, miTime);
+  g_largest = kLargest;
 }
 
 // A heap over its own buffer under a strategy of the given threading policy, with the
@@ -265,6 +273,16 @@ void SmallObjects(benchmark::State& state) {
           [&](void* p, tl_uint32 n) { allocator.Free(p, n); });
 }
 
+// The same on blocks its pools serve (8 to 128 bytes): the pools and the threads' caches
+// and chunks alone.
+void SmallObjectsPoolsOnly(benchmark::State& state) {
+  auto parent = std::make_unique<HeapHolder<TLKR::TLRobustHeap, TLKR::TLMultiThreadingPolicy>>();
+  TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> allocator(&parent->allocator, 4096, 128, 16, 16);
+  Measure(
+      state, [&](tl_uint32 n) { return allocator.Allocate(n); }, [&](void* p, tl_uint32 n) { allocator.Free(p, n); },
+      kPoolLargest);
+}
+
 // The same without locks (single-threaded allocator over an unlocked robust heap):
 // what the locks add to SmallObjects/1.
 void SmallObjectsUnlocked(benchmark::State& state) {
@@ -319,6 +337,7 @@ BENCHMARK(RegularPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(RobustUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RobustLocked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallObjectsPoolsOnly)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjectsPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjectsUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

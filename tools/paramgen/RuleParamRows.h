@@ -450,8 +450,13 @@ inline const RuleParamType& NpcParamType() {
        {120, "f32", "guardLightning", 0}, {128, "s32", "moveParamId", 0}, {240, "u16", "maxStamina", 0}, {242, "u16", "staminaRecover", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {260, "u16", "resist0", 0},
-       {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0}, {274, "s16", "guardKind1", 0},
-       {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {288, "u8", "fallCut", 0},
+       {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0},
+       // The resource overrides: a model number (or -1) for a multiplay client's model, for
+       // every binder of the character, for its textures.
+       {268, "s16", "clientModelOverride", -1}, {270, "s16", "wholeModelOverride", -1},
+       {274, "s16", "guardKind1", 0},
+       {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {282, "s16", "textureOverride", -1},
+       {288, "u8", "fallCut", 0},
        {289, "u8", "costValue", 0},      {302, "u8", "chrTypeChoice", 0}, {303, "u8", "team", 0},
        {304, "u8", "moveKind", 0},       {308, "u8", "byte308", 0},       {309, "u8", "byte309", 0},       {311, "u8", "tiltLimit", 0},     {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
        {325, "u8", "flags325", 0},

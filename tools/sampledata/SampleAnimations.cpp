@@ -11,6 +11,7 @@
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/SampleLua.h"
+#include "tools/sampledata/SampleNpcModels.h"
 #include "tools/taewrite/ChrTaeParams.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
@@ -104,10 +105,14 @@ bool PlayerTimeAct(std::string& out) {
 // it has ended the machine is back in neutral. A goods-use request for goods of the
 // menu-use class (query 231, kSampleMenuUseGoodsClass) takes neutral to the menu-use
 // state instead, which only asks for the item's use (event 123: the use's menu opens)
-// and goes back to neutral; the menu runs the rest. From neutral, the goods use and the
-// attack an HP of 0 (query 1001) takes it to its death state, which plays the death
-// animation as an upper play and has no way out: that animation's time-act runs the
-// death. The walk cycles are the walk animator's own.
+// and goes back to neutral; the menu runs the rest. Once the menu has accepted the use
+// (query 113), neutral takes it to the accepted-use state, which marks the goods use and
+// plays the use animation as the goods-use state does (its time-act uses the item, which
+// ends the menu's request) and, once the animation has ended, ends the mark (event 117
+// off: the use from the menu is over) and goes back to neutral. From neutral and from
+// the uses and the attack, an HP of 0 (query 1001) takes it to its death state, which
+// plays the death animation as an upper play and has no way out: that animation's
+// time-act runs the death. The walk cycles are the walk animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
@@ -118,16 +123,21 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_use\ngo use_goods\ngo attack\n"
+        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_accepted\ngo menu_use\ngo use_goods\n"
+        "go attack\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
         "state attacking 2\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo attack_done\n"
         "state menu_goods 3\nentry External 123\ngo menu_use_done\n"
         "state dead 4\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+        "state menu_goods_use 5\nentry External 117 : 1\nentry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
+        "exit External 117 : 0\ngo die\ngo menu_accepted_done\n"
         "transition die dead\nwhen 1001 env0 <=0\n"
         "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
         "transition menu_use_done neutral\n"
+        "transition menu_accepted menu_goods_use\nwhen 113 env0\n"
+        "transition menu_accepted_done neutral\nwhen 1 0 env1\n"
         "transition use_goods using_goods\nwhen 100 14 env1\n"
         "transition use_done neutral\nwhen 1 0 env1\n"
         "transition attack attacking\nwhen 100 0 env1\n"
@@ -243,21 +253,28 @@ bool BuildSampleCharacterScripts(std::vector<SampleFile>& files, std::string* er
     const std::string death = std::to_string(kSampleEnemyDeathAnimId);
     // A blow that did damage (query 256, the step's hit bit) staggers it.
     const std::string damage = std::to_string(kSampleEnemyDamageAnimId);
-    const VaRerezAssembly esd = AssembleVaRerez(
-        "project \"c2230\"\n"
-        "map 0\nstate passive 0\n"
-        "map 1\ninitial neutral\n"
-        "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo attack\n"
-        "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo recover\n"
-        "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
-        "state staggered 3\nentry External 1 : " + damage + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
-        "transition die dead\nwhen 1001 env0 <=0\n"
-        "transition stagger staggered\nwhen 256 env0\n"
-        "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
-        "transition recover neutral\nwhen 1 0 env1\n");
+    // The talking characters and the keeper run it too, under their part models' names.
+    std::vector<std::u16string> models = SampleNpcScriptModels();
+    models.insert(models.begin(), u"c2230");
+    std::vector<Bnd3Entry> entries;
+    for (const std::u16string& model : models) {
+      const VaRerezAssembly esd = AssembleVaRerez(
+          "project \"" + std::string(model.begin(), model.end()) + "\"\n"
+          "map 0\nstate passive 0\n"
+          "map 1\ninitial neutral\n"
+          "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo attack\n"
+          "state attacking 1\nentry External 1 : " + attack + " , 5 , 0 , 0 , 0\ngo die\ngo stagger\ngo recover\n"
+          "state dead 2\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
+          "state staggered 3\nentry External 1 : " + damage + " , 5 , 0 , 0 , 0\ngo die\ngo recover\n"
+          "transition die dead\nwhen 1001 env0 <=0\n"
+          "transition stagger staggered\nwhen 256 env0\n"
+          "transition attack attacking\nwhen 106 env0 " + attack + " ==\n"
+          "transition recover neutral\nwhen 1 0 env1\n");
+      entries.push_back({u"chr\\" + model + u".esd", std::string(esd.image.begin(), esd.image.end()),
+                         static_cast<std::uint32_t>(entries.size())});
+    }
     std::string binder, binderData, dcx;
-    if (!WriteBnd3({{u"chr\\c2230.esd", std::string(esd.image.begin(), esd.image.end()), 0}}, Bnd3Options(), binder,
-                   binderData, error) ||
+    if (!WriteBnd3(entries, Bnd3Options(), binder, binderData, error) ||
         !InContainer(binder, dcx, error)) {
       return false;
     }

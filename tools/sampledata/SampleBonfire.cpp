@@ -15,6 +15,26 @@ namespace {
 
 std::string Number(float v) { return std::to_string(v); }
 
+// The flame's point light (action 24, made when the flame starts, kept while it burns): its
+// colour (entry 0, the alpha the colour's scale over 2.55), its reach (entry 2) and the
+// distance up to which it shines at full strength (entry 5, none).
+std::string FlameLight() {
+  const float scale = kSampleBonfireLightStrength / 2.55f;
+  return "real lightColour FXRGBAParamReal " + Number(kSampleBonfireLightColour[0]) + " " +
+         Number(kSampleBonfireLightColour[1]) + " " + Number(kSampleBonfireLightColour[2]) + " " + Number(scale) + "\n"
+         "real lightReach FXFloatParamReal " + Number(kSampleBonfireLightReach) + "\n"
+         "real lightNear FXFloatParamReal 0\n"
+         "set light lightColour - lightReach - - lightNear - - - - - -\n";
+}
+
+// The tail with one more action on its first state ("state start ...").
+std::string WithStartAction(std::string tail, const std::string& action) {
+  const std::size_t start = tail.find("state start ");
+  const std::size_t end = start == std::string::npos ? start : tail.find('\n', start);
+  if (end != std::string::npos) tail.insert(end, " action=" + action);
+  return tail;
+}
+
 }  // namespace
 
 bool AddSampleBonfireObject(std::vector<SampleFile>& files, std::string* error) {
@@ -92,7 +112,7 @@ bool AddSampleBonfireFlames(std::vector<Bnd3Entry>& entries, std::uint32_t first
                          "definition move FXActionParamReal 55 overrides=rising\n"
                          "definition draw FXActionParamReal 71 overrides=tongues\n"
                          "set params emit move draw\n"
-                         + sampledata::PacedEmitterTail("f0090000", "burning"),
+                         + FlameLight() + WithStartAction(sampledata::PacedEmitterTail("f0090000", "burning"), "24:light"),
                          &flame, &effectError)) {
     if (error) *error = "the sample bonfire's flame: " + effectError;
     return false;

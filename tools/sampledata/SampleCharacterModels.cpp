@@ -1,4 +1,5 @@
 #include "tools/sampledata/SampleCharacterModels.h"
+#include "tools/sampledata/SampleLanterns.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,10 +55,14 @@ struct Colours {
   std::uint32_t skin, cloth, legs;
 };
 
-// The player in blue over brown, the enemy kind in red over purple, with a paler and a
-// darker row of texels in each so that the texture is not one colour.
+// The player in blue over brown, the enemy kind in red over purple, the talking
+// characters' body (c2241) in magenta over pale grey, the bonfire keeper (c2250) in
+// yellow over dark brown, with a paler and a darker row of texels in each so that
+// the texture is not one colour.
 Colours ColoursOf(const std::u16string& name) {
   if (name == u"c0000") return {0xFFE8B894u, 0xFF2858D0u, 0xFF8A6038u};
+  if (name == u"c2241") return {0xFFE0B090u, 0xFFC028B8u, 0xFFC0C0B0u};
+  if (name == u"c2250") return {0xFFD0A080u, 0xFFE8C020u, 0xFF503018u};
   return {0xFF9CB880u, 0xFFB42020u, 0xFF6A3C90u};
 }
 
@@ -201,6 +206,7 @@ GWTools::FlverDescription SampleCharacterFlver(const std::u16string& name) {
     dummy.useUpward = 1;
     d.dummies.push_back(dummy);
   }
+  AddSampleLanternPlaces(d);
   return d;
 }
 
@@ -246,7 +252,7 @@ bool SampleBodyPartModels(std::vector<SamplePartModel>& out, std::string* error)
 
 bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* error) {
   std::vector<std::pair<std::string, std::uint32_t>> textures = {{"WP_A_metal", kMetal}};
-  for (const char16_t* name : {u"c0000", u"c2230"}) {
+  for (const char16_t* name : {u"c0000", u"c2230", u"c2241", u"c2250"}) {
     const Colours c = ColoursOf(name);
     const std::string base = Narrow(name);
     textures.push_back({base + "_skin", c.skin});

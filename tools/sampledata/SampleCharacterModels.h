@@ -1,5 +1,6 @@
 // The sample characters' bodies and what they hold: the humanoid model of each character
-// kind (the player "c0000" and the enemy kind "c2230", each with its own colours in a
+// kind (the player "c0000", the enemy kind "c2230", the talking characters' body "c2241"
+// and the bonfire keeper "c2250", each with its own colours in a
 // texture pack of its binder), the skeleton their animation binders carry (the humanoid's
 // bones, by name) and the clips that move its limbs (walking, attacking, staggering when
 // hit, using an item, dying), and the models of the weapon and armour parts.

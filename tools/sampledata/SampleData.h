@@ -386,7 +386,10 @@ enum class SampleVariant {
   // navigation mesh that the enemy's think row lets it use (SampleLadder.h).
   kLadder,
   // 100 enemies of the sample kind over the first block's floor (SampleCrowd.h).
-  kCrowd
+  kCrowd,
+  // The first block's bonfire object under another entity id than its bonfire event's, so
+  // that the bonfire stays unlit (no flame, no flame light).
+  kUnlitBonfire
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -2,6 +2,7 @@
 #include "tools/sampledata/SampleWriterParts.h"
 #include "tools/sampledata/SampleLights.h"
 #include "tools/sampledata/SampleDrawParamSets.h"
+#include "tools/sampledata/SampleLanterns.h"
 
 #include <cstdint>
 #include <string>
@@ -129,16 +130,10 @@ void AddEffectsDefaultDrawParams(std::vector<Bnd3Entry>& tables) {
 
 bool BuildSampleDrawParams(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
-  // The common point-light bank (the default slot every area falls back to): row 0, the
-  // placed light's, reaches 10 m in white at full intensity.
-  paramgen::ParamTable pointLights;
-  pointLights.typeName = "POINT_LIGHT_BANK";
-  pointLights.version = 1;
-  paramgen::RowBuilder lightRow;
-  lightRow.F32(0.0f).F32(10.0f).S16(255).S16(255).S16(255).S16(100);
-  pointLights.rows.push_back({0, "r0", lightRow.Get()});
+  // The common point-light bank (the default slot every area falls back to): the
+  // characters' lanterns and the placed lamp (SampleLanterns.h).
   std::vector<Bnd3Entry> defaultTables = {
-      {u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(pointLights)), 0}};
+      {u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(gwtools::SamplePointLightBank())), 0}};
   AddEffectsDefaultDrawParams(defaultTables);
   if (!BinderInContainer(defaultTables, dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});

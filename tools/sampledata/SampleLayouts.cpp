@@ -12,7 +12,9 @@
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/navwrite/NavWriter.h"
 #include "tools/sampledata/LoadListWriter.h"
+#include "tools/sampledata/SampleLanterns.h"
 #include "tools/sampledata/SampleCrowd.h"
+#include "tools/sampledata/SampleNpcModels.h"
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleLights.h"
@@ -157,7 +159,7 @@ std::string SampleBlockLayout(int block) {
   // menu after a rest (BuildSampleTalk).
   reswrite::MsbCharacterData keeperData;
   keeperData.talkId = kSampleBonfireTalkId;
-  keeperData.npcParamId = kSampleTalkerNpcParamId;
+  keeperData.npcParamId = kSampleKeeperNpcParamId;
   MsbEntryDesc keeper = reswrite::MsbCharacterPart("c2230_0040", 2, 3, kSampleBonfireKeeperId, kSampleBonfireKeeperAt,
                                                    talkerTurn, keeperData);
   keeper.groups[0] = 1;
@@ -203,7 +205,7 @@ std::string SampleBlockLayout(int block) {
   // an object of the door's model behind the start, out of reach of it.
   MsbEntryDesc bonfire = door;
   bonfire.name = "o1001_bonfire";
-  bonfire.id = base + 1960;
+  bonfire.id = g_variant == SampleVariant::kUnlitBonfire ? base + 1961 : base + 1960;
   for (int k = 0; k < 3; ++k) bonfire.position[k] = kSampleBonfireAt[k];
   // The first block's statue object (switched off while it shows no statue).
   MsbEntryDesc statue = door;
@@ -284,7 +286,7 @@ std::string SampleBlockLayout(int block) {
   d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
                                               reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
   // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
-  // row 0 of the point-light bank.
+  // the lamp's row of the point-light bank.
   const float lightAt[3] = {0.0f, 2.0f, 0.0f};
   // A sphere (shape 2) of 1 m on the floor ahead of the start: the block's region (entity id base
   // + 500) that its event waits on the player entering.
@@ -321,7 +323,7 @@ std::string SampleBlockLayout(int block) {
   }
   // The light's entity id (base + 1770): the first block's bonfire rest puts it out.
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, base + 1770,
-                                              reswrite::MsbLightEventData(0)));
+                                              reswrite::MsbLightEventData(gwtools::kSampleLampLightRow)));
   // The first block's placed effect: the area binder's effect 211000 at its own point (the
   // last region), in the map piece's draw groups, spawned under the block's effect scene
   // when the block becomes active.
@@ -360,6 +362,7 @@ std::string SampleBlockLayout(int block) {
         reswrite::MsbColourWaveData(kSampleBlockWaveColour, kSampleBlockWaveColour, periods, periods)));
   }
   if (g_variant == SampleVariant::kLadder && block == 0) AddSampleLadderPart(d);
+  UseSampleNpcModels(d, block);
   return reswrite::WriteMsb(d);
 }
 
@@ -468,6 +471,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
   }
   if (!SamplePartBinders(files, error)) return false;
+  if (!gwtools::AddSampleNpcModelBinders(files, error)) return false;
   if (!gwtools::AddSampleBonfireObject(files, error)) return false;
   if (!gwtools::AddSampleMapTexturePacks(files, error)) return false;
 

@@ -1,5 +1,6 @@
 // The sample's materials (the material binder).
 #include "tools/sampledata/SampleWriterParts.h"
+#include "tools/sampledata/SampleObjectModels.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,7 @@ bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error) {
                        static_cast<std::uint32_t>(materials.size())});
   if (!AddSampleCharacterMaterial(materials, error)) return false;
   if (!gwtools::AddSampleGroundMaterial(materials, error)) return false;
+  if (!gwtools::AddSampleObjectMaterial(materials, error)) return false;
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
   return true;

@@ -8,6 +8,7 @@
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleMessageRating.h"
 #include "tools/sampledata/SampleMovieDisplay.h"
+#include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
 namespace gwtools::sampledata {
@@ -327,7 +328,13 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
   // r); and the floating gauge "f21-00" over other players, seven slots under its host.
   {
+    // The texts in boxes of 20 pixels or more stand in the 16-point row (row 3) or, 30
+    // pixels high, the 20-point row (row 5); the 10-point row (row 0) is left to the
+    // smallest boxes (the counts in a shortcut box's corner, the floating gauges' names).
     const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text14 = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:2 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text16 = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text20 = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:2 i32:0 u32:255\n";
     auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
       return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
@@ -345,8 +352,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   rect("hsp2", 60, 50, 460, 54, "FF103010") + "shape hsplate Null i16:56 i16:48 i16:464 i16:56\n" +
                   "shape hcap Null i16:460 i16:38 i16:466 i16:48\n"
                   "shape hscap Null i16:460 i16:48 i16:466 i16:56\n"
-                  "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text +
-                  "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text +
+                  "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text16 +
+                  "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text16 +
                   "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
                   nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6) +
                   nest("hsight", 620, 350, 660, 370, 16) + nest("hcond", 400, 100, 880, 130, 17) +
@@ -384,7 +391,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += nest("habar" + n, 60, 70 + 24 * i, 300, 90 + 24 * i, 20) + "object F20_state_abnormal_bar_" + n +
                     " habar" + n + " st\n";
     }
-    menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text +
+    menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text14 +
                   "dialog F20_boss_HP n st 0 0 600 30 65535 65535 65535 65535 65535\n"
                   "object text_boss_name hbtext st\nobject text_param_damage hbtext st\n"
                   "object HP_bar0 hbbar st\nobject HP_bar1 hbbar st\nobject HP_bar2 hbbar st\n" +
@@ -393,7 +400,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
                   rect("hcframe", 0, 0, 56, 56, "FF1A1A1A") + rect("hcbox", 0, 0, 56, 56, "FF404040") +
                   "shape hctext Text i16:36 i16:36 i16:56 i16:56" + text +
-                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text +
+                  "shape hccate Text i16:0 i16:58 i16:140 i16:78" + text16 +
                   "shape hcicon Sprite i16:4 i16:4 i16:52 i16:52 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 "
                   "col:FFFFFFFF\n";
     for (const char* c : cuts) {
@@ -414,10 +421,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (int i = 0; i < 7; ++i) menuLayout += "object gauge" + std::to_string(i) + " hfloat st\n";
     // The lock-on sight (16, a frame the sight places over the target), the condition
     // notice (17), the player state (18) and the soul counter (19).
-    menuLayout += rect("hscur", 0, 0, 40, 20, "FFE0E0E0") + "shape hctext2 Text i16:0 i16:0 i16:480 i16:30" + text +
+    menuLayout += rect("hscur", 0, 0, 40, 20, "FFE0E0E0") + "shape hctext2 Text i16:0 i16:0 i16:480 i16:30" + text20 +
                   "shape hstone Null i16:0 i16:0 i16:16 i16:16\n" +
-                  "shape hsoultext Text i16:120 i16:0 i16:240 i16:30" + text +
-                  "shape hgaintext Text i16:0 i16:0 i16:120 i16:30" + text +
+                  "shape hsoultext Text i16:120 i16:0 i16:240 i16:30" + text20 +
+                  "shape hgaintext Text i16:0 i16:0 i16:120 i16:30" + text20 +
                   "dialog F20_LockCursor n st 0 0 40 20 65535 65535 65535 65535 65535\nobject cursor hscur st\n"
                   "dialog F20_state_abnormal n st 0 0 480 30 65535 65535 65535 65535 65535\n"
                   "object text_intrusion hctext2 st\n"
@@ -651,7 +658,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // The plates' lines in the 20-point row, left and in the middle of their boxes.
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:2 i32:0 u32:255\n";
     auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
       return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
              std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
@@ -706,7 +714,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
     }
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    // The rows' texts in the 20-point row, left and in the middle of their boxes.
+    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:2 i32:0 u32:255\n";
     menuLayout += "dialog profile n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "shape pcursor MonoRect i16:300 i16:96 i16:1000 i16:204 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
                   "dialog plist n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
@@ -759,6 +768,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     " Null i16:80 i16:" + std::to_string(top - 4) + " i16:520 i16:" + std::to_string(top + 34) + "\n" +
                     "object T02_text_frame_" + n + " t02row" + n + " st\nobject cursor" + n + "_0 t02cur" + n + " st\n";
     }
+    menuLayout += CharacterSheetLabels();
     menuLayout += "shape t02cursel MonoRect i16:0 i16:0 i16:340 i16:44 u8:1 pad:2 u8:1 i32:0 col:FFC0A040\n"
                   "dialog t02_select n st 0 0 340 560 65535 65535 65535 65535 65535\nobject cursor t02cursel st\n";
     for (int i = 0; i < 10; ++i) {
@@ -1060,6 +1070,23 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";
+    // The buy shop's tab strip "s00tabs" over its rows: the eight tabs (four of goods, the
+    // weapons, the arrows and bolts, the armour, the rings), each a plate with its cursor
+    // anchor and its cover while the merchant sells nothing of its kind, and the cursor, a
+    // gold bar under the tab chosen.
+    for (int t = 0; t < 8; ++t) {
+      const std::string n = std::to_string(t), l = std::to_string(100 + 62 * t), r = std::to_string(154 + 62 * t);
+      menuLayout += "shape s00tab" + n + " MonoRect i16:" + l + " i16:160 i16:" + r +
+                    " i16:188 u8:1 pad:2 u8:1 i32:0 col:FF404860\nshape s00tabdim" + n + " MonoRect i16:" + l +
+                    " i16:160 i16:" + r + " i16:188 u8:1 pad:2 u8:1 i32:0 col:C0000000\n";
+    }
+    menuLayout += "shape s00tabcur MonoRect i16:100 i16:188 i16:154 i16:194 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+                  "dialog s00tabs" + whole;
+    for (int t = 0; t < 8; ++t) {
+      const std::string n = std::to_string(t);
+      menuLayout += "object tab_cursor0_" + n + " s00tab" + n + " st\nobject blackout" + n + " s00tabdim" + n + " st\n";
+    }
+    menuLayout += "object tab_cursor s00tabcur st\n";
     // The upgrade shop "s02": four rows with their cursor cells and the list cursors; its
     // summary panel "s02sum" with the soul, the cost and the first material's counts.
     menuLayout += "dialog s02" + whole +
@@ -1179,7 +1206,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
-  // The option screens, each a column of rows down the left: the environment options
+  // The option screens, each a column of rows down the left, each row's name on its plate
+  // (tools/sampledata/SampleOptionLabels) and its value right of it: the environment options
   // "r01" (fifteen rows, the values as texts), the brightness "t07" (its slider's value,
   // OK and defaults, with its open and close scenes), the key configuration "r13" (ten
   // binding rows, exit and defaults), the PC display settings "r14" (five rows, OK and
@@ -1187,20 +1215,22 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // and defaults); each with its cursor, a bar over the row it is on.
   {
     const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
-    const std::string text = " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string text = OptionValueText();
+    // The cursor takes the rectangle of the row it is on: a gold light over the row's
+    // plate, under the row's words.
     auto rows = [&](const std::string& dialog, int count, bool values) {
-      std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n";
+      std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:70E0B040\n";
       for (int r = 0; r < count; ++r) {
         const std::string n = std::to_string(r), top = std::to_string(100 + 36 * r), bottom = std::to_string(130 + 36 * r);
         out += "shape " + dialog + "row" + n + " MonoRect i16:60 i16:" + top + " i16:460 i16:" + bottom +
                " u8:1 pad:2 u8:1 i32:0 col:FF283040\n";
-        if (values) out += "shape " + dialog + "val" + n + " Text i16:480 i16:" + top + " i16:700 i16:" + bottom + text;
+        if (values) out += "shape " + dialog + "val" + n + " Text i16:488 i16:" + top + " i16:700 i16:" + bottom + text;
       }
-      out += "dialog " + dialog + whole + "object cursor " + dialog + "cur st\n";
-      for (int r = 0; r < count; ++r) {
-        const std::string n = std::to_string(r);
-        out += "object cursor" + n + "_0 " + dialog + "row" + n + " st\n";
-        if (values) out += "object button" + n + "_0 " + dialog + "val" + n + " st\n";
+      out += "dialog " + dialog + whole;
+      for (int r = 0; r < count; ++r) out += "object cursor" + std::to_string(r) + "_0 " + dialog + "row" + std::to_string(r) + " st\n";
+      out += "object cursor " + dialog + "cur st\n";
+      for (int r = 0; values && r < count; ++r) {
+        out += "object button" + std::to_string(r) + "_0 " + dialog + "val" + std::to_string(r) + " st\n";
       }
       return out;
     };
@@ -1212,24 +1242,21 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     for (std::size_t at = 0; (at = menuLayout.find("@C01ARROWS@", at)) != std::string::npos;) {
       menuLayout.replace(at, 11, std::to_string(arrowRecord));
     }
-    menuLayout += rows("r01", 15, true);
+    menuLayout += rows("r01", 15, true) + EnvOptionLabels();
     menuLayout += EnvOptionGaugeLayout(arrowRecord);
-    menuLayout += rows("t07", 3, false) + "shape t07val Text i16:480 i16:100 i16:700 i16:130" + text +
+    menuLayout += rows("t07", 3, false) + BrightnessLabels() + "shape t07val Text i16:488 i16:100 i16:700 i16:130" + text +
                   "object button0_0 t07val st\nshape t07arrow Dialog i16:470 i16:100 i16:710 i16:130 u16:" +
                   std::to_string(arrowRecord) + " u8:0 u8:0 i32:0 col:FFFFFFFF\nobject arrow0_0 t07arrow st\n" +
                   "scene T07_open 6\nscene T07_close 6\n";
-    menuLayout += rows("r13", 12, false);
-    for (int r = 0; r < 10; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r13row" + std::to_string(r) + " st\n";
+    menuLayout += rows("r13", 12, false) + KeyOptionLabels();
     menuLayout += KeyOptionHelperLayout();
-    menuLayout += rows("r14", 7, false);
-    for (int r = 0; r < 5; ++r) menuLayout += "object button" + std::to_string(r) + "_0 r14row" + std::to_string(r) + " st\n";
-    menuLayout += "object blackout1_0 r14row1 st\n";
+    menuLayout += rows("r14", 7, false) + PcOptionLabels();
     menuLayout += PcOptionHelperLayout();
     int soundRecord = 0;
     for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
       if (at == 0 || menuLayout[at - 1] == '\n') ++soundRecord;
     }
-    menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects();
+    menuLayout += SoundOptionBarShapes() + rows("r12", 5, false) + SoundOptionBarObjects() + SoundOptionLabels();
     // The sound options' frame "r12frame": the screen nested whole in "sound" and the
     // defaults row's note "R12-01" under it.
     menuLayout += "shape r12nest Dialog i16:0 i16:0 i16:1280 i16:720 u16:" + std::to_string(soundRecord) +

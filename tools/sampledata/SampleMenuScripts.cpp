@@ -1231,6 +1231,12 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                          "state open 2\n"
                          "entry External 1 : " + self + " , \"" + layout + "\" , -1 , \"" + className + "\"\n";
     if (!header.empty()) script += "entry External 1 : \"" + header + "\" , \"s00hdr\" , -1 , \"ZarnMenuDialog\"\n";
+    // The buy shop's tab strip, its eight tabs from the first, made before the list's
+    // set-up (which hands it the tab's state and covers the tabs without goods).
+    if (!header.empty()) {
+      script += "entry External 1 : \"Ins_tab_select\" , \"s00tabs\" , -1 , \"ZarnMenuDlgEquipListTab\"\n"
+                "entry External 7 : \"Ins_tab_select\" , 3017 , 0\nentry External 7 : \"Ins_tab_select\" , 3018 , 8\n";
+    }
     // The buy shop's data rows: each row's switcher, its ring and goods row, and its
     // number.
     for (int n = 0; !header.empty() && n < 4; ++n) {
@@ -1242,7 +1248,8 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                 "entry External 7 : \"Ins_list_set" + k + "\" , 5002 , " + k + "\n";
     }
     script += "go opened\n"
-              "state shown 3\n"
+              "state shown 3\n" +
+              std::string(header.empty() ? "" : "entry External 3 : \"Ins_tab_select\" , 1\n") +
               "entry External 7 : " + self + " , 3001 , 1\n"
               "entry External 7 : " + self + " , 3000 , 4\n"
               "entry External 7 : " + self + " , 1004 , 0\n"
@@ -1264,7 +1271,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
               "state cancelled 10\nentry External 7 : " + self + " , 2501 , 0\ngo back2\n"
               "state gone 11\n"
               "entry External 7 : " + self + " , 1005 , 0\n";
-    if (!header.empty()) script += "entry External 4 : \"" + header + "\" , 0 , 1\n";
+    if (!header.empty()) {
+      script += "entry External 4 : \"" + header + "\" , 0 , 1\nentry External 4 : \"Ins_tab_select\" , 0 , 1\n";
+    }
     script += "entry External 4 : " + self + " , 0 , 1\n"
               "entry External 1004 : " + st + " , 0\n"
               "go gone\n"

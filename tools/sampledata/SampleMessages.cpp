@@ -9,6 +9,7 @@
 
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
+#include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/sampledata/SampleWorldTexts.h"
 #include "tools/sampledata/SampleSignItem.h"
 #include "tools/fontwrite/FontRaster.h"
@@ -214,6 +215,8 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   placeNames.entries.push_back({2001, true, "Lantern Bridge"});
   // The first block's own bonfire (row 14), which its keeper's menu opens on a rest.
   placeNames.entries.push_back({2014, true, "Vale Hearth"});
+  // The new game's start block (m18_01), as a save's summary names where it was made.
+  placeNames.entries.push_back({1810, true, "Threshold of Dusk"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
@@ -254,6 +257,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddOptionTexts(inGameMenu, platformTexts);
   paramgen::MsgBankFile menuOther;
   AddOnlineRankingTexts(menuOther);
+  AddOptionLabelTexts(inGameMenu, menuOther);
   AddFrontTexts(tags, menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
   paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;

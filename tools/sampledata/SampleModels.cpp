@@ -1,6 +1,7 @@
 // The sample's models: the upright squares, the objects' and characters' binders, the weapon's
 // part binder, the characters' hit bodies and the face data set.
 #include "tools/sampledata/SampleWriterParts.h"
+#include "tools/sampledata/SampleObjectModels.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,11 +52,14 @@ constexpr DoorDummy kDoorDummies[] = {{1, 0.5f},   {21, 1.5f},   {121, 0.8f}, {2
 // `door` also animation 1, its closing).
 bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
                   std::string* error) {
-  GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
-  // The mesh's vertices in the static model layout its material draws with (position,
-  // bone indices, normal, colour, texture coordinates: 28 bytes), so that no draw reads
-  // past its vertex buffer.
+  // The box and the door have shapes of their own (SampleObjectModels.h).
+  GWTools::FlverDescription flver =
+      name == u"o1000" || name == u"o1001" ? SampleObjectFlver(boxes, door) : GWTools::SampleFlver(1, 2);
+  // Another object's mesh has its vertices in the static model layout its material draws
+  // with (position, bone indices, normal, colour, texture coordinates: 28 bytes), so that
+  // no draw reads past its vertex buffer.
   for (GWTools::FlverVertexBuffer& vertices : flver.vertexBuffers) {
+    if (name == u"o1000" || name == u"o1001") break;
     vertices.stride = 28;
     vertices.data.assign(static_cast<std::size_t>(vertices.stride) * vertices.count, 0);
   }
@@ -219,8 +223,8 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   // The player and the patrolling enemy walk on their walk cycles.
   // The enemy's event animation shows an effect at its marker and sounds a cue.
   // The player's goods use plays its use animation, whose time-act uses the item.
-  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230", false, name == u"c2230",
-                       name == u"c0000") &&
+  // The models with a body of their own (the enemy kind's and the NPCs') share its clips.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || physics, false, physics, name == u"c0000") &&
          InContainer(bytes, anibnd, error);
 }
 

@@ -13,6 +13,7 @@
 #include "tools/paramgen/RuleParamRows.h"
 #include "tools/paramgen/SpEffectParamRow.h"
 #include "tools/sampledata/SampleCrowd.h"
+#include "tools/sampledata/SampleNpcModels.h"
 #include "tools/sampledata/SampleLadder.h"
 #include "tools/sampledata/SampleBonfire.h"
 #include "tools/sampledata/SampleLua.h"
@@ -357,7 +358,10 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                  .Set("physicsMass", kSampleCharacterMass)
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)},
-       {kSampleTalkerNpcParamId, Body().Set("team", 2)},
+       // The talking characters' body is model 2241's (SampleNpcModels.h); the keeper's
+       // row is theirs without it.
+       {kSampleTalkerNpcParamId, Body().Set("team", 2).Set("wholeModelOverride", kSampleNpcBodyModel)},
+       {kSampleKeeperNpcParamId, Body().Set("team", 2)},
        // The vagrant enemy's two variants (no think: it stands where it is shown), told
        // apart by their hit points; a single blow (90 after the damage rules) fells either.
        {kSampleVagrantNpcRowA, Body().Set("maxHp", kSampleVagrantHpA)},

@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool marker = false;
     const std::size_t measured = tokens.empty() ? 0 : d3d9sh::Measure(tokens.data(), size, kind, &marker);
     if (measured > size || measured % 4 != 0) std::abort();
+    // The kill-everything reading of a measured program stays within it.
+    if (measured && d3d9sh::DiscardsEveryPixel(tokens.data(), measured / 4) && kind != 0xFFFFu) std::abort();
     d3d9sh::Translation t;
     std::string error;
     if (d3d9sh::Translate(tokens.data(), size, kind, &t, &error)) {

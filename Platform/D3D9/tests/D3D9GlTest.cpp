@@ -1381,6 +1381,12 @@ TEST(D3D9GlDevice, ATextureHoldsItsWholeClearUntilWritten) {
            }},
           {"a whole clear to another colour", true,
            [&] { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1, 0); }},
+          // (The bars around a picture of the target's own shape have no width.)
+          {"a clear of rectangles without pixels", true,
+           [&] {
+             const RECT bars[2] = {{0, 0, 8, 0}, {0, 8, 8, 8}};
+             device->Clear(2, bars, D3DCLEAR_TARGET, 0xFF00FF00u, 1, 0);
+           }},
       };
       for (const Case& c : cases) {
         clear(0xFF000000u);
@@ -1404,6 +1410,164 @@ TEST(D3D9GlDevice, ATextureHoldsItsWholeClearUntilWritten) {
       EXPECT_EQ(0u, memory->Release());
     }
   }
+}
+
+}  // namespace d3d9_gl_test
+
+namespace d3d9_gl_test {
+
+// A copy of one size between two textures of one format copies their bytes without
+// shading a fragment: a frame with the copy counts the fragments of the same frame
+// without it (a software rasteriser shades a blit like a draw of its rectangle).
+TEST(D3D9GlDevice, ACopyOfOneSizeShadesNoFragment) {
+  constexpr UINT kSide = 64;
+  GlDevice f(16, 8);
+  GW_REQUIRE_GL(f);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  IDirect3DTexture9* textures[2] = {};
+  IDirect3DSurface9* levels[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(S_OK, f.device->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                            &textures[i], nullptr));
+    ASSERT_EQ(S_OK, textures[i]->GetSurfaceLevel(0, &levels[i]));
+  }
+  IDirect3DSurface9* bb = f.BackBuffer();
+  auto frame = [&](bool copy) {
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, levels[0]));
+    q.Colour(0xFF20A040u);
+    gwtest::DrawQuad(f.device, kSide, kSide, 0, 0, kSide, kSide / 2, 0);
+    if (copy) {
+      ASSERT_EQ(S_OK, f.device->StretchRect(levels[0], nullptr, levels[1], nullptr, D3DTEXF_NONE));
+    }
+    ASSERT_EQ(S_OK, f.device->SetRenderTarget(0, bb));
+    gwtest::DrawQuad(f.device, 16, 8, 0, 0, 16, 8, 0);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  };
+  // The frame's fragments with the copy and without it, measured alike.
+  auto measure = [&](bool copy) {
+    D3D9LocalGlMeasurePasses(true);
+    frame(copy);
+    frame(copy);
+    D3D9LocalGlMeasurePasses(false);
+    const D3D9LocalGlFramePasses measured = D3D9LocalGlLastFramePasses();
+    EXPECT_EQ(measured.passes.size(), 2u);
+    std::uint64_t all = 0;
+    for (const D3D9LocalGlPass& p : measured.passes) all += p.fragments;
+    return measured.fragmentsCounted ? static_cast<std::int64_t>(all) : -1;
+  };
+  const std::int64_t without = measure(false), with = measure(true);
+  if (without >= 0) {
+    EXPECT_GT(without, 0);
+    EXPECT_EQ(without, with);
+  }
+  // The copy holds the drawn half and the cleared rest, byte for byte.
+  std::vector<unsigned char> from, to;
+  int fromPitch = 0, toPitch = 0;
+  ASSERT_TRUE(D3D9LocalPixels(levels[0], &from, &fromPitch));
+  ASSERT_TRUE(D3D9LocalPixels(levels[1], &to, &toPitch));
+  ASSERT_EQ(fromPitch, toPitch);
+  EXPECT_EQ(from, to);
+  std::uint32_t drawn = 0;
+  std::memcpy(&drawn, &to[0], 4);
+  EXPECT_EQ(0xFF20A040u, drawn);
+  // Into the first level of a texture of two levels (a copy GL makes by drawing).
+  IDirect3DTexture9* mipped = nullptr;
+  IDirect3DSurface9* top = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateTexture(kSide, kSide, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                          &mipped, nullptr));
+  ASSERT_EQ(S_OK, mipped->GetSurfaceLevel(0, &top));
+  ASSERT_EQ(S_OK, f.device->StretchRect(levels[0], nullptr, top, nullptr, D3DTEXF_NONE));
+  std::vector<unsigned char> mippedBytes;
+  int mippedPitch = 0;
+  ASSERT_TRUE(D3D9LocalPixels(top, &mippedBytes, &mippedPitch));
+  EXPECT_EQ(from, mippedBytes);
+  top->Release();
+  mipped->Release();
+  for (int i = 0; i < 2; ++i) {
+    levels[i]->Release();
+    textures[i]->Release();
+  }
+}
+
+}  // namespace d3d9_gl_test
+
+#include "Platform/D3D9/D3D9Shader.h"
+
+namespace d3d9_gl_test {
+
+// A pixel program that kills every pixel before anything else is known as one; a kill on
+// a constant that is not negative in every component, on a run-time constant, or after
+// other work is not.
+TEST(D3D9Shader, AProgramThatKillsEveryPixelFirstIsKnown) {
+  const std::string head = "ps_3_0\ndef c200, 0, 0, 0, 0\ndef c201, 1, 0.5, 0.03125, 0.001\ndcl_texcoord0 v0.xy\n";
+  struct Case {
+    std::string body;
+    bool discards;
+  } const cases[] = {
+      {"mov r0, -c201.xxxx\ntexkill r0\nmov oC0, c200\n", true},
+      {"mov r0, -c201\ntexkill r0\nmov oC0, c200\n", true},
+      {"mov r0, c201.xxxx\ntexkill r0\nmov oC0, c200\n", false},   // positive: nothing is killed
+      {"mov r0, -c201.xxxy\ntexkill r0\nmov oC0, c200\n", true},   // every component still negative
+      {"mov r0, -c200\ntexkill r0\nmov oC0, c201\n", false},       // -0 is not below zero
+      {"mov r0, -c0\ntexkill r0\nmov oC0, c200\n", false},         // set at run time
+      {"mov r1, -c201\ntexkill r0\nmov oC0, c200\n", false},       // another register
+      {"mov oC0, c200\nmov r0, -c201\ntexkill r0\n", false},       // not first
+      {"mov r0, -c201\nmov oC0, c200\n", false},                   // no kill
+  };
+  for (const Case& c : cases) {
+    const auto tokens = gwtest::Assembled(head + c.body);
+    EXPECT_EQ(c.discards, d3d9sh::DiscardsEveryPixel(reinterpret_cast<const DWORD*>(tokens.data()), tokens.size()))
+        << c.body;
+  }
+  const auto vertex = gwtest::Assembled(gwtest::kPassVertexShader);
+  EXPECT_FALSE(d3d9sh::DiscardsEveryPixel(reinterpret_cast<const DWORD*>(vertex.data()), vertex.size()));
+  EXPECT_FALSE(d3d9sh::DiscardsEveryPixel(nullptr, 0));
+}
+
+// A draw with such a program leaves colour and depth as they were and shades nothing.
+TEST(D3D9GlDevice, ADrawThatKillsEveryPixelWritesAndShadesNothing) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  const char kKillAll[] =
+      "ps_3_0\ndef c200, 0, 0, 0, 0\ndef c201, 1, 0.5, 0.03125, 0.001\ndcl_texcoord0 v0.xy\n"
+      "mov r0, -c201.xxxx\ntexkill r0\nmov oC0, c200\n";
+  IDirect3DSurface9* bb = f.BackBuffer();
+  auto frame = [&](bool kill) {
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    f.device->SetRenderState(D3DRS_ZENABLE, 1);
+    f.device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    if (kill) {
+      QuadSetup q(f.device, kKillAll);
+      gwtest::DrawQuad(f.device, 16, 16, 0, 0, 16, 16, 0.25f);
+    }
+    // Depth still reads 1 where the killed quad lay: a quad at 0.75 passes LESS over all.
+    QuadSetup q(f.device, gwtest::kConstantPixelShader);
+    q.Colour(0xFF00FF00u);
+    f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    gwtest::DrawQuad(f.device, 16, 16, 0, 0, 8, 16, 0.75f);
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  };
+  auto measure = [&](bool kill) {
+    D3D9LocalGlMeasurePasses(true);
+    frame(kill);
+    frame(kill);
+    D3D9LocalGlMeasurePasses(false);
+    const D3D9LocalGlFramePasses measured = D3D9LocalGlLastFramePasses();
+    std::uint64_t all = 0;
+    for (const D3D9LocalGlPass& p : measured.passes) all += p.fragments;
+    return measured.fragmentsCounted ? static_cast<std::int64_t>(all) : -1;
+  };
+  const std::int64_t without = measure(false), with = measure(true);
+  EXPECT_EQ(without, with);
+  EXPECT_EQ(0xFF00FF00u, Pixel32(bb, 3, 8));
+  EXPECT_EQ(0xFF102030u, Pixel32(bb, 12, 8));
+  f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
 }
 
 }  // namespace d3d9_gl_test

@@ -602,12 +602,20 @@ GW_PASS(Restore) {
 
 // ---- depth of field and camera blur
 
+// The depth mode (the draw environment's render-target mode byte): 1 with the
+// multisampled set.
+bool DepthModeOne(const Pass& s) {
+  const DrawEnvManEntity* env = s.p.GetDrawEnv();
+  return env && env->msaaOn == 1;
+}
+
 // The depth a depth-of-field pass samples: the pass's own (D) unless the frame's depth
-// came from a resolve; then K in depth mode 1, else D2.
+// came from a resolve; then K in depth mode 1, else D2. Without multisampling K and D2
+// do not exist (0): the pass keeps its own.
 tl_uint32 DofDepth(const Pass& s, tl_uint32 own) {
   if (!s.c->IsDepthResolve()) return own;
-  const DrawEnvManEntity* env = s.p.GetDrawEnv();
-  return env && env->depthMode == 1 ? s.p.targets.kTexture : s.p.targets.d2Texture;
+  const tl_uint32 resolved = DepthModeOne(s) ? s.p.targets.kTexture : s.p.targets.d2Texture;
+  return resolved ? resolved : own;
 }
 
 // The scene as the depth of field reads it: B with the alternate source, else A.
@@ -636,8 +644,7 @@ GW_PASS(DofRate) {
   s.DepthOff();
   if (s.T(0)) {
     const tl_uint32 depth = DofDepth(s, s.T(0));
-    const DrawEnvManEntity* env = p.GetDrawEnv();
-    if (env && env->depthMode == 1 && depth && p.targets.depthModeSurface) {
+    if (depth != s.T(0) && DepthModeOne(s) && p.targets.depthModeSurface) {
       auto* surface = TLHG::HGRememberedCast<TLHG::HGSurfaceEntity>(LookupEntity(s.System(), p.targets.depthModeSurface));
       if (surface) surface->Resolve(depth, 0, nullptr, nullptr, 0, 0, nullptr, false);
     }

@@ -179,7 +179,13 @@ void ZarnOTCollector::DrawStage(HGDrawContext* context) {
   }
   if (bit == kTranslucentStage) {
     if (prepass_) {
-      if (auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context)) game->DrawTargetCopyPrepass();
+      if (auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context)) {
+        game->DrawTargetCopyPrepass();
+        // On the multisampled targets the frame's depth now lies in the alternate set,
+        // which the depth of field reads through its resolve.
+        const DrawEnvManEntity* env = game->GetDrawEnv();
+        if (game->IsPrepassDone() && env && env->msaaOn == 1) context->SetDepthResolve(true);
+      }
     }
     DrawList(context, bit, 1);
     prepass_ = 0;

@@ -42,6 +42,9 @@ tl_int32 ActionCtrlLinks::AskChr(const ChrIns& chr, ActionChrFact fact, tl_int32
     case ActionChrFact::SpellClass: return chr.GetSelectedMagicUseAnim();
     case ActionChrFact::GoodsClass: return chr.GetSelectedGoodsUseAnim();
     case ActionChrFact::GoodsUseTest: return chr.CanUseSelectedGoods() ? 1 : 0;
+    // A goods or spell use the menu accepted, waiting for the action to take it.
+    case ActionChrFact::GoodsTest: return chr.Query104() ? 1 : 0;
+    case ActionChrFact::SpellTest: return chr.Query111() ? 1 : 0;
     case ActionChrFact::ThrowNodeState:
     case ActionChrFact::ThrowPartnerHandle:
     case ActionChrFact::ThrowRoleAnim:

@@ -32,8 +32,8 @@ enum class ActionChrFact : tl_int32 {
   EquipmentTest,       // 262, players: 0
   EquipLoad,           // 263, players: 0
   WeaponChangeCode,    // 109, players: 0
-  GoodsTest,           // 113, players: 0
-  SpellTest,           // 114, players: 0
+  GoodsTest,           // 113, players: a goods use the menu accepted waits (Query104): 0
+  SpellTest,           // 114, players: a spell use the menu accepted waits (Query111): 0
   PhantomWord,         // 115, 116, players: 0
   SpellClass,          // 227: -1 without a spell
   GoodsClass,          // 231: 0 without goods

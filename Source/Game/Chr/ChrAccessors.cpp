@@ -1,5 +1,7 @@
 // The one-line operations through which the controller, events, AI, online play and the
 // debug menu read or change one field, flag bit or controller word of a character.
+#include <cstdio>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -7,6 +9,7 @@
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRes.h"
+#include "Source/Game/Chr/EneDatMan.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ThrowNode.h"
@@ -274,6 +277,17 @@ void ChrIns::SetModelOverrideId(tl_int16 id) {
 
 void ChrIns::SetWholeModelOverrideId(tl_int16 id) {
   if (res) res->wholeModelOverrideId = id;
+}
+
+const tl_wchar* ChrIns::GetBinderModelName(tl_wchar (&out)[16]) const {
+  const EneDat* data = res ? res->GetEneDat() : nullptr;
+  if (!data || data->wholeModelOverrideId < 0) return modelName.empty() ? nullptr : modelName.c_str();
+  char narrow[16];
+  std::snprintf(narrow, sizeof narrow, "c%04d", static_cast<int>(data->wholeModelOverrideId));
+  tl_int32 n = 0;
+  for (; narrow[n]; ++n) out[n] = static_cast<tl_wchar>(narrow[n]);
+  out[n] = 0;
+  return out;
 }
 
 }  // namespace NS_ZARN

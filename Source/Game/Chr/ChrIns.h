@@ -666,6 +666,10 @@ class ChrIns : public FieldInsBase {
   void SetTextureOverrideId(tl_int16 id);
   void SetModelOverrideId(tl_int16 id);
   void SetWholeModelOverrideId(tl_int16 id);
+  // The model name the character's binders are filed under: that of the whole model its
+  // enemy data was loaded as ("c" and the override's number, at least four digits, written
+  // into `out`) when that names one, else the character's model name; null without either.
+  const tl_wchar* GetBinderModelName(tl_wchar (&out)[16]) const;
 
   // ---- the remaining shortcuts and accessors (ChrFrameMembers.cpp)
   // UpdateSpecialEffects (position 28) while the list's enable byte is set.

@@ -73,8 +73,17 @@ void EnemyIns::ConstructFromNpcParam(tl_int32 npcId) {
   tl_int32 partThink = 0;
   if (partRef) partRef.ReadTypeData(8, partThink);
   thinkId = partThink != 0 ? partThink : (npcParam.row ? npcParam.row.S32(4, -1) : -1);
+  // The row's resource overrides for the character's enemy data: another model number in
+  // place of the part's model for all its binders, and a model whose textures replace its
+  // own (-1 each without a row).
+  SetWholeModelOverrideId(npcParam.row.S16(270, -1));
+  SetTextureOverrideId(npcParam.row.S16(282, -1));
   chrType = ChrTypeFromNpcByte(npcParam.row.U8(302, 0));
-  if (GetChrWorldLinks().IsMultiplayClient() && (npcParam.row.U8(325, 0) & 0x80)) chrType = 4;
+  // A guest in another player's world may draw the character with another model.
+  if (GetChrWorldLinks().IsMultiplayClient() && (npcParam.row.U8(325, 0) & 0x80)) {
+    SetModelOverrideId(npcParam.row.S16(268, -1));
+    chrType = 4;
+  }
   ComputeTeamType();
   bool bit10 = false;
   physicsSetup = BuildPhysicsSetup(&bit10);

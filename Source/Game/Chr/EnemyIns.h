@@ -92,7 +92,8 @@ class EnemyIns : public ChrIns {
 
   // ---- construction steps and the values the NPC row gives
   // The steps after the character core: the row (row 0 when the id has none), think id,
-  // CHR_TYPE and team, the physics set-up, the stats and resistances, the draw groups.
+  // the resource overrides (whole model s16 at 270, textures s16 at 282; the model s16 at
+  // 268 for a multiplay client's row with byte 325 bit 7), CHR_TYPE and team, the physics set-up, the stats and resistances, the draw groups.
   void ConstructFromNpcParam(tl_int32 npcId);
   // The stats (MaxHP, MaxMP, MaxStamina and their values) and resistances of the row.
   void ApplyNpcStatValues();

@@ -305,18 +305,27 @@ class CombatPlayerLinks : public PlayerInsLinks {
   tl_int32 FindInventoryIndex(PlayerGameData* data, tl_int32 goodsId) override {
     return data ? data->equipGameData.FindInventoryIndex(goodsId, kItemGoods) : -1;
   }
-  // The quantity left after the use (the unlimited items answer 1).
+  // The equipment block's item-use step: a use the menu asked for takes the entry it named
+  // and ends the request, and the menu's item-use word (state 99, set when the player took
+  // the request) goes back to 0 so that the inventory offers the next use; any other use
+  // takes the entry at the index. Answers the quantity left there (0 once it is gone).
   tl_int32 UseInventoryItem(PlayerGameData* data, tl_int32 index, bool noConsume) override {
     if (!data) return 0;
     EquipGameData& e = data->equipGameData;
-    if (noConsume) return e.GetEntryQuantity(index);
-    return e.ConsumeItem(index, -1, false, false, false);
+    const bool fromMenu = e.m_useRequestItemFromMenu != -1;
+    e.ConsumeUsedItem(index, noConsume);
+    if (MenuMan* menu = fromMenu ? MenuMan::GetInstance() : nullptr) menu->SetState(kMenuItemUseTaken, 0);
+    const tl_int32 left = e.GetEntryQuantity(index);
+    return left > 0 ? left : 0;
   }
   bool HasPendingEquipRequest(PlayerGameData* data) override {
     return data && data->equipGameData.m_useRequestItemFromMenu != -1;
   }
+  // A request no use took is dropped, and with it the menu's item-use word.
   void DropPendingEquipRequest(PlayerGameData* data) override {
-    if (data) data->equipGameData.ClearUseRequest();
+    if (!data) return;
+    data->equipGameData.ClearUseRequest();
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->SetState(kMenuItemUseTaken, 0);
   }
   // Words of the player block as the character reads them: the statistics record from
   // offset 8 (after the block's two header words); 0 elsewhere.

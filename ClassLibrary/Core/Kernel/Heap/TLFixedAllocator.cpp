@@ -68,6 +68,7 @@ TLFixedAllocator::ChunkTrailer* TLFixedAllocator::NewChunk() {
   tl_uint8* chunk = static_cast<tl_uint8*>(parent_->AllocateAligned(chunkAllocationSize_, alignment_ < 8 ? 8 : alignment_));
   if (chunk == nullptr) return nullptr;
   ChunkTrailer* t = reinterpret_cast<ChunkTrailer*>(chunk + trailerOffset_);
+  t->parentAndColour = 0;
   Append(freeChunks_, t);
   ++chunkCount_;
   freeBlocks_ += blocksPerChunk_ - 1;
@@ -80,29 +81,68 @@ TLFixedAllocator::ChunkTrailer* TLFixedAllocator::NewChunk() {
   }
   TreeTraits traits;
   ChunkTree(traits, treeRoot_).Insert(t);
-  current_ = t;
   return t;
 }
 
-void* TLFixedAllocator::Allocate() {
-  if (current_ == nullptr) {
-    if (Empty(freeChunks_)) {
-      ChunkTrailer* t = NewChunk();
-      return t == nullptr ? nullptr : ChunkStart(t);
-    }
-    current_ = reinterpret_cast<ChunkTrailer*>(freeChunks_.next);
+TLFixedAllocator::ChunkTrailer* TLFixedAllocator::FirstUnowned() const {
+  for (const ListNode* n = freeChunks_.next; n != &freeChunks_; n = n->next) {
+    ChunkTrailer* t = reinterpret_cast<ChunkTrailer*>(const_cast<ListNode*>(n));
+    if (!Owned(t) && t != current_) return t;
   }
-  ChunkTrailer* t = current_;
+  return nullptr;
+}
+
+tl_uint8* TLFixedAllocator::TakeBlock(ChunkTrailer* t) {
   tl_uint8* block = reinterpret_cast<tl_uint8*>(t) - t->firstFree;
-  tl_uint32 next = LoadLink(block);
-  t->firstFree = next;
+  t->firstFree = LoadLink(block);
   --freeBlocks_;
   if (--t->freeCount == 0) {
     Unlink(t);
     Append(fullChunks_, t);
-    current_ = nullptr;
+    if (current_ == t) current_ = nullptr;
   }
   return block;
+}
+
+void* TLFixedAllocator::Allocate() {
+  if (current_ == nullptr) {
+    current_ = FirstUnowned();
+    if (current_ == nullptr) {
+      ChunkTrailer* t = NewChunk();
+      if (t == nullptr) return nullptr;
+      current_ = t;
+      return ChunkStart(t);
+    }
+  }
+  return TakeBlock(current_);
+}
+
+void* TLFixedAllocator::AllocateOwned(ChunkTrailer*& mine) {
+  if (mine == nullptr) {
+    ChunkTrailer* t = FirstUnowned();
+    if (t == nullptr) {
+      t = NewChunk();
+      if (t == nullptr) return nullptr;
+      SetOwned(t, true);
+      mine = t;
+      return ChunkStart(t);
+    }
+    SetOwned(t, true);
+    mine = t;
+  }
+  ChunkTrailer* t = mine;
+  tl_uint8* block = TakeBlock(t);
+  if (t->freeCount == 0) {
+    SetOwned(t, false);
+    mine = nullptr;
+  }
+  return block;
+}
+
+void TLFixedAllocator::Disown(ChunkTrailer* chunk) {
+  if (chunk == nullptr) return;
+  SetOwned(chunk, false);
+  if (chunk->freeCount == blocksPerChunk_ && freeBlocks_ >= 2 * blocksPerChunk_) Release(chunk);
 }
 
 void TLFixedAllocator::Release(ChunkTrailer* t) {
@@ -144,7 +184,7 @@ void TLFixedAllocator::Free(void* block) {
     Unlink(t);
     Append(freeChunks_, t);
   }
-  if (t->freeCount + 1 == blocksPerChunk_ && freeBlocks_ >= 2 * blocksPerChunk_) {
+  if (t->freeCount + 1 == blocksPerChunk_ && freeBlocks_ >= 2 * blocksPerChunk_ && !Owned(t)) {
     Release(t);
     return;
   }
@@ -159,7 +199,7 @@ void TLFixedAllocator::ReleaseFreeChunks() {
   while (n != &freeChunks_) {
     ChunkTrailer* t = reinterpret_cast<ChunkTrailer*>(n);
     n = n->next;
-    if (t->freeCount == blocksPerChunk_) Release(t);
+    if (t->freeCount == blocksPerChunk_ && !Owned(t)) Release(t);
   }
 }
 

@@ -10,6 +10,12 @@
 // distance from the trailer down to the next free block, 0 at the end), so blocks of
 // 4 bytes work on every machine and the number of blocks per chunk is exact.
 //
+// A caller may keep a chunk of its own (AllocateOwned): its blocks go to that caller
+// alone until it is full, no other request (owned or not) takes blocks from it, and it
+// stays with the pool while it is owned, so the owner's handle never dangles. Blocks
+// freed into an owned chunk by anyone return to it. Bit 1 of the trailer's parent word
+// marks an owned chunk.
+//
 // Not thread-safe.
 #pragma once
 
@@ -30,7 +36,7 @@ class TLFixedAllocator {
     ListNode link;
     ChunkTrailer* left;
     ChunkTrailer* right;
-    tl_uint64 parentAndColour;  // bit 0: black
+    tl_uint64 parentAndColour;  // bit 0: black; bit 1: owned
     tl_uint32 firstFree;        // trailer minus the first free block; 0: none
     tl_uint32 freeCount;
   };
@@ -41,6 +47,13 @@ class TLFixedAllocator {
   TLFixedAllocator& operator=(const TLFixedAllocator&) = delete;
 
   void* Allocate();
+  // A block from the caller's own chunk `mine`; when that is null, the pool makes an
+  // unowned chunk with free blocks (or a new one) the caller's first. When the chunk is
+  // full it stops being the caller's (`mine` becomes null). Null when no chunk can be had.
+  void* AllocateOwned(ChunkTrailer*& mine);
+  // Ends the caller's ownership of a chunk; an entirely free one then goes back to the
+  // parent by the usual rule.
+  void Disown(ChunkTrailer* chunk);
   void Free(void* block);
   void ReleaseFreeChunks();
   void Destroy();
@@ -67,7 +80,7 @@ class TLFixedAllocator {
     tl_uint64 KeyOf(Node n) const { return reinterpret_cast<tl_uint64>(n); }
     void SetLeft(Node n, Node v) const { n->left = v; }
     void SetRight(Node n, Node v) const { n->right = v; }
-    void SetParent(Node n, Node v) const { n->parentAndColour = reinterpret_cast<tl_uint64>(v) | (n->parentAndColour & 1); }
+    void SetParent(Node n, Node v) const { n->parentAndColour = reinterpret_cast<tl_uint64>(v) | (n->parentAndColour & 3); }
     void SetBlack(Node n, bool black) const { n->parentAndColour = (n->parentAndColour & ~tl_uint64(1)) | (black ? 1 : 0); }
   };
   ChunkTrailer* TreeRoot() const { return treeRoot_; }
@@ -76,6 +89,15 @@ class TLFixedAllocator {
   tl_uint8* ChunkStart(ChunkTrailer* t) const { return reinterpret_cast<tl_uint8*>(t) - trailerOffset_; }
   bool Holds(ChunkTrailer* t, const void* block) const;
   ChunkTrailer* NewChunk();
+  static bool Owned(const ChunkTrailer* t) { return (t->parentAndColour & 2) != 0; }
+  static void SetOwned(ChunkTrailer* t, bool owned) {
+    t->parentAndColour = (t->parentAndColour & ~tl_uint64(2)) | (owned ? 2 : 0);
+  }
+  // The first chunk with free blocks that nobody owns and that is not the shared
+  // cursor; null when there is none.
+  ChunkTrailer* FirstUnowned() const;
+  // Takes the first free block of t, moving t to the full list when it was the last.
+  tl_uint8* TakeBlock(ChunkTrailer* t);
   void Release(ChunkTrailer* t);
   static void Append(ListNode& head, ChunkTrailer* t);
   static void Unlink(ChunkTrailer* t);

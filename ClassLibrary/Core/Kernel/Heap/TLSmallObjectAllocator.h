@@ -11,8 +11,15 @@
 // The multi-threaded allocator keeps a small cache of blocks per thread and pool in
 // front of the pools (TLThreadBlockCache.h): a free puts the block in the thread's
 // cache, a request takes one from it, and the pools' lock is taken only to refill a
-// cache (from blocks the pool already has free, never a new chunk beyond the one a
-// request needs) or to trim it. A block enters a cache only once its pool's chunks are
+// cache or to trim it. A refill takes blocks from a chunk the thread owns in that pool
+// (TLFixedAllocator::AllocateOwned): the first unowned chunk with free blocks, or a new
+// one, becomes the thread's until it is full, so that the blocks of one chunk go to one
+// thread and neighbouring blocks in a cache line are not written by several threads.
+// A refill stops at the end of the owned chunk (never a new chunk beyond the one a
+// request needs). A block freed by another thread goes to that thread's cache and, when
+// its bin is full, back into its chunk under the pools' lock, as any free does; a
+// thread's owned chunks are given up when its cache is given back (a thread's end,
+// GetPool, ReleaseFreeChunks, FlushCaches, a failed request). A block enters a cache only once its pool's chunks are
 // known to hold it: the pool looks the block up under the lock the first time a thread
 // frees into one of its chunks, and the thread remembers that chunk's range until some
 // pool gives a chunk back to the parent. A pointer that no chunk of the pool named by
@@ -70,6 +77,14 @@ class TLSmallObjectAllocator {
     for (tl_uint32 i = 0; i < poolCount_; ++i) {
       tl_uint32 blockSize = maxObjectSize_ - (i << stepShift_);
       new (&pools_[i]) TLFixedAllocator(parent_, blockSize, chunkBytes_, blockSize & (~blockSize + 1));
+    }
+    // The cached pools: a leading run whose blocks hold the cache's link and whose size
+    // the fast paths work out from the bin without reading the pool.
+    cacheableBins_ = 0;
+    if (poolCount_ <= detail::ThreadBlockCache::kBins) {
+      while (cacheableBins_ < poolCount_ && pools_[cacheableBins_].GetBlockSize() >= sizeof(void*) &&
+             pools_[cacheableBins_].GetBlockSize() == BlockSizeOf(cacheableBins_))
+        ++cacheableBins_;
     }
   }
 
@@ -134,7 +149,7 @@ class TLSmallObjectAllocator {
     ForgetChunks();
     return pools_[index];
   }
-  // Gives every thread's cached blocks back to their pools.
+  // Gives every thread's cached blocks back to their pools, and their owned chunks up.
   void FlushCaches() {
     TLScopedLock hold(lock_);
     GiveBackCaches();
@@ -163,10 +178,10 @@ class TLSmallObjectAllocator {
     PoolFree(*pool, block);
   }
 
-  // A pool's blocks are cached when they hold the cache's link.
-  bool Cacheable(const TLFixedAllocator& pool) const {
-    return pool.GetBlockSize() >= sizeof(void*) && poolCount_ <= detail::ThreadBlockCache::kBins;
-  }
+  // A pool's blocks are cached when they hold the cache's link. The fast paths read no
+  // pool: the pools change under the lock, so their lines move between threads.
+  bool Cacheable(const TLFixedAllocator& pool) const { return BinOf(&pool) < cacheableBins_; }
+  tl_uint32 BlockSizeOf(tl_uint32 bin) const { return maxObjectSize_ - (bin << stepShift_); }
   tl_uint32 BinOf(const TLFixedAllocator* pool) const { return static_cast<tl_uint32>(pool - pools_); }
 
   // The hit is inline; the pools' side is a call of its own.
@@ -175,25 +190,36 @@ class TLSmallObjectAllocator {
     const tl_uint32 bin = BinOf(pool);
     if (cache != nullptr) {
       detail::CacheGuard mine(*cache);
-      if (cache->heads[bin] != nullptr) return cache->Pop(bin, pool->GetBlockSize());
+      if (cache->heads[bin] != nullptr) return cache->Pop(bin, BlockSizeOf(bin));
     }
     return MissAllocate(pool, cache, bin);
   }
   [[gnu::noinline]] void* MissAllocate(TLFixedAllocator* pool, detail::ThreadBlockCache* cache, tl_uint32 bin) {
     TLScopedLock hold(lock_);
-    void* block = pool->Allocate();
-    if (block == nullptr && GiveBackCaches()) block = pool->Allocate();
+    if (cache == nullptr) {
+      void* block = pool->Allocate();
+      if (block == nullptr && GiveBackCaches()) block = pool->Allocate();
+      if (block != nullptr) Served(block, pool->GetBlockSize());
+      return block;
+    }
+    void* block = OwnedAllocate(*pool, *cache, bin);
+    if (block == nullptr && GiveBackCaches()) block = OwnedAllocate(*pool, *cache, bin);
     if (block == nullptr) return nullptr;
     Served(block, pool->GetBlockSize());
-    if (cache != nullptr) {
-      // Refill from the blocks the pool already has free.
-      detail::CacheGuard mine(*cache);
-      for (tl_uint32 i = 1; i < kRefill && pool->CountFreeBlocks() != 0; ++i) {
-        void* more = pool->Allocate();
-        Served(more, pool->GetBlockSize());
-        cache->Push(bin, more, pool->GetBlockSize());
-      }
+    // Refill from what is left of the thread's own chunk.
+    detail::CacheGuard mine(*cache);
+    for (tl_uint32 i = 1; i < kRefill && cache->chunks[bin] != nullptr; ++i) {
+      void* more = OwnedAllocate(*pool, *cache, bin);
+      Served(more, pool->GetBlockSize());
+      cache->Push(bin, more, BlockSizeOf(bin));
     }
+    return block;
+  }
+  // A block from the chunk the cache's thread owns in the pool (the pools' lock held).
+  static void* OwnedAllocate(TLFixedAllocator& pool, detail::ThreadBlockCache& cache, tl_uint32 bin) {
+    TLFixedAllocator::ChunkTrailer* owned = static_cast<TLFixedAllocator::ChunkTrailer*>(cache.chunks[bin]);
+    void* block = pool.AllocateOwned(owned);
+    cache.chunks[bin] = owned;
     return block;
   }
   // Widens the range of handed-out blocks (the pools' lock held).
@@ -217,7 +243,7 @@ class TLSmallObjectAllocator {
       detail::CacheGuard mine(*cache);
       known = cache->Knows(start, bin, chunkEpochs_[bin].load(std::memory_order_acquire));
       if (known && cache->counts[bin] < kBinLimit) {
-        cache->Push(bin, block, pool->GetBlockSize());
+        cache->Push(bin, block, BlockSizeOf(bin));
         return true;
       }
     }
@@ -240,9 +266,9 @@ class TLSmallObjectAllocator {
     detail::CacheGuard mine(*cache);
     // A full bin gives half its blocks back.
     if (cache->counts[bin] >= kBinLimit) {
-      while (cache->counts[bin] > kBinLimit / 2) PoolFree(*pool, cache->Pop(bin, pool->GetBlockSize()));
+      while (cache->counts[bin] > kBinLimit / 2) PoolFree(*pool, cache->Pop(bin, BlockSizeOf(bin)));
     }
-    cache->Push(bin, block, pool->GetBlockSize());
+    cache->Push(bin, block, BlockSizeOf(bin));
     return true;
   }
   // A pool's free (the pools' lock held); a chunk it gives back to the parent may come
@@ -260,20 +286,31 @@ class TLSmallObjectAllocator {
   void ForgetChunks() {
     for (tl_uint32 i = 0; i < poolCount_; ++i) ForgetChunks(i);
   }
-  // Every block of a cache back to its pool (the pools' lock and the cache's held).
-  void Empty(detail::ThreadBlockCache& cache) {
+  // Every block of a cache back to its pool, and the chunks its thread owns given up
+  // (the pools' lock and the cache's held); true when there was anything to give.
+  bool Empty(detail::ThreadBlockCache& cache) {
+    bool any = cache.held != 0;
     while (cache.held != 0) {
       const tl_uint32 bin = cache.HighestBin();
-      PoolFree(pools_[bin], cache.Pop(bin, pools_[bin].GetBlockSize()));
+      PoolFree(pools_[bin], cache.Pop(bin, BlockSizeOf(bin)));
     }
+    if constexpr (kCached) {
+      for (tl_uint32 bin = 0; bin < poolCount_ && bin < detail::ThreadBlockCache::kBins; ++bin) {
+        if (cache.chunks[bin] == nullptr) continue;
+        any = true;
+        const tl_uint32 chunks = pools_[bin].CountChunks();
+        pools_[bin].Disown(static_cast<TLFixedAllocator::ChunkTrailer*>(cache.chunks[bin]));
+        cache.chunks[bin] = nullptr;
+        if (pools_[bin].CountChunks() != chunks) ForgetChunks(bin);
+      }
+    }
+    return any;
   }
   bool GiveBackCaches() {
     bool any = false;
     if constexpr (kCached) {
       caches_.ForEach([&](detail::ThreadBlockCache& cache) {
-        if (cache.held == 0) return;
-        any = true;
-        Empty(cache);
+        if (Empty(cache)) any = true;
       });
     }
     return any;
@@ -285,20 +322,25 @@ class TLSmallObjectAllocator {
     self->Empty(cache);
   }
 
+  // What the fast paths read comes first; the lock, written by every thread that takes
+  // it, sits on cache lines of its own after it.
   TLFixedAllocator* pools_ = nullptr;
-  TLUT::TLLifecycleAdapter<SyncObject> lock_;
   tl_uint32 chunkBytes_;
   tl_uint32 maxObjectSize_;
   tl_uint32 minObjectSize_;
   tl_uint32 step_;
   tl_uint32 poolCount_;
   tl_uint32 stepShift_;
+  tl_uint32 cacheableBins_ = 0;
   TLAllocator* parent_;
   detail::ThreadCacheSet caches_;
   std::atomic<std::uintptr_t> servedLo_{~std::uintptr_t(0)};
   std::atomic<std::uintptr_t> servedHi_{0};
   // Per pool: moves on whenever the pool gives a chunk back.
   std::atomic<tl_uint64> chunkEpochs_[detail::ThreadBlockCache::kBins] = {};
+  [[maybe_unused]] char lockBefore_[64] = {};
+  TLUT::TLLifecycleAdapter<SyncObject> lock_;
+  [[maybe_unused]] char lockAfter_[64] = {};
 };
 
 typedef TLSmallObjectAllocator<TLMultiThreadingPolicy> TLGlobalSmallObjectAllocator;

@@ -76,7 +76,7 @@ struct ThreadBlockCache {
       if (!claimed.load(std::memory_order_acquire)) return;
     }
   }
-  void Unlock() {
+  [[gnu::always_inline]] void Unlock() {
 #if GW_TSAN_CACHE_LOCK
     busy.store(false, std::memory_order_release);
 #else
@@ -105,7 +105,7 @@ struct ThreadBlockCache {
     return next;
   }
   static void SetLink(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
-  void Push(tl_uint32 bin, void* block, tl_uint32 bytes) {
+  [[gnu::always_inline]] void Push(tl_uint32 bin, void* block, tl_uint32 bytes) {
     SetLink(block, heads[bin]);
     heads[bin] = block;
     bits[bin >> 6] |= tl_uint64(1) << (bin & 63);
@@ -114,7 +114,7 @@ struct ThreadBlockCache {
     heldBytes += bytes;
   }
   // Takes the first block of bin, which must be non-empty.
-  void* Pop(tl_uint32 bin, tl_uint32 bytes) {
+  [[gnu::always_inline]] void* Pop(tl_uint32 bin, tl_uint32 bytes) {
     void* block = heads[bin];
     heads[bin] = LinkOf(block);
     if (heads[bin] == nullptr) bits[bin >> 6] &= ~(tl_uint64(1) << (bin & 63));
@@ -212,6 +212,10 @@ struct ThreadBlockCache {
   }
   KnownRange known[kKnownSlots][2];
 
+  // Per bin, the chunk of the owner's pool that this thread allocates from (owners that
+  // give threads chunks of their own; read and written under the owner's lock only).
+  void* chunks[kBins] = {};
+
   // Kept under the registry's global lock.
   ThreadCacheSet* owner = nullptr;
   ThreadBlockCache* next = nullptr;  // the owner's list
@@ -222,8 +226,8 @@ struct ThreadBlockCache {
 // thread's side.
 class CacheGuard {
  public:
-  explicit CacheGuard(ThreadBlockCache& cache) : cache_(cache) { cache_.Lock(); }
-  ~CacheGuard() { cache_.Unlock(); }
+  [[gnu::always_inline]] explicit CacheGuard(ThreadBlockCache& cache) : cache_(cache) { cache_.Lock(); }
+  [[gnu::always_inline]] ~CacheGuard() { cache_.Unlock(); }
   CacheGuard(const CacheGuard&) = delete;
   CacheGuard& operator=(const CacheGuard&) = delete;
 
@@ -257,7 +261,7 @@ class ThreadCacheSet {
 
   // This thread's cache, made on first use; null when none can be made. The slot an
   // owner's generation prefers is looked at first; the others only when it holds another.
-  ThreadBlockCache* Mine() {
+  [[gnu::always_inline]] ThreadBlockCache* Mine() {
     const tl_uint64 id = id_.load(std::memory_order_relaxed);
     const ThreadCacheSlot& slot = t_threadCacheSlots[id % kThreadCacheSlots];
     if (__builtin_expect(slot.id == id, 1)) return slot.cache;

@@ -68,6 +68,70 @@ TEST(FixedAllocator, ChunksServeBlocksInAddressOrder) {
   EXPECT_TRUE(parent.live.empty());
 }
 
+// An owned chunk serves its owner alone until it is full, stays with the pool while
+// owned (however free it gets), and goes back by the usual rule once disowned.
+TEST(FixedAllocator, OwnedChunksServeTheirOwnerAlone) {
+  TestParentAllocator parent;
+  TLFixedAllocator a(&parent, 16, 64, 16);  // 4 blocks per chunk
+  TLFixedAllocator::ChunkTrailer* mine = nullptr;
+  TLFixedAllocator::ChunkTrailer* yours = nullptr;
+  unsigned char* m0 = static_cast<unsigned char*>(a.AllocateOwned(mine));
+  ASSERT_NE(nullptr, mine);
+  EXPECT_EQ(1u, parent.live.count(m0));  // a new chunk, block 0 first
+  unsigned char* y0 = static_cast<unsigned char*>(a.AllocateOwned(yours));
+  ASSERT_NE(nullptr, yours);
+  EXPECT_NE(mine, yours);
+  EXPECT_EQ(1u, parent.live.count(y0));  // not a block of the owned chunk: a chunk of its own
+  // An unowned request takes neither owned chunk.
+  unsigned char* shared = static_cast<unsigned char*>(a.Allocate());
+  EXPECT_EQ(1u, parent.live.count(shared));
+  EXPECT_EQ(3u, a.CountChunks());
+  // The owner's blocks come from its chunk in address order; the last one makes it full.
+  EXPECT_EQ(m0 + 16, a.AllocateOwned(mine));
+  EXPECT_EQ(m0 + 32, a.AllocateOwned(mine));
+  EXPECT_EQ(m0 + 48, a.AllocateOwned(mine));
+  EXPECT_EQ(nullptr, mine);
+  // Blocks freed into an owned chunk (by anyone) go back to it and to its owner.
+  a.Free(y0);
+  EXPECT_EQ(y0, a.AllocateOwned(yours));
+  // Emptied, the owned chunk stays though two chunks' worth of blocks are free; an
+  // unowned chunk emptied then goes back.
+  for (unsigned char* p : {m0, m0 + 16, m0 + 32}) a.Free(p);
+  a.Free(y0);
+  EXPECT_EQ(10u, a.CountFreeBlocks());
+  EXPECT_EQ(3u, a.CountChunks());
+  a.Free(shared);
+  EXPECT_EQ(2u, a.CountChunks());
+  EXPECT_EQ(0u, parent.live.count(shared));
+  EXPECT_EQ(1u, parent.live.count(y0));
+  // A chunk with free blocks that nobody owns is the next owner's first.
+  TLFixedAllocator::ChunkTrailer* third = nullptr;
+  EXPECT_EQ(m0 + 32, a.AllocateOwned(third));  // its last freed block
+  EXPECT_EQ(static_cast<void*>(m0 + 64), static_cast<void*>(third));  // the trailer follows the blocks
+  a.Free(m0 + 32);
+  a.Free(m0 + 48);
+  EXPECT_EQ(2u, a.CountChunks());  // both entirely free, both owned
+  // Disowned, an entirely free chunk goes back by the release rule.
+  a.Disown(yours);
+  EXPECT_EQ(0u, parent.live.count(y0));
+  EXPECT_EQ(1u, a.CountChunks());
+  // ReleaseFreeChunks leaves an owned chunk; disowned, it goes too.
+  a.ReleaseFreeChunks();
+  EXPECT_EQ(1u, a.CountChunks());
+  EXPECT_EQ(1u, parent.live.count(m0));
+  a.Disown(third);
+  EXPECT_EQ(1u, a.CountChunks());  // the only free chunk: kept
+  a.ReleaseFreeChunks();
+  EXPECT_EQ(0u, a.CountChunks());
+  EXPECT_TRUE(parent.live.empty());
+  // A refused chunk leaves the caller without one.
+  parent.failAfter = 0;
+  TLFixedAllocator::ChunkTrailer* none = nullptr;
+  EXPECT_EQ(nullptr, a.AllocateOwned(none));
+  EXPECT_EQ(nullptr, none);
+  a.Destroy();
+}
+
 TEST(FixedAllocator, AChunkGoesBackOnlyWithAnotherChunksWorthFree) {
   TestParentAllocator parent;
   TLFixedAllocator a(&parent, 16, 64, 16);  // 4 blocks per chunk

@@ -528,6 +528,148 @@ TEST(ThreadCacheSmallObjects, PoolCountsAreExactWhileCachesHoldBlocks) {
   EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
 }
 
+// Each thread's blocks come from chunks of its own, however the threads' requests
+// interleave: two threads taking turns, one request each, never get blocks of one chunk.
+// Freed by a third thread, every block returns to its chunk: the counts are exact, and
+// with everything freed the chunks go back.
+TEST(ThreadCacheSmallObjects, ThreadsTakeBlocksFromChunksOfTheirOwn) {
+  testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 20, 9);
+  ASSERT_TRUE(parent.ok);
+  {
+    typedef TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> Allocator;
+    Allocator allocator(&parent.allocator, 4096, 128, 16, 16);
+    const tl_uint32 index = static_cast<tl_uint32>(allocator.FindPool(32, 4) - &allocator.GetPool(0));
+    constexpr int kEach = 300;  // more than two chunks' worth of 32-byte blocks per thread
+    std::vector<void*> blocks[2];
+    std::atomic<int> turn{0};
+    auto run = [&](int me) {
+      for (int i = 0; i < kEach; ++i) {
+        while (turn.load(std::memory_order_acquire) % 2 != me) std::this_thread::yield();
+        blocks[me].push_back(allocator.Allocate(32));
+        turn.fetch_add(1, std::memory_order_release);
+      }
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    TLKR::TLFixedAllocator& pool = allocator.GetPool(index);
+    std::set<const void*> chunks[2];
+    for (int t = 0; t < 2; ++t) {
+      for (void* block : blocks[t]) {
+        ASSERT_NE(nullptr, block);
+        const void* start = nullptr;
+        const void* end = nullptr;
+        ASSERT_TRUE(pool.FindChunk(block, &start, &end));
+        chunks[t].insert(start);
+      }
+    }
+    for (const void* chunk : chunks[0]) EXPECT_EQ(0u, chunks[1].count(chunk)) << "a chunk serves both threads";
+    EXPECT_EQ(chunks[0].size() + chunks[1].size(), pool.CountChunks());
+    EXPECT_EQ(pool.CountChunks() * pool.GetBlocksPerChunk() - 2 * kEach, pool.CountFreeBlocks());
+
+    std::thread other([&] {
+      for (int t = 0; t < 2; ++t) {
+        for (void* block : blocks[t]) allocator.Free(block, 32);
+      }
+    });
+    other.join();
+    TLKR::TLFixedAllocator& after = allocator.GetPool(index);
+    EXPECT_EQ(after.CountChunks() * after.GetBlocksPerChunk(), after.CountFreeBlocks());
+    allocator.ReleaseFreeChunks();
+    EXPECT_EQ(0u, allocator.GetPool(index).CountChunks());
+  }
+  EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
+}
+
+// Blocks one thread frees while the thread that allocated them goes on allocating: both
+// threads' later requests are served without handing out a block twice, the contents of
+// live blocks stay as written, and the pool's counts are exact at every report.
+TEST(ThreadCacheSmallObjects, CrossThreadFreesComeBackSafely) {
+  testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 21, 9);
+  ASSERT_TRUE(parent.ok);
+  {
+    typedef TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> Allocator;
+    Allocator allocator(&parent.allocator, 4096, 128, 16, 16);
+    const tl_uint32 index = static_cast<tl_uint32>(allocator.FindPool(48, 4) - &allocator.GetPool(0));
+    constexpr int kBlocks = 400;
+    std::vector<void*> handed;  // from the producer to the freeing thread
+    std::atomic<int> published{0};
+    std::vector<void*> kept[2];
+    auto fill = [](void* block, int tag) { std::memset(block, tag, 48); };
+    std::thread producer([&] {
+      handed.resize(kBlocks);
+      for (int i = 0; i < kBlocks; ++i) {
+        handed[i] = allocator.Allocate(48);
+        fill(handed[i], 0x11);
+        published.store(i + 1, std::memory_order_release);
+        void* mine = allocator.Allocate(48);  // interleaved with the other thread's frees
+        fill(mine, 0x22);
+        kept[0].push_back(mine);
+      }
+    });
+    std::thread consumer([&] {
+      for (int i = 0; i < kBlocks; ++i) {
+        while (published.load(std::memory_order_acquire) <= i) std::this_thread::yield();
+        allocator.Free(handed[i], 48);
+        void* mine = allocator.Allocate(48);
+        fill(mine, 0x33);
+        kept[1].push_back(mine);
+      }
+    });
+    producer.join();
+    consumer.join();
+    std::set<void*> live;
+    for (int t = 0; t < 2; ++t) {
+      for (void* block : kept[t]) {
+        ASSERT_NE(nullptr, block);
+        EXPECT_TRUE(live.insert(block).second) << "a block handed out twice";
+        const unsigned char tag = t == 0 ? 0x22 : 0x33;
+        const unsigned char* bytes = static_cast<const unsigned char*>(block);
+        for (int b = 0; b < 48; ++b) ASSERT_EQ(tag, bytes[b]);
+      }
+    }
+    TLKR::TLFixedAllocator& pool = allocator.GetPool(index);
+    EXPECT_EQ(pool.CountChunks() * pool.GetBlocksPerChunk() - live.size(), pool.CountFreeBlocks());
+    for (int t = 0; t < 2; ++t) {
+      for (void* block : kept[t]) allocator.Free(block, 48);
+    }
+    allocator.ReleaseFreeChunks();
+    EXPECT_EQ(0u, allocator.GetPool(index).CountChunks());
+  }
+  EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
+}
+
+// A thread that ends gives its chunks up: the next thread's request is served from the
+// chunk it left, not from a new one.
+TEST(ThreadCacheSmallObjects, AnEndedThreadsChunkServesTheNext) {
+  testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 20, 9);
+  ASSERT_TRUE(parent.ok);
+  {
+    typedef TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> Allocator;
+    Allocator allocator(&parent.allocator, 4096, 128, 16, 16);
+    TLKR::TLFixedAllocator* pool = allocator.FindPool(64, 4);
+    void* held = nullptr;
+    std::thread([&] { held = allocator.Allocate(64); }).join();
+    ASSERT_NE(nullptr, held);
+    void* next = nullptr;
+    std::thread([&] { next = allocator.Allocate(64); }).join();
+    ASSERT_NE(nullptr, next);
+    const void* heldStart = nullptr;
+    const void* nextStart = nullptr;
+    const void* end = nullptr;
+    TLKR::TLFixedAllocator& counted = allocator.GetPool(static_cast<tl_uint32>(pool - &allocator.GetPool(0)));
+    EXPECT_EQ(1u, counted.CountChunks());
+    ASSERT_TRUE(counted.FindChunk(held, &heldStart, &end));
+    ASSERT_TRUE(counted.FindChunk(next, &nextStart, &end));
+    EXPECT_EQ(heldStart, nextStart);
+    allocator.Free(next, 64);
+    allocator.Free(held, 64);
+    allocator.ReleaseFreeChunks();
+    EXPECT_EQ(0u, pool->CountChunks());
+  }
+  EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
+}
+
 // The pool is found from the size a free names: a block freed with another size than it
 // was asked with meets that pool's check, with the cache as without it, and never enters
 // the cache of the other size (where the next request of that size would get a block

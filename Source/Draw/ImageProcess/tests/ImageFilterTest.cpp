@@ -428,14 +428,22 @@ TEST_F(PassRoutineFixture, DepthOfFieldPassesPickTheirSourcesAndTheCameraBlurKee
   } const depths[] = {{false, 0, t_.dTexture}, {false, 1, t_.dTexture}, {true, 0, 0x80000F12u}, {true, 1, 0x80000F13u}};
   for (const DepthCase& d : depths) {
     context.SetDepthResolve(d.resolve);
-    Env()->depthMode = d.mode;
+    Env()->msaaOn = d.mode;
     Run(context, 0, {t_.dTexture, 0, 0, 0, 0});
     EXPECT_EQ(d.bound, context.GetTextureHandle(1)) << d.resolve << int(d.mode);
     Run(context, 3, {0, t_.dTexture, 0, 0, 0});
     EXPECT_EQ(d.bound, context.GetTextureHandle(1)) << d.resolve << int(d.mode);
   }
+  // Without multisampling there is no D2 or K: a resolved depth stays the pass's own.
+  P()->targets.d2Texture = P()->targets.kTexture = 0;
+  context.SetDepthResolve(true);
+  for (tl_uint8 mode : {0, 1}) {
+    Env()->msaaOn = mode;
+    Run(context, 0, {t_.dTexture, 0, 0, 0, 0});
+    EXPECT_EQ(t_.dTexture, context.GetTextureHandle(1)) << int(mode);
+  }
   context.SetDepthResolve(false);
-  Env()->depthMode = 0;
+  Env()->msaaOn = 1;
   // The scene down-sample and the composite read A, or B with the alternate source.
   for (tl_uint8 alternate : {0, 1}) {
     P()->dofSourceAlternate = alternate;

@@ -16,6 +16,7 @@
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/ZarnOTCollector.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -450,6 +451,53 @@ TEST_F(TargetsTest, ThePrepassBindsTheAlternateTargetsDrawsItsFanAndRestoresTheS
   // Another depth target than the main one: no switch.
   c->SetSurfaces(colour, targets_->Get(RenderTargetManImp::kWorkDepthSurface));
   EXPECT_FALSE(c->SwitchToAlternateTargets(false));
+}
+
+// The depth-resolve flag: the collector sets it on the context when its translucent
+// pre-pass has copied the depth into the multisampled alternate targets, and only then;
+// the plain targets' pre-pass, or no pre-pass, leave the depth of field on its own depth.
+TEST_F(DrawContextTest, TheCollectorMarksTheDepthResolvedAfterItsMultisampledPrepass) {
+  constexpr tl_uint32 kTrans = 0x1000000u;
+  struct Case {
+    bool noMsaa;
+    tl_uint8 msaaOn;
+    bool prepass;
+    bool resolved;
+  } const cases[] = {{false, 1, true, true}, {false, 1, false, false}, {true, 0, true, false}, {false, 0, true, false}};
+  for (const Case& k : cases) {
+    RenderTargetManImp::SetNoMsaa(k.noMsaa);
+    auto* targets = new RenderTargetManImp(&system_);
+    RenderTargetManImp::SetInstance(targets);
+    env_->SetMsaa(k.msaaOn);
+    Replay();
+    rendertest::Log log;
+    const tl_uint32 fx = Make<rendertest::RecordingFxFactorySeed>(kTrans, &log);
+    const tl_uint32 f = Make<ZarnOTCollectorFactoryEntitySeed>(4u, 0.0f, 100.0f, kTrans, tl_uint8{0}, tl_uint8{0},
+                                                               tl_uint8{0}, fx);
+    alignas(16) static tl_uint8 memory[16384];
+    HGDrawEntityItemBuffer items{memory, sizeof memory};
+    auto* collector = static_cast<ZarnOTCollector*>(Get<ZarnOTCollectorFactoryEntity>(f)->CreateCollector(&items));
+    ASSERT_NE(nullptr, collector);
+    collector->AddEntity(Get<HGDrawEntity>(Make<rendertest::DepthEntitySeed>(kTrans, 1u, tl_uint8{0}, 5.0f, "glass",
+                                                                             &log, k.prepass)),
+                         0);
+    ZarnDrawContext* c = Context();
+    const bool msaa = k.msaaOn == 1;
+    const tl_uint32 colour[4] = {
+        targets->Get(msaa ? RenderTargetManImp::kMsaaColor1 : RenderTargetManImp::kSceneColorSurface), 0, 0, 0};
+    c->SetSurfaces(colour, targets->GetMainDepth(k.msaaOn));
+    c->stageMask = kTrans;
+    collector->DrawStage(c);
+    EXPECT_EQ(k.resolved, c->IsDepthResolve()) << k.noMsaa << int(k.msaaOn) << k.prepass;
+    EXPECT_EQ(k.prepass, c->IsPrepassDone()) << k.noMsaa << int(k.msaaOn) << k.prepass;
+    EXPECT_NE(std::find(log.begin(), log.end(), "glass"), log.end());
+    TLDelete(static_cast<HGDrawEntityCollector*>(collector));
+    context_.reset();
+    RenderTargetManImp::SetInstance(nullptr);
+    delete targets;
+    Replay();
+  }
+  RenderTargetManImp::SetNoMsaa(false);
 }
 
 TEST(RenderTargetSizes, TheShadowMapSizeIsReadOnce) {

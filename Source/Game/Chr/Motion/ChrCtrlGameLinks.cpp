@@ -31,10 +31,14 @@ void ChrCtrlGameLinks::OnLanded(ChrIns& chr, tl_float32 fallHeight) {
   chr.ApplyLandingDamage();
 }
 
+// The skeleton of the animation binder the character's enemy data loaded (the whole
+// model's, when its NPC row names one).
 AnimPackageCapsule* ChrCtrlGameLinks::GetSkeletonResource(ChrIns& chr) {
   const AnibndMan* man = AnibndMan::GetInstance();
-  if (!man || chr.modelName.empty()) return nullptr;
-  AnibndResCap* cap = man->FindAnibnd(chr.modelName.c_str());
+  tl_wchar buffer[16];
+  const tl_wchar* name = chr.GetBinderModelName(buffer);
+  if (!man || !name) return nullptr;
+  AnibndResCap* cap = man->FindAnibnd(name);
   return cap && cap->GetPackage() && cap->GetPackage()->GetSkeleton() ? cap : nullptr;
 }
 

@@ -29,13 +29,15 @@ ZarnPhysWorld* CmhWorld() {
   return man ? man->GetWorld() : nullptr;
 }
 
-const tl_wchar* CmhModelName(const ChrCtrl& ctrl) {
-  return ctrl.chrIns && !ctrl.chrIns->modelName.empty() ? ctrl.chrIns->modelName.c_str() : nullptr;
+// The name the character's binders are filed under (the whole model's of its NPC row).
+const tl_wchar* CmhModelName(const ChrCtrl& ctrl, tl_wchar (&buffer)[16]) {
+  return ctrl.chrIns ? ctrl.chrIns->GetBinderModelName(buffer) : nullptr;
 }
 
 const HkxPwvResCap* CmhBoneTable(const ChrCtrl& ctrl) {
   const HkxPwvMan* man = HkxPwvMan::GetInstance();
-  const tl_wchar* name = CmhModelName(ctrl);
+  tl_wchar buffer[16];
+  const tl_wchar* name = CmhModelName(ctrl, buffer);
   return man && name ? man->FindHkxPwv(name) : nullptr;
 }
 
@@ -117,7 +119,8 @@ bool ChrPhysicsMotionLinks::RayBlocked(const Vec4& from, const Vec4& to, tl_uint
 
 ChrRagdoll* ChrPhysicsMotionLinks::CreateRagdoll(ChrCtrl& ctrl) {
   const HkxMan* man = HkxMan::GetInstance();
-  const tl_wchar* name = CmhModelName(ctrl);
+  tl_wchar buffer[16];
+  const tl_wchar* name = CmhModelName(ctrl, buffer);
   const HkxResCap* physics = man && name ? man->FindHkx(name) : nullptr;
   if (!physics || !physics->GetRagdoll()) return nullptr;
   return ChrZarnRagdoll::Create(ctrl, *physics, CmhBoneTable(ctrl), CmhWorld(), ctrl.GetPhysicsPosition());

@@ -3,17 +3,23 @@
 // enemy's variant and hiding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/ChrRes.h"
+#include "Source/Game/Chr/EneDatMan.h"
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Game/Chr/tests/ChrMotionTestSupport.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
+#include "Source/Game/Chr/tests/EneDatTestSupport.h"
 #include "Source/Game/Rule/tests/RuleTestSupport.h"
 
 namespace chrtest {
@@ -109,6 +115,100 @@ TEST_F(EnemyInsTest, BehaviourIdsAndChrType) {
   EXPECT_EQ(Make(3)->chrType, 7);
   EXPECT_EQ(Make(4)->chrType, 9);
   EXPECT_EQ(Make(5)->chrType, 5);
+}
+
+namespace {
+class Session : public ChrWorldLinks {
+ public:
+  bool IsMultiplayClient() override { return client; }
+  bool client = false;
+};
+}  // namespace
+
+// The NPC row names the models the character's enemy data is loaded from: all binders of
+// another model (s16 at 270) and another model's textures (s16 at 282); a multiplay client
+// also takes the row's client model (s16 at 268) when byte 325 has bit 7, and becomes
+// CHR_TYPE 4. Without a row, or with the fields at -1, nothing is overridden.
+TEST_F(EnemyInsTest, TheRowNamesTheResourceOverrides) {
+  LoadTable(paramgen::NpcParamType(),
+            {{0, NpcRow()},
+             {10, NpcRow().Set("wholeModelOverride", 2241).Set("textureOverride", 2250).Set("clientModelOverride", 2260)},
+             {11, NpcRow().Set("wholeModelOverride", 2241).Set("clientModelOverride", 2260).Set("flags325", 0x80)},
+             {12, NpcRow().Set("wholeModelOverride", 0)}});
+  Session session;
+  SetChrWorldLinks(&session);
+  const struct {
+    tl_int32 npcId;
+    bool client;
+    tl_int16 whole, texture, model;
+    tl_int32 chrType;
+  } cases[] = {
+      {10, false, 2241, 2250, -1, 5},  // the client model only for a client
+      {10, true, 2241, 2250, -1, 5},   // ... whose row has byte 325 bit 7
+      {11, true, 2241, -1, 2260, 4},
+      {11, false, 2241, -1, -1, 5},
+      {12, false, 0, -1, -1, 5},       // model number 0 is a model too
+      {0, false, -1, -1, -1, 5},       // a row that names none
+      {99, false, -1, -1, -1, 5},      // no row of the id: row 0's
+      {-1, true, -1, -1, -1, 5},       // no row at all
+  };
+  for (const auto& c : cases) {
+    session.client = c.client;
+    EnemyIns* e = Make(c.npcId);
+    ASSERT_NE(e->res, nullptr);
+    EXPECT_EQ(e->res->wholeModelOverrideId, c.whole) << c.npcId << " " << c.client;
+    EXPECT_EQ(e->res->textureOverrideId, c.texture) << c.npcId << " " << c.client;
+    EXPECT_EQ(e->res->modelOverrideId, c.model) << c.npcId << " " << c.client;
+    EXPECT_EQ(e->chrType, c.chrType) << c.npcId << " " << c.client;
+  }
+  SetChrWorldLinks(nullptr);
+}
+
+namespace {
+// Resource records whose part index names their part's model: 0 "c2300", 1 "c2301" ...
+class PartModels : public ChrResLinks {
+ public:
+  explicit PartModels(EneDatManImp* m) : man(m) { ChrResSetLinks(this); }
+  ~PartModels() override { ChrResSetLinks(nullptr); }
+  EneDatManImp* GetEneDatMan() override { return man; }
+  bool GetPartModelName(const MsbPartRef*, tl_int32 partIndex, char* out, tl_uint32 capacity) override {
+    std::snprintf(out, capacity, "c%04d", 2300 + static_cast<int>(partIndex));
+    return partIndex >= 0;
+  }
+  EneDatManImp* man;
+};
+}  // namespace
+
+// What the controller looks its skeleton, bone table and ragdoll up under: the name the
+// character's binders were loaded as, that of the whole model its enemy data was requested
+// with ("c" and at least four digits), else the model's own name.
+TEST_F(EnemyInsTest, TheBindersAreFiledUnderTheWholeModelOfTheEnemyData) {
+  LoadTable(paramgen::NpcParamType(), {{0, NpcRow()},
+                                       {20, NpcRow().Set("wholeModelOverride", 2241)},
+                                       {21, NpcRow().Set("wholeModelOverride", 12345)},
+                                       {22, NpcRow().Set("wholeModelOverride", 7)}});
+  FakeFiles files;
+  EneDatManImp man;
+  PartModels links(&man);
+  const struct {
+    tl_int32 npcId;
+    const char16_t* model;
+    const char16_t* binders;
+  } cases[] = {{20, u"c2300", u"c2241"}, {21, u"c2301", u"c12345"}, {22, u"c2302", u"c0007"}, {0, u"c2303", u"c2303"}};
+  tl_int32 part = 0;
+  for (const auto& c : cases) {
+    EnemyIns* e = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, c.model, c.npcId, nullptr, part++, -1);
+    ASSERT_NE(e->res, nullptr);
+    tl_wchar buffer[16];
+    // Before its enemy data is requested: the model's name.
+    EXPECT_EQ(std::u16string(e->GetBinderModelName(buffer)), std::u16string(c.model)) << c.npcId;
+    e->res->wanted = true;
+    e->res->Step(0.1f);
+    e->res->Step(0.1f);
+    ASSERT_NE(e->res->GetEneDat(), nullptr) << c.npcId;
+    EXPECT_EQ(std::u16string(e->GetBinderModelName(buffer)), std::u16string(c.binders)) << c.npcId;
+    TLDelete(e);
+  }
 }
 
 TEST_F(EnemyInsTest, MovementKindShapesThePhysicsSetup) {

@@ -11,6 +11,7 @@
 
 #include "ApplicationLibrary/VaRerez/VaRerezManager.h"
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -1269,6 +1270,31 @@ TEST_F(PlayerTest, MenuUseFlowOfAGoodsDialog) {
   p->RunMenuUseFlow();
   EXPECT_EQ(p->menuUseState, 0);
   EXPECT_EQ(links.dialogsClosed, 1);
+}
+
+// The action environment's goods and spell tests (queries 113 and 114) tell the action
+// script that the menu accepted a use of the goods or spell still selected, which the
+// action then takes; any other state of the use, or another selection, answers 0.
+TEST_F(PlayerTest, ActionTestsSeeTheUseTheMenuAccepted) {
+  PlayerIns* p = MakeLocal();
+  p->selectedGoodsId = 260;
+  p->selectedMagicId = 3000;
+  ActionCtrlLinks actionLinks;
+  const struct {
+    tl_int32 state, goods, magic;
+    tl_int32 goodsTest, spellTest;
+  } cases[] = {
+      {0, 260, -1, 0, 0},    {1, 260, -1, 0, 0},    {2, 260, -1, 0, 0},   {3, 260, -1, 1, 0},
+      {3, 261, -1, 0, 0},    {4, 260, -1, 0, 0},    {7, 260, -1, 0, 0},   {5, -1, 3000, 0, 1},
+      {5, -1, 3001, 0, 0},   {6, -1, 3000, 0, 0},   {3, -1, 3000, 0, 0},
+  };
+  for (const auto& c : cases) {
+    p->menuUseState = c.state;
+    p->menuGoodsId = c.goods;
+    p->menuMagicId = c.magic;
+    EXPECT_EQ(actionLinks.AskChr(*p, ActionChrFact::GoodsTest, 0), c.goodsTest) << c.state << " " << c.goods;
+    EXPECT_EQ(actionLinks.AskChr(*p, ActionChrFact::SpellTest, 0), c.spellTest) << c.state << " " << c.magic;
+  }
 }
 
 // The character's action script steps the menu use through its machine events: 123 and

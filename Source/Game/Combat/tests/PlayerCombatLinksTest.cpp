@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -268,6 +269,75 @@ TEST(PlayerCombatLinks, GameDataSeamsReachTheEquipmentBlock) {
   EXPECT_EQ(5100, links.GetAttunedMagicId(&data, 1));
   EXPECT_EQ(-1, links.GetAttunedMagicId(&data, 12));
   EXPECT_EQ(-1, links.GetAttunementIndex(nullptr));
+}
+
+// A goods use takes its item through the equipment block's item-use step: a use the menu
+// asked for takes the entry the request named and ends the request, with the menu's
+// item-use word (99, set when the player took the request) back at 0 so that the
+// inventory offers the next use; a use without a request (the quick slot) takes the entry
+// at the index and leaves the word. With nothing consumed, a request still ends. A
+// request that no use took is dropped with the word.
+TEST(PlayerCombatLinks, AGoodsUseEndsTheRequestOfTheMenu) {
+  ASSERT_TRUE(CreateParamManagers());
+  const paramgen::RuleParamType& type = paramgen::EquipParamGoodsType();
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(paramgen::RuleParamTable(
+      type, {{380, paramgen::RuleRow(type).Set("maxCount", 99).Set("useFlags", 0x80)},
+             {381, paramgen::RuleRow(type).Set("maxCount", 99).Set("useFlags", 0x80)}}));
+  const std::u16string name(type.tableName, type.tableName + std::strlen(type.tableName));
+  ASSERT_NE(nullptr,
+            ParamMan::GetInstance()->LoadParam(name.c_str(), bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const struct {
+    bool requested;       // the menu asked for the use of goods 380
+    bool onSecond;        // the use names the entry of goods 381
+    bool noConsume;
+    tl_int32 left380, left381, answer, word;
+  } cases[] = {
+      {true, false, false, 2, 3, 2, 0},
+      {true, true, false, 2, 3, 3, 0},
+      {true, false, true, 3, 3, 3, 0},
+      {false, true, false, 3, 2, 2, 1},
+      {false, true, true, 3, 3, 3, 1},
+  };
+  for (const auto& c : cases) {
+    PlayerGameData data;
+    EquipGameData& e = data.equipGameData;
+    const tl_int32 first = e.AddItem(kItemGoods, 380, 3, false, true);
+    const tl_int32 second = e.AddItem(kItemGoods, 381, 3, false, true);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    e.m_useRequestItemFromMenu = c.requested ? first : -1;
+    menu->SetState(99, 1);
+    EXPECT_EQ(c.answer, links.UseInventoryItem(&data, c.onSecond ? second : first, c.noConsume));
+    EXPECT_EQ(c.left380, e.GetEntryQuantity(first)) << c.requested << c.onSecond << c.noConsume;
+    EXPECT_EQ(c.left381, e.GetEntryQuantity(second)) << c.requested << c.onSecond << c.noConsume;
+    EXPECT_FALSE(links.HasPendingEquipRequest(&data));
+    EXPECT_EQ(c.word, menu->GetState(99)) << c.requested << c.onSecond << c.noConsume;
+  }
+  // The last of a stack: the entry is gone and the use answers 0.
+  PlayerGameData data;
+  EquipGameData& e = data.equipGameData;
+  const tl_int32 last = e.AddItem(kItemGoods, 380, 1, false, true);
+  e.m_useRequestItemFromMenu = last;
+  EXPECT_EQ(0, links.UseInventoryItem(&data, last, false));
+  EXPECT_EQ(-1, e.GetEntryQuantity(last));
+  // Dropped: no request, and the word back at 0.
+  e.m_useRequestItemFromMenu = e.AddItem(kItemGoods, 381, 2, false, true);
+  menu->SetState(99, 1);
+  links.DropPendingEquipRequest(&data);
+  EXPECT_FALSE(links.HasPendingEquipRequest(&data));
+  EXPECT_EQ(0, menu->GetState(99));
+  EXPECT_EQ(2, e.GetItemCount(kItemGoods, 381));
+  DestroyMenuManagers();
+  ResNameHashTable& table = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  table.ForEach([&table](ResCap* cap) {
+    table.Remove(cap);
+    TLDelete(cap);
+  });
+  DestroyParamManagers();
 }
 
 }  // namespace playergamedatalinks

@@ -143,7 +143,7 @@ def case_player_and_enemy_drawn_where_they_stand():
     check(len(enemy) >= ENEMY_PIXELS, "%d pixels of the enemy's colour in %s (camera %s, enemy %s)" %
           (len(enemy), enemy_box, camera, enemy_of(r)["position"]), p)
     # Nothing else in the picture wears the player's blue (the enemy kind's red is also
-    # the talking character's, and the enemy's bullets' effect is red).
+    # the vagrant enemy's, and the enemy's bullets' effect is red).
     everywhere = mask_in(image, (0, 0, width, height), player_cloth)
     stray = len(everywhere - player)
     check(stray < len(player) // 10, "the player's colour away from it: %d pixels" % stray, p)
@@ -302,6 +302,72 @@ def case_lit_bonfire_burns():
         burning = mask_in(image, box, flame)
         check(len(burning) >= FLAME_PIXELS, "%d flame pixels at the lit bonfire in %s at frame %d (camera %s, at %s)" %
               (len(burning), box, frame, r["camera"], at), p)
+
+
+# The talking character wears magenta, the bonfire keeper yellow, the enemy kind red, the
+# player blue (their materials' colours): a turn of the camera and a few steps back from
+# the start bring the talking character (2 m behind the start), the keeper and the enemy
+# (beyond the end of the wall that hides it from the start, still waiting on its first
+# plan) into one picture with the player between them.
+NPC_VIEW = "300 axis pad.rx -1\n317 axis pad.rx 0\n330 axis pad.ly -1\n385 axis pad.ly 0\n"
+NPC_LAST = 479
+TALKER = "c2230_0010"
+TALKER_PIXELS = 800
+# The bonfire keeper (yellow) stands beyond the bonfire, in the picture too.
+KEEPER = "c2230_0040"
+KEEPER_PIXELS = 400
+
+
+def talker_cloth(pixel):
+    r, g, b = pixel
+    return r - g > 70 and b - g > 70
+
+
+def keeper_cloth(pixel):
+    """The bonfire keeper's yellow: red a little above green, both far above blue; not the
+    near-white red of the flame's brightest particles."""
+    r, g, b = pixel
+    return 20 <= r - g <= 70 and g - b > 110 and r < 245
+
+
+def case_npcs_and_enemy_drawn_in_their_own_colours():
+    # At the run's last frame, around the places of the player, the talking character, the
+    # bonfire keeper and the enemy projected by the report's camera, each figure's box
+    # holds at least the stated number of pixels of its own colour, and hardly any of the
+    # other figures' colours: the four are drawn in colours of their own (the colour tests
+    # exclude each other: magenta is neither the enemy's red nor the player's blue, the
+    # keeper's yellow none of them).
+    shot = os.path.join(gc.SCRATCH, "npcs-%d.png" % NPC_LAST)
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(NPC_LAST + 1), "--screenshot-at", str(NPC_LAST),
+            shot]
+    p, r = gc.run_with_report(args, script=NPC_VIEW, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(os.path.exists(shot), "no picture of frame %d" % NPC_LAST, p)
+    image = gc.read_png(shot)
+    width, height, _ = image
+    camera = r["camera"]
+    chrs = {c["name"]: c for c in r["world"]["characters"]}
+    check(all(name in chrs for name in (TALKER, KEEPER, ENEMY)),
+          "the talking character, the keeper or the enemy is not in the report: %s" % list(chrs), p)
+    figures = {"player": (r["player"]["position"], player_cloth, PLAYER_PIXELS),
+               "talker": (chrs[TALKER]["position"], talker_cloth, TALKER_PIXELS),
+               "keeper": (chrs[KEEPER]["position"], keeper_cloth, KEEPER_PIXELS),
+               "enemy": (chrs[ENEMY]["position"], enemy_cloth, ENEMY_PIXELS)}
+    counts = {}
+    for name, (at, _, _) in figures.items():
+        box = figure_box(camera, at, width, height, half=0.5)
+        middle = (box[0] + box[2]) / 2
+        check(0 <= middle < width and box[1] < height and box[3] > 0,
+              "the %s at %s is out of the picture: %s (camera %s)" % (name, at, box, camera), p)
+        counts[name] = {other: len(mask_in(image, box, test)) for other, (_, test, _) in figures.items()}
+    for name, (at, _, least) in figures.items():
+        own = counts[name][name]
+        check(own >= least, "%d pixels of the %s's colour around it at %s (camera %s; counts %s)" %
+              (own, name, at, camera, counts), p)
+        for other in figures:
+            if other != name:
+                check(counts[name][other] * 5 < own, "the %s's box holds the %s's colour: %s" % (name, other, counts),
+                      p)
 
 
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}

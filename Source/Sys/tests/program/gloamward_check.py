@@ -321,11 +321,13 @@ def case_help():
         harness = p.stdout.split("harness options and variables", 1)
         check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
         for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
-                     "GLOAMWARD_SOS", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
-                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
+                     "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE",
+                     "GLOAMWARD_LIVE_BROKER"):
             check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
-        # The message rating is played through its screens: no variable stands in for it.
-        check("GLOAMWARD_MESSAGE" not in p.stdout, "%s still lists GLOAMWARD_MESSAGE" % spelling, p)
+        # The message rating and the sign item are played through their screens: no
+        # variable stands in for them.
+        for gone in ("GLOAMWARD_MESSAGE", "GLOAMWARD_SOS"):
+            check(gone not in p.stdout, "%s still lists %s" % (spelling, gone), p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
 
 
@@ -2724,6 +2726,10 @@ def visit_screenshots(frames, name, program=None):
 
 
 FOG = (150, 172, 205)  # the sample blocks' fog colour
+BONFIRE_AT = (1.5, 0.0, 9.5)  # the first block's bonfire, at its layout place
+# The right stick turns the camera about the player from frame 250 to 400, until it looks
+# back past the start towards the bonfire and the near edge wall.
+CAMERA_TURN = "250 axis pad.rx -1\n400 axis pad.rx 0\n"
 
 
 def is_wall(pixel):
@@ -2774,8 +2780,10 @@ def sample_world_drawn(visit):
     check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
     # The start block's placed point light (in the map piece's draw group 1, which only the
     # start block shows) reached the point-light manager, beside the light the local
-    # player always carries (its lantern), whose bank row is its floor part's light id.
-    check(r["graphics"]["point_lights"] == 2, "point lights: %s" % r["graphics"], p)
+    # player always carries (its lantern), whose bank row is its floor part's light id, and
+    # the light of the lit bonfire's flame.
+    check(sorted(l["type"] for l in r["graphics"]["point_light_places"]) == [0, 1, 3],
+          "point lights: %s" % r["graphics"], p)
     # A scene pass took it: the draws of the characters near it (whose point-light groups
     # hold the placed lights' kind) picked it from the common point-light bank's reach.
     check(r["graphics"]["point_light_lit_draws"] > 0, "no draw took a point light: %s" % r["graphics"], p)
@@ -2850,8 +2858,8 @@ def case_world_floor_textured_lit_and_fogged():
     # with distance (the far floor is bluer than the near).
     frame = 450
     p, r, image = visit_screenshot(frame, "floor-surface.png")
-    check(r["graphics"]["point_lights"] == 2 and r["graphics"]["point_light_lit_draws"] > 0,
-          "the lamp and the player's light: %s" % r["graphics"], p)
+    check(r["graphics"]["point_lights"] == 3 and r["graphics"]["point_light_lit_draws"] > 0,
+          "the lamp, the player's lantern and the bonfire's flame light: %s" % r["graphics"], p)
     samples = floor_samples(image, r["camera"])
     check(len(samples) > 400, "too little floor in the frame: %d points" % len(samples), p)
     # The tile's slabs (half a metre to a metre across, each its own grey) and joints: of
@@ -2870,40 +2878,69 @@ def case_world_floor_textured_lit_and_fogged():
     hue = lambda means: sum(m[2] / m[1] for m in means) / len(means)
     check(hue(far_floor) > hue(near_floor) + 0.1, "no fog over the far floor: blue over green %.3f near, %.3f far" %
           (hue(near_floor), hue(far_floor)), p)
-    # The block's lamp (a map light, type 3) stands at its layout point 2 m over the middle
-    # of the floor. Map pieces take the point lights of types 0 to 2 only: the light the
-    # floor shows round the middle is the player's lantern (type 0), which stands at the
-    # world's origin while the sample character models have no lantern polygon (203): at
-    # the same distance from the camera, the floor within 3 m of the origin is brighter
-    # than the floor more than 8 m from it.
+    # The lights stand where their owners put them: the block's lamp (a map light, type 3)
+    # at its layout point 2 m over the middle of the floor, the player's lantern (type 0) at
+    # its model's belt polygon (203), beside the player about 0.9 m up, and the lit
+    # bonfire's flame light (an effect's light, type 1) over its stones.
     places = r["graphics"]["point_light_places"]
     lamps = [l["position"] for l in places if l["type"] == 3]
     check(len(lamps) == 1 and math.dist(lamps[0], (0.0, 2.0, 0.0)) < 1e-3,
           "the lamp is not at its layout point (0, 2, 0): %s" % places, p)
-    lit, unlit = {}, {}
-    for point, d, mean, _ in samples:
-        foot = math.hypot(point[0], point[2])
-        if foot < 3 or foot > 8:
-            (lit if foot < 3 else unlit).setdefault(int(d), []).append(mean[1])
-    pairs = [(sum(lit[b]) / len(lit[b]), sum(unlit[b]) / len(unlit[b])) for b in lit if b in unlit]
-    # On average well greener near the origin, and greener at every distance (what stands
-    # on the floor, the bonfire's stones among it, darkens a band here and there).
-    check(pairs and sum(a - b for a, b in pairs) / len(pairs) > 25 and all(a > b + 10 for a, b in pairs),
-          "the lantern does not light the floor round the origin (green by camera distance, near and far): %s" % pairs, p)
+    at = r["player"]["position"]
+    lanterns = [l["position"] for l in places if l["type"] == 0]
+    check(len(lanterns) == 1 and math.hypot(lanterns[0][0] - at[0], lanterns[0][2] - at[2]) < 0.4
+          and 0.7 < lanterns[0][1] - at[1] < 1.2,
+          "the lantern is not at the player's belt (player at %s): %s" % (at, places), p)
+    flames = [l["position"] for l in places if l["type"] == 1]
+    check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
+          "the bonfire's flame light is not over the bonfire %s: %s" % (BONFIRE_AT, places), p)
+    # Map pieces take the point lights of types 0 to 2, so the lantern lights the floor
+    # round the player, dimly and over a few metres (its row of the common point-light bank:
+    # 4.5 m): the floor within 1 m of the player's feet is greener than the floor 5 to 8 m
+    # from them (which the lantern does not reach; the fog's green there is above the
+    # floor's, so the distance from the camera works against the difference), and it is
+    # not washed out (its mean green well short of the full 255).
+    by_foot = lambda lo, hi: [mean[1] for point, _, mean, _ in samples
+                              if lo <= math.hypot(point[0] - at[0], point[2] - at[2]) < hi]
+    near_player, beyond = by_foot(0.0, 1.0), by_foot(5.0, 8.0)
+    check(len(near_player) >= 10 and len(beyond) >= 40, "the floor round the player: %d near, %d beyond the lantern" %
+          (len(near_player), len(beyond)), p)
+    lit, unlit = sum(near_player) / len(near_player), sum(beyond) / len(beyond)
+    check(lit > unlit + 15 and lit < 235,
+          "the lantern does not light the floor round the player moderately (green %.1f within 1 m, %.1f 5 to 8 m away)"
+          % (lit, unlit), p)
+
+
+# The wall before the first block's start (x -1.3 to 0.3, 3 m high), its face towards
+# the start at z = 4.5.
+START_WALL = ((-1.3, 0.3), 3.0, 4.5)
+
+
+def behind_start_wall(camera, point):
+    """Whether the wall before the start stands between the camera and the point."""
+    at = camera["position"]
+    (x0, x1), top, z = START_WALL
+    if (at[2] - z) * (point[2] - z) >= 0:
+        return False
+    t = (z - at[2]) / (point[2] - at[2])
+    x, y = at[0] + t * (point[0] - at[0]), at[1] + t * (point[1] - at[1])
+    return x0 <= x <= x1 and 0.0 <= y <= top
 
 
 def wall_face_samples(image, camera, face):
     """The points of one inner face of the first block's edge walls ("far": z = -10, facing
-    +z; "side": x = -10, facing +x, on the right of the start's view) on a grid 0.25 m along it at heights 0.15 to 0.45 m
-    whose 3 x 3 pixels all show a wall: each point's distance from the camera and its
-    pixels' mean colour."""
+    +z; "side": x = -10, facing +x, on the right of the start's view; "near": z = 10, facing
+    -z, behind the start) on a grid 0.25 m along it at heights 0.15 to 0.45 m
+    whose 3 x 3 pixels all show a wall (and that the wall before the start does not hide,
+    whose stone the player's lantern lights): each point's distance from the camera and
+    its pixels' mean colour."""
     width, height, rows = image
     found = []
     for i in range(-36, 37):
         for y in (0.15, 0.25, 0.35, 0.45):
-            point = (i * 0.25, y, -10.0) if face == "far" else (-10.0, y, i * 0.25)
+            point = {"far": (i * 0.25, y, -10.0), "near": (i * 0.25, y, 10.0), "side": (-10.0, y, i * 0.25)}[face]
             at = project_on_screen(camera, point, width, height)
-            if not at:
+            if not at or behind_start_wall(camera, point):
                 continue
             pixels = [rows[at[1] + dy][at[0] + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
             if all(is_wall(px) for px in pixels):
@@ -2914,24 +2951,35 @@ def wall_face_samples(image, camera, face):
 
 def case_walls_lit_by_facing_and_fogged():
     # The first block's edge walls in the frame (the characters hidden) are lit as the
-    # floor is, by the block's light row: the far wall's face (towards +z) and the side
-    # wall's on the right (towards +x) turn differently to the sun, so at the same distance
-    # from the camera their stone differs in brightness; along the side wall the stone
-    # fades into the fog's pale blue with distance. Their stone texture shows (the blocks and their
-    # joints).
+    # floor is, by the block's light row, whose sun travels down from the front left of the
+    # start's view: the near wall's face behind the start (towards -z, seen once the camera
+    # has turned round) faces the sun, the side wall's on the right of the start's view
+    # (towards +x) is turned from it, so at the distances they share the first is the
+    # brighter. (The far wall's face, towards +z, is turned from the sun as the side wall's
+    # is: at the same distance the two are lit alike.) Along the side wall the stone fades
+    # into the fog's pale blue with distance. Their stone texture shows (the blocks and
+    # their joints).
     frame = 450
     p, r, image = visit_screenshot(frame, "walls-lit.png")
     far, right = (wall_face_samples(image, r["camera"], face) for face in ("far", "side"))
     check(len(far) > 40 and len(right) > 40, "too little wall in the frame: %d far, %d side" % (len(far), len(right)), p)
+    path = os.path.join(SCRATCH, "walls-turned.png")
+    q, t = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
+                            "--screenshot-at", str(frame), path], script=CAMERA_TURN)
+    check(q.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", q)
+    behind = wall_face_samples(read_png(path), t["camera"], "near")
     bright = lambda means: sum(sum(m) / 3 for m in means) / len(means)
-    by_metre = lambda samples: {int(d): [m for e, m in samples if int(e) == int(d)] for d, _ in samples}
-    far_at, right_at = by_metre(far), by_metre(right)
-    pairs = [(bright(far_at[d]), bright(right_at[d])) for d in sorted(far_at) if d in right_at
-             and len(far_at[d]) >= 8 and len(right_at[d]) >= 8]
-    # One face brighter than the other by over 10 levels on average over the distances
-    # they share (the stone's blocks and joints vary a band's mean by a few).
-    check(pairs and abs(sum(a - b for a, b in pairs)) / len(pairs) > 10,
-          "the walls' faces are not lit by their facing (far face, side face by distance): %s" % pairs, p)
+    # The two faces' points nearest in distance from their cameras: the near wall's
+    # farthest (7 to 12 m from the turned camera) and the side wall's nearest (from about
+    # 11 m), each within 3 m of the other's range; the side wall's stone is the farther and
+    # so the foggier (paler), which only works against the difference.
+    lo, hi = min(d for d, _ in right) - 3, max(d for d, _ in behind) + 3
+    sunlit = [m for d, m in behind if d >= lo]
+    shaded = [m for d, m in right if d <= hi]
+    check(len(sunlit) >= 8 and len(shaded) >= 8 and bright(sunlit) > bright(shaded) + 10,
+          "the walls' faces are not lit by their facing: %d points of the face towards the sun %.1f, %d of the face "
+          "turned from it %.1f (%.1f to %.1f m)" % (len(sunlit), bright(sunlit) if sunlit else 0, len(shaded),
+                                                    bright(shaded) if shaded else 0, lo, hi), p)
     to_fog = lambda means: sum(math.dist(m, FOG) for m in means) / len(means)
     near = [m for d, m in right if d < min(d for d, _ in right) + 3]
     distant = [m for d, m in right if d > max(d for d, _ in right) - 3]
@@ -2940,6 +2988,95 @@ def case_walls_lit_by_facing_and_fogged():
           (to_fog(near), to_fog(distant)), p)
     levels = sorted(sum(m) / 3 for _, m in right)
     check(levels[-1] - levels[0] > 20, "the wall's stone is one colour: %s" % levels[::10], p)
+
+
+def turned_view(frame, name, program=None):
+    """The frame of a visit (the characters hidden) after the camera has turned round
+    towards the first block's bonfire: the run, its report and the picture."""
+    path = os.path.join(SCRATCH, name)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
+                            "--screenshot-at", str(frame), path], script=CAMERA_TURN, program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", p)
+    return p, r, read_png(path)
+
+
+def case_lit_bonfire_lights_the_ground():
+    # The lit bonfire's flame (its condition's state 90000) makes a warm point light at the
+    # flame (the effect's light, type 1), which the floor's map piece takes: seen from the
+    # turned camera, the floor within 1.5 m of the bonfire is brighter (greener) than the
+    # same floor in the same frame of the variant whose bonfire stays unlit (its object
+    # under another entity id than its bonfire event's: no flame, no flame light), but not
+    # washed out, and the light falls off: the floor 3.5 to 5 m from it gains much less.
+    frame = 450
+    p, r, lit = turned_view(frame, "bonfire-lit.png")
+    states = [c["effect_states"] for c in r["bonfires"]["conditions"] if c["entity"] == 1001960]
+    check(states and states[0][-1][1] == 90000 and states[0][-1][0] < frame, "the bonfire is not lit: %s" % states, p)
+    flames = [l["position"] for l in r["graphics"]["point_light_places"] if l["type"] == 1]
+    check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
+          "the flame's light is not at the bonfire: %s" % r["graphics"]["point_light_places"], p)
+    q, u, unlit = turned_view(frame, "bonfire-unlit.png", program_with_variant("unlit-bonfire"))
+    check(all(state == -1 for c in u["bonfires"]["conditions"] for _, state in c["effect_states"]),
+          "the variant's bonfire burns: %s" % u["bonfires"], q)
+    check([l["type"] for l in u["graphics"]["point_light_places"] if l["type"] == 1] == [],
+          "a flame light without a flame: %s" % u["graphics"]["point_light_places"], q)
+    check(math.dist(u["camera"]["position"], r["camera"]["position"]) < 0.01, "the two views differ: %s, %s" %
+          (r["camera"], u["camera"]), q)
+
+    def green(image, lo, hi):
+        found = [mean[1] for point, _, mean, _ in floor_samples(image, r["camera"])
+                 if lo <= math.hypot(point[0] - BONFIRE_AT[0], point[2] - BONFIRE_AT[2]) < hi]
+        return found and sum(found) / len(found), len(found)
+
+    (near_lit, n1), (near_unlit, n2) = green(lit, 0.5, 1.5), green(unlit, 0.5, 1.5)
+    (rim_lit, n3), (rim_unlit, n4) = green(lit, 3.5, 5.0), green(unlit, 3.5, 5.0)
+    check(min(n1, n2) >= 20 and min(n3, n4) >= 40, "too little floor by the bonfire: %s" % [n1, n2, n3, n4], p)
+    check(near_lit > near_unlit + 20 and near_lit < 235 and near_lit - near_unlit > rim_lit - rim_unlit + 10,
+          "the lit bonfire does not light the ground round it: green within 1.5 m %.1f lit, %.1f unlit; "
+          "3.5 to 5 m away %.1f lit, %.1f unlit" % (near_lit, near_unlit, rim_lit, rim_unlit), p)
+
+
+def is_wood(pixel):
+    """Whether a pixel shows the objects' wood-brown, lit and a little fogged: red well
+    above green, green above blue (not the floor's green, the walls' blue-grey or the grey
+    clear)."""
+    r, g, b = pixel[:3]
+    return r >= 70 and r > g + 30 and g > b
+
+
+def case_box_drawn_where_it_stands():
+    # The breakable box (part "o1000_0000") is drawn as its collision's two 0.5 m boxes
+    # (their centres 0.5 m up, 0.6 m apart along x, in the object's frame) at the place the
+    # report gives the object: of the points of a 0.1 m grid inside the boxes' faces towards
+    # the camera (+z) and their tops, those that the wall before the start and the HUD do
+    # not hide project (by the report's camera) onto the objects' wood-brown, and the floor just before the
+    # boxes is floor.
+    frame = 450
+    p, r, image = visit_screenshot(frame, "box.png")
+    boxes = [o for o in r["objects"] if o["name"] == "o1000_0000"]
+    check(len(boxes) == 1, "the box's object: %s" % [o["name"] for o in r["objects"]], p)
+    at = boxes[0]["position"]
+    width, height, rows = image
+    camera = r["camera"]
+    seen, wood = 0, 0
+    for dx in (0.0, 0.6):
+        cx, cy, cz = at[0] + dx, at[1] + 0.5, at[2]
+        steps = (-0.1, 0.0, 0.1)  # 0.15 m from the edges, which the depth of field softens
+        points = [(cx + u, cy + v, cz + 0.25) for u in steps for v in steps]
+        points += [(cx + u, cy + 0.25, cz + v) for u in steps for v in steps]
+        for point in points:
+            pixel = project_on_screen(camera, point, width, height)
+            # The HUD's shortcut boxes (dark squares in a row at 480 to 536) lie over the
+            # lower left of the frame.
+            if not pixel or behind_start_wall(camera, point) or 476 <= pixel[1] <= 540:
+                continue
+            seen += 1
+            wood += 1 if is_wood(rows[pixel[1]][pixel[0]]) else 0
+        before = project_on_screen(camera, (cx, 0.0, cz + 0.6), width, height)
+        if before and not behind_start_wall(camera, (cx, 0.0, cz + 0.6)):
+            check(is_ground(rows[before[1]][before[0]]), "no floor before the box at %s: %s" %
+                  ((cx, cy, cz), rows[before[1]][before[0]]), p)
+    check(seen >= 12 and wood * 10 >= seen * 9,
+          "the box at %s: %d of the %d points of its faces seen show its wood" % (at, wood, seen), p)
 
 
 def case_walk_ahead_stays_on_the_floor():
@@ -3079,9 +3216,11 @@ def depth_of_field_blurs_the_distance(visit):
     # counts with the wall).
     check(all(n >= m + 4 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
     # (The composite passes the near floor's texture through with rounding of a level or
-    # two; a blur would mix its slabs and joints by tens.)
+    # two; a blur would mix its slabs and joints by tens. The camera of one run may stand a
+    # fraction of a millimetre higher than the other's, which moves a joint's edge, dark
+    # between two lantern-lit slabs, by a fraction of a pixel: a few levels there.)
     near_rows = [y for y in range(height * 7 // 8, height)
-                 if max(abs(a - b) for a, b in zip(rows[y][width // 2], plain[y][width // 2])) > 2]
+                 if max(abs(a - b) for a, b in zip(rows[y][width // 2], plain[y][width // 2])) > 6]
     check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
 
 
@@ -3868,8 +4007,11 @@ def case_object_break_effect_spawns():
     made, refused, drawn, bounded, last = model_draws(p)
     check(made == 1 and refused == 0 and last == 211001, "the burst's model drawing: %s" % p.stdout[-3000:], p)
     check(drawn >= 20 and bounded >= 20, "the burst's piece drawn %d times, bounded %d" % (drawn, bounded), p)
+    # (The box's own two wooden cubes stand before the lower part of the piece, which
+    # starts inside them: the box is still drawn whole after the break, its pieces not
+    # following their bodies yet.)
     burst = burst_pixels(read_png(shot))
-    check(len(burst) > 200, "the burst's piece covers %d pixels of its colour" % len(burst), p)
+    check(len(burst) > 100, "the burst's piece covers %d pixels of its colour" % len(burst), p)
     width, height, _ = read_png(shot)
     cx = sum(x for x, _ in burst) // len(burst)
     cy = sum(y for _, y in burst) // len(burst)
@@ -6123,8 +6265,10 @@ def case_sample_bonfire_rest():
     check(not [i for i in events["running"] if i["event"] in (11000150, 1000000000)],
           "a reload's events run without a reload: %s" % events["running"], p)
     check(r["player"]["net_update_mask"] == 0, "the player's network updates before a rest: %s" % r["player"], p)
-    # The block's lamp (placed point light 1001770) holds its light beside the player's own.
-    check(r["graphics"]["point_lights"] == 2, "the point lights before a rest: %s" % r["graphics"], p)
+    # The block's lamp (placed point light 1001770, type 3) holds its light beside the
+    # player's own (its lantern, type 0) and the burning bonfire's (its flame's, type 1).
+    check(sorted(l["type"] for l in r["graphics"]["point_light_places"]) == [0, 1, 3],
+          "the point lights before a rest: %s" % r["graphics"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -6197,8 +6341,9 @@ def case_sample_bonfire_rest():
     check(any(v != 0 for f, v in r["item_get"]["state_changes"] if f > rest["first_frame"]),
           "no item-get notice after the rest: %s" % r["item_get"], p)
     # It puts out the block's lamp by its entity id: the lamp gives its light back and only
-    # the player's own is left.
-    check(r["graphics"]["point_lights"] == 1, "the lamp after the rest: %s" % r["graphics"], p)
+    # the player's own and the bonfire's flame's are left.
+    check(sorted(l["type"] for l in r["graphics"]["point_light_places"]) == [0, 1],
+          "the lamp after the rest: %s" % r["graphics"], p)
 
 
 def event_actor(report, entity):
@@ -6999,10 +7144,11 @@ def case_online_step_drives_the_session():
 def case_map_and_object_textures_held_through_the_residency():
     # The map parts' and objects' texture packs go through the program's model texture
     # residency: in a visit the shown map piece holds the pack of the texture its model
-    # names (the sample piece's "m10_floor", one reference for each shown piece), and both
+    # names (the sample piece's "m10_floor", one reference for each shown piece), and the
     # objects of the block hold the pack their binder's model names beyond its own packs
-    # ("texa", one reference each), for as long as they are there; what was opened and not
-    # released is what is held. Without map pieces no floor pack is asked for.
+    # (the walls' stone "m10_wall", one reference for each model), for as long as they are
+    # there; what was opened and not released is what is held. Without map pieces no floor
+    # pack is asked for.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     t = r["world"]["part_textures"]
@@ -7011,14 +7157,16 @@ def case_map_and_object_textures_held_through_the_residency():
     shown = [m for m in r["world"]["map_pieces"] if m["loader_state"] == 6]
     check(len(shown) >= 1 and held.get("tpfbnd:/m10_floor.tpf") == len(shown),
           "the shown map pieces %s do not hold the floor's pack: %s" % (shown, t), p)
-    check(held.get("tpfbnd:/texa.tpf") == 2, "the two objects do not hold their model's pack: %s" % t, p)
+    # The box's and the door's models are drawn in the walls' stone texture, as the
+    # bonfire's model and the map piece's walls are: one reference for each model.
+    check(held.get("tpfbnd:/m10_wall.tpf") == 4, "the two objects do not hold their model's pack: %s" % t, p)
     check(t["opened"] - t["released"] == sum(held.values()), "opened, released and held disagree: %s" % t, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"],
                            program=program_with_variant("no-map-pieces"))
     check(p.returncode == 0, "exit code %d, not 0 (no map pieces)" % p.returncode, p)
     t = r["world"]["part_textures"]
     check(all(h["path"] != "tpfbnd:/m10_floor.tpf" for h in t["held"]) and
-          any(h["path"] == "tpfbnd:/texa.tpf" for h in t["held"]),
+          any(h["path"] == "tpfbnd:/m10_wall.tpf" for h in t["held"]),
           "without map pieces: %s" % t, p)
 
 
@@ -8910,8 +9058,56 @@ def case_player_uses_goods_from_the_inventory():
           "the item was used without a use: %s" % a, p)
     check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 3, "the goods at the end: %s" % goods_use_counts(r), p)
 
+def inventory_use_lines(first, uses):
+    """Input-script lines from frame `first` on, each use waiting for its screens and for
+    the use before it: the start menu (pad.start) and its items tab (pad.a) until the
+    inventory lists its goods (menu state 2 at 2), the first row (pad.a) until its command
+    menu stands (4), and its use (pad.a); the next use waits until the item has been taken
+    (goods_changes) and its special effect is off the player again (special_effects_on)."""
+    lines, at = [], first
+    for k in range(uses):
+        lines += ["%d tap pad.start" % at, "%d tap pad.a" % (at + 40),
+                  "%d when menu.states.2 = 2 within 300" % (at + 41), "%d tap pad.a" % (at + 61),
+                  "%d when menu.states.2 = 4 within 300" % (at + 62), "%d tap pad.a" % (at + 82),
+                  "%d when player_actions.goods_changes >= %d within 300" % (at + 83, k + 1),
+                  "%d when player_actions.special_effects_on = 0 within 900" % (at + 84)]
+        at += 114
+    return lines
+
+
+def case_player_uses_goods_twice_from_the_inventory():
+    # Two uses of goods 270 from the inventory in one run, each through the start menu, the
+    # items tab, the first row's command menu and its use (inventory_use_lines), the second
+    # once the first is over: each use takes the player's machine to its goods-use state
+    # (1) and back, uses one of the three up at the animation's time-act and puts the goods'
+    # special effect (10 s) on the player; at the end one is left. (A use from the menu ends
+    # the menu's request as it takes its item, so the inventory offers the next one.)
+    script = "\n".join(["1 when player.landed = true"] + inventory_use_lines(30, 2)) + "\n"
+    args = ["--headless", "--map", "m10_00_00_00", "--frames", "3000", "--answer-dialogs-until", "590"]
+    p, r = run_with_report(args, script=script, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("still not true" not in p.stdout, "the input script waited in vain", p)
+    a = r.get("player_actions")
+    check(a is not None and a["action_machines"], "the player runs no action machines: %s" % a, p)
+    entered = [f for s, f in a["active_states"] if s == 1]
+    check(len(entered) == 2, "the goods-use state was not entered twice: %s" % a["active_states"], p)
+    used = [c for c in a["goods_changes"] if c[0] == GOODS_USE_ITEM]
+    check([c[1] for c in used] == [2, 1] and
+          all(e < c[2] <= e + PLAYER_USE_EVENT_FRAMES + 5 for e, c in zip(entered, used)),
+          "the two uses did not each take one at the time-act: %s (entered %s)" % (used, entered), p)
+    effects = [f for e, f in a["special_effects"] if e == GOODS_USE_EFFECT]
+    check(len(effects) == 2 and all(abs(f - c[2]) <= 2 for f, c in zip(effects, used)),
+          "the goods' special effect did not come on with each use: %s" % a["special_effects"], p)
+    m = r.get("inventory_menu")
+    check(m is not None and [v for _, v in m["states"]] == [1, 2, 4, 0, 1, 2, 4, 0],
+          "the inventory went %s" % (m and m["states"]), p)
+    check(goods_use_counts(r).get((GOODS_USE_ITEM, 0x40000000)) == 1,
+          "the goods at the end: %s" % goods_use_counts(r), p)
+
 COMPOSE_GOODS = 2071
 SUB_MENU_GOODS = 2072
+# The state of the player's action machine that takes a use the menu accepted.
+MENU_USE_TAKEN_STATE = 5
 
 
 def case_inventory_use_opens_the_goods_menu():
@@ -8925,7 +9121,9 @@ def case_inventory_use_opens_the_goods_menu():
     # (6, then 0) cancels the use (0, no goods).
     # Down twice to 2072: its use raises the sub menu (state 27 at 1, its choice 270 at
     # -1; 2 once opened); deciding its first row (writing) closes it with the choice 0
-    # (and opens the composition), and the use counts as accepted (3), the goods kept.
+    # (and opens the composition), and the use counts as accepted (3), which the player's
+    # action takes within the frame (4): its machine enters the accepted-use state (5) and
+    # plays the use animation, whose time-act ends the use (0), the goods kept.
     opened, items, command, use, decide, frames = 600, 640, 690, 710, 800, 900
     args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames), "--answer-dialogs-until", str(opened - 10)]
 
@@ -8962,7 +9160,7 @@ def case_inventory_use_opens_the_goods_menu():
 
     p, r, a, o = run_use(2, "a")
     uses = a["menu_uses"]
-    check([u[:2] for u in uses] == [[1, SUB_MENU_GOODS], [2, SUB_MENU_GOODS], [3, SUB_MENU_GOODS]]
+    check([u[:2] for u in uses] == [[1, SUB_MENU_GOODS], [2, SUB_MENU_GOODS], [4, SUB_MENU_GOODS], [0, SUB_MENU_GOODS]]
           and use < uses[0][2] <= use + 6, "the menu use went %s" % uses, p)
     sub = o["changes"]["27"]
     check([v for _, v in sub] == [1, 2, 0] and sub[0][0] == uses[1][2] and decide < sub[2][0] <= decide + 3,
@@ -8971,7 +9169,14 @@ def case_inventory_use_opens_the_goods_menu():
     check(sub[2][0] <= uses[2][2] <= sub[2][0] + 2, "the use was not accepted as the sub menu closed: %s %s" % (uses, sub), p)
     check(o["compositions_opened"] == 1 and [v for _, v in o["changes"]["18"]][:1] == [1],
           "writing did not open the composition: %s" % o["changes"]["18"], p)
-    check(a["action_anims"] == [] and goods_use_counts(r).get((SUB_MENU_GOODS, 0x40000000)) == 1,
+    states = a["active_states"]
+    check([s for s, _ in states] == [0, 3, 0, MENU_USE_TAKEN_STATE, 0] and states[3][1] == uses[2][2],
+          "the player's machine went %s" % states, p)
+    anims = [(i, f) for i, f in a["action_anims"] if i == PLAYER_USE_ANIM]
+    check(anims and abs(anims[0][1] - uses[2][2]) <= 1, "the use animation did not play: %s" % a["action_anims"], p)
+    at = anims[0][1] + PLAYER_USE_EVENT_FRAMES
+    check(at - 2 <= uses[3][2] <= at + 3, "the use did not end at the time-act (about frame %d): %s" % (at, uses), p)
+    check(a["goods_changes"] == [] and goods_use_counts(r).get((SUB_MENU_GOODS, 0x40000000)) == 1,
           "the goods were used: %s %s" % (a, goods_use_counts(r)), p)
 
 

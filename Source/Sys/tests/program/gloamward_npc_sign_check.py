@@ -39,7 +39,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="gw-npc-sign-")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
-                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS"):
+                "GLOAMWARD_BLOODSTAIN"):
         base.pop(key, None)
     programs = []
     try:

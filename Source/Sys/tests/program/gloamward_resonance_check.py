@@ -81,7 +81,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="gw-resonance-")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
-                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GLOAMWARD_VAGRANTS", "GW_INPUT_SCRIPT"):
+                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_VAGRANTS", "GW_INPUT_SCRIPT"):
         base.pop(key, None)
     programs = []
     try:

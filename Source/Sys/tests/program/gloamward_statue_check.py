@@ -77,7 +77,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="gw-statue-")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
-                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
+                "GLOAMWARD_BLOODSTAIN", "GW_INPUT_SCRIPT"):
         base.pop(key, None)
     programs = []
     try:

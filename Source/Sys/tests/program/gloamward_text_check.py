@@ -360,6 +360,120 @@ def case_buy_shop_rows_read():
     check_read(shot, (100, 200, 600, 376), names, "the buy shop's rows")
     said = [line for line in p.stderr.splitlines() if line.startswith("messages: no text")]
     g.check(not said, "stand-in texts in the buy shop: %s" % sorted(set(said)))
+    # The ring's tab: Left from the goods' tab goes round the strip to the last tab (the
+    # rings; the tabs between, of which the merchant sells nothing, are covered and
+    # passed), whose one row is the merchant's ring.
+    left = opened[0] + 20
+    frame = left + 40
+    for _ in range(3):
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(chosen - 10)],
+                                 script=script + "%d tap pad.left\n" % left, dialogs=True)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+        states = r["shop_menu"]["states"]
+        opened = [f for f, state, v in states if state == 11 and v == 1]
+        tabs = [(f, v) for f, state, v in states if state == 201]
+        if opened and opened[0] + 10 > left:
+            left, frame = opened[0] + 20, opened[0] + 60
+            continue
+        if tabs and tabs[-1][1] == 7 and tabs[-1][0] + 20 <= frame:
+            break
+        frame = (tabs[-1][0] + 30) if tabs and tabs[-1][1] == 7 else frame + 60
+    else:
+        raise g.Failure("the buy shop did not show the rings' tab in time: %s" % r["shop_menu"]["states"])
+    names = r["shop_menu"]["row_names"]
+    g.check(names == ["Sample ring"], "the rings' tab's rows: %s" % names, p)
+    check_read(shot, (100, 200, 600, 376), names, "the buy shop's ring row")
+
+
+def case_hud_shortcut_category_reads():
+    # The sample area's HUD: the right hand's shortcut box shows the debug start's sword,
+    # its weapon kind's line under the box (the report's category text) read over the
+    # floor.
+    frame = 600
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "hud-line.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot])
+        g.check(p.returncode == 0 and os.path.exists(shot), "the HUD run: %s" % r.get("exit_reason"), p)
+        cuts = [c for c in (r.get("hud") or {}).get("shortcuts", []) if c["kind"] == 2]
+        landed = ((r.get("player") or {}).get("track") or {}).get("first_landed_frame", -1)
+        if cuts and cuts[0]["visible"] and cuts[0]["category"] and 0 <= landed and landed + 60 <= frame:
+            break
+        frame = landed + 100 if landed >= 0 else frame + 200
+    else:
+        raise g.Failure("the right hand's box did not show its line in time: %s" % r.get("hud"))
+    cut = cuts[0]
+    left, bottom = int(cut["rect"][0]), int(cut["rect"][3])
+    # The line's white letters over the lit floor: only what is near white is kept.
+    check_read(shot, (left - 2, bottom + 1, left + 144, bottom + 24), [cut["category"]],
+               "the right hand's weapon kind", bright=215)
+
+
+def case_item_get_plate_reads():
+    # The sample treasure picked up (as hud_item_get_plate picks it up): the item-get
+    # display's first plate, at the top of its column on the right, shows the newest
+    # item's name, read as the report says it is shown.
+    pick_up = g.PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n"
+    frame = 1140
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "item-get.png")
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                  "--screenshot-at", str(frame), shot], script=pick_up)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the pick-up run: %s" % r.get("exit_reason"), p)
+        got = r.get("item_get") or {}
+        shown = [f for f, v in got.get("state_changes", []) if v == 1]
+        if shown and shown[0] + 20 <= frame and got.get("shown") == 1:
+            break
+        frame = shown[0] + 30 if shown else frame + 100
+    else:
+        raise g.Failure("the item-get display did not show in time: %s" % r.get("item_get"))
+    plate = got["plates"][0]
+    g.check(plate["visible"] and plate["name"], "the first plate: %s" % got["plates"], p)
+    # The plate's line stands over the dark wall behind the area: its letters are the
+    # near-white pixels.
+    check_read(shot, (880, 160, 1240, 200), [plate["name"]], "the item-get plate's name", bright=200)
+
+
+def case_load_list_row_reads():
+    # The title's load game (as profile_list_loads_a_saved_character opens it, after a
+    # visit saved slot 0), its list left open: the row's name and place, as the report
+    # says the row shows them, read on its plate.
+    p, r = g.run_with_report(["--headless", "--map", g.SAVED_MAP, "--frames", "600"], timeout=1200)
+    g.check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
+            % r["game_data"].get("profile_slots_used"), p)
+    p, r = g.run_with_report(["--headless", "--frames", "300"])
+    opened = g.title_events(r, "title_open")
+    g.check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + g.TITLE_KEYS
+    script = "%d tap pad.a\n%d tap pad.a\n" % (at, at + 12)
+    frame = at + 120
+    for _ in range(3):
+        shot = os.path.join(g.SCRATCH, "load-list.png")
+        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot],
+                                 script=script, timeout=1200)
+        g.check(p.returncode == 0 and os.path.exists(shot), "the load list run: %s" % r.get("exit_reason"), p)
+        listed = r["profile_list"]
+        up = [f for f, v in listed["scene_states"] if v == 4]
+        if up and up[0] + 20 <= frame and listed["rows"]:
+            break
+        frame = up[0] + 40 if up else frame + 100
+    else:
+        raise g.Failure("the load list did not show in time: %s" % r["profile_list"])
+    row = listed["rows"][0]
+    # The place the save was made in, under the name (a visit's character has none): the
+    # sample's own text, no stand-in.
+    g.check(row["place"] and not STAND_IN.search(row["place"]), "the row's place: %s" % row, p)
+    # The letters over the row's plate and the cursor's gold bar round it.
+    if words(row["name"]):
+        check_read(shot, (470, 104, 870, 146), [row["name"]], "the load list's row name", bright=200)
+    check_read(shot, (470, 150, 770, 196), [row["place"]], "the load list's row place", bright=200)
 
 
 def case_network_dialog_reads():

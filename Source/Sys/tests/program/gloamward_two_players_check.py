@@ -3,15 +3,15 @@
 
 usage: gloamward_two_players_check.py GLOAMWARD BROKER
 
-Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha", GLOAMWARD_SOS=sign)
-and instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, no sign wish), both headless in the
-sample area, each on a loopback address of its own. Once their peer link is up, the check
-lets A's input script go on: A's player writes a message where it stands through the game's
-screens (compose_message_lines), which B's delivered-message
-manager places in B's block; A asks for the sign menu of a white summon sign, which goes down
-where A stands and reaches B's sign manager (GLOAMWARD_SOS=sign stands in for the sign
-item's use: after one use from the inventory it offers no other use in the run; the
-summon check uses the item).
+Starts the broker on a free port of 127.0.0.1, then instance A ("Alpha") and instance B
+("Bravo", GLOAMWARD_PEER=connect:Alpha), both headless in the sample area, each on a
+loopback address of its own. Once their peer link is up, the check lets A's input script go
+on: A's player writes a message where it stands through the game's screens
+(compose_message_lines), which B's delivered-message manager places in B's block; once that
+use from the inventory is over (A's menu use back at 0 after the composition's) and A's
+summon-sign database has a peer, A's player uses the sample's sign item from the inventory
+(sign_item_lines): its special effect asks for the sign menu of a white summon sign, which
+goes down where A stands and reaches B's sign manager.
 
 B's player is driven by its input script only, which holds until B's report shows A's
 sign (a `when` on summon_signs.shown): it steps back from the start (so that it
@@ -34,7 +34,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, compose_message_lines, launch_game, print_last_lines  # noqa: E402
+from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
+                                     sign_item_lines)
 from gloamward_summon_check import session_states, wait_for_line, wait_for_state  # noqa: E402
 
 # B's input waits at its first frame until its own report shows A's sign (a `when` on
@@ -58,13 +59,26 @@ def bravo_script():
     return "\n".join(lines) + "\n"
 
 
+def alpha_script(gate):
+    """A's input: held until the check makes the file `gate`, the message written through
+    the composition, then, once that use from the inventory is over (the player's menu use
+    back at 0 after the composition's) and the summon-sign database has a peer, the sign
+    item used from the inventory. (Frames after a wait or a condition count from the frame
+    it let go.)"""
+    compose = compose_message_lines(10)
+    done = int(compose[-1].split()[0]) + 1
+    lines = ["1 wait %s" % gate] + compose + ["%d when player_actions.menu_use_state = 0" % done,
+                                              "%d when summon_signs.peers > 0" % (done + 1)]
+    return "\n".join(lines + sign_item_lines(done + 60)) + "\n"
+
+
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-two-players-")
     write_gate = os.path.join(scratch, "write")
     base = dict(os.environ)
     for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
-                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
+                "GLOAMWARD_BLOODSTAIN", "GW_INPUT_SCRIPT"):
         base.pop(key, None)
     programs = []
     started = time.time()
@@ -74,8 +88,7 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (the other peer checks take .2/.3 and .221/.222).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A72", "Alpha", 172,
-                        {"GLOAMWARD_PEER": "", "GLOAMWARD_SOS": "sign"},
-                        script="\n".join(["1 wait %s" % write_gate] + compose_message_lines(10)) + "\n")
+                        {"GLOAMWARD_PEER": ""}, script=alpha_script(write_gate))
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B72", "Bravo", 173,
@@ -90,8 +103,10 @@ def main():
         line = a.expect("own written message (10050, 31005) placed in block", 600)
         block = int(line.rsplit(" ", 1)[1])
         b.expect("written message from Alpha placed as type", 150)
-        # A's white sign goes down where A stands and B's sign manager shows it.
-        a.expect("summon sign put down in block", 300)
+        # A's sign item asks for the sign menu; the white sign goes down where A stands and
+        # B's sign manager shows it.
+        a.expect("summon sign menu asked for", 300)
+        a.expect("summon sign put down in block", 60)
         b.expect("summon signs shown: 1 from Alpha", 240)
         b.expect("input script went on at frame", 120)
         # B's own press at the sign: no stand-in touches it. The summon the sign display's

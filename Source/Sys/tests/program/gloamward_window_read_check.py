@@ -75,20 +75,41 @@ ROUTE = """\
 NAME = "Wren"
 # The box of the general dialogs' body (the notices and the quit question).
 DIALOG_BODY = (340, 250, 940, 400)
-# The value column of the first-start option screens.
+# The first-start option screens: the rows' names in their plates down the left, the
+# values in the column right of them, and the key configuration's page title over them.
+OPTION_NAMES = (60, 96, 462, 640)
 OPTION_VALUES = (466, 96, 700, 640)
+KEY_PAGE = (510, 56, 900, 94)
+# The names the sample's option screens give their rows (tools/sampledata), and the tags
+# whose texts each screen shows in its value column (the report's "options" "texts").
+ROW_NAMES = {
+    "brightness": ["Brightness", "OK", "Restore defaults"],
+    "options": ["Camera left and right", "Camera up and down", "Camera speed", "Lock-on switching",
+                "Camera wall avoidance", "Pad vibration", "Blood", "Subtitles", "Heads-up display", "Music volume",
+                "Effects volume", "Voice volume", "Ranking registration", "OK", "Restore defaults"],
+    "pc_display": ["Resolution", "Refresh rate", "Full screen", "Anti-aliasing", "Motion blur", "OK",
+                   "Restore defaults"],
+    "key_configuration": ["Save and exit", "Restore defaults"],
+}
+VALUE_TAGS = {"options": [474, 475, 478, 480], "pc_display": [290, 291, 292, 293, 294],
+              "key_configuration": [297, 298, 299, 300]}
+# The key configuration's actions, in the name column (their tags).
+KEY_ACTION_TAGS = [307, 308, 309, 310]
+KEY_PAGE_TAG = 296
+# The option screens' letters: white, or dimmed on a covered row; only what is at least
+# this bright is read as letters (the plates and the cursor's light behind them go).
+OPTION_LETTERS = 120
+# The character sheet's first row: its name, and the name typed right of it; only the
+# letters are kept (not the grey plate and the gold cursor round it).
+SHEET_ROW_NAME = (100, 98, 264, 132)
+SHEET_NAME = (264, 98, 500, 132)
+SHEET_LETTERS = 160
 # The title's item list.
 TITLE_ITEMS = (860, 280, 1180, 540)
-# Steps whose screen does not read today because a sample text is missing (the sample's
-# message files lack the entry and the program shows its "?Dialog?" stand-in): the step's
-# read is run and its outcome printed, a failure there does not fail the check, and a pass
-# says that the expectation can be made strict.
-# The first-start screens and the character sheet draw none of the texts the report says
-# their text objects hold (their row names, the key names), or the values in letters too
-# small to read; the sample's fonts and texts are being made anew.
-UNDRAWN = "the screen's texts are set but not drawn in readable letters (the sample fonts and texts)"
-EXPECTED_FAILURES = {"pc_display": UNDRAWN, "key_configuration": UNDRAWN,
-                     "sheet_named": UNDRAWN}
+# Steps whose screen does not read today: the step's read is run and its outcome printed,
+# a failure there does not fail the check, and a pass says that the expectation can be
+# made strict (none is left).
+EXPECTED_FAILURES = {}
 # The title's items stand over the title movie: only letters at least this bright are read
 # (the movie's light bar behind them goes).
 TITLE_LETTERS = 228
@@ -139,11 +160,29 @@ def texts_shown(step, r, p):
     if step == "sheet_named":
         name = r["character_creation"]["at_end"]["name"]
         g.check(name == NAME, "the sheet's name: %r" % name, p)
-        return [("the name", (0, 0, 1280, 720), [name], None)]
-    # The first-start screens: the texts the report's text objects show now (the last of
-    # each one's texts), in the screen's value column.
-    shown = sorted(set(x[-1][1] for x in r["options"]["texts"].values() if x and x[-1][1]))
-    return [("the screen's values", OPTION_VALUES, shown, None)] if shown else []
+        return [("the name", SHEET_NAME, [name], SHEET_LETTERS),
+                ("the row's name", SHEET_ROW_NAME, ["Name"], SHEET_LETTERS)]
+    # The first-start screens: the rows' names, and the texts the screen's tags hold now
+    # (the last of each one's texts) in the value column; the key configuration's actions
+    # are its rows' names and its page's title stands over the rows.
+    texts = r["options"]["texts"]
+
+    def tags(numbers):
+        held = [texts.get(str(n)) for n in numbers]
+        return [x[-1][1] for x in held if x and x[-1][1]]
+
+    names = ROW_NAMES[step] + (tags(KEY_ACTION_TAGS) if step == "key_configuration" else [])
+    g.check(step != "key_configuration" or len(names) == 6, "the key configuration's actions: %s" % texts, p)
+    out = [("the rows' names", OPTION_NAMES, names, OPTION_LETTERS)]
+    values = tags(VALUE_TAGS.get(step, []))
+    g.check(len(values) == len(VALUE_TAGS.get(step, [])), "%s: the value tags: %s" % (step, texts), p)
+    if values:
+        out.append(("the screen's values", OPTION_VALUES, values, OPTION_LETTERS))
+    if step == "key_configuration":
+        page = tags([KEY_PAGE_TAG])
+        g.check(page, "the key configuration's page: %s" % texts, p)
+        out.append(("the page's title", KEY_PAGE, page, OPTION_LETTERS))
+    return out
 
 
 def headless(frames, script):

@@ -1,0 +1,29 @@
+// The shapes of the sample's map objects: the breakable box "o1000" is its two collision
+// boxes (0.5 m cubes side by side) and the door "o1001" a slab across its collision box
+// (its width and height, 0.1 m thick, facing along z where the door's action polygons
+// stand), drawn over the walls' stone texture in a wood-brown material of their own, lit
+// and fogged as the walls are (lighting type 3). Both keep the two bones their animations
+// and collision name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive/ArchiveWriter.h"
+#include "tools/flverwrite/FlverWriter.h"
+#include "tools/hkxwrite/HkxWriter.h"
+
+namespace gwtools {
+
+// The boxes of an object's collision file of `bodies` boxes (BoxSystemFile), in the
+// object's own frame.
+std::vector<HkxBoxDesc> SampleObjectCollisionBoxes(int bodies);
+
+// The objects' material (its file name in the material binder), added to the binder.
+extern const char16_t kSampleObjectMaterial[];
+bool AddSampleObjectMaterial(std::vector<Bnd3Entry>& materials, std::string* error);
+
+// The drawn model of a sample object: the door's slab (`door`) or the collision's boxes.
+GWTools::FlverDescription SampleObjectFlver(int bodies, bool door);
+
+}  // namespace gwtools
