@@ -2741,6 +2741,13 @@ def is_wall(pixel):
 
 
 
+def is_shaded_stone(pixel):
+    """Whether a pixel may show the walls' stone in the shade, warmed by a lantern: a dark
+    grey, no channel far from the others."""
+    r, g, b = pixel[:3]
+    return 16 <= min(r, g, b) and max(r, g, b) <= 80 and max(r, g, b) - min(r, g, b) <= 16
+
+
 def ground_below_clear_above(image):
     """Whether the bottom eighth of the frame is mostly the ground's colour and the top
     eighth mostly the scene's clear grey (the camera looks over the floor to the horizon);
@@ -8130,8 +8137,11 @@ def check_window_pictures(images, kept):
     # by the block's edge its wall stands between the camera and the floor: floor and wall
     # hold three quarters of the band.
     for name in in_world:
+        # (The wall's face nearest the camera is in the shade and the player's lantern warms
+        # it to a dark grey.)
         at_least(name, "the floor (or a wall) below",
-                 region_share(images[name], (0, 690, 1280, 720), lambda px: is_ground(px) or is_wall(px)), 0.75)
+                 region_share(images[name], (0, 690, 1280, 720),
+                              lambda px: is_ground(px) or is_wall(px) or is_shaded_stone(px)), 0.75)
     for name in ("title", "title_menu", "sheet"):
         at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
     # Before the fight the HP bar is full; after the enemy's first two shots (5 of the 300

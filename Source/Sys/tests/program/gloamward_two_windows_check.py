@@ -46,10 +46,15 @@ WALK_OFF = ["300 when player.landed = true", "600 axis pad.ly 1", "690 axis pad.
 def alpha_script(gate, kept):
     """A: off the start, then at the check's go the message, then the sign from the
     inventory; once it is B's phantom, a picture of what it sees."""
-    return "\n".join(WALK_OFF + ["700 wait %s" % gate] + compose_message_lines(710) +
-                     ["1100 when online.messages.own >= 1"] + sign_item_lines(1140) +
-                     ["1400 when session.members >= 2", "1400 when session.multiplay = true",
-                      "1490 shot %s" % os.path.join(kept, "A-sees-B.png")]) + "\n"
+    compose = compose_message_lines(710)
+    done = int(compose[-1].split()[0]) + 1
+    # The sign once the composition's use from the inventory is over (the player's menu use
+    # back at 0) and the summon-sign database has a peer.
+    return "\n".join(WALK_OFF + ["700 wait %s" % gate] + compose +
+                      ["%d when player_actions.menu_use_state = 0" % done,
+                       "%d when summon_signs.peers > 0" % (done + 1)] + sign_item_lines(done + 60) +
+                      ["%d when session.members >= 2" % (done + 300), "%d when session.multiplay = true" % (done + 300),
+                       "%d shot %s" % (done + 390, os.path.join(kept, "A-sees-B.png"))]) + "\n"
 
 
 # B: once the message's prompt is offered, the action button opens the message display, a
@@ -145,16 +150,15 @@ def main():
         broker = Program("broker", [broker_exe, "0"], base)
         programs.append(broker)
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
-        # Loopback addresses of their own (the other peer checks take .2/.3, .172/.173 and
-        # .221/.222).
-        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A74", "Alpha", 174,
+        # Loopback addresses of their own (no other peer check takes .186/.187).
+        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A86", "Alpha", 186,
                         {"GLOAMWARD_PEER": ""}, script=alpha_script(gate, kept), window=displays[0])
         programs.append(a)
         line = a.expect("drawing ", 300)
         if "drawing in memory only" in line:
             raise g.Skipped("no OpenGL context on the X server's window")
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B74", "Bravo", 175,
+        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B86", "Bravo", 187,
                         {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(kept), window=displays[1])
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
