@@ -41,26 +41,33 @@ CASE = "two_players_in_windows"
 # Both walk off the start once they stand in the world (the stick pulled back for 90
 # frames), so that B stands where A writes, out of the block enemy's line of fire.
 WALK_OFF = ["300 when player.landed = true", "600 axis pad.ly 1", "690 axis pad.ly 0"]
+# The step from the message to the sign: both players take it the same way.
+STEP_ON = 30
 
 
 def alpha_script(gate, kept):
-    """A: off the start, then at the check's go the message, then the sign from the
-    inventory; once it is B's phantom, a picture of what it sees."""
+    """A: off the start, then at the check's go the message; then a step on (the stick
+    pulled back as before, for STEP_ON frames) and the sign from the inventory there, away
+    from the message's prompt; once it is B's phantom, a picture of what it sees."""
     compose = compose_message_lines(710)
     done = int(compose[-1].split()[0]) + 1
     # The sign once the composition's use from the inventory is over (the player's menu use
     # back at 0) and the summon-sign database has a peer.
     return "\n".join(WALK_OFF + ["700 wait %s" % gate] + compose +
                       ["%d when player_actions.menu_use_state = 0" % done,
-                       "%d when summon_signs.peers > 0" % (done + 1)] + sign_item_lines(done + 60) +
-                      ["%d when session.members >= 2" % (done + 300), "%d when session.multiplay = true" % (done + 300),
-                       "%d shot %s" % (done + 390, os.path.join(kept, "A-sees-B.png"))]) + "\n"
+                       "%d when summon_signs.peers > 0" % (done + 1),
+                       "%d axis pad.ly 1" % (done + 10), "%d axis pad.ly 0" % (done + 10 + STEP_ON)] +
+                      sign_item_lines(done + 60 + STEP_ON) +
+                      ["%d when session.members >= 2" % (done + 300 + STEP_ON),
+                       "%d when session.multiplay = true" % (done + 300 + STEP_ON),
+                       "%d shot %s" % (done + 390 + STEP_ON, os.path.join(kept, "A-sees-B.png"))]) + "\n"
 
 
 # B: once the message's prompt is offered, the action button opens the message display, a
 # picture of it, then Back asks for the rating, whose first cell (good) is decided. Then,
-# once A's sign shows, the action button, the cursor to "yes" and the decide, every CYCLE
-# frames until the summon has come (a later press finds no sign: A's is used up by then).
+# once A's sign shows, the step A took to its sign, and the action button, the cursor to
+# "yes" and the decide, every CYCLE frames until the summon has come (a later press finds
+# no sign: A's is used up by then).
 FIRST, CYCLE, PRESSES = 1000, 90, 20
 # The message display's band across the lower screen.
 MESSAGE_BAND = (240, 520, 1040, 640)
@@ -70,10 +77,14 @@ def bravo_script(kept):
     lines = WALK_OFF + ["700 when online.messages.prompt_ready = true", "710 tap pad.a",
                         "720 when menu.states.31 = 2", "760 shot %s" % os.path.join(kept, "B-reads.png"),
                         "800 tap pad.back", "810 when menu.states.51 = 3", "830 tap pad.a",
-                        "900 when summon_signs.shown >= 1"]
+                        "900 when summon_signs.shown >= 1",
+                        "910 axis pad.ly 1", "%d axis pad.ly 0" % (910 + STEP_ON)]
     for k in range(PRESSES):
         at = FIRST + CYCLE * k
         lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
+        if k == 0:
+            # (A picture of what the first press opened, kept to tell.)
+            lines.insert(-2, "%d shot %s" % (at + 30, os.path.join(kept, "B-presses.png")))
     at = FIRST + CYCLE * PRESSES
     lines += ["%d when session.members >= 2" % at, "%d when session.multiplay = true" % at,
               "%d shot %s" % (at + 90, os.path.join(kept, "B-sees-A.png"))]
