@@ -245,6 +245,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
       event.kind = InputScriptEvent::kWait;
       event.path = target;
       out.push_back(event);
+    } else if (action == "shot") {
+      if (words.size() != 3) return fail("needs \"<frame> shot <path>\" with a path without spaces");
+      event.kind = InputScriptEvent::kShot;
+      event.path = target;
+      out.push_back(event);
     } else if (action == "axis") {
       if (words.size() != 4) return fail("needs \"<frame> axis pad.<axis> <value>\"");
       const Named* axis = pad ? Find(kPadAxes, target.substr(4)) : nullptr;
@@ -282,7 +287,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
         out.push_back(release);
       }
     } else {
-      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char, wait or when)");
+      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char, wait, shot or when)");
     }
     previous = lastFrame = event.frame;
     if (end == text.size()) break;
@@ -302,7 +307,9 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
   bool padChanged = false;
   if (!started_) {
     started_ = true;
-    for (const InputScriptEvent& e : events_) padChanged = padChanged || e.kind >= InputScriptEvent::kPadDown;
+    for (const InputScriptEvent& e : events_) {
+      padChanged = padChanged || (e.kind >= InputScriptEvent::kPadDown && e.kind <= InputScriptEvent::kPadAxis);
+    }
   }
   if (failed_) return;
   waiting_ = false;
@@ -346,6 +353,9 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
     switch (e.kind) {
       case InputScriptEvent::kWait:
       case InputScriptEvent::kWhen:
+        break;
+      case InputScriptEvent::kShot:
+        if (shotTaker_) shotTaker_(e.path, frame, shotContext_);
         break;
       case InputScriptEvent::kKeyDown:
       case InputScriptEvent::kKeyUp: {

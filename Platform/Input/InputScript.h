@@ -12,6 +12,9 @@
 //                                      count on from the frame it went on (a check driving
 //                                      several programs lets this one go on when another
 //                                      one is ready)
+//   <frame> shot <path>                the program's harness keeps the frame: a picture of
+//                                      the window at <path> (PNG) and the report as it stands
+//                                      at <path>.json (see the program's --help)
 //   [<frame>] when <path> <op> <value> [within <n>]
 //                                      holds the script from this frame until the
 //                                      condition on the report's field <path> (dotted,
@@ -41,7 +44,7 @@
 #include <vector>
 
 struct InputScriptEvent {
-  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait, kWhen };
+  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait, kWhen, kShot };
   // A condition's operator and the kind of the value it compares with.
   enum Op : std::uint8_t { kEqual, kNotEqual, kLess, kLessEqual, kGreater, kGreaterEqual };
   enum ValueKind : std::uint8_t { kNumber, kBoolean, kNull, kTextValue };
@@ -49,7 +52,7 @@ struct InputScriptEvent {
   Kind kind = kKeyDown;
   std::int32_t code = 0;  // the SDL scan code, the character, the XInput button bit or the axis (0..5: lx ly rx ry lt rt)
   float value = 0.0f;     // the axis value
-  std::string path;       // the file a wait holds for; the report path a condition reads
+  std::string path;       // the file a wait holds for; the report path a condition reads; a shot's file
   // A condition ("when"): its operator, value and frames of grace (-1: none), and the
   // script line it stands on.
   Op op = kEqual;
@@ -70,6 +73,8 @@ struct InputScriptConditionAnswer {
   std::string shown;  // the field's value as the report writes it, or why there is none
 };
 typedef InputScriptConditionAnswer (*InputScriptConditionReader)(const InputScriptEvent& condition, void* context);
+// What takes a shot ("shot" lines): the file's path and the frame it stands in.
+typedef void (*InputScriptShotTaker)(const std::string& path, std::int32_t frame, void* context);
 
 // Reads the script; false with "input script line N: ..." in `error` for the first line
 // that cannot be read. A "tap" becomes a down and an up one frame later.
@@ -92,6 +97,11 @@ class InputScriptPlayer {
     reader_ = reader;
     readerContext_ = context;
   }
+  // What takes the shots; without one a shot line does nothing.
+  void SetShotTaker(InputScriptShotTaker taker, void* context) {
+    shotTaker_ = taker;
+    shotContext_ = context;
+  }
   // The script's events (the conditions among them, to check their paths before the run).
   const std::vector<InputScriptEvent>& GetEvents() const { return events_; }
   // Whether a condition's "within" ran out; the condition and what its field held last.
@@ -111,6 +121,8 @@ class InputScriptPlayer {
   bool waiting_ = false;
   InputScriptConditionReader reader_ = nullptr;
   void* readerContext_ = nullptr;
+  InputScriptShotTaker shotTaker_ = nullptr;
+  void* shotContext_ = nullptr;
   // The frame the condition now holding the script was first read (-1: none holds it).
   std::int64_t conditionSince_ = -1;
   const InputScriptEvent* failed_ = nullptr;

@@ -11,6 +11,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "Platform/D3D9/D3D9Local.h"
@@ -48,11 +49,15 @@ struct Screenshot {
   bool armed = false;
   int result = -1;  // the capture's result (D3D9LocalPresentCaptureResult) once taken
 };
-constexpr int kMaxScreenshots = 32;
+constexpr int kMaxScreenshots = 64;
+// The list is the graphics thread's and the main thread's, which adds the input script's
+// shots as they play: both hold the lock.
+std::mutex g_screenshotLock;
 Screenshot g_screenshots[kMaxScreenshots];
 int g_screenshotCount = 0;
 int g_screenshotNext = 0;       // the next one to arm (graphics thread)
 int g_screenshotInFlight = -1;  // the one armed and not yet presented (graphics thread)
+bool g_screenshotsDuringRun = false;  // shots may be added while the game runs
 
 double g_loopStart = 0;
 
@@ -193,6 +198,7 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
 // unless no frame was presented since; the next one due is armed, and the present of this
 // frame writes its file.
 void OnGraphicsFrame(tl_uint32 frame, void*) {
+  std::lock_guard<std::mutex> hold(g_screenshotLock);
   if (g_screenshotInFlight >= 0) {
     const int result = D3D9LocalPresentCaptureResult();
     if (result == -1) return;
@@ -215,9 +221,11 @@ bool GloamwardAddFrameReport(long frame, const char* path) {
 }
 
 bool GloamwardAddScreenshot(long frame, const char* path) {
+  std::lock_guard<std::mutex> hold(g_screenshotLock);
   if (frame < 1 || !path || g_screenshotCount == kMaxScreenshots) return false;
   int at = g_screenshotCount;
-  for (; at > 0 && g_screenshots[at - 1].frame >= frame; --at) {
+  // (Never before the ones already armed: a frame gone by is taken at the next present.)
+  for (; at > g_screenshotNext && g_screenshots[at - 1].frame >= frame; --at) {
     if (g_screenshots[at - 1].frame == frame) return false;
   }
   for (int i = g_screenshotCount; i > at; --i) g_screenshots[i] = g_screenshots[i - 1];
@@ -226,9 +234,11 @@ bool GloamwardAddScreenshot(long frame, const char* path) {
   return true;
 }
 
+void GloamwardTakeScreenshotsDuringRun() { g_screenshotsDuringRun = true; }
+
 void GloamwardInstallHarness() {
   g_loopStart = GloamwardMonotonicSeconds();
-  if (g_screenshotCount) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
+  if (g_screenshotCount || g_screenshotsDuringRun) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
 }
 
 namespace {
@@ -356,6 +366,7 @@ bool GloamwardFinishHarness() {
   }
   // The picture armed last has its result in the device's capture (the graphics thread
   // has ended).
+  std::lock_guard<std::mutex> hold(g_screenshotLock);
   if (g_screenshotInFlight >= 0) g_screenshots[g_screenshotInFlight].result = D3D9LocalPresentCaptureResult();
   for (int i = 0; i < g_screenshotCount; ++i) {
     const Screenshot& shot = g_screenshots[i];

@@ -20,8 +20,11 @@ bool GloamwardAddFrameReport(long frame, const char* path);
 // `path` as a PNG. Several pictures of one run are taken in the order of their frames,
 // one a present: a picture still being written when the next one's frame comes holds the
 // next one back to the following present. False when the frame is below 1, a picture of
-// that frame is asked for already or 32 are.
+// that frame is asked for already or 64 are. May be called while the game runs once
+// GloamwardTakeScreenshotsDuringRun was called before GloamwardInstallHarness; a frame the
+// graphics thread has passed is taken at its next present.
 bool GloamwardAddScreenshot(long frame, const char* path);
+void GloamwardTakeScreenshotsDuringRun();
 // After frame `frame` (from 1) the screen-fade layer (0..6) fades towards the colour
 // (0xAARRGGBB) over the time, through the game flow's fade call. False when the frame is
 // below 1 or too many are asked for.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Input/InputScript.h"
+#include "Source/Harness/GloamwardHarness.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/ProgramConsole.h"
 #include "Source/Sys/ProgramOptions.h"
@@ -38,6 +39,27 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
   return true;
 }
 
+// A "shot" line: the report as it stands now at <path>.json, and the picture of the next
+// frame at <path>.
+void TakeShot(const std::string& path, std::int32_t frame, void*) {
+  std::string why;
+  if (!WriteProgramReport(path + ".json", &why)) {
+    std::fprintf(stderr, "gloamward: input script shot at frame %d: report %s\n", static_cast<int>(frame),
+                 why.c_str());
+  }
+  if (!GloamwardAddScreenshot(frame + 1L, path.c_str())) {
+    std::fprintf(stderr, "gloamward: input script shot at frame %d: no picture to \"%s\" (one of that frame is "
+                 "asked for already, or 64 are)\n", static_cast<int>(frame), path.c_str());
+  }
+}
+
+bool HasShot(const std::vector<InputScriptEvent>& events) {
+  for (const InputScriptEvent& e : events) {
+    if (e.kind == InputScriptEvent::kShot) return true;
+  }
+  return false;
+}
+
 bool HasCondition(const std::vector<InputScriptEvent>& events) {
   for (const InputScriptEvent& e : events) {
     if (e.kind == InputScriptEvent::kWhen) return true;
@@ -53,8 +75,13 @@ bool GloamwardLoadInputScript(const std::string& path, int* clock, std::string* 
   *clock = TakeScriptClockLine(&text);
   std::vector<InputScriptEvent> events;
   if (!ParseInputScript(text, &events, error)) return false;
+  const bool shots = HasShot(events);
   g_player.emplace(std::move(events));
   g_player->SetConditionReader(&ReadReportCondition, nullptr);
+  if (shots) {
+    g_player->SetShotTaker(&TakeShot, nullptr);
+    GloamwardTakeScreenshotsDuringRun();
+  }
   return true;
 }
 

@@ -51,7 +51,7 @@ struct ShownTexts {
 };
 ShownTexts g_shown[] = {{u"SosDisp", u"text_param_name", {}},      {u"SosDisp", u"text_question", {}},
                         {u"SosDisp", u"text_param_s", {}},         {u"Assess", u"text_counter", {}},
-                        {u"Assess", u"text_00", {}}};
+                        {u"Assess", u"text_00", {}},               {u"Ins_MsgDetail", u"text_param_message", {}}};
 
 // The ranking rows' tags (first row's rank and name, the category) while a ranking
 // screen is up.

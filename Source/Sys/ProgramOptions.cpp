@@ -98,6 +98,8 @@ const ProgramOption kOptions[] = {
      "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"
      "(a, b, x, y, start, back, up, down, left, right, lb, rb, ls, rs) and\n"
      "\"<frame> axis pad.<axis> <value>\" (lx, ly, rx, ry from -1 to 1, lt, rt from 0 to 1);\n"
+     "\"<frame> shot <file>\" keeps the next frame's picture in <file> (PNG) and the report\n"
+     "as it stands in <file>.json;\n"
      "\"#\" starts a comment; the environment variable GW_INPUT_SCRIPT names one as well",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        if (!NonEmpty("--input-script", v[0], error)) return false;

@@ -453,8 +453,8 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
     if (!WriteAnibnd(anim, burstAnim, error)) return false;
   }
   // The written messages' marks on the ground: 113 for another player's message (a pale
-  // 0.4 m square billboard) and 93 for the player's own (a warmer one), both with the
-  // common texture s00005 and running until the message's instance lets them go. The
+  // 0.4 m billboard) and 93 for the player's own (a warmer one), both with the common
+  // soft spot s00006 and running until the message's instance lets them go. The
   // other players' resonance casts (220, a bluish mark) and arena entrants (111, a reddish
   // one) are marked the same way while their instances live.
   GWTools::FxrImage messageMark, ownMessageMark, castMark, entrantMark;
@@ -465,7 +465,7 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
     char name[16];
     std::snprintf(name, sizeof name, "f%07d", id);
     if (!GWTools::WriteFxr(std::string("type ") + name + " group=0\n"
-                               "real texture FXIntParamReal 5\n"
+                               "real texture FXIntParamReal 6\n"
                                "real width FXFloatParamReal 0.4\n"
                                "real height FXFloatParamReal 0.4\n"
                                "real rangeX FXFloatParamReal 1.0\n"
@@ -479,7 +479,14 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
       return false;
     }
   }
-  // The billboards' texture 5: the pack the effects name "s00005", one white texture.
+  // The billboards' texture 5: the pack the effects name "s00005", one white texture;
+  // texture 6 ("s00006") a white soft round spot (full in its middle, fading to nothing at
+  // its rim, in colour and alpha), so that the marks a player sees show as glows.
+  const TexelMarks softSpot = [](std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
+    SoftSpotTexels(argb, pixels, false);
+  };
+  std::string texture6;
+  if (!TexturePack({{"s00006", 0xFFFFFFFFu}}, texture6, error, softSpot)) return false;
   std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
       !TexturePack({{"s00005", 0xFFFFFFFFu}}, texture5, error) ||
@@ -505,7 +512,8 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
            {u"f0000113.qfx", std::string(messageMark.bytes.begin(), messageMark.bytes.end()), 18},
            {u"f0000093.qfx", std::string(ownMessageMark.bytes.begin(), ownMessageMark.bytes.end()), 19},
            {u"f0000220.qfx", std::string(castMark.bytes.begin(), castMark.bytes.end()), 20},
-           {u"f0000111.qfx", std::string(entrantMark.bytes.begin(), entrantMark.bytes.end()), 21}},
+           {u"f0000111.qfx", std::string(entrantMark.bytes.begin(), entrantMark.bytes.end()), 21},
+           {u"s00006.tpf", texture6, 22}},
           dcx, error)) {
     return false;
   }

@@ -1264,7 +1264,13 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "shape r12note MonoRect i16:60 i16:560 i16:460 i16:576 u8:1 pad:2 u8:1 i32:0 col:FF6070A0\n"
                   "dialog r12frame" + whole + "object sound r12nest st\nobject R12-01 r12note st\n";
   }
-  menuLayout += SampleMessageRatingLayout();
+  {
+    int records = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++records;
+    }
+    menuLayout += SampleMessageRatingLayout(records);
+  }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"

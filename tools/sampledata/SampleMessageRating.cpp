@@ -62,18 +62,27 @@ std::string SampleMessageRatingScript(const std::string& loadMenu) {
                            "\"DIALOG_F14" + kScriptPlacementTail, 51, 2, 4);
 }
 
-std::string SampleMessageRatingLayout() {
+std::string SampleMessageRatingLayout(int recordsBefore) {
   const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  // The message's plate "message" (its first record here): the message in the 24-point
+  // row across the band, nested in both placement dialogs, where the display and the
+  // rating make it the message's detail.
+  const int plateRecord = recordsBefore;  // (records count from 0)
+  std::string out = "shape t05text Text i16:270 i16:545 i16:1010 i16:615 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:7 "
+                    "u8:0 u8:2 i32:0 u32:255\n"
+                    "shape t05plate Dialog i16:0 i16:0 i16:1280 i16:720 u16:" + std::to_string(plateRecord) +
+                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                    "dialog message" + whole + "object text_param_message t05text st\n";
   // The display: a dark band across the lower screen where the message stands.
-  std::string out = Rect("t05band", 240, 520, 1040, 640, "C0101418") + "dialog t05" + whole + "object band t05band st\n" +
-                    "dialog DIALOG_T05" + kLayoutPlacementTail + whole + "object frame t05band st\n";
+  out += Rect("t05band", 240, 520, 1040, 640, "C0101418") + "dialog t05" + whole + "object band t05band st\n" +
+         "dialog DIALOG_T05" + kLayoutPlacementTail + whole + "object frame t05band st\nobject message t05plate st\n";
   // The rating: three cells side by side (good, bad, leave) and the cursor's mark.
   out += Rect("f14cur", 420, 560, 424, 596, "FFFFFFFF");
   const char* const colours[3] = {"FF406050", "FF604040", "FF404858"};
   for (int i = 0; i < 3; ++i) out += Rect("f14cell" + std::to_string(i), 420 + 150 * i, 560, 560 + 150 * i, 596, colours[i]);
   out += "dialog f14" + whole + "object cursor f14cur st\n";
   for (int i = 0; i < 3; ++i) out += "object cursor_button0_" + std::to_string(i) + " f14cell" + std::to_string(i) + " st\n";
-  out += "dialog DIALOG_F14" + kLayoutPlacementTail + whole + "object frame f14cell0 st\n";
+  out += "dialog DIALOG_F14" + kLayoutPlacementTail + whole + "object frame f14cell0 st\nobject message t05plate st\n";
   return out;
 }
 

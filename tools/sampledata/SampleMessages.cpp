@@ -203,7 +203,11 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                          {kSampleBonfireLeaveMessage, true, "Leave"},
                          {10120, true, "Ring the bell to open the gate."},
                          {10130, true, "Bonfire lit"},
-                         {10131, true, "You rest by the bonfire.\nHere you will return."}};
+                         {10131, true, "You rest by the bonfire.\nHere you will return."},
+                         // The prompts of a written message lying on the ground: another
+                         // player's, and the player's own.
+                         {50000210, true, "Read message"},
+                         {50000500, true, "Read your message"}};
   placeNames.entries = {{11000, true, "The Gloaming Vale"}, {11510, true, "Bell Tower"}};
   // The warp menu's place names of the destination table's first two bonfires, which the
   // sample world opens at its start (flags 200 and 205).
@@ -260,6 +264,8 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
                  goodsCaptions, magicNames, magicCaptions});
   AddSampleSignItemTexts(goodsNames, goodsCaptions);
+  paramgen::MsgBankFile protectorNames;
+  AddProtectorNames(protectorNames);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -290,6 +296,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                             {u"moviesubtitle.fmg", Bytes(paramgen::WriteMsgBank(movieSubtitles)), 3},
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
+                            {u"protectors.fmg", Bytes(paramgen::WriteMsgBank(protectorNames)), 12},
                             {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
                             {u"magic.fmg", Bytes(paramgen::WriteMsgBank(magicNames)), 14},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
@@ -320,7 +327,8 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   // Materials: the ghost looks.
   // The characters of every text, which the fonts are drawn over.
   for (const paramgen::MsgBankFile* bank :
-       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &weaponInfo, &ringNames, &placeNames,
+       {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &protectorNames, &weaponInfo, &ringNames,
+        &placeNames,
         &ringCaptions, &actionTexts, &tags, &inGameMenu, &menuCommon, &menuOther, &dialogs, &keyGuides, &lineHelps,
         &platformTexts, &tests}) {
     for (const paramgen::MsgEntry& entry : bank->entries) GWTools::CollectTextCodes(entry.text, &textCodes);

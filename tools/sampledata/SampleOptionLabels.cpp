@@ -65,6 +65,28 @@ void AddOptionLabelTexts(paramgen::MsgBankFile& inGameMenu, paramgen::MsgBankFil
   const char* const gifts[10] = {"No gift",   "Lantern", "Salve", "Old coin", "Charm",
                                  "Whetstone", "Bell",    "Map",   "Key",      "Feather"};
   const char* const colours[10] = {"Black", "Brown", "Auburn", "Red", "Blond", "Ash", "Grey", "White", "Blue", "Green"};
+  // The choice list's title and the line under it telling of the chosen row (the face's,
+  // hair's and colour's of either gender apart).
+  menuOther.entries.push_back({132200, true, "Enter your name"});
+  menuOther.entries.push_back({132000, true, "Gender"});
+  menuOther.entries.push_back({132005, true, "Class"});
+  menuOther.entries.push_back({132006, true, "Gift"});
+  menuOther.entries.push_back({133100, true, "Build"});
+  menuOther.entries.push_back({133101, true, "Face"});
+  menuOther.entries.push_back({133102, true, "Hair"});
+  menuOther.entries.push_back({133103, true, "Colour"});
+  menuOther.entries.push_back({132310, true, "A man of the vale"});
+  menuOther.entries.push_back({132311, true, "A woman of the vale"});
+  for (std::uint32_t k = 0; k < 10; ++k) {
+    menuOther.entries.push_back({132320 + k, true, std::string("Begin as a ") + classes[k]});
+    menuOther.entries.push_back({132350 + k, true, std::string("Carry: ") + gifts[k]});
+    menuOther.entries.push_back({132380 + k, true, "Build " + std::to_string(k + 1) + " of the body"});
+    for (std::uint32_t female : {0u, 10u}) {
+      menuOther.entries.push_back({132400 + female + k, true, "Face " + std::to_string(k + 1) + " of the head"});
+      menuOther.entries.push_back({132420 + female + k, true, "Hair " + std::to_string(k + 1) + " of the head"});
+      menuOther.entries.push_back({132440 + female + k, true, std::string(colours[k]) + " hair and eyes"});
+    }
+  }
   for (std::uint32_t k = 0; k < 10; ++k) {
     menuOther.entries.push_back({132020 + k, true, classes[k]});
     menuOther.entries.push_back({132050 + k, true, gifts[k]});

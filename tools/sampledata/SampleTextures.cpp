@@ -2,6 +2,8 @@
 // pictures, the save icons, the menus' packs and now-loading pictures, the localized menu textures.
 #include "tools/sampledata/SampleWriterParts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,25 @@
 #include "tools/tpfwrite/TpfWriter.h"
 
 namespace gwtools::sampledata {
+
+void SoftSpotTexels(std::uint32_t argb, std::vector<std::uint32_t>& pixels, bool ring) {
+  // Over the 16 x 16 texels: the distance from the middle, 0 there and 1 at the rim.
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const float dx = (x - 7.5f) / 8.0f, dy = (y - 7.5f) / 8.0f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      float f = 0.0f;
+      if (ring) {
+        f = std::max(0.0f, 1.0f - std::fabs(d - 0.7f) / 0.22f);
+      } else if (d < 1.0f) {
+        f = std::min(1.0f, (1.0f - d * d) * (1.0f - d * d) * 1.6f);
+      }
+      auto scaled = [f](std::uint32_t c) { return static_cast<std::uint32_t>(c * f + 0.5f); };
+      pixels[y * 16 + x] = scaled(argb >> 24) << 24 | scaled(argb >> 16 & 0xFF) << 16 | scaled(argb >> 8 & 0xFF) << 8 |
+                           scaled(argb & 0xFF);
+    }
+  }
+}
 
 bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
                  std::string* error, const TexelMarks& marks) {
@@ -28,6 +49,8 @@ bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textu
         pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
       }
     }
+    // The lens flare's elements: soft spots, the last a ring.
+    if (name.rfind("lensflare_", 0) == 0) SoftSpotTexels(argb, pixels, name == "lensflare_03");
     if (marks) marks(argb, pixels);
     if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
     list.push_back(std::move(t));

@@ -1,6 +1,7 @@
 #include "tools/sampledata/SampleWorldTexts.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,61 @@ void AddWorldTexts(const WorldTextBanks& b) {
   // The system menu's guides: its list (16500) and its quit question (16502).
   Add(b.keyGuides, {{16500, "Decide: choose  Back: close"}, {16502, "Left/Right: choose  Decide: answer"}});
   Add(b.lineHelps, {{16500, "Options and quitting"}, {16502, "Return to the title"}});
+  // The character sheet's rows' guides and line helps (name, gender, class, gift, build,
+  // face, hair, colour, face editing, done).
+  const char* const sheetHelps[10] = {"Choose your gender",  "Enter your name",   "Choose your class",
+                                      "Choose a gift",       "Choose your build", "Choose your face",
+                                      "Choose your hair",    "Choose the colour of hair and eyes",
+                                      "Shape your face",     "Begin the journey"};
+  for (std::uint32_t r = 0; r < 10; ++r) {
+    Add(b.keyGuides, {{42100 + r, "Decide: choose  Back: back"}});
+    Add(b.lineHelps, {{42100 + r, sheetHelps[r]}});
+  }
+  // The warp list's question (18000) and its notice when no warp can be made (18001), the
+  // wait while a saved game loads (47100), a lying item's prompt (10010101) and the rest
+  // prompt (10010300).
+  Add(b.dialogs, {{18000, "Warp to this bonfire?"}, {18001, "You cannot warp now."},
+                  {47100, "Loading the saved game..."}});
+  Add(b.actionTexts, {{10010101, "Pick up"}, {10010300, "Rest at the bonfire"}});
+  // The option screens' guides and line helps, in the world (even ids) and at the title
+  // (odd): their rows, the OK row (16003/16004), the defaults row (16005/16006) and a key
+  // being bound (16040).
+  const struct {
+    std::uint32_t id;
+    const char* guide;
+    const char* help;
+  } options[] = {{16000, "Left/Right: change  Back: back", "Change the game's settings"},
+                 {16001, "Left/Right: change  Back: back", "Change the game's settings"},
+                 {16003, "Decide: keep  Back: back", "Keep these settings"},
+                 {16004, "Decide: keep  Back: back", "Keep these settings"},
+                 {16005, "Decide: restore  Back: back", "Restore the default settings"},
+                 {16006, "Decide: restore  Back: back", "Restore the default settings"},
+                 {16010, "Left/Right: change  Back: back", "Change the display settings"},
+                 {16011, "Left/Right: change  Back: back", "Change the display settings"},
+                 {16020, "Left/Right: change  Back: back", "Change the PC display settings"},
+                 {16021, "Left/Right: change  Back: back", "Change the PC display settings"},
+                 {16030, "Decide: bind  Back: back", "Choose an action to bind a key to"},
+                 {16031, "Decide: bind  Back: back", "Choose an action to bind a key to"},
+                 {16040, "Press a key", "Press the key for this action"},
+                 {16041, "Press a key", "Press the key for this action"}};
+  for (const auto& o : options) {
+    Add(b.keyGuides, {{o.id, o.guide}});
+    Add(b.lineHelps, {{o.id, o.help}});
+  }
+  // The new game's start block's area name.
+  Add(b.placeNames, {{11810, "Threshold of Dusk"}});
+}
+
+void AddProtectorNames(paramgen::MsgBankFile& protectorNames) {
+  // The helm, the bare body's parts, and the character sheet's hair styles (1000 to 2900).
+  Add(protectorNames, {{static_cast<std::uint32_t>(kSampleHelmId), "Iron Helm"},
+                       {900000, "Bare Head"},
+                       {901000, "Bare Body"},
+                       {902000, "Bare Arms"},
+                       {903000, "Bare Legs"}});
+  for (std::uint32_t k = 0; k < 20; ++k) {
+    protectorNames.entries.push_back({1000 + 100 * k, true, "Hair " + std::to_string(k + 1)});
+  }
 }
 
 }  // namespace gwtools

@@ -1,7 +1,8 @@
 // Texts the sample world's screens ask for beyond the other writers': the area name's
 // empty line, the talker's prompt, the equipment screen's guides, its weapon panel's
 // labels and grades and the bare hand's name, the buy shop's line help, and the weapon
-// info bank the weapon panel's caption reads, and the system menu's quit question.
+// info bank the weapon panel's caption reads, the system menu's quit question, the
+// character sheet's guides, the warp and load dialogs and the protector names.
 #pragma once
 
 #include "tools/paramgen/ParamWriter.h"
@@ -27,5 +28,7 @@ struct WorldTextBanks {
 };
 
 void AddWorldTexts(const WorldTextBanks& banks);
+// The protector names: the sample's armour and the character sheet's hair styles.
+void AddProtectorNames(paramgen::MsgBankFile& protectorNames);
 
 }  // namespace gwtools

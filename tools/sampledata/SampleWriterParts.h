@@ -153,6 +153,9 @@ bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error);
 using TexelMarks = std::function<void(std::uint32_t argb, std::vector<std::uint32_t>& pixels)>;
 bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
                  std::string* error, const TexelMarks& marks = nullptr);
+// A soft round spot of the colour over the 16 x 16 texels (colour and alpha full in the
+// middle, nothing at the rim), or a soft ring.
+void SoftSpotTexels(std::uint32_t argb, std::vector<std::uint32_t>& pixels, bool ring);
 std::string SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 bool BuildSampleSystemTextures(std::vector<SampleFile>& files, std::string* error);
 void AddSampleSaveIcons(std::vector<SampleFile>& files);

@@ -57,7 +57,9 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char, wait or when)"},
+      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char, wait, shot or when)"},
+      {"5 shot", "input script line 1: needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\""},
+      {"5 shot a.png b.png", "input script line 1: needs \"<frame> shot <path>\" with a path without spaces"},
       {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names)"},
       {"20 tap W\n10 tap W", "input script line 2: frame 10 comes before the previous line's frame 20"},
       {"x tap W", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
@@ -188,6 +190,45 @@ TEST(InputScriptTest, AWaitHoldsTheLaterLinesUntilItsFileExists) {
   EXPECT_EQ(XINPUT_GAMEPAD_B, buttons());
   EXPECT_TRUE(player.IsDone());
   std::filesystem::remove(gate);
+  XInputLocalClearPads();
+}
+
+// A shot line hands its path to the shot taker in the frame it plays, held by a condition as
+// every other line is; a script without pad lines (a condition, a shot) leaves the pad
+// unplugged.
+TEST(InputScriptTest, AShotIsTakenInTheFrameItPlaysAndNoPadLineLeavesThePadUnplugged) {
+  struct Taken {
+    std::string path;
+    std::int32_t frame;
+  };
+  std::vector<Taken> taken;
+  XInputLocalSetHeadless(true);
+  XInputLocalClearPads();
+  InputScriptPlayer player(Read("2 shot /tmp/one.png\nwhen menu.open = 1\n5 shot /tmp/two.png\n"));
+  player.SetShotTaker([](const std::string& path, std::int32_t frame, void* context) {
+    static_cast<std::vector<Taken>*>(context)->push_back({path, frame});
+  }, &taken);
+  bool open = false;
+  player.SetConditionReader([](const InputScriptEvent&, void* context) {
+    InputScriptConditionAnswer answer;
+    answer.holds = *static_cast<bool*>(context);
+    return answer;
+  }, &open);
+  for (std::int32_t frame = 1; frame <= 8; ++frame) player.PlayToWindowId(frame, 0);
+  ASSERT_EQ(1u, taken.size());
+  EXPECT_EQ("/tmp/one.png", taken[0].path);
+  EXPECT_EQ(2, taken[0].frame);
+  open = true;
+  // The condition (frame 3) comes true at frame 9: the shot of frame 5 plays six frames late.
+  for (std::int32_t frame = 9; frame <= 10; ++frame) player.PlayToWindowId(frame, 0);
+  EXPECT_EQ(1u, taken.size());
+  player.PlayToWindowId(11, 0);
+  ASSERT_EQ(2u, taken.size());
+  EXPECT_EQ("/tmp/two.png", taken[1].path);
+  EXPECT_EQ(11, taken[1].frame);
+  EXPECT_TRUE(player.IsDone());
+  XINPUT_STATE state = {};
+  EXPECT_NE(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state)) << "no pad line, no pad";
   XInputLocalClearPads();
 }
 

@@ -2741,6 +2741,13 @@ def is_wall(pixel):
 
 
 
+def is_shaded_stone(pixel):
+    """Whether a pixel may show the walls' stone in the shade, warmed by a lantern: a dark
+    grey, no channel far from the others."""
+    r, g, b = pixel[:3]
+    return 16 <= min(r, g, b) and max(r, g, b) <= 80 and max(r, g, b) - min(r, g, b) <= 16
+
+
 def ground_below_clear_above(image):
     """Whether the bottom eighth of the frame is mostly the ground's colour and the top
     eighth mostly the scene's clear grey (the camera looks over the floor to the horizon);
@@ -2990,12 +2997,18 @@ def case_walls_lit_by_facing_and_fogged():
     check(levels[-1] - levels[0] > 20, "the wall's stone is one colour: %s" % levels[::10], p)
 
 
-def turned_view(frame, name, program=None):
+# The camera turned round (from facing away, its right axis's x near -1) until it faces
+# the first block's bonfire (that x at 0.78 or more), however long the turn took: where
+# the lit bonfire's notice holds the player's input for a while, the turn starts later.
+CAMERA_TURN_TO_BONFIRE = "250 axis pad.rx -1\n251 when camera.world_rows.0 >= 0.78 within 600\n252 axis pad.rx 0\n"
+
+
+def turned_view(frame, name, program=None, script=CAMERA_TURN):
     """The frame of a visit (the characters hidden) after the camera has turned round
     towards the first block's bonfire: the run, its report and the picture."""
     path = os.path.join(SCRATCH, name)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
-                            "--screenshot-at", str(frame), path], script=CAMERA_TURN, program=program)
+                            "--screenshot-at", str(frame), path], script=script, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", p)
     return p, r, read_png(path)
 
@@ -3008,27 +3021,30 @@ def case_lit_bonfire_lights_the_ground():
     # under another entity id than its bonfire event's: no flame, no flame light), but not
     # washed out, and the light falls off: the floor 3.5 to 5 m from it gains much less.
     frame = 450
-    p, r, lit = turned_view(frame, "bonfire-lit.png")
+    p, r, lit = turned_view(frame, "bonfire-lit.png", script=CAMERA_TURN_TO_BONFIRE)
     states = [c["effect_states"] for c in r["bonfires"]["conditions"] if c["entity"] == 1001960]
     check(states and states[0][-1][1] == 90000 and states[0][-1][0] < frame, "the bonfire is not lit: %s" % states, p)
     flames = [l["position"] for l in r["graphics"]["point_light_places"] if l["type"] == 1]
     check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
           "the flame's light is not at the bonfire: %s" % r["graphics"]["point_light_places"], p)
-    q, u, unlit = turned_view(frame, "bonfire-unlit.png", program_with_variant("unlit-bonfire"))
+    q, u, unlit = turned_view(frame, "bonfire-unlit.png", program_with_variant("unlit-bonfire"),
+                              script=CAMERA_TURN_TO_BONFIRE)
     check(all(state == -1 for c in u["bonfires"]["conditions"] for _, state in c["effect_states"]),
           "the variant's bonfire burns: %s" % u["bonfires"], q)
     check([l["type"] for l in u["graphics"]["point_light_places"] if l["type"] == 1] == [],
           "a flame light without a flame: %s" % u["graphics"]["point_light_places"], q)
-    check(math.dist(u["camera"]["position"], r["camera"]["position"]) < 0.01, "the two views differ: %s, %s" %
+    # The two views are alike (the turn stops in the frame it passes the mark; the player
+    # may stand a little higher or lower): each picture's floor is found by its own camera.
+    check(math.dist(u["camera"]["position"], r["camera"]["position"]) < 0.5, "the two views differ: %s, %s" %
           (r["camera"], u["camera"]), q)
 
-    def green(image, lo, hi):
-        found = [mean[1] for point, _, mean, _ in floor_samples(image, r["camera"])
+    def green(image, camera, lo, hi):
+        found = [mean[1] for point, _, mean, _ in floor_samples(image, camera)
                  if lo <= math.hypot(point[0] - BONFIRE_AT[0], point[2] - BONFIRE_AT[2]) < hi]
         return found and sum(found) / len(found), len(found)
 
-    (near_lit, n1), (near_unlit, n2) = green(lit, 0.5, 1.5), green(unlit, 0.5, 1.5)
-    (rim_lit, n3), (rim_unlit, n4) = green(lit, 3.5, 5.0), green(unlit, 3.5, 5.0)
+    (near_lit, n1), (near_unlit, n2) = green(lit, r["camera"], 0.5, 1.5), green(unlit, u["camera"], 0.5, 1.5)
+    (rim_lit, n3), (rim_unlit, n4) = green(lit, r["camera"], 3.5, 5.0), green(unlit, u["camera"], 3.5, 5.0)
     check(min(n1, n2) >= 20 and min(n3, n4) >= 40, "too little floor by the bonfire: %s" % [n1, n2, n3, n4], p)
     check(near_lit > near_unlit + 20 and near_lit < 235 and near_lit - near_unlit > rim_lit - rim_unlit + 10,
           "the lit bonfire does not light the ground round it: green within 1.5 m %.1f lit, %.1f unlit; "
@@ -3143,7 +3159,7 @@ def bloom_exposure_gamma(visit):
 def lens_flare_open_and_occluded(visit):
     # The sample area's lens-flare rows put the light source up in the sky ahead of the
     # start view; its bank's first element (axis position 1) is drawn at the screen's
-    # centre, 64 x 64, over the clear grey. Both runs hold the bright quad; in the
+    # centre, a soft spot 64 x 64, over the clear grey. Both runs hold the bright quad; in the
     # flare-occluded variant the source lies behind it, the occlusion query counts no
     # pixel and no element shows.
     frame = BRIGHT_QUAD_FRAME
@@ -3155,7 +3171,7 @@ def lens_flare_open_and_occluded(visit):
     width, height, rows = image
     cx, cy = width // 2, height // 2
     half = 32 * width // 1280
-    inside = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0, half - 4)]
+    inside = [rows[cy + dy][cx + dx] for dx in (-half // 3, 0, half // 3) for dy in (-half // 3, 0, half // 3)]
     outside = [rows[cy][cx - half - 4], rows[cy][cx + half + 4], rows[cy - half - 4][cx]]
     check(all(min(pixel) > SCENE_CLEAR[0] + 100 for pixel in inside),
           "the first element is not at the centre: %s" % inside, p)
@@ -8130,8 +8146,11 @@ def check_window_pictures(images, kept):
     # by the block's edge its wall stands between the camera and the floor: floor and wall
     # hold three quarters of the band.
     for name in in_world:
+        # (The wall's face nearest the camera is in the shade and the player's lantern warms
+        # it to a dark grey.)
         at_least(name, "the floor (or a wall) below",
-                 region_share(images[name], (0, 690, 1280, 720), lambda px: is_ground(px) or is_wall(px)), 0.75)
+                 region_share(images[name], (0, 690, 1280, 720),
+                              lambda px: is_ground(px) or is_wall(px) or is_shaded_stone(px)), 0.75)
     for name in ("title", "title_menu", "sheet"):
         at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
     # Before the fight the HP bar is full; after the enemy's first two shots (5 of the 300
