@@ -463,18 +463,13 @@ AREA_NAME = (500, 340, 780, 376)
 WARP_LABEL, WARP_ROWS = (690, 100, 1010, 140), (700, 160, 1000, 600)
 ITEM_NOTICE = (900, 90, 1200, 230)
 PROFILE_ROW = (460, 100, 980, 200)
-SOULS = (1080, 674, 1180, 696)
+SOULS = (1080, 668, 1200, 714)
 LINE_HELP = (230, 634, 1050, 664)
 SLOT_CAPTION = (95, 455, 230, 478)
 # Steps (or what of them) known not to read today, and why.
-MISSING_TEXT = "the sample's message files lack the text and the program shows its stand-in"
-COVERED = "the world's effects (pale squares at the player's head and by the wall) are drawn over the HUD's texts"
 SAMPLE_EXPECTED = {
-    ("world", "the area's name"): COVERED,
-    ("world", "the action prompt"): COVERED,
-    ("warp_question", "the body"): "the warp list's question, dialog text 18000: " + MISSING_TEXT,
+    ("world", "the area's name"): "the lens flare's middle spot is drawn over the area's name",
     ("warp_list", "the rows"): "the warp list's rows are drawn without their names",
-    ("profile_list", "the row's place"): "the profile row's place name, place name text 1810: " + MISSING_TEXT,
 }
 # The least pixels of the player's and the enemy's colours in their figures' boxes, and of
 # the flame at the lit bonfire.
