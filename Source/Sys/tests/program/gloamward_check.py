@@ -8147,10 +8147,10 @@ def check_window_pictures(images, kept):
     # hold three quarters of the band.
     for name in in_world:
         # (The wall's face nearest the camera is in the shade and the player's lantern warms
-        # it to a dark grey.)
-        at_least(name, "the floor (or a wall) below",
+        # it to a dark grey; the box's wood stands on the floor by the treasure.)
+        at_least(name, "the floor (or a wall or the box) below",
                  region_share(images[name], (0, 690, 1280, 720),
-                              lambda px: is_ground(px) or is_wall(px) or is_shaded_stone(px)), 0.75)
+                              lambda px: is_ground(px) or is_wall(px) or is_shaded_stone(px) or is_wood(px)), 0.75)
     for name in ("title", "title_menu", "sheet"):
         at_most(name, "the HUD's stamina bar", share(images[name], STAMINA_BAR, GAUGE_GREEN), 0.0)
     # Before the fight the HP bar is full; after the enemy's first two shots (5 of the 300
