@@ -8184,9 +8184,9 @@ def check_window_pictures(images, kept):
     tabs = images["start_menu"]
     at_least("start_menu", "the chosen first tab", share(tabs, (240, 80, 430, 120), TAB_GOLD), 0.95)
     at_least("start_menu", "the other tabs", share(tabs, (440, 80, 1030, 120), TAB_DARK), 0.8)
-    # (The blurred edge of a wall against the sky comes near the dark tabs' colour in a few
-    # pixels.)
-    at_most("world", "a tab row", share(world, (240, 80, 1030, 120), TAB_DARK), 0.02)
+    # (The walls' stone comes near the dark tabs' colour: the tabs are that colour exactly,
+    # the lit stone only here and there.)
+    at_most("world", "a tab row", region_share(world, (240, 80, 1030, 120), lambda px: tuple(px[:3]) == TAB_DARK), 0.02)
     equipment = images["equipment"]
     at_least("equipment", "the chosen second tab", share(equipment, (440, 80, 630, 120), TAB_GOLD), 0.95)
     # The slot grid's cells show the icon texture's dark plate and slate (the empty slots),
