@@ -39,11 +39,12 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
   return true;
 }
 
-// A "shot" line: the report as it stands now at <path>.json, and the picture of the next
-// frame at <path>.
+// A "shot" line: the report as it stands now at <path>.json (a live read: what only the
+// end of a run may change to report it is null there), and the picture of the next frame
+// at <path>.
 void TakeShot(const std::string& path, std::int32_t frame, void*) {
   std::string why;
-  if (!WriteProgramReport(path + ".json", &why)) {
+  if (!WriteProgramReport(path + ".json", &why, true)) {
     std::fprintf(stderr, "gloamward: input script shot at frame %d: report %s\n", static_cast<int>(frame),
                  why.c_str());
   }

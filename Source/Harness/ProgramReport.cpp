@@ -615,9 +615,10 @@ void MarkReportFieldWallClock(const char* path) {
   g_wallClockFields[g_wallClockFieldCount++] = path;
 }
 
-std::string BuildProgramReport() {
+std::string BuildProgramReport(bool live) {
   (void)g_registered;
   ReportWriter out;
+  if (live) out.MarkLive();
   for (int i = 0; i < g_contributorCount; ++i) g_contributors[i].write(out);
   out.BeginArray("wall_clock_fields");
   for (int i = 0; i < g_wallClockFieldCount; ++i) out.Text(nullptr, g_wallClockFields[i]);
@@ -766,8 +767,8 @@ bool g_reportAsked = false;
 void SetProgramReportAsked(bool asked) { g_reportAsked = asked; }
 bool ProgramReportAsked() { return g_reportAsked; }
 
-bool WriteProgramReport(const std::string& path, std::string* error) {
-  const std::string text = BuildProgramReport();
+bool WriteProgramReport(const std::string& path, std::string* error, bool live) {
+  const std::string text = BuildProgramReport(live);
   const std::string temporary = path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {

@@ -42,7 +42,10 @@ class ReportWriter {
   // writers above), not the end-of-run report. A contributor that changes what it reports
   // on to read it (a round trip through a save section, a reset of a record, a block's
   // save that zeroes values) does that only outside live reads, and writes null there.
-  bool IsLive() const { return paths_ != nullptr || form_ != nullptr; }
+  bool IsLive() const { return live_ || paths_ != nullptr || form_ != nullptr; }
+  // Makes a whole report's writer one of a live read (a report written while the run goes
+  // on, as an input script's shot writes it).
+  void MarkLive() { live_ = true; }
   void Number(const char* name, double value);
   void Integer(const char* name, long long value);
   void Text(const char* name, const std::string& value);
@@ -69,6 +72,7 @@ class ReportWriter {
   const std::vector<std::vector<std::string>>* paths_ = nullptr;
   std::vector<ReportValue>* values_ = nullptr;
   Form* form_ = nullptr;
+  bool live_ = false;
   int arrays_ = 0;  // open arrays (while keeping the form)
   // While keeping values: each open level's name (an array element's index) and each
   // open array's element count; the name of the value being written.
@@ -119,8 +123,9 @@ void RunReportFrameObservers(long frame);
 // marked, under "wall_clock_fields". At most 64; the text must outlive the run.
 void MarkReportFieldWallClock(const char* path);
 
-// The report's text: every contributor's members in one object.
-std::string BuildProgramReport();
+// The report's text: every contributor's members in one object; `live` while the run goes
+// on (the contributors then change nothing to read it: see ReportWriter::IsLive).
+std::string BuildProgramReport(bool live = false);
 
 // The report's live form, for the input script's conditions. The contributors run once
 // and the report's form then (which top-level field each writes, and what lies under it)
@@ -148,6 +153,7 @@ bool CheckReportConditionPaths(const std::vector<InputScriptEvent>& events, std:
 void SetProgramReportAsked(bool asked);
 bool ProgramReportAsked();
 // Writes the report to `path` through "<path>.tmp" and a rename; false with the reason.
-bool WriteProgramReport(const std::string& path, std::string* error);
+// `live` while the run goes on.
+bool WriteProgramReport(const std::string& path, std::string* error, bool live = false);
 
 }  // namespace NS_ZARN

@@ -142,6 +142,32 @@ TEST(ProgramReportTest, ContributorsWriteInOrderIntoAFileWrittenWhole) {
   EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
+int g_roundTrips = 0;
+void WriteRoundTrip(ReportWriter& out) {
+  if (out.IsLive()) {
+    out.Null("round_trip");
+  } else {
+    ++g_roundTrips;
+    out.Boolean("round_trip", true);
+  }
+}
+
+// A report written while the run goes on (an input script's shot) is a live read: the
+// contributors that change what they report on to read it leave it alone and write null.
+TEST(ProgramReportTest, AReportWrittenDuringTheRunIsALiveRead) {
+  AddReportContributor(1000002, &WriteRoundTrip);
+  gwtest::ScratchFolder scratch("gw-program-report");
+  const std::string path = scratch.Path("shot.json");
+  std::string error;
+  g_roundTrips = 0;
+  ASSERT_TRUE(WriteProgramReport(path, &error, true)) << error;
+  EXPECT_EQ(0, g_roundTrips);
+  EXPECT_NE(std::string::npos, gwtest::ReadFile(path).find("\"round_trip\":null"));
+  ASSERT_TRUE(WriteProgramReport(path, &error)) << error;
+  EXPECT_EQ(1, g_roundTrips);
+  EXPECT_NE(std::string::npos, gwtest::ReadFile(path).find("\"round_trip\":true"));
+}
+
 // A writer asked for paths keeps what it writes there, the same text as without them.
 TEST(ProgramReportTest, TheWriterKeepsTheValuesAtThePathsAskedFor) {
   auto write = [](ReportWriter& out) {
