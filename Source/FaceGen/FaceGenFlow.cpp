@@ -39,10 +39,12 @@ void Step() {
 const FaceGenFlowHooks kHooks = {&Create, &Destroy, &Take, &Release, &Step};
 
 // The face models of character creation: made in edit mode, given to the deferred
-// deletes, loading while a job of theirs is pending, edited through their edit instance.
+// deletes, loading while the generated geometry of their head has not been applied (a
+// model without a head, made while no face data set is loaded, has nothing to load),
+// edited through their edit instance.
 FgModel* CreateModel(PlayerGameData* player) { return new (16, TLGetDefaultHeap()) FgModel(player, true); }
 void ReleaseModel(FgModel* model) { FgModel::DeleteLater(model); }
-bool IsModelLoading(FgModel* model) { return model && !model->IsGeometryReady(); }
+bool IsModelLoading(FgModel* model) { return model && model->headModel && !model->IsGeometryReady(); }
 FaceEditTarget* EditTargetOf(FgModel* model) {
   return model ? dynamic_cast<ZarnFgFgEditIns*>(model->faceInstance) : nullptr;
 }

@@ -1,9 +1,5 @@
-// Character creation in the program: the sheet's preview turns by the active pad (the
-// reset button, bit 19, and analogue input 26) and its face model is the face
-// generation's, through the game flow's links; and the report's "character_creation"
-// object: the frames in which the sheet phase (menu state 30), its item (91) and the
-// face editor's phase (37) changed,
-// the character as the sheet confirmed it (phase 9) and as it is at the end of the run:
+// The report's "character_creation" object: the frames in which the sheet phase (menu
+// state 30), its item (91) and the face editor's phase (37) changed, the character as the sheet confirmed it (phase 9) and as it is at the end of the run:
 // whether a face model was attached to its face block, and the face block's first bytes
 // beside those of the face row its base face names; at the confirmation also the name
 // keyboard's limit and text, the name as its message tag shows it, and what the sheet's
@@ -34,22 +30,6 @@
 
 namespace NS_ZARN {
 namespace {
-
-bool ResetHeld(tl_int32 user) { return FlowLinks().IsPadOn(user, 19); }
-float TurnAxis(tl_int32 user) { return FlowLinks().GetPadAnalog(user, 26); }
-const charcreate::TurnPadReader kTurnReader = {&ResetHeld, &TurnAxis};
-
-FgModel* CreateModel(PlayerGameData*) { return FlowLinks().CreatePlayerFaceModel(); }
-FaceEditTarget* EditTargetOf(FgModel* model) {
-  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
-  return hooks && model ? hooks->editTarget(model) : nullptr;
-}
-bool IsLoading(FgModel* model) {
-  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
-  return hooks && model && hooks->isLoading(model);
-}
-void ReleaseModel(FgModel* model) { FlowLinks().ReleaseFaceModel(model); }
-const charcreate::FaceModelLinks kModelLinks = {&CreateModel, &EditTargetOf, &IsLoading, &ReleaseModel};
 
 struct Snapshot {
   bool taken = false;
@@ -269,8 +249,6 @@ void Write(ReportWriter& out) {
 }
 
 const bool g_createInstalled = [] {
-  charcreate::SetTurnPadReader(&kTurnReader);
-  charcreate::SetFaceModelLinks(&kModelLinks);
   AddReportContributor(85, &Write);
   AddReportFrameObserver(&Track);
   return true;

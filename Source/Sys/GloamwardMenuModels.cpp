@@ -5,7 +5,8 @@
 // body base among it) is kept asked for. The previews' heads are face-generated models
 // of their player data, made only while the face-generation manager exists. The creation
 // steps drive the menu renderer's character and face models through the flow links'
-// menu-model hooks installed here.
+// menu-model hooks installed here; the character sheet turns its preview by the pad and
+// takes its face model from the face generation.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -20,6 +21,8 @@
 #include "Source/Game/Chr/EneDatMan.h"
 #include "Source/Game/ChrModel/ChrAsmPartFiles.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Create/ZarnMenuDlgCharacterSeat.h"
+#include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
 #include "Source/Menu/Model/MenuMdlIns.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
@@ -285,6 +288,25 @@ void ForgetFace(FgModel* model) {
   if (MenuFaceMdlIns* face = FaceModel(); face && face->faceModel == model) face->SetFaceModel(nullptr);
 }
 
+// The character sheet's preview turns by the active pad (the reset button, bit 19, and
+// analogue input 26); its face model is the face generation's.
+bool ResetHeld(tl_int32 user) { return FlowLinks().IsPadOn(user, 19); }
+float TurnAxis(tl_int32 user) { return FlowLinks().GetPadAnalog(user, 26); }
+const charcreate::TurnPadReader kTurnReader = {&ResetHeld, &TurnAxis};
+
+FgModel* CreateSheetFaceModel(PlayerGameData*) { return FlowLinks().CreatePlayerFaceModel(); }
+FaceEditTarget* SheetEditTargetOf(FgModel* model) {
+  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
+  return hooks && model ? hooks->editTarget(model) : nullptr;
+}
+bool IsSheetFaceModelLoading(FgModel* model) {
+  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
+  return hooks && model && hooks->isLoading(model);
+}
+void ReleaseSheetFaceModel(FgModel* model) { FlowLinks().ReleaseFaceModel(model); }
+const charcreate::FaceModelLinks kSheetFaceModels = {&CreateSheetFaceModel, &SheetEditTargetOf,
+                                                     &IsSheetFaceModelLoading, &ReleaseSheetFaceModel};
+
 const MenuModelFlowHooks kMenuModelFlowHooks = {&HeldFaceModel, &SetUpBody,   &IsBodyShown, &ShowBody,  &TurnBody,
                                                 &ResetBodyTurn, &RefreshFace, &ShowFace,    &ForgetFace};
 
@@ -292,6 +314,8 @@ struct MenuModelPartsRegistration {
   MenuModelPartsRegistration() {
     MenuModelParts::Install(&g_menuModelParts);
     SetMenuModelFlowHooks(&kMenuModelFlowHooks);
+    charcreate::SetTurnPadReader(&kTurnReader);
+    charcreate::SetFaceModelLinks(&kSheetFaceModels);
   }
   ~MenuModelPartsRegistration() {
     if (MenuModelParts::Get() == &g_menuModelParts) MenuModelParts::Install(nullptr);

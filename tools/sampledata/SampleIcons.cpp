@@ -97,8 +97,23 @@ bool BuildSampleIcons(std::vector<SampleFile>& files, std::string* error) {
     *error = "the icon texture did not encode";
     return false;
   }
+  // After the icons, the names of the menus' model previews: the renders the menu
+  // renderer registers under these names are what the layouts' sprites of them show (a
+  // name registered first keeps its texture); a black square stands in for a preview
+  // that is not registered.
+  std::vector<GWTools::TpfTexture> textures = {texture};
+  const std::vector<std::uint32_t> black(16 * 16, 0xFF000000u);
+  for (int k = 0; k < kSampleMenuPreviewCount; ++k) {
+    GWTools::TpfTexture preview;
+    preview.name = SampleMenuPreviewName(k);
+    if (!D3D9LocalEncodePng(black.data(), 16, 16, true, &preview.image)) {
+      *error = "a menu preview's texture did not encode";
+      return false;
+    }
+    textures.push_back(preview);
+  }
   std::vector<tl_uint8> pack, contained;
-  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), {texture}, &pack, error) ||
+  if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), textures, &pack, error) ||
       !GWTools::WriteContainer(GWTools::ContainerOptions(), pack.data(), pack.size(), &contained, error)) {
     return false;
   }

@@ -15,6 +15,16 @@ namespace gwtools {
 // The pack's name, as the menu scripts' layout loads give it.
 inline constexpr const char* kSampleMenuIconPack = "menu_icon";
 
+// The menus' model previews in the pack after the icon texture (texture 1 + k): the
+// character ("SYSTEX_MENU_MDL", 512 x 512), the face ("SYSTEX_MENU_FACE", 512 x 512) and
+// the profile list's four faces ("SYSTEX_MENU_PROF00".."03", 128 x 128).
+inline constexpr int kSampleMenuPreviewCount = 6;
+inline std::string SampleMenuPreviewName(int k) {
+  if (k == 0) return "SYSTEX_MENU_MDL";
+  if (k == 1) return "SYSTEX_MENU_FACE";
+  return "SYSTEX_MENU_PROF0" + std::to_string(k - 2);
+}
+
 // The icons of the ring and the spells (cells of the icon texture in the icon atlas).
 inline constexpr int kSampleRingIcon = 2401;
 inline constexpr int kSampleSpellIcon = 2501;

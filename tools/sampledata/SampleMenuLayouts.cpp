@@ -727,9 +727,11 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += "shape prow" + n + " Dialog i16:460 i16:" + t + " i16:980 i16:" + b + " u16:" +
                     std::to_string(dialogs + 2) + " u8:0 u8:0 i32:0 col:FFFFFFFF\n" + "shape pface" + n +
                     " MonoRect i16:320 i16:" + t + " i16:420 i16:" + b + " u8:1 pad:2 u8:1 i32:0 col:FF000000\n" +
+                    "shape pface" + n + "tex Sprite i16:320 i16:" + t + " i16:420 i16:" + b +
+                    " i16:0 i16:0 i16:128 i16:128 u16:" + std::to_string(3 + i) + " u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
                     "shape pcur" + n + " Null i16:300 i16:" + std::to_string(top - 4) + " i16:1000 i16:" +
                     std::to_string(top + 104) + "\n" + "object button" + n + "_0 prow" + n + " st\nobject cursor" + n +
-                    "_0 pcur" + n + " st\nobject SYSTEX_MENU_PROF0" + n + " pface" + n + " st\nobject black_pleat_face" +
+                    "_0 pcur" + n + " st\nobject SYSTEX_MENU_PROF0" + n + " pface" + n + "tex st\nobject black_pleat_face" +
                     n + " pface" + n + " st\n";
     }
     menuLayout += "shape pplate MonoRect i16:0 i16:0 i16:520 i16:100 u8:1 pad:2 u8:1 i32:0 col:FF302820\n"
@@ -754,7 +756,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     menuLayout += "shape t02cursor MonoRect i16:80 i16:96 i16:520 i16:134 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
                   "shape t02select Dialog i16:560 i16:80 i16:900 i16:640 u16:" + std::to_string(dialogs + 1) +
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
-                  "shape t02model MonoRect i16:920 i16:80 i16:1240 i16:640 u8:1 pad:2 u8:1 i32:0 col:FF101010\n"
+                  "shape t02model Sprite i16:904 i16:100 i16:1260 i16:553 i16:0 i16:0 i16:512 i16:512 u16:1 u8:0 u8:0 i32:0 "
+                  "col:FFFFFFFF\n"
                   "shape t02equip Dialog i16:920 i16:650 i16:1240 i16:700 u16:" + std::to_string(dialogs + 2) +
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
                   "dialog t02_sheet n st 0 0 1280 720 65535 65535 65535 65535 65535\n"

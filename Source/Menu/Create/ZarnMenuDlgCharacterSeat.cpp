@@ -133,12 +133,14 @@ ZarnMenuDlgCharacterSeat::~ZarnMenuDlgCharacterSeat() {
 
 void ZarnMenuDlgCharacterSeat::ReleaseModels() {
   if (!faceModel) return;
+  // Both previews hidden and their models given back before the face model goes.
   if (MenuRend* rend = GetMenuRend()) {
-    if (MenuPlayerMdlIns* body = rend->GetPlayerModel()) {
-      body->SetFaceModel(nullptr);
-    }
-    if (MenuFaceMdlIns* face = rend->GetFaceModel()) {
-      face->SetFaceModel(nullptr);
+    for (MenuAsmMdlIns* instance : {static_cast<MenuAsmMdlIns*>(rend->GetPlayerModel()),
+                                    static_cast<MenuAsmMdlIns*>(rend->GetFaceModel())}) {
+      if (!instance) continue;
+      instance->active = 0;
+      instance->ReleaseModel();
+      instance->SetFaceModel(nullptr);
     }
   }
   if (PlayerGameData* player = LocalPlayer()) player->faceData.editTarget = nullptr;
@@ -688,10 +690,15 @@ void ZarnMenuDlgCharacterSeat::UpdateModels(float dt) {
     ReleaseModels();
     return;
   }
+  // Once the face model's parts are in, each preview without a model builds one and is
+  // drawn into its texture.
   if (faceModel && !(g_faceModels && g_faceModels->isLoading && g_faceModels->isLoading(faceModel))) {
     previewShown = true;
-    if (body && !body->faceModel) body->SetFaceModel(faceModel);
-    if (face && !face->faceModel) face->SetFaceModel(faceModel);
+    for (MenuAsmMdlIns* instance : {static_cast<MenuAsmMdlIns*>(body), static_cast<MenuAsmMdlIns*>(face)}) {
+      if (!instance || instance->GetModel()) continue;
+      instance->BuildModel();
+      instance->active = 1;
+    }
   }
   if (!faceModel && player && g_faceModels && g_faceModels->create && !releasePreview) {
     faceModel = g_faceModels->create(player);
@@ -712,6 +719,11 @@ void ZarnMenuDlgCharacterSeat::UpdateModels(float dt) {
     if (player) {
       body->SetEquipment(player->equipGameData.GetAssembly());
       body->SetSex(player->param.Gender);
+      ChrBodyScale::CopyFactors(player->equipGameData.GetBodyScale(), body->bodyScale);
+      if (faceModel) {
+        if (MenuModelParts* parts = MenuModelParts::Get()) parts->UpdateFaceModel(faceModel);
+      }
+      body->SetFaceModel(faceModel);
       for (tl_int32 c = 0; c < 4; ++c) {
         body->colourA[c] = player->faceData.GetHair(c);
         body->colourB[c] = player->faceData.GetEye(c);
@@ -729,6 +741,12 @@ void ZarnMenuDlgCharacterSeat::UpdateModels(float dt) {
     if (player) {
       face->SetEquipment(player->equipGameData.GetAssembly());
       face->SetSex(player->param.Gender);
+      ChrBodyScale::CopyFactors(player->equipGameData.GetBodyScale(), face->bodyScale);
+      face->SetFaceModel(faceModel);
+      for (tl_int32 c = 0; c < 4; ++c) {
+        face->colourA[c] = player->faceData.GetHair(c);
+        face->colourB[c] = player->faceData.GetEye(c);
+      }
     }
     const bool idle = face->Update(dt);
     faceSettle = idle ? static_cast<tl_int8>(faceSettle > 0 ? faceSettle - 1 : 0) : 2;

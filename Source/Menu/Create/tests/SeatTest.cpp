@@ -1,10 +1,13 @@
 // The choice list (opening on the player's value, choices applied at once and restored by
 // cancel, the gift count, the turn request, pointer clicks) and the character sheet
-// (item flags and the cursor, the return from the face editor, the name, the turn).
+// (item flags and the cursor, the return from the face editor, the name, the turn, the
+// preview's models).
 #include "Source/Menu/Create/FaceEditAccess.h"
 #include "Source/Menu/Create/ZarnMenuDlgCharacterSeat.h"
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
 #include "Source/Menu/Create/tests/CreateTestSupport.h"
+#include "Source/Menu/Model/MenuMdlIns.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
 
 namespace NS_ZARN::createtest {
 namespace {
@@ -327,6 +330,106 @@ TEST_F(SheetTest, SheetRowsAskForTheirScreens) {
   EXPECT_EQ(sheet->m_cursorRow, 4);
   EXPECT_TRUE(sheet->selectionApplied);
   EXPECT_EQ(menu->GetState(266), -1);
+}
+
+// The preview's models: plain instances over a model side that gives each build a part
+// resource, whose frame is ready at once; the face model a token whose parts load while
+// g_faceLoading holds.
+bool g_faceLoading = true;
+std::vector<FgModel*> g_facesReleased;
+FgModel* const kFaceToken = reinterpret_cast<FgModel*>(static_cast<std::uintptr_t>(0x4000));
+FgModel* MakeFaceToken(PlayerGameData*) { return kFaceToken; }
+FaceEditTarget* NoEditTarget(FgModel*) { return nullptr; }
+bool FaceLoading(FgModel*) { return g_faceLoading; }
+void ReleaseFaceToken(FgModel* model) { g_facesReleased.push_back(model); }
+const charcreate::FaceModelLinks kFaceTokens = {&MakeFaceToken, &NoEditTarget, &FaceLoading, &ReleaseFaceToken};
+
+class CountingParts : public MenuModelParts {
+ public:
+  class Resource : public EzMenuResourceRef {
+   public:
+    explicit Resource(tl_int32* released) : released_(released) {}
+    void Release() override {
+      ++*released_;
+      delete this;
+    }
+
+   private:
+    tl_int32* released_;
+  };
+  void BuildModel(MenuAsmMdlIns& instance) override {
+    ++builds;
+    instance.SetResource(0, new Resource(&released));
+  }
+  bool UpdateModel(MenuAsmMdlIns& instance, tl_float32) override {
+    facesSeen.push_back(instance.faceModel);
+    return true;
+  }
+  FgModel* CreateFaceModel(PlayerGameData&) override { return nullptr; }
+  void UpdateFaceModel(FgModel* model) override { ++faceUpdates[model]; }
+  void ReleaseFaceModel(FgModel*) override {}
+  tl_int32 builds = 0;
+  tl_int32 released = 0;
+  std::vector<FgModel*> facesSeen;
+  std::map<FgModel*, tl_int32> faceUpdates;
+};
+
+MenuPlayerMdlIns* MakeBody() { return new MenuPlayerMdlIns(); }
+MenuFaceMdlIns* MakeHead() { return new MenuFaceMdlIns(); }
+MenuProfMdlIns* MakePreview(tl_int32 i) { return new MenuProfMdlIns(i); }
+void DropBody(MenuPlayerMdlIns* m) { delete m; }
+void DropHead(MenuFaceMdlIns* m) { delete m; }
+void DropPreview(MenuProfMdlIns* m) { delete m; }
+const MenuRend::ModelMaker kPlainModels = {&MakeBody, &MakeHead, &MakePreview, &DropBody, &DropHead, &DropPreview};
+
+TEST_F(SheetTest, ThePreviewsBuildAndShowOnceTheFaceModelIsInAndTheReleaseHidesAndGivesThemBack) {
+  MenuRend::SetModelMaker(&kPlainModels);
+  auto* rend = new MenuRend(0, 0, 0);
+  SetStandaloneMenuRend(rend);
+  CountingParts parts;
+  MenuModelParts::Install(&parts);
+  charcreate::SetFaceModelLinks(&kFaceTokens);
+  g_faceLoading = true;
+  g_facesReleased.clear();
+  MenuPlayerMdlIns* body = rend->GetPlayerModel();
+  MenuFaceMdlIns* face = rend->GetFaceModel();
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(face, nullptr);
+  const float dt = 1.0f / 30.0f;
+  // While the face model loads nothing is built or shown.
+  sheet->UpdateModels(dt);
+  EXPECT_EQ(parts.builds, 0);
+  EXPECT_EQ(body->active, 0);
+  EXPECT_FALSE(sheet->previewShown);
+  // Once it is in, both previews build once, are drawn into their textures and carry it.
+  g_faceLoading = false;
+  for (int frame = 0; frame < 3; ++frame) sheet->UpdateModels(dt);
+  EXPECT_EQ(parts.builds, 2);
+  EXPECT_EQ(body->active, 1);
+  EXPECT_EQ(face->active, 1);
+  EXPECT_TRUE(sheet->previewShown);
+  EXPECT_EQ(body->faceModel, kFaceToken);
+  EXPECT_EQ(face->faceModel, kFaceToken);
+  EXPECT_EQ(parts.faceUpdates[kFaceToken], 4) << "updated every frame before the body takes it, while loading too";
+  ASSERT_FALSE(parts.facesSeen.empty());
+  EXPECT_EQ(parts.facesSeen.back(), kFaceToken);
+  // The release, once both have settled: hidden, their models given back, the face model
+  // dropped.
+  sheet->releasePreview = true;
+  for (int frame = 0; frame < 4 && sheet->previewShown; ++frame) sheet->UpdateModels(dt);
+  EXPECT_FALSE(sheet->previewShown);
+  EXPECT_EQ(body->active, 0);
+  EXPECT_EQ(face->active, 0);
+  EXPECT_FALSE(body->HasPartResource());
+  EXPECT_FALSE(face->HasPartResource());
+  EXPECT_EQ(parts.released, 2);
+  EXPECT_EQ(body->faceModel, nullptr);
+  EXPECT_EQ(g_facesReleased, std::vector<FgModel*>{kFaceToken});
+  charcreate::SetFaceModelLinks(nullptr);
+  MenuModelParts::Install(nullptr);
+  SetStandaloneMenuRend(nullptr);
+  delete rend;
+  MenuRend::SetModelMaker(nullptr);
 }
 
 }  // namespace
