@@ -118,6 +118,11 @@ OPTION_LETTERS = 120
 SHEET_ROW_NAME = (100, 98, 264, 132)
 SHEET_NAME = (264, 98, 500, 132)
 SHEET_LETTERS = 160
+# The sheet's preview of the character (its sprite of the menu's character render) and
+# the least number of pixels of the player's cloth, skin or legs in it: the figure is
+# drawn over some 44,000.
+SHEET_PREVIEW = (904, 100, 1260, 553)
+SHEET_PREVIEW_PIXELS = 10000
 # The title's item list.
 TITLE_ITEMS = (860, 280, 1180, 540)
 # Steps whose screen does not read today: the step's read is run and its outcome printed,
@@ -372,7 +377,25 @@ def case_first_start_read_in_a_window():
     # steps the headless reports describe.
     g.check(went_on(w) == steps_went_on, "the window's steps went on at %s, the headless run's at %s" %
             (went_on(w), steps_went_on), w)
-    read_steps(shots, shown, pictures, kept, EXPECTED_FAILURES)
+    read_steps(shots, shown, pictures, kept, EXPECTED_FAILURES, looks=first_start_looks)
+
+
+def preview_faults(picture, what, box, least):
+    """The faults of a menu's character preview: fewer than `least` pixels of the player's
+    figure in its box."""
+    count = len(c.mask_in(g.read_png(picture), box, c.player_figure))
+    if count < least:
+        return ["%d pixels of the player's figure in %s %s, not %d or more" % (count, what, list(box), least)]
+    print("%s: %d pixels of the player's figure" % (what, count))
+    return []
+
+
+def first_start_looks(step, picture):
+    """What a first-start step's picture must show beside its texts: the named character on
+    the sheet's preview."""
+    if step == "sheet_named":
+        return preview_faults(picture, "the sheet's preview", SHEET_PREVIEW, SHEET_PREVIEW_PIXELS)
+    return []
 
 
 # ---- the sample's route in the world, from the block's start to the title's quit item
@@ -463,6 +486,10 @@ AREA_NAME = (500, 340, 780, 376)
 WARP_LABEL, WARP_ROWS = (690, 100, 1010, 140), (700, 160, 1000, 600)
 ITEM_NOTICE = (900, 90, 1200, 230)
 PROFILE_ROW = (460, 100, 980, 200)
+# The first row's face preview (the head and shoulders of its character: some 7,800 pixels
+# of the figure's colours).
+PROFILE_FACE = (320, 100, 420, 200)
+PROFILE_FACE_PIXELS = 2000
 SOULS = (1080, 668, 1200, 714)
 LINE_HELP = (230, 634, 1050, 664)
 SLOT_CAPTION = (95, 455, 230, 478)
@@ -583,7 +610,8 @@ def figure_pixels(r, image, position, test, half=0.7, top=2.1):
 def sample_looks(step, r):
     """What the step's picture must show beside its texts, by the report of a run stopped
     there: the player's figure where the report places it in the world's steps, the
-    enemy's while it fights, the flame at the lit bonfire during the rest. Returns a
+    enemy's while it fights, the flame at the lit bonfire during the rest, the character's
+    head on the profile list's face preview. Returns a
     function of the picture giving the faults found."""
     wants = []
     if step in ("world", "talk_page", "rest", "pick_up", "fight", "enemy_killed", "loaded") and r.get("player"):
@@ -600,6 +628,8 @@ def sample_looks(step, r):
                           {"half": 0.6, "top": 1.2}))
 
     def look(picture):
+        if step == "profile_list":
+            return preview_faults(picture, "the first row's face preview", PROFILE_FACE, PROFILE_FACE_PIXELS)
         image = g.read_png(picture)
         faults = []
         for what, position, test, least, size in wants:
