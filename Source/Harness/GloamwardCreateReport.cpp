@@ -124,7 +124,7 @@ void TakeSheet(Snapshot& s, bool nameEnded) {
   for (tl_int32 i = 0; step && player && i < TitleMenuStep::kSystemCount; ++i) {
     ZarnMenuSys* system = step->GetSystem(i);
     if (!system) continue;
-    if (auto* sheet = dynamic_cast<ZarnMenuDlgCharacterSeat*>(system->FindDialog(u"sheet"))) {
+    if (auto* sheet = dynamic_cast<ZarnMenuDlgCharacterSeat*>(system->FindDialog(ZarnMenuDlgCharacterSeat::kSheetName))) {
       if (sheet->keyboard && nameEnded) {
         s.keyboardMaxLength = sheet->keyboard->GetMaxLength();
         s.keyboardText = sheet->keyboard->GetResultText().c_str();

@@ -8,7 +8,7 @@
 // configuration's and the PC display settings' helper dialogs that show, and the fill of
 // the environment options' music gauge, the row arrows of the environment options and the
 // brightness slider's arrows, the sound options' note in their frame; "texts" keeps the
-// changes of the option screens' text tags.
+// changes of the option screens' text tags and those of the character sheet's choice list.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -67,7 +67,12 @@ struct TextTrack {
 TextTrack g_texts[] = {{289, {}, {}}, {290, {}, {}}, {291, {}, {}}, {292, {}, {}}, {293, {}, {}},
                        {294, {}, {}}, {296, {}, {}}, {297, {}, {}}, {298, {}, {}}, {299, {}, {}},
                        {300, {}, {}}, {307, {}, {}}, {308, {}, {}}, {309, {}, {}}, {310, {}, {}},
-                       {474, {}, {}}, {475, {}, {}}, {478, {}, {}}, {480, {}, {}}};
+                       {474, {}, {}}, {475, {}, {}}, {478, {}, {}}, {480, {}, {}},
+                       // The character sheet's choice list: its title, the chosen row's
+                       // line and its first ten rows.
+                       {366, {}, {}}, {367, {}, {}}, {368, {}, {}}, {369, {}, {}}, {370, {}, {}},
+                       {371, {}, {}}, {372, {}, {}}, {373, {}, {}}, {374, {}, {}}, {375, {}, {}},
+                       {376, {}, {}}, {377, {}, {}}};
 
 // A dialog of the common menu step's systems by its instance name, null when none is open.
 EzMenu::EzMenuDialog* FindOptionDialog(const tl_wchar* name) {

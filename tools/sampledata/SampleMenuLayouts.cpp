@@ -783,6 +783,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     "object plate" + (i < 10 ? "0" : "") + n + " t02plate" + n + " st\nobject T02_text_frame_short" + n +
                     " t02sc" + n + " st\nobject cursor" + n + "_0 t02sc" + n + " st\n";
     }
+    menuLayout += CharacterChoiceLabels();
     // The equipment list under the preview: one small icon a slot.
     menuLayout += "dialog t02_equip n st 0 0 320 50 65535 65535 65535 65535 65535\n";
     const char* const icons[] = {"button1_0", "button0_0", "button1_1", "button0_1", "button1_2", "button1_4",

@@ -1501,6 +1501,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "transition spback2 idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
+  // The sheet's own dialog: "DIALOG_項目一覧シート", the name the sheet finds itself by
+  // to place its cursor and show its rows.
+  const std::string sheetName = "\"DIALOG_\\u9805\\u76EE\\u4E00\\u89A7\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -1584,40 +1587,40 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
          "go cloaded\n"
          "state cwait 1\ngo casked\n"
          "state copening 2\n"
-         "entry External 1 : \"sheet\" , \"t02_sheet\" , -1 , \"ZarnMenuDlgCharacterSeat\"\n"
+         "entry External 1 : " + sheetName + " , \"t02_sheet\" , -1 , \"ZarnMenuDlgCharacterSeat\"\n"
          "go copened\n"
          "state csetup 3\n"
-         "entry External 29 : \"sheet\" , \"T02_select\" , \"t02_select\" , " + selectName +
+         "entry External 29 : " + sheetName + " , \"T02_select\" , \"t02_select\" , " + selectName +
          " , \"ZarnMenuDlgSelectSeat\"\n"
-         "entry External 7 : \"sheet\" , 1004 , 2\n"
+         "entry External 7 : " + sheetName + " , 1004 , 2\n"
          "entry External 1004 : 30 , 2\n"
          "go cready\n"
          "state cactive 4\n"
-         "entry External 20 : \"sheet\" , 1\n"
+         "entry External 20 : " + sheetName + " , 1\n"
          "go cselecting\ngo cnaming\ngo cfinishing\ngo cleaving\ngo cregender\ngo cgone\n"
          "state cselect 5\n"
-         "entry External 20 : \"sheet\" , 0\n"
+         "entry External 20 : " + sheetName + " , 0\n"
          "entry External 20 : " + selectName + " , 1\n"
          "go cselected\n"
          "state cselectdone 6\n"
          "entry External 20 : " + selectName + " , 0\n"
          "go cback\n"
          "state cname 7\n"
-         "entry External 7 : \"sheet\" , 1017 , 2\n"
+         "entry External 7 : " + sheetName + " , 1017 , 2\n"
          "go cnamed\n"
          "state cfinish 8\n"
-         "entry External 20 : \"sheet\" , 0\n"
-         "entry External 7 : \"sheet\" , 1016 , 1\n"
+         "entry External 20 : " + sheetName + " , 0\n"
+         "entry External 7 : " + sheetName + " , 1016 , 1\n"
          "go cfaded\n"
          "state cask 10\n"
-         "entry External 7 : \"sheet\" , 1017 , 3\n"
+         "entry External 7 : " + sheetName + " , 1017 , 3\n"
          "go caskselect\ngo caskback\n"
          "state cclose 9\n"
-         "entry External 4 : \"sheet\" , 0 , 1\n"
+         "entry External 4 : " + sheetName + " , 0 , 1\n"
          "go cclosed\n"
          "transition cloaded cwait\nwhen 1\n"
          "transition casked copening\nwhen 1004 30 env1 1 ==\n"
-         "transition copened csetup\nwhen 5 \"sheet\" env1 !=0\n"
+         "transition copened csetup\nwhen 5 " + sheetName + " env1 !=0\n"
          "transition cready cactive\nwhen 1\n"
          "transition cselecting cselect\nwhen 1004 30 env1 3 ==\n"
          "transition cselected cselectdone\nwhen 1004 30 env1 2 ==\n"

@@ -155,4 +155,18 @@ std::string CharacterSheetLabels() {
   return out;
 }
 
+std::string CharacterChoiceLabels() {
+  // Each row's choice on its plate (the list dialog's own coordinates, rows 55 apart).
+  std::string out;
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    const int top = 8 + 55 * i;
+    out += Tag("t02choice" + n, 24, top + 5, 320, top + 35, "pmOptions" + std::to_string(i + 1)) +
+           "object text_param-name" + n + " t02choice" + n + " st\n";
+  }
+  // The list's title over it and the chosen row's line under the rows, shown with it.
+  return out + Tag("t02title", 10, -30, 330, 0, "menuTitle") + "object text_title t02title st\n" +
+         Tag("t02line", 10, 565, 340, 595, "pmOptionsText") + "object text_explanation t02line st\n";
+}
+
 }  // namespace gwtools

@@ -28,5 +28,9 @@ std::string KeyOptionLabels();
 // The character sheet "t02_sheet" (rows 50 apart from 100, plates 100 to 500 wide): each
 // row's name and the tag text of its choice.
 std::string CharacterSheetLabels();
+// The character sheet's choice list "t02_select": each row's choice on its plate, as the
+// objects "text_param-name<i>", the list's title over it and the chosen row's line under
+// the rows.
+std::string CharacterChoiceLabels();
 
 }  // namespace gwtools

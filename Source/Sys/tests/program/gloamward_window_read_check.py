@@ -118,6 +118,10 @@ OPTION_LETTERS = 120
 SHEET_ROW_NAME = (100, 98, 264, 132)
 SHEET_NAME = (264, 98, 500, 132)
 SHEET_LETTERS = 160
+# The sheet's choice list: its title over it, its ten rows, the chosen row's line under it.
+CHOICE_TITLE = (566, 46, 900, 84)
+CHOICE_ROWS = (566, 88, 894, 626)
+CHOICE_LINE = (566, 641, 904, 679)
 # The sheet's preview of the character (its sprite of the menu's character render) and
 # the least number of pixels of the player's cloth, skin or legs in it: the figure is
 # drawn over some 44,000.
@@ -157,10 +161,13 @@ def route_frames(r, p):
     phases = r["character_creation"]["phases"]
     typed = first([f for f, v in phases if v == 5], "name entry", p)
     named = first([f for f, v in phases if v == 2 and f > typed], "sheet after the name", p)
+    # The second list the sheet opens (phase 3), the classes'.
+    lists = [f for f, v in phases if v == 3 and f > named]
+    g.check(len(lists) >= 2, "the sheet's lists opened at %s" % lists, p)
     question = first(events(r, "dialog_message", 16500), "quit question", p)
     return [("notice", notice + 12), ("network_notice", network + 12), ("offline_notice", offline + 12),
             ("title_items", started + 15)] + [(n, f + 12) for n, f in screens] + \
-        [("sheet_named", named + 8), ("quit_question", question + 20)]
+        [("sheet_named", named + 8), ("class_list", lists[1] + 10), ("quit_question", question + 20)]
 
 
 def texts_shown(step, r, p):
@@ -181,6 +188,16 @@ def texts_shown(step, r, p):
         g.check(name == NAME, "the sheet's name: %r" % name, p)
         return [("the name", SHEET_NAME, [name], SHEET_LETTERS),
                 ("the row's name", SHEET_ROW_NAME, ["Name"], SHEET_LETTERS)]
+    if step == "class_list":
+        # The list's title over it, its rows and the chosen row's line under them, as the
+        # sheet's tags hold them.
+        texts = r["options"]["texts"]
+        now = {n: (texts.get(str(n)) or [[0, ""]])[-1][1] for n in range(366, 378)}
+        rows = [now[n] for n in range(368, 378) if now[n]]
+        g.check(now[366] and now[367] and len(rows) == 10, "the class list's tags: %s" % now, p)
+        return [("the list's title", CHOICE_TITLE, [now[366]], SHEET_LETTERS),
+                ("the list's rows", CHOICE_ROWS, rows, SHEET_LETTERS),
+                ("the chosen row's line", CHOICE_LINE, [now[367]], SHEET_LETTERS)]
     # The first-start screens: the rows' names, and the texts the screen's tags hold now
     # (the last of each one's texts) in the value column; the key configuration's actions
     # are its rows' names and its page's title stands over the rows.
