@@ -120,9 +120,9 @@ class TLRobustHeap {
   bool PrevInUse(Off h) const { return (W(h)[1] & kPrevInUse) != 0; }
   tl_uint32 SpanOf(Off h) const { return NextOf(h) - h; }
   // Every store to a header's word 1 (next link and flags) is atomic: a block's holder
-  // reads its own header's word and its successor's without the lock
-  // (GetHeldBlockSize), while the heap, under the lock, rewrites the words of free
-  // blocks and the previous-in-use bit of the blocks after them.
+  // reads its own header's word without the lock (GetHeldBlockSize), while the heap,
+  // under the lock, rewrites the words of free blocks and the previous-in-use bit of
+  // the blocks after them.
   void SetWord1(Off h, tl_uint32 value) const;
   tl_uint32 LoadWord1(Off h) const { return std::atomic_ref<tl_uint32>(W(h)[1]).load(std::memory_order_relaxed); }
   Off HeaderOf(const void* p) const {
