@@ -8,8 +8,10 @@
 // is installed (libmimalloc-dev, opened at run time without taking over the process's
 // malloc) it runs the same sequences too: "mimalloc_ns_per_op" and "ratio_mimalloc",
 // allocator time over mimalloc's. A null from any request is an error. The small-object
-// allocator also runs the workload on blocks of 8 to 128 bytes only, which its pools
-// serve without the parent heap (SmallObjectsPoolsOnly, its references on the same sizes).
+// allocator runs over a robust parent and over a regular one (SmallObjectsOverRegular,
+// as the engine's global allocator has), and also runs the workload on blocks of 8 to
+// 128 bytes only, which its pools serve without the parent heap (SmallObjectsPoolsOnly,
+// its references on the same sizes).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <time.h>
@@ -273,6 +275,15 @@ void SmallObjects(benchmark::State& state) {
           [&](void* p, tl_uint32 n) { allocator.Free(p, n); });
 }
 
+// The same over a locked regular heap, the parent the engine's global allocator has
+// (static heap 14).
+void SmallObjectsOverRegular(benchmark::State& state) {
+  auto parent = std::make_unique<HeapHolder<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>>();
+  TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> allocator(&parent->allocator, 4096, 128, 16, 16);
+  Measure(state, [&](tl_uint32 n) { return allocator.Allocate(n); },
+          [&](void* p, tl_uint32 n) { allocator.Free(p, n); });
+}
+
 // The same on blocks its pools serve (8 to 128 bytes): the pools and the threads' caches
 // and chunks alone.
 void SmallObjectsPoolsOnly(benchmark::State& state) {
@@ -337,6 +348,7 @@ BENCHMARK(RegularPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(RobustUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RobustLocked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallObjectsOverRegular)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjectsPoolsOnly)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjectsPerThread)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmallObjectsUnlocked)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -88,10 +88,26 @@ constexpr bool CachesBlocks() {
 struct NoHeapCaches {
   NoHeapCaches(ThreadCacheSet::ReleaseHook, void*) {}
 };
+// A heap whose lock-free size read can work from a copy of the heap's set-up state
+// (HeldRange, HeldBlockSize) gets that copy kept beside the caches; others are asked.
+template <class Heap>
+struct HeldRangeOf {
+  struct type {};
+};
+template <class Heap>
+  requires requires { typename Heap::HeldRange; }
+struct HeldRangeOf<Heap> {
+  typedef typename Heap::HeldRange type;
+};
+// What a cached free and request read comes first, on lines of its own: the strategy's
+// lock before it and the heap's counters are written by every thread that takes the lock.
+template <class Heap>
 struct HeapCaches {
   HeapCaches(ThreadCacheSet::ReleaseHook release, void* context) : set(release, context) {}
-  ThreadCacheSet set;
+  [[maybe_unused]] char apart[64] = {};
   std::uintptr_t lo = 0, hi = 0;  // the heap's buffer; no caching while empty
+  [[no_unique_address]] typename HeldRangeOf<Heap>::type held{};
+  ThreadCacheSet set;
 };
 
 // The parts both strategy families share: the heap, the lock, the locked queries and,
@@ -127,6 +143,7 @@ class HeapStrategyBase {
       if (ok) {
         caches_.lo = reinterpret_cast<std::uintptr_t>(buffer);
         caches_.hi = caches_.lo + size;
+        if constexpr (requires { heap_.GetHeldRange(); }) caches_.held = heap_.GetHeldRange();
       }
     }
     return ok;
@@ -139,6 +156,7 @@ class HeapStrategyBase {
       }
       caches_.set.Close();
       caches_.lo = caches_.hi = 0;
+      caches_.held = {};
     }
     return heap_.Terminate();
   }
@@ -319,7 +337,15 @@ class HeapStrategyBase {
     return block;
   }
 
-  static tl_uint32 BinLimit(tl_uint32 bin) { return MaxCachedBlocks(bin * 4); }
+  // Each bin's bound, worked out once: a free reads it instead of dividing.
+  struct BinLimits {
+    tl_uint8 of[ThreadBlockCache::kBins];
+    constexpr BinLimits() : of() {
+      for (tl_uint32 bin = 0; bin < ThreadBlockCache::kBins; ++bin) of[bin] = static_cast<tl_uint8>(MaxCachedBlocks(bin * 4));
+    }
+  };
+  static constexpr BinLimits kBinLimits{};
+  static tl_uint32 BinLimit(tl_uint32 bin) { return kBinLimits.of[bin]; }
   // How many blocks a miss brings in.
   static tl_uint32 RefillCount(tl_uint32 bin) { return BinLimit(bin) / 4; }
 
@@ -360,7 +386,7 @@ class HeapStrategyBase {
     if (address < caches_.lo || address >= caches_.hi || (address & 15) != 0) return false;
     ThreadBlockCache* cache = caches_.set.Mine();
     if (cache == nullptr) return false;
-    const tl_uint32 size = heap_.GetHeldBlockSize(block);
+    const tl_uint32 size = HeldSize(block);
     const tl_uint32 bin = size / 4;
     if (size < 16 || bin >= ThreadBlockCache::kBins) return false;
     if (MarkWord(block) == MarkOf(block)) {
@@ -375,6 +401,14 @@ class HeapStrategyBase {
     }
     LockedTrim(*cache, bin);
     return true;
+  }
+  // The usable size of a block its caller holds, read without the heap's lock.
+  [[gnu::always_inline]] tl_uint32 HeldSize(const void* block) const {
+    if constexpr (requires { Heap::HeldBlockSize(caches_.held, block); }) {
+      return Heap::HeldBlockSize(caches_.held, block);
+    } else {
+      return heap_.GetHeldBlockSize(block);
+    }
   }
   [[gnu::noinline]] void LockedTrim(ThreadBlockCache& cache, tl_uint32 bin) {
     TLScopedLock guard(lock_);
@@ -424,7 +458,7 @@ class HeapStrategyBase {
     }
   }
 
-  [[no_unique_address]] std::conditional_t<Cached, HeapCaches, NoHeapCaches> caches_;
+  [[no_unique_address]] std::conditional_t<Cached, HeapCaches<Heap>, NoHeapCaches> caches_;
 };
 
 }  // namespace detail

@@ -346,15 +346,10 @@ tl_uint32 TLRegularHeap::GetBlockSize(void* block) const {
   return Usable(HeaderOf(block));
 }
 
-tl_uint32 TLRegularHeap::GetHeldBlockSize(const void* block) const {
-  if (!InBlockRange(block)) return 0;
-  const tl_uint32 b = HeaderOf(block);
-  if (IsFree(b)) return 0;
-  const tl_uint32 align = w_.Field(kAlignment);
-  const tl_uint32 n = Next(b);
-  if (n <= b || n - b < align || n > w_.Field(kTerminator) || ((n - b) & (align - 1)) != 0) return 0;
-  if (Prev(n) != b) return 0;
-  return n - b - align;
+TLRegularHeap::HeldRange TLRegularHeap::GetHeldRange() const {
+  if (!IsSetUp()) return HeldRange{};
+  return HeldRange{w_.Real(0),           w_.Field(kHeapStart), w_.Field(kHeapEnd), w_.Field(kFirst),
+                   w_.Field(kTerminator), w_.Field(kAlignment)};
 }
 
 bool TLRegularHeap::IsValidBlock(void* block) const { return IsSetUp() && Chain().IsValidBlock(block); }

@@ -4,6 +4,8 @@
 // heap strategy adds the lock.
 #pragma once
 
+#include <cstdint>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLHeapWords.h"
 
@@ -39,10 +41,22 @@ class TLRegularHeap {
   tl_uint32 GetBlockSize(void* block) const;
   // The usable size of a block in use, read only from words that no other block's
   // allocation or release writes while the block is in use (its own next and free
-  // links, and its successor's link back to it), so that the block's holder may ask
-  // without the heap's lock; 0 when the pointer is no block in use whose successor
-  // links back to it.
-  tl_uint32 GetHeldBlockSize(const void* block) const;
+  // links), so that the block's holder may ask without the heap's lock; 0 when the
+  // pointer is no block in use (a zero free link, a next link above it inside the heap
+  // on whole alignments). Only the block's own header is read: its successor's lies on
+  // the line of the next block, which another thread may hold and write. (Free sets the
+  // free link of every header it releases, absorbed ones included, so a second release
+  // still reads 0 here and meets Free's check.)
+  tl_uint32 GetHeldBlockSize(const void* block) const { return HeldBlockSize(GetHeldRange(), block); }
+  // The part of the heap's state that the lock-free read needs; it changes only when
+  // the heap is set up or terminated, so a holder of the heap may keep a copy of it away
+  // from the counters that every locked operation writes (they share the heap's words).
+  struct HeldRange {
+    std::uintptr_t base = 0;  // the address of offset 0
+    tl_uint32 heapStart = 0, heapEnd = 0, first = 0, terminator = 0, alignment = 0;
+  };
+  HeldRange GetHeldRange() const;
+  static tl_uint32 HeldBlockSize(const HeldRange& range, const void* block);
   tl_uint32 GetAlignment() const { return w_.Field(kAlignment); }
   bool CheckHeap() const { return true; }
   bool IsValidBlock(void* block) const;
@@ -94,5 +108,22 @@ class TLRegularHeap {
   // instead of a walk over the list heads.
   tl_uint64 occupied_ = 0;
 };
+
+// Inline: a cached heap's every free reads it. Every header lies in the buffer, past the
+// heap object's own words.
+inline tl_uint32 TLRegularHeap::HeldBlockSize(const HeldRange& range, const void* block) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(block);
+  const tl_uint32 align = range.alignment;
+  if (align == 0 || a < range.base + range.heapStart || a >= range.base + range.heapEnd) return 0;
+  const tl_uint32 offset = static_cast<tl_uint32>(a - range.base);
+  if (offset < align) return 0;
+  const tl_uint32 b = offset - align;
+  if (b < range.first || b >= range.terminator) return 0;
+  const tl_uint32* header = reinterpret_cast<const tl_uint32*>(range.base + b);
+  if (header[2] != 0) return 0;
+  const tl_uint32 n = header[1];
+  if (n <= b || n - b < align || n > range.terminator || ((n - b) & (align - 1)) != 0) return 0;
+  return n - b - align;
+}
 
 }  // namespace TLKR

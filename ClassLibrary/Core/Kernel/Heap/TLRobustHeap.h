@@ -57,9 +57,22 @@ class TLRobustHeap {
   // Usable bytes of an in-use block: next header minus the pointer plus 4.
   tl_uint32 GetBlockSize(const void* pointer) const;
   // The usable size of a block in use, for its holder, who may ask without the heap's
-  // lock: its own header and its successor's must say so (in use, a next link inside
-  // the heap on 16 bytes, the successor's previous-in-use bit set); 0 otherwise.
-  tl_uint32 GetHeldBlockSize(const void* pointer) const;
+  // lock: its own header must say so (in use, a next link above it inside the heap, a
+  // span of whole 16 bytes); 0 otherwise. Only the block's own header is read: its
+  // successor's lies on the line of the next block, which another thread may hold and
+  // write. (A released block's header, absorbed or not, has its in-use bit cleared, so a
+  // second release still reads 0 here and meets Free's check.)
+  tl_uint32 GetHeldBlockSize(const void* pointer) const { return HeldBlockSize(GetHeldRange(), pointer); }
+  // The part of the heap's state that the lock-free read needs; it changes only when
+  // the heap is set up or terminated, so a holder of the heap may keep a copy of it away
+  // from the counters that every locked operation writes.
+  struct HeldRange {
+    const tl_uint8* base = nullptr;
+    tl_uint32 firstBlock = 0;
+    tl_uint32 terminator = 0;
+  };
+  HeldRange GetHeldRange() const { return HeldRange{base_, firstBlock_, terminator_}; }
+  static tl_uint32 HeldBlockSize(const HeldRange& range, const void* pointer);
   tl_uint32 GetLargestFreeBlock() const;
   bool IsInitialized() const { return base_ != nullptr && capacity_ != 0; }
 
@@ -107,9 +120,9 @@ class TLRobustHeap {
   bool PrevInUse(Off h) const { return (W(h)[1] & kPrevInUse) != 0; }
   tl_uint32 SpanOf(Off h) const { return NextOf(h) - h; }
   // Every store to a header's word 1 (next link and flags) is atomic: a block's holder
-  // reads its own header's word and its successor's without the lock
-  // (GetHeldBlockSize), while the heap, under the lock, rewrites the words of free
-  // blocks and the previous-in-use bit of the blocks after them.
+  // reads its own header's word without the lock (GetHeldBlockSize), while the heap,
+  // under the lock, rewrites the words of free blocks and the previous-in-use bit of
+  // the blocks after them.
   void SetWord1(Off h, tl_uint32 value) const;
   tl_uint32 LoadWord1(Off h) const { return std::atomic_ref<tl_uint32>(W(h)[1]).load(std::memory_order_relaxed); }
   Off HeaderOf(const void* p) const {
@@ -154,16 +167,18 @@ class TLRobustHeap {
 };
 
 // Inline: a cached heap's every free reads it.
-inline tl_uint32 TLRobustHeap::GetHeldBlockSize(const void* pointer) const {
+inline tl_uint32 TLRobustHeap::HeldBlockSize(const HeldRange& range, const void* pointer) {
   const tl_uint8* p = static_cast<const tl_uint8*>(pointer);
-  if (base_ == nullptr || (reinterpret_cast<std::uintptr_t>(p) & 15) != 0 || p < base_ + firstBlock_ + kHeaderSize ||
-      p >= base_ + terminator_ + kHeaderSize)
+  const tl_uint8* base = range.base;
+  if (base == nullptr || (reinterpret_cast<std::uintptr_t>(p) & 15) != 0 || p < base + range.firstBlock + kHeaderSize ||
+      p >= base + range.terminator + kHeaderSize)
     return 0;
-  const Off h = HeaderOf(pointer);
-  const tl_uint32 word = LoadWord1(h);
+  const Off h = static_cast<Off>(p - base) - kHeaderSize;
+  const tl_uint32 word =
+      std::atomic_ref<tl_uint32>(const_cast<tl_uint32*>(reinterpret_cast<const tl_uint32*>(base + h))[1])
+          .load(std::memory_order_relaxed);
   const Off next = word & ~tl_uint32(kFlagMask);
-  if ((word & kInUse) == 0 || next <= h || next > terminator_ || ((next - h) & 15) != 0) return 0;
-  if ((LoadWord1(next) & kPrevInUse) == 0) return 0;
+  if ((word & kInUse) == 0 || next <= h || next > range.terminator || ((next - h) & 15) != 0) return 0;
   return next - h - 4;
 }
 

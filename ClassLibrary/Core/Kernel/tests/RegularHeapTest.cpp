@@ -125,6 +125,59 @@ TEST(RegularHeap, AllocationSplitsAndFreeMergesBothNeighbours) {
   EXPECT_TRUE(heap.CheckStructure());
 }
 
+// The lock-free size read a cached heap's free makes: a block in use answers its usable
+// size, from the heap and from a kept copy of its set-up range alike, whatever its
+// successor's header says; anything else answers 0 (and so goes to Free's own checks).
+TEST(RegularHeap, TheHeldSizeReadsOnlyTheBlocksOwnHeader) {
+  RegularArena arena(8192);
+  TLRegularHeap heap;
+  EXPECT_EQ(0u, TLRegularHeap::HeldBlockSize(heap.GetHeldRange(), arena.base + 256)) << "a heap not set up";
+  ASSERT_TRUE(heap.Setup(arena.base, 8192));
+  const TLRegularHeap::HeldRange range = heap.GetHeldRange();
+  unsigned char* low = static_cast<unsigned char*>(heap.Allocate(40));
+  unsigned char* middle = static_cast<unsigned char*>(heap.Allocate(100));
+  unsigned char* high = static_cast<unsigned char*>(heap.Allocate(300));
+  unsigned char* last = static_cast<unsigned char*>(heap.Allocate(20));
+  ASSERT_TRUE(low && middle && high && last);
+  std::memset(high, 0xFF, 300);
+  // The header of the block after middle is being rewritten (its link back to middle
+  // changed, as a neighbour's merge would leave it): middle's own answer stays.
+  const tl_uint32 align = heap.GetAlignment();
+  unsigned char* highHeader = high - align;
+  std::uint32_t back;
+  std::memcpy(&back, highHeader, 4);
+  const std::uint32_t damaged = back + 16;
+  std::memcpy(highHeader, &damaged, 4);
+  EXPECT_EQ(heap.GetBlockSize(middle), heap.GetHeldBlockSize(middle));
+  EXPECT_EQ(heap.GetBlockSize(middle), TLRegularHeap::HeldBlockSize(range, middle));
+  std::memcpy(highHeader, &back, 4);
+  // Released: low on its own, middle absorbed into low's free block.
+  heap.Free(low);
+  heap.Free(middle);
+  const struct {
+    const char* name;
+    const void* pointer;
+    tl_uint32 expected;
+  } cases[] = {
+      {"in use", high, heap.GetBlockSize(high)},
+      {"the last block", last, heap.GetBlockSize(last)},
+      {"released", low, 0},
+      {"released into the block below", middle, 0},
+      {"inside a block", high + 64, 0},
+      {"below the blocks", arena.base, 0},
+      {"past the heap", arena.base + 8192 + 64, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, heap.GetHeldBlockSize(c.pointer));
+    EXPECT_EQ(c.expected, TLRegularHeap::HeldBlockSize(range, c.pointer));
+    EXPECT_EQ(0u, TLRegularHeap::HeldBlockSize(TLRegularHeap::HeldRange{}, c.pointer));
+  }
+  heap.Free(high);
+  heap.Free(last);
+  EXPECT_EQ(0u, heap.CountBlocksInUse());
+}
+
 TEST(RegularHeap, ReleaseErrorsPanicWithTheirTexts) {
   RegularArena arena(4096);
   static TLRegularHeap heap;

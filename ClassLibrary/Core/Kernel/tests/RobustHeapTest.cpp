@@ -255,6 +255,56 @@ TEST(RobustHeap, FreeingEverythingLeavesOneBlockOfTheCapacity) {
   EXPECT_EQ("", FullCheck(heap));
 }
 
+// The lock-free size read a cached heap's free makes: a block in use answers its usable
+// size, from the heap and from a kept copy of its set-up range alike, whatever its
+// successor's header says; anything else answers 0 (and so goes to Free's own checks).
+TEST(RobustHeap, TheHeldSizeReadsOnlyTheBlocksOwnHeader) {
+  RobustBuffer b(8192);
+  TLRobustHeap heap;
+  ASSERT_TRUE(heap.Initialize(b.data, b.size));
+  const TLRobustHeap::HeldRange range = heap.GetHeldRange();
+  unsigned char* low = static_cast<unsigned char*>(heap.Allocate(40));
+  unsigned char* middle = static_cast<unsigned char*>(heap.Allocate(100));
+  unsigned char* high = static_cast<unsigned char*>(heap.Allocate(300));
+  unsigned char* last = static_cast<unsigned char*>(heap.Allocate(20));
+  ASSERT_TRUE(low && middle && high && last);
+  std::memset(high, 0, 300);
+  // The block after middle is being rewritten (its header's previous-in-use bit
+  // cleared, as a free of middle would leave it): middle's own answer stays.
+  unsigned char* highHeader = high - 8;
+  std::uint32_t highWord;
+  std::memcpy(&highWord, highHeader + 4, 4);
+  const std::uint32_t damaged = highWord & ~std::uint32_t(TLRobustHeap::kPrevInUse);
+  std::memcpy(highHeader + 4, &damaged, 4);
+  EXPECT_EQ(heap.GetBlockSize(middle), heap.GetHeldBlockSize(middle));
+  EXPECT_EQ(heap.GetBlockSize(middle), TLRobustHeap::HeldBlockSize(range, middle));
+  std::memcpy(highHeader + 4, &highWord, 4);
+  // Released: low on its own, middle absorbed into low's free block.
+  heap.Free(low);
+  heap.Free(middle);
+  const struct {
+    const char* name;
+    const void* pointer;
+    tl_uint32 expected;
+  } cases[] = {
+      {"in use", high, heap.GetBlockSize(high)},
+      {"the last block", last, heap.GetBlockSize(last)},
+      {"released", low, 0},
+      {"released into the block below", middle, 0},
+      {"inside a block", high + 64, 0},
+      {"off 16 bytes", high + 8, 0},
+      {"below the blocks", b.data, 0},
+      {"past the terminator", heap.TerminatorHeader() + 24, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, heap.GetHeldBlockSize(c.pointer));
+    EXPECT_EQ(c.expected, TLRobustHeap::HeldBlockSize(range, c.pointer));
+    EXPECT_EQ(0u, TLRobustHeap::HeldBlockSize(TLRobustHeap::HeldRange{}, c.pointer));
+  }
+  EXPECT_EQ("", FullCheck(heap));
+}
+
 TEST(RobustHeap, FailedRequestsLeaveTheCountersAlone) {
   RobustBuffer b(4096);
   TLRobustHeap heap;
