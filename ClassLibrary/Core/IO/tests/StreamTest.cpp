@@ -152,6 +152,9 @@ TEST(MemoryOutputStream, PaddingFillsToTheAlignment) {
 class FileStream : public iotest::ScratchTest {};
 
 TEST_F(FileStream, UnboundStreamsReportNoFile) {
+  // A handle on a missing file, made first: a stream borrows its handle, which must
+  // outlive it.
+  TLFileHandle missing(Z("none.txt").c_str(), nullptr, 0, false);
   TLFileInputStream in;
   EXPECT_EQ(kTLIONotFound, in.GetLastError());
   EXPECT_FALSE(in.Open(nullptr, false));
@@ -162,8 +165,7 @@ TEST_F(FileStream, UnboundStreamsReportNoFile) {
   EXPECT_EQ(kTLIONotFound, out.GetLastError());
   EXPECT_EQ(0, out.Write("x", 1));
   EXPECT_FALSE(out.Seek(0, 0));
-  // A handle on a missing file: the input stream cannot open it.
-  TLFileHandle missing(Z("none.txt").c_str(), nullptr, 0, false);
+  // The input stream cannot open the missing file.
   EXPECT_FALSE(missing.IsAvailable());
   EXPECT_FALSE(in.Open(&missing, false));
   EXPECT_EQ(kTLIONotFound, in.GetLastError());
