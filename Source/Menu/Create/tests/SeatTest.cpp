@@ -7,6 +7,7 @@
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
 #include "Source/Menu/Create/tests/CreateTestSupport.h"
 #include "Source/Menu/Model/MenuMdlIns.h"
+#include "Source/Menu/Model/tests/RecordingMenuModelParts.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 
 namespace NS_ZARN::createtest {
@@ -332,9 +333,8 @@ TEST_F(SheetTest, SheetRowsAskForTheirScreens) {
   EXPECT_EQ(menu->GetState(266), -1);
 }
 
-// The preview's models: plain instances over a model side that gives each build a part
-// resource, whose frame is ready at once; the face model a token whose parts load while
-// g_faceLoading holds.
+// The preview's models: plain instances over the recording model side, each ready from
+// its first frame; the face model a token whose parts load while g_faceLoading holds.
 bool g_faceLoading = true;
 std::vector<FgModel*> g_facesReleased;
 FgModel* const kFaceToken = reinterpret_cast<FgModel*>(static_cast<std::uintptr_t>(0x4000));
@@ -343,36 +343,6 @@ FaceEditTarget* NoEditTarget(FgModel*) { return nullptr; }
 bool FaceLoading(FgModel*) { return g_faceLoading; }
 void ReleaseFaceToken(FgModel* model) { g_facesReleased.push_back(model); }
 const charcreate::FaceModelLinks kFaceTokens = {&MakeFaceToken, &NoEditTarget, &FaceLoading, &ReleaseFaceToken};
-
-class CountingParts : public MenuModelParts {
- public:
-  class Resource : public EzMenuResourceRef {
-   public:
-    explicit Resource(tl_int32* released) : released_(released) {}
-    void Release() override {
-      ++*released_;
-      delete this;
-    }
-
-   private:
-    tl_int32* released_;
-  };
-  void BuildModel(MenuAsmMdlIns& instance) override {
-    ++builds;
-    instance.SetResource(0, new Resource(&released));
-  }
-  bool UpdateModel(MenuAsmMdlIns& instance, tl_float32) override {
-    facesSeen.push_back(instance.faceModel);
-    return true;
-  }
-  FgModel* CreateFaceModel(PlayerGameData&) override { return nullptr; }
-  void UpdateFaceModel(FgModel* model) override { ++faceUpdates[model]; }
-  void ReleaseFaceModel(FgModel*) override {}
-  tl_int32 builds = 0;
-  tl_int32 released = 0;
-  std::vector<FgModel*> facesSeen;
-  std::map<FgModel*, tl_int32> faceUpdates;
-};
 
 MenuPlayerMdlIns* MakeBody() { return new MenuPlayerMdlIns(); }
 MenuFaceMdlIns* MakeHead() { return new MenuFaceMdlIns(); }
@@ -386,7 +356,7 @@ TEST_F(SheetTest, ThePreviewsBuildAndShowOnceTheFaceModelIsInAndTheReleaseHidesA
   MenuRend::SetModelMaker(&kPlainModels);
   auto* rend = new MenuRend(0, 0, 0);
   SetStandaloneMenuRend(rend);
-  CountingParts parts;
+  menumodeltest::RecordingParts parts(1);
   MenuModelParts::Install(&parts);
   charcreate::SetFaceModelLinks(&kFaceTokens);
   g_faceLoading = true;
@@ -422,7 +392,7 @@ TEST_F(SheetTest, ThePreviewsBuildAndShowOnceTheFaceModelIsInAndTheReleaseHidesA
   EXPECT_EQ(face->active, 0);
   EXPECT_FALSE(body->HasPartResource());
   EXPECT_FALSE(face->HasPartResource());
-  EXPECT_EQ(parts.released, 2);
+  EXPECT_EQ(parts.resourcesReleased, 2);
   EXPECT_EQ(body->faceModel, nullptr);
   EXPECT_EQ(g_facesReleased, std::vector<FgModel*>{kFaceToken});
   charcreate::SetFaceModelLinks(nullptr);

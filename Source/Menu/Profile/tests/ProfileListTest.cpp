@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/Menu/Model/MenuMdlIns.h"
+#include "Source/Menu/Model/tests/RecordingMenuModelParts.h"
 #include "Source/Menu/Profile/ZarnMenuDlgProfileList.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
@@ -269,45 +270,8 @@ TEST_F(ProfileListTest, ScrollingRebindsTheRowsAndPreviewsInTheSameFrame) {
   EXPECT_EQ(TextOf(Row(3), u"text_param_level"), "5");
 }
 
-// A model side that records what the list asks of it: a build gives the instance a part
-// resource (so later builds stop at the instance), the frame answers ready from the
-// second frame of an instance on, face models are tokens.
-class RecordingParts : public MenuModelParts {
- public:
-  class Resource : public EzMenuResourceRef {
-   public:
-    explicit Resource(tl_int32* released) : released_(released) {}
-    void Release() override {
-      ++*released_;
-      delete this;
-    }
-
-   private:
-    tl_int32* released_;
-  };
-  void BuildModel(MenuAsmMdlIns& instance) override {
-    ++builds;
-    instance.SetResource(0, new Resource(&resourcesReleased));
-  }
-  bool UpdateModel(MenuAsmMdlIns& instance, tl_float32) override {
-    facesSeen.push_back(instance.faceModel);
-    return ++frames[&instance] > 1;
-  }
-  FgModel* CreateFaceModel(PlayerGameData&) override {
-    made.push_back(reinterpret_cast<FgModel*>(static_cast<std::uintptr_t>(0x1000 + 16 * made.size())));
-    return made.back();
-  }
-  void UpdateFaceModel(FgModel* model) override { ++faceUpdates[model]; }
-  void ReleaseFaceModel(FgModel* model) override { released.push_back(model); }
-
-  tl_int32 builds = 0;
-  tl_int32 resourcesReleased = 0;
-  std::map<const MenuAsmMdlIns*, tl_int32> frames;
-  std::vector<FgModel*> facesSeen;
-  std::vector<FgModel*> made;
-  std::map<FgModel*, tl_int32> faceUpdates;
-  std::vector<FgModel*> released;
-};
+// The list's model side: each instance ready from its second frame.
+using menumodeltest::RecordingParts;
 
 TEST_F(ProfileListTest, PreviewsBuildOnceMakeOneFaceModelPerProfileAndKeepItWhenScrolledAway) {
   SetStandaloneMenuRend(nullptr);
@@ -316,7 +280,7 @@ TEST_F(ProfileListTest, PreviewsBuildOnceMakeOneFaceModelPerProfileAndKeepItWhen
   rend = new MenuRend(0, 0, 0);  // plain instances: their frame is the model side's
   ASSERT_NE(rend->GetProfileModel(0), nullptr);
   SetStandaloneMenuRend(rend);
-  RecordingParts parts;
+  RecordingParts parts(2);
   MenuModelParts::Install(&parts);
   for (tl_int32 n = 0; n < 5; ++n) Use(n, "P", n + 1, 0);
   OpenList();

@@ -1,0 +1,54 @@
+// A model side for the menus' model instances in tests: it records what the menus ask of
+// it. A build gives the instance a part resource (so later builds stop at the instance)
+// that counts its release; an instance's frame answers ready from its `readyFrom`-th
+// frame on; face models are tokens, made, updated and given back by count.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Source/Menu/Model/MenuMdlIns.h"
+
+namespace NS_ZARN::menumodeltest {
+
+class RecordingParts : public MenuModelParts {
+ public:
+  class Resource : public EzMenuResourceRef {
+   public:
+    explicit Resource(tl_int32* released) : released_(released) {}
+    void Release() override {
+      ++*released_;
+      delete this;
+    }
+
+   private:
+    tl_int32* released_;
+  };
+  explicit RecordingParts(tl_int32 readyFromFrame) : readyFrom(readyFromFrame) {}
+  void BuildModel(MenuAsmMdlIns& instance) override {
+    ++builds;
+    instance.SetResource(0, new Resource(&resourcesReleased));
+  }
+  bool UpdateModel(MenuAsmMdlIns& instance, tl_float32) override {
+    facesSeen.push_back(instance.faceModel);
+    return ++frames[&instance] >= readyFrom;
+  }
+  FgModel* CreateFaceModel(PlayerGameData&) override {
+    made.push_back(reinterpret_cast<FgModel*>(static_cast<std::uintptr_t>(0x1000 + 16 * made.size())));
+    return made.back();
+  }
+  void UpdateFaceModel(FgModel* model) override { ++faceUpdates[model]; }
+  void ReleaseFaceModel(FgModel* model) override { released.push_back(model); }
+
+  tl_int32 readyFrom;
+  tl_int32 builds = 0;
+  tl_int32 resourcesReleased = 0;
+  std::map<const MenuAsmMdlIns*, tl_int32> frames;
+  std::vector<FgModel*> facesSeen;
+  std::vector<FgModel*> made;
+  std::map<FgModel*, tl_int32> faceUpdates;
+  std::vector<FgModel*> released;
+};
+
+}  // namespace NS_ZARN::menumodeltest
