@@ -283,15 +283,17 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       "shape logo2 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFFFC040\n"
       "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
       "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
-  // The title screen, on the right of the screen: the title logo, the press-start line,
-  // the six items (texts 40 apart, menu-other bank 77's 90002 to 90007) and the cursor
-  // (a gold bar behind the item it is on, placed on the item's "cursor<n>_0").
+  // The title screen, on the right of the screen: a dark plate that keeps the items
+  // readable over the movie behind them, the title logo, the press-start line, the six
+  // items (texts 40 apart, menu-other bank 77's 90002 to 90007) and the cursor (a gold
+  // bar behind the item it is on, placed on the item's "cursor<n>_0").
   menuLayout +=
+      "shape tplate MonoRect i16:860 i16:280 i16:1180 i16:550 u8:1 pad:2 u8:1 i32:0 col:C0101010\n"
       "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
       "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
       "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
       "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-      "object cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
+      "object item_plate tplate st\nobject cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
       "object button0_0 n st\nobject button1_0 n st\n";
   for (int item = 2; item <= 7; ++item) {
     const std::string n = std::to_string(item);

@@ -133,9 +133,9 @@ TITLE_ITEMS = (860, 280, 1180, 540)
 # a failure there does not fail the check, and a pass says that the expectation can be
 # made strict (none is left).
 EXPECTED_FAILURES = {}
-# The title's items stand over the title movie: only letters at least this bright are read
-# (the movie's light bar behind them goes).
-TITLE_LETTERS = 228
+# The title's items stand on a dark plate over the title movie: only letters at least
+# this bright are read (the movie's bars, dimmed by the plate, go).
+TITLE_LETTERS = 160
 
 
 def events(report, what, value=None):
@@ -180,9 +180,7 @@ def texts_shown(step, r, p):
         return [("the body", DIALOG_BODY, [general["body"]], None),
                 ("the button", tuple(general["cursor_rect"]), button, None)]
     if step == "title_items":
-        dialog = r["title"]["dialog"]
-        g.check(dialog is not None and dialog["started"] and dialog["items"], "the title's items: %s" % dialog, p)
-        return [("the items", TITLE_ITEMS, [i["text"] for i in dialog["items"]], TITLE_LETTERS)]
+        return title_item_reads(r, p, TITLE_LETTERS)
     if step == "sheet_named":
         name = r["character_creation"]["at_end"]["name"]
         g.check(name == NAME, "the sheet's name: %r" % name, p)
@@ -606,16 +604,22 @@ def sample_texts_shown(step, r, p):
         # Light letters over the lit floor: only what is near white is kept as letters.
         return [("the line help", LINE_HELP, helps[-1:], 200)]
     if step in ("title_items", "title_quit_item"):
-        # The items light on black, the cursor's item on its gold bar (rows 40 pixels apart).
-        dialog = r["title"]["dialog"]
-        g.check(dialog is not None and dialog["started"] and dialog["items"], "the title's items: %s" % dialog, p)
-        items = dialog["items"]
-        at = [k for k, i in enumerate(items) if i["item"] == dialog["cursor"]]
-        g.check(at, "the title's cursor %d is on no item shown: %s" % (dialog["cursor"], items), p)
-        bar = (880, 296 + 40 * at[0], 1160, 334 + 40 * at[0])
-        return [("the items", TITLE_ITEMS, [i["text"] for k, i in enumerate(items) if k != at[0]], None),
-                ("the chosen item", bar, [items[at[0]]["text"]], None)]
+        return title_item_reads(r, p, None)
     return []
+
+
+def title_item_reads(r, p, bright):
+    """The title's items as texts_shown gives them: the items light on the dark plate (only
+    letters at least `bright` read, or all), the cursor's item on its gold bar (rows 40
+    pixels apart)."""
+    dialog = r["title"]["dialog"]
+    g.check(dialog is not None and dialog["started"] and dialog["items"], "the title's items: %s" % dialog, p)
+    items = dialog["items"]
+    at = [k for k, i in enumerate(items) if i["item"] == dialog["cursor"]]
+    g.check(at, "the title's cursor %d is on no item shown: %s" % (dialog["cursor"], items), p)
+    bar = (880, 296 + 40 * at[0], 1160, 334 + 40 * at[0])
+    return [("the items", TITLE_ITEMS, [i["text"] for k, i in enumerate(items) if k != at[0]], bright),
+            ("the chosen item", bar, [items[at[0]]["text"]], None)]
 
 
 def figure_pixels(r, image, position, test, half=0.7, top=2.1):
