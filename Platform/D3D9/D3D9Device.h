@@ -318,6 +318,9 @@ class Shader final : public I, public Counted {
   bool IsPresentShader() const { return presentMarker_; }
   const d3d9sh::Translation& Code() const { return code_; }
   unsigned glName = 0;
+  // Pixel shaders: the GL shader of the program without the alpha test, compiled at the
+  // first draw that has the alpha test off.
+  unsigned glNameWithoutAlphaTest = 0;
 
  private:
   d3d9sh::Translation code_;
@@ -607,6 +610,7 @@ Shader<I>::Shader(Device* device, bool presentMarker, d3d9sh::Translation code)
 template <class I>
 Shader<I>::~Shader() {
   if (glName) device_->ForgetGlShader(glName);
+  if (glNameWithoutAlphaTest) device_->ForgetGlShader(glNameWithoutAlphaTest);
   device_->Disown(this);
 }
 

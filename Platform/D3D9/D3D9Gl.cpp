@@ -943,14 +943,15 @@ void Renderer::AfterClear() {
   device_->scissorDirty_ = true;
 }
 
-bool Renderer::CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error) {
+bool Renderer::CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error,
+                             bool withoutAlphaTest) {
   if (Lost()) {
     *name = 0;
     return true;
   }
   Current current(this);
   const GLuint shader = glCreateShader(code.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-  const char* text = code.glsl.c_str();
+  const char* text = (withoutAlphaTest && !code.vertex ? code.glslWithoutAlphaTest : code.glsl).c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
@@ -1246,7 +1247,20 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
   if (count == 0) return skip("no primitives");
   Current current(this);
   DeleteForgotten();
-  Program* program = ProgramFor(vs->glName, ps->glName, vs->Code(), ps->Code());
+  // Draws with the alpha test off take the pixel program without it.
+  const DWORD* rs = device_->renderStates_;
+  const int alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? static_cast<int>(std::clamp<DWORD>(rs[D3DRS_ALPHAFUNC], 1, 8)) : 8;
+  unsigned psName = ps->glName;
+  if (alphaFunc == D3DCMP_ALWAYS) {
+    if (!ps->glNameWithoutAlphaTest) {
+      std::string error;
+      if (!CompileShader(ps->Code(), &ps->glNameWithoutAlphaTest, &error, true)) {
+        TraceLine("pixel shader without the alpha test refused by the GL compiler: " + error);
+      }
+    }
+    if (ps->glNameWithoutAlphaTest) psName = ps->glNameWithoutAlphaTest;
+  }
+  Program* program = ProgramFor(vs->glName, psName, vs->Code(), ps->Code());
   if (!program->name) return skip("the shaders do not link");
   if (!AttachTargets(true)) return skip("the render targets cannot be drawn to");
   if (usedProgram_ != program->name) {
@@ -1271,8 +1285,6 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
     program->lastFix[0] = fix[0];
     program->lastFix[1] = fix[1];
   }
-  const DWORD* rs = device_->renderStates_;
-  const int alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? static_cast<int>(std::clamp<DWORD>(rs[D3DRS_ALPHAFUNC], 1, 8)) : 8;
   const float alphaRef = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
   if (alphaFunc != program->lastAlphaFunc || alphaRef != program->lastAlphaRef) {
     glUniform1i(program->alphaFunc, alphaFunc);

@@ -52,8 +52,10 @@ class Renderer {
   // `dest` rectangle (null: its client area) and shows it; false when the renderer has
   // no window.
   bool Present(d3d9mem::Surface* backBuffer, const RECT* source, const RECT* dest);
-  // Compiles the translation into a GL shader; false with the compiler's log.
-  bool CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error);
+  // Compiles the translation into a GL shader (a pixel shader's form without the alpha
+  // test when withoutAlphaTest is set); false with the compiler's log.
+  bool CompileShader(const d3d9sh::Translation& code, unsigned* name, std::string* error,
+                     bool withoutAlphaTest = false);
   void ForgetTexture(unsigned name);
   void ForgetBuffer(unsigned name);
   void ForgetShader(unsigned name);

@@ -130,10 +130,13 @@ constexpr const char kPixelHead[] =
     "out vec4 gw_FragData[4];\n"
     "uniform int gw_alphaFunc;\n"
     "uniform float gw_alphaRef;\n";
+constexpr const char kPixelMain[] = "void main()\n{\n";
+constexpr const char kPixelEveryCoordinate[] =
+    "\tfor (int i = 0; i < 10; ++i) gw_Tex[i] = gw_pointSprite != 0 ? vec4(gl_PointCoord, 0.0, 1.0) : gw_TexCoord[i];\n";
 // The alpha test on the first colour quantised to eight bits, as Direct3D compares it.
+// Mesa's software rasteriser tests depth only after shading every fragment of a program
+// that can discard, so draws without the alpha test take the program without this tail.
 constexpr const char kPixelTail[] =
-    "void main()\n{\n"
-    "\tfor (int i = 0; i < 10; ++i) gw_Tex[i] = gw_pointSprite != 0 ? vec4(gl_PointCoord, 0.0, 1.0) : gw_TexCoord[i];\n"
     "\tgw_main();\n"
     "\tif (gw_alphaFunc > 1 && gw_alphaFunc != 8) {\n"
     "\t\tfloat a = floor(clamp(gw_FragData[0].a, 0.0, 1.0) * 255.0 + 0.5);\n"
@@ -146,8 +149,9 @@ constexpr const char kPixelTail[] =
     "\t}\n"
     "}\n";
 
-// The GLSL 1.20 text as GLSL 3.30 core; false when it is not of the expected shape.
-bool ToCore(const char* text, bool vertex, std::string* out) {
+// The GLSL 1.20 text as GLSL 3.30 core; false when it is not of the expected shape. A
+// pixel program also as the same program without the alpha test (withoutAlphaTest).
+bool ToCore(const char* text, bool vertex, std::string* out, std::string* withoutAlphaTest) {
   std::string s = text;
   const std::size_t versionEnd = s.find('\n');
   const std::size_t mainAt = s.find("void main()");
@@ -180,7 +184,37 @@ bool ToCore(const char* text, bool vertex, std::string* out) {
     ReplaceAll(&s, name, "textureGrad");
   }
   for (const char* name : {"texture2D(", "textureCube(", "texture3D(", "shadow2D("}) ReplaceAll(&s, name, "texture(");
-  *out = std::string(vertex ? kVertexHead : kPixelHead) + s + (vertex ? kVertexTail : kPixelTail);
+  if (vertex) {
+    *out = std::string(kVertexHead) + s + kVertexTail;
+    return true;
+  }
+  // The coordinates the program reads: only those are interpolated and copied (Mesa's
+  // software rasteriser interpolates every input a program reads, and a loop over all ten
+  // reads them all); a register read by a computed index keeps the copy of all ten.
+  bool read[10] = {};
+  bool computed = false;
+  for (std::size_t at = s.find("gw_Tex["); at != std::string::npos; at = s.find("gw_Tex[", at + 7)) {
+    std::size_t i = at + 7;
+    int n = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && n < 10; ++i) n = n * 10 + (s[i] - '0');
+    if (i == at + 7 || i >= s.size() || s[i] != ']' || n >= 10) {
+      computed = true;
+      break;
+    }
+    read[n] = true;
+  }
+  std::string copies;
+  if (computed) {
+    copies = kPixelEveryCoordinate;
+  } else {
+    for (int n = 0; n < 10; ++n) {
+      if (!read[n]) continue;
+      const std::string i = std::to_string(n);
+      copies += "\tgw_Tex[" + i + "] = gw_pointSprite != 0 ? vec4(gl_PointCoord, 0.0, 1.0) : gw_TexCoord[" + i + "];\n";
+    }
+  }
+  *out = std::string(kPixelHead) + s + kPixelMain + copies + kPixelTail;
+  if (withoutAlphaTest) *withoutAlphaTest = std::string(kPixelHead) + s + kPixelMain + copies + "\tgw_main();\n}\n";
   return true;
 }
 
@@ -208,7 +242,7 @@ bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation
     t.version = static_cast<const DWORD*>(bytes)[0];
     if (p->shader_type != (t.vertex ? MOJOSHADER_TYPE_VERTEX : MOJOSHADER_TYPE_PIXEL)) {
       *error = "error: the program is not of the kind asked for";
-    } else if (!ToCore(p->output, t.vertex, &t.glsl)) {
+    } else if (!ToCore(p->output, t.vertex, &t.glsl, &t.glslWithoutAlphaTest)) {
       *error = "error: the translator's program has an unexpected shape";
     } else {
       const char* prefix = t.vertex ? "vs" : "ps";

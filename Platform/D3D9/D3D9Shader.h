@@ -39,6 +39,9 @@ struct Translation {
   bool vertex = false;
   DWORD version = 0;
   std::string glsl;
+  // Pixel shaders: the same program without the alpha test, for draws with the alpha test
+  // off (or ALWAYS); the same values, and no discard unless the program kills pixels.
+  std::string glslWithoutAlphaTest;
   std::string floatArray, intArray, boolArray;  // uniform array names ("" when unused)
   int floatSlots = 0, intSlots = 0, boolSlots = 0;
   std::vector<Constants> floats, ints, bools;

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (d3d9sh::Translate(tokens.data(), size, kind, &t, &error)) {
       if (measured != size || t.glsl.find("void main()") == std::string::npos) std::abort();
       if (t.vertex != (kind == 0xFFFEu)) std::abort();
+      if (!t.vertex && t.glslWithoutAlphaTest.find("void main()") == std::string::npos) std::abort();
     } else if (error.empty()) {
       std::abort();
     }

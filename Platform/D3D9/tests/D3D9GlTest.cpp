@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -1568,6 +1569,112 @@ TEST(D3D9GlDevice, ADrawThatKillsEveryPixelWritesAndShadesNothing) {
   EXPECT_EQ(0xFF00FF00u, Pixel32(bb, 3, 8));
   EXPECT_EQ(0xFF102030u, Pixel32(bb, 12, 8));
   f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+}
+
+// Draws with the alpha test off take the pixel program without its alpha-test tail, and a
+// program copies only the texture coordinates it reads: the values drawn are those of the
+// whole program under every alpha-test state, with the coordinates it reads and not their
+// neighbours', and a program's own kill still kills.
+TEST(D3D9GlDevice, TheAlphaTestAndTheCoordinatesAProgramReadsKeepItsValues) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  // Coordinates 0 (the quad's u, v), 1 and 2 (constants of their own).
+  const char kThreeCoordinates[] =
+      "vs_3_0\ndef c200, 0.25, 0.5, 0.75, 1\ndef c201, 0.125, 0.375, 0.625, 0.875\n"
+      "dcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord0 o1\ndcl_texcoord1 o2\n"
+      "dcl_texcoord2 o3\nmov o0, v0\nmov o1, v1\nmov o2, c200\nmov o3, c201\n";
+  struct Program {
+    const char* name;
+    const char* source;
+    std::uint32_t colour;  // what it writes where it keeps the pixel
+    bool killsLeftHalf;    // kills where u < c0.x (0.5)
+  } const programs[] = {
+      {"coordinate 2 alone", "ps_3_0\ndcl_texcoord2 v2\nmov oC0, v2\n", 0xDF2060A0u, false},
+      {"coordinates 1 and 2", "ps_3_0\ndcl_texcoord1 v1\ndcl_texcoord2 v2\nmul r0, v1, v2\nmov oC0, r0\n",
+       0xDF083078u, false},
+      {"its own kill",
+       "ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord2 v2\nadd r0, v0.xxxx, -c0.xxxx\ntexkill r0\nmov oC0, v2\n",
+       0xDF2060A0u, true},
+  };
+  struct Alpha {
+    const char* name;
+    DWORD enable, func, ref;
+    bool passes;  // for the programs' alpha of 0xDF
+  } const alphas[] = {
+      {"off", 0, D3DCMP_ALWAYS, 0, true},          {"always", 1, D3DCMP_ALWAYS, 0, true},
+      {"greater-equal 0", 1, D3DCMP_GREATEREQUAL, 0, true}, {"greater than 0xE0", 1, D3DCMP_GREATER, 0xE0, false},
+      {"less than 0xE0", 1, D3DCMP_LESS, 0xE0, true}, {"never", 1, D3DCMP_NEVER, 0, false},
+      {"off again", 0, D3DCMP_NEVER, 0, true},
+  };
+  constexpr DWORD kCleared = 0xFF102030u;
+  IDirect3DVertexShader9* vs = gwtest::VertexShader(f.device, kThreeCoordinates);
+  IDirect3DVertexDeclaration9* declaration = gwtest::QuadDeclaration(f.device);
+  ASSERT_TRUE(vs && declaration);
+  f.device->SetVertexShader(vs);
+  f.device->SetVertexDeclaration(declaration);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  f.device->SetPixelShaderConstantF(0, half, 1);
+  for (const Program& p : programs) {
+    IDirect3DPixelShader9* ps = gwtest::PixelShader(f.device, p.source);
+    ASSERT_TRUE(ps) << p.name;
+    f.device->SetPixelShader(ps);
+    for (const Alpha& a : alphas) {
+      f.device->SetRenderState(D3DRS_ALPHATESTENABLE, a.enable);
+      f.device->SetRenderState(D3DRS_ALPHAFUNC, a.func);
+      f.device->SetRenderState(D3DRS_ALPHAREF, a.ref);
+      ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, kCleared, 1, 0));
+      ASSERT_EQ(S_OK, f.device->BeginScene());
+      gwtest::DrawQuad(f.device, 16, 16, 0, 0, 16, 16, 0.5f);
+      ASSERT_EQ(S_OK, f.device->EndScene());
+      for (UINT x : {3u, 12u}) {
+        const bool kept = a.passes && !(p.killsLeftHalf && x < 8);
+        const std::uint32_t want = kept ? p.colour : kCleared, got = Pixel32(f.BackBuffer(), x, 8);
+        for (int shift = 0; shift < 32; shift += 8) {
+          EXPECT_LE(std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)), 1)
+              << p.name << ", alpha test " << a.name << ", x " << x << std::hex << ": 0x" << got << " not 0x" << want;
+        }
+      }
+    }
+    f.device->SetPixelShader(nullptr);
+    ps->Release();
+  }
+  f.device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+  f.device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+  f.device->SetRenderState(D3DRS_ALPHAREF, 0);
+  f.device->SetVertexShader(nullptr);
+  f.device->SetVertexDeclaration(nullptr);
+  vs->Release();
+  declaration->Release();
+}
+
+// The program without the alpha test holds no discard of its own unless the program kills,
+// and reads only the coordinates the program reads.
+TEST(D3D9Shader, TheProgramWithoutTheAlphaTestDiscardsOnlyWhereTheProgramKills) {
+  struct Case {
+    const char* source;
+    bool discards;
+    std::vector<int> coordinates;
+  } const cases[] = {
+      {"ps_3_0\nmov oC0, c0\n", false, {}},
+      {"ps_3_0\ndcl_texcoord2 v2\nmov oC0, v2\n", false, {2}},
+      {"ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord3 v3\nadd r0, v0, v3\nmov oC0, r0\n", false, {0, 3}},
+      {"ps_3_0\ndcl_texcoord0 v0\nmov r0, v0\ntexkill r0\nmov oC0, v0\n", true, {0}},
+  };
+  for (const Case& c : cases) {
+    const auto tokens = gwtest::Assembled(c.source);
+    d3d9sh::Translation t;
+    std::string error;
+    ASSERT_TRUE(d3d9sh::Translate(tokens.data(), tokens.size() * 4, 0xFFFFu, &t, &error)) << error;
+    EXPECT_EQ(c.discards, t.glslWithoutAlphaTest.find("discard") != std::string::npos) << c.source;
+    EXPECT_NE(std::string::npos, t.glsl.find("discard")) << c.source << ": the alpha test's program";
+    for (int n = 0; n < 10; ++n) {
+      const bool read = std::find(c.coordinates.begin(), c.coordinates.end(), n) != c.coordinates.end();
+      const std::string coordinate = "gw_TexCoord[" + std::to_string(n) + "]";
+      EXPECT_EQ(read, t.glslWithoutAlphaTest.find(coordinate) != std::string::npos) << c.source << " " << coordinate;
+      EXPECT_EQ(read, t.glsl.find(coordinate) != std::string::npos) << c.source << " " << coordinate;
+    }
+  }
 }
 
 }  // namespace d3d9_gl_test
