@@ -40,6 +40,7 @@
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
 #include "Source/Sys/GloamwardHudLinks.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
@@ -289,29 +290,15 @@ void WriteHud(ReportWriter& out) {
 }
 
 // The frames in which menu state 63 (the item-get display up) changed, with the value.
-std::vector<std::pair<long, tl_int32>> g_itemGetChanges;
-tl_int32 g_itemGetShown = 0;
-
-void TrackItemGet(long frame) {
-  const MenuMan* menu = MenuMan::GetInstance();
-  const tl_int32 v = menu ? menu->GetState(63) : 0;
-  if (v != g_itemGetShown && g_itemGetChanges.size() < 64) g_itemGetChanges.push_back({frame, v});
-  g_itemGetShown = v;
-}
+constexpr tl_int32 kItemGetState = 63;
+ReportMenuStateTracks g_itemGetChanges(&kItemGetState, 1, 64);
 
 // The item-get display: its state, the queue (newest first) and the plates' lines.
 void WriteItemGet(ReportWriter& out) {
   const MenuMan* menu = MenuMan::GetInstance();
   out.BeginObject("item_get");
-  out.Integer("shown", menu ? menu->GetState(63) : 0);
-  out.BeginArray("state_changes");
-  for (const auto& [frame, value] : g_itemGetChanges) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, frame);
-    out.Integer(nullptr, value);
-    out.EndArray();
-  }
-  out.EndArray();
+  out.Integer("shown", menu ? menu->GetState(kItemGetState) : 0);
+  g_itemGetChanges.Changes(0).Write(out, "state_changes");
   const ItemGetMenuManImpl* man = ItemGetMenuManImpl::Find();
   out.Boolean("manager", man != nullptr);
   out.BeginArray("queue");
@@ -511,7 +498,7 @@ void WriteHudNotices(ReportWriter& out) {
 void TrackHudFrame(long frame) {
   TrackLockOn(frame);
   TrackSwitches(frame);
-  TrackItemGet(frame);
+  g_itemGetChanges.Observe(frame, MenuMan::GetInstance());
   TrackNotices(frame);
 }
 

@@ -4,8 +4,6 @@
 // (42), the open flag (125) and the back plate's closing state (62), each with the frame
 // it was first seen on; the frames on which the back plate and the start menu's dialogs
 // and the system menu were open; and, at the end, the help texts the tab row showed last.
-#include <string>
-#include <vector>
 
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/MenuMan.h"
@@ -15,6 +13,7 @@
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportSteps.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
@@ -36,16 +35,7 @@ namespace {
 
 constexpr tl_int32 kWatched[] = {8, 75, 42, 125, 62, 23, 228, 21};
 constexpr std::size_t kMaxChanges = 256;
-
-struct Change {
-  long frame;
-  tl_int32 value;
-};
-struct Track {
-  tl_int32 last = 0;
-  std::vector<Change> changes;
-};
-Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
+ReportMenuStateTracks g_tracks(kWatched, sizeof kWatched / sizeof kWatched[0], kMaxChanges);
 
 struct Span {
   long first = -1;
@@ -59,7 +49,8 @@ struct Span {
 };
 Span g_plateOpen, g_startTabOpen, g_commonTabOpen, g_systemOpen;
 tl_int32 g_lineHelp = -1, g_keyGuide = -1;
-std::vector<Change> g_lineHelpChanges;
+// The line help's message while the strip is up (none before the first).
+ReportChanges<tl_int32, 1> g_lineHelpChanges(kMaxChanges, {-1});
 
 tl_int32 HelpIdOf(EzMenu::EzMenuDialog* dialog) {
   auto* text = dialog ? dynamic_cast<ZarnMenuDlgObjScrollMsg*>(dialog->FindDlgObj(u"text_help0")) : nullptr;
@@ -69,22 +60,15 @@ tl_int32 HelpIdOf(EzMenu::EzMenuDialog* dialog) {
 void Observe(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) return;
-  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
-    const tl_int32 value = menu->GetState(kWatched[i]);
-    if (value != g_tracks[i].last && g_tracks[i].changes.size() < kMaxChanges) {
-      g_tracks[i].changes.push_back({frame, value});
-    }
-    g_tracks[i].last = value;
-  }
+  g_tracks.Observe(frame, menu);
   const InGameMenuStep* step = FindRunningInGameMenuStep();
   if (FindInGameMenuDialog(step, u"backplate")) g_plateOpen.See(frame);
   if (FindInGameMenuDialog(step, u"StartTab")) g_startTabOpen.See(frame);
   if (FindInGameMenuDialog(step, u"commontab")) g_commonTabOpen.See(frame);
   if (FindInGameMenuDialog(step, u"System")) g_systemOpen.See(frame);
   if (EzMenu::EzMenuDialog* help = FindInGameMenuDialog(step, ZarnMenuDlgStartTab::kLineHelpDialog)) {
-    const tl_int32 id = HelpIdOf(help);
-    if (id != g_lineHelp && g_lineHelpChanges.size() < kMaxChanges) g_lineHelpChanges.push_back({frame, id});
-    g_lineHelp = id;
+    g_lineHelp = HelpIdOf(help);
+    g_lineHelpChanges.Note(frame, {g_lineHelp});
   }
   if (EzMenu::EzMenuDialog* guide = FindInGameMenuDialog(step, ZarnMenuDlgStartTab::kKeyGuideDialog)) g_keyGuide = HelpIdOf(guide);
 }
@@ -103,25 +87,22 @@ void WriteSpan(ReportWriter& out, const char* key, const Span& span) {
 
 void WriteInGameMenu(ReportWriter& out) {
   out.BeginObject("ingame_menu");
-  out.BeginObject("changes");
-  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
-    WriteFrameValues(out, std::to_string(kWatched[i]).c_str(), g_tracks[i].changes);
-  }
-  out.EndObject();
+  g_tracks.Write(out, "changes");
   WriteSpan(out, "back_plate_open", g_plateOpen);
   WriteSpan(out, "start_tab_open", g_startTabOpen);
   WriteSpan(out, "common_tab_open", g_commonTabOpen);
   WriteSpan(out, "system_menu_open", g_systemOpen);
   out.Integer("line_help", g_lineHelp);
-  WriteFrameValues(out, "line_help_changes", g_lineHelpChanges);
+  g_lineHelpChanges.Write(out, "line_help_changes");
   // The texts of those line helps, as the message files give them.
   out.BeginArray("line_help_texts");
   const MsgMan* messages = MsgMan::GetInstance();
-  for (const Change& c : g_lineHelpChanges) {
+  for (std::size_t i = 0; i < g_lineHelpChanges.Count(); ++i) {
+    const tl_int32 id = g_lineHelpChanges.RowAt(i)[0];
     tl_wchar text[128] = {};
-    if (messages && c.value >= 0) messages->GetLineHelp(c.value).CopyTo(text, 128);
+    if (messages && id >= 0) messages->GetLineHelp(id).CopyTo(text, 128);
     out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, g_lineHelpChanges.FrameAt(i));
     out.WideText(nullptr, text);
     out.EndArray();
   }

@@ -18,6 +18,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/GloamwardOnlineMenu.h"
 
@@ -33,15 +34,7 @@ ZarnNetBloodMessageDb* MessageDb() {
 
 constexpr tl_int32 kWatched[] = {27, 18, 31, 51, 65, 169, 268, 270, 32, 33, 153, 47, 40, 92, 16};
 constexpr std::size_t kMaxChanges = 256;
-struct Change {
-  long frame;
-  tl_int32 value;
-};
-struct Track {
-  tl_int32 last = 0;
-  std::vector<Change> changes;
-};
-Track g_tracks[sizeof kWatched / sizeof kWatched[0]];
+ReportMenuStateTracks g_tracks(kWatched, sizeof kWatched / sizeof kWatched[0], kMaxChanges);
 std::vector<std::u16string> g_previews;
 // The distinct texts the sign display's and the assessment's objects showed, in order.
 struct ShownTexts {
@@ -116,11 +109,7 @@ void ObserveOnlineMenus(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) return;
   ObserveShownTexts();
-  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
-    const tl_int32 value = menu->GetState(kWatched[i]);
-    if (value != g_tracks[i].last && g_tracks[i].changes.size() < kMaxChanges) g_tracks[i].changes.push_back({frame, value});
-    g_tracks[i].last = value;
-  }
+  g_tracks.Observe(frame, menu);
   if (EzMenu::EzMenuDialog* compose = FindInGameMenuDialog(FindRunningInGameMenuStep(), bloodmsg::kComposeDialog)) {
     EzMenu::EzMenuDlgObj* text = compose->FindDlgObj(u"text_message");
     tl_wchar shown[512] = {};
@@ -133,11 +122,7 @@ void ObserveOnlineMenus(long frame) {
 
 void Write(ReportWriter& out) {
   out.BeginObject("online_menus");
-  out.BeginObject("changes");
-  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
-    WriteFrameValues(out, std::to_string(kWatched[i]).c_str(), g_tracks[i].changes);
-  }
-  out.EndObject();
+  g_tracks.Write(out, "changes");
   out.BeginArray("previews");
   for (const std::u16string& p : g_previews) out.WideText(nullptr, p.c_str());
   out.EndArray();

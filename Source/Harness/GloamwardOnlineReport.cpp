@@ -59,6 +59,26 @@ ZarnNetResonanceMagicDb* ResonanceDb(ZarnNetManImp* man) {
   return man ? dynamic_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(10)) : nullptr;
 }
 
+// A place (x, y, z) as the array "position".
+void WritePosition(ReportWriter& out, const tl_float32 (&position)[3]) {
+  out.BeginArray("position");
+  for (tl_float32 v : position) out.Number("", v);
+  out.EndArray();
+}
+
+// A network id as its text under `key`.
+void WriteNetId(ReportWriter& out, const char* key, const tl_uint8 (&id)[16]) {
+  tl_wchar text[17];
+  ZarnNetManImp::NetIdToWide(id, text);
+  out.WideText(key, text);
+}
+
+// A held item's network id under `key`, and whether it is the player's own ("own").
+void WriteHolder(ReportWriter& out, const char* key, const tl_uint8 (&id)[16], const ZarnNetManImp& man) {
+  WriteNetId(out, key, id);
+  out.Boolean("own", std::memcmp(id, man.ownNetId, sizeof id) == 0);
+}
+
 // Whether a press of the action button now reads another player's bloodstain: its prompt
 // is the current offer, usable (the stain is not resting after a read) and shown.
 bool StainPromptReady() {
@@ -108,14 +128,9 @@ void ReportEntrants(ReportWriter& out, ZarnNetManImp* man, const std::vector<Onl
     const ZarnNetColiseumEntrantDbItem* item = entrants->GetItem(i);
     if (!item) continue;
     out.BeginObject("");
-    tl_wchar owner[17];
-    ZarnNetManImp::NetIdToWide(item->owner, owner);
-    out.WideText("owner", owner);
-    out.Boolean("own", std::memcmp(item->owner, man->ownNetId, sizeof item->owner) == 0);
+    WriteHolder(out, "owner", item->owner, *man);
     out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(item->mapId)));
-    out.BeginArray("position");
-    for (tl_float32 v : item->position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, item->position);
     out.Number("angle", item->angle);
     out.Number("lifetime", item->lifetime);
     out.EndObject();
@@ -130,9 +145,7 @@ void ReportEntrants(ReportWriter& out, ZarnNetManImp* man, const std::vector<Onl
     out.BeginObject("");
     out.Text("owner", record.owner);
     out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(record.mapId)));
-    out.BeginArray("position");
-    for (tl_float32 v : record.position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, record.position);
     out.Number("angle", record.angle);
     out.Boolean("effect_started", record.effectStarted);
     out.Boolean("effect_made", record.effectMade);
@@ -143,9 +156,7 @@ void ReportEntrants(ReportWriter& out, ZarnNetManImp* man, const std::vector<Onl
   for (const PlacedNetIns* ins = placed ? placed->First() : nullptr; ins; ins = ins->next) {
     out.BeginObject("");
     out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(ins->blockId)));
-    out.BeginArray("position");
-    for (tl_float32 v : ins->position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, ins->position);
     out.Number("angle", ins->angle);
     out.Number("lifetime", ins->lifetime);
     out.Boolean("effect_playing", (ins->flags & 1u) != 0);
@@ -251,9 +262,7 @@ void ReportOnline(ReportWriter& out) {
     out.Integer("block", item->record.Block());
     out.Integer("hit", item->record.hitId);
     out.Boolean("received", item->Received());
-    out.BeginArray("position");
-    for (tl_float32 v : item->record.position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, item->record.position);
     out.Number("angle", item->record.angle);
     out.EndObject();
   }
@@ -323,17 +332,13 @@ void ReportOnline(ReportWriter& out) {
     const ZarnNetSpiritualStatueDbItem* item = statues->GetItem(i);
     if (!item) continue;
     out.BeginObject("");
-    tl_wchar owner[17];
-    ZarnNetManImp::NetIdToWide(item->record.owner, owner);
-    out.WideText("owner", owner);
+    WriteNetId(out, "owner", item->record.owner);
     out.Boolean("own", item->own);
     out.Boolean("in_use", item->inUse);
     out.Integer("type", item->record.type);
     out.Integer("pose", item->record.poseId);
     out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(item->record.mapId)));
-    out.BeginArray("position");
-    for (tl_float32 v : item->record.position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, item->record.position);
     out.Number("angle", item->record.angle);
     out.EndObject();
   }
@@ -349,9 +354,7 @@ void ReportOnline(ReportWriter& out) {
     out.Integer("map", static_cast<long long>(static_cast<tl_uint32>(own->record.mapId)));
     out.Integer("type", own->record.type);
     out.Integer("pose", own->record.poseId);
-    out.BeginArray("position");
-    for (tl_float32 v : own->record.position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, own->record.position);
     out.Number("angle", own->record.angle);
     out.EndObject();
   }
@@ -384,13 +387,8 @@ void ReportOnline(ReportWriter& out) {
     const ZarnNetResonanceMagicDbItem* item = resonance->GetItem(i);
     if (!item) continue;
     out.BeginObject("");
-    tl_wchar caster[17];
-    ZarnNetManImp::NetIdToWide(item->casterId, caster);
-    out.WideText("caster", caster);
-    out.Boolean("own", std::memcmp(item->casterId, man->ownNetId, sizeof item->casterId) == 0);
-    out.BeginArray("position");
-    for (tl_float32 v : item->position) out.Number("", v);
-    out.EndArray();
+    WriteHolder(out, "caster", item->casterId, *man);
+    WritePosition(out, item->position);
     out.Number("angle", item->angle);
     out.Integer("block", item->blockId);
     out.Integer("vow", item->vowType);
@@ -403,9 +401,7 @@ void ReportOnline(ReportWriter& out) {
   out.BeginArray("instances");
   for (const PlacedNetIns* ins = placedResonance ? placedResonance->First() : nullptr; ins; ins = ins->next) {
     out.BeginObject("");
-    out.BeginArray("position");
-    for (tl_float32 v : ins->position) out.Number("", v);
-    out.EndArray();
+    WritePosition(out, ins->position);
     out.Number("angle", ins->angle);
     out.Integer("block", ins->blockId);
     out.Number("lifetime", ins->lifetime);

@@ -4,12 +4,16 @@
 // differs from the row seen before (at the start: none, or a given row), up to a limit;
 // written as an array of [frame, value, ...] arrays (whole numbers as integers, others as
 // numbers).
+// ReportMenuStateTracks: each watched menu state's changes on their own (each state
+// starts at 0), up to a limit a state; written as an object with an array of [frame,
+// value] arrays a state, named by its number, or one state's array alone.
 // ReportMenuStateChanges: every change of the watched menu states, written as an array
 // of [frame, state, value] arrays (each state starts at 0).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -37,6 +41,10 @@ class ReportChanges {
     return true;
   }
   bool Empty() const { return rows_.empty(); }
+  // The rows kept, in order: the count, and each one's frame and row.
+  std::size_t Count() const { return rows_.size(); }
+  long FrameAt(std::size_t i) const { return rows_[i].frame; }
+  const Row& RowAt(std::size_t i) const { return rows_[i].row; }
   void Write(ReportWriter& out, const char* name) const {
     out.BeginArray(name);
     for (const Kept& kept : rows_) {
@@ -63,6 +71,29 @@ class ReportChanges {
   std::size_t limit_;
   bool seen_;
   Row last_;
+};
+
+class ReportMenuStateTracks {
+ public:
+  using Track = ReportChanges<tl_int32, 1>;
+  // The states watched (the array must outlive the object); `limit` changes a state at most.
+  ReportMenuStateTracks(const tl_int32* states, std::size_t count, std::size_t limit = 256)
+      : states_(states), tracks_(count, Track(limit, {0})) {}
+  // The watched states' values in `frame` (0 without the menu manager).
+  void Observe(long frame, const MenuMan* menu) {
+    for (std::size_t k = 0; k < tracks_.size(); ++k) tracks_[k].Note(frame, {menu ? menu->GetState(states_[k]) : 0});
+  }
+  // The k-th watched state's changes.
+  const Track& Changes(std::size_t k) const { return tracks_[k]; }
+  void Write(ReportWriter& out, const char* name) const {
+    out.BeginObject(name);
+    for (std::size_t k = 0; k < tracks_.size(); ++k) tracks_[k].Write(out, std::to_string(states_[k]).c_str());
+    out.EndObject();
+  }
+
+ private:
+  const tl_int32* states_;
+  std::vector<Track> tracks_;
 };
 
 class ReportMenuStateChanges {

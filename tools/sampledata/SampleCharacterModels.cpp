@@ -68,7 +68,7 @@ Colours ColoursOf(const std::u16string& name) {
 
 // One-colour textures with a paler line across their middle and a darker one at the foot.
 bool Pack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out, std::string* error) {
-  return sampledata::TexturePack(textures, out, error, [](std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
+  const auto lines = [](const std::string&, std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
     const auto scaled = [argb](float f) {
       std::uint32_t c = argb & 0xFF000000u;
       for (int shift : {0, 8, 16}) {
@@ -81,7 +81,8 @@ bool Pack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, st
       pixels[7 * 16 + x] = scaled(1.25f);
       pixels[15 * 16 + x] = scaled(0.7f);
     }
-  });
+  };
+  return sampledata::TexturePack(textures, out, error, lines);
 }
 
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }

@@ -482,7 +482,7 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
   // The billboards' texture 5: the pack the effects name "s00005", one white texture;
   // texture 6 ("s00006") a white soft round spot (full in its middle, fading to nothing at
   // its rim, in colour and alpha), so that the marks a player sees show as glows.
-  const TexelMarks softSpot = [](std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
+  const TexelMarks softSpot = [](const std::string&, std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
     SoftSpotTexels(argb, pixels, false);
   };
   std::string texture6;

@@ -40,18 +40,7 @@ bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textu
     GWTools::TpfTexture t;
     t.name = name;
     std::vector<std::uint32_t> pixels(16 * 16, argb);
-    // The post chain's noise: a grey per texel from a small integer hash.
-    if (name == "SYSTEX_NOISE") {
-      for (std::uint32_t i = 0; i < pixels.size(); ++i) {
-        std::uint32_t h = i * 2654435761u;
-        h ^= h >> 13;
-        const std::uint32_t g = (h * 0x45D9F3Bu >> 24) & 0xFF;
-        pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
-      }
-    }
-    // The lens flare's elements: soft spots, the last a ring.
-    if (name.rfind("lensflare_", 0) == 0) SoftSpotTexels(argb, pixels, name == "lensflare_03");
-    if (marks) marks(argb, pixels);
+    if (marks) marks(name, argb, pixels);
     if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
     list.push_back(std::move(t));
   }
@@ -100,6 +89,19 @@ std::string SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 bool BuildSampleSystemTextures(std::vector<SampleFile>& files, std::string* error) {
+  const TexelMarks shapes = [](const std::string& name, std::uint32_t argb, std::vector<std::uint32_t>& pixels) {
+    // The post chain's noise: a grey per texel from a small integer hash.
+    if (name == "SYSTEX_NOISE") {
+      for (std::uint32_t i = 0; i < pixels.size(); ++i) {
+        std::uint32_t h = i * 2654435761u;
+        h ^= h >> 13;
+        const std::uint32_t g = (h * 0x45D9F3Bu >> 24) & 0xFF;
+        pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
+      }
+    }
+    // The lens flare's elements: soft spots, the last a ring.
+    if (name.rfind("lensflare_", 0) == 0) SoftSpotTexels(argb, pixels, name == "lensflare_03");
+  };
   std::string systex, systexDcx;
   // With them the lens flare's element textures, light tints of white.
   if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u},
@@ -109,7 +111,7 @@ bool BuildSampleSystemTextures(std::vector<SampleFile>& files, std::string* erro
                     {"lensflare_01", 0xFFE0E0FFu},
                     {"lensflare_02", 0xFFFFE0E0u},
                     {"lensflare_03", 0xFFE0FFE0u}},
-                   systex, error) ||
+                   systex, error, shapes) ||
       !InContainer(systex, systexDcx, error)) {
     return false;
   }

@@ -148,9 +148,10 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
 bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error);
 
 // SampleTextures.cpp
-// A texture pack of 16 x 16 textures, each of its one colour (the post chain's noise
-// "SYSTEX_NOISE" a grey per texel) and then given to `marks`, when set, with that colour.
-using TexelMarks = std::function<void(std::uint32_t argb, std::vector<std::uint32_t>& pixels)>;
+// A texture pack of 16 x 16 textures, each of its one colour and then given to `marks`,
+// when set, with its name and that colour, to shape.
+using TexelMarks =
+    std::function<void(const std::string& name, std::uint32_t argb, std::vector<std::uint32_t>& pixels)>;
 bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textures, std::string& out,
                  std::string* error, const TexelMarks& marks = nullptr);
 // A soft round spot of the colour over the 16 x 16 texels (colour and alpha full in the

@@ -52,5 +52,30 @@ TEST(ReportChangesTest, WritesWholeNumbersAsIntegersAndOthersAsNumbers) {
   EXPECT_EQ("{\"rows\":[[2,12.5]]}\n", Written(weights));
 }
 
+TEST(ReportChangesTest, MenuStateTracksKeepEachStatesChangesApart) {
+  static const tl_int32 kStates[] = {3, 7};
+  ReportMenuStateTracks tracks(kStates, 2, 2);
+  MenuMan menu(nullptr);
+  tracks.Observe(1, &menu);  // both still 0: nothing kept
+  menu.SetState(3, 4);
+  tracks.Observe(2, &menu);
+  menu.SetState(7, -1);
+  tracks.Observe(3, &menu);
+  tracks.Observe(4, &menu);  // no change
+  // Without the menu manager every state reads 0.
+  tracks.Observe(5, nullptr);
+  // State 3 has its two changes; a third is not kept.
+  menu.SetState(3, 9);
+  tracks.Observe(6, &menu);
+  ReportWriter out;
+  tracks.Write(out, "changes");
+  EXPECT_EQ("{\"changes\":{\"3\":[[2,4],[5,0]],\"7\":[[3,-1],[5,0]]}}\n", out.Finish());
+  EXPECT_EQ("{\"rows\":[[3,-1],[5,0]]}\n", Written(tracks.Changes(1)));
+  const ReportMenuStateTracks::Track& first = tracks.Changes(0);
+  ASSERT_EQ(2u, first.Count());
+  EXPECT_EQ(5, first.FrameAt(1));
+  EXPECT_EQ(0, first.RowAt(1)[0]);
+}
+
 }  // namespace
 }  // namespace NS_ZARN

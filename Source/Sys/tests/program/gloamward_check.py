@@ -260,6 +260,33 @@ def after_marks(take, frame, needs, attempts=3):
                   % (attempts, ", ".join(late), p.stdout, p.stderr))
 
 
+def picture_when_ready(frame, picture, ready, late, args=(), after=(), script=None, dialogs=False, fresh=True,
+                       tries=3, timeout=600, what="the run"):
+    """A headless run to frame `frame` + 5 with `args` (and `after` behind --frames and the
+    picture), `script` and `dialogs` (see run), whose frame `frame` is pictured in
+    `picture` (in the scratch folder); `fresh`: without the saves and settings of the runs
+    before. What the picture should show comes by the clock: ready(r, frame) says from the
+    run's report whether it came in time (None) or gives the frame to look at in the run made
+    again. `after` and `script` may be functions of no arguments giving them for each run (a
+    retry that moves more than the frame). A run that fails fails the check, and so do
+    `tries` runs that came too late (late(r) on the last one's report says what did not come
+    in time). Returns the run, its report, the picture's path and its frame."""
+    shot = os.path.join(SCRATCH, picture)
+    for _ in range(tries):
+        if fresh:
+            for name in ("documents", "local-data"):
+                shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+        p, r = run_with_report(["--headless"] + list(args) + ["--frames", str(frame + 5), "--screenshot-at", str(frame),
+                                                            shot] + list(after() if callable(after) else after),
+                               script=script() if callable(script) else script, dialogs=dialogs, timeout=timeout)
+        check(p.returncode == 0 and os.path.exists(shot), "%s: %s" % (what, r.get("exit_reason")), p)
+        later = ready(r, frame)
+        if later is None:
+            return p, r, shot, frame
+        frame = later
+    raise Failure(late(r))
+
+
 def case_debug_menu_runs():
     p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)

@@ -121,21 +121,17 @@ def case_title_movie_subtitle_reads():
     # The title movie's subtitle (movie-subtitle message 5000), in the subtitle row low on
     # the right of the screen: the picture is taken once the report's caption has shown
     # for some frames and before it went again.
-    frame = 260
-    for _ in range(3):
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        shot = os.path.join(g.SCRATCH, "subtitle.png")
-        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot])
-        g.check(p.returncode == 0 and os.path.exists(shot), "the title run: %s" % r.get("exit_reason"), p)
-        captions = r["captions"]
-        shown = [f for f, text in captions if text]
-        gone = [f for f, text in captions if not text and shown and f > shown[0]]
+    def ready(r, frame):
+        shown = [f for f, text in r["captions"] if text]
+        gone = [f for f, text in r["captions"] if not text and shown and f > shown[0]]
         if shown and shown[0] + 10 <= frame and not gone:
-            break
-        frame = shown[0] + 30 if shown else frame + 200
-    else:
-        raise g.Failure("the subtitle did not show in time: %s" % r["captions"])
+            return None
+        return shown[0] + 30 if shown else frame + 200
+
+    p, r, shot, _ = g.picture_when_ready(260, "subtitle.png", ready,
+                                         lambda r: "the subtitle did not show in time: %s" % r["captions"],
+                                         what="the title run")
+    captions = r["captions"]
     text = [t for _, t in captions if t][0]
     g.check(text.startswith("The bell tolls"), "the subtitle: %s" % captions, p)
     check_read(shot, (560, 600, 1280, 720), [text], "the title movie's subtitle", bright=200)
@@ -145,23 +141,20 @@ def case_start_menu_line_help_reads():
     # The start menu in the world (as start_menu_opens_and_closes opens it), left on its
     # first tab: the help strip's line, whose text the report gives, read over the world.
     opened = 400
-    frame = opened + 40
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "start-menu.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot], script="%d tap pad.start\n" % opened)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the start menu run: %s" % r.get("exit_reason"), p)
-        m = r["ingame_menu"]
-        tab_row = [f for f, value in m["changes"]["8"] if value == 8]
-        helps = [(f, t) for f, t in m["line_help_texts"] if t]
-        if tab_row and helps and max(tab_row[0], helps[-1][0]) + 10 <= frame:
-            break
-        frame = max([tab_row[0] if tab_row else frame] + [f for f, _ in helps]) + 30
-    else:
-        raise g.Failure("the start menu's tab row did not show in time: %s" % r["ingame_menu"])
-    text = helps[-1][1]
+
+    def ready(r, frame):
+        tab_row = [f for f, value in r["ingame_menu"]["changes"]["8"] if value == 8]
+        helps = [f for f, t in r["ingame_menu"]["line_help_texts"] if t]
+        if tab_row and helps and max(tab_row[0], helps[-1]) + 10 <= frame:
+            return None
+        return max([tab_row[0] if tab_row else frame] + helps) + 30
+
+    p, r, shot, _ = g.picture_when_ready(
+        opened + 40, "start-menu.png", ready,
+        lambda r: "the start menu's tab row did not show in time: %s" % r["ingame_menu"],
+        args=["--map", "m10_00_00_00"], script="%d tap pad.start\n" % opened, what="the start menu run")
+    m = r["ingame_menu"]
+    text = [t for _, t in m["line_help_texts"] if t][-1]
     g.check(text == "Your items", "the first tab's line help: %s" % m["line_help_texts"], p)
     # Light letters over the lit floor: only what is near white is kept as letters.
     check_read(shot, (230, 630, 1050, 680), [text], "the start menu's line help", bright=215)
@@ -188,24 +181,15 @@ def case_debug_selection_reads():
 
 def case_general_dialog_reads():
     # The title road's first notice (45000), unanswered: its body and its button.
-    def take(frame):
-        shot = os.path.join(g.SCRATCH, "notice.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot],
-                                 dialogs=True)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the notice run: %s" % r.get("exit_reason"), p)
-        return p, r, shot
-
-    frame = 90
-    for _ in range(3):
-        p, r, shot = take(frame)
+    def ready(r, frame):
         shown = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_shown"]
         if shown and shown[0] + 5 <= frame:
-            break
-        frame = (shown[0] + 20) if shown else 2 * frame
-    else:
-        raise g.Failure("the notice did not show in time: %s" % r["title"]["events"])
+            return None
+        return (shown[0] + 20) if shown else 2 * frame
+
+    p, r, shot, _ = g.picture_when_ready(90, "notice.png", ready,
+                                         lambda r: "the notice did not show in time: %s" % r["title"]["events"],
+                                         dialogs=True, what="the notice run")
     general = r["title"]["general_dialog"]
     g.check(general is not None and general["body"].startswith("This game saves"), "the notice: %s" % general, p)
     check_read(shot, (340, 250, 940, 400), [general["body"]], "the notice's body")
@@ -217,24 +201,19 @@ def case_talk_page_and_choices_read():
     # The sample block's talker: the press on its prompt opens the talk window with the
     # first page, then the choice menu; the report's talk lines and choice rows are what
     # is read back, in the window's plate and in the choice list.
-    def take(frame):
-        shot = os.path.join(g.SCRATCH, "talk-%d.png" % frame)
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot], script="%d tap pad.a\n" % g.TALK_PRESS)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the talk run: %s" % r.get("exit_reason"), p)
-        return p, r, shot
+    def take(frame, picture, ready, late):
+        return g.picture_when_ready(frame, picture, ready, late, args=["--map", "m10_00_00_00"],
+                                    script="%d tap pad.a\n" % g.TALK_PRESS, what="the talk run")
 
-    frame = g.TALK_PRESS + 40
-    for _ in range(3):
-        p, r, shot = take(frame)
+    def page_ready(r, frame):
         lines = r["messages"]["talk_lines"]
         if lines and lines[0]["frame"] + 10 <= frame and len(lines) == 1:
-            break
-        frame = lines[0]["frame"] + 20 if lines else 2 * frame
-    else:
-        raise g.Failure("the first page did not show in time: %s" % r["messages"])
+            return None
+        return lines[0]["frame"] + 20 if lines else 2 * frame
+
+    p, r, shot, frame = take(g.TALK_PRESS + 40, "talk-page.png", page_ready,
+                             lambda r: "the first page did not show in time: %s" % r["messages"])
+    lines = r["messages"]["talk_lines"]
     seen = check_read(shot, (240, 560, 1040, 680), [lines[0]["text"]], "the talk's first page")
     # Its first words read whole, with no word broken apart (a double letter drawn with a
     # gap reads as "Wel l").
@@ -248,17 +227,15 @@ def case_talk_page_and_choices_read():
     off = [(xy, image.getpixel(xy)) for xy in spots if not near_colour(image.getpixel(xy), plate)]
     g.check(not off, "the talk window's plate shows what lies under it at %s" % off[:6])
     # The choice menu: open once menu state 9 reached 2, after the pages.
-    frame = frame + 200
-    for _ in range(3):
-        p, r, shot = take(frame)
-        m = r["messages"]
-        opened = [f for f, value in m["talk_states"] if value == 2]
-        if opened and opened[0] + 10 <= frame and m["choices"]:
-            break
-        frame = opened[0] + 20 if opened else frame + 200
-    else:
-        raise g.Failure("the choice menu did not open in time: %s" % r["messages"])
-    choices = m["choices"]
+    def choices_ready(r, frame):
+        opened = [f for f, value in r["messages"]["talk_states"] if value == 2]
+        if opened and opened[0] + 10 <= frame and r["messages"]["choices"]:
+            return None
+        return opened[0] + 20 if opened else frame + 200
+
+    p, r, shot, _ = take(frame + 200, "talk-choices.png", choices_ready,
+                         lambda r: "the choice menu did not open in time: %s" % r["messages"])
+    choices = r["messages"]["choices"]
     g.check(len(choices) >= 3 and "Farewell" in choices, "the choice rows: %s" % choices, p)
     check_read(shot, (0, 0, 1280, 720), choices[:3], "the talk's choices")
 
@@ -268,25 +245,17 @@ def equipment_grid_shot(picture):
     opens it), pictured once its grid has stood 20 frames: the run, the report's equipment
     screen and the picture (`picture` in the scratch folder). The grid's frame follows the
     report when a loaded machine opens it later than asked."""
-    def take(frame):
-        shot = os.path.join(g.SCRATCH, picture)
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot],
-                                 script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n")
-        g.check(p.returncode == 0 and os.path.exists(shot), "the equipment run: %s" % r.get("exit_reason"), p)
-        return p, r, shot
-
-    frame = 720
-    for _ in range(3):
-        p, r, shot = take(frame)
-        e = r.get("equipment_screen")
-        choosing = [f for f, v in (e or {}).get("scenes", []) if int(v) == 11]
+    def ready(r, frame):
+        choosing = [f for f, v in (r.get("equipment_screen") or {}).get("scenes", []) if int(v) == 11]
         if choosing and choosing[0] + 20 <= frame:
-            return p, e, shot
-        frame = choosing[0] + 40 if choosing else frame + 100
-    raise g.Failure("the equipment grid did not open in time: %s" % r.get("equipment_screen"))
+            return None
+        return choosing[0] + 40 if choosing else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(
+        720, picture, ready, lambda r: "the equipment grid did not open in time: %s" % r.get("equipment_screen"),
+        args=["--map", "m10_00_00_00"], script="600 tap pad.start\n640 tap pad.right\n660 tap pad.a\n",
+        what="the equipment run")
+    return p, r["equipment_screen"], shot
 
 
 def case_equipment_slot_name_reads():
@@ -311,19 +280,17 @@ def case_shop_quantity_question_reads():
     script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
                                                        for k in range(3))
     script += "%d tap pad.a\n%d tap pad.a\n" % (chosen, buy)
-    frame = buy + 35
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "shop.png")
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(buy - 10)],
-                                 script=script, dialogs=True)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
+    def ready(r, frame):
         asked = [f for f, state, v in r["shop_menu"]["states"] if state == 206 and v == 3]
         if asked and asked[0] + 10 <= frame:
-            break
-        frame = asked[0] + 30 if asked else frame + 100
-    else:
-        raise g.Failure("the quantity question did not show in time: %s" % r["shop_menu"]["states"])
+            return None
+        return asked[0] + 30 if asked else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(
+        buy + 35, "shop.png", ready,
+        lambda r: "the quantity question did not show in time: %s" % r["shop_menu"]["states"],
+        args=["--map", "m10_00_00_00"], after=["--answer-dialogs-until", str(buy - 10)], script=script, dialogs=True,
+        fresh=False, what="the shop run")
     general = r["title"]["general_dialog"]
     g.check(general is not None and general["body"] == "How many will you buy?", "the question: %s" % general, p)
     check_read(shot, (340, 250, 940, 380), [general["body"]], "the quantity question")
@@ -339,21 +306,23 @@ def case_buy_shop_rows_read():
     script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k)
                                                        for k in range(3))
     script += "%d tap pad.a\n" % chosen
-    frame = chosen + 60
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "shop-rows.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(chosen - 10)],
-                                 script=script, dialogs=True)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
-        opened = [f for f, state, v in r["shop_menu"]["states"] if state == 11 and v == 1]
+
+    def opened_at(r):
+        return [f for f, state, v in r["shop_menu"]["states"] if state == 11 and v == 1]
+
+    def shop(frame, ready, late, taps):
+        return g.picture_when_ready(frame, "shop-rows.png", ready, late, args=["--map", "m10_00_00_00"],
+                                    after=["--answer-dialogs-until", str(chosen - 10)], script=taps, dialogs=True,
+                                    what="the shop run")
+
+    def rows_ready(r, frame):
+        opened = opened_at(r)
         if opened and opened[0] + 30 <= frame:
-            break
-        frame = opened[0] + 40 if opened else frame + 100
-    else:
-        raise g.Failure("the buy shop did not open in time: %s" % r["shop_menu"]["states"])
+            return None
+        return opened[0] + 40 if opened else frame + 100
+
+    p, r, shot, _ = shop(chosen + 60, rows_ready,
+                         lambda r: "the buy shop did not open in time: %s" % r["shop_menu"]["states"], script)
     names = r["shop_menu"]["row_names"]
     # The merchant's goods, one a row, in the goods' order.
     g.check(names == ["Sample salve", "Sample quill", "Sample slate"], "the rows' names: %s" % names, p)
@@ -363,26 +332,22 @@ def case_buy_shop_rows_read():
     # The ring's tab: Left from the goods' tab goes round the strip to the last tab (the
     # rings; the tabs between, of which the merchant sells nothing, are covered and
     # passed), whose one row is the merchant's ring.
-    left = opened[0] + 20
-    frame = left + 40
-    for _ in range(3):
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot, "--answer-dialogs-until", str(chosen - 10)],
-                                 script=script + "%d tap pad.left\n" % left, dialogs=True)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the shop run: %s" % r.get("exit_reason"), p)
-        states = r["shop_menu"]["states"]
-        opened = [f for f, state, v in states if state == 11 and v == 1]
-        tabs = [(f, v) for f, state, v in states if state == 201]
-        if opened and opened[0] + 10 > left:
-            left, frame = opened[0] + 20, opened[0] + 60
-            continue
+    # Where the shop opened later than the press on Left, the press moves after it.
+    press = {"left": opened_at(r)[0] + 20}
+
+    def ring_ready(r, frame):
+        opened = opened_at(r)
+        tabs = [(f, v) for f, state, v in r["shop_menu"]["states"] if state == 201]
+        if opened and opened[0] + 10 > press["left"]:
+            press["left"] = opened[0] + 20
+            return opened[0] + 60
         if tabs and tabs[-1][1] == 7 and tabs[-1][0] + 20 <= frame:
-            break
-        frame = (tabs[-1][0] + 30) if tabs and tabs[-1][1] == 7 else frame + 60
-    else:
-        raise g.Failure("the buy shop did not show the rings' tab in time: %s" % r["shop_menu"]["states"])
+            return None
+        return (tabs[-1][0] + 30) if tabs and tabs[-1][1] == 7 else frame + 60
+
+    p, r, shot, _ = shop(press["left"] + 40, ring_ready,
+                         lambda r: "the buy shop did not show the rings' tab in time: %s" % r["shop_menu"]["states"],
+                         lambda: script + "%d tap pad.left\n" % press["left"])
     names = r["shop_menu"]["row_names"]
     g.check(names == ["Sample ring"], "the rings' tab's rows: %s" % names, p)
     check_read(shot, (100, 200, 600, 376), names, "the buy shop's ring row")
@@ -392,22 +357,20 @@ def case_hud_shortcut_category_reads():
     # The sample area's HUD: the right hand's shortcut box shows the debug start's sword,
     # its weapon kind's line under the box (the report's category text) read over the
     # floor.
-    frame = 600
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "hud-line.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot])
-        g.check(p.returncode == 0 and os.path.exists(shot), "the HUD run: %s" % r.get("exit_reason"), p)
-        cuts = [c for c in (r.get("hud") or {}).get("shortcuts", []) if c["kind"] == 2]
+    def right_hand(r):
+        return [c for c in (r.get("hud") or {}).get("shortcuts", []) if c["kind"] == 2]
+
+    def ready(r, frame):
+        cuts = right_hand(r)
         landed = ((r.get("player") or {}).get("track") or {}).get("first_landed_frame", -1)
         if cuts and cuts[0]["visible"] and cuts[0]["category"] and 0 <= landed and landed + 60 <= frame:
-            break
-        frame = landed + 100 if landed >= 0 else frame + 200
-    else:
-        raise g.Failure("the right hand's box did not show its line in time: %s" % r.get("hud"))
-    cut = cuts[0]
+            return None
+        return landed + 100 if landed >= 0 else frame + 200
+
+    p, r, shot, _ = g.picture_when_ready(
+        600, "hud-line.png", ready, lambda r: "the right hand's box did not show its line in time: %s" % r.get("hud"),
+        args=["--map", "m10_00_00_00"], what="the HUD run")
+    cut = right_hand(r)[0]
     left, bottom = int(cut["rect"][0]), int(cut["rect"][3])
     # The line's white letters over the lit floor: only what is near white is kept.
     check_read(shot, (left - 2, bottom + 1, left + 144, bottom + 24), [cut["category"]],
@@ -419,21 +382,17 @@ def case_item_get_plate_reads():
     # display's first plate, at the top of its column on the right, shows the newest
     # item's name, read as the report says it is shown.
     pick_up = g.PICK_UP_STICK + "727 tap pad.a\n1100 tap pad.a\n"
-    frame = 1140
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "item-get.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot], script=pick_up)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the pick-up run: %s" % r.get("exit_reason"), p)
+    def ready(r, frame):
         got = r.get("item_get") or {}
         shown = [f for f, v in got.get("state_changes", []) if v == 1]
         if shown and shown[0] + 20 <= frame and got.get("shown") == 1:
-            break
-        frame = shown[0] + 30 if shown else frame + 100
-    else:
-        raise g.Failure("the item-get display did not show in time: %s" % r.get("item_get"))
+            return None
+        return shown[0] + 30 if shown else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(
+        1140, "item-get.png", ready, lambda r: "the item-get display did not show in time: %s" % r.get("item_get"),
+        args=["--map", "m10_00_00_00"], script=pick_up, what="the pick-up run")
+    got = r["item_get"]
     plate = got["plates"][0]
     g.check(plate["visible"] and plate["name"], "the first plate: %s" % got["plates"], p)
     # The plate's line stands over the dark wall behind the area: its letters are the
@@ -453,20 +412,16 @@ def case_load_list_row_reads():
     g.check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
     at = opened[0]["frame"] + g.TITLE_KEYS
     script = "%d tap pad.a\n%d tap pad.a\n" % (at, at + 12)
-    frame = at + 120
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "load-list.png")
-        p, r = g.run_with_report(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), shot],
-                                 script=script, timeout=1200)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the load list run: %s" % r.get("exit_reason"), p)
-        listed = r["profile_list"]
-        up = [f for f, v in listed["scene_states"] if v == 4]
-        if up and up[0] + 20 <= frame and listed["rows"]:
-            break
-        frame = up[0] + 40 if up else frame + 100
-    else:
-        raise g.Failure("the load list did not show in time: %s" % r["profile_list"])
-    row = listed["rows"][0]
+    def ready(r, frame):
+        up = [f for f, v in r["profile_list"]["scene_states"] if v == 4]
+        if up and up[0] + 20 <= frame and r["profile_list"]["rows"]:
+            return None
+        return up[0] + 40 if up else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(at + 120, "load-list.png", ready,
+                                         lambda r: "the load list did not show in time: %s" % r["profile_list"],
+                                         script=script, fresh=False, timeout=1200, what="the load list run")
+    row = r["profile_list"]["rows"][0]
     # The place the save was made in, under the name (a visit's character has none): the
     # sample's own text, no stand-in.
     g.check(row["place"] and not STAND_IN.search(row["place"]), "the row's place: %s" % row, p)
@@ -482,25 +437,24 @@ def case_network_dialog_reads():
     # then left shown: its body and its button. The notices come by the clock, so where the
     # network notice came before the last answered frame, or an earlier notice came after
     # it and stayed, the run is made again with the frames moved.
-    until, frame = 150, 260
-    for _ in range(5):
-        shot = os.path.join(g.SCRATCH, "network.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--screenshot-at",
-                                  str(frame), shot, "--answer-dialogs-until", str(until)], dialogs=True)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the network run: %s" % r.get("exit_reason"), p)
+    answered = {"until": 150}
+
+    def ready(r, frame):
         shown = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 50502]
-        if shown and until < shown[0] and shown[0] + 10 <= frame:
-            break
-        if shown and shown[0] <= until:
-            until, frame = shown[0] - 8, shown[0] + 60
-        elif shown:
-            frame = shown[0] + 30
-        else:
-            until, frame = until + 30, frame + 30
-    else:
-        raise g.Failure("the network notice was not left shown: %s" % r["title"]["events"])
+        if shown and answered["until"] < shown[0] and shown[0] + 10 <= frame:
+            return None
+        if shown and shown[0] <= answered["until"]:
+            answered["until"] = shown[0] - 8
+            return shown[0] + 60
+        if shown:
+            return shown[0] + 30
+        answered["until"] += 30
+        return frame + 30
+
+    p, r, shot, _ = g.picture_when_ready(
+        260, "network.png", ready, lambda r: "the network notice was not left shown: %s" % r["title"]["events"],
+        args=["--map", "m10_00_00_00"], after=lambda: ["--answer-dialogs-until", str(answered["until"])],
+        dialogs=True, tries=5, what="the network run")
     general = r["title"]["general_dialog"]
     g.check(general is not None and "network is not available" in general["body"], "the notice: %s" % general, p)
     check_read(shot, (340, 250, 940, 400), [general["body"]], "the network notice's body")
@@ -512,20 +466,16 @@ def case_quit_question_reads():
     # keyboard_only_talks_opens_the_menu_and_quits opens it (End, Left, Return, Up,
     # Return) and left unanswered: its body and the button its cursor starts on ("No").
     script = "600 tap End\n640 tap Left\n670 tap Return\n710 tap Up\n730 tap Return\n"
-    frame = 800
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "quit.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--screenshot-at",
-                                  str(frame), shot], script=script, dialogs=True)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the quit run: %s" % r.get("exit_reason"), p)
+    def ready(r, frame):
         asked = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 16500]
         if asked and asked[0] + 15 <= frame:
-            break
-        frame = asked[0] + 30 if asked else frame + 100
-    else:
-        raise g.Failure("the quit question did not show in time: %s" % r["title"]["events"])
+            return None
+        return asked[0] + 30 if asked else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(800, "quit.png", ready,
+                                         lambda r: "the quit question did not show in time: %s" % r["title"]["events"],
+                                         args=["--map", "m10_00_00_00"], script=script, dialogs=True,
+                                         what="the quit run")
     general = r["title"]["general_dialog"]
     g.check(general is not None and general["body"] and general["cursor"] == 1, "the question: %s" % general, p)
     check_read(shot, (340, 250, 940, 400), [general["body"]], "the quit question's body")
@@ -645,20 +595,16 @@ def case_hud_shortcut_boxes_show_their_icons():
     slot_at, spell_at, cancel = chosen + 90, chosen + 120, chosen + 160
     script = "%d tap pad.a\n" % g.TALK_PRESS + "".join("%d tap pad.down\n" % f for f in downs) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, slot_at, spell_at, cancel)
-    frame = cancel + 90
-    for _ in range(3):
-        shot = os.path.join(g.SCRATCH, "hud.png")
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                  "--screenshot-at", str(frame), shot], script=script)
-        g.check(p.returncode == 0 and os.path.exists(shot), "the HUD run: %s" % r.get("exit_reason"), p)
+    def ready(r, frame):
         closed = [f for f, v in r["spell_slots"]["changes"] if v == 0]
         if closed and closed[-1] + 20 <= frame:
-            break
-        frame = closed[-1] + 40 if closed else frame + 100
-    else:
-        raise g.Failure("the spell-slot screen did not close in time: %s" % r["spell_slots"]["changes"])
+            return None
+        return closed[-1] + 40 if closed else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(
+        cancel + 90, "hud.png", ready,
+        lambda r: "the spell-slot screen did not close in time: %s" % r["spell_slots"]["changes"],
+        args=["--map", "m10_00_00_00"], script=script, what="the HUD run")
     g.check(r["spell_slots"]["slots"][0][0] == 3010, "the attuned spell: %s" % r["spell_slots"]["slots"], p)
     cuts = {c["kind"]: c for c in r["hud"]["shortcuts"]}
     g.check(sorted(cuts) == [0, 1, 2, 3, 4, 5], "the shortcut boxes: %s" % r["hud"]["shortcuts"], p)
