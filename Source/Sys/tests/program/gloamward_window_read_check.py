@@ -158,6 +158,12 @@ def route_frames(r, p):
         [("sheet_named", named + 8), ("quit_question", question + 20)]
 
 
+def key_value_box(r):
+    """The value box of the key configuration's row r (rows 36 apart from 100, the value
+    column from 488 to 700: tools/sampledata's option labels)."""
+    return (488, 100 + 36 * r, 700, 130 + 36 * r)
+
+
 def texts_shown(step, r, p):
     """What the report of a run stopped in the step's frame says the screen shows: a list
     of (what, box, texts, the brightness its letters have at least or None)."""
@@ -193,6 +199,12 @@ def texts_shown(step, r, p):
     if values:
         out.append(("the screen's values", OPTION_VALUES, values, OPTION_LETTERS))
     if step == "key_configuration":
+        # A key of one letter or digit is no word the block read finds: each is read alone
+        # in its row's value box.
+        for r, n in enumerate(VALUE_TAGS[step]):
+            key = tags([n])
+            if key and len(key[0].strip()) == 1:
+                out.append(("key %d" % (r + 1), key_value_box(r), [key[0].strip()], OPTION_LETTERS))
         page = tags([KEY_PAGE_TAG])
         g.check(page, "the key configuration's page: %s" % texts, p)
         out.append(("the page's title", KEY_PAGE, page, OPTION_LETTERS))
@@ -304,7 +316,8 @@ def check_numbers(path, box, numbers, what, bright=None):
 def read_steps(shots, shown, pictures, kept, expected, looks=None):
     """Each step's texts (shown[step]: (what, box, texts, brightness)) read back from its
     picture, and what `looks(step, picture)` finds wrong in it (a list of faults); the texts
-    kept beside the picture; texts all of digits are read as numbers, and where no text is
+    kept beside the picture; a text of one character is read alone (single-character
+    mode), texts all of digits are read as numbers, and where no text is
     given, no stand-in text may be read. Fails naming every
     step that does not read as its report says, but those of `expected` (a step, or a step
     and what of it: why), whose outcome is printed."""
@@ -320,6 +333,8 @@ def read_steps(shots, shown, pictures, kept, expected, looks=None):
                 if not texts:
                     seen = t.read(pictures[step], box)
                     g.check(not t.STAND_IN.search(seen), "%s, %s: a stand-in text is read: %r" % (step, what, seen))
+                elif len(texts) == 1 and len(texts[0]) == 1:
+                    t.check_character(pictures[step], box, texts[0], "%s, %s" % (step, what), bright or 128)
                 elif all(x.isdigit() for x in texts):
                     check_numbers(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
                 else:
@@ -456,7 +471,7 @@ BONFIRE_PART = "o1001_bonfire"
 # The boxes of the screens' texts (left, top, right, bottom).
 WHOLE = (0, 0, 1280, 720)
 TALK_PLATE = (240, 560, 1040, 680)
-SHOP_ROWS = (100, 200, 600, 376)
+SHOP_ROWS = INVENTORY_ROWS = (100, 200, 600, 376)
 INFO_BOX = (320, 220, 960, 460)
 ACTION_PROMPT = (300, 555, 700, 595)
 AREA_NAME = (500, 340, 780, 376)
@@ -466,11 +481,8 @@ PROFILE_ROW = (460, 100, 980, 200)
 SOULS = (1080, 668, 1200, 714)
 LINE_HELP = (230, 634, 1050, 664)
 SLOT_CAPTION = (95, 455, 230, 478)
-# Steps (or what of them) known not to read today, and why.
-SAMPLE_EXPECTED = {
-    ("world", "the area's name"): "the lens flare's middle spot is drawn over the area's name",
-    ("warp_list", "the rows"): "the warp list's rows are drawn without their names",
-}
+# Steps (or what of them) known not to read today, and why (none is left).
+SAMPLE_EXPECTED = {}
 # The least pixels of the player's and the enemy's colours in their figures' boxes, and of
 # the flame at the lit bonfire.
 PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 1000, 1000, 1000
@@ -560,7 +572,12 @@ def sample_texts_shown(step, r, p):
     if step in ("start_menu", "equipment", "inventory"):
         helps = [x for _, x in r["ingame_menu"]["line_help_texts"]]
         # Light letters over the lit floor: only what is near white is kept as letters.
-        return [("the line help", LINE_HELP, helps[-1:], 200)]
+        shown = [("the line help", LINE_HELP, helps[-1:], 200)]
+        if step == "inventory":
+            names = r["inventory_menu"]["row_names"]
+            g.check(names, "the inventory's rows name nothing: %s" % r["inventory_menu"], p)
+            shown.append(("the rows", INVENTORY_ROWS, names, None))
+        return shown
     if step in ("title_items", "title_quit_item"):
         # The items light on black, the cursor's item on its gold bar (rows 40 pixels apart).
         dialog = r["title"]["dialog"]
@@ -685,6 +702,9 @@ def case_sample_menus_and_load_read_in_a_window():
 
     stopped = read_sample_route("sample_menus_and_load_read_in_a_window", MENUS_ROUTE, MENUS_FRAMES,
                                 menus_route_frames, did, True)
+    # The herb the route uses is the inventory's first row, by its name.
+    rows = stopped["inventory"][1]["inventory_menu"]["row_names"]
+    g.check(rows[:1] == ["Sample herb"], "the inventory's rows: %s" % rows)
     # The loaded character stands where it stood when the quit was asked, at the box.
     saved, loaded = stopped["quit_question"][1]["player"], stopped["loaded"][1]["player"]
     g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3 and
