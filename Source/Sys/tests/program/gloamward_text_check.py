@@ -79,21 +79,28 @@ def ink_of(path, box, bright):
     return None if ink is None else (box[0] + ink[0], box[1] + ink[1], box[0] + ink[2], box[1] + ink[3])
 
 
-def check_character(path, box, character, what, bright):
-    """The one character a box shows (a key's letter) read in Tesseract's single-character
-    mode: the box cut down to its ink (what is at least `bright`) with a margin, so that
-    nothing else stands beside it. The character is compared case-insensitively."""
+class Line(str):
+    """A text read whole, as one line of its own box, letter for letter (a key's binding:
+    "Left Ctrl + W"), where the words' read would pass over its one-letter parts."""
+
+
+def check_exact(path, box, text, what, bright):
+    """A text of one box read letter for letter: one character in Tesseract's
+    single-character mode, a longer text as one line; the box cut down to its ink (what is
+    at least `bright`) with a margin, so that nothing else stands beside it. Compared
+    case-insensitively, white space left out; read at a few scales until one agrees."""
     ink = ink_of(path, box, bright)
     g.check(ink is not None, "%s: nothing is drawn in %s" % (what, list(box)))
     margin = 6
     around = (ink[0] - margin, ink[1] - margin, ink[2] + margin, ink[3] + margin)
-    seen = ""
-    for scale in (4, 6, 8):
-        seen = read(path, around, scale=scale, bright=bright, psm=10,
-                    prepared="%s.%d-%d.read.png" % (path, box[0], box[1])).strip()
-        if seen.lower() == character.lower():
-            return seen
-    raise g.Failure("%s: %r is read in %s, not %r" % (what, seen, list(around), character))
+    wanted = re.sub(r"\s+", "", text).lower()
+    seen = []
+    for scale in (4, 6, 8) if len(wanted) == 1 else (3, 4, 5, 6):
+        seen.append(read(path, around, scale=scale, bright=bright, psm=10 if len(wanted) == 1 else 7,
+                         prepared="%s.%d-%d.read.png" % (path, box[0], box[1])).strip())
+        if re.sub(r"\s+", "", seen[-1]).lower() == wanted:
+            return seen[-1]
+    raise g.Failure("%s: %r is read in %s, not %r" % (what, seen, list(around), text))
 
 
 def check_read(path, box, texts, what, bright=None):

@@ -105,10 +105,13 @@ ROW_NAMES = {
                    "Restore defaults"],
     "key_configuration": ["Save and exit", "Restore defaults"],
 }
-VALUE_TAGS = {"options": [474, 475, 478, 480], "pc_display": [290, 291, 292, 293, 294],
-              "key_configuration": [297, 298, 299, 300]}
-# The key configuration's actions, in the name column (their tags).
-KEY_ACTION_TAGS = [307, 308, 309, 310]
+VALUE_TAGS = {"options": [474, 475, 478, 480], "pc_display": [290, 291, 292, 293, 294]}
+# The key configuration's ten rows: their bindings in the value column and their actions
+# in the name column (their tags; a page leaves the rows past its own empty). The first
+# page, movement, fills eight.
+KEY_TAGS = list(range(297, 307))
+KEY_ACTION_TAGS = list(range(307, 317))
+KEY_ROWS = 8
 KEY_PAGE_TAG = 296
 # The option screens' letters: white, or dimmed on a covered row; only what is at least
 # this bright is read as letters (the plates and the cursor's light behind them go).
@@ -191,20 +194,21 @@ def texts_shown(step, r, p):
         held = [texts.get(str(n)) for n in numbers]
         return [x[-1][1] for x in held if x and x[-1][1]]
 
-    names = ROW_NAMES[step] + (tags(KEY_ACTION_TAGS) if step == "key_configuration" else [])
-    g.check(step != "key_configuration" or len(names) == 6, "the key configuration's actions: %s" % texts, p)
+    keys = step == "key_configuration"
+    names = ROW_NAMES[step] + (tags(KEY_ACTION_TAGS) if keys else [])
+    g.check(not keys or len(names) == 2 + KEY_ROWS, "the key configuration's actions: %s" % texts, p)
     out = [("the rows' names", OPTION_NAMES, names, OPTION_LETTERS)]
-    values = tags(VALUE_TAGS.get(step, []))
-    g.check(len(values) == len(VALUE_TAGS.get(step, [])), "%s: the value tags: %s" % (step, texts), p)
+    values = tags(KEY_TAGS if keys else VALUE_TAGS.get(step, []))
+    g.check(len(values) == (KEY_ROWS if keys else len(VALUE_TAGS.get(step, []))),
+            "%s: the value tags: %s" % (step, texts), p)
     if values:
         out.append(("the screen's values", OPTION_VALUES, values, OPTION_LETTERS))
-    if step == "key_configuration":
-        # A key of one letter or digit is no word the block read finds: each is read alone
-        # in its row's value box.
-        for r, n in enumerate(VALUE_TAGS[step]):
-            key = tags([n])
-            if key and len(key[0].strip()) == 1:
-                out.append(("key %d" % (r + 1), key_value_box(r), [key[0].strip()], OPTION_LETTERS))
+    if keys:
+        # The keys' one letters ("W", "Left Ctrl + W") are no words the block's read
+        # finds: each row's binding is read alone in its value box, letter for letter.
+        for row, n in enumerate(KEY_TAGS):
+            for key in tags([n]):
+                out.append(("key %d" % (row + 1), key_value_box(row), [t.Line(key)], OPTION_LETTERS))
         page = tags([KEY_PAGE_TAG])
         g.check(page, "the key configuration's page: %s" % texts, p)
         out.append(("the page's title", KEY_PAGE, page, OPTION_LETTERS))
@@ -316,8 +320,8 @@ def check_numbers(path, box, numbers, what, bright=None):
 def read_steps(shots, shown, pictures, kept, expected, looks=None):
     """Each step's texts (shown[step]: (what, box, texts, brightness)) read back from its
     picture, and what `looks(step, picture)` finds wrong in it (a list of faults); the texts
-    kept beside the picture; a text of one character is read alone (single-character
-    mode), texts all of digits are read as numbers, and where no text is
+    kept beside the picture; a text of its own box read letter for letter (t.Line) is so
+    read, texts all of digits are read as numbers, and where no text is
     given, no stand-in text may be read. Fails naming every
     step that does not read as its report says, but those of `expected` (a step, or a step
     and what of it: why), whose outcome is printed."""
@@ -333,8 +337,8 @@ def read_steps(shots, shown, pictures, kept, expected, looks=None):
                 if not texts:
                     seen = t.read(pictures[step], box)
                     g.check(not t.STAND_IN.search(seen), "%s, %s: a stand-in text is read: %r" % (step, what, seen))
-                elif len(texts) == 1 and len(texts[0]) == 1:
-                    t.check_character(pictures[step], box, texts[0], "%s, %s" % (step, what), bright or 128)
+                elif len(texts) == 1 and isinstance(texts[0], t.Line):
+                    t.check_exact(pictures[step], box, texts[0], "%s, %s" % (step, what), bright or 128)
                 elif all(x.isdigit() for x in texts):
                     check_numbers(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
                 else:
