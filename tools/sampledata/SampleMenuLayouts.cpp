@@ -936,15 +936,16 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     "dialog r05box n st 0 0 300 60 65535 65535 65535 65535 65535\n" +
                     "object bg r05bg st\nobject text_message r05text st\n";
     }
-    // The warp menu "f09": eleven destination rows with their cursor cells, each row's
-    // place name (the mark of its name tag, "warpName1" on, which the list fills from its
-    // scroll offset), the cursor and the scroll bar; its placement dialog with the open
-    // scene.
-    menuLayout += rect("f09cur", 700, 160, 704, 196, "FFFFFFFF") + rect("f09bar", 1010, 160, 1020, 600, "FF404040");
+    // The warp menu "f09" (left of the item notices top right, which a rest's gift leaves
+    // on screen while the list opens): eleven destination rows with their cursor cells,
+    // each row's place name (the mark of its name tag, "warpName1" on, which the list
+    // fills from its scroll offset), the cursor and the scroll bar; its placement dialog
+    // with the open scene.
+    menuLayout += rect("f09cur", 560, 160, 564, 196, "FFFFFFFF") + rect("f09bar", 870, 160, 880, 600, "FF404040");
     for (int r = 0; r < 11; ++r) {
       const std::string n = std::to_string(r), top = std::to_string(160 + 40 * r), bottom = std::to_string(196 + 40 * r);
-      menuLayout += rect("f09row" + n, 700, 160 + 40 * r, 1000, 196 + 40 * r, "FF283040") + "shape f09name" + n +
-                    " Text i16:716 i16:" + top + " i16:990 i16:" + bottom +
+      menuLayout += rect("f09row" + n, 560, 160 + 40 * r, 860, 196 + 40 * r, "FF283040") + "shape f09name" + n +
+                    " Text i16:576 i16:" + top + " i16:850 i16:" + bottom +
                     " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:0 i32:0 str:<?warpName" + std::to_string(r + 1) +
                     "?>\n";
     }
@@ -977,7 +978,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     // The warp screen's label plate "f09plate": the name of the destinations' region over
     // the list.
-    menuLayout += "shape f09label Text i16:700 i16:110 i16:1000 i16:150" + text + "dialog f09plate" + whole +
+    menuLayout += "shape f09label Text i16:560 i16:110 i16:860 i16:150" + text + "dialog f09plate" + whole +
                   "object block_name f09label st\n";
     // The gesture palette "f15": seven buttons round its middle one and the cursor, and
     // the gesture list "f15list" beside it (GestureMenuLayout).
