@@ -5,9 +5,11 @@
 // discard; and the storage box's state (menu state 26) with the sample goods' place
 // (carried and boxed counts with their display indices) each time it changed, and the
 // first row's count tags ("inventoryNum0", "repositoryNum0") each time they changed while
-// the box is open.
+// the box is open; and the names the list's rows show at the end of the run.
+#include <string>
 #include <vector>
 
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
@@ -17,6 +19,7 @@
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
+#include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Sys/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {
@@ -118,8 +121,32 @@ void Observe(long frame) {
   }
 }
 
+// The names the inventory's rows show: in each row's data row the kind row that is shown
+// ("Ins_list_item0" and the like, in the inventory's own menu system), in row order.
+void WriteRowNames(ReportWriter& out) {
+  out.BeginArray("row_names");
+  const ZarnMenuDlgInventory* list = ZarnMenuDlgInventory::InventoryDialog;
+  const EzMenu::detail::EzMenuSystemImpl* system = list && list->IsVisible() ? list->GetMenuSystem() : nullptr;
+  for (tl_int32 n = 0; system && n < 4; ++n) {
+    for (const char* kind : {"arms", "armor", "item", "arrow"}) {
+      tl_wchar name[32] = {};
+      const std::string narrow = std::string("Ins_list_") + kind + std::to_string(n);
+      for (std::size_t i = 0; i < narrow.size() && i < 31; ++i) name[i] = static_cast<tl_wchar>(narrow[i]);
+      const EzMenu::EzMenuDialog* row = system->FindDialog(name);
+      const EzMenu::EzMenuDlgObj* text = row && row->IsVisible() ? row->FindDlgObj(u"text_param_name") : nullptr;
+      if (!text) continue;
+      tl_wchar shown[128] = {};
+      text->GetText(shown, 128);
+      if (shown[0]) out.Text(nullptr, ReportAscii(shown));
+      break;
+    }
+  }
+  out.EndArray();
+}
+
 void Write(ReportWriter& out) {
   out.BeginObject("inventory_menu");
+  WriteRowNames(out);
   g_states.Write(out, "states");
   g_boxStates.Write(out, "box_states");
   g_places.Write(out, "sample_goods");

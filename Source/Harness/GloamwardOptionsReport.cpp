@@ -56,18 +56,20 @@ Track g_tracks[] = {
 };
 
 // The option screens' texts as their tags hold them: the PC display settings' values
-// (289-294), the key configuration's page title (296), its first four bindings (297-300)
-// and their actions (307-310), and the environment options' value texts of the camera
-// rows (474, 475), lock-on (478) and blood (480). Each change is kept with its frame.
+// (289-294), the key configuration's page title (296), its ten bindings (297-306) and
+// their actions (307-316), and the environment options' value texts of the camera rows
+// (474, 475), lock-on (478) and blood (480). Each change is kept with its frame.
 struct TextTrack {
   tl_int32 tag;
   std::string last;
   std::vector<std::pair<long, std::string>> changes;
 };
-TextTrack g_texts[] = {{289, {}, {}}, {290, {}, {}}, {291, {}, {}}, {292, {}, {}}, {293, {}, {}},
-                       {294, {}, {}}, {296, {}, {}}, {297, {}, {}}, {298, {}, {}}, {299, {}, {}},
-                       {300, {}, {}}, {307, {}, {}}, {308, {}, {}}, {309, {}, {}}, {310, {}, {}},
-                       {474, {}, {}}, {475, {}, {}}, {478, {}, {}}, {480, {}, {}},
+TextTrack g_texts[] = {{289, {}, {}}, {290, {}, {}}, {291, {}, {}}, {292, {}, {}}, {293, {}, {}}, {294, {}, {}},
+                       {296, {}, {}}, {297, {}, {}}, {298, {}, {}}, {299, {}, {}}, {300, {}, {}}, {301, {}, {}},
+                       {302, {}, {}}, {303, {}, {}}, {304, {}, {}}, {305, {}, {}}, {306, {}, {}}, {307, {}, {}},
+                       {308, {}, {}}, {309, {}, {}}, {310, {}, {}}, {311, {}, {}}, {312, {}, {}}, {313, {}, {}},
+                       {314, {}, {}}, {315, {}, {}}, {316, {}, {}}, {474, {}, {}}, {475, {}, {}}, {478, {}, {}},
+                       {480, {}, {}},
                        // The character sheet's choice list: its title, the chosen row's
                        // line and its first ten rows.
                        {366, {}, {}}, {367, {}, {}}, {368, {}, {}}, {369, {}, {}}, {370, {}, {}},

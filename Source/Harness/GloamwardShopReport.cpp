@@ -15,6 +15,7 @@
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
+#include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -85,14 +86,17 @@ void Write(ReportWriter& out) {
   g_states.Write(out, "states");
   g_holdings.Write(out, "holdings");
   // The names the buy shop's rows show at the end of the run: each row's ring and goods
-  // row that is shown, in row order.
+  // row that is shown, in row order (the inventory's rows, of the same names, apart).
   out.BeginArray("row_names");
   const InGameMenuStep* step = FindRunningReportStep<InGameMenuStep>();
+  const ZarnMenuDlgInventory* inventory = ZarnMenuDlgInventory::InventoryDialog;
+  const EzMenu::detail::EzMenuSystemImpl* inventorySystem = inventory ? inventory->GetMenuSystem() : nullptr;
   for (tl_int32 n = 0; step && n < 4; ++n) {
     const tl_wchar name[] = {u'I', u'n', u's', u'_', u'l', u'i', u's', u't', u'_', u'i', u't', u'e', u'm',
                              static_cast<tl_wchar>(u'0' + n), 0};
     for (tl_int32 i = 0; i < InGameMenuStep::kSystemCount; ++i) {
       const ZarnMenuSys* system = step->GetSystem(i);
+      if (system && system == inventorySystem) continue;
       const EzMenu::EzMenuDialog* row = system ? system->FindDialog(name) : nullptr;
       const EzMenu::EzMenuDlgObj* text = row && row->IsVisible() ? row->FindDlgObj(u"text_param_name") : nullptr;
       if (!text) continue;

@@ -464,7 +464,9 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // the right (a row's text, its grey cover and its cursor cell; the cursor a bronze bar);
   // the caption "f24_caption"; the text effect "f23_te" with the seventeen kinds' objects,
   // the map name's holding the announcement "f23_mapname" (the sample area's graphic
-  // "mapname_10_00_0" and the place text); the recall panel "f22_recall" with its two
+  // "mapname_10_00_0", a dark plate across the middle of the screen, and the place text
+  // in the middle of it in the 20-point row; the announcement is as large as the object it is nested in, so that its
+  // boxes are the screen's less the object's corner); the recall panel "f22_recall" with its two
   // notice panels; the briefing "f16_briefing". Nested dialogs name their records by
   // position, counted here.
   {
@@ -514,9 +516,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // grey band.
     menuLayout += "shape f24txt Text i16:580 i16:645 i16:1260 i16:685 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:12 "
                   "u8:0 u8:2 i32:0 u32:255\n" + box("f23obj", 340, 300, 940, 400) +
-                  nest("f23nest", 340, 300, 940, 400, mapNameRecord) + rect("f23name", 440, 320, 840, 360, "FF304060") +
-                  words("f23sub", 440, 362, 840, 392) + nest("f22sosnest", 40, 200, 440, 230, sosRecord) +
-                  nest("f22intnest", 40, 240, 440, 270, intrusionRecord) + words("f22txt", 40, 200, 440, 230) +
+                  nest("f23nest", 340, 300, 940, 400, mapNameRecord) + rect("f23name", 100, 26, 500, 88, "FF304060") +
+                  "shape f23sub Text i16:100 i16:36 i16:500 i16:78 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:10 u8:2 "
+                  "i32:0 u32:255\n" + nest("f22sosnest", 40, 200, 440, 230, sosRecord) +
+                  nest("f22intnest", 40, 240, 440, 270, intrusionRecord) + words("f22txt", 0, 0, 400, 30) +
                   words("f16txt", 240, 200, 1040, 500);
     menuLayout += "dialog f04_talk" + whole + "object plate f04bg st\nobject text_message f04txt st\n" +
                   "object icon_nextpage f04icon st\n" + "dialog f04_list" + whole +
@@ -533,10 +536,13 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                              "F23_GetHumanity", "F23_YouWin", "F23_YouLose", "F23_Draw"}) {
       menuLayout += std::string("object ") + kind + " f23obj st\n";
     }
-    menuLayout += "object F23_MapName f23nest st\n"
-                  "dialog f23_mapname" + whole + "object mapname_10_00_0 f23name st\nobject subtext f23sub st\n" +
+    // The recall's notices, each as large as the object it is nested in.
+    const std::string notice = " n st 0 0 400 30 65535 65535 65535 65535 65535\n";
+    menuLayout += std::string("object F23_MapName f23nest st\n") +
+                  "dialog f23_mapname n st 0 0 600 100 65535 65535 65535 65535 65535\n"
+                  "object mapname_10_00_0 f23name st\nobject subtext f23sub st\n" +
                   "dialog f22_recall" + whole + "object F22_SOSrecall f22sosnest st\nobject F22_intrusion f22intnest st\n" +
-                  "dialog f22_sos" + whole + "object text_SOSrecall f22txt st\n" + "dialog f22_intrusion" + whole +
+                  "dialog f22_sos" + notice + "object text_SOSrecall f22txt st\n" + "dialog f22_intrusion" + notice +
                   "object text_intrusion f22txt st\n" + "dialog f16_briefing" + whole + "object text f16txt st\n";
     for (const char* scene : {"F22", "F23_open_MapName", "F23_close_MapName"}) {
       menuLayout += std::string("scene ") + scene + " 20\n";
@@ -936,12 +942,22 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     "dialog r05box n st 0 0 300 60 65535 65535 65535 65535 65535\n" +
                     "object bg r05bg st\nobject text_message r05text st\n";
     }
-    // The warp menu "f09": eleven destination rows with their cursor cells, the cursor and
-    // the scroll bar; its placement dialog with the open scene.
-    menuLayout += rect("f09cur", 700, 160, 704, 196, "FFFFFFFF") + rect("f09bar", 1010, 160, 1020, 600, "FF404040");
-    for (int r = 0; r < 11; ++r) menuLayout += rect("f09row" + std::to_string(r), 700, 160 + 40 * r, 1000, 196 + 40 * r, "FF283040");
+    // The warp menu "f09" (left of the item notices top right, which a rest's gift leaves
+    // on screen while the list opens): eleven destination rows with their cursor cells,
+    // each row's place name (the mark of its name tag, "warpName1" on, which the list
+    // fills from its scroll offset), the cursor and the scroll bar; its placement dialog
+    // with the open scene.
+    menuLayout += rect("f09cur", 560, 160, 564, 196, "FFFFFFFF") + rect("f09bar", 870, 160, 880, 600, "FF404040");
+    for (int r = 0; r < 11; ++r) {
+      const std::string n = std::to_string(r), top = std::to_string(160 + 40 * r), bottom = std::to_string(196 + 40 * r);
+      menuLayout += rect("f09row" + n, 560, 160 + 40 * r, 860, 196 + 40 * r, "FF283040") + "shape f09name" + n +
+                    " Text i16:576 i16:" + top + " i16:850 i16:" + bottom +
+                    " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:0 i32:0 str:<?warpName" + std::to_string(r + 1) +
+                    "?>\n";
+    }
     menuLayout += "dialog f09" + whole + "object cursor f09cur st\nobject scrollbar f09bar st\n";
     for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
+    for (int r = 0; r < 11; ++r) menuLayout += "object name" + std::to_string(r) + " f09name" + std::to_string(r) + " st\n";
     menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
                   "scene F09_open_menu 6\n";
     // The tendency screen "r11": its controller, the six key stones and the stone pillar,
@@ -968,7 +984,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     // The warp screen's label plate "f09plate": the name of the destinations' region over
     // the list.
-    menuLayout += "shape f09label Text i16:700 i16:110 i16:1000 i16:150" + text + "dialog f09plate" + whole +
+    menuLayout += "shape f09label Text i16:560 i16:110 i16:860 i16:150" + text + "dialog f09plate" + whole +
                   "object block_name f09label st\n";
     // The gesture palette "f15": seven buttons round its middle one and the cursor, and
     // the gesture list "f15list" beside it (GestureMenuLayout).
@@ -1005,6 +1021,28 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // The inventory "i01": four rows down the left with their cursor cells, the list
     // cursors and the tab strips' places; its command menu "i01cmd": one row of four
     // command buttons with their cursor cells, the cursor and the two grey covers.
+    // Over each row stands its data row: the switcher "i01set" holding a row of each kind
+    // (weapons, armour, rings and goods, arrows and bolts) with the item's name, "i01item",
+    // which the inventory's script makes the rows' dialogs of.
+    {
+      int records = 0;
+      for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+        if (at == 0 || menuLayout[at - 1] == '\n') ++records;
+      }
+      // (records count from 0: the item row is the next, the switcher the one after it)
+      menuLayout += "shape i01name Text i16:16 i16:6 i16:490 i16:38 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:0 u8:2 "
+                    "i32:0 u32:255\n"
+                    "dialog i01item n st 0 0 500 44 65535 65535 65535 65535 65535\nobject text_param_name i01name st\n"
+                    "shape i01kind Dialog i16:0 i16:0 i16:500 i16:44 u16:" + std::to_string(records) +
+                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                    "dialog i01set n st 0 0 500 44 65535 65535 65535 65535 65535\nobject list_arms i01kind st\n"
+                    "object list_armor i01kind st\nobject list_item i01kind st\nobject list_arrow i01kind st\n";
+      for (int r = 0; r < 4; ++r) {
+        menuLayout += "shape i01set" + std::to_string(r) + " Dialog i16:100 i16:" + std::to_string(200 + 44 * r) +
+                      " i16:600 i16:" + std::to_string(240 + 44 * r) + " u16:" + std::to_string(records + 1) +
+                      " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+      }
+    }
     menuLayout += rect("i01cur", 100, 200, 104, 240, "FFFFFFFF") + "dialog i01" + whole +
                   "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
                   "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
@@ -1015,6 +1053,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n + " st\nobject list_cursor" + n +
                     "_0 i01row" + n + " st\n";
     }
+    for (int r = 0; r < 4; ++r) menuLayout += "object list_set" + std::to_string(r) + " i01set" + std::to_string(r) + " st\n";
     menuLayout += rect("i01cmdcur", 640, 200, 644, 236, "FFFFFFFF") + rect("i01grey0", 640, 200, 760, 236, "80202020") +
                   rect("i01grey1", 770, 200, 890, 236, "80202020") + "dialog i01cmd" + whole +
                   "object cursor i01cmdcur st\nobject grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";

@@ -1123,13 +1123,34 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
   // kind that fits (6 discard, 7 discard a number, 8 and 9 a quantity to move, 10 and 11
   // a notice); the deposit command (5) goes back to the list. Cancel (3) asks for the
   // close animation; back at 0 (closed, a use, a force close) both go.
+  // The inventory's data rows: each row's switcher and in it a row of each kind it
+  // shows (the item's name), and the row's number.
+  auto inventoryDataRows = [] {
+    std::string rows;
+    const char* const kinds[4][2] = {{"arms", "ZarnMenuDlgEquipWepList"},
+                                     {"armor", "ZarnMenuDlgEquipProList"},
+                                     {"item", "ZarnMenuDlgEquipItemList"},
+                                     {"arrow", "ZarnMenuDlgEquipArrowList"}};
+    for (int n = 0; n < 4; ++n) {
+      const std::string k = std::to_string(n), set = "\"Ins_list_set" + k + "\"";
+      rows += "entry External 29 : \"Ins_I01-00\" , \"list_set" + k + "\" , \"i01set\" , " + set +
+              " , \"ZarnMenuDlgEquipDataList\"\n";
+      for (const auto& kind : kinds) {
+        rows += "entry External 29 : " + set + " , \"list_" + kind[0] + "\" , \"i01item\" , \"Ins_list_" + kind[0] + k +
+                "\" , \"" + kind[1] + "\"\n";
+      }
+      rows += "entry External 7 : " + set + " , 5002 , " + k + "\n";
+    }
+    return rows;
+  };
   std::string inventoryScript =
       "project \"i01-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
       "state idle 1\ngo asked\n"
       "state open 2\n"
       "entry External 1 : \"Ins_I01-00\" , \"i01\" , -1 , \"ZarnMenuDlgInventory\"\n"
-      "entry External 1 : \"Ins_I01-01\" , \"i01cmd\" , -1 , \"ZarnMenuDlgInvenCmdMenu\"\n"
+      "entry External 1 : \"Ins_I01-01\" , \"i01cmd\" , -1 , \"ZarnMenuDlgInvenCmdMenu\"\n" +
+      inventoryDataRows() +
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I01-00\" , 3001 , 1\n"

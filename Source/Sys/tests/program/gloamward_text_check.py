@@ -50,24 +50,57 @@ def tolerance(word):
     return 0 if len(word) <= 3 else 1 if len(word) <= 7 else 2
 
 
-def read(path, box, scale=3, bright=None):
+def read(path, box, scale=3, bright=None, psm=6, prepared=None):
     """What Tesseract reads in the box of the screenshot: grey, enlarged, stretched to full
-    contrast and inverted (dark letters on light), one block of lines. With `bright`, light
-    letters over a picture of the world: only what is at least that bright is kept as
-    letters, the world behind them (a wall's edge, the floor) goes."""
+    contrast and inverted (dark letters on light), one block of lines (`psm` 6; 10 reads
+    one character). With `bright`, light letters over a picture of the world: only what is
+    at least that bright is kept as letters, the world behind them (a wall's edge, the
+    floor) goes. The picture read is kept beside the screenshot (or as `prepared`)."""
     image = Image.open(path).convert("L").crop(box)
     image = image.resize((image.width * scale, image.height * scale), Image.LANCZOS)
     if bright is not None:
         image = image.point(lambda v: 255 if v >= bright else 0)
     image = ImageOps.invert(ImageOps.autocontrast(image))
-    prepared = path + ".read.png"
+    prepared = prepared or path + ".read.png"
     image.save(prepared)
     env = dict(os.environ)
     env["OMP_THREAD_LIMIT"] = "1"
-    p = subprocess.run(["tesseract", prepared, "stdout", "--psm", "6", "-l", "eng"], capture_output=True, text=True,
-                       env=env, timeout=300)
+    p = subprocess.run(["tesseract", prepared, "stdout", "--psm", str(psm), "-l", "eng"], capture_output=True,
+                       text=True, env=env, timeout=300)
     g.check(p.returncode == 0, "tesseract failed on %s: %s" % (prepared, p.stderr))
     return p.stdout
+
+
+def ink_of(path, box, bright):
+    """The box of what is at least `bright` inside the screenshot's box (screen pixels),
+    or None where nothing is."""
+    image = Image.open(path).convert("L").crop(box).point(lambda v: 255 if v >= bright else 0)
+    ink = image.getbbox()
+    return None if ink is None else (box[0] + ink[0], box[1] + ink[1], box[0] + ink[2], box[1] + ink[3])
+
+
+class Line(str):
+    """A text read whole, as one line of its own box, letter for letter (a key's binding:
+    "Left Ctrl + W"), where the words' read would pass over its one-letter parts."""
+
+
+def check_exact(path, box, text, what, bright):
+    """A text of one box read letter for letter: one character in Tesseract's
+    single-character mode, a longer text as one line; the box cut down to its ink (what is
+    at least `bright`) with a margin, so that nothing else stands beside it. Compared
+    case-insensitively, white space left out; read at a few scales until one agrees."""
+    ink = ink_of(path, box, bright)
+    g.check(ink is not None, "%s: nothing is drawn in %s" % (what, list(box)))
+    margin = 6
+    around = (ink[0] - margin, ink[1] - margin, ink[2] + margin, ink[3] + margin)
+    wanted = re.sub(r"\s+", "", text).lower()
+    seen = []
+    for scale in (4, 6, 8) if len(wanted) == 1 else (3, 4, 5, 6):
+        seen.append(read(path, around, scale=scale, bright=bright, psm=10 if len(wanted) == 1 else 7,
+                         prepared="%s.%d-%d.read.png" % (path, box[0], box[1])).strip())
+        if re.sub(r"\s+", "", seen[-1]).lower() == wanted:
+            return seen[-1]
+    raise g.Failure("%s: %r is read in %s, not %r" % (what, seen, list(around), text))
 
 
 def check_read(path, box, texts, what, bright=None):

@@ -105,10 +105,13 @@ ROW_NAMES = {
                    "Restore defaults"],
     "key_configuration": ["Save and exit", "Restore defaults"],
 }
-VALUE_TAGS = {"options": [474, 475, 478, 480], "pc_display": [290, 291, 292, 293, 294],
-              "key_configuration": [297, 298, 299, 300]}
-# The key configuration's actions, in the name column (their tags).
-KEY_ACTION_TAGS = [307, 308, 309, 310]
+VALUE_TAGS = {"options": [474, 475, 478, 480], "pc_display": [290, 291, 292, 293, 294]}
+# The key configuration's ten rows: their bindings in the value column and their actions
+# in the name column (their tags; a page leaves the rows past its own empty). The first
+# page, movement, fills eight.
+KEY_TAGS = list(range(297, 307))
+KEY_ACTION_TAGS = list(range(307, 317))
+KEY_ROWS = 8
 KEY_PAGE_TAG = 296
 # The option screens' letters: white, or dimmed on a covered row; only what is at least
 # this bright is read as letters (the plates and the cursor's light behind them go).
@@ -170,6 +173,12 @@ def route_frames(r, p):
         [("sheet_named", named + 8), ("class_list", lists[1] + 10), ("quit_question", question + 20)]
 
 
+def key_value_box(r):
+    """The value box of the key configuration's row r (rows 36 apart from 100, the value
+    column from 488 to 700: tools/sampledata's option labels)."""
+    return (488, 100 + 36 * r, 700, 130 + 36 * r)
+
+
 def texts_shown(step, r, p):
     """What the report of a run stopped in the step's frame says the screen shows: a list
     of (what, box, texts, the brightness its letters have at least or None)."""
@@ -205,14 +214,21 @@ def texts_shown(step, r, p):
         held = [texts.get(str(n)) for n in numbers]
         return [x[-1][1] for x in held if x and x[-1][1]]
 
-    names = ROW_NAMES[step] + (tags(KEY_ACTION_TAGS) if step == "key_configuration" else [])
-    g.check(step != "key_configuration" or len(names) == 6, "the key configuration's actions: %s" % texts, p)
+    keys = step == "key_configuration"
+    names = ROW_NAMES[step] + (tags(KEY_ACTION_TAGS) if keys else [])
+    g.check(not keys or len(names) == 2 + KEY_ROWS, "the key configuration's actions: %s" % texts, p)
     out = [("the rows' names", OPTION_NAMES, names, OPTION_LETTERS)]
-    values = tags(VALUE_TAGS.get(step, []))
-    g.check(len(values) == len(VALUE_TAGS.get(step, [])), "%s: the value tags: %s" % (step, texts), p)
+    values = tags(KEY_TAGS if keys else VALUE_TAGS.get(step, []))
+    g.check(len(values) == (KEY_ROWS if keys else len(VALUE_TAGS.get(step, []))),
+            "%s: the value tags: %s" % (step, texts), p)
     if values:
         out.append(("the screen's values", OPTION_VALUES, values, OPTION_LETTERS))
-    if step == "key_configuration":
+    if keys:
+        # The keys' one letters ("W", "Left Ctrl + W") are no words the block's read
+        # finds: each row's binding is read alone in its value box, letter for letter.
+        for row, n in enumerate(KEY_TAGS):
+            for key in tags([n]):
+                out.append(("key %d" % (row + 1), key_value_box(row), [t.Line(key)], OPTION_LETTERS))
         page = tags([KEY_PAGE_TAG])
         g.check(page, "the key configuration's page: %s" % texts, p)
         out.append(("the page's title", KEY_PAGE, page, OPTION_LETTERS))
@@ -324,7 +340,8 @@ def check_numbers(path, box, numbers, what, bright=None):
 def read_steps(shots, shown, pictures, kept, expected, looks=None):
     """Each step's texts (shown[step]: (what, box, texts, brightness)) read back from its
     picture, and what `looks(step, picture)` finds wrong in it (a list of faults); the texts
-    kept beside the picture; texts all of digits are read as numbers, and where no text is
+    kept beside the picture; a text of its own box read letter for letter (t.Line) is so
+    read, texts all of digits are read as numbers, and where no text is
     given, no stand-in text may be read. Fails naming every
     step that does not read as its report says, but those of `expected` (a step, or a step
     and what of it: why), whose outcome is printed."""
@@ -340,6 +357,8 @@ def read_steps(shots, shown, pictures, kept, expected, looks=None):
                 if not texts:
                     seen = t.read(pictures[step], box)
                     g.check(not t.STAND_IN.search(seen), "%s, %s: a stand-in text is read: %r" % (step, what, seen))
+                elif len(texts) == 1 and isinstance(texts[0], t.Line):
+                    t.check_exact(pictures[step], box, texts[0], "%s, %s" % (step, what), bright or 128)
                 elif all(x.isdigit() for x in texts):
                     check_numbers(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
                 else:
@@ -494,11 +513,11 @@ BONFIRE_PART = "o1001_bonfire"
 # The boxes of the screens' texts (left, top, right, bottom).
 WHOLE = (0, 0, 1280, 720)
 TALK_PLATE = (240, 560, 1040, 680)
-SHOP_ROWS = (100, 200, 600, 376)
+SHOP_ROWS = INVENTORY_ROWS = (100, 200, 600, 376)
 INFO_BOX = (320, 220, 960, 460)
 ACTION_PROMPT = (300, 555, 700, 595)
 AREA_NAME = (500, 340, 780, 376)
-WARP_LABEL, WARP_ROWS = (690, 100, 1010, 140), (700, 160, 1000, 600)
+WARP_LABEL, WARP_ROWS = (550, 100, 870, 140), (560, 160, 860, 600)
 ITEM_NOTICE = (900, 90, 1200, 230)
 PROFILE_ROW = (460, 100, 980, 200)
 # The first row's face preview (the head and shoulders of its character: some 7,800 pixels
@@ -508,11 +527,8 @@ PROFILE_FACE_PIXELS = 2000
 SOULS = (1080, 668, 1200, 714)
 LINE_HELP = (230, 634, 1050, 664)
 SLOT_CAPTION = (95, 455, 230, 478)
-# Steps (or what of them) known not to read today, and why.
-SAMPLE_EXPECTED = {
-    ("world", "the area's name"): "the lens flare's middle spot is drawn over the area's name",
-    ("warp_list", "the rows"): "the warp list's rows are drawn without their names",
-}
+# Steps (or what of them) known not to read today, and why (none is left).
+SAMPLE_EXPECTED = {}
 # The least pixels of the player's and the enemy's colours in their figures' boxes, and of
 # the flame at the lit bonfire.
 PLAYER_PIXELS, ENEMY_PIXELS, FLAME_PIXELS = 1000, 1000, 1000
@@ -602,7 +618,12 @@ def sample_texts_shown(step, r, p):
     if step in ("start_menu", "equipment", "inventory"):
         helps = [x for _, x in r["ingame_menu"]["line_help_texts"]]
         # Light letters over the lit floor: only what is near white is kept as letters.
-        return [("the line help", LINE_HELP, helps[-1:], 200)]
+        shown = [("the line help", LINE_HELP, helps[-1:], 200)]
+        if step == "inventory":
+            names = r["inventory_menu"]["row_names"]
+            g.check(names, "the inventory's rows name nothing: %s" % r["inventory_menu"], p)
+            shown.append(("the rows", INVENTORY_ROWS, names, None))
+        return shown
     if step in ("title_items", "title_quit_item"):
         return title_item_reads(r, p, None)
     return []
@@ -736,6 +757,9 @@ def case_sample_menus_and_load_read_in_a_window():
 
     stopped = read_sample_route("sample_menus_and_load_read_in_a_window", MENUS_ROUTE, MENUS_FRAMES,
                                 menus_route_frames, did, True)
+    # The herb the route uses is the inventory's first row, by its name.
+    rows = stopped["inventory"][1]["inventory_menu"]["row_names"]
+    g.check(rows[:1] == ["Sample herb"], "the inventory's rows: %s" % rows)
     # The loaded character stands where it stood when the quit was asked, at the box.
     saved, loaded = stopped["quit_question"][1]["player"], stopped["loaded"][1]["player"]
     g.check(saved and loaded and g.math.dist(saved["position"], loaded["position"]) < 0.3 and
