@@ -3682,6 +3682,75 @@ def case_door_opens_and_closes_its_navigation():
     check(door_nodes(r) == 2, "the closed door's triangles lack the door bit", p)
 
 
+def door_leaf_points(at, opened):
+    """Points on the sample door's leaf (0.5 m wide, 0.25 m to 0.75 m up, its hinge on
+    the -x edge) in the world, the door standing unturned at `at`: closed, across x on its
+    face towards -z; opened (turned a quarter about the hinge to -z), on its face towards -x."""
+    hinge = (at[0] - 0.25, at[2])
+    points = []
+    # Closed, from 0.2 m past the hinge: seen from the camera turned round, the opened leaf
+    # stands before the first 0.15 m of the doorway.
+    for along in ((0.1, 0.2, 0.3, 0.4) if opened else (0.2, 0.3, 0.4)):
+        for up in (0.4, 0.5, 0.6):
+            if opened:
+                points.append((hinge[0] - 0.06, at[1] + up, hinge[1] - along))
+            else:
+                points.append((hinge[0] + along, at[1] + up, hinge[1] - 0.06))
+    return points
+
+
+# After the walk up to the sample door (DOOR_STICK), the camera turned round (from facing
+# -z to facing +z, however long that takes) so that it looks at the door's -z face past
+# the wall before the start, and a shot of the report and the picture some frames later.
+def door_view_script(shot, opening=None):
+    press = "%d tap pad.a\n" % opening if opening else ""
+    return (DOOR_STICK + press + "700 axis pad.rx 1\n701 when camera.world_rows.10 >= 0.9 within 600\n"
+            "702 axis pad.rx 0\n740 shot %s\n" % shot)
+
+
+def case_door_swings_open():
+    # The opening action on the sample door (as in door_opens_and_closes_its_navigation)
+    # plays the door's opening animation, which turns its leaf bone a quarter about the
+    # hinge: without the press the closed leaf covers its place across the doorway in the
+    # objects' wood-brown (its initial animation, its closing, shows from its last frame);
+    # after the press, once the animation has ended, the leaf stands turned to -z, by its
+    # hinge, and what lay behind it shows across the doorway. Both pictures are seen from
+    # the camera turned round once the player stands by the door (the characters hidden).
+    opening = 640
+    shots = {}
+    for name, press in (("closed", None), ("opened", opening)):
+        path = os.path.join(SCRATCH, "door-%s.png" % name)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900", "--hide-characters"],
+                               script=door_view_script(path, press), renderer="gl")
+        check(p.returncode == 0 and os.path.exists(path) and os.path.exists(path + ".json"),
+              "no shot of the %s door" % name, p)
+        with open(path + ".json") as f:
+            shot = json.load(f)
+        changes = r["object_actions"]["changes"]
+        ran = [opening + 1, 0, 0, "Run"] in changes and any(c[2] == 0 and c[3] == "End" for c in changes)
+        check(ran == (press is not None), "the %s door's actions: %s" % (name, changes), p)
+        doors = [o for o in shot["objects"] if o["name"] == "o1001_0000"]
+        check(len(doors) == 1, "the door's object: %s" % [o["name"] for o in shot["objects"]], p)
+        shots[name] = (p, shot["camera"], doors[0]["position"], read_png(path))
+
+    def wood(name, points):
+        p, camera, at, (width, height, rows) = shots[name]
+        seen = [project_on_screen(camera, q, width, height) for q in points]
+        seen = [px for px in seen if px and not 476 <= px[1] <= 540]
+        return p, seen, sum(1 for x, y in seen if is_wood(rows[y][x]))
+
+    at = shots["closed"][2]
+    p, seen, count = wood("closed", door_leaf_points(at, False))
+    check(len(seen) >= 6 and count * 10 >= len(seen) * 9,
+          "the closed door at %s: %d of %d points of its leaf show its wood" % (at, count, len(seen)), p)
+    p, seen, count = wood("opened", door_leaf_points(at, False))
+    check(len(seen) >= 6 and count * 10 <= len(seen) * 2,
+          "the opened door at %s still covers the doorway: %d of %d points show its wood" % (at, count, len(seen)), p)
+    p, seen, count = wood("opened", door_leaf_points(at, True))
+    check(len(seen) >= 6 and count * 10 >= len(seen) * 7,
+          "the opened leaf does not stand by its hinge: %d of %d points show its wood" % (count, len(seen)), p)
+
+
 def case_effect_values_repeat():
     # The sample effect image's animated values, the random ones drawn from the effects
     # library's generator with its fixed seed, evaluate the same in two runs.
