@@ -5853,6 +5853,54 @@ def case_sample_box_breaks_into_debris():
           not any(c["broken"] for c in debris["behaviors"]), "debris without a blow: %s" % debris, p)
 
 
+def case_broken_box_falls_apart_on_screen():
+    # The blow on the sample box (as in sample_box_breaks_into_debris) makes its two pieces
+    # loose bodies, and the model's bones named after them follow them: the box's wood
+    # (its two cubes, the only wood about it) stands where it stood before the blow, and 2 s
+    # after the break its outline has changed, the pieces thrown apart. The shots' reports
+    # give the camera and the box's state.
+    hit = 650
+    shots = [os.path.join(SCRATCH, "box-%s.png" % name) for name in ("whole", "broken")]
+    script = ("%d shot %s\n%d when objects.0.behavior = 4 within 300\n%d shot %s\n"
+              % (hit - 10, shots[0], hit + 5, hit + 65, shots[1]))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800", "--hide-characters",
+                            "--hit-at", str(hit), "o1000_0000"], script=script, renderer="gl")
+    check(p.returncode == 0 and all(os.path.exists(x) and os.path.exists(x + ".json") for x in shots),
+          "no shots of the box", p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    masks = []
+    for path, broken in zip(shots, (False, True)):
+        with open(path + ".json") as f:
+            shot = json.load(f)
+        box = shot["objects"][0]
+        check(box["name"] == "o1000_0000" and box["broken"] == broken,
+              "the box in the shot %s: %s" % (os.path.basename(path), box), p)
+        width, height, rows = read_png(path)
+        at = box["position"]
+        # The screen rectangle of the ground about the box (1.5 m round its pieces), cut
+        # to the picture: its corners' projections wherever they fall (before the camera).
+        camera = shot["camera"]
+        corners = []
+        for x in (-1.5, 3.0):
+            for y in (0.0, 1.2):
+                for z in (-1.5, 1.5):
+                    rel = [v - c for v, c in zip((at[0] + x, at[1] + y, at[2] + z), camera["position"])]
+                    side, up, ahead = (sum(rel[i] * camera["world_rows"][k * 4 + i] for i in range(3)) for k in range(3))
+                    if ahead > 0.5:
+                        t = math.tan(camera["fov"] / 2)
+                        corners.append(((1 + side / (ahead * t * camera["aspect"])) * width / 2,
+                                        (1 - up / (ahead * t)) * height / 2))
+        check(len(corners) >= 4, "the box's place is behind the camera: %s" % corners, p)
+        x0, x1 = max(0, int(min(c[0] for c in corners))), min(width - 1, int(max(c[0] for c in corners)))
+        y0, y1 = max(0, int(min(c[1] for c in corners))), min(height - 1, int(max(c[1] for c in corners)))
+        masks.append({(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if is_wood(rows[y][x])})
+    whole, broken = masks
+    check(len(whole) >= 150, "the whole box shows %d pixels of its wood" % len(whole), p)
+    moved = len(whole ^ broken)
+    check(moved * 4 >= len(whole), "the broken box keeps its outline: %d of its %d wood pixels changed"
+          % (moved, len(whole)), p)
+
+
 def case_player_footsteps_play_their_cues_through_the_chunk_cache():
     # The player's walk animator plays the walk cycles 200-203 through the player's own
     # animation mediator, and their time-act puts a foot down twice a second: the player's
