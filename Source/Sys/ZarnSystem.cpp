@@ -45,6 +45,7 @@
 #include "Source/Sys/MenuRankingHook.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Script/QfxResCap.h"
 #include "Source/Sound/VcBankMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -523,6 +524,23 @@ void TellArchiveFailure(const tl_wchar* path, const char* reason) {
   std::fprintf(stderr, "gloamward: game archive %s (beside the program): %s\n", name, reason);
 }
 
+// A texture that a landed model names and no texture pack provides: one line on the
+// standard error naming the texture and the model, once per model and name (the model is
+// drawn without it).
+void TellMissingTexture(const tl_wchar* model, const tl_wchar* texture) {
+  char names[2][128];
+  const tl_wchar* from[2] = {model, texture};
+  for (int k = 0; k < 2; ++k) {
+    tl_size n = 0;
+    for (const tl_wchar* p = from[k]; p && *p && n + 1 < sizeof names[k]; ++p) {
+      names[k][n++] = *p >= 0x20 && *p < 0x7F ? static_cast<char>(*p) : '?';
+    }
+    names[k][n] = 0;
+  }
+  std::fprintf(stderr, "gloamward: model %s: its texture %s is in no loaded texture pack; it is drawn without it\n",
+               names[0], names[1]);
+}
+
 void MountGameArchive(const GameArchive& archive) {
   Observe(archive.step);
   if (TLMountBinder5Archive(archive.name, archive.header, archive.data, TLGetDefaultHeap())) {
@@ -744,6 +762,7 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   }
   Observe("CreateResourceManagers");
   CreateResourceManagers();
+  FlverMan::SetMissingTextureTell(&TellMissingTexture);
   // 16: the pad manager, with the game window when the window is the game's.
   Observe("PadMan::Create");
   PadMan::Create(dynamic_cast<PadWindowLink*>(window), debugRoot);

@@ -12,6 +12,7 @@
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/SampleLua.h"
 #include "tools/sampledata/SampleNpcModels.h"
+#include "tools/sampledata/SampleObjectModels.h"
 #include "tools/taewrite/ChrTaeParams.h"
 #include "tools/taewrite/TaeWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
@@ -160,9 +161,25 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
   // The walking characters move the limbs of their humanoid models.
   if (walks) skeleton = SampleCharacterSkeleton();
   AnibndDesc anim;
-  anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
-  // A door's second animation, its closing (the opening turned back).
-  if (closes) anim.animations.push_back({1, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, -90.0f, 1.0f)))});
+  if (closes) {
+    // A door: its leaf bone stands at the hinge; the opening turns it a quarter about the
+    // vertical (the leaf swings from +x to -z, away from the side the player comes from,
+    // the start wall's) in 1 s, the closing turns it back.
+    float hinge[3];
+    SampleDoorHinge(hinge);
+    for (int k = 0; k < 3; ++k) skeleton.bones[1].reference.t[k] = hinge[k];
+    HkxAnimation opening = TurnBoneClip(skeleton, 1, 0.0f, 1.0f, 0.0f, 90.0f, 1.0f, 31);
+    HkxAnimation closing = PoseClip(skeleton, 1.0f, 31);
+    for (std::uint32_t f = 0; f < closing.frames; ++f) {
+      const float phase = static_cast<float>(f) / static_cast<float>(closing.frames - 1);
+      HkxTransform& key = closing.keys[f * closing.tracks + 1];
+      const HkxTransform turn = Rotation(0.0f, 1.0f, 0.0f, 90.0f * (1.0f - phase));
+      for (int k = 0; k < 4; ++k) key.r[k] = turn.r[k];
+    }
+    anim.animations = {{0, WriteHkx(AnimationFile(skeleton, opening))}, {1, WriteHkx(AnimationFile(skeleton, closing))}};
+  } else {
+    anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  }
   if (walks) {
     const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
     for (int d = 0; d < 4; ++d) {

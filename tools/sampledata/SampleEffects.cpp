@@ -431,6 +431,8 @@ bool BuildSampleCommonEffects(std::vector<SampleFile>& files, std::string* error
   // The break burst's effect model: an upright white square of 2 m (drawn at the burst's
   // size and colour) on the first of two bones, the two its animation walks over.
   GWTools::FlverDescription burstPiece = UprightQuadFlver(1.0f);
+  // Its texture is the white one of the common binder's own pack.
+  burstPiece.textures[0].path = u"N:\\Texture\\SFX_COMMON.tga";
   {
     GWTools::FlverBone second = burstPiece.bones[0];
     second.name = u"BoneB0";

@@ -112,6 +112,9 @@ std::string SampleBlockLayout(int block) {
   door.modelIndex = 2;
   door.id = base + 101;
   door.position[2] = 4.0f;
+  // Its initial animation is its closing (1), which a visit shows from its last frame: the
+  // door stands closed until an opening action plays its opening.
+  door.typeData[8] = 1;
   MsbEntryDesc warp;
   warp.name = "w0000_000" + std::to_string(block);
   warp.type = 4;

@@ -40,23 +40,102 @@ std::vector<HkxBoxDesc> SampleObjectCollisionBoxes(int bodies) {
   return boxes;
 }
 
+namespace {
+
+HkxBoxDesc DoorSlab() {
+  HkxBoxDesc slab = SampleObjectCollisionBoxes(1)[0];
+  slab.hz = 0.05f;
+  return slab;
+}
+
+}  // namespace
+
+void SampleDoorHinge(float out[3]) {
+  const HkxBoxDesc slab = DoorSlab();
+  out[0] = slab.cx - slab.hx;
+  out[1] = 0.0f;
+  out[2] = slab.cz;
+}
+
 GWTools::FlverDescription SampleObjectFlver(int bodies, bool door) {
-  std::vector<HkxBoxDesc> boxes = SampleObjectCollisionBoxes(bodies);
-  if (door && !boxes.empty()) {
-    HkxBoxDesc slab = boxes[0];
-    slab.hz = 0.05f;
-    boxes = {slab};
+  // Each piece: its box in the frame of its bone, the bone's name and its place in the
+  // object's frame (the door's leaf at the hinge, the box's pieces at their bodies).
+  struct Piece {
+    HkxBoxDesc box;
+    std::u16string bone;
+    float at[3];
+  };
+  std::vector<Piece> pieces;
+  if (door) {
+    Piece leaf{DoorSlab(), u"BoneB0", {0, 0, 0}};
+    SampleDoorHinge(leaf.at);
+    leaf.box.cx -= leaf.at[0];
+    leaf.box.cy -= leaf.at[1];
+    leaf.box.cz -= leaf.at[2];
+    pieces.push_back(leaf);
+  } else {
+    int index = 0;
+    for (const HkxBoxDesc& b : SampleObjectCollisionBoxes(bodies)) {
+      const std::string name = "Box" + std::to_string(index++);
+      pieces.push_back({{0, 0, 0, b.hx, b.hy, b.hz}, std::u16string(name.begin(), name.end()), {b.cx, b.cy, b.cz}});
+    }
   }
-  GWTools::FlverDescription d = WallsFlver(boxes);
-  d.materials[0].mtdPath = std::u16string(u"N:\\Material\\") + kSampleObjectMaterial;
-  // The second bone of the objects' skeleton (the door's leaf, the box's second piece).
-  const GWTools::FlverDescription two = GWTools::SampleFlver(1, 2);
-  GWTools::FlverBone second = two.bones[1];
-  second.parent = 0;
-  second.firstChild = -1;
-  d.bones.resize(1);
-  d.bones[0].firstChild = 1;
-  d.bones.push_back(second);
+  GWTools::FlverDescription d;
+  // The door's first bone stays at the object's origin, its leaf under it; the box's first
+  // piece is the root, the others under it.
+  if (door) {
+    GWTools::FlverBone root;
+    root.name = u"BoneA0";
+    for (int k = 0; k < 3; ++k) root.boxMin[k] = root.boxMax[k] = 0.0f;
+    root.boxMin[0] = 1.0f;  // no box of its own
+    d.bones.push_back(root);
+  }
+  const std::size_t first = d.bones.size();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const GWTools::FlverDescription shape = WallsFlver({p.box});
+    GWTools::FlverBone bone;
+    bone.name = p.bone;
+    const bool root = d.bones.empty();
+    const float* parentAt = root || first + i == first ? nullptr : pieces[0].at;
+    for (int k = 0; k < 3; ++k) {
+      bone.translation[k] = p.at[k] - (parentAt ? parentAt[k] : 0.0f);
+      bone.boxMin[k] = shape.bones[0].boxMin[k];
+      bone.boxMax[k] = shape.bones[0].boxMax[k];
+    }
+    const auto index = [](std::size_t n) { return static_cast<std::uint32_t>(n); };
+    const std::uint32_t boneIndex = index(d.bones.size());
+    if (!root) bone.parent = static_cast<std::int16_t>(door ? 0 : first);
+    d.bones.push_back(bone);
+    GWTools::FlverMaterial material = shape.materials[0];
+    material.mtdPath = std::u16string(u"N:\\Material\\") + kSampleObjectMaterial;
+    material.firstTexture = index(d.textures.size());
+    d.textures.push_back(shape.textures[0]);
+    GWTools::FlverMesh mesh = shape.meshes[0];
+    mesh.material = index(d.materials.size());
+    mesh.boneIndices = {boneIndex};
+    mesh.faceSets = {index(d.faceSets.size())};
+    mesh.vertexBuffers = {index(d.vertexBuffers.size())};
+    d.materials.push_back(material);
+    d.faceSets.push_back(shape.faceSets[0]);
+    d.vertexBuffers.push_back(shape.vertexBuffers[0]);
+    d.meshes.push_back(mesh);
+  }
+  // The family links: every bone after the parent's first child is its previous one's
+  // next sibling.
+  for (std::size_t b = 0; b < d.bones.size(); ++b) {
+    std::int16_t previous = -1;
+    for (std::size_t c = 0; c < d.bones.size(); ++c) {
+      if (d.bones[c].parent != static_cast<std::int16_t>(b)) continue;
+      if (previous < 0) {
+        d.bones[b].firstChild = static_cast<std::int16_t>(c);
+      } else {
+        d.bones[static_cast<std::size_t>(previous)].nextSibling = static_cast<std::int16_t>(c);
+        d.bones[c].previousSibling = previous;
+      }
+      previous = static_cast<std::int16_t>(c);
+    }
+  }
   return d;
 }
 

@@ -2,8 +2,11 @@
 // boxes (0.5 m cubes side by side) and the door "o1001" a slab across its collision box
 // (its width and height, 0.1 m thick, facing along z where the door's action polygons
 // stand), drawn over the walls' stone texture in a wood-brown material of their own, lit
-// and fogged as the walls are (lighting type 3). Both keep the two bones their animations
-// and collision name.
+// and fogged as the walls are (lighting type 3). Each piece is a mesh of its own on one
+// bone: the box's two cubes on the bones named after the collision's bodies ("Box0" at
+// the first body, "Box1" at the second), which the bodies move once the box breaks; the
+// door's slab on its leaf bone ("BoneB0", at the hinge on the slab's -x edge), which the
+// door's animations turn about the hinge ("BoneA0" stays at the object's origin).
 #pragma once
 
 #include <string>
@@ -25,5 +28,8 @@ bool AddSampleObjectMaterial(std::vector<Bnd3Entry>& materials, std::string* err
 
 // The drawn model of a sample object: the door's slab (`door`) or the collision's boxes.
 GWTools::FlverDescription SampleObjectFlver(int bodies, bool door);
+
+// The door's hinge: the leaf bone's place in the object's frame (x, y, z).
+void SampleDoorHinge(float out[3]);
 
 }  // namespace gwtools

@@ -84,7 +84,13 @@ void RequestPartTextures(const void* second, const void* model, PartTextureRecor
   for (const std::string& path : LodPaths(*record)) record->capsules.push_back(links.OpenFileCapsule(path));
 }
 
-bool ArePartTexturesLoaded(PartTextureRecord* record) { return !record || AllLoaded(record); }
+bool ArePartTexturesLoaded(PartTextureRecord* record) {
+  if (!record) return true;
+  const void* model = record->model;
+  if (!AllLoaded(record)) return false;
+  if (model) GetPartTextureLinks().TexturesLanded(model, true);
+  return true;
+}
 
 void ReleasePartTextures(PartTextureRecord* record) {
   if (!record) return;
@@ -107,7 +113,13 @@ void RequestModelTextures(const void* model, PartTextureRecord* record) {
     record->capsules.push_back(path.empty() ? nullptr : links.OpenFileCapsule(path));
 }
 
-bool AreModelTexturesLoaded(PartTextureRecord* record) { return !record || AllLoaded(record); }
+bool AreModelTexturesLoaded(PartTextureRecord* record) {
+  if (!record) return true;
+  const void* model = record->model;
+  if (!AllLoaded(record)) return false;
+  if (model) GetPartTextureLinks().TexturesLanded(model, false);
+  return true;
+}
 
 void ReleaseModelTextures(PartTextureRecord* record) {
   if (!record) return;

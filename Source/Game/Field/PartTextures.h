@@ -45,6 +45,9 @@ class PartTextureLinks {
   virtual bool IsCapsuleLoaded(void* capsule) { return (void)capsule, true; }
   // Releases the capsule filed under the path.
   virtual void ReleaseFileCapsule(const std::string& path) { (void)path; }
+  // Every pack the model's residency asked for has landed (the two-model form's model
+  // with `binder`): what its textures lack can be told now.
+  virtual void TexturesLanded(const void* model, bool binder) { (void)model, (void)binder; }
 };
 
 PartTextureLinks& GetPartTextureLinks();

@@ -189,6 +189,18 @@ bool PartTextureFileLinks::IsCapsuleLoaded(void* capsule) {
   return !capsule || static_cast<FileCap*>(capsule)->GetState() == FileCap::kComplete;
 }
 
+void PartTextureFileLinks::TexturesLanded(const void* model, bool binder) {
+  FlverMan* man = FlverMan::GetInstance();
+  if (!man || !model) return;
+  if (!binder) {
+    man->CheckModelTextures(const_cast<FlverResCap*>(static_cast<const FlverResCap*>(model)));
+    return;
+  }
+  const auto* file = dynamic_cast<const ObjbndFileCap*>(static_cast<const FileCap*>(model));
+  const ObjbndResCap* content = file ? file->GetResource() : nullptr;
+  for (tl_int32 v = 0; content && v < ObjbndResCap::kSlots; ++v) man->CheckModelTextures(content->GetModel(v));
+}
+
 void PartTextureFileLinks::ReleaseFileCapsule(const std::string& path) {
   FileMan* files = FileMan::GetInstance();
   FileCap* capsule = files ? files->FindFileCap(Wide(path.c_str()).c_str()) : nullptr;

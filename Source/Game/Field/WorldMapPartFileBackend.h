@@ -67,6 +67,8 @@ class PartTextureFileLinks : public PartTextureLinks {
   void* OpenFileCapsule(const std::string& path) override;
   bool IsCapsuleLoaded(void* capsule) override;
   void ReleaseFileCapsule(const std::string& path) override;
+  // The model manager looks at the landed model (each model of an object binder) once.
+  void TexturesLanded(const void* model, bool binder) override;
 
   tl_int32 GetOpened() const { return opened_; }
   tl_int32 GetReleased() const { return released_; }

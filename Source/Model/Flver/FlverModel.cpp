@@ -344,6 +344,32 @@ bool FlverModel::Parse(const void* image, tl_size size, void* parseArgument) {
   return true;
 }
 
+tl_uint32 FlverModel::ReportMissingTextures(const tl_wchar* modelName, MissingTextureTell tell) const {
+  const tl_wchar* model = modelName && modelName[0] ? modelName : name_;
+  tl_uint32 reported = 0;
+  for (tl_uint32 i = 0; i < textures.count; ++i) {
+    const MdlTexEntry& e = textures.entries[i];
+    // Held by name (every entry of the file's list lies in a material's range) and given
+    // a texture by no provider.
+    if (!(e.flags & 1) || !e.capsule || e.capsule->GetRefCount() > 0) continue;
+    const tl_wchar* name = e.capsule->GetName();
+    if (!name || !name[0]) continue;
+    bool earlier = false;
+    for (tl_uint32 k = 0; k < i && !earlier; ++k) {
+      const MdlTexEntry& other = textures.entries[k];
+      earlier = (other.flags & 1) && other.capsule == e.capsule;
+    }
+    if (earlier) continue;
+    if (tell) {
+      tell(model, name);
+    } else {
+      TLTrace("FlverModel: %ls: the texture %ls is in no loaded texture pack; drawn without it", model, name);
+    }
+    ++reported;
+  }
+  return reported;
+}
+
 void FlverModel::AccumulateBounds(Vec4* boxMin, Vec4* boxMax, const MdlMtx& set) const {
   tl_int32 n = bones.boneCount;
   if (n > set.matrixCount) n = set.matrixCount;

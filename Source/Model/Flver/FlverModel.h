@@ -220,6 +220,14 @@ class FlverModel {
 
   const tl_wchar* GetName() const { return name_; }
 
+  // Once every texture source of the model has landed: each texture of the file's list
+  // that no pack provided (its entity shows the invalid texture) is told once, naming the
+  // texture and the model (`modelName`, or the model's own name when null), through `tell`
+  // (null: a trace line); the model goes on drawing without it. Answers how many names
+  // were told.
+  typedef void (*MissingTextureTell)(const tl_wchar* model, const tl_wchar* texture);
+  tl_uint32 ReportMissingTextures(const tl_wchar* modelName, MissingTextureTell tell = nullptr) const;
+
   // Drawing (with the model drawing, gw_model_draw). Bone matrices are world matrices
   // (mode 2) for static primitives, skinning matrices (world x inverse bind) for dynamic
   // ones. Draw: the scene stages; DrawSpecialPrePass: the special materials' depth-only

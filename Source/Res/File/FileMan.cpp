@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "ClassLibrary/Core/Resource/TLResourceLoadEventQueue.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
@@ -34,6 +35,7 @@ bool EngineSetUpDefault() {
   return TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10);
 }
 FileMan::EngineSetUp g_engineSetUp = nullptr;
+FileMan::TexturesSettledHook g_texturesSettled = nullptr;
 
 // The engine's load-event queue behind the port.
 class EngineFileLoadPort : public FileLoadPort {
@@ -554,6 +556,35 @@ void FileMan::Update() {
   frameStartStamp_ = 0;
   inGame_ = 0;
   movie_ = 0;
+  if (g_texturesSettled && AreTexturesSettled()) g_texturesSettled();
+}
+
+void FileMan::SetTexturesSettledHook(TexturesSettledHook hook) { g_texturesSettled = hook; }
+
+bool FileMan::ProvidesTextures(const FileCap* capsule) {
+  static const char* const kKinds[] = {"TpfFileCap",    "TpfbhdMultiMountFileCap", "ChrtpfbhdFileCap",
+                                       "MapTextureFileCap", "ChrbndFileCap",      "ObjbndFileCap",
+                                       "PartsbndFileCap", "QfxbndFileCap"};
+  const TLRF::TLRuntimeClass* kind = capsule ? capsule->GetRuntimeClass() : nullptr;
+  const char* name = kind ? kind->GetName() : nullptr;
+  if (!name) return false;
+  for (const char* k : kKinds) {
+    if (std::strcmp(k, name) == 0) return true;
+  }
+  return false;
+}
+
+bool FileMan::AreTexturesSettled() const {
+  if (holdHead_) return false;
+  for (FileManLoadQueue* queue : queues_) {
+    if (!queue) continue;
+    TLScopedLock lock(queue->GetLock());
+    const tl_uint32 count = queue->GetCount();
+    for (tl_uint32 i = 0; i < count; ++i) {
+      if (ProvidesTextures(queue->Entry(i))) return false;
+    }
+  }
+  return true;
 }
 
 void FileMan::FinishLoaded(bool inGame, tl_int64 budget, tl_int64 budgetRead) {

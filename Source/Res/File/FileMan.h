@@ -226,6 +226,16 @@ class FileMan {
   static void DetachLink(FileCapWaitLink* link);
 
   void Update();
+  // Called at the end of an update that leaves no texture source (a texture pack, a
+  // split texture archive, a binder that carries texture packs) queued and no capsule
+  // held for its inner files: every texture asked for so far has landed (null: nothing
+  // is called).
+  typedef void (*TexturesSettledHook)();
+  static void SetTexturesSettledHook(TexturesSettledHook hook);
+  // Whether no texture source is queued and no capsule is held.
+  bool AreTexturesSettled() const;
+  // Whether the capsule's kind brings texture packs.
+  static bool ProvidesTextures(const FileCap* capsule);
   // Takes every pending load event; draining (shutdown) sends failures back to Waiting.
   // Otherwise a failure that would start the load again (a damaged container, an
   // unreadable file, a refused header, ...) does so, traced, until the load has failed

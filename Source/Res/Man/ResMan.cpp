@@ -175,8 +175,16 @@ static bool CreateFlverMan() {
   static const FlverModelMaker kMaker = {
       [](const tl_wchar* name, const void* bytes, tl_uint32 size) { return FlverModel::MakeChecked(name, bytes, size); },
       &FlverModel::Delete,
-      [](const FlverModel* model, tl_uint32 index) { return model->textures.GetFileTextureName(index); }};
+      [](const FlverModel* model, tl_uint32 index) { return model->textures.GetFileTextureName(index); },
+      [](const FlverModel* model, const tl_wchar* name, FlverMissingTextureTell tell) {
+        return model->ReportMissingTextures(name, tell);
+      }};
   FlverMan::SetModelMaker(&kMaker);
+  // Once no texture source is on its way, no texture a landed model names can come later
+  // with its own sources: what none provided is reported then.
+  FileMan::SetTexturesSettledHook([] {
+    if (FlverMan* man = FlverMan::GetInstance()) man->CheckLandedTextures();
+  });
   return FlverMan::Create();
 }
 

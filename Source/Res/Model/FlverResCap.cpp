@@ -53,12 +53,19 @@ tl_uint8 GetModelCategory(const tl_wchar* name) {
 
 namespace {
 const FlverModelMaker* g_modelMaker = nullptr;
+FlverMissingTextureTell g_missingTextureTell = nullptr;
 }  // namespace
+
+void FlverMan::SetMissingTextureTell(FlverMissingTextureTell tell) { g_missingTextureTell = tell; }
 
 void FlverMan::SetModelMaker(const FlverModelMaker* maker) { g_modelMaker = maker; }
 const FlverModelMaker* FlverMan::GetModelMaker() { return g_modelMaker; }
 
 FlverResCap::~FlverResCap() {
+  if (model_ && !texturesChecked_ && !AreTexturesCheckedByOwner()) {
+    FlverMan* man = FlverMan::GetInstance();
+    if (man && man->unchecked_ > 0) --man->unchecked_;
+  }
   if (model_ && destroy_) destroy_(model_);
   model_ = nullptr;
 }
@@ -69,6 +76,30 @@ void FlverResCap::LoadImage(const void* bytes, tl_uint32 size) {
   model_ = g_modelMaker->make(GetName(), bytes, size);
   destroy_ = g_modelMaker->destroy;
   textureName_ = g_modelMaker->textureName;
+  reportMissing_ = g_modelMaker->reportMissingTextures;
+  if (model_ && !AreTexturesCheckedByOwner()) {
+    if (FlverMan* man = FlverMan::GetInstance()) ++man->unchecked_;
+  }
+}
+
+tl_uint32 FlverMan::CheckLandedTextures() {
+  if (unchecked_ == 0) return 0;
+  tl_uint32 reported = 0;
+  table_.ForEach([&](ResCap* c) {
+    FlverResCap* capsule = static_cast<FlverResCap*>(c);
+    if (!capsule->AreTexturesCheckedByOwner()) reported += CheckModelTextures(capsule);
+  });
+  // Every such model of the table has been looked at now.
+  unchecked_ = 0;
+  return reported;
+}
+
+tl_uint32 FlverMan::CheckModelTextures(FlverResCap* capsule) {
+  if (!capsule || !capsule->model_ || capsule->texturesChecked_) return 0;
+  capsule->texturesChecked_ = true;
+  if (!capsule->AreTexturesCheckedByOwner() && unchecked_ > 0) --unchecked_;
+  return capsule->reportMissing_ ? capsule->reportMissing_(capsule->model_, capsule->GetName(), g_missingTextureTell)
+                                 : 0;
 }
 
 FlverResCap* FlverMan::LoadFlver(const tl_wchar* name, const void* bytes, tl_uint32 size) {

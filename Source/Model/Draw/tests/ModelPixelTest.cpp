@@ -5,9 +5,11 @@
 // translucent stage blends it over the background. The same cube as the part of an
 // assembled model, at a dummy of the body, is drawn where the dummy projects. The whole
 // game draw plan of the renderer draws the cube from a block scene into the scene copy.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
@@ -23,6 +25,7 @@
 #include "Source/Model/Draw/ZarnAsmModelDrawEntity.h"
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
+#include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Shader/MtdMan.h"
 #include "tools/flverwrite/FlverWriter.h"
@@ -118,7 +121,8 @@ class ModelPixelTest : public ModelDrawFixture {
   }
   // The material, the texture and the cube; the material's shader sets are the FLVER
   // shaders over the FLVER context, for the opaque and the translucent stage.
-  void Load() {
+  // With `given`, that model (owned elsewhere) is the one drawn instead of the cube.
+  void Load(FlverModel* given = nullptr) {
     const Bytes mtd = GWTools::MtdFromText(
         "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_BlendMode int s32 0\n"
         "param g_DiffuseMapColor float3 f32 0.5 1 0.25\nparam g_DiffuseMapColorPower float f32 1\n"
@@ -129,12 +133,15 @@ class ModelPixelTest : public ModelDrawFixture {
     pack_ = TpfMan::GetInstance()->LoadTpf(u"cube", pack.data(), static_cast<tl_uint32>(pack.size()));
     ASSERT_NE(nullptr, pack_);
     Replay();
-    const Bytes flver = GWTools::WriteFlver(Cube());
-    model_ = FlverModel::MakeChecked(u"cube", flver.data(), flver.size());
-    ASSERT_NE(nullptr, model_);
+    FlverModel* model = given;
+    if (!model) {
+      const Bytes flver = GWTools::WriteFlver(Cube());
+      model = model_ = FlverModel::MakeChecked(u"cube", flver.data(), flver.size());
+    }
+    ASSERT_NE(nullptr, model);
     Replay();
-    ASSERT_EQ(1u, model_->materials.count);
-    ASSERT_NE(nullptr, model_->materials.entries[0].param);
+    ASSERT_EQ(1u, model->materials.count);
+    ASSERT_NE(nullptr, model->materials.entries[0].param);
 
     const tl_uint32 vs = Make<HGVertexShaderEntitySeed_TLVertexShader>(
         FromTokens(factory_->CreateVertexShader(device_), kFlverStaticVertexShader));
@@ -151,7 +158,7 @@ class ModelPixelTest : public ModelDrawFixture {
     Replay();
     Track(set);
     // The shader step would resolve these from the shader manager's slots.
-    auto* param = const_cast<MtdParam*>(model_->materials.entries[0].param);
+    auto* param = const_cast<MtdParam*>(model->materials.entries[0].param);
     for (auto& mode : param->ShaderSetTable) {
       for (auto& lights : mode) {
         for (auto& variant : lights) variant[0] = variant[1] = set;
@@ -164,7 +171,7 @@ class ModelPixelTest : public ModelDrawFixture {
     flags.bytes[0] = 0x02;
     flags.bytes[3] = 0x80;
     entity_ = Make<ZarnModelDrawEntitySeed>(0u, 0xFFFFFFFFu, env_->GetEntityHandle(), flags,
-                                            static_cast<const FlverModel*>(model_));
+                                            static_cast<const FlverModel*>(model));
   }
   // One stage: clear (unless asked not to), the entity's draw (the model's, unless another
   // is given), the back buffer's pixels.
@@ -244,6 +251,99 @@ TEST_F(ModelPixelTest, TheCubeShowsTexelTimesDiffuseAndAMaskOrHalfAlphaChangeIt)
   const std::uint32_t half = 0x38D734u;  // (0.75 x 64 + 0.25 x 32, ... 255 ... 96, ... 16 ... 160)
   EXPECT_TRUE(Near(half, Centre())) << std::hex << Centre();
   EXPECT_EQ(kClear & 0xFFFFFFu, Corner()) << std::hex << Corner();
+}
+
+// A model whose material names a texture no pack provides: once every texture source has
+// landed, the model manager's look at its landed models traces one line naming the
+// texture and the model, once; a texture whose pack lands after the model but before that
+// look is not reported, nor is one provided before. A map piece is looked at when its
+// owner says its packs have landed. The cube is drawn all the same, without its texture
+// (the texture slot holds the held name's entity, which has none).
+TEST_F(ModelPixelTest, AMissingTextureIsReportedOnceItsSourcesLandedAndTheModelDrawsWithoutIt) {
+  ASSERT_TRUE(FlverMan::Create());
+  static const FlverModelMaker kMaker = {
+      [](const tl_wchar* name, const void* bytes, tl_uint32 size) { return FlverModel::MakeChecked(name, bytes, size); },
+      &FlverModel::Delete, [](const FlverModel* m, tl_uint32 index) { return m->textures.GetFileTextureName(index); },
+      [](const FlverModel* m, const tl_wchar* name, FlverMissingTextureTell tell) {
+        return m->ReportMissingTextures(name, tell);
+      }};
+  FlverMan::SetModelMaker(&kMaker);
+  FlverMan* man = FlverMan::GetInstance();
+  GWTools::FlverDescription d = Cube();
+  // The diffuse slot names the missing texture; the material's range also takes the one
+  // provided before (cube_dif, its pack loaded by Load) and the one that lands later.
+  d.materials[0].textureCount = 3;
+  d.textures = {{u"N:\\tex\\cube_gone.tga", u"g_Diffuse"}, {u"N:\\tex\\cube_late.tga", u"g_Specular"},
+                {u"N:\\tex\\cube_dif.tga", u"g_Bumpmap"}};
+  const Bytes flver = GWTools::WriteFlver(d);
+  // The material first, so that the model finds its definition.
+  const Bytes mtd = GWTools::MtdFromText("shader ZARN_Phn_ColDif.spx\ndataset\nparam g_BlendMode int s32 0\n"
+                                         "texmap g_Diffuse 0 0\n");
+  MtdResCap* early = MtdMan::GetInstance()->GetResCap(u"ZARN_Phn_ColDif", mtd.data(), static_cast<tl_uint32>(mtd.size()));
+  const Bytes provided = TexturePack();
+  TpfResCap* before = TpfMan::GetInstance()->LoadTpf(u"before", provided.data(), static_cast<tl_uint32>(provided.size()));
+  FlverResCap* capsule = man->LoadFlver(u"c4321", flver.data(), static_cast<tl_uint32>(flver.size()));
+  ASSERT_NE(nullptr, capsule);
+  ASSERT_NE(nullptr, capsule->GetModel());
+  EXPECT_EQ(1u, man->GetUncheckedCount());
+  Bytes png;
+  const std::vector<std::uint32_t> pixels(4, kTexel);
+  ASSERT_TRUE(D3D9LocalEncodePng(pixels.data(), 2, 2, true, &png));
+  GWTools::TpfTexture late;
+  late.name = "cube_late";
+  late.image = png;
+  Bytes latePack;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteTexturePack(GWTools::TpfOptions(), {late}, &latePack, &error)) << error;
+  TpfResCap* after = TpfMan::GetInstance()->LoadTpf(u"after", latePack.data(), static_cast<tl_uint32>(latePack.size()));
+  Replay();
+
+  testing::internal::CaptureStderr();
+  const tl_uint32 reported = man->CheckLandedTextures();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(1u, reported);
+  EXPECT_NE(std::string::npos, said.find("c4321")) << said;
+  EXPECT_NE(std::string::npos, said.find("cube_gone")) << said;
+  EXPECT_EQ(std::string::npos, said.find("cube_late")) << said;
+  EXPECT_EQ(std::string::npos, said.find("cube_dif")) << said;
+  EXPECT_EQ(1, static_cast<int>(std::count(said.begin(), said.end(), '\n'))) << said;
+  EXPECT_EQ(0u, man->GetUncheckedCount());
+  // Once: a second look says nothing.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0u, man->CheckLandedTextures());
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  // A map piece takes its packs through its owner's residency: the look at the landed
+  // models leaves it to its owner, who tells when its packs have landed.
+  FlverResCap* piece = man->LoadFlver(u"m1234B0A10", flver.data(), static_cast<tl_uint32>(flver.size()));
+  ASSERT_NE(nullptr, piece);
+  EXPECT_TRUE(piece->AreTexturesCheckedByOwner());
+  EXPECT_EQ(0u, man->CheckLandedTextures());
+  EXPECT_FALSE(piece->AreTexturesChecked());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(1u, man->CheckModelTextures(piece));
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, told.find("m1234B0A10")) << told;
+  EXPECT_NE(std::string::npos, told.find("cube_gone")) << told;
+  EXPECT_EQ(0u, man->CheckModelTextures(piece));
+  man->ReleaseFlver(piece);
+
+  if (D3D9LocalUsesGl(D3D())) {
+    Load(capsule->GetModel());
+    if (!HasFatalFailure()) {
+      // Drawn without the texture: the cube covers the centre in a colour of its own.
+      Render(kOpaqueStage, kOpaqueWord);
+      EXPECT_NE(kClear & 0xFFFFFFu, Centre()) << std::hex << Centre();
+      EXPECT_EQ(kClear & 0xFFFFFFu, Corner()) << std::hex << Corner();
+    }
+  }
+  // (The draw entity goes with the fixture, after the model, as the cube's does.)
+  man->ReleaseFlver(capsule);
+  TpfMan::GetInstance()->ReleaseTpf(after);
+  TpfMan::GetInstance()->ReleaseTpf(before);
+  MtdMan::GetInstance()->ReleaseResCap(early);
+  Replay();
+  FlverMan::SetModelMaker(nullptr);
+  FlverMan::Destroy();
 }
 
 // A body of one bone without meshes and one dummy (id 100) off the view axis.

@@ -3709,6 +3709,75 @@ def case_door_opens_and_closes_its_navigation():
     check(door_nodes(r) == 2, "the closed door's triangles lack the door bit", p)
 
 
+def door_leaf_points(at, opened):
+    """Points on the sample door's leaf (0.5 m wide, 0.25 m to 0.75 m up, its hinge on
+    the -x edge) in the world, the door standing unturned at `at`: closed, across x on its
+    face towards -z; opened (turned a quarter about the hinge to -z), on its face towards -x."""
+    hinge = (at[0] - 0.25, at[2])
+    points = []
+    # Closed, from 0.2 m past the hinge: seen from the camera turned round, the opened leaf
+    # stands before the first 0.15 m of the doorway.
+    for along in ((0.1, 0.2, 0.3, 0.4) if opened else (0.2, 0.3, 0.4)):
+        for up in (0.4, 0.5, 0.6):
+            if opened:
+                points.append((hinge[0] - 0.06, at[1] + up, hinge[1] - along))
+            else:
+                points.append((hinge[0] + along, at[1] + up, hinge[1] - 0.06))
+    return points
+
+
+# After the walk up to the sample door (DOOR_STICK), the camera turned round (from facing
+# -z to facing +z, however long that takes) so that it looks at the door's -z face past
+# the wall before the start, and a shot of the report and the picture some frames later.
+def door_view_script(shot, opening=None):
+    press = "%d tap pad.a\n" % opening if opening else ""
+    return (DOOR_STICK + press + "700 axis pad.rx 1\n701 when camera.world_rows.10 >= 0.9 within 600\n"
+            "702 axis pad.rx 0\n740 shot %s\n" % shot)
+
+
+def case_door_swings_open():
+    # The opening action on the sample door (as in door_opens_and_closes_its_navigation)
+    # plays the door's opening animation, which turns its leaf bone a quarter about the
+    # hinge: without the press the closed leaf covers its place across the doorway in the
+    # objects' wood-brown (its initial animation, its closing, shows from its last frame);
+    # after the press, once the animation has ended, the leaf stands turned to -z, by its
+    # hinge, and what lay behind it shows across the doorway. Both pictures are seen from
+    # the camera turned round once the player stands by the door (the characters hidden).
+    opening = 640
+    shots = {}
+    for name, press in (("closed", None), ("opened", opening)):
+        path = os.path.join(SCRATCH, "door-%s.png" % name)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900", "--hide-characters"],
+                               script=door_view_script(path, press), renderer="gl")
+        check(p.returncode == 0 and os.path.exists(path) and os.path.exists(path + ".json"),
+              "no shot of the %s door" % name, p)
+        with open(path + ".json") as f:
+            shot = json.load(f)
+        changes = r["object_actions"]["changes"]
+        ran = [opening + 1, 0, 0, "Run"] in changes and any(c[2] == 0 and c[3] == "End" for c in changes)
+        check(ran == (press is not None), "the %s door's actions: %s" % (name, changes), p)
+        doors = [o for o in shot["objects"] if o["name"] == "o1001_0000"]
+        check(len(doors) == 1, "the door's object: %s" % [o["name"] for o in shot["objects"]], p)
+        shots[name] = (p, shot["camera"], doors[0]["position"], read_png(path))
+
+    def wood(name, points):
+        p, camera, at, (width, height, rows) = shots[name]
+        seen = [project_on_screen(camera, q, width, height) for q in points]
+        seen = [px for px in seen if px and not 476 <= px[1] <= 540]
+        return p, seen, sum(1 for x, y in seen if is_wood(rows[y][x]))
+
+    at = shots["closed"][2]
+    p, seen, count = wood("closed", door_leaf_points(at, False))
+    check(len(seen) >= 6 and count * 10 >= len(seen) * 9,
+          "the closed door at %s: %d of %d points of its leaf show its wood" % (at, count, len(seen)), p)
+    p, seen, count = wood("opened", door_leaf_points(at, False))
+    check(len(seen) >= 6 and count * 10 <= len(seen) * 2,
+          "the opened door at %s still covers the doorway: %d of %d points show its wood" % (at, count, len(seen)), p)
+    p, seen, count = wood("opened", door_leaf_points(at, True))
+    check(len(seen) >= 6 and count * 10 >= len(seen) * 7,
+          "the opened leaf does not stand by its hinge: %d of %d points show its wood" % (count, len(seen)), p)
+
+
 def case_effect_values_repeat():
     # The sample effect image's animated values, the random ones drawn from the effects
     # library's generator with its fixed seed, evaluate the same in two runs.
@@ -5809,6 +5878,54 @@ def case_sample_box_breaks_into_debris():
     debris = r["object_debris"]
     check(debris["counts"] == [] and debris["peak_count"] == 0 and
           not any(c["broken"] for c in debris["behaviors"]), "debris without a blow: %s" % debris, p)
+
+
+def case_broken_box_falls_apart_on_screen():
+    # The blow on the sample box (as in sample_box_breaks_into_debris) makes its two pieces
+    # loose bodies, and the model's bones named after them follow them: the box's wood
+    # (its two cubes, the only wood about it) stands where it stood before the blow, and 2 s
+    # after the break its outline has changed, the pieces thrown apart. The shots' reports
+    # give the camera and the box's state.
+    hit = 650
+    shots = [os.path.join(SCRATCH, "box-%s.png" % name) for name in ("whole", "broken")]
+    script = ("%d shot %s\n%d when objects.0.behavior = 4 within 300\n%d shot %s\n"
+              % (hit - 10, shots[0], hit + 5, hit + 65, shots[1]))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800", "--hide-characters",
+                            "--hit-at", str(hit), "o1000_0000"], script=script, renderer="gl")
+    check(p.returncode == 0 and all(os.path.exists(x) and os.path.exists(x + ".json") for x in shots),
+          "no shots of the box", p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    masks = []
+    for path, broken in zip(shots, (False, True)):
+        with open(path + ".json") as f:
+            shot = json.load(f)
+        box = shot["objects"][0]
+        check(box["name"] == "o1000_0000" and box["broken"] == broken,
+              "the box in the shot %s: %s" % (os.path.basename(path), box), p)
+        width, height, rows = read_png(path)
+        at = box["position"]
+        # The screen rectangle of the ground about the box (1.5 m round its pieces), cut
+        # to the picture: its corners' projections wherever they fall (before the camera).
+        camera = shot["camera"]
+        corners = []
+        for x in (-1.5, 3.0):
+            for y in (0.0, 1.2):
+                for z in (-1.5, 1.5):
+                    rel = [v - c for v, c in zip((at[0] + x, at[1] + y, at[2] + z), camera["position"])]
+                    side, up, ahead = (sum(rel[i] * camera["world_rows"][k * 4 + i] for i in range(3)) for k in range(3))
+                    if ahead > 0.5:
+                        t = math.tan(camera["fov"] / 2)
+                        corners.append(((1 + side / (ahead * t * camera["aspect"])) * width / 2,
+                                        (1 - up / (ahead * t)) * height / 2))
+        check(len(corners) >= 4, "the box's place is behind the camera: %s" % corners, p)
+        x0, x1 = max(0, int(min(c[0] for c in corners))), min(width - 1, int(max(c[0] for c in corners)))
+        y0, y1 = max(0, int(min(c[1] for c in corners))), min(height - 1, int(max(c[1] for c in corners)))
+        masks.append({(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if is_wood(rows[y][x])})
+    whole, broken = masks
+    check(len(whole) >= 150, "the whole box shows %d pixels of its wood" % len(whole), p)
+    moved = len(whole ^ broken)
+    check(moved * 4 >= len(whole), "the broken box keeps its outline: %d of its %d wood pixels changed"
+          % (moved, len(whole)), p)
 
 
 def case_player_footsteps_play_their_cues_through_the_chunk_cache():
