@@ -1,11 +1,12 @@
 // The gesture menu in the program: the player's controller reads the menu states it
 // acts on (the gesture to perform, 162, and the menus' equipment and item words) from
 // the menu manager, and tells the gestures it takes from the menu to the listener of
-// GloamwardMenuLinkNotes.h. The report's "gesture_menu" object is the harness's
+// GloamwardMenuLinkNotes.h. The same links send its status record to the session. The report's "gesture_menu" object is the harness's
 // (Source/Harness/GloamwardGestureReport.cpp).
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
 #include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {
@@ -29,6 +30,12 @@ class ProgramPadMenuLinks : public PadManipulatorGameLinks {
       g_gestureListener(before);
     }
     menu->SetState(word, value);
+  }
+  // The local player's status record goes to every other member of the session as packet
+  // kind 1 (their worlds' network manipulators follow it); nothing without a session.
+  void SendStatus(tl_int32, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
+    GameSessionGate* gate = GetGameSessionGate();
+    if (gate && gate->IsActive() && gate->GetMemberCount() > 1) gate->SendToAll(1, record, sizeof record);
   }
 };
 ProgramPadMenuLinks g_links;
