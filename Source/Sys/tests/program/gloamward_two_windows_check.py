@@ -15,10 +15,13 @@ the message's prompt: the message display opens, and B's window shows the messag
 read back by Tesseract from B's picture of that frame (an input script "shot": the picture
 and the report of the same moment) as B's report says the display shows it. B rates it and
 then presses at A's sign until the sign display opens, and says "yes": A joins B's session as
-a white phantom. Once both report the session with two members, each takes a picture: in
-A's, B's character stands where A's report places it, and in B's, A's phantom stands where
-B's report places it (their figures found around the places projected by each report's
-camera). The pictures and their reports are kept in the test's artefacts
+a white phantom. Once both report the session with two members and the other player's
+character in their world (session.remote_players), A walks off until the two stand
+WALK_APART m apart, and each turns its camera (the right stick) until its report counts the
+other player in view and clear of its own figure (session.remote_in_view); then each takes
+a picture: in A's, B's character must stand where A's report places it, and in B's, A's
+phantom where B's report places it (pixels of a figure around the place projected by each
+report's camera, figure_found). The pictures and their reports are kept in the test's artefacts
 (artefacts/two_players_in_windows). Skipped (exit code 77) where there is no Xvfb or no
 OpenGL context on the window. Nothing leaves 127.0.0.0/8.
 """
@@ -32,6 +35,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_character_check as c  # noqa: E402
 import gloamward_check as g  # noqa: E402
 import gloamward_text_check as t  # noqa: E402
 from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
@@ -59,8 +63,31 @@ def alpha_script(gate, kept):
                        "%d axis pad.ly 1" % (done + 10), "%d axis pad.ly 0" % (done + 10 + STEP_ON)] +
                       sign_item_lines(done + 60 + STEP_ON) +
                       ["%d when session.members >= 2" % (done + 300 + STEP_ON),
-                       "%d when session.multiplay = true" % (done + 300 + STEP_ON),
-                       "%d shot %s" % (done + 390 + STEP_ON, os.path.join(kept, "A-sees-B.png"))]) + "\n"
+                       "%d when session.multiplay = true" % (done + 300 + STEP_ON)] +
+                      walk_away(done + 300 + STEP_ON) +
+                      look_at_other(done + 340 + STEP_ON, os.path.join(kept, "A-sees-B.png"))) + "\n"
+
+
+# The summoned phantom arrives by its sign, where its host stands: once it stands in the
+# host's world beside the host's character, it walks off to the front and right until
+# the two stand WALK_APART metres apart.
+WALK_APART = 3
+
+
+def walk_away(at):
+    return ["%d when session.remote_players > 0" % at, "%d axis pad.lx 0.7" % (at + 10),
+            "%d axis pad.ly -0.7" % (at + 10), "%d when session.nearest_remote >= %g" % (at + 11, WALK_APART),
+            "%d axis pad.lx 0" % (at + 12), "%d axis pad.ly 0" % (at + 12)]
+
+
+def look_at_other(at, picture):
+    """Once the other player stands WALK_APART metres off, the camera turns (the right
+    stick) until the report places the other player's figure in the frame and clear of the
+    own player's, then a picture of it."""
+    return ["%d when session.nearest_remote >= %g" % (at, WALK_APART),
+            "%d axis pad.rx 0.5" % (at + 30), "%d when session.remote_in_view >= 1" % (at + 31),
+            "%d axis pad.rx 0" % (at + 32), "%d when session.remote_in_view >= 1" % (at + 60),
+            "%d shot %s" % (at + 61, picture)]
 
 
 # B: once the message's prompt is offered, the action button opens the message display, a
@@ -87,7 +114,7 @@ def bravo_script(kept):
             lines.insert(-2, "%d shot %s" % (at + 30, os.path.join(kept, "B-presses.png")))
     at = FIRST + CYCLE * PRESSES
     lines += ["%d when session.members >= 2" % at, "%d when session.multiplay = true" % at,
-              "%d shot %s" % (at + 90, os.path.join(kept, "B-sees-A.png"))]
+              "%d when session.remote_players > 0" % at] + look_at_other(at + 1, os.path.join(kept, "B-sees-A.png"))
     return "\n".join(lines) + "\n"
 
 
@@ -113,30 +140,43 @@ def message_shown(report):
     return report["online_menus"]["shown"].get("Ins_MsgDetail.text_param_message", [])
 
 
-def figure_found(picture, report, position, what):
-    """Around the other player's place projected by the report's camera, the pixels differ
-    from the floor and sky there: a figure stands in the picture."""
+# The other player's figure in a picture: the pixels of the box around its place projected
+# by the picture's report (the box of the sample's figure checks, from the feet to
+# FIGURE_TOP m above them, below its name plate) that are neither floor nor sky, wall or the
+# HUD's dark frames, outside the own player's box. At least FIGURE_SHARE of the area a
+# 0.5 m x FIGURE_TOP m figure covers at that depth.
+FIGURE_TOP = 1.6
+FIGURE_SHARE = 0.25
+
+
+def not_floor_or_sky(pixel):
+    r, gr, b = pixel
+    floor = gr - r > 40 and gr - b > 40
+    grey = max(pixel) - min(pixel) < 25
+    return not floor and not grey
+
+
+def figure_found(picture, report, what):
+    """The other player's character in the picture where the report places it: the world's
+    remote player character (driven from the network), its pixels counted as above.
+    Returns the count and the least."""
+    remotes = report["session"]["remote_players"]
+    g.check(len(remotes) == 1 and remotes[0]["manipulator"] == 2 and remotes[0]["model_drawn"],
+            "%s: the world's other player characters: %s" % (what, remotes))
+    other = remotes[0]
     image = g.read_png(picture)
-    width, height, rows = image
+    width, height, _ = image
     camera = report["camera"]
-    rows_ = camera["world_rows"]
-    right, up, axis, at = rows_[0:3], rows_[4:7], rows_[8:11], rows_[12:15]
-
-    def project(p):
-        d = [p[i] - at[i] for i in range(3)]
-        x = sum(d[i] * right[i] for i in range(3))
-        y = sum(d[i] * up[i] for i in range(3))
-        z = sum(d[i] * axis[i] for i in range(3))
-        if z <= 0.1:
-            return None
-        tan = math.tan(camera["fov"] / 2)
-        return (width / 2 * (1 + x / (z * tan * camera["aspect"])), height / 2 * (1 - y / (z * tan)), z)
-
-    feet = project(position)
-    head = project([position[0], position[1] + 1.8, position[2]])
-    g.check(feet is not None and head is not None, "%s: the figure at %s is behind the camera %s" %
-            (what, position, camera))
-    return feet, head, image
+    box = c.figure_box(camera, other["position"], width, height, top=FIGURE_TOP)
+    own = c.figure_box(camera, report["player"]["position"], width, height)
+    pixels = {(x, y) for x, y in c.mask_in(image, box, not_floor_or_sky)
+              if not (own[0] <= x < own[2] and own[1] <= y < own[3])}
+    depth = other["screen_feet"][2]
+    metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
+    least = int(FIGURE_SHARE * 0.5 * FIGURE_TOP * metre * metre)
+    g.check(len(pixels) >= least, "%s: %d pixels of a figure in %s around %s (at %.1f m), not %d or more; %s" % (
+        what, len(pixels), [int(v) for v in box], other["position"], depth, least, picture))
+    return len(pixels), least
 
 
 def main():
@@ -198,7 +238,10 @@ def main():
         wait_for_file(b_sees, b, 1800)
         for picture, owner, other in ((a_sees, "A", "B"), (b_sees, "B", "A")):
             r = report_of(picture)
-            print("%s's report at its picture: players %s" % (owner, r.get("session")))
+            print("%s's report at its picture: player %s, remote players %s" % (
+                owner, r["player"]["position"], r["session"]["remote_players"]))
+            count, least = figure_found(picture, r, "%s's picture of %s" % (owner, other))
+            print("%s sees %s: %d pixels of its figure (%d or more wanted)" % (owner, other, count, least))
         print("two windows: the message read and the summon seen (%.0f s)" % (time.time() - started))
     except g.Skipped as e:
         print("skipped: %s" % e)
