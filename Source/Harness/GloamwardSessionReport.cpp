@@ -116,7 +116,12 @@ void ReportGhostList(ReportWriter& out) {
 // camera or without one). "remote_in_view": those whose feet and head both lie within
 // the frame's middle 80 % across and within the frame from top to bottom, their feet at
 // least 200 pixels across from the local player's (not hidden behind its figure).
-// "nearest_remote": the least distance (-1 without one).
+// "nearest_remote": the least distance (-1 without one). Beside them what tells how each
+// is drawn: its entry state and skip level, whether it has an animation control and how
+// many of its animation slots play, the walk animator's locomotion and gait, its body
+// scale, the body and assembled models' world translation, axis lengths and up axis, the
+// body's own bone set (mode, count, first bone); and "local_anim_slots_busy", the local
+// player's playing animation slots.
 struct ScreenPoint {
   bool seen = false;
   double x = 0, y = 0, depth = 0;
@@ -195,6 +200,9 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
       for (tl_uint32 k = 0; anim && k < anim->GetSlotCount(); ++k)
         if (anim->GetSlotAt(k)->state != AnimSlot::kFree) ++busy;
       out.Integer("anim_slots_busy", busy);
+      // The walk animator's locomotion animation (-1 none) and gait.
+      out.Integer("locomotion_anim", player->ctrl ? player->ctrl->GetLocomotionAnimId() : -1);
+      out.Integer("walk_gait", player->ctrl ? player->ctrl->GetWalkGait() : -1);
       const PlayerModelLinks::Models* pm = GetPlayerModelLinks().Find(*player);
       ZarnModel* body = pm ? pm->body : nullptr;
       const MdlMtx* bones = body ? body->ZarnModel::GetOwnMdlMtx() : nullptr;
@@ -243,6 +251,13 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
     out.EndObject();
   }
   out.EndArray();
+  {
+    const AnimCtrl* anim = local && local->ctrl ? local->ctrl->animCtrl : nullptr;
+    tl_int32 busy = 0;
+    for (tl_uint32 k = 0; anim && k < anim->GetSlotCount(); ++k)
+      if (anim->GetSlotAt(k)->state != AnimSlot::kFree) ++busy;
+    out.Integer("local_anim_slots_busy", busy);
+  }
   out.Integer("remote_in_view", inView);
   out.Number("nearest_remote", nearest);
 }
