@@ -120,7 +120,8 @@ void ReportGhostList(ReportWriter& out) {
 // is drawn: its entry state and skip level, whether it has an animation control and how
 // many of its animation slots play, the walk animator's locomotion and gait, its body
 // scale, the body and assembled models' world translation, axis lengths and up axis, the
-// body's own bone set (mode, count, first bone); and "local_anim_slots_busy", the local
+// body's own bone set (mode, count, first bone), the parts with bone sets of their own;
+// and "local_anim_slots_busy", the local
 // player's playing animation slots.
 struct ScreenPoint {
   bool seen = false;
@@ -214,6 +215,21 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
         bones->GetMatrix(0, &b0);
         for (int r = 0; r < 3; ++r) out.Number("", b0.m[r][3]);
         for (int c = 0; c < 3; ++c) out.Number("", std::sqrt(b0.m[0][c] * b0.m[0][c] + b0.m[1][c] * b0.m[1][c] + b0.m[2][c] * b0.m[2][c]));
+      }
+      out.EndArray();
+      // The assembled model's parts with bone sets of their own: the part, the set's mode
+      // and where its first bone stands.
+      out.BeginArray("part_bones");
+      for (tl_int32 part = 0; pm && pm->assembled && part < ChrAsmModel::kParts; ++part) {
+        const MdlMtx* own = pm->assembled->GetPartOwnMdlMtx(part);
+        if (!own || own->matrixCount <= 0) continue;
+        Mtx34 b;
+        own->GetMatrix(0, &b);
+        out.BeginArray("");
+        out.Integer("", part);
+        out.Integer("", own->mode);
+        for (int r = 0; r < 3; ++r) out.Number("", b.m[r][3]);
+        out.EndArray();
       }
       out.EndArray();
     }
