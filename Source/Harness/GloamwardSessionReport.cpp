@@ -2,8 +2,19 @@
 // members, updates, the packet figures, the party, the ghosts the world shows and the
 // local player's recorder, and the event hooks the session called
 // (Source/Sys/GloamwardNetLinks.cpp keeps what the links saw).
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/Camera/CameraMan.h"
+#include "Source/Model/MdlMtx.h"
+#include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrModelLinks.h"
+#include "Source/Game/ChrModel/PlayerModelLinks.h"
+#include "Source/Model/Draw/ChrAsmModel.h"
+#include "Source/Model/Draw/ZarnModel.h"
 
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -96,6 +107,176 @@ void ReportGhostList(ReportWriter& out) {
   out.EndArray();
 }
 
+// The session's other players as the world holds them: every character of the world's
+// player table but the local player (the entries the world steps and draws), with its
+// handle, player number, CHR_TYPE, session slot and member, manipulator kind (2: driven
+// from the network), whether its assembled model has a draw entity, its world position and
+// distance from the local player, and where the view camera shows its feet and its head
+// 1.8 m above them (x, y in pixels of a 1280 x 720 frame and the depth; null behind the
+// camera or without one). "remote_in_view": those whose feet and head both lie within
+// the frame's middle 80 % across and within the frame from top to bottom, their feet at
+// least 200 pixels across from the local player's (not hidden behind its figure).
+// "nearest_remote": the least distance (-1 without one). Beside them what tells how each
+// is drawn: its entry state and skip level, whether it has an animation control and how
+// many of its animation slots play, the walk animator's locomotion and gait, its body
+// scale, the body and assembled models' world translation, axis lengths and up axis, the
+// body's own bone set (mode, count, first bone), the parts with bone sets of their own;
+// and "local_anim_slots_busy", the local
+// player's playing animation slots.
+struct ScreenPoint {
+  bool seen = false;
+  double x = 0, y = 0, depth = 0;
+};
+ScreenPoint Project(const DbgCamera* view, const tl_float32 at[3]) {
+  ScreenPoint s;
+  if (!view) return s;
+  const auto& m = view->GetWorldMatrix().m;
+  double d[3], v[3];
+  for (int k = 0; k < 3; ++k) d[k] = static_cast<double>(at[k]) - m[3][k];
+  for (int r = 0; r < 3; ++r) v[r] = d[0] * m[r][0] + d[1] * m[r][1] + d[2] * m[r][2];
+  const double t = std::tan(view->GetFov() / 2.0);
+  if (v[2] <= 0.1 || t <= 0.0 || view->GetAspect() <= 0.0f) return s;
+  s.seen = true;
+  s.x = 640.0 * (1.0 + v[0] / (v[2] * t * view->GetAspect()));
+  s.y = 360.0 * (1.0 - v[1] / (v[2] * t));
+  s.depth = v[2];
+  return s;
+}
+void WriteScreenPoint(ReportWriter& out, const char* name, const ScreenPoint& s) {
+  if (!s.seen) {
+    out.Null(name);
+    return;
+  }
+  out.BeginArray(name);
+  out.Number("", s.x);
+  out.Number("", s.y);
+  out.Number("", s.depth);
+  out.EndArray();
+}
+bool InMiddle(const ScreenPoint& s) { return s.seen && s.x >= 128.0 && s.x <= 1152.0 && s.y >= 0.0 && s.y <= 720.0; }
+
+void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const PlayerIns* local = chrs ? chrs->localPlayer : nullptr;
+  tl_float32 own[4] = {0, 0, 0, 1};
+  if (local) local->GetPhysicsPosition(own);
+  const DbgCamera* view = CameraMan::GetViewCamera();
+  const ScreenPoint ownFeet = local ? Project(view, own) : ScreenPoint{};
+  tl_int32 inView = 0;
+  double nearest = -1.0;
+  out.BeginArray("remote_players");
+  for (tl_int32 i = 0; chrs && i < chrs->players.count; ++i) {
+    ChrIns* chr = chrs->players.entries[i].chr;
+    if (!chr || chr == local || !chr->IsPlayerIns()) continue;
+    auto* player = static_cast<PlayerIns*>(chr);
+    const void* peer = nullptr;
+    player->GetPeerHandle(peer);
+    tl_int32 member = -1;
+    for (tl_int32 k = 0; s && peer && k < s->GetMemberCount() && member < 0; ++k)
+      if (s->GetMember(k).GetReferent() == peer) member = k;
+    const ChrManipulator* m = player->GetOwnManipulator();
+    tl_float32 at[4] = {0, 0, 0, 1};
+    player->GetPhysicsPosition(at);
+    const tl_float32 head[3] = {at[0], at[1] + 1.8f, at[2]};
+    const ScreenPoint feet = Project(view, at), top = Project(view, head);
+    const double distance = std::sqrt((at[0] - own[0]) * (at[0] - own[0]) + (at[1] - own[1]) * (at[1] - own[1]) +
+                                      (at[2] - own[2]) * (at[2] - own[2]));
+    if (local && (nearest < 0.0 || distance < nearest)) nearest = distance;
+    if (InMiddle(feet) && InMiddle(top) && (!ownFeet.seen || std::fabs(feet.x - ownFeet.x) >= 200.0)) ++inView;
+    out.BeginObject("");
+    out.Integer("entry", i);
+    out.Integer("handle", player->GetHandle());
+    out.Integer("player_no", player->playerNo);
+    out.Integer("chr_type", player->chrType);
+    out.Integer("session_slot", GetChrOnlineLinks().GetSessionSlot(*player));
+    out.Integer("member", member);
+    out.Integer("manipulator", m ? m->GetKind() : -1);
+    // Its entry's state (2: active) and its update skip level (negative: not animated).
+    out.Integer("entry_state", chrs->players.entries[i].state);
+    out.Integer("skip_level", player->skipLevel);
+    out.Boolean("animated", player->ctrl && player->ctrl->animCtrl);
+    {
+      const AnimCtrl* anim = player->ctrl ? player->ctrl->animCtrl : nullptr;
+      tl_int32 busy = 0;
+      for (tl_uint32 k = 0; anim && k < anim->GetSlotCount(); ++k)
+        if (anim->GetSlotAt(k)->state != AnimSlot::kFree) ++busy;
+      out.Integer("anim_slots_busy", busy);
+      // The walk animator's locomotion animation (-1 none) and gait.
+      out.Integer("locomotion_anim", player->ctrl ? player->ctrl->GetLocomotionAnimId() : -1);
+      out.Integer("walk_gait", player->ctrl ? player->ctrl->GetWalkGait() : -1);
+      const PlayerModelLinks::Models* pm = GetPlayerModelLinks().Find(*player);
+      ZarnModel* body = pm ? pm->body : nullptr;
+      const MdlMtx* bones = body ? body->ZarnModel::GetOwnMdlMtx() : nullptr;
+      out.Integer("body_bones_mode", bones ? bones->mode : -1);
+      out.Integer("body_bones", bones ? bones->matrixCount : -1);
+      out.BeginArray("body_bone0");
+      if (bones && bones->matrixCount > 0) {
+        Mtx34 b0;
+        bones->GetMatrix(0, &b0);
+        for (int r = 0; r < 3; ++r) out.Number("", b0.m[r][3]);
+        for (int c = 0; c < 3; ++c) out.Number("", std::sqrt(b0.m[0][c] * b0.m[0][c] + b0.m[1][c] * b0.m[1][c] + b0.m[2][c] * b0.m[2][c]));
+      }
+      out.EndArray();
+      // The assembled model's parts with bone sets of their own: the part, the set's mode
+      // and where its first bone stands.
+      out.BeginArray("part_bones");
+      for (tl_int32 part = 0; pm && pm->assembled && part < ChrAsmModel::kParts; ++part) {
+        const MdlMtx* own = pm->assembled->GetPartOwnMdlMtx(part);
+        if (!own || own->matrixCount <= 0) continue;
+        Mtx34 b;
+        own->GetMatrix(0, &b);
+        out.BeginArray("");
+        out.Integer("", part);
+        out.Integer("", own->mode);
+        for (int r = 0; r < 3; ++r) out.Number("", b.m[r][3]);
+        out.EndArray();
+      }
+      out.EndArray();
+    }
+    out.Boolean("model_drawn", GetChrModelLinks().GetAsmDrawEntity(*player) != nullptr);
+    out.BeginArray("position");
+    for (int k = 0; k < 3; ++k) out.Number("", at[k]);
+    out.EndArray();
+    out.Number("distance", local ? distance : -1.0);
+    out.BeginArray("body_scale");
+    for (tl_int32 k = 0; k < ChrBodyScale::kFactors; ++k) out.Number("", player->bodyScale.factors[k]);
+    out.EndArray();
+    // Where the drawn models stand: the body model's and the assembled model's world
+    // translation and the lengths of their three axes (null without the model).
+    const PlayerModelLinks::Models* models = GetPlayerModelLinks().Find(*player);
+    const char* names[2] = {"body_model", "assembled_model"};
+    for (int d = 0; d < 2; ++d) {
+      const ZarnModel* body = models && d == 0 ? models->body : nullptr;
+      const ChrAsmModel* assembled = models && d == 1 ? models->assembled : nullptr;
+      if (!body && !assembled) {
+        out.Null(names[d]);
+        continue;
+      }
+      Mtx34 w;
+      if (body) body->CopyWorldMatrix(&w);
+      if (assembled) assembled->CopyWorldMatrix(&w);
+      out.BeginArray(names[d]);
+      for (int r = 0; r < 3; ++r) out.Number("", w.m[r][3]);
+      for (int c = 0; c < 3; ++c)
+        out.Number("", std::sqrt(w.m[0][c] * w.m[0][c] + w.m[1][c] * w.m[1][c] + w.m[2][c] * w.m[2][c]));
+      for (int r = 0; r < 3; ++r) out.Number("", w.m[r][1]);
+      out.EndArray();
+    }
+    WriteScreenPoint(out, "screen_feet", feet);
+    WriteScreenPoint(out, "screen_head", top);
+    out.EndObject();
+  }
+  out.EndArray();
+  {
+    const AnimCtrl* anim = local && local->ctrl ? local->ctrl->animCtrl : nullptr;
+    tl_int32 busy = 0;
+    for (tl_uint32 k = 0; anim && k < anim->GetSlotCount(); ++k)
+      if (anim->GetSlotAt(k)->state != AnimSlot::kFree) ++busy;
+    out.Integer("local_anim_slots_busy", busy);
+  }
+  out.Integer("remote_in_view", inView);
+  out.Number("nearest_remote", nearest);
+}
 
 void ReportSession(ReportWriter& out) {
   ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
@@ -116,6 +297,7 @@ void ReportSession(ReportWriter& out) {
   out.Integer("slot0_chr_type", f.slot0ChrType);
   // The chr-type packets (kind 9) taken from the members.
   out.Integer("chr_type_packets", s ? s->GetReceivedKindCount(9) : 0);
+  ReportRemotePlayers(out, s);
   const BloodStainMan* stains = f.stains;
   const WanderGhostMan* wander = f.wander;
   out.BeginObject("ghosts");

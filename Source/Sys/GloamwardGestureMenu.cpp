@@ -1,11 +1,15 @@
 // The gesture menu in the program: the player's controller reads the menu states it
 // acts on (the gesture to perform, 162, and the menus' equipment and item words) from
 // the menu manager, and tells the gestures it takes from the menu to the listener of
-// GloamwardMenuLinkNotes.h. The report's "gesture_menu" object is the harness's
+// GloamwardMenuLinkNotes.h. The same links send its status record to the session. The report's "gesture_menu" object is the harness's
 // (Source/Harness/GloamwardGestureReport.cpp).
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
 #include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {
@@ -29,6 +33,19 @@ class ProgramPadMenuLinks : public PadManipulatorGameLinks {
       g_gestureListener(before);
     }
     menu->SetState(word, value);
+  }
+  // The encoded state of the character's action machine (0 the passive one, 1 the active
+  // one) that its status and replay records carry: what a receiving side's action control
+  // applies. 0 without an action control.
+  tl_uint32 GetMachineState(const ChrIns& chr, tl_int32 machine) override {
+    const ActionCtrl* action = chr.ctrl ? chr.ctrl->actionCtrl : nullptr;
+    return action && (machine == 0 || machine == 1) ? static_cast<tl_uint32>(action->EncodeState(machine)) : 0;
+  }
+  // The local player's status record goes to every other member of the session as packet
+  // kind 1 (their worlds' network manipulators follow it); nothing without a session.
+  void SendStatus(tl_int32, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
+    GameSessionGate* gate = GetGameSessionGate();
+    if (gate && gate->IsActive() && gate->GetMemberCount() > 1) gate->SendToAll(1, record, sizeof record);
   }
 };
 ProgramPadMenuLinks g_links;

@@ -31,6 +31,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
@@ -195,14 +196,43 @@ void ProgramSessionWorld::RemovePlayerCharacter(const TLWL::WLRefHandle& member)
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt);
 PartyMemberInfo* Party();
 
+// The other players' status records (packet kind 1, the pad manipulator's record every
+// five frames): each remote player character that a network manipulator drives takes the
+// records its member sent since the last frame, oldest first, into that manipulator, which
+// decodes and checks them and moves the character in its next update. A record of another
+// size is taken and dropped (the manipulator refuses it).
+constexpr tl_int32 kStatusPacketKind = 1;
+void TakeRemotePlayerStatus(ZarnSessionManagerImp& s) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!chrs || !s.IsSessionActive()) return;
+  for (tl_int32 i = 0; i < chrs->players.count; ++i) {
+    ChrIns* chr = chrs->players.entries[i].chr;
+    if (!chr || chr == chrs->localPlayer || !chr->IsPlayerIns()) continue;
+    auto* player = static_cast<PlayerIns*>(chr);
+    ChrManipulator* m = player->GetOwnManipulator();
+    if (!m || m->GetKind() != ChrManipulator::kKindNetwork) continue;
+    const void* peer = nullptr;
+    player->GetPeerHandle(peer);
+    for (tl_int32 k = 0; peer && k < s.GetMemberCount(); ++k) {
+      if (s.GetMember(k).GetReferent() != peer) continue;
+      tl_uint8 record[kPacketMaxPayload];
+      tl_int32 size;
+      while ((size = s.ReceivePacket(s.GetMember(k), kStatusPacketKind, record, sizeof record)) > 0)
+        static_cast<NetworkManipulator*>(m)->OnStatusRecord(record, static_cast<tl_uint32>(size));
+      break;
+    }
+  }
+}
+
 // One frame of the session: the manager (made on the first, with its debug page under the
-// debug menu's root) and the test session's driver.
+// debug menu's root), the other players' status records and the test session's driver.
 void StepSession(tl_float32 dt) {
   ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
   if (!s->GetDebugPage()) {
     if (ZarnSystem* system = ZarnSystem::GetInstance()) s->BuildDebugPage(system->GetDebugMenuRoot());
   }
   s->Update(dt);
+  TakeRemotePlayerStatus(*s);
   DriveSession(*s, dt);
   if (Party()) Party()->Update(dt, s->GetMemberCount());
   ++g_sessionUpdates;

@@ -120,18 +120,23 @@ def read_report(p, settle=3):
         return json.load(f)
 
 
-def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None, map_name="m10_00_00_00"):
+def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None, map_name="m10_00_00_00",
+                window=None):
     """Starts one headless instance visiting the sample area (the block `map_name`), signed
     in through the broker on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`,
     with the stand-in wishes (environment names to values) and an optional input script
-    text. Its saves, settings and end-of-run report live in `home`."""
+    text. Its saves, settings and end-of-run report live in `home`. With `window` (an X
+    display, ":N") it plays in a window there instead, drawn with OpenGL."""
     os.makedirs(home)
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
+    if window:
+        env.update(DISPLAY=window, SDL_VIDEODRIVER="x11", GW_D3D9_RENDERER="gl")
     report = os.path.join(home, "report.json")
     # The game's clock is the fixed step, as in every program check; the network's
     # time-outs towards the other instance stay on the wall clock.
-    args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--fixed-step",
+    args = [game_exe] + ([] if window else ["--headless"]) + [
+            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--fixed-step",
             "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:

@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Two players on loopback, each in a window of its own: a message read on screen, a summon
+seen from both sides.
+
+usage: gloamward_two_windows_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port of 127.0.0.1 and two X servers (Xvfb), then instance A
+("Alpha") in a window on the first and instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha) in a
+window on the second, both drawn with OpenGL on Mesa under the fixed-step clock, each on a
+loopback address of its own. Both players walk off the start the same way. Once their peer
+link is up, A's player writes a message where it stands through the game's screens
+(compose_message_lines) and then puts its white sign down with the sample's sign item
+(sign_item_lines), both from the inventory. B's player, standing where A wrote, presses at
+the message's prompt: the message display opens, and B's window shows the message's text,
+read back by Tesseract from B's picture of that frame (an input script "shot": the picture
+and the report of the same moment) as B's report says the display shows it. B rates it and
+then presses at A's sign until the sign display opens, and says "yes": A joins B's session as
+a white phantom. Once both report the session with two members and the other player's
+character in their world (session.remote_players), A walks off until the two stand
+WALK_APART m apart, and each turns its camera (the right stick) until its report counts the
+other player in view and clear of its own figure (session.remote_in_view); then each takes
+a picture: in A's, B's character must stand where A's report places it, and in B's, A's
+phantom where B's report places it (pixels of a figure around the place projected by each
+report's camera, figure_found). The pictures and their reports are kept in the test's artefacts
+(artefacts/two_players_in_windows). Skipped (exit code 77) where there is no Xvfb or no
+OpenGL context on the window. Nothing leaves 127.0.0.0/8.
+"""
+import json
+import math
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_character_check as c  # noqa: E402
+import gloamward_check as g  # noqa: E402
+import gloamward_text_check as t  # noqa: E402
+from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
+                                     sign_item_lines)
+
+CASE = "two_players_in_windows"
+# Both walk off the start once they stand in the world (the stick pulled back for 90
+# frames), so that B stands where A writes, out of the block enemy's line of fire.
+WALK_OFF = ["300 when player.landed = true", "600 axis pad.ly 1", "690 axis pad.ly 0"]
+# The step from the message to the sign: both players take it the same way.
+STEP_ON = 30
+
+
+def alpha_script(gate, kept):
+    """A: off the start, then at the check's go the message; then a step on (the stick
+    pulled back as before, for STEP_ON frames) and the sign from the inventory there, away
+    from the message's prompt; once it is B's phantom, a picture of what it sees."""
+    compose = compose_message_lines(710)
+    done = int(compose[-1].split()[0]) + 1
+    # The sign once the composition's use from the inventory is over (the player's menu use
+    # back at 0) and the summon-sign database has a peer.
+    return "\n".join(WALK_OFF + ["700 wait %s" % gate] + compose +
+                      ["%d when player_actions.menu_use_state = 0" % done,
+                       "%d when summon_signs.peers > 0" % (done + 1),
+                       "%d axis pad.ly 1" % (done + 10), "%d axis pad.ly 0" % (done + 10 + STEP_ON)] +
+                      sign_item_lines(done + 60 + STEP_ON) +
+                      ["%d when session.members >= 2" % (done + 300 + STEP_ON),
+                       "%d when session.multiplay = true" % (done + 300 + STEP_ON)] +
+                      walk_away(done + 300 + STEP_ON) +
+                      look_at_other(done + 340 + STEP_ON, os.path.join(kept, "A-sees-B.png"))) + "\n"
+
+
+# The summoned phantom arrives by its sign, where its host stands: once it stands in the
+# host's world beside the host's character, it walks off to the front and right until
+# the two stand WALK_APART metres apart.
+WALK_APART = 3
+
+
+def walk_away(at):
+    return ["%d when session.remote_players > 0" % at, "%d axis pad.lx 0.7" % (at + 10),
+            "%d axis pad.ly -0.7" % (at + 10), "%d when session.nearest_remote >= %g" % (at + 11, WALK_APART),
+            "%d axis pad.lx 0" % (at + 12), "%d axis pad.ly 0" % (at + 12)]
+
+
+def look_at_other(at, picture):
+    """Once the other player stands WALK_APART metres off, the camera turns (the right
+    stick) until the report places the other player's figure in the frame and clear of the
+    own player's, then a picture of it."""
+    return ["%d when session.nearest_remote >= %g" % (at, WALK_APART),
+            "%d axis pad.rx 0.5" % (at + 30), "%d when session.remote_in_view >= 1" % (at + 31),
+            "%d axis pad.rx 0" % (at + 32), "%d when session.remote_in_view >= 1" % (at + 60),
+            "%d shot %s" % (at + 61, picture)]
+
+
+# B: once the message's prompt is offered, the action button opens the message display, a
+# picture of it, then Back asks for the rating, whose first cell (good) is decided. Then,
+# once A's sign shows, the step A took to its sign, and the action button, the cursor to
+# "yes" and the decide, every CYCLE frames until the summon has come (a later press finds
+# no sign: A's is used up by then).
+FIRST, CYCLE, PRESSES = 1000, 90, 20
+# The message display's band across the lower screen.
+MESSAGE_BAND = (240, 520, 1040, 640)
+
+
+def bravo_script(kept):
+    lines = WALK_OFF + ["700 when online.messages.prompt_ready = true", "710 tap pad.a",
+                        "720 when menu.states.31 = 2", "760 shot %s" % os.path.join(kept, "B-reads.png"),
+                        "800 tap pad.back", "810 when menu.states.51 = 3", "830 tap pad.a",
+                        "900 when summon_signs.shown >= 1",
+                        "910 axis pad.ly 1", "%d axis pad.ly 0" % (910 + STEP_ON)]
+    for k in range(PRESSES):
+        at = FIRST + CYCLE * k
+        lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
+        if k == 0:
+            # (A picture of what the first press opened, kept to tell.)
+            lines.insert(-2, "%d shot %s" % (at + 30, os.path.join(kept, "B-presses.png")))
+    at = FIRST + CYCLE * PRESSES
+    lines += ["%d when session.members >= 2" % at, "%d when session.multiplay = true" % at,
+              "%d when session.remote_players > 0" % at] + look_at_other(at + 1, os.path.join(kept, "B-sees-A.png"))
+    return "\n".join(lines) + "\n"
+
+
+def wait_for_file(path, program, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if os.path.exists(path) and os.path.exists(path + ".json"):
+            # The picture is written at the present after the report: let it finish.
+            time.sleep(1)
+            return
+        program.pump(1)
+        g.check(program.process.poll() is None, "%s ended before its picture %s" % (program.name, path))
+    raise g.Failure("%s took no picture %s in %d s" % (program.name, path, seconds))
+
+
+def report_of(path):
+    with open(path + ".json") as f:
+        return json.load(f)
+
+
+def message_shown(report):
+    """What B's report says the message display's plate shows now."""
+    return report["online_menus"]["shown"].get("Ins_MsgDetail.text_param_message", [])
+
+
+# The other player's figure in a picture: the pixels of the box around its place projected
+# by the picture's report (the box of the sample's figure checks, from the feet to
+# FIGURE_TOP m above them, below its name plate) that are neither floor nor sky, wall or the
+# HUD's dark frames, outside the own player's box. At least FIGURE_SHARE of the area a
+# 0.5 m x FIGURE_TOP m figure covers at that depth.
+FIGURE_TOP = 1.6
+FIGURE_SHARE = 0.25
+
+
+def not_floor_or_sky(pixel):
+    r, gr, b = pixel
+    floor = gr - r > 40 and gr - b > 40
+    grey = max(pixel) - min(pixel) < 25
+    return not floor and not grey
+
+
+def figure_found(picture, report, what):
+    """The other player's character in the picture where the report places it: the world's
+    remote player character (driven from the network), its pixels counted as above.
+    Returns the count and the least."""
+    remotes = report["session"]["remote_players"]
+    g.check(len(remotes) == 1 and remotes[0]["manipulator"] == 2 and remotes[0]["model_drawn"],
+            "%s: the world's other player characters: %s" % (what, remotes))
+    other = remotes[0]
+    image = g.read_png(picture)
+    width, height, _ = image
+    camera = report["camera"]
+    box = c.figure_box(camera, other["position"], width, height, top=FIGURE_TOP)
+    own = c.figure_box(camera, report["player"]["position"], width, height)
+    pixels = {(x, y) for x, y in c.mask_in(image, box, not_floor_or_sky)
+              if not (own[0] <= x < own[2] and own[1] <= y < own[3])}
+    depth = other["screen_feet"][2]
+    metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
+    least = int(FIGURE_SHARE * 0.5 * FIGURE_TOP * metre * metre)
+    g.check(len(pixels) >= least, "%s: %d pixels of a figure in %s around %s (at %.1f m), not %d or more; %s" % (
+        what, len(pixels), [int(v) for v in box], other["position"], depth, least, picture))
+    return len(pixels), least
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    kept = g.artefact_folder(CASE)
+    scratch = tempfile.mkdtemp(prefix="gw-two-windows-")
+    gate = os.path.join(scratch, "write")
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
+                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS", "GW_INPUT_SCRIPT"):
+        base.pop(key, None)
+    programs, servers = [], []
+    started = time.time()
+    try:
+        displays = []
+        for name in ("xa", "xb"):
+            folder = os.path.join(scratch, name)
+            os.makedirs(folder)
+            server, display = g.start_xvfb(folder)
+            servers.append(server)
+            displays.append(display)
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+        # Loopback addresses of their own (no other peer check takes .186/.187).
+        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A86", "Alpha", 186,
+                        {"GLOAMWARD_PEER": ""}, script=alpha_script(gate, kept), window=displays[0])
+        programs.append(a)
+        line = a.expect("drawing ", 300)
+        if "drawing in memory only" in line:
+            raise g.Skipped("no OpenGL context on the X server's window")
+        a.expect("network system step connected on channel 7 as Alpha", 900)
+        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B86", "Bravo", 187,
+                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(kept), window=displays[1])
+        programs.append(b)
+        b.expect("network system step connected on channel 7 as Bravo", 900)
+        b.expect("peer link up with Alpha", 600)
+        a.expect("peer link up with Bravo", 120)
+        a.expect("world shown at frame", 300)
+        open(gate, "w").close()
+        a.expect("own written message (10050, 31005) placed in block", 900)
+        b.expect("written message from Alpha placed as type", 300)
+        # B reads A's message on its screen.
+        reads = os.path.join(kept, "B-reads.png")
+        wait_for_file(reads, b, 900)
+        shown = message_shown(report_of(reads))
+        g.check(shown, "B's report names no text of the message display")
+        texts = shown[-1:]
+        t.check_read(reads, MESSAGE_BAND, texts, "B's message display")
+        print("B read A's message on its screen: %s" % texts)
+        # A's sign, B's press and "yes", the summon: A joins B's session.
+        a.expect("summon sign put down in block", 900)
+        b.expect("summon signs shown: 1 from Alpha", 300)
+        b.expect("summon data sent: 1", 1800)
+        a.expect("summon answered: joining the host's session", 300)
+        a_sees = os.path.join(kept, "A-sees-B.png")
+        b_sees = os.path.join(kept, "B-sees-A.png")
+        wait_for_file(a_sees, a, 1200)
+        wait_for_file(b_sees, b, 1800)
+        for picture, owner, other in ((a_sees, "A", "B"), (b_sees, "B", "A")):
+            r = report_of(picture)
+            print("%s's report at its picture: player %s, remote players %s" % (
+                owner, r["player"]["position"], r["session"]["remote_players"]))
+            count, least = figure_found(picture, r, "%s's picture of %s" % (owner, other))
+            print("%s sees %s: %d pixels of its figure (%d or more wanted)" % (owner, other, count, least))
+        print("two windows: the message read and the summon seen (%.0f s)" % (time.time() - started))
+    except g.Skipped as e:
+        print("skipped: %s" % e)
+        return g.SKIPPED
+    except (SystemExit, g.Failure):
+        print_last_lines(programs[1:], 30)
+        raise
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        for s in servers:
+            s.terminate()
+            s.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
