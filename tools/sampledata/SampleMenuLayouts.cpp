@@ -754,7 +754,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   }
   // Character creation: the sheet "t02_sheet" (ten grey rows 50 apart on the left, the
   // cursor a gold bar on the row's "cursor<n>_0", the turning preview's two textures on
-  // the right) and, nested in its object "T02_select", the choice list "t02_select" (ten
+  // the right: the body, and the face while a face, hair or colour row is chosen) and, nested in its object "T02_select", the choice list "t02_select" (ten
   // rows with their plates).
   {
     int dialogs = 0;
@@ -766,10 +766,13 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
                   "shape t02model Sprite i16:904 i16:100 i16:1260 i16:553 i16:0 i16:0 i16:512 i16:512 u16:1 u8:0 u8:0 i32:0 "
                   "col:FFFFFFFF\n"
+                  "shape t02face Sprite i16:904 i16:100 i16:1260 i16:456 i16:0 i16:0 i16:512 i16:512 u16:2 u8:0 u8:0 i32:0 "
+                  "col:FFFFFFFF\n"
                   "shape t02equip Dialog i16:920 i16:650 i16:1240 i16:700 u16:" + std::to_string(dialogs + 2) +
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
                   "dialog t02_sheet n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object cursor t02cursor st\nobject T02_select t02select st\nobject SYSTEX_MENU_MDL t02model st\n"
+                  "object SYSTEX_MENU_FACE t02face st\n"
                   "object T02_equip_list t02equip st\n";
     for (int i = 0; i < 10; ++i) {
       const std::string n = std::to_string(i);

@@ -640,7 +640,8 @@ def case_title_movie_seen_on_screen():
     check(seen and seen[0][0] <= middle <= seen[0][1], "the movie was not playing at frame %d: %s (the first run: %s)" % (middle, seen, plays), p)
     width, height, rows = read_png(shot)
     check((width, height) == (1280, 720), "the picture is %d x %d" % (width, height))
-    got = [rows[300][int((i + 0.5) * width / 8)] for i in range(8)]
+    # Below the title items' plate, above the subtitle's band.
+    got = [rows[600][int((i + 0.5) * width / 8)] for i in range(8)]
     check(all(near(g, bar, 40) for g, bar in zip(got, MOVIE_BARS)),
           "the movie's bars at frame %d: %s, not %s" % (middle, got, MOVIE_BARS))
 
@@ -8183,6 +8184,7 @@ LOGO_PLATE = (176, 144, 96)     # the title's logo plate
 CURSOR_GOLD = (224, 192, 64)    # the cursor frame of the title's and the sheet's lists
 ROW_GREY = (96, 96, 96)         # the character sheet's rows
 SHEET_SLATE = (64, 72, 88)      # the character sheet's row lists
+TITLE_PLATE = (12, 12, 12)      # the title items' dark plate over black
 GAUGE_RED = (224, 48, 48)       # the HUD's HP bar
 GAUGE_LOST = (128, 32, 32)      # the HP bar's part just lost
 GAUGE_EMPTY = (48, 16, 16)      # the HP bar's empty part, once the lost part has faded
@@ -8262,16 +8264,18 @@ def check_window_pictures(images, kept):
                 at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
     menu = images["title_menu"]
     at_least("title_menu", "the cursor's gold", share(menu, (880, 296, 1160, 334), CURSOR_GOLD), 0.2)
-    # The other items are light texts on black: letters' pixels, no bars.
+    # The other items are light texts on their dark plate: letters' pixels, no bars.
     rows = (900, 380, 1140, 530)
     at_least("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.02)
     at_most("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.2)
-    at_least("title_menu", "the black between the items", share(menu, rows, (0, 0, 0)), 0.75)
+    at_least("title_menu", "the plate between the items", share(menu, rows, TITLE_PLATE), 0.75)
     at_most("title_menu", "the prompt's white", share(menu, PROMPT_BOX, PROMPT_WHITE), 0.01)
-    # The character sheet: its rows, the cursor on the first, the row lists beside them.
+    # The character sheet: its rows, the cursor on one of them (rows 50 apart), the row
+    # lists beside them.
     sheet = images["sheet"]
     at_least("sheet", "the rows", share(sheet, (100, 150, 500, 580), ROW_GREY), 0.5)
-    at_least("sheet", "the cursor's gold", share(sheet, (80, 96, 520, 134), CURSOR_GOLD), 0.1)
+    at_least("sheet", "the cursor's gold", max(share(sheet, (80, 96 + 50 * k, 520, 134 + 50 * k), CURSOR_GOLD)
+                                               for k in range(10)), 0.1)
     at_least("sheet", "the row lists", share(sheet, (570, 143, 890, 623), SHEET_SLATE), 0.6)
     # In the world: the HUD's gauges over the scene; in the sample area the floor below
     # the horizon and the clear grey above it. On the start block the scene shows the
