@@ -47,7 +47,7 @@ FgShapeModelDesc ShapeModel(std::size_t vertices) {
   FgShapeModelDesc d;
   for (int j = 0; j < 50; ++j) {
     std::vector<float> m(vertices * 3, 0.0f);
-    m[(j * 3) % m.size()] = 0.01f;
+    m[(j * 3) % m.size()] = 0.001f;
     d.symmetric.push_back(m);
   }
   for (int j = 0; j < 30; ++j) d.asymmetric.push_back(std::vector<float>(vertices * 3, 0.0f));

@@ -10,13 +10,13 @@ namespace GWTools {
 namespace {
 
 // The face spans x -0.1..0.1 and y 0.02..0.22 above the neck (the head bone), in front of
-// the head box's front (z -0.12); the nose stands out 4.5 cm.
+// the head box's front (z -0.12); the nose stands out 3 cm.
 constexpr int kFaceSide = 5;
 constexpr float kFaceFront = -0.125f;
 
 float FaceDepth(int column, int row) {
-  if (column == 2 && row == 2) return kFaceFront - 0.045f;  // the tip of the nose
-  if (column == 2 && row == 1) return kFaceFront - 0.02f;   // below it
+  if (column == 2 && row == 2) return kFaceFront - 0.03f;  // the tip of the nose
+  if (column == 2 && row == 1) return kFaceFront - 0.015f;  // below it
   if (column == 0 || column == kFaceSide - 1) return kFaceFront + 0.003f;
   return kFaceFront;
 }
@@ -57,10 +57,11 @@ FgTriangleModelDesc SampleFaceTriangleModel(int mesh) {
     }
     quads(0, kFaceSide);
   } else {
-    // Two eyes 4 x 2.4 cm, 5 cm either side of the nose, just before the face.
-    for (float centre : {-0.05f, 0.05f}) {
+    // Two eyes 3.6 x 2.4 cm, 6 cm either side of the nose, just before the face (clear of
+    // the nose's slopes).
+    for (float centre : {-0.06f, 0.06f}) {
       for (float y : {0.148f, 0.172f}) {
-        for (float x : {centre - 0.02f, centre + 0.02f}) add(x, y, kFaceFront - 0.006f);
+        for (float x : {centre - 0.018f, centre + 0.018f}) add(x, y, kFaceFront - 0.007f);
       }
     }
     quads(0, 2);

@@ -478,7 +478,7 @@ TEST(FgFlverModel, TheSampleHeadTakesItsGeneratedVerticesOnTheHead) {
       tl_float32 own[3];
       std::memcpy(own, vertices + static_cast<tl_size>(k) * buffer.stride, 12);
       const tl_float32* generated = job.positions + 3 * g;
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(generated[c], own[c], 0.01f) << m << " " << k << " " << c;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(generated[c], own[c], 0.003f) << m << " " << k << " " << c;
       // In the head bone's space: the head box spans x -0.11..0.11, y 0..0.26, z
       // -0.12..0.12 (its face at -z); the face lies just before its front.
       EXPECT_LE(std::fabs(generated[0]), 0.11f) << m << " " << k;
