@@ -163,6 +163,12 @@ void FaceGenManImp::UnlockPassForTesting(bool texture) { (texture ? textureLock 
 
 void FaceGenManImp::LoadDataSet(FileCap* fileCapsule) {
   if (!fileCapsule) return;
+  // A whole-file capsule keeps its own copy of the bytes: its load buffer is given back
+  // once it has landed.
+  if (const SoloFileCap* solo = dynamic_cast<const SoloFileCap*>(fileCapsule)) {
+    if (solo->GetCopy()) LoadDataSet(static_cast<const tl_uint8*>(solo->GetCopy()), solo->GetCopySize());
+    return;
+  }
   const void* bytes = fileCapsule->LockLoadedData();
   if (bytes) LoadDataSet(static_cast<const tl_uint8*>(bytes), fileCapsule->GetLoadedSize());
   fileCapsule->GetHandle().Unlock();

@@ -23,6 +23,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/FaceGen/FgModel.h"
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/WorldHitMan.h"
@@ -371,8 +372,8 @@ void WritePartPhysics(ReportWriter& out, const PlayerIns& player) {
 // "player": the local player's position, rotation (angles in radians), hit points and
 // the state id of its active action machine, whether it stands on the ground, its floor
 // part, play region and block, its network-update mask, its track over the run
-// (PlayerTrack), the physics link's answers for it and its assembled model's part physics;
-// null while there is no player.
+// (PlayerTrack), the physics link's answers for it, its assembled model's part physics and
+// whether its face-generated head took its face; null while there is no player.
 void WritePlayer(ReportWriter& out) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -417,6 +418,10 @@ void WritePlayer(ReportWriter& out) {
   }
   WritePhysicsLink(out, *player);
   WritePartPhysics(out, *player);
+  // Whether its face-generated head has taken its generated face (both geometry jobs
+  // applied to the head model's vertices at least once).
+  const PlayerModelLinks::Models* models = GetPlayerModelLinks().Find(*player);
+  out.Boolean("face_generated", models && models->face && models->face->IsGeometryReady());
   out.EndObject();
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/archive/ArchiveWriter.h"
+#include "tools/facegen/SampleFaceHead.h"
 #include "tools/flverwrite/FlverWriter.h"
 #include "tools/tpfwrite/TpfWriter.h"
 
@@ -46,7 +47,7 @@ FgShapeModelDesc ShapeModel(std::size_t vertices) {
   FgShapeModelDesc d;
   for (int j = 0; j < 50; ++j) {
     std::vector<float> m(vertices * 3, 0.0f);
-    m[(j * 3) % m.size()] = 0.01f;
+    m[(j * 3) % m.size()] = 0.001f;
     d.symmetric.push_back(m);
   }
   for (int j = 0; j < 30; ++j) d.asymmetric.push_back(std::vector<float>(vertices * 3, 0.0f));
@@ -64,7 +65,7 @@ std::vector<std::uint8_t> MeanPixels(std::uint8_t base) {
 std::map<std::uint32_t, std::string> SampleFaceGenEntries(std::string* error) {
   std::map<std::uint32_t, std::string> e;
   e[0] = WriteFgControlSet(SampleControlSet());
-  const FgTriangleModelDesc face = GridTriangleModel(3, 1.0f), eyes = GridTriangleModel(2, 0.5f);
+  const FgTriangleModelDesc face = SampleFaceTriangleModel(0), eyes = SampleFaceTriangleModel(1);
   e[1] = WriteFgTriangleModel(face);
   e[2] = WriteFgShapeModel(ShapeModel(face.vertices.size() / 3));
   e[3] = WriteBmp24(8, 8, MeanPixels(120));
@@ -79,15 +80,12 @@ std::map<std::uint32_t, std::string> SampleFaceGenEntries(std::string* error) {
   e[4] = WriteFgTextureModel(t);
   e[5] = WriteFgTriangleModel(eyes);
   e[6] = WriteFgShapeModel(ShapeModel(eyes.vertices.size() / 3));
-  const std::vector<std::uint8_t> head = WriteFlver(SampleFlver(2, 1));
+  const std::vector<std::uint8_t> head = WriteFlver(SampleFaceHeadFlver());
   e[7].assign(head.begin(), head.end());
   std::vector<tl_uint8> pack;
   if (!WriteTexturePack(TpfOptions(), {}, &pack, error)) return {};
   e[8].assign(pack.begin(), pack.end());
-  F2trDesc map;
-  map.entries.push_back({u"face.mesh", {0, 1, 2, 3}});
-  map.entries.push_back({u"eye.mesh", {0, 1, 2, 3}});
-  e[9] = WriteF2tr(map);
+  e[9] = WriteF2tr(SampleFaceHeadMapping());
   std::string binder, data;
   if (!gwtools::WriteBnd3({}, gwtools::Bnd3Options(), binder, data, error)) return {};
   e[10] = binder;

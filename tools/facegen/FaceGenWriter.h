@@ -20,10 +20,11 @@ std::string WriteFaceGenBinder(const std::map<std::uint32_t, std::string>& entri
 // triangles, and no morphs.
 FgTriangleModelDesc GridTriangleModel(std::uint32_t side, float depth);
 
-// The sample entries: the sample control set, a 3 × 3 face grid and a 2 × 2 eye grid with
-// shape models of 50 symmetric and 30 asymmetric modes, an 8 × 8 texture model of 50
-// symmetric modes with 8 × 8 mean images, a two-mesh head model ("face." and "eye."
-// mapping entries), an empty texture pack and an empty animation binder.
+// The sample entries: the sample control set, the sample head's face and eyes
+// (SampleFaceHead.h) as triangle models with shape models of 50 symmetric and 30
+// asymmetric modes, an 8 × 8 texture model of 50 symmetric modes with 8 × 8 mean images,
+// the head model and its mapping ("face." and "eye." entries), an empty texture pack and
+// an empty animation binder.
 std::map<std::uint32_t, std::string> SampleFaceGenEntries(std::string* error);
 std::string SampleFaceGenBinder(std::string* error);
 

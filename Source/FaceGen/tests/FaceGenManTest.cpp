@@ -9,6 +9,7 @@
 #include "Source/FaceGen/ZarnFgTextureIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "tools/facegen/SampleFaceHead.h"
 
 namespace {
 
@@ -131,8 +132,13 @@ TEST(FaceGenMan, ASecondLoadKeepsTheHeadInformation) {
   ASSERT_EQ(FgFlverModelInfo::Get()->count, 2u);
   EXPECT_EQ(FgFlverModelInfo::GetMode(0), 0);
   EXPECT_EQ(FgFlverModelInfo::GetMode(1), 1);
+  // The sample's face mesh takes generated vertex k for its vertex k; past its length -1.
+  const tl_uint32 faceLength = static_cast<tl_uint32>(GWTools::SampleFaceHeadMapping().entries[0].indices.size());
+  ASSERT_GT(faceLength, 4u);
+  EXPECT_EQ(FgFlverModelInfo::GetMappingLength(0), faceLength);
   EXPECT_EQ(FgFlverModelInfo::GetMapping(0, 3), 3);
-  EXPECT_EQ(FgFlverModelInfo::GetMapping(0, 4), -1);
+  EXPECT_EQ(FgFlverModelInfo::GetMapping(0, faceLength - 1), static_cast<tl_int32>(faceLength - 1));
+  EXPECT_EQ(FgFlverModelInfo::GetMapping(0, faceLength), -1);
   draw.Replay();  // the information entity is made
 
   scope.man->ReleaseDataSet();
@@ -198,6 +204,72 @@ TEST(FaceGenFlow, TheGateMakesLoadsAndDeletesTheManager) {
   links.DeleteFaceGenMan();
   EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), nullptr);
   links.DeleteFaceGenMan();  // none: nothing
+}
+
+}  // namespace
+
+// ---- the data set through the file manager
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/Resource/TLResourceManager.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "Platform/TestSupport/PlatformTestSupport.h"
+#include "Source/Res/File/FileCap.h"
+#include "Source/Res/File/FileMan.h"
+
+namespace {
+
+// The game loads the binder as a whole-file capsule, whose load buffer is given back once
+// the bytes have landed (the capsule keeps its own copy): the data set is read from that
+// copy.
+TEST(FaceGenMan, TheDataSetLoadsFromALandedWholeFileCapsule) {
+  TLDestroyFileDeviceManager();
+  gwtest::ScratchFolder scratch("gw-facegen-solo");
+  gwtest::ScopedEnvironment tmpdir("TMPDIR", scratch.Path());
+  TLSY::TLGetRuntime()->GetSystemProperties()->Set(u"Core.Resource.CacheType", u"0");
+  mkdir(scratch.Path("facegen").c_str(), 0755);
+  ASSERT_TRUE(TLSetFileAlias(u"facegen", scratch.Z("facegen").c_str()));
+  std::string error;
+  const std::string binder = GWTools::SampleFaceGenBinder(&error);
+  ASSERT_FALSE(binder.empty()) << error;
+  {
+    std::ofstream out(scratch.Path("facegen") + "/FaceGen.fgbnd", std::ios::binary);
+    out.write(binder.data(), static_cast<std::streamsize>(binder.size()));
+  }
+  ASSERT_TRUE(FileMan::Create());
+  FileMan* files = FileMan::GetInstance();
+  FileCap* capsule = files->LoadSoloFile(u"facegen:/FaceGen.fgbnd");
+  ASSERT_NE(capsule, nullptr);
+  for (int i = 0; i < 20000 && !capsule->IsComplete(); ++i) {
+    files->Update();
+    TLSleepMicroseconds(100);
+  }
+  ASSERT_TRUE(capsule->IsComplete());
+  {
+    ManagerScope scope;
+    scope.man->LoadDataSet(capsule);
+    ASSERT_NE(scope.man->headModelData, nullptr);
+    EXPECT_GT(scope.man->headModelSize, 0u);
+    ASSERT_NE(scope.man->ctl, nullptr);
+    EXPECT_NE(scope.man->ctl->model, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_NE(scope.man->tri[i], nullptr) << i;
+      EXPECT_NE(scope.man->tri[i]->model, nullptr) << i;
+      EXPECT_NE(scope.man->egm[i], nullptr) << i;
+    }
+    ASSERT_NE(FgFlverModelInfo::Get(), nullptr);
+    EXPECT_EQ(FgFlverModelInfo::Get()->count, 2u);
+    FgFlverModelInfo::Destroy();
+  }
+  files->ReleaseFileCap(capsule);
+  FileMan::Shutdown();
+  EXPECT_TRUE(TLResourceManager::Shutdown());
+  TLDestroyFileDeviceManager();
 }
 
 }  // namespace

@@ -429,3 +429,66 @@ TEST(FgModel, GivenUpBeforeItsPassesKeepsTheFaceForThem) {
 }
 
 }  // namespace
+
+#include <cmath>
+
+#include "Source/Model/FlverImage.h"
+
+namespace {
+
+// The sample data set's head model, mapping and triangle models agree: each mesh of the
+// head has as many vertices as its mapping and its triangle model, sits on the "Head"
+// bone (static meshes are drawn in their bone's space), and the generated vertices it
+// takes are where its own are (the face's shape moves them by millimetres): on the front of the sample body's head, not at its feet.
+TEST(FgFlverModel, TheSampleHeadTakesItsGeneratedVerticesOnTheHead) {
+  ManagerScope scope;
+  const auto entries = facegentest::SampleEntries();
+  scope.Load(entries);
+  PlayerGameData player;
+  ZarnFgFgIns face(scope.man->ctl, &player);
+  const std::string& bytes = entries.at(7);
+  const FlverImage head(bytes.data(), bytes.size());
+  ASSERT_TRUE(head.Check());
+  ASSERT_EQ(head.GetMeshCount(), 2u);
+  ASSERT_NE(FgFlverModelInfo::Get(), nullptr);
+  for (tl_uint32 m = 0; m < 2; ++m) {
+    ZarnFgGeoIns job(&face, static_cast<tl_int32>(m));
+    ASSERT_TRUE(job.CanBuild()) << m;
+    job.BuildBase();
+    job.ApplyMorphs();
+    job.BuildNormals();
+    EXPECT_EQ(FgFlverModelInfo::GetMode(m), static_cast<tl_int32>(m));
+    const FlverMeshRecord mesh = head.GetMesh(m);
+    EXPECT_EQ(mesh.dynamic, 0) << m;
+    ASSERT_EQ(mesh.boneCount, 1u) << m;
+    const tl_uint32 name = head.GetBoneName(head.GetMeshBone(mesh, 0));
+    std::u16string bone;
+    for (tl_uint32 k = 0; k < 8 && head.GetStringUnit(name, k); ++k) bone += head.GetStringUnit(name, k);
+    EXPECT_EQ(bone, u"Head") << m;
+    const FlverVertexBufferRecord buffer = head.GetVertexBuffer(head.GetMeshVertexBuffer(mesh, 0));
+    ASSERT_EQ(buffer.count, FgFlverModelInfo::GetMappingLength(m)) << m;
+    ASSERT_GE(buffer.stride, 12u);
+    ASSERT_LE(static_cast<tl_uint64>(buffer.data) + static_cast<tl_uint64>(buffer.stride) * buffer.count,
+              bytes.size() - head.GetDataOffset());
+    const tl_uint8* vertices = head.GetData(buffer.data);
+    for (tl_uint32 k = 0; k < buffer.count; ++k) {
+      const tl_int32 g = FgFlverModelInfo::GetMapping(m, k);
+      ASSERT_GE(g, 0) << m << " " << k;
+      ASSERT_LT(g, job.vertexCount) << m << " " << k;
+      tl_float32 own[3];
+      std::memcpy(own, vertices + static_cast<tl_size>(k) * buffer.stride, 12);
+      const tl_float32* generated = job.positions + 3 * g;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(generated[c], own[c], 0.003f) << m << " " << k << " " << c;
+      // In the head bone's space: the head box spans x -0.11..0.11, y 0..0.26, z
+      // -0.12..0.12 (its face at -z); the face lies just before its front.
+      EXPECT_LE(std::fabs(generated[0]), 0.11f) << m << " " << k;
+      EXPECT_GE(generated[1], 0.0f) << m << " " << k;
+      EXPECT_LE(generated[1], 0.26f) << m << " " << k;
+      EXPECT_LT(generated[2], -0.118f) << m << " " << k;
+      EXPECT_GT(generated[2], -0.2f) << m << " " << k;
+    }
+  }
+  FgFlverModelInfo::Destroy();
+}
+
+}  // namespace

@@ -147,6 +147,9 @@ def case_player_and_enemy_drawn_where_they_stand():
     everywhere = mask_in(image, (0, 0, width, height), player_cloth)
     stray = len(everywhere - player)
     check(stray < len(player) // 10, "the player's colour away from it: %d pixels" % stray, p)
+    # The player wears its face-generated head: the face generation ran over the data set
+    # the stay step loaded, and the head model took the generated face.
+    check(r["player"]["face_generated"], "the player's face was not generated: %s" % r["player"], p)
 
 
 def case_player_limbs_move_as_it_walks():
