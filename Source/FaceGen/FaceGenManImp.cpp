@@ -130,6 +130,10 @@ FaceGenManImp::~FaceGenManImp() {
   doomedGeometryJobs.Clear();
   DeleteFreedFaces();
   ReleaseDataSet();
+  // The head information model holds textures of the texture manager, which may be gone
+  // before the deferred deletes run: they are given back now (its entity reads only the
+  // model's meshes and mapping).
+  if (infoModel) infoModel->textures.Clear();
   FaceGenDeferDelete(infoModel, &DeleteVirtual<FgFlverModel>);
   infoModel = nullptr;
   if (g_instance == this) g_instance = nullptr;
