@@ -193,6 +193,10 @@ void WriteWorld(ReportWriter& out) {
     out.Null("world");
     return;
   }
+  // Entity handles come from a pool that the graphics thread's releases refill, in its
+  // own time: their values are the machine's figures (the checks compare them within one
+  // report).
+  for (const char* field : {"world.blocks[].scene", "world.map_pieces[].scene"}) MarkReportFieldWallClock(field);
   out.BeginObject("world");
   out.Text("part_under_player", PartUnderPlayer());
   out.BeginArray("blocks");
