@@ -14,6 +14,7 @@
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/tests/program/ProgramTestClock.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/MemMan.h"
 #include "Source/Menu/MenuMan.h"
@@ -365,8 +366,19 @@ TEST_F(ZarnSystemTest, TheBootStepsLoadTheSampleResourcesInTheirStagesBeforeTheT
   std::vector<std::string> order;  // step classes in the order they first run on lines 1 and 2
   std::vector<int> frames;
   bool inGameHeap = true;  // the steps' "INGAME" heap is the program's while tasks run
+  // The title's screens come by the clock: the run goes on from frame 120 until the title
+  // stands (on a loaded machine up to the clock's deadline).
+  ZarnHeadlessWindow window(-1);
+  const double deadline = ProgramTestDeadline();
+  auto titleStands = [] {
+    const TaskItem* item = Root() ? Root()->GetTitleItem() : nullptr;
+    const char* state =
+        item ? TitleStep_forWin32::GetStateName(static_cast<TitleStep_forWin32*>(item->GetTask())->GetState()) : nullptr;
+    return state && std::string("STEP_NO_Title") == state;
+  };
   g_action = [&](const std::string& step, int frame) {
     if (step != "TaskManImp::Update") return;
+    if (frame >= 120 && (titleStands() || ProgramTestSeconds() > deadline)) window.PostQuitMessage();
     inGameHeap = inGameHeap && GetStepInGameHeap() == g_heapInGame;
     for (tl_int32 line : {1, 2}) {
       TaskLine* l = TaskManImp::GetInstance()->GetLine(line);
@@ -379,8 +391,7 @@ TEST_F(ZarnSystemTest, TheBootStepsLoadTheSampleResourcesInTheirStagesBeforeTheT
       }
     }
   };
-  ZarnHeadlessWindow window(120);
-  EXPECT_EQ(120, ZarnRunGame(window));
+  EXPECT_GE(ZarnRunGame(window), 120);
   EXPECT_TRUE(inGameHeap);
   auto frameOf = [&](const char* name) {
     const auto it = std::find(order.begin(), order.end(), name);
