@@ -133,11 +133,9 @@ void WriteRowNames(ReportWriter& out) {
       const std::string narrow = std::string("Ins_list_") + kind + std::to_string(n);
       for (std::size_t i = 0; i < narrow.size() && i < 31; ++i) name[i] = static_cast<tl_wchar>(narrow[i]);
       const EzMenu::EzMenuDialog* row = system->FindDialog(name);
-      const EzMenu::EzMenuDlgObj* text = row && row->IsVisible() ? row->FindDlgObj(u"text_param_name") : nullptr;
-      if (!text) continue;
-      tl_wchar shown[128] = {};
-      text->GetText(shown, 128);
-      if (shown[0]) out.Text(nullptr, ReportAscii(shown));
+      if (!row || !row->IsVisible() || !row->FindDlgObj(u"text_param_name")) continue;
+      const std::string shown = ReportShownRowName(row);
+      if (!shown.empty()) out.Text(nullptr, shown.c_str());
       break;
     }
   }

@@ -98,11 +98,9 @@ void Write(ReportWriter& out) {
       const ZarnMenuSys* system = step->GetSystem(i);
       if (system && system == inventorySystem) continue;
       const EzMenu::EzMenuDialog* row = system ? system->FindDialog(name) : nullptr;
-      const EzMenu::EzMenuDlgObj* text = row && row->IsVisible() ? row->FindDlgObj(u"text_param_name") : nullptr;
-      if (!text) continue;
-      tl_wchar shown[128] = {};
-      text->GetText(shown, 128);
-      if (shown[0]) out.Text(nullptr, ReportAscii(shown));
+      if (!row || !row->IsVisible() || !row->FindDlgObj(u"text_param_name")) continue;
+      const std::string shown = ReportShownRowName(row);
+      if (!shown.empty()) out.Text(nullptr, shown.c_str());
       break;
     }
   }

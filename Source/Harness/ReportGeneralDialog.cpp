@@ -25,4 +25,12 @@ std::string ReportAscii(const tl_wchar* text) {
   return out;
 }
 
+std::string ReportShownRowName(const EzMenu::EzMenuDialog* row) {
+  const EzMenu::EzMenuDlgObj* text = row && row->IsVisible() ? row->FindDlgObj(u"text_param_name") : nullptr;
+  if (!text) return std::string();
+  tl_wchar shown[128] = {};
+  text->GetText(shown, 128);
+  return ReportAscii(shown);
+}
+
 }  // namespace NS_ZARN

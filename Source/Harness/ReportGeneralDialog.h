@@ -1,10 +1,14 @@
-// The report writers' look-up of the general dialog on screen and the plain text they
-// write of a menu text.
+// The report writers' look-up of the general dialog on screen, the plain text they
+// write of a menu text, and the name a list row shows.
 #pragma once
 
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace EzMenu {
+class EzMenuDialog;
+}
 
 namespace NS_ZARN {
 
@@ -15,5 +19,9 @@ const ZarnMenuDlgGeneral* FindShownGeneralDialog();
 
 // A menu text in ASCII: every character outside it becomes '?'.
 std::string ReportAscii(const tl_wchar* text);
+
+// The name a list row's data dialog shows (its object "text_param_name"), in ASCII; empty
+// while the row, or its name, is not shown.
+std::string ReportShownRowName(const EzMenu::EzMenuDialog* row);
 
 }  // namespace NS_ZARN

@@ -344,16 +344,9 @@ bool FaceLoading(FgModel*) { return g_faceLoading; }
 void ReleaseFaceToken(FgModel* model) { g_facesReleased.push_back(model); }
 const charcreate::FaceModelLinks kFaceTokens = {&MakeFaceToken, &NoEditTarget, &FaceLoading, &ReleaseFaceToken};
 
-MenuPlayerMdlIns* MakeBody() { return new MenuPlayerMdlIns(); }
-MenuFaceMdlIns* MakeHead() { return new MenuFaceMdlIns(); }
-MenuProfMdlIns* MakePreview(tl_int32 i) { return new MenuProfMdlIns(i); }
-void DropBody(MenuPlayerMdlIns* m) { delete m; }
-void DropHead(MenuFaceMdlIns* m) { delete m; }
-void DropPreview(MenuProfMdlIns* m) { delete m; }
-const MenuRend::ModelMaker kPlainModels = {&MakeBody, &MakeHead, &MakePreview, &DropBody, &DropHead, &DropPreview};
 
 TEST_F(SheetTest, ThePreviewsBuildAndShowOnceTheFaceModelIsInAndTheReleaseHidesAndGivesThemBack) {
-  MenuRend::SetModelMaker(&kPlainModels);
+  MenuRend::SetModelMaker(&menumodeltest::kPlainModels);
   auto* rend = new MenuRend(0, 0, 0);
   SetStandaloneMenuRend(rend);
   menumodeltest::RecordingParts parts(1);

@@ -1,7 +1,8 @@
 // A model side for the menus' model instances in tests: it records what the menus ask of
 // it. A build gives the instance a part resource (so later builds stop at the instance)
 // that counts its release; an instance's frame answers ready from its `readyFrom`-th
-// frame on; face models are tokens, made, updated and given back by count.
+// frame on; face models are tokens, made, updated and given back by count. And the menu
+// renderer's plain instances, whose frame is the model side's.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Source/Menu/Model/MenuMdlIns.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
 
 namespace NS_ZARN::menumodeltest {
 
@@ -50,5 +52,14 @@ class RecordingParts : public MenuModelParts {
   std::map<FgModel*, tl_int32> faceUpdates;
   std::vector<FgModel*> released;
 };
+
+inline MenuPlayerMdlIns* MakePlainBody() { return new MenuPlayerMdlIns(); }
+inline MenuFaceMdlIns* MakePlainFace() { return new MenuFaceMdlIns(); }
+inline MenuProfMdlIns* MakePlainPreview(tl_int32 i) { return new MenuProfMdlIns(i); }
+inline void DropPlainBody(MenuPlayerMdlIns* m) { delete m; }
+inline void DropPlainFace(MenuFaceMdlIns* m) { delete m; }
+inline void DropPlainPreview(MenuProfMdlIns* m) { delete m; }
+inline constexpr MenuRend::ModelMaker kPlainModels = {&MakePlainBody,  &MakePlainFace,  &MakePlainPreview,
+                                                      &DropPlainBody, &DropPlainFace, &DropPlainPreview};
 
 }  // namespace NS_ZARN::menumodeltest

@@ -86,8 +86,6 @@ void DestroyPlayer(MenuPlayerMdlIns* m) { delete m; }
 void DestroyFace(MenuFaceMdlIns* m) { delete m; }
 void DestroyProfile(MenuProfMdlIns* m) { delete m; }
 const MenuRend::ModelMaker kReadyingMaker = {&MakePlayer, &MakeFace, &MakeProfile, &DestroyPlayer, &DestroyFace, &DestroyProfile};
-MenuProfMdlIns* MakePlainProfile(tl_int32 i) { return new MenuProfMdlIns(i); }
-const MenuRend::ModelMaker kPlainMaker = {&MakePlayer, &MakeFace, &MakePlainProfile, &DestroyPlayer, &DestroyFace, &DestroyProfile};
 
 class SoundLinks : public MenuManLinks {
  public:
@@ -276,7 +274,7 @@ using menumodeltest::RecordingParts;
 TEST_F(ProfileListTest, PreviewsBuildOnceMakeOneFaceModelPerProfileAndKeepItWhenScrolledAway) {
   SetStandaloneMenuRend(nullptr);
   delete rend;
-  MenuRend::SetModelMaker(&kPlainMaker);
+  MenuRend::SetModelMaker(&menumodeltest::kPlainModels);
   rend = new MenuRend(0, 0, 0);  // plain instances: their frame is the model side's
   ASSERT_NE(rend->GetProfileModel(0), nullptr);
   SetStandaloneMenuRend(rend);
