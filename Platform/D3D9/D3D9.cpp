@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/D3D9/D3D9Device.h"
+#include "Platform/D3D9/D3D9Gl.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
 
@@ -125,6 +126,19 @@ class Direct3D9 final : public IDirect3D9 {
     out->Caps2 = g_caps2;
     out->TextureCaps = g_textureCaps;
     return S_OK;
+  }
+  // A device that draws with OpenGL keeps one sample a pixel in every surface (it takes a
+  // multisampled surface's creation but draws it as a plain one), so it offers no
+  // multisampling; a memory-only device rasterises nothing and takes the sample counts as
+  // given.
+  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE multiSample,
+                                     DWORD* qualityLevels) override {
+    if (adapter >= AdapterCount() || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) return D3DERR_INVALIDCALL;
+    const bool available = multiSample == D3DMULTISAMPLE_NONE ||
+                           ((multiSample == D3DMULTISAMPLE_2_SAMPLES || multiSample == D3DMULTISAMPLE_4_SAMPLES) &&
+                            !d3d9gl::RendererWanted());
+    if (qualityLevels) *qualityLevels = available ? 1 : 0;
+    return available ? S_OK : D3DERR_NOTAVAILABLE;
   }
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
                        IDirect3DDevice9** out) override {

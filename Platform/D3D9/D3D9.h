@@ -583,6 +583,11 @@ class IDirect3D9 {
   virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) = 0;
   virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* out) = 0;
   virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* out) = 0;
+  // Whether devices made from now on draw surfaces of that format with that many samples a
+  // pixel: S_OK, or D3DERR_NOTAVAILABLE (`qualityLevels`, when given, gets the quality
+  // levels: 1 where available, 0 where not).
+  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
+                                             D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels) = 0;
   virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                                D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** out) = 0;
 

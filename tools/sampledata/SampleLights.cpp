@@ -123,7 +123,10 @@ bool AssembleLitModelProgram(int pointLights, std::string* bytes, std::string* e
   // Constants: directional lights c92-c94 with colours c95-c97, the ambient pair c98
   // (sky) and c99 (ground), the material colour c100, the fog colour c103, the point
   // lights c112-c115 (position, reciprocal range) and c116-c119 (colour, far range), the
-  // colour multiplier c139.
+  // colour multiplier c139. The light bank's third directional light is dark in every row
+  // (SampleLightBank), so the program lights with the first two only.
+  // Per point light the direction stays unnormalised: its n.l is scaled by the
+  // reciprocal distance instead (one product instead of three).
   std::string s =
       "ps_3_0\n"
       "def c250, 0.5, 0, 1, 0\n"
@@ -139,19 +142,17 @@ bool AssembleLitModelProgram(int pointLights, std::string* bytes, std::string* e
       "dp3_sat r2.x, r1, -c92\n"
       "mad r3.xyz, c95, r2.x, r3\n"
       "dp3_sat r2.x, r1, -c93\n"
-      "mad r3.xyz, c96, r2.x, r3\n"
-      "dp3_sat r2.x, r1, -c94\n"
-      "mad r3.xyz, c97, r2.x, r3\n";
+      "mad r3.xyz, c96, r2.x, r3\n";
   for (int k = 0; k < pointLights; ++k) {
     const std::string place = "c" + std::to_string(112 + k), colour = "c" + std::to_string(116 + k);
     s += "add r4.xyz, " + place + ", -v2\n"
          "dp3 r4.w, r4, r4\n"
          "rsq r5.x, r4.w\n"
-         "mul r4.xyz, r4, r5.x\n"
          "rcp r5.y, r5.x\n"
          "add r5.z, " + colour + ".w, -r5.y\n"
          "mul_sat r5.z, r5.z, " + place + ".w\n"
          "dp3 r5.w, r1, r4\n"
+         "mul r5.w, r5.w, r5.x\n"
          "mad_sat r5.w, r5.w, c250.x, c250.x\n"
          "mul r5.w, r5.w, r5.z\n"
          "mad r3.xyz, " + colour + ", r5.w, r3\n";

@@ -202,8 +202,11 @@ bool TLDrawDevice::Create(const TLDrawDeviceParam& param) {
       param.softwarePacing != 0, param.pacedPresentAllowed != 0, param.windowed != 0,
       pp.FullScreen_RefreshRateInHz ? pp.FullScreen_RefreshRateInHz : display.RefreshRate, param.presentIntervalType, 0);
 
+  const D3DDEVTYPE type = param.referenceRasteriser ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
+  multisampling_ = d3d_->CheckDeviceMultiSampleType(adapter_, type, D3DFMT_A8R8G8B8, pp.Windowed,
+                                                    D3DMULTISAMPLE_2_SAMPLES, nullptr) >= 0;
   D3DPRESENT_PARAMETERS create = pp;
-  if (d3d_->CreateDevice(adapter_, param.referenceRasteriser ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL, param.focusWindow,
+  if (d3d_->CreateDevice(adapter_, type, param.focusWindow,
                          flags, &create, &device_) < 0) {
     d3d_->Release();
     d3d_ = nullptr;

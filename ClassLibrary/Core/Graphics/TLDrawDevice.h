@@ -199,6 +199,9 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   TLSurface* GetDefaultColorSurface() const { return defaultColor_; }
   TLSurface* GetDefaultDepthStencilSurface() const { return defaultDepth_; }
   TLTexture2D* GetOffscreenTexture() const { return offscreen_; }
+  // Whether the device draws 2-sample surfaces (the render targets' multisampled set);
+  // read from the adapter when the device is created.
+  bool HasMultisampling() const { return multisampling_; }
   bool IsOffscreen() const { return offscreen_ != nullptr || offscreenMode_; }
   const tl_uint16* GetCurrentGammaRamp() const { return gamma_; }
   bool IsGammaChanged() const { return gammaChanged_; }
@@ -254,6 +257,7 @@ class TLDrawDevice : public TLGfxReferenceCountObject {
   tl_uint16 gamma_[768] = {};
   bool gammaChanged_ = false;
   bool offscreenMode_ = false;
+  bool multisampling_ = false;
 };
 
 // The identity ramp: value i * 256 at index i of each of the three channels.

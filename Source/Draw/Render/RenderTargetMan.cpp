@@ -95,8 +95,20 @@ tl_uint32 RenderTargetManImp::MsaaSurface(tl_uint32 format) {
   return Note(handle);
 }
 
+namespace {
+
+// The system has no multisampling when the setting says so or the draw device draws no
+// 2-sample surface.
+bool SystemHasNoMsaa(TLHG::HGSystem* system) {
+  if (RenderTargetManImp::IsNoMsaa()) return true;
+  const TLGR::TLDrawDevice* device = system ? system->GetDrawDevice() : nullptr;
+  return device && !device->HasMultisampling();
+}
+
+}  // namespace
+
 RenderTargetManImp::RenderTargetManImp(TLHG::HGSystem* system)
-    : system_(system), noMsaa_(IsNoMsaa()), shadowSize_(GetShadowMapSizeSetting()) {
+    : system_(system), noMsaa_(SystemHasNoMsaa(system)), shadowSize_(GetShadowMapSizeSetting()) {
   tl_uint32* t = single_;
   const tl_uint32 S = shadowSize_;
   RenderTexture(&t[kShadowColorTexture], &t[kShadowColorSurface], S, S, kColour, 'A');

@@ -68,8 +68,10 @@ class RenderTargetManImp {
   static RenderTargetManImp* GetInstance();
   static void SetInstance(RenderTargetManImp* manager);
 
-  // The system's no-multisampling state (off at start) and the shadow-map size setting
-  // (2048 at start); the manager reads both once, when it is made.
+  // The no-multisampling setting (off at start) and the shadow-map size setting (2048 at
+  // start); the manager reads both once, when it is made. It also takes the
+  // no-multisampling state from a draw device that draws no 2-sample surface
+  // (TLDrawDevice::HasMultisampling).
   static bool IsNoMsaa();
   static void SetNoMsaa(bool on);
   static tl_uint32 GetShadowMapSizeSetting();

@@ -146,6 +146,31 @@ TEST_F(DrawDeviceFixture, OffscreenModeAndAdapterChoice) {
   EXPECT_EQ(0u, device_->GetAdapterOrdinal());
 }
 
+// A device that draws with OpenGL keeps one sample a pixel, so it offers no multisampling
+// (the render targets then make no 2-sample set); a memory-only one takes the samples as
+// given. The adapter says so before the device is made.
+TEST_F(DrawDeviceFixture, MultisamplingIsWhatTheRendererDraws) {
+  for (const D3D9LocalRenderer renderer : {D3D9LocalRenderer::kMemoryOnly, D3D9LocalRenderer::kOpenGl}) {
+    const bool gl = renderer == D3D9LocalRenderer::kOpenGl;
+    D3D9LocalSetRenderer(renderer);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(nullptr, d3d);
+    DWORD levels = 7;
+    EXPECT_EQ(gl ? D3DERR_NOTAVAILABLE : S_OK,
+              d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES, &levels));
+    EXPECT_EQ(gl ? 0u : 1u, levels);
+    EXPECT_EQ(S_OK, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, &levels));
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              d3d->CheckDeviceMultiSampleType(5, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, nullptr));
+    d3d->Release();
+    const bool created = Create(WindowedParam());
+    D3D9LocalClearRendererSetting();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(!gl, device_->HasMultisampling());
+    device_->Release();
+  }
+}
+
 struct LostRecorder {
   std::vector<std::string>* log;
   std::string name;

@@ -417,7 +417,7 @@ TEST_F(ModelPixelTest, TheRenderersRootPlanDrawsABlockScenesModelIntoTheSceneCop
     explicit Renderer(Self* t) : test(t) {
       SetCameraHGSystem(&t->system_);
       DrawEnvMan::SetColorScale(1.3f);
-      RenderTargetManImp::SetNoMsaa(true);
+      // The OpenGL device draws no 2-sample surface: the manager takes the plain set.
       targets = new RenderTargetManImp(&t->system_);
       RenderTargetManImp::SetInstance(targets);
       GameRend::SetFallbackDrawContextFactory(
@@ -430,7 +430,6 @@ TEST_F(ModelPixelTest, TheRenderersRootPlanDrawsABlockScenesModelIntoTheSceneCop
       test->Replay();
       delete targets;
       RenderTargetManImp::SetInstance(nullptr);
-      RenderTargetManImp::SetNoMsaa(false);
       GameRend::SetFallbackDrawContextFactory(0);
       SetCameraHGSystem(nullptr);
       test->Replay();
@@ -439,6 +438,9 @@ TEST_F(ModelPixelTest, TheRenderersRootPlanDrawsABlockScenesModelIntoTheSceneCop
     RenderTargetManImp* targets = nullptr;
     GameRend* rend = nullptr;
   } r(this);
+  EXPECT_TRUE(r.targets->IsNoMsaaState());
+  EXPECT_EQ(0u, r.targets->Get(RenderTargetManImp::kMsaaColor1));
+  EXPECT_EQ(0u, r.targets->Get(RenderTargetManImp::kMsaaResolveTexture));
   Cmd::PushCmd56(W(), r.rend->GetBlockScene(0), entity_);
   ZarnPersCam view;
   const float aspect = static_cast<float>(RenderTargetManImp::kWidth) / RenderTargetManImp::kHeight;
