@@ -100,32 +100,27 @@ class TLSmallObjectAllocator {
   TLSmallObjectAllocator(const TLSmallObjectAllocator&) = delete;
   TLSmallObjectAllocator& operator=(const TLSmallObjectAllocator&) = delete;
 
-  void* AllocateAligned(tl_size size, tl_size alignment) {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
-      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "align size is invalid.");
-    if (size == 0)
-      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
+  // The checks and the choice between the pools and the parent are inline; a pool's
+  // side is a call of its own, so that a request the parent serves goes to it without
+  // saving the registers a pool's side needs.
+  [[gnu::always_inline]] void* AllocateAligned(tl_size size, tl_size alignment) {
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0) BadAlignment();
+    if (size == 0) ZeroSize();
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) return parent_->AllocateAligned(size, alignment);
-    if constexpr (kCached) {
-      if (Cacheable(*pool)) return CachedAllocate(pool);
-    }
-    return LockedAllocate(pool);
+    return PoolAllocate(pool);
   }
   void* Allocate(tl_size size) { return AllocateAligned(size, 4); }
   void* AllocateDefaultAlign(tl_size size) { return AllocateAligned(size, 4); }
 
-  void Free(void* block, tl_size size, tl_size alignment) {
+  [[gnu::always_inline]] void Free(void* block, tl_size size, tl_size alignment) {
     if (block == nullptr) return;
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) {
       parent_->Free(block);
       return;
     }
-    if constexpr (kCached) {
-      if (Cacheable(*pool) && CachedFree(pool, block)) return;
-    }
-    LockedFree(pool, block);
+    FreeToPool(pool, block);
   }
   void Free(void* block, tl_size size) { Free(block, size, 4); }
   void FreeSized(void* block, tl_size size) { Free(block, size, 4); }
@@ -157,6 +152,8 @@ class TLSmallObjectAllocator {
   // The pool that serves a request, or null when the parent serves it.
   TLFixedAllocator* FindPool(tl_size size, tl_size alignment) {
     if (alignment == 0) alignment = 1;
+    // (Compared before rounding, which would wrap around for a size near the top.)
+    if (size > maxObjectSize_) return nullptr;
     tl_size rounded = (size + alignment - 1) & ~(alignment - 1);
     if (rounded > maxObjectSize_) return nullptr;
     tl_size index = (maxObjectSize_ - rounded) >> stepShift_;
@@ -169,6 +166,24 @@ class TLSmallObjectAllocator {
   static constexpr tl_uint32 kRefill = 8;     // blocks a refill brings, at most
   static constexpr tl_uint32 kBinLimit = 64;  // blocks of one pool a cache holds, at most
 
+  [[noreturn, gnu::noinline, gnu::cold]] static void BadAlignment() {
+    TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "align size is invalid.");
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] static void ZeroSize() {
+    TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
+  }
+  [[gnu::noinline]] void* PoolAllocate(TLFixedAllocator* pool) {
+    if constexpr (kCached) {
+      if (Cacheable(*pool)) return CachedAllocate(pool);
+    }
+    return LockedAllocate(pool);
+  }
+  [[gnu::noinline]] void FreeToPool(TLFixedAllocator* pool, void* block) {
+    if constexpr (kCached) {
+      if (Cacheable(*pool) && CachedFree(pool, block)) return;
+    }
+    LockedFree(pool, block);
+  }
   [[gnu::noinline]] void* LockedAllocate(TLFixedAllocator* pool) {
     TLScopedLock hold(lock_);
     return pool->Allocate();

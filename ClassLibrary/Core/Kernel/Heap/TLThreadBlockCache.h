@@ -168,9 +168,12 @@ struct ThreadBlockCache {
   std::atomic<bool> busy{false};     // claimers (and, under ThreadSanitizer, the owner)
   std::atomic<bool> ownerIn{false};  // the owner is inside
   std::atomic<bool> claimed{false};  // another thread holds the cache
+  // The two counts are kept apart: a push updates each with a 4-byte store of its own,
+  // and a pop whose compiler merged them into one 8-byte load right after a push would
+  // wait for both stores to leave the core instead of taking their values on the way.
   tl_uint32 held = 0;
-  tl_uint32 heldBytes = 0;
   tl_uint64 bits[kBins / 64] = {};
+  tl_uint32 heldBytes = 0;
   void* heads[kBins] = {};
   tl_uint16 counts[kBins] = {};
 
