@@ -164,7 +164,11 @@ class TLSmallObjectAllocator {
  private:
   static constexpr bool kCached = std::is_same_v<ThreadingPolicy, TLMultiThreadingPolicy>;
   static constexpr tl_uint32 kRefill = 8;     // blocks a refill brings, at most
-  static constexpr tl_uint32 kBinLimit = 64;  // blocks of one pool a cache holds, at most
+  // Blocks of one pool a cache holds, at most. A full bin gives half its blocks back to
+  // their chunks, where other threads' refills take them: the rarer that is, the fewer
+  // lines hold blocks of several threads (on four threads of the mixed bench, 64 here
+  // left a fifth more time per operation on the pools' side).
+  static constexpr tl_uint32 kBinLimit = 256;
 
   [[noreturn, gnu::noinline, gnu::cold]] static void BadAlignment() {
     TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "align size is invalid.");
