@@ -66,6 +66,20 @@ struct ThreadBlockCache {
     LockClaimed();
 #endif
   }
+  // The owner's entry when nobody claims the cache; false (and the cache left alone) when
+  // a claimer holds it or is on its way, for a caller that then takes its slow path.
+  [[gnu::always_inline]] bool TryLock() {
+#if GW_TSAN_CACHE_LOCK
+    Acquire();
+    return true;
+#else
+    ownerIn.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(!claimed.load(std::memory_order_acquire), 1)) return true;
+    ownerIn.store(false, std::memory_order_release);
+    return false;
+#endif
+  }
   // The owner's entry while a claimer holds the cache: steps back until the claim ends.
   [[gnu::noinline]] void LockClaimed() {
     for (;;) {
@@ -269,6 +283,14 @@ class ThreadCacheSet {
     const ThreadCacheSlot& slot = t_threadCacheSlots[id % kThreadCacheSlots];
     if (__builtin_expect(slot.id == id, 1)) return slot.cache;
     return Search(id);
+  }
+
+  // This thread's cache when the slot its owner's generation prefers holds it; null
+  // otherwise (no look-up, nothing made: the caller takes its slow path, which calls Mine).
+  [[gnu::always_inline]] ThreadBlockCache* Quick() {
+    const tl_uint64 id = id_.load(std::memory_order_relaxed);
+    const ThreadCacheSlot& slot = t_threadCacheSlots[id % kThreadCacheSlots];
+    return __builtin_expect(slot.id == id, 1) ? slot.cache : nullptr;
   }
 
   // Runs f on every cache, claimed, skipping the claim of `held` (whose lock the caller
