@@ -176,17 +176,58 @@ class TLSmallObjectAllocator {
   [[noreturn, gnu::noinline, gnu::cold]] static void ZeroSize() {
     TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
   }
+  // A pool's side. The cache's hit calls nothing that returns into it (the thread's cache
+  // from its preferred slot, taken only when nobody claims it), so that it saves no
+  // registers; anything else takes the slow path, which looks up and waits.
   [[gnu::noinline]] void* PoolAllocate(TLFixedAllocator* pool) {
     if constexpr (kCached) {
-      if (Cacheable(*pool)) return CachedAllocate(pool);
+      if (Cacheable(*pool)) {
+        const tl_uint32 bin = BinOf(pool);
+        detail::ThreadBlockCache* cache = caches_.Quick();
+        if (cache != nullptr && cache->TryLock()) {
+          if (cache->heads[bin] != nullptr) {
+            void* block = cache->Pop(bin, BlockSizeOf(bin));
+            cache->Unlock();
+            return block;
+          }
+          cache->Unlock();
+          return MissAllocate(pool, cache, bin);
+        }
+        return SlowAllocate(pool);
+      }
     }
     return LockedAllocate(pool);
   }
+  [[gnu::noinline]] void* SlowAllocate(TLFixedAllocator* pool) { return CachedAllocate(pool); }
   [[gnu::noinline]] void FreeToPool(TLFixedAllocator* pool, void* block) {
     if constexpr (kCached) {
-      if (Cacheable(*pool) && CachedFree(pool, block)) return;
+      if (Cacheable(*pool)) {
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+        if (start >= servedLo_.load(std::memory_order_relaxed) && start < servedHi_.load(std::memory_order_relaxed)) {
+          detail::ThreadBlockCache* cache = caches_.Quick();
+          if (cache != nullptr && cache->TryLock()) {
+            const tl_uint32 bin = BinOf(pool);
+            const bool known = cache->Knows(start, bin, chunkEpochs_[bin].load(std::memory_order_acquire));
+            if (known && cache->counts[bin] < kBinLimit) {
+              cache->Push(bin, block, BlockSizeOf(bin));
+              cache->Unlock();
+              return;
+            }
+            cache->Unlock();
+            return LockedCachedFreeOrPool(pool, block, cache, bin, known);
+          }
+          return SlowFree(pool, block);
+        }
+      }
     }
     LockedFree(pool, block);
+  }
+  [[gnu::noinline]] void SlowFree(TLFixedAllocator* pool, void* block) {
+    if (!CachedFree(pool, block)) LockedFree(pool, block);
+  }
+  [[gnu::noinline]] void LockedCachedFreeOrPool(TLFixedAllocator* pool, void* block, detail::ThreadBlockCache* cache,
+                                                tl_uint32 bin, bool known) {
+    if (!LockedCachedFree(pool, block, cache, bin, known)) LockedFree(pool, block);
   }
   [[gnu::noinline]] void* LockedAllocate(TLFixedAllocator* pool) {
     TLScopedLock hold(lock_);
@@ -203,8 +244,8 @@ class TLSmallObjectAllocator {
   tl_uint32 BlockSizeOf(tl_uint32 bin) const { return maxObjectSize_ - (bin << stepShift_); }
   tl_uint32 BinOf(const TLFixedAllocator* pool) const { return static_cast<tl_uint32>(pool - pools_); }
 
-  // The hit is inline; the pools' side is a call of its own.
-  [[gnu::always_inline]] void* CachedAllocate(TLFixedAllocator* pool) {
+  // A pool's request with the look-up of the thread's cache and the wait for a claimer.
+  void* CachedAllocate(TLFixedAllocator* pool) {
     detail::ThreadBlockCache* cache = caches_.Mine();
     const tl_uint32 bin = BinOf(pool);
     if (cache != nullptr) {
@@ -250,7 +291,7 @@ class TLSmallObjectAllocator {
   }
   // Puts a freed block in this thread's cache; false when the pool is to take it under
   // the lock (no cache, or no chunk of the pool holds the block: the pool reports it).
-  [[gnu::always_inline]] bool CachedFree(TLFixedAllocator* pool, void* block) {
+  bool CachedFree(TLFixedAllocator* pool, void* block) {
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     if (start < servedLo_.load(std::memory_order_relaxed) || start >= servedHi_.load(std::memory_order_relaxed))
       return false;
