@@ -190,7 +190,7 @@ class HeapStrategyBase {
   }
   void Free(void* block) {
     if constexpr (Cached) {
-      if (!CacheFree(block)) LockedFree(block);
+      if (!QuickFree(block)) SlowFree(block);
     } else {
       TLScopedLock guard(lock_);
       heap_.Free(block);
@@ -248,17 +248,31 @@ class HeapStrategyBase {
   // a few more blocks of the same size into the cache under the same hold of the lock.
   // The hit is inline; a miss and an uncached request are calls of their own, so that
   // the hit saves no registers for them.
+  // The hit calls nothing that returns into it (the thread's cache found in its preferred
+  // slot, nobody claiming it), so that it needs no saved registers; anything else goes to
+  // the slow path, which does the same with the look-up and the wait.
   [[gnu::always_inline]] void* CachedAllocate(tl_size size) {
     if constexpr (Cached) {
       if (size != 0 && size <= kMaxCachedBytes && caches_.hi != 0) {
-        if (ThreadBlockCache* cache = caches_.set.Mine()) {
-          {
-            CacheGuard hold(*cache);
-            if (void* block = Take(*cache, size)) return block;
-          }
+        ThreadBlockCache* cache = caches_.set.Quick();
+        if (cache != nullptr && cache->TryLock()) {
+          void* block = Take(*cache, size);
+          cache->Unlock();
+          if (block != nullptr) return block;
           return MissAllocate(*cache, size);
         }
+        return SlowAllocate(size);
       }
+    }
+    return LockedAllocate(size);
+  }
+  [[gnu::noinline]] void* SlowAllocate(tl_size size) {
+    if (ThreadBlockCache* cache = caches_.set.Mine()) {
+      {
+        CacheGuard hold(*cache);
+        if (void* block = Take(*cache, size)) return block;
+      }
+      return MissAllocate(*cache, size);
     }
     return LockedAllocate(size);
   }
@@ -381,7 +395,28 @@ class HeapStrategyBase {
   // without the heap's lock from words that only the block's own allocation and release
   // write (GetHeldBlockSize); the lock is taken only when a bin or the whole cache is
   // over its bound.
-  [[gnu::always_inline]] bool CacheFree(void* block) {
+  // CacheFree's common case with nothing that returns into it (see CachedAllocate): false
+  // when the slow path is to take the block, before anything has changed.
+  [[gnu::always_inline]] bool QuickFree(void* block) {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
+    if (address < caches_.lo || address >= caches_.hi || (address & 15) != 0) return false;
+    ThreadBlockCache* cache = caches_.set.Quick();
+    if (cache == nullptr) return false;
+    const tl_uint32 size = HeldSize(block);
+    const tl_uint32 bin = size / 4;
+    if (size < 16 || bin >= ThreadBlockCache::kBins || MarkWord(block) == MarkOf(block)) return false;
+    if (!cache->TryLock()) return false;
+    MarkWord(block) = MarkOf(block);
+    cache->Push(bin, block, bin * 4);
+    const bool within = cache->counts[bin] <= BinLimit(bin) && cache->heldBytes <= kCacheBytes;
+    cache->Unlock();
+    if (!within) LockedTrim(*cache, bin);
+    return true;
+  }
+  [[gnu::noinline]] void SlowFree(void* block) {
+    if (!CacheFree(block)) LockedFree(block);
+  }
+  bool CacheFree(void* block) {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
     if (address < caches_.lo || address >= caches_.hi || (address & 15) != 0) return false;
     ThreadBlockCache* cache = caches_.set.Mine();
@@ -473,8 +508,7 @@ class TLDefaultHeapStrategy
   void* AllocateAligned(tl_size size, tl_size alignment) {
     // Every block of a cacheable heap starts on 16 bytes at least.
     if (alignment != 0 && alignment <= 16 && (alignment & (alignment - 1)) == 0) return this->CachedAllocate(size);
-    TLScopedLock guard(this->lock_);
-    return this->FreshAllocateAligned(size, alignment);
+    return LockedAllocateAligned(size, alignment);
   }
   void* Reallocate(void* block, tl_size size) {
     TLScopedLock guard(this->lock_);
@@ -497,6 +531,10 @@ class TLDefaultHeapStrategy
   }
 
  private:
+  [[gnu::noinline]] void* LockedAllocateAligned(tl_size size, tl_size alignment) {
+    TLScopedLock guard(this->lock_);
+    return this->FreshAllocateAligned(size, alignment);
+  }
   // Move-always reallocation; alignment 0 means the heap's default.
   void* Move(void* block, tl_size size, tl_size alignment) {
     if (!block && size == 0) return nullptr;

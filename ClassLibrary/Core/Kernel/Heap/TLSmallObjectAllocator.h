@@ -100,32 +100,27 @@ class TLSmallObjectAllocator {
   TLSmallObjectAllocator(const TLSmallObjectAllocator&) = delete;
   TLSmallObjectAllocator& operator=(const TLSmallObjectAllocator&) = delete;
 
-  void* AllocateAligned(tl_size size, tl_size alignment) {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
-      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "align size is invalid.");
-    if (size == 0)
-      TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
+  // The checks and the choice between the pools and the parent are inline; a pool's
+  // side is a call of its own, so that a request the parent serves goes to it without
+  // saving the registers a pool's side needs.
+  [[gnu::always_inline]] void* AllocateAligned(tl_size size, tl_size alignment) {
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0) BadAlignment();
+    if (size == 0) ZeroSize();
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) return parent_->AllocateAligned(size, alignment);
-    if constexpr (kCached) {
-      if (Cacheable(*pool)) return CachedAllocate(pool);
-    }
-    return LockedAllocate(pool);
+    return PoolAllocate(pool);
   }
   void* Allocate(tl_size size) { return AllocateAligned(size, 4); }
   void* AllocateDefaultAlign(tl_size size) { return AllocateAligned(size, 4); }
 
-  void Free(void* block, tl_size size, tl_size alignment) {
+  [[gnu::always_inline]] void Free(void* block, tl_size size, tl_size alignment) {
     if (block == nullptr) return;
     TLFixedAllocator* pool = FindPool(size, alignment);
     if (pool == nullptr) {
       parent_->Free(block);
       return;
     }
-    if constexpr (kCached) {
-      if (Cacheable(*pool) && CachedFree(pool, block)) return;
-    }
-    LockedFree(pool, block);
+    FreeToPool(pool, block);
   }
   void Free(void* block, tl_size size) { Free(block, size, 4); }
   void FreeSized(void* block, tl_size size) { Free(block, size, 4); }
@@ -157,6 +152,8 @@ class TLSmallObjectAllocator {
   // The pool that serves a request, or null when the parent serves it.
   TLFixedAllocator* FindPool(tl_size size, tl_size alignment) {
     if (alignment == 0) alignment = 1;
+    // (Compared before rounding, which would wrap around for a size near the top.)
+    if (size > maxObjectSize_) return nullptr;
     tl_size rounded = (size + alignment - 1) & ~(alignment - 1);
     if (rounded > maxObjectSize_) return nullptr;
     tl_size index = (maxObjectSize_ - rounded) >> stepShift_;
@@ -167,8 +164,71 @@ class TLSmallObjectAllocator {
  private:
   static constexpr bool kCached = std::is_same_v<ThreadingPolicy, TLMultiThreadingPolicy>;
   static constexpr tl_uint32 kRefill = 8;     // blocks a refill brings, at most
-  static constexpr tl_uint32 kBinLimit = 64;  // blocks of one pool a cache holds, at most
+  // Blocks of one pool a cache holds, at most. A full bin gives half its blocks back to
+  // their chunks, where other threads' refills take them: the rarer that is, the fewer
+  // lines hold blocks of several threads (on four threads of the mixed bench, 64 here
+  // left a fifth more time per operation on the pools' side).
+  static constexpr tl_uint32 kBinLimit = 256;
 
+  [[noreturn, gnu::noinline, gnu::cold]] static void BadAlignment() {
+    TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "align size is invalid.");
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] static void ZeroSize() {
+    TLPanic("ClassLibrary/Core/Kernel/Source/TLSmallObjectAllocator", __LINE__, "Block size must be bigger than 0.");
+  }
+  // A pool's side. The cache's hit calls nothing that returns into it (the thread's cache
+  // from its preferred slot, taken only when nobody claims it), so that it saves no
+  // registers; anything else takes the slow path, which looks up and waits.
+  [[gnu::noinline]] void* PoolAllocate(TLFixedAllocator* pool) {
+    if constexpr (kCached) {
+      if (Cacheable(*pool)) {
+        const tl_uint32 bin = BinOf(pool);
+        detail::ThreadBlockCache* cache = caches_.Quick();
+        if (cache != nullptr && cache->TryLock()) {
+          if (cache->heads[bin] != nullptr) {
+            void* block = cache->Pop(bin, BlockSizeOf(bin));
+            cache->Unlock();
+            return block;
+          }
+          cache->Unlock();
+          return MissAllocate(pool, cache, bin);
+        }
+        return SlowAllocate(pool);
+      }
+    }
+    return LockedAllocate(pool);
+  }
+  [[gnu::noinline]] void* SlowAllocate(TLFixedAllocator* pool) { return CachedAllocate(pool); }
+  [[gnu::noinline]] void FreeToPool(TLFixedAllocator* pool, void* block) {
+    if constexpr (kCached) {
+      if (Cacheable(*pool)) {
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+        if (start >= servedLo_.load(std::memory_order_relaxed) && start < servedHi_.load(std::memory_order_relaxed)) {
+          detail::ThreadBlockCache* cache = caches_.Quick();
+          if (cache != nullptr && cache->TryLock()) {
+            const tl_uint32 bin = BinOf(pool);
+            const bool known = cache->Knows(start, bin, chunkEpochs_[bin].load(std::memory_order_acquire));
+            if (known && cache->counts[bin] < kBinLimit) {
+              cache->Push(bin, block, BlockSizeOf(bin));
+              cache->Unlock();
+              return;
+            }
+            cache->Unlock();
+            return LockedCachedFreeOrPool(pool, block, cache, bin, known);
+          }
+          return SlowFree(pool, block);
+        }
+      }
+    }
+    LockedFree(pool, block);
+  }
+  [[gnu::noinline]] void SlowFree(TLFixedAllocator* pool, void* block) {
+    if (!CachedFree(pool, block)) LockedFree(pool, block);
+  }
+  [[gnu::noinline]] void LockedCachedFreeOrPool(TLFixedAllocator* pool, void* block, detail::ThreadBlockCache* cache,
+                                                tl_uint32 bin, bool known) {
+    if (!LockedCachedFree(pool, block, cache, bin, known)) LockedFree(pool, block);
+  }
   [[gnu::noinline]] void* LockedAllocate(TLFixedAllocator* pool) {
     TLScopedLock hold(lock_);
     return pool->Allocate();
@@ -184,8 +244,8 @@ class TLSmallObjectAllocator {
   tl_uint32 BlockSizeOf(tl_uint32 bin) const { return maxObjectSize_ - (bin << stepShift_); }
   tl_uint32 BinOf(const TLFixedAllocator* pool) const { return static_cast<tl_uint32>(pool - pools_); }
 
-  // The hit is inline; the pools' side is a call of its own.
-  [[gnu::always_inline]] void* CachedAllocate(TLFixedAllocator* pool) {
+  // A pool's request with the look-up of the thread's cache and the wait for a claimer.
+  void* CachedAllocate(TLFixedAllocator* pool) {
     detail::ThreadBlockCache* cache = caches_.Mine();
     const tl_uint32 bin = BinOf(pool);
     if (cache != nullptr) {
@@ -231,7 +291,7 @@ class TLSmallObjectAllocator {
   }
   // Puts a freed block in this thread's cache; false when the pool is to take it under
   // the lock (no cache, or no chunk of the pool holds the block: the pool reports it).
-  [[gnu::always_inline]] bool CachedFree(TLFixedAllocator* pool, void* block) {
+  bool CachedFree(TLFixedAllocator* pool, void* block) {
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     if (start < servedLo_.load(std::memory_order_relaxed) || start >= servedHi_.load(std::memory_order_relaxed))
       return false;

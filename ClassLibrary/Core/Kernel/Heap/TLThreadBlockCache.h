@@ -66,6 +66,20 @@ struct ThreadBlockCache {
     LockClaimed();
 #endif
   }
+  // The owner's entry when nobody claims the cache; false (and the cache left alone) when
+  // a claimer holds it or is on its way, for a caller that then takes its slow path.
+  [[gnu::always_inline]] bool TryLock() {
+#if GW_TSAN_CACHE_LOCK
+    Acquire();
+    return true;
+#else
+    ownerIn.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(!claimed.load(std::memory_order_acquire), 1)) return true;
+    ownerIn.store(false, std::memory_order_release);
+    return false;
+#endif
+  }
   // The owner's entry while a claimer holds the cache: steps back until the claim ends.
   [[gnu::noinline]] void LockClaimed() {
     for (;;) {
@@ -168,9 +182,12 @@ struct ThreadBlockCache {
   std::atomic<bool> busy{false};     // claimers (and, under ThreadSanitizer, the owner)
   std::atomic<bool> ownerIn{false};  // the owner is inside
   std::atomic<bool> claimed{false};  // another thread holds the cache
+  // The two counts are kept apart: a push updates each with a 4-byte store of its own,
+  // and a pop whose compiler merged them into one 8-byte load right after a push would
+  // wait for both stores to leave the core instead of taking their values on the way.
   tl_uint32 held = 0;
-  tl_uint32 heldBytes = 0;
   tl_uint64 bits[kBins / 64] = {};
+  tl_uint32 heldBytes = 0;
   void* heads[kBins] = {};
   tl_uint16 counts[kBins] = {};
 
@@ -266,6 +283,14 @@ class ThreadCacheSet {
     const ThreadCacheSlot& slot = t_threadCacheSlots[id % kThreadCacheSlots];
     if (__builtin_expect(slot.id == id, 1)) return slot.cache;
     return Search(id);
+  }
+
+  // This thread's cache when the slot its owner's generation prefers holds it; null
+  // otherwise (no look-up, nothing made: the caller takes its slow path, which calls Mine).
+  [[gnu::always_inline]] ThreadBlockCache* Quick() {
+    const tl_uint64 id = id_.load(std::memory_order_relaxed);
+    const ThreadCacheSlot& slot = t_threadCacheSlots[id % kThreadCacheSlots];
+    return __builtin_expect(slot.id == id, 1) ? slot.cache : nullptr;
   }
 
   // Runs f on every cache, claimed, skipping the claim of `held` (whose lock the caller

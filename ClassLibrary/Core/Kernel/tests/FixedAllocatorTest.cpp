@@ -302,6 +302,35 @@ TEST(SmallObjectAllocator, RequestsGoToTheirPoolsOrTheParent) {
 
 // Through the (4096, 128, 8, 16) configuration: 16-byte blocks, 256 to a chunk. An
 // emptied chunk stays until another chunk's worth of free blocks exists elsewhere.
+// A size near the top of tl_size wraps around when rounded up to its alignment; such a
+// request is the parent's (which refuses it), never a small pool's.
+struct RecordingParent : TestParentAllocator {
+  tl_size lastRequest = 0;
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    lastRequest = size;
+    return TestParentAllocator::AllocateAligned(size, alignment);
+  }
+};
+template <class Allocator>
+void ExpectHugeRequestsGoToTheParent() {
+  const struct {
+    tl_size size, alignment;
+  } cases[] = {{~tl_size(0), 4}, {~tl_size(0) - 1, 4}, {~tl_size(0) - 62, 64}, {~tl_size(0) - 14, 16}};
+  RecordingParent parent;
+  Allocator a(&parent, 4096, 128, 8, 16);
+  for (const auto& c : cases) {
+    EXPECT_EQ(nullptr, a.FindPool(c.size, c.alignment)) << c.size << " " << c.alignment;
+    parent.lastRequest = 0;
+    EXPECT_EQ(nullptr, a.AllocateAligned(c.size, c.alignment)) << c.size << " " << c.alignment;
+    EXPECT_EQ(c.size, parent.lastRequest) << c.size << " " << c.alignment;
+  }
+  for (tl_uint32 i = 0; i < a.GetPoolCount(); ++i) EXPECT_EQ(0u, a.GetPool(i).CountChunks()) << i;
+}
+TEST(SmallObjectAllocator, SizesThatWrapWhenRoundedGoToTheParent) {
+  ExpectHugeRequestsGoToTheParent<SmallObjects>();
+  ExpectHugeRequestsGoToTheParent<TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy>>();
+}
+
 TEST(SmallObjectAllocator, ChunksGoBackByTheReleaseRule) {
   TestParentAllocator parent;
   SmallObjects a(&parent, 4096, 128, 8, 16);
