@@ -13,10 +13,10 @@
 
 namespace gwtools::sampledata {
 
-// A list's cursor takes the rectangle of the row it is on: this see-through gold, drawn
+// A list's cursor takes the rectangle of the row it is on: this see-through bronze, drawn
 // after the rows' plates and before their names, lights the chosen row and leaves its
 // text readable.
-constexpr const char* kListCursorBar = "70E0C040";
+constexpr const char* kListCursorBar = "60C06000";
 
 // The gesture menu's layout records, appended to the menu layout `layout` (whose dialog
 // records they count to name the nested ones): the palette "f15" (seven buttons round
@@ -954,7 +954,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // on screen while the list opens): eleven destination rows with their cursor cells,
     // each row's place name (the mark of its name tag, "warpName1" on, which the list
     // fills from its scroll offset), the cursor and the scroll bar; its placement dialog
-    // with the open scene. The cursor takes its row's rectangle: a see-through gold bar
+    // with the open scene. The cursor takes its row's rectangle: a see-through bronze bar
     // drawn over the rows' plates and under their names (kListCursorBar).
     menuLayout += rect("f09cur", 560, 160, 860, 196, kListCursorBar) + rect("f09bar", 870, 160, 880, 600, "FF404040");
     for (int r = 0; r < 11; ++r) {
