@@ -16,7 +16,7 @@ namespace gwtools::sampledata {
 // A list's cursor takes the rectangle of the row it is on: this see-through bronze, drawn
 // after the rows' plates and before their names, lights the chosen row and leaves its
 // text readable.
-constexpr const char* kListCursorBar = "60C06000";
+constexpr const char* kListCursorBar = "58C04000";
 
 // The gesture menu's layout records, appended to the menu layout `layout` (whose dialog
 // records they count to name the nested ones): the palette "f15" (seven buttons round
