@@ -5,7 +5,9 @@
 // discard; and the storage box's state (menu state 26) with the sample goods' place
 // (carried and boxed counts with their display indices) each time it changed, and the
 // first row's count tags ("inventoryNum0", "repositoryNum0") each time they changed while
-// the box is open; and the names the list's rows show at the end of the run.
+// the box is open; the list row under the list's cursor each time it changed while the
+// list was shown, and its cursor as it stands; and the names the list's rows show at the
+// end of the run.
 #include <string>
 #include <vector>
 
@@ -57,6 +59,9 @@ struct Lying {
   tl_int32 packedId = -1, count = 0, durability = 0;
 } g_lying;
 
+// The list row under the cursor while the list is shown (-1 before).
+ReportChanges<tl_int32, 1> g_cursorRows(256, {-1});
+
 // The first visible row's counts as the box's tags print them (-1 for an empty tag).
 ReportChanges<tl_int32, 2> g_rowTags;
 
@@ -101,6 +106,7 @@ void Observe(long frame) {
     g_dialogs.Note(frame, {menu->GetState(17), request.Result_ButtonID, request.Result_SpinVal});
   }
   const ZarnMenuDlgInventory* list = ZarnMenuDlgInventory::InventoryDialog;
+  if (list && list->IsVisible()) g_cursorRows.Note(frame, {ListCursorRow(list)});
   PlayerGameData* data = FindLocalPlayerGameData();
   if (list && data && g_listed.empty()) {
     auto& dialog = const_cast<ZarnMenuDlgInventory&>(*list);
@@ -150,6 +156,8 @@ void Write(ReportWriter& out) {
   g_places.Write(out, "sample_goods");
   g_rowTags.Write(out, "box_row_tags");
   g_dialogs.Write(out, "dialogs");
+  g_cursorRows.Write(out, "cursor_rows");
+  WriteListCursor(out, "cursor", ZarnMenuDlgInventory::InventoryDialog);
   out.BeginArray("listed");
   for (const Listed& l : g_listed) {
     out.BeginArray(nullptr);

@@ -8,7 +8,8 @@
 // general dialog a shop put on screen; and every soul flow a sale started (told by the
 // shop links, Source/Sys/GloamwardShopMenu.cpp): the merchant named, whether its character
 // and a soul slot on the player were found, where the soul starts and where the merchant
-// stands.
+// stands; and the list row under the buy shop's cursor each time it changed while its
+// list was shown, and that cursor as it stands.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Source/Menu/InGame/Shop/ShopLinks.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
@@ -54,6 +56,20 @@ struct DialogText {
 };
 std::vector<DialogText> g_texts;
 std::string g_lastText;
+// The list row under the buy shop's cursor while its list is shown (-1 before).
+ReportChanges<tl_int32, 1> g_cursorRows(256, {-1});
+
+// The buy shop's list ("Ins_S00-00") in the in-game menu step's systems, null without it.
+const ZarnMenuDlgListbox* FindBuyShopList() {
+  const InGameMenuStep* step = FindRunningReportStep<InGameMenuStep>();
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    if (const auto* list = system ? dynamic_cast<const ZarnMenuDlgListbox*>(system->FindDialog(u"Ins_S00-00")) : nullptr) {
+      return list;
+    }
+  }
+  return nullptr;
+}
 
 // The durability of the first inventory entry of a weapon, -1 without one.
 tl_int32 WeaponDurability(PlayerGameData& player, tl_int32 itemId) {
@@ -79,6 +95,8 @@ void Observe(long frame) {
   const std::string text = general ? ReportAscii(general->GetBodyText().c_str()) : std::string();
   if (text != g_lastText && !text.empty() && g_texts.size() < 64) g_texts.push_back({frame, text});
   g_lastText = text;
+  const ZarnMenuDlgListbox* list = menu && menu->GetState(11) != 0 ? FindBuyShopList() : nullptr;
+  if (list && list->IsVisible()) g_cursorRows.Note(frame, {ListCursorRow(list)});
 }
 
 void Write(ReportWriter& out) {
@@ -105,6 +123,9 @@ void Write(ReportWriter& out) {
     }
   }
   out.EndArray();
+  g_cursorRows.Write(out, "cursor_rows");
+  const MenuMan* shown = MenuMan::GetInstance();
+  WriteListCursor(out, "cursor", shown && shown->GetState(11) != 0 ? FindBuyShopList() : nullptr);
   out.BeginArray("dialog_texts");
   for (const DialogText& t : g_texts) {
     out.BeginArray(nullptr);

@@ -1,7 +1,9 @@
 // The warp menu's part of the report ("warp_menu"): every change of
 // the warp state (menu state 36) with its frame, the frames the list was open, the
 // bonfires it listed and the place names its first three name tags showed while it was
-// open, the text its label plate showed, and the journeys handed to the event scripts.
+// open, the text its label plate showed, the list row its cursor stood on each time it
+// changed while the list read the pad and its cursor as it stands, and the journeys
+// handed to the event scripts.
 // And the contents help's ("contents_help"): the changes of menu state 67, the frames the
 // pop-up was open, and what it showed last: its item, text, cursor and pop-up rectangles.
 #include <string>
@@ -15,6 +17,8 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
+#include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Harness/ReportSteps.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
@@ -37,6 +41,8 @@ long g_openFirst = -1, g_openLast = -1;
 std::vector<tl_int32> g_listed;
 std::vector<std::u16string> g_names;
 std::u16string g_plateLabel;
+// The list row under the cursor while the list reads the pad (-1 before).
+ReportChanges<tl_int32, 1> g_cursorRows(256, {-1});
 
 template <class Dialog, class Step>
 Dialog* FindStepDialog(const tl_wchar* name) {
@@ -121,6 +127,7 @@ void Observe(long frame) {
   g_openLast = frame;
   // The list and its name tags as the player sees them while the list reads the pad.
   if (state != 3 || !warp->IsVisible()) return;
+  g_cursorRows.Note(frame, {ListCursorRow(warp)});
   g_listed.clear();
   for (const WarpDestination& d : warp->destinations) g_listed.push_back(d.bonfireId);
   g_names.clear();
@@ -151,6 +158,8 @@ void WriteWarpMenu(ReportWriter& out) {
   for (const std::u16string& n : g_names) out.WideText(nullptr, n.c_str());
   out.EndArray();
   out.WideText("plate_label", g_plateLabel.c_str());
+  g_cursorRows.Write(out, "cursor_rows");
+  WriteListCursor(out, "cursor", FindWarpDialog());
   // The destinations unlocked at the end, by table row.
   out.BeginArray("unlocked_rows");
   for (tl_int32 row = 0; row < kWarpDestinationCount; ++row) {

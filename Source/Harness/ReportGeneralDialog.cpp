@@ -2,6 +2,8 @@
 
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
+#include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportSteps.h"
 #include "Source/Task/CommonMenuStep.h"
 
@@ -31,6 +33,22 @@ std::string ReportShownRowName(const EzMenu::EzMenuDialog* row) {
   tl_wchar shown[128] = {};
   text->GetText(shown, 128);
   return ReportAscii(shown);
+}
+
+tl_int32 ListCursorRow(const ZarnMenuDlgListbox* list) {
+  return list && list->IsVisible() ? list->GetSelectedRow() : -1;
+}
+
+void WriteListCursor(ReportWriter& out, const char* name, const ZarnMenuDlgListbox* list) {
+  const EzMenu::EzMenuDlgObj* cursor = list && list->IsVisible() ? list->FindDlgObj(u"cursor") : nullptr;
+  const EzMenu::EzMenuRect rect = cursor ? cursor->GetRect() : EzMenu::EzMenuRect{};
+  out.BeginObject(name);
+  out.Integer("row", ListCursorRow(list));
+  out.Boolean("shown", cursor && cursor->IsVisible());
+  out.BeginArray("rect");
+  for (float v : {rect.left, rect.top, rect.right, rect.bottom}) out.Integer(nullptr, static_cast<long long>(v));
+  out.EndArray();
+  out.EndObject();
 }
 
 }  // namespace NS_ZARN

@@ -13,6 +13,11 @@
 
 namespace gwtools::sampledata {
 
+// A list's cursor takes the rectangle of the row it is on: this see-through bronze, drawn
+// after the rows' plates and before their names, lights the chosen row and leaves its
+// text readable.
+constexpr const char* kListCursorBar = "58C04000";
+
 // The gesture menu's layout records, appended to the menu layout `layout` (whose dialog
 // records they count to name the nested ones): the palette "f15" (seven buttons round
 // its middle one, each an icon cell, and the cursor); the icon cell "button_item_select"
@@ -949,8 +954,9 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // on screen while the list opens): eleven destination rows with their cursor cells,
     // each row's place name (the mark of its name tag, "warpName1" on, which the list
     // fills from its scroll offset), the cursor and the scroll bar; its placement dialog
-    // with the open scene.
-    menuLayout += rect("f09cur", 560, 160, 564, 196, "FFFFFFFF") + rect("f09bar", 870, 160, 880, 600, "FF404040");
+    // with the open scene. The cursor takes its row's rectangle: a see-through bronze bar
+    // drawn over the rows' plates and under their names (kListCursorBar).
+    menuLayout += rect("f09cur", 560, 160, 860, 196, kListCursorBar) + rect("f09bar", 870, 160, 880, 600, "FF404040");
     for (int r = 0; r < 11; ++r) {
       const std::string n = std::to_string(r), top = std::to_string(160 + 40 * r), bottom = std::to_string(196 + 40 * r);
       menuLayout += rect("f09row" + n, 560, 160 + 40 * r, 860, 196 + 40 * r, "FF283040") + "shape f09name" + n +
@@ -958,8 +964,9 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:0 i32:0 str:<?warpName" + std::to_string(r + 1) +
                     "?>\n";
     }
-    menuLayout += "dialog f09" + whole + "object cursor f09cur st\nobject scrollbar f09bar st\n";
+    menuLayout += "dialog f09" + whole + "object scrollbar f09bar st\n";
     for (int r = 0; r < 11; ++r) menuLayout += "object cursor" + std::to_string(r) + "_0 f09row" + std::to_string(r) + " st\n";
+    menuLayout += "object cursor f09cur st\n";
     for (int r = 0; r < 11; ++r) menuLayout += "object name" + std::to_string(r) + " f09name" + std::to_string(r) + " st\n";
     menuLayout += "dialog DIALOG_F09\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
                   "scene F09_open_menu 6\n";
@@ -1046,36 +1053,42 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                       " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
       }
     }
-    menuLayout += rect("i01cur", 100, 200, 104, 240, "FFFFFFFF") + "dialog i01" + whole +
-                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
-                  "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
-                  "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+    // The list's cursors come after the rows' plates and before the rows' data rows: the
+    // cursor is the see-through bar on its row, the list cursor (on the same row) marks
+    // nothing of its own, the sort cursor a blue bar on the entry picked to be moved.
+    const std::string listCursors = "object cursor i01cur st\nobject list_cursor i01lcur st\nobject sort_cursor i01scur st\n"
+                                    "object sort_list_cursor i01lcur st\n";
+    menuLayout += rect("i01cur", 100, 200, 600, 240, kListCursorBar) + rect("i01scur", 100, 200, 600, 240, "5060A0E0") +
+                  "shape i01lcur Null i16:100 i16:200 i16:600 i16:240\n" + rect("i01tab", 100, 200, 104, 240, "FFFFFFFF") +
+                  "dialog i01" + whole +
+                  "object tab_select i01tab st\nobject repository_tab_select i01tab st\nobject repair_tab_select i01tab st\n";
     for (int r = 0; r < 4; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += rect("i01row" + n, 100, 200 + 44 * r, 600, 240 + 44 * r, "FF283040") + "object list" + n +
                     " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n + " st\nobject list_cursor" + n +
                     "_0 i01row" + n + " st\n";
     }
+    menuLayout += listCursors;
     for (int r = 0; r < 4; ++r) menuLayout += "object list_set" + std::to_string(r) + " i01set" + std::to_string(r) + " st\n";
-    menuLayout += rect("i01cmdcur", 640, 200, 644, 236, "FFFFFFFF") + rect("i01grey0", 640, 200, 760, 236, "80202020") +
-                  rect("i01grey1", 770, 200, 890, 236, "80202020") + "dialog i01cmd" + whole +
-                  "object cursor i01cmdcur st\nobject grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
+    // (the cursor, the bar of the list's cursor, over the buttons and under the covers)
+    menuLayout += rect("i01cmdcur", 640, 200, 760, 236, kListCursorBar) + rect("i01grey0", 640, 200, 760, 236, "80202020") +
+                  rect("i01grey1", 770, 200, 890, 236, "80202020") + "dialog i01cmd" + whole;
     for (int c = 0; c < 4; ++c) {
       const std::string n = std::to_string(c);
       const int left = 640 + 130 * c;
       menuLayout += rect("i01cmd" + n, left, 200, left + 120, 236, "FF304050") + "object button0_" + n + " i01cmd" + n +
                     " st\nobject cursor" + n + "_0 i01cmd" + n + " st\n";
     }
+    menuLayout += "object cursor i01cmdcur st\nobject grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
     // The storage box "c07": four rows with their cursor cells and the list cursors.
     menuLayout += "dialog c07" + whole +
-                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
-                  "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
-                  "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+                  "object tab_select i01tab st\nobject repository_tab_select i01tab st\nobject repair_tab_select i01tab st\n";
     for (int r = 0; r < 4; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                     " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
     }
+    menuLayout += listCursors;
     // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
     // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
     // Over each of the buy shop's rows stands its data row: the switcher "s00set" holding
@@ -1107,14 +1120,15 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     for (const char* shop : {"s00", "s01", "s06"}) {
       menuLayout += std::string("dialog ") + shop + whole +
-                    "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
-                    "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
-                    "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+                    "object tab_select i01tab st\nobject repository_tab_select i01tab st\nobject repair_tab_select i01tab st\n";
       for (int r = 0; r < 4; ++r) {
         const std::string n = std::to_string(r);
         menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                       " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
-        if (std::string(shop) == "s00") menuLayout += "object list_set" + n + " s00set" + n + " st\n";
+      }
+      menuLayout += listCursors;
+      for (int r = 0; r < 4 && std::string(shop) == "s00"; ++r) {
+        menuLayout += "object list_set" + std::to_string(r) + " s00set" + std::to_string(r) + " st\n";
       }
     }
     menuLayout += "dialog s00hdr" + whole + "object text_soul i02name st\nobject text_weight i02cap st\n";

@@ -26,7 +26,10 @@ herb, the system menu's quit answered "yes", the title's load game and the profi
 the character back where it stood, and the title's quit item ending the program (exit
 code 0). Beside the texts, their pictures show the player's figure where the report
 places it in the world (and its blue nowhere else), the enemy's while they fight and the
-bonfire's flame while it is lit (gloamward_character_check's colour tests).
+bonfire's flame while it is lit (gloamward_character_check's colour tests). The buy shop's,
+the warp list's and the inventory's rows are read with the cursor moved one row down
+(Down, then Up again before the route's choice): their pictures show the cursor's light on
+the row the report says it is on and on no other row.
 """
 import json
 import os
@@ -464,24 +467,34 @@ def title_road_again():
 # The sample block's start is the debug start's, which saves its character into slot 0.
 # The world's route from there, keys only, each step waiting on the report: the talker's
 # prompt (Q), its pages, its choice menu, down to "Show me your wares" and the buy shop;
-# the first row (Return), the quantity question's "yes" with one (Return), out of the
-# shop (Backspace). Back to the bonfire (S for two seconds) and its rest (Q): the rest's
-# box (Return), the keeper's "Warp" (Return), the warp list's first row and its question
-# (Return, Return) bring the character back to the block's start. To the box (W, then W
+# its cursor one row down and back (Down, Up: the rows are read in between), the first row
+# (Return), the quantity question's "yes" with one (Return), out of the shop (Backspace).
+# Back to the bonfire (S for two seconds) and its rest (Q): the rest's box (Return), the
+# keeper's "Warp" (Return), the warp list's cursor down and back the same way, its first
+# row and its question (Return, Return) bring the character back to the block's start. To the box (W, then W
 # and A: the walk of keyboard_only_picks_up_the_treasure) and its two lines (Q, Q). The
 # enemy: locked on (O), run at (W) and struck (H) until its HP is gone.
+# A list's cursor one row down (Down), held there for its read, and back (Up): each step
+# waits for the report's cursor to stand on the row.
+def down_and_back(part):
+    return [(40, "tap Down"), ("when", "%s.cursor.row = 1 within 120" % part), (CURSOR_HOLD, "tap Up"),
+            ("when", "%s.cursor.row = 0 within 120" % part)]
+
+
+# The frames the moved cursor is held on its row; the read comes in the middle.
+CURSOR_HOLD = 30
 TO_THE_BOX = [(80, "down W"), ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
               ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A")]
 WORLD_ROUTE = route_script([
     ("when", "player.landed = true within 1500"),
     (100, "tap Q"), ("when", "messages.talk_lines >= 1 within 300"), ("when", "messages.choices >= 4 within 600"),
     (20, "tap Down"), (10, "tap Down"), (10, "tap Down"), (20, "tap Return"),
-    ("when", "shop_menu.row_names >= 3 within 300"), (40, "tap Return"),
+    ("when", "shop_menu.row_names >= 3 within 300")] + down_and_back("shop_menu") + [(40, "tap Return"),
     ("when", "title.general_dialog.type >= 0 within 120"), (40, "tap Return"), (60, "tap Backspace"),
     ("when", "shop_menu.row_names = 0 within 120"),
     (40, "down S"), (60, "up S"), (60, "tap Q"), ("when", "messages.info_states >= 1 within 120"),
     (60, "tap Return"), ("when", "messages.info_states >= 3 within 120"), (60, "tap Return"),
-    ("when", "warp_menu.open != null within 300"), (40, "tap Return"),
+    ("when", "warp_menu.open != null within 300")] + down_and_back("warp_menu") + [(40, "tap Return"),
     ("when", "title.general_dialog.type >= 0 within 120"), (30, "tap Return"),
     ("when", "map_changes >= 1 within 300"), ("when", "player.landed = true within 600")] + TO_THE_BOX + [
     (15, "tap Q"), (373, "tap Q"),
@@ -490,7 +503,8 @@ WORLD_ROUTE = route_script([
 WORLD_FRAMES = 3200
 # The menus and the load, from the same start: the walk to the box (the character is to
 # be loaded where it stood), the start menu (End), the equipment screen (Right, Return)
-# and back (Backspace), the inventory (Left, Return) and the use of its first row, the
+# and back (Backspace), the inventory (Left, Return), its cursor down and back (Down, Up:
+# the rows are read in between) and the use of its first row, the
 # herb (Return, Return: the box's goods are not taken, which would come before it), which
 # closes the menu. The system menu's quit answered "yes", the title road,
 # the title's load game (Return) and the profile list's first row (Return): the character
@@ -500,7 +514,8 @@ MENUS_ROUTE = route_script(
     [("when", "player.landed = true within 1500")] + TO_THE_BOX + [
         (60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Right"), (20, "tap Return"),
         ("when", "equipment_screen.scenes >= 2 within 120"), (40, "tap Backspace"), (40, "tap Left"),
-        (20, "tap Return"), ("when", "inventory_menu.states >= 2 within 120"), (40, "tap Return"),
+        (20, "tap Return"), ("when", "inventory_menu.states >= 2 within 120")] + down_and_back("inventory_menu") + [
+        (40, "tap Return"),
         (30, "tap Return"), ("when", "player_actions.goods_changes >= 1 within 120")] +
     quit_from_the_system_menu() + title_road_again() + [
         (40, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
@@ -514,6 +529,13 @@ BONFIRE_PART = "o1001_bonfire"
 WHOLE = (0, 0, 1280, 720)
 TALK_PLATE = (240, 560, 1040, 680)
 SHOP_ROWS = INVENTORY_ROWS = (100, 200, 600, 376)
+# The lists' row plates (left, top, right, bottom), by visible row: the buy shop's and the
+# inventory's four, the warp list's first four of eleven.
+LIST_ROWS = {"shop_menu": [(100, 200 + 44 * k, 600, 240 + 44 * k) for k in range(4)],
+             "inventory_menu": [(100, 200 + 44 * k, 600, 240 + 44 * k) for k in range(4)],
+             "warp_menu": [(560, 160 + 40 * k, 860, 196 + 40 * k) for k in range(4)]}
+# The list of each step whose picture shows a moved cursor.
+CURSOR_STEPS = {"shop_rows": "shop_menu", "warp_list": "warp_menu", "inventory": "inventory_menu"}
 INFO_BOX = (320, 220, 960, 460)
 ACTION_PROMPT = (300, 555, 700, 595)
 AREA_NAME = (500, 340, 780, 376)
@@ -538,6 +560,47 @@ def after(frames, what, p, since=0):
     return first([f for f in frames if f > since], what, p)
 
 
+def cursor_moved(r, part, what, p, since=0):
+    """The frame of the read of a list's moved cursor: the middle of its hold on row 1."""
+    return after([f for f, row in r[part]["cursor_rows"] if row == 1], what, p, since) + CURSOR_HOLD // 2
+
+
+def cursor_light_faults(picture, r, part):
+    """What is wrong with the cursor's light in a list's picture, by the report of a run
+    stopped there: the report's cursor on row 1 (moved there from row 0), shown on that
+    row's plate; in the picture, the plain margin left of each row's name (the rows that
+    show names) lit on that row alone: the lit margin warm (the cursor's bronze over the
+    plate), each other one the plain blue-grey plate, all of them alike."""
+    cursor = r[part]["cursor"]
+    rows = LIST_ROWS[part]
+    named = len([n for n in r[part]["names" if part == "warp_menu" else "row_names"] if n])
+    if cursor["row"] != 1 or not cursor["shown"] or named < 2:
+        return ["the report's cursor is not shown on the second of two rows or more: %s, %d rows named" % (
+            cursor, named)]
+    faults = []
+    if tuple(cursor["rect"]) != rows[1]:
+        faults.append("the cursor stands at %s, not on the second row's plate %s" % (cursor["rect"], rows[1]))
+    image = g.read_png(picture)
+    _, _, pixels = image
+    means = []
+    for left, top, _, bottom in rows[:named]:
+        patch = [pixels[y][x] for y in range(top + 6, bottom - 6) for x in range(left + 2, left + 12)]
+        means.append(tuple(sum(v[c] for v in patch) / len(patch) for c in range(3)))
+
+    def apart(a, b):
+        return sum(abs(x - y) for x, y in zip(a, b))
+    lit = [k for k, m in enumerate(means) if m[0] - m[2] > 20]
+    if lit != [1]:
+        faults.append("the cursor's light is on rows %s, not on row 1 alone (the rows' margins %s)" % (
+            lit, [[int(v) for v in m] for m in means]))
+    plain = [m for k, m in enumerate(means) if k != 1]
+    if any(apart(m, plain[0]) > 24 for m in plain) or any(apart(m, means[1]) < 40 for m in plain):
+        faults.append("the rows' margins do not show one lit row among like plain ones: %s" % (
+            [[int(v) for v in m] for m in means]))
+    print("%s: the rows' margins %s, the cursor's on row 1" % (part, [[int(v) for v in m] for m in means]))
+    return faults
+
+
 def world_route_frames(r, p):
     """The frames of the world route's read steps, from the report of its whole run."""
     m, shop = r["messages"], r["shop_menu"]
@@ -554,8 +617,9 @@ def world_route_frames(r, p):
     struck = after([f for _, f in enemy[0]["hp_changes"]], "blow on the enemy", p)
     killed = after([f for hp, f in enemy[0]["hp_changes"] if hp <= 0], "the enemy's death", p)
     return [("world", world + 30), ("talk_page", page + 12), ("talk_choices", m["choices_frame"] + 12),
-            ("shop_rows", shop_open + 40), ("shop_question", question + 15), ("rest", rest + 20),
-            ("warp_list", warp + 20), ("warp_question", warp_question + 15), ("pick_up", picked + 20),
+            ("shop_rows", cursor_moved(r, "shop_menu", "buy shop's moved cursor", p, shop_open)),
+            ("shop_question", question + 15), ("rest", rest + 20),
+            ("warp_list", cursor_moved(r, "warp_menu", "warp list's moved cursor", p, warp)), ("warp_question", warp_question + 15), ("pick_up", picked + 20),
             ("fight", struck + 3), ("enemy_killed", killed + 30)]
 
 
@@ -570,7 +634,8 @@ def menus_route_frames(r, p):
     second_quit = after(events(r, "dialog_message", 16500), "second quit question", p, listed)
     opened = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 5], "menu after the load", p, listed)
     quit_item = after(events(r, "cursor", 6), "quit item", p, second_quit)
-    return [("start_menu", start_menu + 20), ("equipment", grid + 20), ("inventory", inventory + 20),
+    moved = cursor_moved(r, "inventory_menu", "inventory's moved cursor", p, inventory)
+    return [("start_menu", start_menu + 20), ("equipment", grid + 20), ("inventory", moved),
             ("quit_question", quit_asked + 20), ("title_items", title_items + 15), ("profile_list", listed + 20),
             ("loaded", opened - 20), ("title_quit_item", quit_item + 4)]
 
@@ -673,7 +738,7 @@ def sample_looks(step, r):
         if step == "profile_list":
             return preview_faults(picture, "the first row's face preview", PROFILE_FACE, PROFILE_FACE_PIXELS)
         image = g.read_png(picture)
-        faults = []
+        faults = cursor_light_faults(picture, r, CURSOR_STEPS[step]) if step in CURSOR_STEPS else []
         for what, position, test, least, size in wants:
             count, box = figure_pixels(r, image, position, test, **size)
             if count < least:
