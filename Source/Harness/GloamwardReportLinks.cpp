@@ -440,7 +440,8 @@ void WritePosition(ReportWriter& out, const char* name, const tl_float32* matrix
 }
 
 // "camera": where the view camera stands, the follow distance of the player camera the
-// lock-on manager rates against and that camera's position (null without one), and the
+// lock-on manager rates against, its rotation-speed rate (the option's camera speed) and
+// that camera's position (null without one), and the
 // sound listener's position (null without a listener). Null without a view camera.
 void WriteCamera(ReportWriter& out) {
   const DbgCamera* view = CameraMan::GetViewCamera();
@@ -463,8 +464,10 @@ void WriteCamera(ReportWriter& out) {
   const ChrExFollowCam* follow = camera ? camera->GetFollowCam() : nullptr;
   if (follow) {
     out.Number("follow_distance", follow->CamDist);
+    out.Number("option_rot_speed_rate", follow->OptionRotSpeedRate);
   } else {
     out.Null("follow_distance");
+    out.Null("option_rot_speed_rate");
   }
   Mtx44 world;
   const bool rated = camera && GetLockTgtCamLinks().GetCamWorldMatrix(camera, &world);

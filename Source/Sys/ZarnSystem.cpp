@@ -57,6 +57,7 @@
 #include "Source/GameData/GameDataPadLink.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/GameMan/NetSaveLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
 #include "Source/Sys/ZarnIniFile.h"
@@ -425,9 +426,11 @@ MenuManLinks& MenuGate() {
   return *links;
 }
 
-// The action-button prompt manager's view of the menus and the current user's pad (the
-// player comes from the character family's query; talk, session and cutscene queries
-// answer "none" until their subsystems exist).
+bool (*g_cutsceneBusy)() = nullptr;
+
+// The action-button prompt manager's view of the menus, the current user's pad, the talk
+// manager, the game session and the cutscene manager step (the player comes from the
+// character family's query).
 class SystemActManLinks : public ActManLinks {
  public:
   tl_int32 GetMenuState(tl_int32 index) override {
@@ -442,6 +445,30 @@ class SystemActManLinks : public ActManLinks {
     const TalkManagerLink* talk = TalkLinks::GetTalkManager();
     return talk && (talk->IsTalking() || talk->GetTalkingTime() > 0.0f);
   }
+  // The talk's menu: the talk manager's talking flag (a talk shows its messages).
+  bool IsTalkMenuShown() override {
+    const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+    return talk && talk->IsTalking();
+  }
+  // The game session: none without the session family's gate. A guest is a client (state
+  // 6) or the holder of a guest role (an NPC invasion under way).
+  bool IsInMultiplay() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session && session->IsInMultiplay();
+  }
+  bool IsMultiplayHost() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session && session->IsMultiplayHost();
+  }
+  bool IsMultiplayGuest() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session && (session->GetState() == kSessionClient || session->PartyHoldsGuestRole());
+  }
+  tl_int32 GetSessionState() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session ? session->GetState() : 0;
+  }
+  bool IsCutsceneBusy() override { return g_cutsceneBusy && g_cutsceneBusy(); }
   // The pad's button word is the map-walk word of bits 64 to 95: its bit 13 is the action
   // button (bit 77: A, or the action key), its bit 26 the held item use (bit 90) and its
   // bit 21 the second press (bit 85, the right hand's press); the two queries answer false
@@ -458,6 +485,7 @@ class SystemActManLinks : public ActManLinks {
 
  private:
   static constexpr tl_int32 kButtonWordBase = 64;
+  static constexpr tl_int32 kSessionClient = 6;
   // Not while the debug menu over the game has the pad: its decide is not the action.
   template <typename Query>
   static bool WithPad(Query query) {
@@ -586,6 +614,9 @@ bool CloseForQuitSignal(bool& closeRequested) {
 }
 
 }  // namespace
+
+ActManLinks& GetSystemActManLinks() { return ActManGate(); }
+void SetActManCutsceneQuery(bool (*isCutsceneBusy)()) { g_cutsceneBusy = isCutsceneBusy; }
 
 void ZarnSystem::InstallQuitSignals() {
   struct sigaction action = {};

@@ -27,6 +27,7 @@ class TaskItem;
 class DbgMenuItemNode;
 class ZarnHeadlessWindow;
 class ZarnWindow;
+class ActManLinks;
 
 class ZarnSystem {
  public:
@@ -188,5 +189,13 @@ tl_int32 ZarnRunGame(ZarnHeadlessWindow& window);
 // The same over the game window; with a frame limit N >= 0 the window is closed in the
 // frame N (0: no frame runs), a negative limit runs until the window closes.
 tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit);
+
+// The action-button prompt manager's links the system installs with the menus: the
+// menus, the pad, the talk manager, the game session and the cutscene manager step.
+ActManLinks& GetSystemActManLinks();
+// Whether the cutscene manager step is busy (a cutscene queued, prepared or playing). The
+// world steps lie above the game system, so the program hands the prompt manager's links
+// this query; without it no cutscene is busy.
+void SetActManCutsceneQuery(bool (*isCutsceneBusy)());
 
 }  // namespace NS_ZARN

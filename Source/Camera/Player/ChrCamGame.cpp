@@ -7,12 +7,14 @@
 #include "Source/Camera/Player/ChrCam.h"
 #include "Source/Camera/Player/ChrInsCamChr.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
+#include "Source/GameData/OptionData.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Input/DbgPads.h"
@@ -112,8 +114,17 @@ constexpr tl_int32 kZoomOutBit = 2 * 32 + 25;
 void SetChrCamLinks(ChrCamLinks* links) { g_links = links; }
 ChrCamLinks& GetChrCamLinks() { return g_links ? *g_links : g_gameLinks; }
 
-// The game keeps no option block yet.
-bool ChrCamLinks::GetOptions(ChrCamOptions*) { return false; }
+// The game data manager's option block, as the option screens left it: the camera speed,
+// the lock-on automatic switch and the automatic wall avoidance (the follow camera's new
+// camera).
+bool ChrCamLinks::GetOptions(ChrCamOptions* out) {
+  const OptionData* options = FindOptionData();
+  if (!options) return false;
+  out->cameraSpeed = options->bytes[OptionData::kCameraSpeed];
+  out->byte16 = options->bytes[OptionData::kLockOnAutoSwitch];
+  out->byte17 = options->bytes[OptionData::kAutoWallAvoidance];
+  return true;
+}
 
 void ChrCamLinks::SetLockOnOption(tl_uint8 value) {
   if (LockTgtManImp* lock = LockTgtManImp::GetInstance()) lock->AutoChangeEnabled = value != 0;
@@ -239,12 +250,45 @@ void UpdateCamera(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput
   camera->UpdateCamera(dt, focus, physics ? physics->GetWorld() : nullptr, cameraInput);
 }
 
-// The game renderer is not built: its ring and continuity fields have no holder yet.
-void ApplyCamera(ChrCam* camera, GameRend*) {
+}  // namespace
+
+// The renderer's fields the controller writes and reads: the aim-view ring is the
+// renderer's focus (start, end, strength), the look-point continuity check its automatic
+// MSAA switching (enabled, travel distance, switch mode, camera reported).
+void ReadCameraRendFields(const GameRend& renderer, ChrCamRendFields* out) {
+  out->ringBegin = renderer.focusStart;
+  out->ringEnd = renderer.focusEnd;
+  out->ringStrength = renderer.focusStrength;
+  out->continuityCheck = renderer.msaaAuto;
+  out->continuityRadius = renderer.travelDistance;
+  out->continuityResult = 0;
+  out->continuityWritten = 0;
+}
+
+void WriteCameraRendFields(const ChrCamRendFields& fields, GameRend* renderer) {
+  renderer->focusStart = fields.ringBegin;
+  renderer->focusEnd = fields.ringEnd;
+  renderer->focusStrength = fields.ringStrength;
+  if (fields.continuityWritten) {
+    renderer->msaaMode = fields.continuityResult;
+    renderer->cameraReported = 1;
+  }
+}
+
+namespace {
+
+// Without a renderer the controller writes and reads no renderer fields.
+void ApplyCamera(ChrCam* camera, GameRend* renderer) {
+  ChrCamRendFields fields;
   ChrCamRendFields* rend = nullptr;
+  if (renderer) {
+    ReadCameraRendFields(*renderer, &fields);
+    rend = &fields;
+  }
   camera->WriteAimBlurParams(rend);
   if (DbgCamera* view = CameraMan::GetViewCamera()) ZarnCam::CopyCamera(view, camera);
   camera->UpdateLookPoint(rend);
+  if (renderer) WriteCameraRendFields(fields, renderer);
   camera->PostUpdateFollowCam();
 }
 

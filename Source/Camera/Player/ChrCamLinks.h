@@ -9,11 +9,13 @@
 //                 carry vectors and fall flag, the lock-on manager's auto-change switch,
 //                 the menu manager's state flags and aim-view record, the talk manager's
 //                 open talks and the player's pad. The defaults (ChrCamGame.cpp) read the
-//                 game's own managers where they exist; what does not exist yet (the option
-//                 block, the menu manager's aim-view record) answers "none".
+//                 game's own managers where they exist (the option block is the game data
+//                 manager's); the menu manager's aim-view record does not exist yet and
+//                 answers "none".
 //
 // The renderer's fields the controller writes are handed over as a plain record
-// (ChrCamRendFields); the game renderer is not built, so the in-world step has none.
+// (ChrCamRendFields), read from the game renderer before and written back after the
+// in-world step applies the controller (ReadCameraRendFields, WriteCameraRendFields).
 // Main thread only.
 #pragma once
 
@@ -60,17 +62,17 @@ struct ChrCamRendFields {
   tl_uint8 continuityWritten = 0;
 };
 
-// The player's camera options (the PC option block).
+// The player's camera options (of the game data manager's option block).
 struct ChrCamOptions {
   tl_uint8 cameraSpeed = 5;  // 0 to 10
-  tl_uint8 byte16 = 1;       // the lock-on manager's automatic target change
-  tl_uint8 byte17 = 1;       // the follow camera's new-camera flag
+  tl_uint8 byte16 = 1;       // the lock-on manager's automatic target change (lock-on auto switch)
+  tl_uint8 byte17 = 1;       // the follow camera's new-camera flag (automatic wall avoidance)
 };
 
 class ChrCamLinks {
  public:
   virtual ~ChrCamLinks() {}
-  // False while there is no option block.
+  // The option block's camera bytes; false while there is no option block.
   virtual bool GetOptions(ChrCamOptions* out);
   // Option byte 16 into the lock-on target manager (nothing without one).
   virtual void SetLockOnOption(tl_uint8 value);
@@ -87,6 +89,15 @@ class ChrCamLinks {
   // zoom-out button (bit 25 of its third state word) minus its zoom-in button (bit 24).
   virtual tl_int32 GetZoomInput();
 };
+
+class GameRend;
+
+// The game renderer's fields as the controller sees them: the aim-view ring is the
+// renderer's focus start, end and strength; the continuity check its automatic MSAA
+// switching, its radius the travel distance; a written result becomes the MSAA switch
+// mode and sets the camera-reported flag. Reading clears the result and its flag.
+void ReadCameraRendFields(const GameRend& renderer, ChrCamRendFields* out);
+void WriteCameraRendFields(const ChrCamRendFields& fields, GameRend* renderer);
 
 // The links in use: the game's own until one is set; null restores them.
 void SetChrCamLinks(ChrCamLinks* links);

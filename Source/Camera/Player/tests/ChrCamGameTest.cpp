@@ -1,9 +1,12 @@
-// The controller in the game: the in-world step's hooks make, feed, update and apply it,
-// the lock-on manager's notifications reach it, and the game's links hand the option
-// byte to the lock-on manager; the lock-on switch reaches the manager.
+// The controller in the game: the in-world step's hooks make, feed, update and apply it
+// (with the renderer's ring and continuity fields), the lock-on manager's notifications
+// reach it, and the game's links read the game data manager's option block and hand its
+// lock-on byte to the lock-on manager; the lock-on switch reaches the manager.
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/Player/tests/ChrCamTestSupport.h"
+#include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
+#include "Source/GameData/OptionData.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/PlayerCameraHooks.h"
 
@@ -88,14 +91,117 @@ TEST_F(ChrCamTest, TheInWorldStepDrivesTheControllerThroughItsHooks) {
   EXPECT_FALSE(lock->AutoChangeEnabled);
   game.SetLockOnOption(1);
   EXPECT_TRUE(lock->AutoChangeEnabled);
-  NS_ZARN::ChrCamOptions options;
-  EXPECT_FALSE(game.GetOptions(&options));  // the game keeps no option block yet
 
   world.SetLockOnCamera(nullptr);
   EXPECT_EQ(lock->chrCam, nullptr);
   world.DestroyPlayerCamera(cam);
   EXPECT_EQ(&NS_ZARN::GetLockTgtCamLinks(), before);
   LockTgtManImp::Destroy();
+  CameraMan::DestroySingleton();
+}
+
+// The game's links answer the option block the option screens edit: no block, no options
+// (the rates stay); with one, its camera speed sets both cameras' rotation-speed rate, its
+// wall avoidance the new-camera flag and its lock-on switch the lock-on manager's
+// automatic change, every update.
+TEST_F(ChrCamTest, TheGameLinksHandTheOptionBlockToTheController) {
+  using NS_ZARN::OptionData;
+  LockTgtManImp* lock = LockTgtManImp::Create();
+  ASSERT_NE(lock, nullptr);
+  NS_ZARN::SetChrCamLinks(nullptr);  // the game's own links
+  NS_ZARN::ChrCamOptions options;
+  EXPECT_FALSE(NS_ZARN::GetChrCamLinks().GetOptions(&options));
+  ChrCam cam;
+  FakeCamChr chr;
+  cam.GetFollowCam()->OptionRotSpeedRate = 0.3f;
+  cam.UpdateCamera(kDt, &chr, nullptr, true);
+  EXPECT_FLOAT_EQ(cam.GetFollowCam()->OptionRotSpeedRate, 0.3f);  // no block: the rate stays
+
+  OptionData block;
+  block.SetDefaults(nullptr);
+  NS_ZARN::RegisterOptionData(&block);
+  struct Case {
+    tl_uint8 speed, lockOnSwitch, wallAvoidance;
+    tl_float32 rate;
+  };
+  const Case cases[] = {{5, 1, 1, 0.5f}, {0, 0, 0, 0.0f}, {10, 1, 0, 1.0f}, {2, 0, 1, 0.2f}, {200, 1, 1, 1.0f}};
+  for (const Case& c : cases) {
+    block.bytes[OptionData::kCameraSpeed] = c.speed;
+    block.bytes[OptionData::kLockOnAutoSwitch] = c.lockOnSwitch;
+    block.bytes[OptionData::kAutoWallAvoidance] = c.wallAvoidance;
+    ASSERT_TRUE(NS_ZARN::GetChrCamLinks().GetOptions(&options));
+    EXPECT_EQ(options.cameraSpeed, c.speed);
+    cam.UpdateCamera(kDt, &chr, nullptr, true);
+    EXPECT_FLOAT_EQ(cam.GetFollowCam()->OptionRotSpeedRate, c.rate) << int(c.speed);
+    EXPECT_FLOAT_EQ(cam.GetAimCam()->OptionRotSpeedRate, c.rate) << int(c.speed);
+    EXPECT_EQ(ChrExFollowCam::newCameraFlag, c.wallAvoidance != 0) << int(c.speed);
+    EXPECT_EQ(lock->AutoChangeEnabled, c.lockOnSwitch != 0) << int(c.speed);
+  }
+  // The option speed changes how fast the same stick turns the camera.
+  block.bytes[OptionData::kCameraSpeed] = 0;
+  cam.UpdateCamera(kDt, &chr, nullptr, true);
+  const tl_float32 slow = cam.GetFollowCam()->RotSpeed.Y;
+  block.bytes[OptionData::kCameraSpeed] = 10;
+  cam.UpdateCamera(kDt, &chr, nullptr, true);
+  EXPECT_GT(cam.GetFollowCam()->RotSpeed.Y, slow * 1.5f);
+
+  NS_ZARN::RegisterOptionData(nullptr);
+  NS_ZARN::SetChrCamLinks(&links);
+  LockTgtManImp::Destroy();
+}
+
+// Applying the controller with the game renderer writes the aim-view ring into the
+// renderer's focus and, from the second apply on, the look point's continuity into its
+// automatic MSAA switching: mode 2 while the old look point stays near the view axis, 0
+// once the view swung away; nothing while the switching is off.
+TEST_F(ChrCamTest, ApplyingTheControllerWritesTheRenderersRingAndContinuity) {
+  NS_ZARN::MoveMapLinks& world = NS_ZARN::WorldLinks();
+  ASSERT_NE(CameraMan::Create(), nullptr);
+  ChrCam* cam = nullptr;
+  ASSERT_TRUE(world.CreatePlayerCamera(&cam));
+  NS_ZARN::GameRend* renderer = new NS_ZARN::GameRend();
+  renderer->focusStart = 7.0f;
+  renderer->focusEnd = 9.0f;
+  renderer->focusStrength = 0.8f;
+  renderer->msaaAuto = true;
+  renderer->travelDistance = 2.0f;
+  renderer->msaaMode = 1;
+  renderer->cameraReported = 0;
+  Mtx44 m;
+  Mtx44SetIdentity(&m);
+  m.Row(3) = {0.0f, 1.0f, 0.0f, 1.0f};
+  cam->SetMatrix44(m);
+  world.ApplyPlayerCamera(cam, renderer);
+  // The follow mode's ring: begin 0, end 1, strength 0. No previous look point yet.
+  EXPECT_FLOAT_EQ(renderer->focusStart, 0.0f);
+  EXPECT_FLOAT_EQ(renderer->focusEnd, 1.0f);
+  EXPECT_FLOAT_EQ(renderer->focusStrength, 0.0f);
+  EXPECT_EQ(renderer->msaaMode, 1);
+  EXPECT_EQ(renderer->cameraReported, 0);
+  // Still looking the same way: the old look point lies on the view axis.
+  world.ApplyPlayerCamera(cam, renderer);
+  EXPECT_EQ(renderer->msaaMode, 2);
+  EXPECT_EQ(renderer->cameraReported, 1);
+  // Turned a quarter: the old look point lies 50 m off the axis.
+  renderer->cameraReported = 0;
+  Mtx44RotationY(&m, 1.5707964f);
+  m.Row(3) = {0.0f, 1.0f, 0.0f, 1.0f};
+  cam->SetMatrix44(m);
+  world.ApplyPlayerCamera(cam, renderer);
+  EXPECT_EQ(renderer->msaaMode, 0);
+  EXPECT_EQ(renderer->cameraReported, 1);
+  // With the switching off nothing of the continuity is written.
+  renderer->msaaAuto = false;
+  renderer->msaaMode = 1;
+  renderer->cameraReported = 0;
+  world.ApplyPlayerCamera(cam, renderer);
+  EXPECT_EQ(renderer->msaaMode, 1);
+  EXPECT_EQ(renderer->cameraReported, 0);
+  // Without a renderer the apply still copies the view camera.
+  world.ApplyPlayerCamera(cam, nullptr);
+  EXPECT_TRUE(cam->IsLookPointValid());
+  delete renderer;
+  world.DestroyPlayerCamera(cam);
   CameraMan::DestroySingleton();
 }
 

@@ -5757,6 +5757,45 @@ def case_character_creation_new_game():
           "a character without a name was confirmed: %s" % r["character_creation"], p)
 
 
+def camera_yaw(camera):
+    """The view camera's heading in degrees: its viewing axis (the third row of its frame)
+    about the vertical."""
+    rows = camera["world_rows"]
+    return math.degrees(math.atan2(rows[8], rows[10]))
+
+
+def case_camera_speed_option_turns_the_camera():
+    # The option properties set the option block's camera speed (0 slow, 10 fast); the
+    # player camera takes it every update as its rotation-speed rate, so the same
+    # right-stick turn, once the player has landed, turns the camera by different amounts:
+    # the fast one turns it further than the slow one, and both further than a visit
+    # without the turn. (Each visit starts without a save: the option block saved by one
+    # would be loaded by the next.)
+    turn = "1 when player.landed = true\n20 axis pad.rx 1\n32 axis pad.rx 0\n"
+    yaws, rates = {}, {}
+    for name, speed, script in (("slow", 0, turn), ("fast", 10, turn), ("still", 10, "1 when player.landed = true\n")):
+        for folder in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(SCRATCH, folder), ignore_errors=True)
+        properties = os.path.join(SCRATCH, "camera-speed-%s.properties" % name)
+        with open(properties, "w") as f:
+            f.write("Game.Option.Control.RotSpeed=%d\n" % speed)
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700", "--TLsysprop", properties],
+                               script=script)
+        check(p.returncode == 0 and "still not true" not in p.stdout, "the %s visit did not land its player" % name, p)
+        camera = r["camera"]
+        check(camera is not None and camera["option_rot_speed_rate"] is not None,
+              "the %s visit has no player camera: %s" % (name, camera), p)
+        yaws[name], rates[name] = camera_yaw(camera), camera["option_rot_speed_rate"]
+    check(rates == {"slow": 0.0, "fast": 1.0, "still": 1.0}, "the option speed did not reach the camera: %s" % rates)
+
+    def turned(name):
+        return abs((yaws[name] - yaws["still"] + 180.0) % 360.0 - 180.0)
+
+    slow, fast = turned("slow"), turned("fast")
+    check(slow > 3.0 and fast > slow * 1.5, "the turn went %.1f degrees slow and %.1f fast (headings %s)" %
+          (slow, fast, yaws))
+
+
 def case_achievement_reaches_the_stats_store():
     # The user is signed in locally (status 1); the title's storage step reads the online
     # name, which names the save folder's level and lets the achievement worker mirror into
