@@ -304,7 +304,8 @@ void BM_MediumFilesPaired(benchmark::State& state) {
 
 // The small-file pair again while more threads want a processor than the machine has:
 // processors + 4 threads that each spin on a yield until the case ends, so that the
-// manager's workers and the client wait their turn beside them ("load_threads" says how many).
+// manager's workers and the client wait their turn beside them ("load_threads" says how
+// many, "processors" against how many processors).
 struct BusyThreads {
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -333,6 +334,7 @@ void BM_SmallFilesPairedOversubscribed(benchmark::State& state) {
       },
       [] { return ReadAllInTurn(Data().small, kSmallCount * kSmallSize); });
   state.counters["load_threads"] = static_cast<double>(processors + 4);
+  state.counters["processors"] = static_cast<double>(processors);
 }
 
 void BM_LargeDcxPaired(benchmark::State& state) {
