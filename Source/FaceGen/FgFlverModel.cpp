@@ -292,8 +292,13 @@ void FgFlverModel::WriteVertexData(tl_uint8* bytes, tl_uint32 stride, tl_uint32 
     if (m < 0 || m >= output.count) continue;
     tl_uint8* vertex = bytes + static_cast<tl_size>(k) * stride;
     if (positionFits) std::memcpy(vertex + layout.positionOffset, output.positions + 3 * static_cast<tl_size>(m), 12);
-    if (normalFits && !(colourFits && vertex[layout.colourOffset] == 0xFF))
-      std::memcpy(vertex + layout.normalOffset, output.packed + 4 * static_cast<tl_size>(m), 4);
+    // The packed normal is a 32-bit value written from its top byte down (127, then z, y
+    // and x); the vertex holds it as the layout's four normal bytes x, y, z, w.
+    if (normalFits && !(colourFits && vertex[layout.colourOffset] == 0xFF)) {
+      const tl_uint8* packed = output.packed + 4 * static_cast<tl_size>(m);
+      tl_uint8* normal = vertex + layout.normalOffset;
+      for (int b = 0; b < 4; ++b) normal[b] = packed[3 - b];
+    }
   }
 }
 

@@ -53,7 +53,7 @@ class FgFlverModelInfo {
 };
 
 // The generated output of one mode: positions (three floats per vertex) and packed
-// normals (one 32-bit value per vertex).
+// normals (one 32-bit value per vertex, its four bytes from the top: 127, z, y, x).
 struct FgGeneratedOutput {
   const tl_float32* positions = nullptr;
   const tl_uint8* packed = nullptr;
@@ -95,7 +95,8 @@ class FgFlverModel : public FlverModel {
   // The name a texture of that type takes for the mode and flags, or null (unchanged).
   static const tl_wchar* FaceTextureName(tl_int32 mode, tl_int16 type, tl_uint8 textureSet, tl_uint8 variant);
   // One buffer's vertices: position m to the layout's position offset; packed value m to
-  // its normal offset unless the vertex's byte at the colour offset is 0xFF. A mapping
+  // its normal offset unless the vertex's byte at the colour offset is 0xFF, its bytes
+  // (127, z, y, x) as the layout's x, y, z, w. A mapping
   // entry of -1 or past the output, or a vertex past the mapping, is skipped; offsets
   // that do not fit the stride write nothing.
   static void WriteVertexData(tl_uint8* bytes, tl_uint32 stride, tl_uint32 vertexCount, const StreamLayout& layout,

@@ -136,8 +136,12 @@ void GwPlayerDataMan::WriteLook(const PlayerGameData& data, tl_uint8 (&out)[kLoo
   out[4] = look.gender;
   out[5] = look.vowType;
   for (tl_int32 i = 0; i < 20; ++i) PdPutI32(out + 8 + 4 * i, look.equipIds[i]);
+  // Bytes 88-91 hold the body scale's identity word, which means nothing to a receiver and
+  // goes out as 0; the five factors follow it.
   const tl_int32 factors = static_cast<tl_int32>(sizeof look.bodyScale / sizeof look.bodyScale[0]);
-  for (tl_int32 i = 0; i < factors && 88 + 4 * i + 4 <= kLookSize; ++i) PdPutF32(out + 88 + 4 * i, look.bodyScale[i]);
+  for (tl_int32 i = 0; i < factors && kLookScaleAt + 4 * i + 4 <= kLookSize; ++i) {
+    PdPutF32(out + kLookScaleAt + 4 * i, look.bodyScale[i]);
+  }
 }
 
 void GwPlayerDataMan::ReadLook(const tl_uint8 (&in)[kLookSize], PlayerGameData& data) {
@@ -150,8 +154,8 @@ void GwPlayerDataMan::ReadLook(const tl_uint8 (&in)[kLookSize], PlayerGameData& 
     look.equipIds[i] = id < -1 ? -1 : id;
   }
   const tl_int32 factors = static_cast<tl_int32>(sizeof look.bodyScale / sizeof look.bodyScale[0]);
-  for (tl_int32 i = 0; i < factors && 88 + 4 * i + 4 <= kLookSize; ++i) {
-    const tl_float32 f = PdGetF32(in + 88 + 4 * i);
+  for (tl_int32 i = 0; i < factors && kLookScaleAt + 4 * i + 4 <= kLookSize; ++i) {
+    const tl_float32 f = PdGetF32(in + kLookScaleAt + 4 * i);
     look.bodyScale[i] = std::isfinite(f) && f > 0.0f && f < 10.0f ? f : 1.0f;
   }
   data.ApplyLook(look);

@@ -22,6 +22,10 @@ class GwPlayerDataMan {
  public:
   static constexpr tl_int32 kSummarySize = 272;
   static constexpr tl_int32 kLookSize = 112;
+  // The look record (the player look record every sender of it writes): player number,
+  // gender and vow type bytes, twenty equipment ids from byte 8, the body scale's identity
+  // word at 88 (read by no one) and the five body-scale factors from byte 92.
+  static constexpr tl_int32 kLookScaleAt = 92;
   static constexpr tl_int32 kSessionValuesSize = 68;
   static constexpr tl_int32 kBlockCapacity = 1024;
   static constexpr tl_int32 kMaxPlayerNumber = 32766;

@@ -42,7 +42,9 @@ class ProgramPadMenuLinks : public PadManipulatorGameLinks {
     return action && (machine == 0 || machine == 1) ? static_cast<tl_uint32>(action->EncodeState(machine)) : 0;
   }
   // The local player's status record goes to every other member of the session as packet
-  // kind 1 (their worlds' network manipulators follow it); nothing without a session.
+  // kind 1 (their worlds' network manipulators follow it); nothing without a session. The
+  // manipulator's number (36 with a target, 28 without) names the record's long or short
+  // form, not a packet kind: the session's kind 36 is another record, and 28 is unused.
   void SendStatus(tl_int32, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
     GameSessionGate* gate = GetGameSessionGate();
     if (gate && gate->IsActive() && gate->GetMemberCount() > 1) gate->SendToAll(1, record, sizeof record);

@@ -47,7 +47,8 @@ constexpr DoorDummy kDoorDummies[] = {{1, 0.5f},   {21, 1.5f},   {121, 0.8f}, {2
                                       {130, -0.8f}};
 
 // An object binder: the model of two bones (dummy polygon 192 at 1 m; with `door`, the
-// door actions' polygons too) and a collision of `boxes` boxes for variants 0 and 1; with
+// door actions' polygons too) and a collision of `boxes` boxes (with `door`, the leaf's
+// body that follows its bone) for variants 0 and 1; with
 // `animated`, animation 0 over the model's bones for variant 0 (a door's opening; with
 // `door` also animation 1, its closing).
 bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
@@ -79,7 +80,7 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool doo
   }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::string modelBytes(model.begin(), model.end());
-  const std::string collision = WriteHkx(BoxSystemFile(boxes));
+  const std::string collision = WriteHkx(door ? SampleDoorCollisionFile() : BoxSystemFile(boxes));
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\obj\\";
   std::vector<Bnd3Entry> entries = {{dir + name + u".flver", modelBytes, 200},
                                     {dir + name + u"_1.flver", modelBytes, 201},

@@ -57,6 +57,36 @@ void SampleDoorHinge(float out[3]) {
   out[2] = slab.cz;
 }
 
+HkxFile SampleDoorCollisionFile() {
+  // One key-framed body named after the leaf bone, standing at the hinge as the bone does,
+  // with the slab's box moved out from the hinge to where the drawn leaf stands: the bone's
+  // pose is the body's, so the body turns with the leaf as the door opens and closes.
+  const HkxBoxDesc slab = DoorSlab();
+  float hinge[3];
+  SampleDoorHinge(hinge);
+  HkxSystem system;
+  system.name = "Door";
+  system.shapes.push_back(BoxShape(slab.hx, slab.hy, slab.hz));
+  HkxShape leaf;
+  leaf.kind = 6;
+  leaf.children = {0};
+  leaf.values = {slab.cx - hinge[0], slab.cy - hinge[1], slab.cz - hinge[2]};
+  system.shapes.push_back(leaf);
+  HkxBody body;
+  body.name = "BoneB0";
+  body.shape = 1;
+  body.motion = 4;
+  body.quality = 1;
+  for (int k = 0; k < 3; ++k) body.position[k] = hinge[k];
+  system.bodies.push_back(body);
+  HkxPhysicsData data;
+  data.systems.push_back(system);
+  HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(PhysicsObject(data));
+  return file;
+}
+
 GWTools::FlverDescription SampleObjectFlver(int bodies, bool door) {
   // Each piece: its box in the frame of its bone, the bone's name and its place in the
   // object's frame (the door's leaf at the hinge, the box's pieces at their bodies).

@@ -32,4 +32,8 @@ GWTools::FlverDescription SampleObjectFlver(int bodies, bool door);
 // The door's hinge: the leaf bone's place in the object's frame (x, y, z).
 void SampleDoorHinge(float out[3]);
 
+// The door's collision file: the leaf's slab on one body named after the leaf bone, so that
+// it follows the leaf as the door's animations turn it.
+HkxFile SampleDoorCollisionFile();
+
 }  // namespace gwtools

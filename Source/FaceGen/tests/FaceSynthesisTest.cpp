@@ -4,9 +4,11 @@
 
 #include "Platform/FaceKit/FaceKit.h"
 #include "Source/FaceGen/FaceGenFiles.h"
+#include "Source/FaceGen/FgFlverModel.h"
 #include "Source/FaceGen/ZarnFgGeoIns.h"
 #include "Source/FaceGen/ZarnFgTextureIns.h"
 #include "Source/FaceGen/tests/FaceGenTestSupport.h"
+#include "Source/Shader/ShaderMan.h"
 
 namespace {
 
@@ -148,6 +150,39 @@ class FaceGeometry : public ::testing::Test {
   }
   ManagerScope scope;
 };
+
+// The generated normals reach a head vertex as the vertex programs read them: the normal
+// element's bytes x, y, z, w, each 0..255 as -1..1. A triangle facing +x once mirrored
+// (each vertex's sum starting at (0, 0, 1)) gives its vertices the normal (1, 0, 1) / sqrt 2;
+// a vertex in no triangle keeps (0, 0, 1).
+TEST_F(FaceGeometry, GeneratedNormalsReachTheVertexInItsNormalElement) {
+  GWTools::FgTriangleModelDesc tri;
+  tri.vertices = {0, 0, 0, 0, 1, 0, 0, 0, 1, 2, 2, 2};
+  tri.triangles = {0, 1, 2};
+  Load(tri);
+  ZarnFgFgIns face(scope.man->ctl, nullptr);
+  ZarnFgGeoIns job(&face, 0);
+  ASSERT_EQ(job.vertexCount, 4);
+  Build(job);
+  // The head's static vertex: position, bone indices, normal, colour, texture coordinates.
+  StreamLayout layout = {};
+  layout.positionOffset = 0;
+  layout.normalOffset = 16;
+  layout.colourOffset = 20;
+  const tl_uint32 stride = 28;
+  std::vector<tl_uint8> vertices(stride * 4, 0);
+  const tl_int32 mapping[4] = {0, 1, 2, 3};
+  FgGeneratedOutput out{job.positions, job.normals, job.vertexCount};
+  FgFlverModel::WriteVertexData(vertices.data(), stride, 4, layout, mapping, 4, out);
+  const tl_float32 h = 0.70710678f;
+  const tl_float32 expected[4][3] = {{h, 0, h}, {h, 0, h}, {h, 0, h}, {0, 0, 1}};
+  for (int k = 0; k < 4; ++k) {
+    const tl_uint8* n = vertices.data() + stride * k + 16;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(n[c] / 255.0f * 2.0f - 1.0f, expected[k][c], 0.02f) << "vertex " << k << " component " << c;
+    }
+  }
+}
 
 TEST_F(FaceGeometry, ZeroCoordinatesGiveTheVerticesMirrored) {
   GWTools::FgTriangleModelDesc tri;

@@ -233,8 +233,9 @@ TEST(FgFlverModel, GeneratedVerticesGoToTheLayoutOffsets) {
   std::memcpy(p, bytes.data() + 4, 12);
   EXPECT_EQ(p[0], 4.0f);
   EXPECT_EQ(p[2], 6.0f);
-  EXPECT_EQ(bytes[16], 1);
-  EXPECT_EQ(bytes[19], 4);
+  // Packed value 1 (its bytes from the top: 1, 2, 3, 4) as the normal's x, y, z, w.
+  EXPECT_EQ(bytes[16], 4);
+  EXPECT_EQ(bytes[19], 1);
   std::memcpy(p, bytes.data() + stride + 4, 12);
   EXPECT_EQ(p[0], 1.0f);
   EXPECT_EQ(bytes[stride + 16], 0xAB);  // colour byte 0xFF: normal kept

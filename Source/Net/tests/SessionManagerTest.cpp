@@ -684,6 +684,46 @@ TEST_F(SessionManagerTest, SummaryFromTheBoundPlayerIsImportedOnce) {
   EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 1 | 2);
 }
 
+// The look record as its senders write it: the body scale's identity word at byte 88 (a
+// sender's own word, meaningless here), then the five factors from byte 92. The received
+// look takes the factors and the equipment and leaves the identity word alone; what the
+// manager sends back out is the same layout, its identity word 0.
+TEST_F(SessionManagerTest, LookRecordFactorsFollowTheBodyScaleIdentityWord) {
+  HostWithGuest();
+  const tl_float32 factors[5] = {1.25f, 0.75f, 1.5f, 0.5f, 1.125f};
+  std::vector<tl_uint8> p(GwPlayerDataMan::kLookSize, 0);
+  auto put = [&p](tl_int32 at, tl_uint32 v) {
+    for (int k = 0; k < 4; ++k) p[static_cast<std::size_t>(at + k)] = static_cast<tl_uint8>(v >> (8 * k));
+  };
+  put(0, 2);
+  p[4] = 0, p[5] = 3;
+  for (tl_int32 i = 0; i < 20; ++i) put(8 + 4 * i, static_cast<tl_uint32>(i == 7 ? -1 : 100000 + i));
+  put(88, 0x3F800000u);  // an identity word that would read as the factor 1.0
+  for (tl_int32 i = 0; i < 5; ++i) {
+    tl_uint32 bits;
+    std::memcpy(&bits, &factors[i], 4);
+    put(92 + 4 * i, bits);
+  }
+  session.in[{2, 1}].chunks = {NetFrame(10, GwPlayerDataMan::kLookSize, p)};
+  for (int i = 0; i < 5; ++i) manager->Update(1.0f / 30.0f);
+  PlayerGameData* remote = GameDataMan::GetInstance()->GetRemotePlayerGameData(0);
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0) & 0x04, 0x04);
+  PlayerGameData::Look look;
+  remote->ExportLook(look);
+  for (tl_int32 i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(look.bodyScale[i], factors[i]) << i;
+  EXPECT_EQ(look.vowType, 3);
+  EXPECT_EQ(look.equipIds[0], 100000);
+  EXPECT_EQ(look.equipIds[7], -1);
+  EXPECT_EQ(look.equipIds[19], 100019);
+  // Written again: the same bytes but for the identity word, which goes out as 0.
+  remote->param.PlayerNo = 2;
+  tl_uint8 out[GwPlayerDataMan::kLookSize];
+  GwPlayerDataMan::WriteLook(*remote, out);
+  put(88, 0);
+  EXPECT_EQ(std::vector<tl_uint8>(out, out + sizeof out), p);
+}
+
 // A peer's summary is checked against what the game allows before any of it is taken:
 // statistics 0..99, hero points 0..99, a soul level 0..792, vow points up to 100,
 // non-negative play counts, and face colours that are finite channels within 0..1.

@@ -3786,6 +3786,57 @@ def case_door_swings_open():
           "the opened leaf does not stand by its hinge: %d of %d points show its wood" % (count, len(seen)), p)
 
 
+# From the walk up to the sample door (DOOR_STICK, with or without the opening press at
+# 640), the camera turned to look along -z and the player led round the wall before the
+# start to the door's -z side: 1.2 m along +x, to 2.8 along -z and back to the doorway's
+# middle (the stick leads the player the way the camera looks, so the camera is turned
+# back before each leg); then the player walks +z into the doorway, towards the wall
+# 0.3 m behind the door. Each leg waits for the player's position; the last holds the
+# stick for 90 frames more after the player has come to 3.4 (some ten frames' walk from
+# there to the wall).
+def door_doorway_script(opening):
+    def face(turn, cond):
+        return ["axis pad.rx %s" % turn, "when camera.world_rows.8 %s within 300" % cond, "axis pad.rx 0"]
+    steps = face("-0.5", ">= -0.02")
+    steps += ["axis pad.lx -1", "when player.position.0 >= 1.2 within 300", "axis pad.lx 0"]
+    steps += face("0.5", "<= 0.02")
+    steps += ["axis pad.ly 1", "when player.position.2 <= 2.8 within 300", "axis pad.ly 0"]
+    steps += ["axis pad.lx 1", "when player.position.0 <= 0.2 within 300", "axis pad.lx 0"]
+    steps += face("-0.5", ">= -0.02")
+    steps += ["axis pad.ly -1", "when player.position.2 >= 3.4 within 300"]
+    script = DOOR_STICK + ("%d tap pad.a\n" % opening if opening else "")
+    frame = 700
+    for line in steps:
+        script += "%d %s\n" % (frame, line)
+        frame += 3
+    return script + "%d axis pad.ly 0\n" % (frame + 90)
+
+
+def case_opened_door_lets_the_player_in():
+    # The sample door's collision is its leaf's slab on a body that follows the leaf bone:
+    # closed, it stands across the doorway and stops a player walking in from the far side
+    # before the leaf (the leaf's -z face at 3.95, the player's body some 0.45 m round);
+    # once the opening has turned the leaf to -z by its hinge, the same walk goes on into
+    # the doorway, past the closed leaf's face, up to the wall behind the door.
+    opening = 640
+    ends = {}
+    for name, press in (("closed", None), ("opened", opening)):
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1800"],
+                               script=door_doorway_script(press))
+        check(p.returncode == 0 and "gloamward: input script played out" in p.stdout,
+              "the walk to the %s door's far side did not play out" % name, p)
+        changes = r["object_actions"]["changes"]
+        ran = [opening + 1, 0, 0, "Run"] in changes and any(c[2] == 0 and c[3] == "End" for c in changes)
+        check(ran == (press is not None), "the %s door's actions: %s" % (name, changes), p)
+        check(r["player"]["track"]["map"] == "m10_00_00_00", "the player left the block: %s" % r["player"], p)
+        ends[name] = (p, r["player"]["position"])
+    p, (x, _, z) = ends["closed"]
+    check(abs(x) < 0.25 and z < 3.6, "the closed door did not stop the player before its leaf: at %s" % ends["closed"][1], p)
+    p, (x, _, z) = ends["opened"]
+    check(abs(x) < 0.5 and z > 3.75,
+          "the opened door kept the player out of the doorway: at %s (closed: %s)" % (ends["opened"][1], ends["closed"][1]), p)
+
+
 def case_effect_values_repeat():
     # The sample effect image's animated values, the random ones drawn from the effects
     # library's generator with its fixed seed, evaluate the same in two runs.
