@@ -1,11 +1,13 @@
-// The graphics manager's debug pages under "HG MAN". Entries that draw through EzDraw
-// (the gamma test and the colour bars) and the pages on globals of the tone mapping and
-// the fonts join once those exist; their switches are kept here already.
+// The graphics manager's debug pages under "HG MAN". The gamma test and the colour bars
+// draw through the third EzDraw drawer (the 1280 x 720 layer) each time their label is
+// shown; the pages on globals of the tone mapping and the fonts join once those exist
+// (their switches are kept here already).
 #include <cstring>
 
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnHgInfo.h"
 #include "Source/Gfx/HgManImp.h"
 
@@ -165,6 +167,38 @@ void HgManImp::DbgUpdate(HgManImp* m, const DbgMenuInput& input, tl_int32 item) 
   }
 }
 
+namespace {
+
+// The screen layer's drawer in the state the test patterns are drawn in: blended
+// (mode 7), not wireframe, untextured; null without the drawer.
+EzDraw* PatternDrawer(const HgManImp* m) {
+  EzDraw* drawer = m->GetEzDraw(2);
+  if (!drawer) return nullptr;
+  EzDrawState* state = drawer->GetState();
+  state->SetBlendMode(7);
+  state->SetFrameSetting(0);
+  state->SetTexture(0);
+  return drawer;
+}
+
+// The gamma test of modes 1..4: the whole screen black, then the patch at its centre in
+// half the test colour (white, red, green, blue).
+void DrawGammaTestPattern(const HgManImp* m, tl_uint8 mode) {
+  EzDraw* drawer = mode % 5 != 0 ? PatternDrawer(m) : nullptr;
+  if (!drawer) return;
+  static const tl_float32 kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  static const tl_float32 kHalf[4][4] = {
+      {0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}};
+  const Vec4 centre = {640.0f, 360.0f, 0.0f, 1.0f};
+  drawer->GetState()->SetColors(kBlack, kBlack);
+  drawer->DrawBillboard(centre, 1280.0f, 720.0f);
+  const tl_float32(&colour)[4] = kHalf[mode % 5 - 1];
+  drawer->GetState()->SetColors(colour, colour);
+  drawer->DrawGammaTest(centre);
+}
+
+}  // namespace
+
 void HgManImp::DbgDraw(HgManImp* m, DbgMenuDraw& draw, tl_int32 item) {
   switch (item) {
     case kFrameRate: {
@@ -193,8 +227,14 @@ void HgManImp::DbgDraw(HgManImp* m, DbgMenuDraw& draw, tl_int32 item) {
       draw.PrintLine(line);
       break;
     }
-    case kGammaTest: draw.PrintLineF(u"GammaTest:%s", kGammaTests[m->gammaTestMode_ % 5]); break;
-    case kColorBar: draw.PrintLineF(u"ColorBar:%s", m->colorBar_ ? u"[ENABLE]" : u"[DISABLE]"); break;
+    case kGammaTest:
+      draw.PrintLineF(u"GammaTest:%s", kGammaTests[m->gammaTestMode_ % 5]);
+      DrawGammaTestPattern(m, m->gammaTestMode_);
+      break;
+    case kColorBar:
+      draw.PrintLineF(u"ColorBar:%s", m->colorBar_ ? u"[ENABLE]" : u"[DISABLE]");
+      if (EzDraw* drawer = m->colorBar_ ? PatternDrawer(m) : nullptr) drawer->DrawColorBar();
+      break;
     case kToneMapDisable: draw.PrintLineF(u"ToneMap Disable:[%s]", OnOff(m->toneMapDisabled_)); break;
     case kModelMatrixShift:
       draw.PrintLineF(u"Model Matrix Shift On CamPos:[%s]", OnOff(m->modelMatrixShift_));

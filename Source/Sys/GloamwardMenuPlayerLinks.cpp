@@ -1,6 +1,8 @@
 // The menu manager's view of the local player: whether there is one, its HP, a special
 // state that blocks the menus and the map region it stands in, from the world character
-// manager. Installed before the program entry.
+// manager; and of the other characters: the remote players hostile to the watcher, the
+// hit points by handle and the character of a map entity id. Installed before the program
+// entry.
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -8,6 +10,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/TeamRelation.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Sys/MenuPlayerHooks.h"
 
 namespace NS_ZARN {
@@ -50,8 +54,35 @@ bool MenuPlayerMapRegion(tl_int32& id, tl_uint32& mapId) {
   mapId = part.blockMapId;
   return true;
 }
-const MenuPlayerHooks kMenuPlayerHooks = {&MenuHasLocalPlayer, &MenuLocalPlayerHp, &MenuLocalPlayerHpRatio,
-                                          &MenuHasBlockingSpecialState, &MenuPlayerMapRegion};
+// The remote player's character is the player that plays the slot's game data.
+tl_int32 MenuHostileRemotePlayerHandle(tl_int32 remote) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const PlayerGameData* record = data ? data->GetRemotePlayerGameData(remote) : nullptr;
+  const ChrIns* watcher = man ? man->GetFocusChr() : nullptr;
+  if (!record || !watcher) return -1;
+  for (tl_int32 i = 0; i < man->players.count; ++i) {
+    const ChrIns* chr = man->players.entries[i].chr;
+    if (!chr || chr == watcher || chr->GetPlayerGameData() != record) continue;
+    return LookupTeamEnemyRelation(watcher->GetTeamType(), chr->GetTeamType()) ? chr->GetHandle() : -1;
+  }
+  return -1;
+}
+bool MenuChrHpByHandle(tl_int32 handle, tl_int32& hp) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const ChrIns* chr = man && handle != -1 ? man->GetChrInsByHandle(handle) : nullptr;
+  if (!chr) return false;
+  hp = chr->hp;
+  return true;
+}
+tl_int32 MenuChrHandleByEntityId(tl_int32 entityId) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->FindChrHandleByEventEntityId(entityId) : -1;
+}
+const MenuPlayerHooks kMenuPlayerHooks = {&MenuHasLocalPlayer,          &MenuLocalPlayerHp,
+                                          &MenuLocalPlayerHpRatio,      &MenuHasBlockingSpecialState,
+                                          &MenuPlayerMapRegion,         &MenuHostileRemotePlayerHandle,
+                                          &MenuChrHpByHandle,           &MenuChrHandleByEntityId};
 
 [[maybe_unused]] const bool g_menuPlayerHooksInstalled = (SetMenuPlayerHooks(&kMenuPlayerHooks), true);
 

@@ -1,6 +1,6 @@
-// The menu manager's view of the local player. The character family lies above the game
-// system, so the program hands the system's menu links these calls; without them the
-// menus see no local player.
+// The menu manager's view of the local player and of the world's characters. The
+// character family lies above the game system, so the program hands the system's menu
+// links these calls; without them the menus see no local player and no character.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -18,6 +18,14 @@ struct MenuPlayerHooks {
   // The map region the player stands in: its name id (-1: none) and its block's map id;
   // false when it stands in none.
   bool (*playerMapRegion)(tl_int32& id, tl_uint32& mapId);
+  // The handle of the character that plays the remote player's game data (0..2) when the
+  // watcher (the character debug page's selection, else the local player) is its enemy;
+  // -1 otherwise.
+  tl_int32 (*hostileRemotePlayerHandle)(tl_int32 remote);
+  // The hit points of the character of a handle; false when there is none.
+  bool (*chrHpByHandle)(tl_int32 handle, tl_int32& hp);
+  // The handle of the character of a map entity id, -1 when there is none.
+  tl_int32 (*chrHandleByEntityId)(tl_int32 entityId);
 };
 
 inline const MenuPlayerHooks*& MenuPlayerHooksSlot() {

@@ -325,7 +325,8 @@ GameManLinks& GameManGate() {
 // The menu manager's gate: the menu heap, the game window, the menu sounds (played
 // through the game sound system, which answers the invalid handle while sound is off)
 // and the talk sound banks given back to the bank registry;
-// the rest of what it reads answers "none" until its subsystems exist.
+// the remote players and characters through the program's hooks; the rest of what it
+// reads answers "none" until its subsystems exist.
 class SystemMenuLinks : public MenuManLinks {
  public:
   // A ranking screen dialog exists.
@@ -418,6 +419,26 @@ class SystemMenuLinks : public MenuManLinks {
   bool GetPlayerMapRegion(tl_int32& id, tl_uint32& mapId) override {
     const MenuPlayerHooks* h = GetMenuPlayerHooks();
     return h && h->playerMapRegion && h->playerMapRegion(id, mapId);
+  }
+  // The remote players' game data (the session's members) and the world's characters.
+  bool GetRemotePlayerHp(tl_int32 remote, tl_int32& hp) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    const PlayerGameData* record = data ? data->GetRemotePlayerGameData(remote) : nullptr;
+    if (!record) return false;
+    hp = record->param.Hp;
+    return true;
+  }
+  tl_int32 GetHostileRemotePlayerHandle(tl_int32 remote) override {
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->hostileRemotePlayerHandle ? h->hostileRemotePlayerHandle(remote) : -1;
+  }
+  bool GetChrHpByHandle(tl_int32 handle, tl_int32& hp) override {
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->chrHpByHandle && h->chrHpByHandle(handle, hp);
+  }
+  tl_int32 GetChrHandleByEntityId(tl_int32 entityId) override {
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->chrHandleByEntityId ? h->chrHandleByEntityId(entityId) : -1;
   }
 };
 

@@ -7,6 +7,7 @@
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHitMan.h"
@@ -94,6 +95,23 @@ bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation) {
   if (rotation) *rotation = {p.rotation[0], p.rotation[1], p.rotation[2], 0.0f};
   return true;
 }
+
+namespace {
+
+// The player's signs that stand at a map point (the force-join and bounty signs, the
+// sign at the event target) find it here: its position and its turn about the up axis.
+bool FindPlayerSignPoint(tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) {
+  Vec4 at, rotation;
+  if (!FindMapPointByEntityId(entityId, &at, &rotation)) return false;
+  position[0] = at.x;
+  position[1] = at.y;
+  position[2] = at.z;
+  yaw = rotation.y;
+  return true;
+}
+[[maybe_unused]] const bool g_playerSignPointInstalled = (SetPlayerMapPointFinder(&FindPlayerSignPoint), true);
+
+}  // namespace
 
 bool FindEventStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) {
   const WorldBlockInfo* first = g_eventWorld ? g_eventWorld->GetBlockInfo(0) : nullptr;

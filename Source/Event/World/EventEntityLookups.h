@@ -30,7 +30,8 @@ tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on);
 // without the manager or such a part.
 HitIns* FindMapHitByEntityId(tl_int32 entityId);
 // The map point's position (w 1) and rotation (w 0); false without the point manager or
-// such a point.
+// such a point. The player's signs that stand at a map point find it through this lookup
+// (installed into the player characters' links).
 bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation);
 // A start point of the world's first block: the one with the id (a negative id: one
 // without an id), else the block's first start point; its position (w 1) and rotation;

@@ -1,8 +1,9 @@
 // The shoot request a character's bullet event fills, and what the emitters ask of the
 // shooter and the world: its body, dummy polygons, special effects, magic uses, the
-// physics rays and the navigation paths. The bases answer from the character and the
-// physics world where those exist; the player's game data (Magic statistic and magic
-// uses) and the navigation-mesh path query are not built yet and answer as absent.
+// physics rays and the navigation paths. The bases answer from the character, its player
+// game data (the magic uses) and the physics world; the program's navigation links answer
+// the navigation-mesh path query (the base finds no path). The Magic statistic and the MP
+// are not reached yet and answer as absent.
 //
 // The emitter record itself (BulletEmitter) lives with the manager (BulletManImpl.h).
 // Main thread only.

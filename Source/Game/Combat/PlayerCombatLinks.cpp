@@ -71,6 +71,11 @@ PlayerInsLinks*& ModelLinks() {
   return links;
 }
 
+PlayerMapPointFinder& MapPointFinder() {
+  static PlayerMapPointFinder finder = nullptr;
+  return finder;
+}
+
 class CombatPlayerLinks : public PlayerInsLinks {
   static constexpr tl_uint32 kRecordAt = 8;
   static constexpr tl_int32 kUseMenuCompose = 5;
@@ -463,6 +468,12 @@ class CombatPlayerLinks : public PlayerInsLinks {
     ZarnNetSosManImp::PutRequest(v);
   }
   void RemoveSignsOfKind(tl_int32 kind) override { ZarnNetSosManImp::RemoveSign(kind); }
+  // The loaded blocks' map points keep their entity ids apart, so the id alone finds the
+  // point of the player's block.
+  bool FindMapPoint(tl_int32, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) override {
+    const PlayerMapPointFinder finder = MapPointFinder();
+    return finder && entityId != -1 && finder(entityId, position, yaw);
+  }
   void SetOwnSignKind(tl_int32 kind) override {
     ZarnNetSosManImp::SetOwnSignKind(kind);
     if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->ownSignKind = kind;
@@ -539,6 +550,7 @@ CombatPlayerLinks g_playerLinks;
 }  // namespace
 
 void SetPlayerModelLinks(PlayerInsLinks* links) { ModelLinks() = links; }
+void SetPlayerMapPointFinder(PlayerMapPointFinder finder) { MapPointFinder() = finder; }
 void SetMessageComposeOpener(MessageComposeOpener opener) { ComposeOpener() = opener; }
 
 }  // namespace NS_ZARN

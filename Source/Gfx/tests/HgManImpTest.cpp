@@ -691,4 +691,77 @@ TEST_F(HgManImpTest, TheDebugPagesStepAndShowTheManagersSwitches) {
   DbgMenuDeleteEntry(root);
 }
 
+// What the screen layer's drawer recorded: the billboards (with their primary colour)
+// and the test patterns.
+class PatternSink : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override { kinds += 'L'; }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { kinds += 'S'; }
+  void Billboard(const Vec4& c, tl_float32 w, tl_float32 h, const tl_float32 (&)[4], const EzDrawState& state) override {
+    kinds += 'R';
+    values.insert(values.end(), {c.x, c.y, w, h, state.primaryColor[0], state.primaryColor[1]});
+  }
+  void ColorBar(const EzDrawState& state) override {
+    kinds += 'B';
+    blendModes.push_back(state.blendMode);
+  }
+  void GammaTest(const Vec4& c, tl_int32 size, const EzDrawState& state) override {
+    kinds += 'G';
+    values.insert(values.end(), {c.x, c.y, static_cast<tl_float32>(size), state.primaryColor[0],
+                                 state.primaryColor[1]});
+    blendModes.push_back(state.blendMode);
+  }
+  std::string kinds;
+  std::vector<tl_float32> values;
+  std::vector<tl_uint32> blendModes;
+};
+
+TEST_F(HgManImpTest, TheGammaTestAndTheColourBarsDrawOnTheScreenLayerWhileOn) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  ASSERT_NE(root, nullptr);
+  manager_->BuildDbgMenu(root);
+  DbgMenuItemNode* node = manager_->GetDbgMenuNode();
+  ASSERT_NE(node, nullptr);
+  auto* gamma = dynamic_cast<DbgMenuItemNode*>(node->GetChild(4));
+  auto* bars = dynamic_cast<DbgMenuItemNode*>(node->GetChild(5));
+  ASSERT_NE(gamma, nullptr);
+  ASSERT_NE(bars, nullptr);
+  DbgMenuItem* gammaTest = gamma->GetChild(6);
+  DbgMenuItem* colorBar = bars->GetChild(0);
+  EzDraw* screen = manager_->GetEzDraw(2);
+  ASSERT_NE(screen, nullptr);
+  // Off: the labels alone.
+  LineDraw draw;
+  gammaTest->Draw(draw, 0);
+  colorBar->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 2u);
+  EXPECT_EQ(draw.lines[0], u"GammaTest:DISABLE");
+  EXPECT_EQ(draw.lines[1], u"ColorBar:[DISABLE]");
+  {
+    PatternSink sink;
+    screen->GetCommandBuffer()->Replay(&sink);
+    EXPECT_EQ(sink.kinds, "");
+  }
+  // On: the gamma test in red (mode 2) over a black screen, then the colour bars.
+  DbgMenuInput right;
+  right.flags = DbgMenuInput::kIncrease;
+  gammaTest->Update(right, 0);
+  gammaTest->Update(right, 0);
+  colorBar->Update(right, 0);
+  draw.lines.clear();
+  gammaTest->Draw(draw, 0);
+  colorBar->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 2u);
+  EXPECT_EQ(draw.lines[0], u"GammaTest:ENABLE(R)");
+  EXPECT_EQ(draw.lines[1], u"ColorBar:[ENABLE]");
+  PatternSink sink;
+  screen->GetCommandBuffer()->Replay(&sink);
+  EXPECT_EQ(sink.kinds, "RGB");
+  const std::vector<tl_float32> expected = {640, 360, 1280, 720, 0, 0, 640, 360, 256, 0.5f, 0};
+  EXPECT_EQ(sink.values, expected);
+  EXPECT_EQ(sink.blendModes, (std::vector<tl_uint32>{7, 7}));
+  manager_->RemoveDbgMenu();
+  DbgMenuDeleteEntry(root);
+}
+
 }  // namespace hg_man_imp_test

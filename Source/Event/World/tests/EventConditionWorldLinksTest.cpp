@@ -147,6 +147,7 @@ class CovenantLinks : public PlayerInsLinks {
 TEST_F(EventConditionWorldLinksTest, TheCovenantIsThePlayersAndAnyCovenantHoldsWithoutAPlayer) {
   CovenantLinks links;
   links.covenant = 4;
+  PlayerInsLinks* const previousLinks = &GetPlayerInsLinks();  // the program's, kept for the later cases
   SetPlayerInsLinks(&links);
   EcTestChrVowType four(4), two(2);
   EXPECT_TRUE(Once(four));  // no local player: satisfied
@@ -157,7 +158,7 @@ TEST_F(EventConditionWorldLinksTest, TheCovenantIsThePlayersAndAnyCovenantHoldsW
   links.covenant = 2;
   EXPECT_FALSE(Once(four));
   EXPECT_TRUE(Once(two));
-  SetPlayerInsLinks(nullptr);
+  SetPlayerInsLinks(previousLinks);
 }
 
 TEST_F(EventConditionWorldLinksTest, TheClearCountAndTheSessionWithoutTheirManagers) {

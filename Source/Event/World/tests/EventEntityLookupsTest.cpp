@@ -158,6 +158,7 @@ class NameLinks : public PlayerInsLinks {
 
 TEST(EventEntityLookupsTest, ThePlayersNameGoesIntoItsTagRow) {
   NameLinks names;
+  PlayerInsLinks* const previousLinks = &GetPlayerInsLinks();  // the program's, kept for the later cases
   SetPlayerInsLinks(&names);
   ASSERT_TRUE(MsgTagManImp::Create());
   {
@@ -181,7 +182,7 @@ TEST(EventEntityLookupsTest, ThePlayersNameGoesIntoItsTagRow) {
     TLDelete(bare);
   }
   MsgTagManImp::Destroy();
-  SetPlayerInsLinks(nullptr);
+  SetPlayerInsLinks(previousLinks);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The event services' places in a bound world: a start point of the world's first block
 // by entity id, else that block's first start point; nothing without a world or a layout.
+// The player's signs find their map points through the same lookup.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Field/WorldPointMan.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -58,6 +61,47 @@ TEST(EventWorldPlacesTest, AStartPointByIdFallsBackToTheFirstStartPointOfTheFirs
     EXPECT_FALSE(FindMapPointByEntityId(5, &at, &turn));  // no point manager
     world.GetBlockInfo(0)->SetActiveFiles(nullptr, nullptr, nullptr, nullptr, nullptr);
     SetEventWorld(nullptr);
+    MsbMan::GetInstance()->ReleaseMsb(layout);
+  }
+  MsbMan::Destroy();
+}
+
+TEST(EventWorldPlacesTest, ThePlayersSignsFindTheirMapPointByEntityId) {
+  ASSERT_TRUE(MsbMan::Create());
+  {
+    reswrite::MsbDesc desc;
+    const float at[3] = {4.0f, 1.5f, -2.0f};
+    reswrite::MsbEntryDesc point = reswrite::MsbPoint("p_sign", 0, {}, 14020, at);
+    point.rotation[1] = 90.0f;
+    const float elsewhere[3] = {0.0f, 0.0f, 0.0f};
+    desc.regions = {reswrite::MsbPoint("p_other", 0, {}, 14021, elsewhere), point};
+    const std::string bytes = reswrite::WriteMsb(desc);
+    MsbResCap* layout =
+        MsbMan::GetInstance()->LoadMsb(u"m10_00_00_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    ASSERT_NE(nullptr, layout);
+    WorldInfoOwner world;
+    const tl_uint32 ids[] = {0x0A000000u, 0x0A010000u};
+    ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+    world.GetBlockInfo(0)->SetActiveFiles(layout, nullptr, nullptr, nullptr, nullptr);
+    PlayerInsLinks& links = GetPlayerInsLinks();
+    tl_float32 position[3] = {9.0f, 9.0f, 9.0f};
+    tl_float32 yaw = 7.0f;
+    EXPECT_FALSE(links.FindMapPoint(0x0A000000, 14020, position, yaw));  // no point manager
+    ASSERT_TRUE(WorldPointManImp::Create(&world));
+    WorldPointManImp::GetInstance()->LoadBlock(0);
+    ASSERT_TRUE(links.FindMapPoint(0x0A000000, 14020, position, yaw));
+    EXPECT_EQ(4.0f, position[0]);
+    EXPECT_EQ(1.5f, position[1]);
+    EXPECT_EQ(-2.0f, position[2]);
+    EXPECT_NEAR(1.5707964f, yaw, 1e-5f);
+    // A missing id and the id of no target leave the sign where it was.
+    position[0] = 9.0f;
+    EXPECT_FALSE(links.FindMapPoint(0x0A000000, 14099, position, yaw));
+    EXPECT_FALSE(links.FindMapPoint(0x0A000000, -1, position, yaw));
+    EXPECT_EQ(9.0f, position[0]);
+    WorldPointManImp::GetInstance()->ReleaseBlock(0);
+    WorldPointManImp::Destroy();
+    world.GetBlockInfo(0)->SetActiveFiles(nullptr, nullptr, nullptr, nullptr, nullptr);
     MsbMan::GetInstance()->ReleaseMsb(layout);
   }
   MsbMan::Destroy();

@@ -24,6 +24,7 @@
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/InGameStep.h"
@@ -127,6 +128,17 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   EXPECT_FALSE(enemy->IsPlayerIns());
   EXPECT_EQ(MakeChrHandle(0, 0), enemy->GetHandle());
   EXPECT_EQ(enemy->GetHandle(), chrs->FindChrHandleByEventEntityId(1000200));
+  // The menus find the same character by its entity id and read its hit points by its
+  // handle; no entity and no handle give none, and no remote player plays in this world.
+  MenuManLinks& menuLinks = GetMenuManLinks();
+  EXPECT_EQ(enemy->GetHandle(), menuLinks.GetChrHandleByEntityId(1000200));
+  EXPECT_EQ(-1, menuLinks.GetChrHandleByEntityId(1000299));
+  enemy->hp = 37;
+  tl_int32 menuHp = -1;
+  ASSERT_TRUE(menuLinks.GetChrHpByHandle(enemy->GetHandle(), menuHp));
+  EXPECT_EQ(37, menuHp);
+  EXPECT_FALSE(menuLinks.GetChrHpByHandle(-1, menuHp));
+  EXPECT_EQ(-1, menuLinks.GetHostileRemotePlayerHandle(0));
   ASSERT_NE(nullptr, enemy->entry);
   EXPECT_EQ(WorldChrEntry::kStateActive, enemy->entry->state);
   EXPECT_NE(nullptr, enemy->proxyListener);

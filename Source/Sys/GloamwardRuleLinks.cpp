@@ -1,0 +1,58 @@
+// The usability rules' view of the world: the session (its members, host and client), the
+// talk manager (a talk running, its menu timer) and the world character manager's focus
+// character. The game manager's and the world character manager's online switches, the
+// online-item permission and the goods use areas have no owner yet and read off.
+#include <optional>
+
+#include "Source/Event/TalkLinks.h"
+#include "Source/Game/Chr/ChrEffectOwner.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/RuleLinks.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
+
+namespace NS_ZARN {
+namespace {
+
+class ProgramRuleWorldLink : public RuleWorldLink {
+ public:
+  // Two or more members in the session.
+  bool IsMultiplayState() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session && session->GetMemberCount() >= 2;
+  }
+  bool IsMultiplayHost() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session && session->IsMultiplayHost();
+  }
+  bool IsMultiplayClient() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return session && session->IsMultiplayClient();
+  }
+  bool IsTalkRunning() override {
+    const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+    return talk && talk->IsTalking();
+  }
+  // The talk menu's timer counts down while it runs.
+  bool IsTalkMenuTimerRunning() override {
+    const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+    return talk && talk->GetTalkingTime() > 0.0f;
+  }
+  // The view is made again at every call: the character may have changed or gone since.
+  SpecialEffectOwner* GetFocusChr() override {
+    focus_.reset();
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    ChrIns* chr = chrs ? chrs->GetFocusChr() : nullptr;
+    if (!chr) return nullptr;
+    focus_.emplace(*chr);
+    return &*focus_;
+  }
+
+ private:
+  std::optional<ChrEffectOwner> focus_;
+};
+
+ProgramRuleWorldLink g_ruleWorldLink;
+[[maybe_unused]] const bool g_ruleWorldLinkInstalled = (SetRuleWorldLink(&g_ruleWorldLink), true);
+
+}  // namespace
+}  // namespace NS_ZARN

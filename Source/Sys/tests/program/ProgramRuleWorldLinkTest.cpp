@@ -1,0 +1,83 @@
+// The program's rule world link: the usability rules see the session's members, host and
+// client, and the talk manager's running talk and menu timer.
+#include <gtest/gtest.h>
+
+#include "Source/Game/Rule/RuleLinks.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
+#include "Source/Talk/WorldTalkManImpl.h"
+
+namespace program_rule_world_link_test {
+
+using namespace NS_ZARN;
+
+class CountedSession : public GameSessionGate {
+ public:
+  tl_int32 state = 0;
+  tl_int32 members = 0;
+  tl_int32 GetState() override { return state; }
+  bool IsActive() override { return state != 0; }
+  bool IsInMultiplay() override { return members > 0; }
+  bool IsMultiplayClient() override { return state == 6; }
+  bool IsMultiplayHost() override { return state == 3; }
+  tl_int32 GetMemberCount() override { return members; }
+  tl_int32 GetHostMember() override { return -1; }
+  const void* GetMemberPeer(tl_int32) override { return nullptr; }
+  tl_int32 FindMember(const void*) override { return -1; }
+  bool IsLocalMember(tl_int32) override { return false; }
+  tl_int32 GetRemoteSlot(tl_int32) override { return -1; }
+  bool SendToAll(tl_int32, const void*, tl_uint32) override { return false; }
+  bool SendToMember(tl_int32, tl_int32, const void*, tl_uint32) override { return false; }
+  tl_int32 Take(tl_int32, tl_int32, void*, tl_uint32) override { return -1; }
+};
+
+class RuleWorldLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = GetGameSessionGate();
+    SetGameSessionGate(&session_);
+  }
+  void TearDown() override { SetGameSessionGate(previous_); }
+  CountedSession session_;
+  GameSessionGate* previous_ = nullptr;
+};
+
+TEST_F(RuleWorldLinkTest, MultiplayStateFollowsTheSessionMembersAndRole) {
+  struct Case {
+    tl_int32 state, members;
+    bool multiplay, host, client;
+  };
+  const Case cases[] = {
+      {0, 0, false, false, false},
+      {3, 1, false, true, false},
+      {3, 2, true, true, false},
+      {6, 4, true, false, true},
+  };
+  for (const Case& c : cases) {
+    session_.state = c.state;
+    session_.members = c.members;
+    RuleWorldLink& world = GetRuleWorldLink();
+    EXPECT_EQ(world.IsMultiplayState(), c.multiplay) << c.state << " " << c.members;
+    EXPECT_EQ(world.IsMultiplayHost(), c.host) << c.state;
+    EXPECT_EQ(world.IsMultiplayClient(), c.client) << c.state;
+  }
+  SetGameSessionGate(nullptr);
+  EXPECT_FALSE(GetRuleWorldLink().IsMultiplayState());
+}
+
+TEST_F(RuleWorldLinkTest, TalkAndItsMenuTimerComeFromTheTalkManager) {
+  EXPECT_FALSE(GetRuleWorldLink().IsTalkRunning());
+  WorldTalkManImpl* talk = WorldTalkManImpl::Create();
+  ASSERT_NE(talk, nullptr);
+  EXPECT_FALSE(GetRuleWorldLink().IsTalkRunning());
+  EXPECT_FALSE(GetRuleWorldLink().IsTalkMenuTimerRunning());
+  talk->SetTalking(true);
+  talk->SetInputHoldTime(0.5f);
+  EXPECT_TRUE(GetRuleWorldLink().IsTalkRunning());
+  EXPECT_TRUE(GetRuleWorldLink().IsTalkMenuTimerRunning());
+  talk->Update(1.0f);
+  EXPECT_FALSE(GetRuleWorldLink().IsTalkMenuTimerRunning());
+  WorldTalkManImpl::Destroy();
+  EXPECT_FALSE(GetRuleWorldLink().IsTalkRunning());
+}
+
+}  // namespace program_rule_world_link_test
