@@ -15,6 +15,7 @@
 #include "Source/Game/ChrModel/PlayerModelLinks.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Draw/ZarnModel.h"
+#include "Source/Model/Flver/FlverModel.h"
 
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -155,6 +156,40 @@ void WriteScreenPoint(ReportWriter& out, const char* name, const ScreenPoint& s)
 }
 bool InMiddle(const ScreenPoint& s) { return s.seen && s.x >= 128.0 && s.x <= 1152.0 && s.y >= 0.0 && s.y <= 720.0; }
 
+// How a player's assembled model is drawn: its visible bits, alpha, light scale, scale,
+// effect parameter and shader variant, and its parts (index, attach flags, dummy, the
+// part's vertex count; empty parts left out).
+void WriteAsmLook(ReportWriter& out, const char* name, const PlayerIns* player) {
+  const PlayerModelLinks::Models* pm = player ? GetPlayerModelLinks().Find(*player) : nullptr;
+  const ChrAsmModel* a = pm ? pm->assembled : nullptr;
+  if (!a) {
+    out.Null(name);
+    return;
+  }
+  out.BeginObject(name);
+  out.Integer("visible_bits", a->GetVisibleBits());
+  out.Integer("display_byte", a->GetDisplayByte());
+  out.Number("alpha", a->GetAlpha());
+  out.Number("light_scale", a->GetLightScale());
+  out.Integer("effect_param", a->GetEffectParam());
+  out.Integer("shader_variant", a->GetShaderVariant());
+  out.Integer("body_bones", a->GetBodyModel() ? a->GetBodyModel()->bones.boneCount : -1);
+  out.BeginArray("parts");
+  for (tl_int32 k = 0; k < a->GetPartCount(); ++k) {
+    const AsmModelPart& part = a->GetPart(k);
+    if (!part.model) continue;
+    out.BeginArray("");
+    out.Integer("", k);
+    out.Integer("", part.flags);
+    out.Integer("", part.dummyId);
+    out.Integer("", part.model->bones.boneCount);
+    out.Integer("", a->GetPartBoneMap(k).entryCount);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* local = chrs ? chrs->localPlayer : nullptr;
@@ -262,6 +297,7 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
       for (int r = 0; r < 3; ++r) out.Number("", w.m[r][1]);
       out.EndArray();
     }
+    WriteAsmLook(out, "look", player);
     WriteScreenPoint(out, "screen_feet", feet);
     WriteScreenPoint(out, "screen_head", top);
     out.EndObject();
@@ -273,6 +309,7 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
     for (tl_uint32 k = 0; anim && k < anim->GetSlotCount(); ++k)
       if (anim->GetSlotAt(k)->state != AnimSlot::kFree) ++busy;
     out.Integer("local_anim_slots_busy", busy);
+    WriteAsmLook(out, "local_look", local);
   }
   out.Integer("remote_in_view", inView);
   out.Number("nearest_remote", nearest);

@@ -96,10 +96,11 @@ void PlayerIns::BindToMapPartDraw(void* stream, void* payload) {
     if (b < 0) return;
     payload = GetChrWorldLinks().GetBlockDrawPayload(b);
   }
-  // The local player enters the world with no payload remembered: without a scene its
-  // models would never be drawn. It draws in the scene of the block it stands in (the
-  // first block while that is not known yet).
-  if (!payload && IsLocalPlayer()) {
+  // The local player and a remote one (a session member's character, not a replay ghost)
+  // enter the world with no payload remembered: without a scene their models would never
+  // be drawn. Each draws in the scene of the block it stands in (the first block while
+  // that is not known yet).
+  if (!payload && (IsLocalPlayer() || (IsRemotePlayer() && !IsReplayGhost()))) {
     WorldChrManImp* man = WorldChrManImp::GetInstance();
     const tl_int32 b = man && man->worldInfo && mapId != -1
                            ? man->worldInfo->FindBlockIndexByMapId(static_cast<tl_uint32>(mapId))

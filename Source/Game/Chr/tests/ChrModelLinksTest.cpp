@@ -1,6 +1,7 @@
 // The characters' side of their models: the enemy's draw flags, body model, display mask
 // and physics binding when it enters the world; the player's resource side, readiness,
 // draw binding, dummies and assembled-model values; all against a recording model gate.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class RecordingModels : public ChrModelLinks {
     if (!asmEntity) return -1;
     out[3] = static_cast<tl_float32>(hand);
     return 1;
+  }
+  void* GetBlockDrawPayload(tl_int32 blockIndex) override {
+    return blockIndex >= 0 ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x500 + blockIndex)) : nullptr;
   }
   tl_int32 GetDummyPolyMatrices(const ChrIns& chr, tl_int32, tl_float32* out, tl_int32) override {
     if (!chr.model) return 0;
@@ -204,6 +208,39 @@ TEST(ChrModelLinksTest, PlayerResourceReadinessBindingDummiesAndValues) {
   EXPECT_EQ(ChrModelState::kDirtyWorld, models.state.dirty & ChrModelState::kDirtyWorld);
   TLDelete(p);
   EXPECT_GE(models.released, 1);  // the destructor lets the body go
+}
+
+// A remote player (a session member's character, no map part) enters the world with no
+// payload remembered: its models go into the scene of the block it stands in (the first
+// while no block is known), as the local player's do; a payload it is given is taken as
+// it is. Without a scene its figure would never be drawn.
+TEST(ChrModelLinksTest, RemotePlayerWithoutPayloadDrawsInTheBlockScene) {
+  RecordingModels models;
+  PlayerIns* p = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000002, 0, nullptr, -1, -1);
+  ASSERT_TRUE(p->IsRemotePlayer());
+  models.asmEntity = reinterpret_cast<void*>(0x99);
+  models.state.drawEntity = reinterpret_cast<void*>(0x77);
+  const tl_uint8 flags[4] = {};
+  ASSERT_TRUE(models.CreateBodyModel(*p, u"c0000", flags));
+  const void* firstBlock = reinterpret_cast<void*>(0x500);
+  struct Case {
+    void* given;
+    const void* scene;
+  } cases[] = {{nullptr, firstBlock}, {reinterpret_cast<void*>(0x40), reinterpret_cast<void*>(0x40)}};
+  for (const Case& c : cases) {
+    models.commands.clear();
+    p->BindToMapPartDraw(nullptr, c.given);
+    ASSERT_EQ(2u, models.commands.size());
+    for (const auto& command : models.commands) {
+      EXPECT_EQ(56, command.command);
+      EXPECT_EQ(c.scene, command.payload);
+    }
+    EXPECT_EQ(c.scene, p->drawPartPayload);
+    p->UnbindFromMapPartDraw();
+    ASSERT_EQ(4u, models.commands.size());
+    EXPECT_EQ(c.scene, models.commands[3].payload);  // unbound from the same scene
+  }
+  TLDelete(p);
 }
 
 TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {
