@@ -870,18 +870,21 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "shape r10icon Null i16:60 i16:20 i16:100 i16:60\n" + "shape r10text Text i16:110 i16:20 i16:500 i16:60" +
                   text + "dialog commontab" + whole + "object icon_select r10icon st\nobject text_title r10text st\n";
     // The system menu "i06": five rows down the left with their cursor cells, the cursor
-    // and the grey cover of the quit row.
-    menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
+    // (the see-through bar the menu moves onto its row's cell, over the rows' plates) and
+    // the grey cover of the quit row.
+    menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020") +
+                  rect("i06bar", 60, 200, 460, 236, kListCursorBar);
     for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
-    menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
-    // The status screen "i05": the objects of its two pages.
-    menuLayout += "dialog i05" + whole +
-                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
-                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
+    menuLayout += "dialog i06" + whole;
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    menuLayout += "object cursor i06bar st\nobject grayout_loadgame2 i06grey st\n";
+    // The status screen "i05": the objects of its two pages.
+    menuLayout += "dialog i05" + whole +
+                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
+                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
     // Its reference panel "i05ref": it previews an item's attack values into the menus'
     // player record and shows the first attunement slot's icon and frame.
     menuLayout += "dialog i05ref" + whole + "object icon0_0 i06cur st\nobject icon_frame0_0 i06cur st\n";
