@@ -6,6 +6,7 @@
 // and the system menu were open; and, at the end, the help texts the tab row showed last.
 
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
+#include "Source/Menu/InGame/ZarnMenuDlgSystem.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
@@ -51,6 +52,24 @@ Span g_plateOpen, g_startTabOpen, g_commonTabOpen, g_systemOpen;
 tl_int32 g_lineHelp = -1, g_keyGuide = -1;
 // The line help's message while the strip is up (none before the first).
 ReportChanges<tl_int32, 1> g_lineHelpChanges(kMaxChanges, {-1});
+// The system menu's cursor row while it shows (-1 while it does not).
+ReportChanges<tl_int32, 1> g_systemCursorRows(kMaxChanges, {-1});
+
+tl_int32 SystemCursorRow(const ZarnMenuDlgSystem* system) { return system && system->IsVisible() ? system->row : -1; }
+
+// The system menu's cursor: its row, whether it shows and its rectangle (the row's cell
+// it was moved onto), as it stands now.
+void WriteSystemCursor(ReportWriter& out, const ZarnMenuDlgSystem* system) {
+  const EzMenu::EzMenuDlgObj* cursor = system && system->IsVisible() ? system->FindDlgObj(u"cursor") : nullptr;
+  const EzMenu::EzMenuRect rect = cursor ? cursor->GetRect() : EzMenu::EzMenuRect{};
+  out.BeginObject("system_cursor");
+  out.Integer("row", SystemCursorRow(system));
+  out.Boolean("shown", cursor && cursor->IsVisible());
+  out.BeginArray("rect");
+  for (float v : {rect.left, rect.top, rect.right, rect.bottom}) out.Integer(nullptr, static_cast<long long>(v));
+  out.EndArray();
+  out.EndObject();
+}
 
 tl_int32 HelpIdOf(EzMenu::EzMenuDialog* dialog) {
   auto* text = dialog ? dynamic_cast<ZarnMenuDlgObjScrollMsg*>(dialog->FindDlgObj(u"text_help0")) : nullptr;
@@ -65,7 +84,9 @@ void Observe(long frame) {
   if (FindInGameMenuDialog(step, u"backplate")) g_plateOpen.See(frame);
   if (FindInGameMenuDialog(step, u"StartTab")) g_startTabOpen.See(frame);
   if (FindInGameMenuDialog(step, u"commontab")) g_commonTabOpen.See(frame);
-  if (FindInGameMenuDialog(step, u"System")) g_systemOpen.See(frame);
+  EzMenu::EzMenuDialog* system = FindInGameMenuDialog(step, u"System");
+  if (system) g_systemOpen.See(frame);
+  g_systemCursorRows.Note(frame, {SystemCursorRow(dynamic_cast<const ZarnMenuDlgSystem*>(system))});
   if (EzMenu::EzMenuDialog* help = FindInGameMenuDialog(step, ZarnMenuDlgStartTab::kLineHelpDialog)) {
     g_lineHelp = HelpIdOf(help);
     g_lineHelpChanges.Note(frame, {g_lineHelp});
@@ -92,6 +113,8 @@ void WriteInGameMenu(ReportWriter& out) {
   WriteSpan(out, "start_tab_open", g_startTabOpen);
   WriteSpan(out, "common_tab_open", g_commonTabOpen);
   WriteSpan(out, "system_menu_open", g_systemOpen);
+  WriteSystemCursor(out, dynamic_cast<const ZarnMenuDlgSystem*>(FindInGameMenuDialog(FindRunningInGameMenuStep(), u"System")));
+  g_systemCursorRows.Write(out, "system_cursor_rows");
   out.Integer("line_help", g_lineHelp);
   g_lineHelpChanges.Write(out, "line_help_changes");
   // The texts of those line helps, as the message files give them.

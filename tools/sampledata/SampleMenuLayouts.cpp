@@ -204,35 +204,42 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
          "object text_param_multiplay f05count st\nobject text_question f05question st\n";
   for (int g = 0; g < 5; ++g) out += std::string("object text_param_") + grades[g] + " f05grade" + grades[g] + " st\n";
   out += "dialog DIALOG_F05" + placement + whole + "object frame f05yes st\n";
-  out += rect("f08cur", 300, 200, 304, 236, "FFFFFFFF") + words("f08counter", 300, 120) + words("f08title", 300, 80) +
+  out += rect("f08cur", 300, 200, 304, 236, "FFFFFFFF") + rect("f08bar", 300, 200, 900, 240, kListCursorBar) +
+         words("f08counter", 300, 120) + words("f08title", 300, 80) +
          words("f08unit", 700, 120);
   for (int r = 0; r < 8; ++r) out += rect("f08row" + std::to_string(r), 300, 200 + 44 * r, 900, 240 + 44 * r, "FF283040");
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(i);
     out += words("f08name" + n, 320, 200 + 44 * i) + words("f08value" + n, 700, 200 + 44 * i);
   }
-  out += "dialog f08" + whole + "object cursor f08cur st\nobject text_counter f08counter st\n"
+  // The cursor, the see-through bar on its row, over the rows' plates and cells and under
+  // their texts.
+  out += "dialog f08" + whole + "object text_counter f08counter st\n"
          "object text_03 f08unit st\nobject text_00 f08title st\n";
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(i);
-    out += "object frame" + n + " f08row" + n + " st\nobject plate" + n + " f08row" + n + " st\n" +
-           "object text_param_name" + n + " f08name" + n + " st\nobject text_param_assess" + n + " f08value" + n +
-           " st\n";
+    out += "object frame" + n + " f08row" + n + " st\nobject plate" + n + " f08row" + n + " st\n";
   }
   for (int r = 0; r < 8; ++r) out += "object cursor" + std::to_string(r) + "_0 f08row" + std::to_string(r) + " st\n";
+  out += "object cursor f08bar st\n";
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    out += "object text_param_name" + n + " f08name" + n + " st\nobject text_param_assess" + n + " f08value" + n + " st\n";
+  }
   out += "dialog DIALOG_F08" + placement + whole + "object frame f08cur st\n";
   // The ranking screen "f12" (its frame) and the list "f12list": ten rows with their
   // cursor cells and loading icons.
-  out += rect("f12cur", 200, 160, 204, 196, "FFFFFFFF");
+  out += rect("f12cur", 200, 160, 204, 196, "FFFFFFFF") + rect("f12bar", 200, 160, 1000, 200, kListCursorBar);
   for (int r = 0; r < 10; ++r) {
     out += rect("f12row" + std::to_string(r), 200, 160 + 44 * r, 1000, 200 + 44 * r, "FF283040") +
            rect("f12load" + std::to_string(r), 960, 164 + 44 * r, 990, 196 + 44 * r, "FF808080");
   }
-  out += "dialog f12" + whole + "object frame f12cur st\ndialog f12list" + whole + "object cursor f12cur st\n";
-  for (int r = 0; r < 10; ++r) {
-    const std::string n = std::to_string(r);
-    out += "object cursor" + n + "_0 f12row" + n + " st\nobject icon_loading_" + n + " f12load" + n + " st\n";
-  }
+  // (its cursor, the see-through bar on its row, over the rows' cells and under their
+  // loading icons)
+  out += "dialog f12" + whole + "object frame f12cur st\ndialog f12list" + whole;
+  for (int r = 0; r < 10; ++r) out += "object cursor" + std::to_string(r) + "_0 f12row" + std::to_string(r) + " st\n";
+  out += "object cursor f12bar st\n";
+  for (int r = 0; r < 10; ++r) out += "object icon_loading_" + std::to_string(r) + " f12load" + std::to_string(r) + " st\n";
   return out;
 }
 
@@ -258,9 +265,12 @@ std::string OnlineKickRevengeLayout(const std::string& text, const std::string& 
   std::string out = nest("f11plate0", 300, 200, 900, 260) + nest("f11plate1", 300, 280, 900, 340) +
                     rect("f11row0", 300, 200, 900, 260) + rect("f11row1", 300, 280, 900, 340) +
                     rect("f11cur", 290, 200, 296, 260) + words("f11name", 320, 210) + words("f11count", 640, 210) +
-                    words("f11kick", 800, 210);
+                    words("f11kick", 800, 210) + "shape f11bar MonoRect i16:300 i16:200 i16:900 i16:260 u8:1 pad:2 u8:1 i32:0 col:" +
+                    kListCursorBar + "\n";
+  // The cursor, the see-through bar the menu moves onto its button, under the buttons'
+  // texts (the grey plates cover a button that cannot be chosen).
   out += "dialog f11" + whole +
-         "object cursor f11cur st\nobject button0_0 f11plate0 st\nobject button1_0 f11plate1 st\n"
+         "object cursor f11bar st\nobject button0_0 f11plate0 st\nobject button1_0 f11plate1 st\n"
          "object grayout_plate0 f11row0 st\nobject grayout_plate1 f11row1 st\n";
   out += "dialog F11_list" + whole +
          "object text_player_name_caption f11name st\nobject text_player_name f11name st\n"
@@ -870,18 +880,21 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "shape r10icon Null i16:60 i16:20 i16:100 i16:60\n" + "shape r10text Text i16:110 i16:20 i16:500 i16:60" +
                   text + "dialog commontab" + whole + "object icon_select r10icon st\nobject text_title r10text st\n";
     // The system menu "i06": five rows down the left with their cursor cells, the cursor
-    // and the grey cover of the quit row.
-    menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
+    // (the see-through bar the menu moves onto its row's cell, over the rows' plates) and
+    // the grey cover of the quit row.
+    menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020") +
+                  rect("i06bar", 60, 200, 460, 236, kListCursorBar);
     for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
-    menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
-    // The status screen "i05": the objects of its two pages.
-    menuLayout += "dialog i05" + whole +
-                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
-                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
+    menuLayout += "dialog i06" + whole;
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    menuLayout += "object cursor i06bar st\nobject grayout_loadgame2 i06grey st\n";
+    // The status screen "i05": the objects of its two pages.
+    menuLayout += "dialog i05" + whole +
+                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
+                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
     // Its reference panel "i05ref": it previews an item's attack values into the menus'
     // player record and shows the first attunement slot's icon and frame.
     menuLayout += "dialog i05ref" + whole + "object icon0_0 i06cur st\nobject icon_frame0_0 i06cur st\n";
@@ -891,16 +904,20 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // "t04yesno" and the animated frame.
     const std::string f07placement = "DIALOG_F07\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
     const std::string t04placement = "DIALOG_T04\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
-    menuLayout += rect("f07cur", 900, 200, 904, 236, "FFFFFFFF") + "shape f07text Text i16:900 i16:160 i16:1200 i16:190" + text;
+    menuLayout += rect("f07cur", 900, 200, 904, 236, "FFFFFFFF") + rect("f07bar", 900, 200, 1200, 236, kListCursorBar) +
+                  "shape f07text Text i16:900 i16:160 i16:1200 i16:190" + text;
     for (int r = 0; r < 3; ++r) {
       menuLayout += rect("f07row" + std::to_string(r), 900, 200 + 40 * r, 1200, 236 + 40 * r, "FF283040");
     }
-    menuLayout += "dialog f07" + whole + "object cursor f07cur st\nobject text_load f07text st\nobject text_end f07text st\n";
+    // (its cursor, the see-through bar on its row, over the rows' plates and under their
+    // grey covers)
+    menuLayout += "dialog f07" + whole + "object text_load f07text st\nobject text_end f07text st\n";
     for (int r = 0; r < 3; ++r) {
       const std::string n = std::to_string(r);
-      menuLayout += "object button" + n + "_0 f07row" + n + " st\nobject cursor" + n + "_0 f07row" + n +
-                    " st\nobject grayout" + n + "_0 f07row" + n + " st\n";
+      menuLayout += "object button" + n + "_0 f07row" + n + " st\nobject cursor" + n + "_0 f07row" + n + " st\n";
     }
+    menuLayout += "object cursor f07bar st\n";
+    for (int r = 0; r < 3; ++r) menuLayout += "object grayout" + std::to_string(r) + "_0 f07row" + std::to_string(r) + " st\n";
     menuLayout += "dialog " + f07placement + whole + "object frame f07cur st\n";
     menuLayout += OnlineSignAssessLayout(text, whole);
     {
@@ -913,20 +930,23 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 100, 140, 600, 600, "FF202830") +
                   "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box st\n"
                   "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
-    menuLayout += rect("t04cur", 100, 140, 104, 176, "FFFFFFFF") + rect("t04bar", 600, 140, 610, 600, "FF606060");
+    // The lists' cursor is the see-through bar the list moves onto its row's cell, drawn
+    // before the rows' texts (white letters: a white cursor would hide them).
+    menuLayout += rect("t04cur", 100, 140, 104, 176, "FFFFFFFF") + rect("t04bar", 600, 140, 610, 600, "FF606060") +
+                  rect("t04lcur", 110, 140, 590, 176, kListCursorBar);
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "shape t04row" + n + " Text i16:110 i16:" + std::to_string(140 + 40 * r) + " i16:590 i16:" +
                     std::to_string(176 + 40 * r) + text;
     }
-    menuLayout += "dialog t04list" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    menuLayout += "dialog t04list" + whole + "object cursor t04lcur st\nobject scrollbar t04bar st\n";
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 t04row" + n + " st\nobject cursor" + n + "_0 t04row" + n + " st\n";
     }
     // The own-message list "t10": five rows with their cursor cells, the cursor and the
     // scroll bar (its open and close scenes are played on the list itself).
-    menuLayout += "dialog t10" + whole + "object cursor t04cur st\nobject scrollbar t04bar st\n";
+    menuLayout += "dialog t10" + whole + "object cursor t04lcur st\nobject scrollbar t04bar st\n";
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object list" + n + " t04row" + n + " st\nobject list_cursor" + n + "_0 t04row" + n + " st\n";

@@ -447,11 +447,17 @@ def route_script(moves):
     return "\n".join(lines) + "\n"
 
 
+# The frames the system menu's cursor is held on the quit row; the read comes in the middle.
+SYSTEM_HOLD = 30
+
+
 def quit_from_the_system_menu():
-    # The start menu (End), left to its system tab and decide, up to the quit row and
-    # decide: the question starts on "no"; Left and Return answer "yes".
+    # The start menu (End), left to its system tab and decide, up to the quit row (the
+    # report's cursor standing on it, held for its read) and decide: the question starts
+    # on "no"; Left and Return answer "yes".
     return [(60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Left"), (30, "tap Return"),
-            ("when", "menu.states.42 = 2 within 120"), (40, "tap Up"), (20, "tap Return"),
+            ("when", "menu.states.42 = 2 within 120"), (40, "tap Up"),
+            ("when", "ingame_menu.system_cursor.row = 4 within 120"), (SYSTEM_HOLD, "tap Return"),
             ("when", "menu.states.42 = 4 within 120"), (50, "tap Left"), (20, "tap Return")]
 
 
@@ -534,8 +540,11 @@ SHOP_ROWS = INVENTORY_ROWS = (100, 200, 600, 376)
 LIST_ROWS = {"shop_menu": [(100, 200 + 44 * k, 600, 240 + 44 * k) for k in range(4)],
              "inventory_menu": [(100, 200 + 44 * k, 600, 240 + 44 * k) for k in range(4)],
              "warp_menu": [(560, 160 + 40 * k, 860, 196 + 40 * k) for k in range(4)]}
+# The system menu's five row plates.
+SYSTEM_ROWS = [(60, 200 + 40 * k, 460, 236 + 40 * k) for k in range(5)]
 # The list of each step whose picture shows a moved cursor.
-CURSOR_STEPS = {"shop_rows": "shop_menu", "warp_list": "warp_menu", "inventory": "inventory_menu"}
+CURSOR_STEPS = {"shop_rows": "shop_menu", "warp_list": "warp_menu", "inventory": "inventory_menu",
+                "system_menu": "system_menu"}
 INFO_BOX = (320, 220, 960, 460)
 ACTION_PROMPT = (300, 555, 700, 595)
 AREA_NAME = (500, 340, 780, 376)
@@ -570,16 +579,25 @@ def cursor_light_faults(picture, r, part):
     stopped there: the report's cursor on row 1 (moved there from row 0), shown on that
     row's plate; in the picture, the plain margin left of each row's name (the rows that
     show names) lit on that row alone: the lit margin warm (the cursor's bronze over the
-    plate), each other one the plain blue-grey plate, all of them alike."""
+    plate), each other one the plain blue-grey plate, all of them alike. The system menu
+    (its rows name nothing of their own): its cursor on the quit row, lit there alone."""
+    if part == "system_menu":
+        cursor, rows = r["ingame_menu"]["system_cursor"], SYSTEM_ROWS
+        return bar_faults(picture, cursor, rows, 4, len(rows), part)
     cursor = r[part]["cursor"]
-    rows = LIST_ROWS[part]
     named = len([n for n in r[part]["names" if part == "warp_menu" else "row_names"] if n])
-    if cursor["row"] != 1 or not cursor["shown"] or named < 2:
-        return ["the report's cursor is not shown on the second of two rows or more: %s, %d rows named" % (
-            cursor, named)]
+    return bar_faults(picture, cursor, LIST_ROWS[part], 1, named, part)
+
+
+def bar_faults(picture, cursor, rows, chosen, named, part):
+    """The cursor's light faults of cursor_light_faults: the report's cursor shown on row
+    `chosen` of the first `named` rows (two or more), lit there alone in the picture."""
+    if cursor["row"] != chosen or not cursor["shown"] or named < 2:
+        return ["the report's cursor is not shown on row %d of two rows or more: %s, %d rows named" % (
+            chosen, cursor, named)]
     faults = []
-    if tuple(cursor["rect"]) != rows[1]:
-        faults.append("the cursor stands at %s, not on the second row's plate %s" % (cursor["rect"], rows[1]))
+    if tuple(cursor["rect"]) != rows[chosen]:
+        faults.append("the cursor stands at %s, not on row %d's plate %s" % (cursor["rect"], chosen, rows[chosen]))
     image = g.read_png(picture)
     _, _, pixels = image
     means = []
@@ -590,14 +608,14 @@ def cursor_light_faults(picture, r, part):
     def apart(a, b):
         return sum(abs(x - y) for x, y in zip(a, b))
     lit = [k for k, m in enumerate(means) if m[0] - m[2] > 20]
-    if lit != [1]:
-        faults.append("the cursor's light is on rows %s, not on row 1 alone (the rows' margins %s)" % (
-            lit, [[int(v) for v in m] for m in means]))
-    plain = [m for k, m in enumerate(means) if k != 1]
-    if any(apart(m, plain[0]) > 24 for m in plain) or any(apart(m, means[1]) < 40 for m in plain):
+    if lit != [chosen]:
+        faults.append("the cursor's light is on rows %s, not on row %d alone (the rows' margins %s)" % (
+            lit, chosen, [[int(v) for v in m] for m in means]))
+    plain = [m for k, m in enumerate(means) if k != chosen]
+    if any(apart(m, plain[0]) > 24 for m in plain) or any(apart(m, means[chosen]) < 40 for m in plain):
         faults.append("the rows' margins do not show one lit row among like plain ones: %s" % (
             [[int(v) for v in m] for m in means]))
-    print("%s: the rows' margins %s, the cursor's on row 1" % (part, [[int(v) for v in m] for m in means]))
+    print("%s: the rows' margins %s, the cursor's on row %d" % (part, [[int(v) for v in m] for m in means], chosen))
     return faults
 
 
@@ -635,8 +653,10 @@ def menus_route_frames(r, p):
     opened = after([f for f, v in r["ingame_menu"]["changes"]["8"] if v == 5], "menu after the load", p, listed)
     quit_item = after(events(r, "cursor", 6), "quit item", p, second_quit)
     moved = cursor_moved(r, "inventory_menu", "inventory's moved cursor", p, inventory)
+    quit_row = after([f for f, row in r["ingame_menu"]["system_cursor_rows"] if row == 4], "system menu's quit row", p,
+                     moved) + SYSTEM_HOLD // 2
     return [("start_menu", start_menu + 20), ("equipment", grid + 20), ("inventory", moved),
-            ("quit_question", quit_asked + 20), ("title_items", title_items + 15), ("profile_list", listed + 20),
+            ("system_menu", quit_row), ("quit_question", quit_asked + 20), ("title_items", title_items + 15), ("profile_list", listed + 20),
             ("loaded", opened - 20), ("title_quit_item", quit_item + 4)]
 
 
