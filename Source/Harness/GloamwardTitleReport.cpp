@@ -196,6 +196,12 @@ void WriteTitle(ReportWriter& out) {
     out.Integer("cursor", general->cursorIndex);
     out.Text("body", ReportAscii(general->GetBodyText().c_str()));
     WriteRect(out, "cursor_rect", general->FindDlgObj(u"cursor"));
+    // The answer cells the cursor moves onto ("cursor_button0_<n>"), by answer.
+    out.BeginArray("button_rects");
+    for (const tl_wchar* cell : {u"cursor_button0_0", u"cursor_button0_1"}) {
+      WriteRect(out, nullptr, general->FindDlgObj(cell));
+    }
+    out.EndArray();
     WriteRect(out, "box_rect", general->FindDlgObj(u"R03_bg"));
     out.EndObject();
   } else {

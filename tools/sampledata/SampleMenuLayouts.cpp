@@ -13,11 +13,6 @@
 
 namespace gwtools::sampledata {
 
-// A list's cursor takes the rectangle of the row it is on: this see-through bronze, drawn
-// after the rows' plates and before their names, lights the chosen row and leaves its
-// text readable.
-constexpr const char* kListCursorBar = "58C04000";
-
 // The gesture menu's layout records, appended to the menu layout `layout` (whose dialog
 // records they count to name the nested ones): the palette "f15" (seven buttons round
 // its middle one, each an icon cell, and the cursor); the icon cell "button_item_select"
@@ -194,20 +189,29 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
            std::to_string(l + 360) + " i16:" + std::to_string(t + 30) + text;
   };
   const std::string placement = "\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
-  std::string out = rect("f05cur", 500, 500, 504, 536, "FFFFFFFF") + rect("f05yes", 500, 500, 600, 536, "FF405060") +
+  std::string out = rect("f05cur", 500, 500, 600, 536, kListCursorBar) + rect("f05yes", 500, 500, 600, 536, "FF405060") +
                     rect("f05no", 680, 500, 780, 536, "FF405060") + words("f05name", 420, 200) +
                     words("f05count", 420, 240) + words("f05question", 420, 440);
   const char* const grades[5] = {"s", "a", "b", "c", "d"};
   for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 80 * g, 300);
-  out += "dialog f05" + whole + "object cursor f05cur st\nobject cursor_button0_0 f05yes st\n"
-         "object cursor_button0_1 f05no st\nobject text_name f05name st\nobject text_param_name f05name st\n"
+  // The cursor, the see-through bar the dialog moves onto the chosen answer's cell, over
+  // the two cells.
+  out += "dialog f05" + whole + "object cursor_button0_0 f05yes st\n"
+         "object cursor_button0_1 f05no st\nobject cursor f05cur st\nobject text_name f05name st\nobject text_param_name f05name st\n"
          "object text_param_multiplay f05count st\nobject text_question f05question st\n";
   for (int g = 0; g < 5; ++g) out += std::string("object text_param_") + grades[g] + " f05grade" + grades[g] + " st\n";
   out += "dialog DIALOG_F05" + placement + whole + "object frame f05yes st\n";
   out += rect("f08cur", 300, 200, 304, 236, "FFFFFFFF") + rect("f08bar", 300, 200, 900, 240, kListCursorBar) +
          words("f08counter", 300, 120) + words("f08title", 300, 80) +
          words("f08unit", 700, 120);
-  for (int r = 0; r < 8; ++r) out += rect("f08row" + std::to_string(r), 300, 200 + 44 * r, 900, 240 + 44 * r, "FF283040");
+  // The two player rows' plates, and the eight rows' cursor cells: places the cursor moves
+  // onto, drawn as nothing (the dialog hides a player row's frame and plate, not its cell,
+  // when the row holds no player).
+  for (int r = 0; r < 2; ++r) out += rect("f08row" + std::to_string(r), 300, 200 + 44 * r, 900, 240 + 44 * r, "FF283040");
+  for (int r = 0; r < 8; ++r) {
+    out += "shape f08cell" + std::to_string(r) + " Null i16:300 i16:" + std::to_string(200 + 44 * r) + " i16:900 i16:" +
+           std::to_string(240 + 44 * r) + "\n";
+  }
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(i);
     out += words("f08name" + n, 320, 200 + 44 * i) + words("f08value" + n, 700, 200 + 44 * i);
@@ -220,7 +224,7 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
     const std::string n = std::to_string(i);
     out += "object frame" + n + " f08row" + n + " st\nobject plate" + n + " f08row" + n + " st\n";
   }
-  for (int r = 0; r < 8; ++r) out += "object cursor" + std::to_string(r) + "_0 f08row" + std::to_string(r) + " st\n";
+  for (int r = 0; r < 8; ++r) out += "object cursor" + std::to_string(r) + "_0 f08cell" + std::to_string(r) + " st\n";
   out += "object cursor f08bar st\n";
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(i);
@@ -932,7 +936,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
     // The lists' cursor is the see-through bar the list moves onto its row's cell, drawn
     // before the rows' texts (white letters: a white cursor would hide them).
-    menuLayout += rect("t04cur", 100, 140, 104, 176, "FFFFFFFF") + rect("t04bar", 600, 140, 610, 600, "FF606060") +
+    menuLayout += rect("t04bar", 600, 140, 610, 600, "FF606060") +
                   rect("t04lcur", 110, 140, 590, 176, kListCursorBar);
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
@@ -951,9 +955,12 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       const std::string n = std::to_string(r);
       menuLayout += "object list" + n + " t04row" + n + " st\nobject list_cursor" + n + "_0 t04row" + n + " st\n";
     }
+    // The confirmation: its two answer cells and the cursor, the see-through bar the
+    // composition moves onto the chosen answer's cell, over the cells.
     menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
-                  "dialog t04yesno" + whole + "object cursor t04cur st\nobject cursor_button0_0 t04yes st\n"
-                  "object cursor_button0_1 t04no st\n" + "dialog " + t04placement + whole + "object frame t04box st\n";
+                  rect("t04cur", 500, 620, 600, 660, kListCursorBar) + "dialog t04yesno" + whole +
+                  "object cursor_button0_0 t04yes st\nobject cursor_button0_1 t04no st\nobject cursor t04cur st\n" +
+                  "dialog " + t04placement + whole + "object frame t04box st\n";
     // The contents help "r05": the help cursor and the pop-up, a nested dialog of the text
     // and its background.
     {

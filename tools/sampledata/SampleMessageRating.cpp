@@ -1,5 +1,7 @@
 #include "tools/sampledata/SampleMessageRating.h"
 
+#include "tools/sampledata/SampleWriterParts.h"
+
 namespace gwtools::sampledata {
 
 namespace {
@@ -76,12 +78,14 @@ std::string SampleMessageRatingLayout(int recordsBefore) {
   // The display: a dark band across the lower screen where the message stands.
   out += Rect("t05band", 240, 520, 1040, 640, "C0101418") + "dialog t05" + whole + "object band t05band st\n" +
          "dialog DIALOG_T05" + kLayoutPlacementTail + whole + "object frame t05band st\nobject message t05plate st\n";
-  // The rating: three cells side by side (good, bad, leave) and the cursor's mark.
-  out += Rect("f14cur", 420, 560, 424, 596, "FFFFFFFF");
+  // The rating: three cells side by side (good, bad, leave) and the cursor, the
+  // see-through bar the rating moves onto the chosen cell, over the cells.
+  out += Rect("f14cur", 420, 560, 560, 596, kListCursorBar);
   const char* const colours[3] = {"FF406050", "FF604040", "FF404858"};
   for (int i = 0; i < 3; ++i) out += Rect("f14cell" + std::to_string(i), 420 + 150 * i, 560, 560 + 150 * i, 596, colours[i]);
-  out += "dialog f14" + whole + "object cursor f14cur st\n";
+  out += "dialog f14" + whole;
   for (int i = 0; i < 3; ++i) out += "object cursor_button0_" + std::to_string(i) + " f14cell" + std::to_string(i) + " st\n";
+  out += "object cursor f14cur st\n";
   out += "dialog DIALOG_F14" + kLayoutPlacementTail + whole + "object frame f14cell0 st\nobject message t05plate st\n";
   return out;
 }

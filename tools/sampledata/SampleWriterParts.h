@@ -33,6 +33,11 @@ std::u16string Wide(const std::string& s);
 std::string Bytes(const paramgen::Bytes& b);
 bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error);
 
+// A menu cursor takes the rectangle of the row or button it is on: this see-through
+// bronze, drawn after the rows' or buttons' plates and before their texts, lights the
+// chosen one and leaves its text readable.
+constexpr const char* kListCursorBar = "58C04000";
+
 // SampleVariants.cpp: the variant being written.
 extern SampleVariant g_variant;
 // Where the bright-quad variant's white square stands: ahead of the start, above the

@@ -619,6 +619,18 @@ def bar_faults(picture, cursor, rows, chosen, named, part):
     return faults
 
 
+def answer_light_faults(picture, r):
+    """What is wrong with the cursor's light on a question's answers, by the report of a
+    run stopped there: the report's cursor on the answer it names (its rectangle that
+    answer's cell), lit there and on the other answer not."""
+    general = r["title"]["general_dialog"]
+    if general is None or len(general.get("button_rects") or []) != 2 or None in general["button_rects"]:
+        return ["the report names no two answer cells of the question: %s" % general]
+    cursor = {"row": general["cursor"], "shown": True, "rect": general["cursor_rect"]}
+    return bar_faults(picture, cursor, [tuple(x) for x in general["button_rects"]], general["cursor"], 2,
+                      "the question's answers")
+
+
 def world_route_frames(r, p):
     """The frames of the world route's read steps, from the report of its whole run."""
     m, shop = r["messages"], r["shop_menu"]
@@ -666,8 +678,13 @@ def sample_texts_shown(step, r, p):
     m, general = r["messages"], r["title"]["general_dialog"]
     if step in ("shop_question", "warp_question", "quit_question"):
         g.check(general is not None and general["body"], "%s: no dialog in the report: %s" % (step, general), p)
-        return [("the body", DIALOG_BODY, [general["body"]], None),
-                ("the button", tuple(general["cursor_rect"]), ["No"] if general["cursor"] == 1 else ["Yes"], None)]
+        shown = [("the body", DIALOG_BODY, [general["body"]], None),
+                 ("the button", tuple(general["cursor_rect"]), ["No"] if general["cursor"] == 1 else ["Yes"], None)]
+        if step == "quit_question":
+            # The other answer's text reads as well, beside the cursor's light.
+            other = general["button_rects"][1 - general["cursor"]]
+            shown.append(("the other button", tuple(other), ["Yes"] if general["cursor"] == 1 else ["No"], None))
+        return shown
     if step == "world":
         prompt = r["hud_notices"]["map_action"]["message"]
         return [("the area's name", AREA_NAME, [m["place_name"]], None),
@@ -759,6 +776,8 @@ def sample_looks(step, r):
             return preview_faults(picture, "the first row's face preview", PROFILE_FACE, PROFILE_FACE_PIXELS)
         image = g.read_png(picture)
         faults = cursor_light_faults(picture, r, CURSOR_STEPS[step]) if step in CURSOR_STEPS else []
+        if step == "quit_question":
+            faults += answer_light_faults(picture, r)
         for what, position, test, least, size in wants:
             count, box = figure_pixels(r, image, position, test, **size)
             if count < least:
