@@ -41,8 +41,6 @@ void Note(std::vector<tl_uint32>& words, tl_uint32 word) {
   if (words.size() < 16) words.push_back(word);
 }
 
-// The ghosts in the world's ghost list as they stand: type, fade, what they play and
-// where they are.
 void WriteWords(ReportWriter& out, const char* name, const std::vector<tl_uint32>& words) {
   out.BeginArray(name);
   for (tl_uint32 w : words) out.Integer("", static_cast<long long>(w));
@@ -70,44 +68,6 @@ void ReportRecorder(ReportWriter& out) {
   }
   out.EndArray();
 }
-void ReportGhostList(ReportWriter& out) {
-  out.BeginArray("list");
-  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  for (tl_int32 i = 0; chrs && i < chrs->replayGhosts.count; ++i) {
-    ChrIns* chr = chrs->replayGhosts.entries[i].chr;
-    auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
-    if (!player || !player->IsReplayGhost()) continue;
-    auto* ghost = static_cast<ReplayGhostIns*>(player);
-    ChrManipulator* m = ghost->GetOwnManipulator();
-    auto* replay = m && m->GetKind() == ChrManipulator::kKindReplay ? static_cast<ReplayManipulator*>(m) : nullptr;
-    const ReplayData* data = ghost->GetReplay();
-    out.BeginObject("");
-    out.Integer("type", ghost->GetChrType());
-    out.Boolean("fade", ghost->IsFadeEnabled());
-    out.Number("opacity", ghost->GetModelAlphaFactor());
-    out.Integer("samples", data ? data->GetSampleCount() : 0);
-    out.Integer("player_no", data ? data->playerNo : -1);
-    out.Integer("gender", ghost->GetGenderFlag());
-    out.Integer("equip_weapon", ghost->chrAsm ? ghost->chrAsm->GetEquipId(0) : -1);
-    out.Integer("frames_played", replay ? replay->frameIndex : 0);
-    out.Integer("state_word", data ? static_cast<long long>(data->stateWord) : 0);
-    out.Integer("arm_style", ghost->chrAsm ? ghost->chrAsm->armStyle : -1);
-    std::vector<tl_uint32> forms;
-    for (tl_int32 k = 0; data && k < data->GetSampleCount(); ++k)
-      if (IsReplayFormWord(data->GetSample(k)->upWord)) Note(forms, data->GetSample(k)->upWord);
-    WriteWords(out, "form_words", forms);
-    out.Boolean("finished", ghost->IsReplayFinished());
-    out.Boolean("no_gravity", ghost->IsNoGravity());
-    tl_float32 at[4];
-    ghost->GetPosition(at);
-    out.BeginArray("position");
-    for (int k = 0; k < 3; ++k) out.Number("", at[k]);
-    out.EndArray();
-    out.EndObject();
-  }
-  out.EndArray();
-}
-
 // The session's other players as the world holds them: every character of the world's
 // player table but the local player (the entries the world steps and draws), with its
 // handle, player number, CHR_TYPE, session slot and member, manipulator kind (2: driven
@@ -188,6 +148,52 @@ void WriteAsmLook(ReportWriter& out, const char* name, const PlayerIns* player) 
   }
   out.EndArray();
   out.EndObject();
+}
+
+// The ghosts in the world's ghost list as they stand: type, fade, what they play, where
+// they are and how they are drawn.
+void ReportGhostList(ReportWriter& out) {
+  out.BeginArray("list");
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  for (tl_int32 i = 0; chrs && i < chrs->replayGhosts.count; ++i) {
+    ChrIns* chr = chrs->replayGhosts.entries[i].chr;
+    auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
+    if (!player || !player->IsReplayGhost()) continue;
+    auto* ghost = static_cast<ReplayGhostIns*>(player);
+    ChrManipulator* m = ghost->GetOwnManipulator();
+    auto* replay = m && m->GetKind() == ChrManipulator::kKindReplay ? static_cast<ReplayManipulator*>(m) : nullptr;
+    const ReplayData* data = ghost->GetReplay();
+    out.BeginObject("");
+    out.Integer("type", ghost->GetChrType());
+    out.Boolean("fade", ghost->IsFadeEnabled());
+    out.Number("opacity", ghost->GetModelAlphaFactor());
+    out.Integer("samples", data ? data->GetSampleCount() : 0);
+    out.Integer("player_no", data ? data->playerNo : -1);
+    out.Integer("gender", ghost->GetGenderFlag());
+    out.Integer("equip_weapon", ghost->chrAsm ? ghost->chrAsm->GetEquipId(0) : -1);
+    out.Integer("frames_played", replay ? replay->frameIndex : 0);
+    out.Integer("state_word", data ? static_cast<long long>(data->stateWord) : 0);
+    out.Integer("arm_style", ghost->chrAsm ? ghost->chrAsm->armStyle : -1);
+    std::vector<tl_uint32> forms;
+    for (tl_int32 k = 0; data && k < data->GetSampleCount(); ++k)
+      if (IsReplayFormWord(data->GetSample(k)->upWord)) Note(forms, data->GetSample(k)->upWord);
+    WriteWords(out, "form_words", forms);
+    out.Boolean("finished", ghost->IsReplayFinished());
+    out.Boolean("no_gravity", ghost->IsNoGravity());
+    tl_float32 at[4];
+    ghost->GetPosition(at);
+    out.BeginArray("position");
+    for (int k = 0; k < 3; ++k) out.Number("", at[k]);
+    out.EndArray();
+    // How it is drawn: whether its assembled model has a draw entity, whether it is bound
+    // to a scene, where the view camera shows its feet, and its assembled model's look.
+    out.Boolean("model_drawn", GetChrModelLinks().GetAsmDrawEntity(*ghost) != nullptr);
+    out.Boolean("in_scene", (ghost->stateFlags4 & 0x40) != 0 && ghost->drawPartPayload != nullptr);
+    WriteScreenPoint(out, "screen_feet", Project(CameraMan::GetViewCamera(), at));
+    WriteAsmLook(out, "look", ghost);
+    out.EndObject();
+  }
+  out.EndArray();
 }
 
 void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {

@@ -96,14 +96,18 @@ void PlayerIns::BindToMapPartDraw(void* stream, void* payload) {
     if (b < 0) return;
     payload = GetChrWorldLinks().GetBlockDrawPayload(b);
   }
-  // The local player and a remote one (a session member's character, not a replay ghost)
-  // enter the world with no payload remembered: without a scene their models would never
-  // be drawn. Each draws in the scene of the block it stands in (the first block while
-  // that is not known yet).
-  if (!payload && (IsLocalPlayer() || (IsRemotePlayer() && !IsReplayGhost()))) {
+  // The local player, a remote one (a session member's character) and a replay ghost (a
+  // wandering ghost, a bloodstain's ghost, the sign preview) enter the world with no
+  // payload remembered: without a scene their models would never be drawn. Each draws in
+  // the scene of the block it stands in; a ghost, which is shown beside the local player
+  // and knows no block of its own, in the local player's; the first block while no block
+  // is known.
+  if (!payload && (IsLocalPlayer() || IsRemotePlayer() || IsReplayGhost())) {
     WorldChrManImp* man = WorldChrManImp::GetInstance();
-    const tl_int32 b = man && man->worldInfo && mapId != -1
-                           ? man->worldInfo->FindBlockIndexByMapId(static_cast<tl_uint32>(mapId))
+    tl_int32 at = mapId;
+    if (at == -1 && IsReplayGhost() && man && man->localPlayer) at = man->localPlayer->mapId;
+    const tl_int32 b = man && man->worldInfo && at != -1
+                           ? man->worldInfo->FindBlockIndexByMapId(static_cast<tl_uint32>(at))
                            : -1;
     payload = GetChrWorldLinks().GetBlockDrawPayload(b >= 0 ? b : 0);
   }

@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -241,6 +242,63 @@ TEST(ChrModelLinksTest, RemotePlayerWithoutPayloadDrawsInTheBlockScene) {
     EXPECT_EQ(c.scene, models.commands[3].payload);  // unbound from the same scene
   }
   TLDelete(p);
+}
+
+// A replay ghost (a wandering ghost, a bloodstain's ghost, the sign preview) is made with
+// no map part and enters the world with no payload: it draws in the scene of its own
+// block when it knows one, else in the local player's block's (it is shown beside the
+// local player), else in the first block's; a payload it is given is taken as it is.
+// Without a scene its figure would never be drawn.
+class GhostDrawTest : public ChrWorldTest {};
+
+TEST_F(GhostDrawTest, ReplayGhostWithoutPayloadDrawsInTheBlockScene) {
+  RecordingModels models;
+  models.asmEntity = reinterpret_cast<void*>(0x99);
+  models.state.drawEntity = reinterpret_cast<void*>(0x77);
+  PlayerIns* local = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  // The world's blocks: 0x0A000000 (0), 0x0A010000 (1), 0x0B000000 (2).
+  struct Case {
+    tl_int32 type;
+    bool withLocal;
+    tl_int32 localMap;
+    tl_int32 ownMap;
+    void* given;
+    std::uintptr_t scene;
+  } cases[] = {
+      {ReplayGhostIns::kWanderingGhost, false, -1, -1, nullptr, 0x500},
+      {ReplayGhostIns::kBloodstainGhost, true, -1, -1, nullptr, 0x500},
+      {ReplayGhostIns::kWanderingGhost, true, 0x0A010000, -1, nullptr, 0x501},
+      {ReplayGhostIns::kBloodstainGhost, true, 0x0B000000, -1, nullptr, 0x502},
+      {ReplayGhostIns::kSignPreview, true, 0x0A010000, -1, nullptr, 0x501},
+      {ReplayGhostIns::kWanderingGhost, true, 0x0A010000, 0x0B000000, nullptr, 0x502},  // its own block
+      {ReplayGhostIns::kWanderingGhost, true, 0x0A010000, 0x0C000000, nullptr, 0x500},  // a block not in the world
+      {ReplayGhostIns::kSignPreview, true, 0x0A010000, -1, reinterpret_cast<void*>(0x40), 0x40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " local map " << c.localMap << " own map " << c.ownMap);
+    man->localPlayer = c.withLocal ? local : nullptr;
+    local->mapId = c.localMap;
+    ReplayGhostIns* ghost =
+        new (16, TLGetDefaultHeap()) ReplayGhostIns(nullptr, nullptr, -1, c.type, nullptr, -1, -1);
+    ASSERT_TRUE(ghost->IsReplayGhost());
+    ghost->mapId = c.ownMap;
+    const tl_uint8 flags[4] = {};
+    ASSERT_TRUE(models.CreateBodyModel(*ghost, u"c0000", flags));
+    models.commands.clear();
+    ghost->BindToMapPartDraw(nullptr, c.given);
+    ASSERT_EQ(2u, models.commands.size());  // the assembled model and the body
+    for (const auto& command : models.commands) {
+      EXPECT_EQ(56, command.command);
+      EXPECT_EQ(reinterpret_cast<void*>(c.scene), command.payload);
+    }
+    EXPECT_EQ(reinterpret_cast<void*>(c.scene), ghost->drawPartPayload);
+    ghost->UnbindFromMapPartDraw();
+    ASSERT_EQ(4u, models.commands.size());
+    EXPECT_EQ(reinterpret_cast<void*>(c.scene), models.commands[3].payload);  // unbound from the same scene
+    TLDelete(ghost);
+  }
+  man->localPlayer = nullptr;
+  TLDelete(local);
 }
 
 TEST(ChrModelLinksTest, PlayerVisualStepsReachTheAssembly) {

@@ -373,6 +373,62 @@ def case_npcs_and_enemy_drawn_in_their_own_colours():
                       p)
 
 
+# The debug ghost of a replay file, made from the online step's page "Create Replay Ghost"
+# under "GAME MAN" (as gloamward_check.py's replay_file_ghost_plays does), wears the sample's
+# bare body (its rows 900000-903000 in the protector slots 8-11); GHOST_STAY frames after it
+# is made the menu is closed and, GHOST_SHOT_AFTER frames later, the last frame is pictured.
+GHOST_LOOK = "".join("equip %d %d\n" % (8 + k, 900000 + 1000 * k) for k in range(4))
+GHOST_STAY = 60
+GHOST_SHOT_AFTER = 12
+# The least share of a square metre (at the ghost's depth) of its cloth and skin in its box:
+# drawn, about three quarters of one lie in the picture; not drawn, none.
+GHOST_SHARE = 0.15
+
+
+def case_replay_file_ghost_drawn_where_it_walks():
+    # At the run's last frame the replay ghost walks its file's line about 1.5 m beside the
+    # player; around the place the report gives it, projected by the report's camera, its
+    # box (0.45 m to either side, clear of the player's) holds the colours of a player's
+    # figure (cloth, skin and legs) over at least GHOST_SHARE of a square metre: it is drawn
+    # in the world's scene, not only made.
+    properties = gc.write_replay_ghost_file(GHOST_LOOK)
+    tree = gc.debug_menu_closed()
+    entries = tree["entries"]
+    game_man = [entries.index("GAME MAN")]
+    page = gc.node_path(tree, "Create Replay Ghost", game_man)
+    walk = gc.DebugMenuWalk(entries.index("CHR DBG"))
+    walk.visit(game_man)
+    walk.visit(page, 0, ["right", "down", "a"], stay=GHOST_STAY)
+    script, closing = walk.script()
+    # L3 held with Start again closes the menu, which would cover the ghost.
+    script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (closing, closing + 1, closing + 3)
+    last = closing + GHOST_SHOT_AFTER
+    shot = os.path.join(gc.SCRATCH, "ghost-%d.png" % last)
+    p, r = gc.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 1), "--TLsysprop",
+                               properties, "--screenshot-at", str(last), shot], script=script, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(os.path.exists(shot), "no picture of frame %d" % last, p)
+    check(not r["debug_menu"]["open"], "the debug menu is still open over the picture", p)
+    ghosts = r["session"]["ghosts"]["list"]
+    check(len(ghosts) == 1 and ghosts[0]["type"] == 3 and ghosts[0]["model_drawn"],
+          "the ghost list: %s" % ghosts, p)
+    ghost = ghosts[0]
+    check(len(ghost["look"]["parts"]) >= 4, "the ghost wears no bare body: %s" % ghost["look"], p)
+    image = gc.read_png(shot)
+    width, height, _ = image
+    camera = r["camera"]
+    box = figure_box(camera, ghost["position"], width, height, half=0.45)
+    own = figure_box(camera, r["player"]["position"], width, height)
+    check(box[2] <= own[0] or box[0] >= own[2], "the ghost at %s stands before the player at %s" % (
+        ghost["position"], r["player"]["position"]), p)
+    pixels = mask_in(image, box, player_figure)
+    depth = ghost["screen_feet"][2]
+    metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
+    least = int(GHOST_SHARE * metre * metre)
+    check(len(pixels) >= least, "%d pixels of a figure in %s around the ghost at %s (at %.1f m), not %d or more; "
+          "in scene: %s" % (len(pixels), [int(v) for v in box], ghost["position"], depth, least, ghost["in_scene"]), p)
+
+
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
 
 

@@ -5100,6 +5100,23 @@ def write_replay_file(folder, number, text):
     check(made.returncode == 0, "rcdwrite failed", made)
 
 
+def write_replay_ghost_file(look=""):
+    """The debug ghost's replay file, "replay:/record00.rcd" in a folder of the scratch
+    folder, and the property file that gives the replay alias that folder (its path is
+    returned): player 7 walking 24 samples from x = -1.5 by 0.2 a sample along z = 6, in
+    arm style 3, gender 0, weapon 100000 in slot 0, an unknown id in slot 1 and the
+    further `look` lines ("equip N id")."""
+    folder = os.path.join(SCRATCH, "replay")
+    os.makedirs(folder)
+    samples = "".join("sample %d 0 %d 0 64 4294967295 4294967295\n" % (-150 + 20 * i, 600) for i in range(24))
+    write_replay_file(folder, 0, "player 7\nstate 0x40000003\ngender 0\nequip 0 %d\nequip 1 424242\n%sname Wanderer\n%s"
+                      % (100000, look, samples))
+    properties = os.path.join(SCRATCH, "replay.properties")
+    with open(properties, "w") as f:
+        f.write("Core.IO.Alias.replay=%s/\n" % folder)
+    return properties
+
+
 def case_replay_file_ghost_plays():
     # A replay file the tools' writer made, in the folder the replay alias names (a
     # property file sets it), is played as the debug ghost: the online step's page "Create
@@ -5107,14 +5124,7 @@ def case_replay_file_ghost_plays():
     # type 3 without the fade, wears the file's look (its unknown weapon emptied), walks the
     # file's samples beside the player and is held off the fall; a file number without a
     # file makes none.
-    folder = os.path.join(SCRATCH, "replay")
-    os.makedirs(folder)
-    samples = "".join("sample %d 0 %d 0 64 4294967295 4294967295\n" % (-150 + 20 * i, 600) for i in range(24))
-    write_replay_file(folder, 0, "player 7\nstate 0x40000003\ngender 0\nequip 0 %d\nequip 1 424242\nname Wanderer\n%s"
-                      % (100000, samples))
-    properties = os.path.join(SCRATCH, "replay.properties")
-    with open(properties, "w") as f:
-        f.write("Core.IO.Alias.replay=%s/\n" % folder)
+    properties = write_replay_ghost_file()
     tree = debug_menu_closed()
     entries = tree["entries"]
     game_man = [entries.index("GAME MAN")]
@@ -5151,6 +5161,7 @@ def case_replay_file_ghost_plays():
           "the ghost is not the file's: %s" % ghost, p)
     check(ghost["gender"] == 0 and ghost["equip_weapon"] == 100000, "the ghost does not wear the file's look: %s" % ghost, p)
     check(ghost["no_gravity"] and not ghost["finished"], "the ghost's state: %s" % ghost, p)
+    check(ghost["model_drawn"] and ghost["in_scene"], "the ghost's models are in no scene: %s" % ghost, p)
     check(4 <= ghost["frames_played"] < 24, "the ghost did not play its samples: %s" % ghost, p)
     # It walks the file's line (x from -1.5 by 0.2 a sample, z 6) beside the player.
     x, y, z = ghost["position"]
