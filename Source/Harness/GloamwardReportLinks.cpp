@@ -196,7 +196,8 @@ void WriteWorld(ReportWriter& out) {
   // Entity handles come from a pool that the graphics thread's releases refill, in its
   // own time: their values are the machine's figures (the checks compare them within one
   // report).
-  for (const char* field : {"world.blocks[].scene", "world.map_pieces[].scene"}) MarkReportFieldWallClock(field);
+  for (const char* field : {"world.blocks[].scene", "world.map_pieces[].draw_entity", "world.map_pieces[].scene"})
+    MarkReportFieldWallClock(field);
   out.BeginObject("world");
   out.Text("part_under_player", PartUnderPlayer());
   out.BeginArray("blocks");
