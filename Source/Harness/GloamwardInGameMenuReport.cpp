@@ -5,6 +5,7 @@
 // it was first seen on; the frames on which the back plate and the start menu's dialogs
 // and the system menu were open; and, at the end, the help texts the tab row showed last.
 
+#include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/InGame/ZarnMenuDlgSystem.h"
 #include "Source/Menu/MenuMan.h"
@@ -57,20 +58,6 @@ ReportChanges<tl_int32, 1> g_systemCursorRows(kMaxChanges, {-1});
 
 tl_int32 SystemCursorRow(const ZarnMenuDlgSystem* system) { return system && system->IsVisible() ? system->row : -1; }
 
-// The system menu's cursor: its row, whether it shows and its rectangle (the row's cell
-// it was moved onto), as it stands now.
-void WriteSystemCursor(ReportWriter& out, const ZarnMenuDlgSystem* system) {
-  const EzMenu::EzMenuDlgObj* cursor = system && system->IsVisible() ? system->FindDlgObj(u"cursor") : nullptr;
-  const EzMenu::EzMenuRect rect = cursor ? cursor->GetRect() : EzMenu::EzMenuRect{};
-  out.BeginObject("system_cursor");
-  out.Integer("row", SystemCursorRow(system));
-  out.Boolean("shown", cursor && cursor->IsVisible());
-  out.BeginArray("rect");
-  for (float v : {rect.left, rect.top, rect.right, rect.bottom}) out.Integer(nullptr, static_cast<long long>(v));
-  out.EndArray();
-  out.EndObject();
-}
-
 tl_int32 HelpIdOf(EzMenu::EzMenuDialog* dialog) {
   auto* text = dialog ? dynamic_cast<ZarnMenuDlgObjScrollMsg*>(dialog->FindDlgObj(u"text_help0")) : nullptr;
   return text ? text->m_messageId : -1;
@@ -113,7 +100,8 @@ void WriteInGameMenu(ReportWriter& out) {
   WriteSpan(out, "start_tab_open", g_startTabOpen);
   WriteSpan(out, "common_tab_open", g_commonTabOpen);
   WriteSpan(out, "system_menu_open", g_systemOpen);
-  WriteSystemCursor(out, dynamic_cast<const ZarnMenuDlgSystem*>(FindInGameMenuDialog(FindRunningInGameMenuStep(), u"System")));
+  const auto* system = dynamic_cast<const ZarnMenuDlgSystem*>(FindInGameMenuDialog(FindRunningInGameMenuStep(), u"System"));
+  WriteDialogCursor(out, "system_cursor", system, SystemCursorRow(system));
   g_systemCursorRows.Write(out, "system_cursor_rows");
   out.Integer("line_help", g_lineHelp);
   g_lineHelpChanges.Write(out, "line_help_changes");

@@ -39,16 +39,20 @@ tl_int32 ListCursorRow(const ZarnMenuDlgListbox* list) {
   return list && list->IsVisible() ? list->GetSelectedRow() : -1;
 }
 
-void WriteListCursor(ReportWriter& out, const char* name, const ZarnMenuDlgListbox* list) {
-  const EzMenu::EzMenuDlgObj* cursor = list && list->IsVisible() ? list->FindDlgObj(u"cursor") : nullptr;
+void WriteDialogCursor(ReportWriter& out, const char* name, const EzMenu::EzMenuDialog* dialog, tl_int32 row) {
+  const EzMenu::EzMenuDlgObj* cursor = dialog && dialog->IsVisible() ? dialog->FindDlgObj(u"cursor") : nullptr;
   const EzMenu::EzMenuRect rect = cursor ? cursor->GetRect() : EzMenu::EzMenuRect{};
   out.BeginObject(name);
-  out.Integer("row", ListCursorRow(list));
+  out.Integer("row", row);
   out.Boolean("shown", cursor && cursor->IsVisible());
   out.BeginArray("rect");
   for (float v : {rect.left, rect.top, rect.right, rect.bottom}) out.Integer(nullptr, static_cast<long long>(v));
   out.EndArray();
   out.EndObject();
+}
+
+void WriteListCursor(ReportWriter& out, const char* name, const ZarnMenuDlgListbox* list) {
+  WriteDialogCursor(out, name, list, ListCursorRow(list));
 }
 
 }  // namespace NS_ZARN

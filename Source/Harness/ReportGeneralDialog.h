@@ -26,9 +26,12 @@ std::string ReportAscii(const tl_wchar* text);
 // while the row, or its name, is not shown.
 std::string ReportShownRowName(const EzMenu::EzMenuDialog* row);
 
-// A list's cursor as its object "cursor" stands, written as the object `name`: "row", the
-// list row it is on (-1 without a shown list), "shown" (the object is visible) and
-// "rect", the object's rectangle (left, top, right, bottom).
+// A dialog's cursor as its object "cursor" stands, written as the object `name`: "row"
+// (the caller's row, -1 while the dialog is not shown), "shown" (the object is visible)
+// and "rect", the object's rectangle (left, top, right, bottom).
+void WriteDialogCursor(ReportWriter& out, const char* name, const EzMenu::EzMenuDialog* dialog, tl_int32 row);
+
+// A list's cursor, written as WriteDialogCursor does with the list row it is on.
 void WriteListCursor(ReportWriter& out, const char* name, const ZarnMenuDlgListbox* list);
 
 // The list row under a shown list's cursor, -1 without a shown list.

@@ -173,13 +173,7 @@ class ProgramSignLinks : public SosSignLinks {
     return true;
   }
   bool GetMapPoint(tl_int32 pointId, tl_float32 position[3], tl_float32& yaw) override {
-    Vec4 at, rotation;
-    if (!FindMapPointByEntityId(pointId, &at, &rotation)) return false;
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
-    yaw = rotation.y;
-    return true;
+    return FindMapPointStanding(pointId, position, yaw);
   }
   // The character arrives as the phantom its sign makes it: it takes the type, joins the
   // party record as an AI member with the sign's flags and join value, and stands at the

@@ -96,11 +96,7 @@ bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation) {
   return true;
 }
 
-namespace {
-
-// The player's signs that stand at a map point (the force-join and bounty signs, the
-// sign at the event target) find it here: its position and its turn about the up axis.
-bool FindPlayerSignPoint(tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) {
+bool FindMapPointStanding(tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) {
   Vec4 at, rotation;
   if (!FindMapPointByEntityId(entityId, &at, &rotation)) return false;
   position[0] = at.x;
@@ -109,7 +105,12 @@ bool FindPlayerSignPoint(tl_int32 entityId, tl_float32 position[3], tl_float32& 
   yaw = rotation.y;
   return true;
 }
-[[maybe_unused]] const bool g_playerSignPointInstalled = (SetPlayerMapPointFinder(&FindPlayerSignPoint), true);
+
+namespace {
+
+// The player's signs that stand at a map point (the force-join and bounty signs, the
+// sign at the event target) find it here.
+[[maybe_unused]] const bool g_playerSignPointInstalled = (SetPlayerMapPointFinder(&FindMapPointStanding), true);
 
 }  // namespace
 

@@ -33,6 +33,9 @@ HitIns* FindMapHitByEntityId(tl_int32 entityId);
 // such a point. The player's signs that stand at a map point find it through this lookup
 // (installed into the player characters' links).
 bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation);
+// The same point as a place to stand: its position and its turn about the up axis (the
+// rotation's y); false as above.
+bool FindMapPointStanding(tl_int32 entityId, tl_float32 position[3], tl_float32& yaw);
 // A start point of the world's first block: the one with the id (a negative id: one
 // without an id), else the block's first start point; its position (w 1) and rotation;
 // false without a world, a layout or any start point.
