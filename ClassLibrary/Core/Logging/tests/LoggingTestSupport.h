@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,26 +101,35 @@ inline TLLG::TLLoggingEvent* NewEvent(tl_int32 level, const tl_wchar* category, 
   return e;
 }
 
-inline int CountThreads() {
-  int n = 0;
+// The ids of the process's threads as the kernel lists them now.
+inline std::set<long> ThreadIds() {
+  std::set<long> ids;
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(d)) {
-      if (entry->d_name[0] != '.') ++n;
+      if (entry->d_name[0] != '.') ids.insert(std::strtol(entry->d_name, nullptr, 10));
     }
     closedir(d);
   }
-  return n;
+  return ids;
 }
 
-// The thread count once it reaches expected (an ended thread may take a moment to
-// leave the process's list), or whatever it is after five seconds.
-inline int SettledThreadCount(int expected) {
-  for (int i = 0; i < 5000; ++i) {
-    const int n = CountThreads();
+// How many of the process's threads are not among `before`, once that reaches
+// expected, or whatever it is after thirty seconds. Threads are counted by id, not in
+// all: an ended thread leaves the kernel's list some time after its waiters are woken
+// (the host threads are detached), so a thread of an earlier test may still be listed
+// when a test takes its first count, and leave while it runs.
+inline int SettledNewThreadCount(const std::set<long>& before, int expected) {
+  auto count = [&before] {
+    int n = 0;
+    for (long id : ThreadIds()) n += before.count(id) == 0;
+    return n;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    const int n = count();
     if (n == expected) return n;
     usleep(1000);
   }
-  return CountThreads();
+  return count();
 }
 
 // Logging switched on with the fixed clock and thread id; the manager ends afterwards.

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -122,14 +123,14 @@ class StrategyTest : public LoggingTest {
   void SetUp() override {
     // The process's own threads: the main thread, and a sanitizer's helper thread when
     // one runs.
-    threadsBefore = logtest::CountThreads();
+    threadsBefore = logtest::ThreadIds();
     LoggingTest::SetUp();
     // The threaded strategies need an enabled manager with a heap; its own strategy
     // starts no thread.
     ASSERT_NE(nullptr, ForegroundRepository());
-    ASSERT_EQ(threadsBefore, logtest::SettledThreadCount(threadsBefore));
+    ASSERT_EQ(0, logtest::SettledNewThreadCount(threadsBefore, 0));
   }
-  int threadsBefore = 1;
+  std::set<long> threadsBefore;
 };
 
 TEST_F(StrategyTest, ForegroundDeliversAtOnceAndQueuesReentrantEvents) {
@@ -190,12 +191,12 @@ TEST_F(StrategyTest, AsyncPollingDeliversBatchesOnAThreadWhileLoggingGoesOn) {
   const auto deliveries = repo.Snapshot();
   EXPECT_EQ(Range(1, 8), Messages(deliveries));
   for (const auto& d : deliveries) EXPECT_NE(repo.holder, d.thread);
-  EXPECT_EQ(threadsBefore, logtest::SettledThreadCount(threadsBefore));
+  EXPECT_EQ(0, logtest::SettledNewThreadCount(threadsBefore, 0));
 }
 
 TEST_F(StrategyTest, BackgroundAtItsLimitDeliversTheQueueOnTheLoggingThreadFirst) {
   auto* s = Make<Strategy::TLBackgroundStrategy>();
-  EXPECT_EQ(threadsBefore + 1, logtest::SettledThreadCount(threadsBefore + 1));
+  EXPECT_EQ(1, logtest::SettledNewThreadCount(threadsBefore, 1));
   RecordingRepository repo;
   repo.holdOthers = true;
   repo.holder = GetCurrentThreadId();
@@ -217,7 +218,7 @@ TEST_F(StrategyTest, BackgroundAtItsLimitDeliversTheQueueOnTheLoggingThreadFirst
   EXPECT_EQ(u"e0", deliveries[64].message);
   EXPECT_EQ(u"e65", deliveries[65].message);
   EXPECT_NE(repo.holder, deliveries[64].thread);
-  EXPECT_EQ(threadsBefore, logtest::SettledThreadCount(threadsBefore));
+  EXPECT_EQ(0, logtest::SettledNewThreadCount(threadsBefore, 0));
 }
 
 TEST_F(StrategyTest, BackgroundFlushAndShutdownLoseNothing) {
@@ -244,7 +245,7 @@ TEST_F(StrategyTest, BackgroundFlushAndShutdownLoseNothing) {
   for (int i = 0; i < 40; ++i) expected[i] = i + 1;
   EXPECT_EQ(expected, sorted);
   EXPECT_TRUE(std::is_sorted(flushed.begin(), flushed.end()));
-  EXPECT_EQ(threadsBefore, logtest::SettledThreadCount(threadsBefore));
+  EXPECT_EQ(0, logtest::SettledNewThreadCount(threadsBefore, 0));
 }
 
 TEST_F(StrategyTest, ManagerShutdownWithEachStrategyDeliversAndLeavesNoThread) {
@@ -264,7 +265,7 @@ TEST_F(StrategyTest, ManagerShutdownWithEachStrategyDeliversAndLeavesNoThread) {
     manager->Shutdown();
     ASSERT_EQ(100u, sink.entries.size()) << name;
     for (int i = 1; i <= 100; ++i) EXPECT_EQ(Numbered(i).substr(1), sink.entries[i - 1].message) << name;
-    EXPECT_EQ(threadsBefore, logtest::SettledThreadCount(threadsBefore)) << name;
+    EXPECT_EQ(0, logtest::SettledNewThreadCount(threadsBefore, 0)) << name;
   }
 }
 
