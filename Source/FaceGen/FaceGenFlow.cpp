@@ -20,6 +20,10 @@ void Create() {
 
 void Destroy() {
   FaceGenManImp* man = FaceGenManImp::GetInstance();
+  if (!man) return;
+  // The worker's pass reads the data set through the pointer: it ends before the pointer
+  // is cleared.
+  man->StopWorker();
   FaceGenManImp::SetInstance(nullptr);
   TLDelete(man);
 }

@@ -110,6 +110,14 @@ FaceGenManImp::FaceGenManImp() {
   }
 }
 
+void FaceGenManImp::StopWorker() {
+  if (!thread) return;
+  // Queued behind a running pass; the wait ends once the worker has left its loop.
+  if (PostId(thread, kMessageQuit)) thread->Wait(-1);
+  TLDelete(thread);
+  thread = nullptr;
+}
+
 FaceGenManImp::~FaceGenManImp() {
   if (infoEntity) {
     DrawEnvMan* env = DrawEnvMan::GetInstance();
@@ -117,12 +125,7 @@ FaceGenManImp::~FaceGenManImp() {
       TLHG::HGCommandWriter::ReleaseEntity(w, infoEntity);
     infoEntity = 0;
   }
-  if (thread) {
-    // Queued behind a running pass; the wait ends once the worker has left its loop.
-    if (PostId(thread, kMessageQuit)) thread->Wait(-1);
-    TLDelete(thread);
-    thread = nullptr;
-  }
+  StopWorker();
   // No pass runs any more: what was set aside for deletion goes now.
   for (tl_int32 i = 0; i < doomedTextureJobs.Count(); ++i) TLDelete(doomedTextureJobs.At(i));
   doomedTextureJobs.Clear();
@@ -200,6 +203,7 @@ void FaceGenManImp::LoadDataSet(const tl_uint8* bytes, tl_uint32 size) {
   };
   const tl_uint8* data = nullptr;
   tl_uint32 length = 0;
+  HoldPasses();
   // A second load frees what it replaces.
   if (find(0, &data, &length)) {
     TLDelete(ctl);
@@ -259,6 +263,17 @@ void FaceGenManImp::LoadDataSet(const tl_uint8* bytes, tl_uint32 size) {
       faceAniBinder = anibnd->LoadAnibnd(u"FaceGenAniBnd", data, length);
     }
   }
+  FreePasses();
+}
+
+void FaceGenManImp::HoldPasses() {
+  geometryLock.Lock(-1);
+  textureLock.Lock(-1);
+}
+
+void FaceGenManImp::FreePasses() {
+  textureLock.Unlock();
+  geometryLock.Unlock();
 }
 
 tl_int32 FaceGenManImp::CreateHeadModelInfo(const TriFlverMappingIns& mapping) {
@@ -445,6 +460,7 @@ void FaceGenManImp::DeleteFreedFaces() {
 }
 
 void FaceGenManImp::ReleaseDataSet() {
+  HoldPasses();
   TLDelete(meanImage[1]);
   TLDelete(meanImage[0]);
   TLDelete(egt);
@@ -468,6 +484,7 @@ void FaceGenManImp::ReleaseDataSet() {
     FaceGenDeferDelete(tri[i], &DeleteVirtual<ZarnFgTriIns>);
     tri[i] = nullptr;
   }
+  FreePasses();
 }
 
 }  // namespace NS_ZARN

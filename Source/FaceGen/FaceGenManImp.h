@@ -75,6 +75,10 @@ class FaceGenManImp : public TLKR::TLRunnable {
   static void SetInstance(FaceGenManImp* manager);
 
   void Run(TLKR::TLThreadMessageQueue* queue) override;
+  // Ends the worker once the pass it is in is over and waits for it; later requests do
+  // nothing. A pass reaches the data set through the singleton pointer, so whoever clears
+  // the pointer of a running manager stops its worker first.
+  void StopWorker();
 
   // The face data binder's bytes (a loaded file capsule, or bytes directly).
   void LoadDataSet(FileCap* fileCapsule);
@@ -135,6 +139,12 @@ class FaceGenManImp : public TLKR::TLRunnable {
   bool IsReadByDoomedJob(const ZarnFgFgIns* faceInstance) const;
   // Deletes the kept face instances that no job set aside for deletion reads any more.
   void DeleteFreedFaces();
+  // The passes read the data set without a lock of its own: the main thread waits for a
+  // running pass to end before it replaces or frees a part of the set, and the next pass
+  // finds the new set (or none). The worker never holds two locks, so taking both here
+  // cannot deadlock.
+  void HoldPasses();
+  void FreePasses();
   TLKR::TLThread* thread = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> registerLock;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> textureLock;

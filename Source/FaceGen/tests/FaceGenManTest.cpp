@@ -176,6 +176,34 @@ TEST(FaceGenMan, DestructionWaitsForARunningPass) {
   TLDelete(job);
 }
 
+// A stay that ends while the worker is inside a pass (a warp, a map change) releases the
+// data set the pass is reading: the release waits for the pass to end, whichever lock the
+// pass holds, and the set is gone once it is through.
+TEST(FaceGenMan, ReleasingTheDataSetWaitsForARunningPass) {
+  for (const bool texture : {false, true}) {
+    ManagerScope scope;
+    scope.Load(facegentest::SampleEntries());
+    ASSERT_NE(scope.man->tri[0], nullptr);
+    scope.man->LockPassForTesting(texture);
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+      scope.man->ReleaseDataSet();
+      released.store(true);
+    });
+    TLSleepMicroseconds(50000);
+    EXPECT_FALSE(released.load()) << "texture pass " << texture;
+    EXPECT_NE(scope.man->tri[0], nullptr) << "texture pass " << texture;
+    EXPECT_NE(scope.man->egm[0], nullptr) << "texture pass " << texture;
+    EXPECT_NE(scope.man->egt, nullptr) << "texture pass " << texture;
+    scope.man->UnlockPassForTesting(texture);
+    releaser.join();
+    EXPECT_EQ(scope.man->tri[0], nullptr);
+    EXPECT_EQ(scope.man->egm[1], nullptr);
+    EXPECT_EQ(scope.man->egt, nullptr);
+    EXPECT_EQ(scope.man->meanImage[0], nullptr);
+  }
+}
+
 TEST(FaceGenMan, RequestsWithoutJobsOrThreadDoNothing) {
   ManagerScope scope;
   scope.man->RequestTexture(nullptr);
@@ -204,6 +232,34 @@ TEST(FaceGenFlow, TheGateMakesLoadsAndDeletesTheManager) {
   links.DeleteFaceGenMan();
   EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), nullptr);
   links.DeleteFaceGenMan();  // none: nothing
+}
+
+
+// The in-game step deletes the manager while the worker may be inside a pass that reads the
+// data set through the manager's pointer: the pointer stays until the pass is over, so the
+// pass builds its job, and is cleared with the manager.
+TEST(FaceGenFlow, DeletingTheManagerLetsARunningPassFinish) {
+  NS_ZARN::GameFlowLinks& links = NS_ZARN::FlowLinks();
+  links.CreateFaceGenMan();
+  NS_ZARN::FaceGenManImp* man = NS_ZARN::FaceGenManImp::GetInstance();
+  ASSERT_NE(man, nullptr);
+  std::string error;
+  const std::string binder = GWTools::WriteFaceGenBinder(facegentest::SampleEntries(), &error);
+  ASSERT_FALSE(binder.empty()) << error;
+  man->LoadDataSet(reinterpret_cast<const tl_uint8*>(binder.data()), static_cast<tl_uint32>(binder.size()));
+  ZarnFgFgIns face(man->ctl, nullptr);
+  ZarnFgGeoIns* job = man->AddGeometryJob(&face, 0);
+  ASSERT_NE(job, nullptr);
+  man->LockPassForTesting(false);  // the worker's pass waits inside
+  man->RequestGeometry(job);
+  std::thread deleter([&] { links.DeleteFaceGenMan(); });
+  TLSleepMicroseconds(50000);
+  EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), man);
+  man->UnlockPassForTesting(false);
+  deleter.join();
+  EXPECT_EQ(NS_ZARN::FaceGenManImp::GetInstance(), nullptr);
+  EXPECT_EQ(job->builds.load(), 1);
+  TLDelete(job);
 }
 
 }  // namespace
