@@ -1,6 +1,9 @@
 #include "Source/Net/NetCodes.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "Source/Net/NetWorldLinks.h"
 
 namespace NS_ZARN {
 
@@ -59,6 +62,57 @@ tl_uint32 EncodeAngle(tl_float32 radians, tl_int32 bits) {
 
 tl_float32 DecodeAngle(tl_uint32 code, tl_int32 bits) {
   return (static_cast<tl_float32>(code) / static_cast<tl_float32>(1u << bits) - 0.5f) * kTwoPi;
+}
+
+tl_int32 WritePlayerInputRecord(const PlayerInputStatus& status, tl_uint8 (&out)[kPlayerInputLongSize]) {
+  std::memset(out, 0, sizeof out);
+  for (int i = 0; i < 3; ++i) NetPutF32(out + 4 * i, status.position[i]);
+  NetPutU32(out + 12, status.machineStates[0]);
+  NetPutU32(out + 16, status.machineStates[1]);
+  out[20] = static_cast<tl_uint8>(status.hp);
+  out[21] = static_cast<tl_uint8>(status.hp >> 8);
+  out[22] = status.hpRatio;
+  const tl_uint32 first = EncodeAngle(status.angles[0], 16);
+  const tl_uint32 second = EncodeAngle(status.angles[1], 16);
+  if (!status.hasTarget) {
+    out[24] = static_cast<tl_uint8>(second);
+    out[25] = static_cast<tl_uint8>(second >> 8);
+    out[26] = static_cast<tl_uint8>(first);
+    out[27] = static_cast<tl_uint8>(first >> 8);
+    return kPlayerInputShortSize;
+  }
+  const tl_uint32 wordA = (first >> 8) | EncodeAngle(status.angles[1], 9) << 8 | EncodeFloat13(status.targetPoint[0]) << 17;
+  const tl_uint32 wordB = EncodeFloat13(status.targetPoint[1]) | EncodeFloat13(status.targetPoint[2]) << 13;
+  NetPutU32(out + 24, wordA);
+  NetPutU32(out + 28, wordB);
+  out[32] = static_cast<tl_uint8>(status.partIndex);
+  return kPlayerInputLongSize;
+}
+
+bool ReadPlayerInputRecord(const tl_uint8* bytes, tl_int32 size, PlayerInputStatus* out) {
+  if (!bytes || !out || (size != kPlayerInputShortSize && size != kPlayerInputLongSize)) return false;
+  PlayerInputStatus s;
+  for (int i = 0; i < 3; ++i) s.position[i] = NetGetF32(bytes + 4 * i);
+  s.machineStates[0] = NetGetU32(bytes + 12);
+  s.machineStates[1] = NetGetU32(bytes + 16);
+  s.hp = static_cast<tl_uint16>(bytes[20] | bytes[21] << 8);
+  s.hpRatio = bytes[22];
+  if (size == kPlayerInputShortSize) {
+    s.angles[1] = DecodeAngle(static_cast<tl_uint32>(bytes[24] | bytes[25] << 8), 16);
+    s.angles[0] = DecodeAngle(static_cast<tl_uint32>(bytes[26] | bytes[27] << 8), 16);
+  } else {
+    const tl_uint32 wordA = NetGetU32(bytes + 24);
+    const tl_uint32 wordB = NetGetU32(bytes + 28);
+    s.angles[0] = DecodeAngle(wordA & 0xFFu, 8);
+    s.angles[1] = DecodeAngle(wordA >> 8 & 0x1FFu, 9);
+    s.hasTarget = true;
+    s.targetPoint[0] = DecodeFloat13(wordA >> 17 & 0x1FFFu);
+    s.targetPoint[1] = DecodeFloat13(wordB & 0x1FFFu);
+    s.targetPoint[2] = DecodeFloat13(wordB >> 13 & 0x1FFFu);
+    s.partIndex = static_cast<tl_int8>(bytes[32]);
+  }
+  *out = s;
+  return true;
 }
 
 void PackPose(const tl_float32 position[3], const tl_float32 angles[3], tl_uint32 out[2]) {

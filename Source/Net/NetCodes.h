@@ -23,6 +23,33 @@ tl_float32 DecodeAngle(tl_uint32 code, tl_int32 bits);
 void PackPose(const tl_float32 position[3], const tl_float32 angles[3], tl_uint32 out[2]);
 void UnpackPose(const tl_uint32 words[2], tl_float32 position[3], tl_float32 angles[3]);
 
+// A player character's status as packet kind 1 carries it (the network-driven character
+// of a remote player keeps it). Short form, 28 bytes: 0 position x, y, z (float32); 12 and
+// 16 the two encoded action-machine states; 20 HP (uint16); 22 HP ratio (the low byte of a
+// 16-bit field); 24 the second angle's and 26 the first angle's 16-bit code. Long form, 36
+// bytes, for a status with a target: bytes 0-23 alike; 24 word A (bits 0-7 the top 8 bits
+// of the first angle's 16-bit code, 8-16 the second angle's 9-bit code, 17-29 the target
+// point's x as a 13-bit code); 28 word B (bits 0-12 and 13-25 the target point's y and z);
+// 32 a word whose low byte is a signed value (-1: the sender stands on no moving part).
+struct PlayerInputStatus {
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_uint32 machineStates[2] = {0, 0};
+  tl_uint16 hp = 0;
+  tl_uint8 hpRatio = 0;
+  // Radians: about x (the first), about y (the second).
+  tl_float32 angles[2] = {0.0f, 0.0f};
+  bool hasTarget = false;
+  // Within the 13-bit code's reach (magnitudes below 96); beyond it the largest code.
+  tl_float32 targetPoint[3] = {0.0f, 0.0f, 0.0f};
+  tl_int8 partIndex = -1;
+};
+constexpr tl_int32 kPlayerInputShortSize = 28;
+constexpr tl_int32 kPlayerInputLongSize = 36;
+// The long form with a target, else the short one; answers its size.
+tl_int32 WritePlayerInputRecord(const PlayerInputStatus& status, tl_uint8 (&out)[kPlayerInputLongSize]);
+// False (out untouched) for a size other than the two forms' or a null buffer.
+bool ReadPlayerInputRecord(const tl_uint8* bytes, tl_int32 size, PlayerInputStatus* out);
+
 // One special effect of the kind-59 list: id << 15 | round(32767 x fraction) & 0x7FFF, the
 // fraction being the part of the duration left (1.0 without a duration).
 tl_uint32 PackSpEffect(tl_int32 effectId, tl_float32 remaining, tl_float32 duration);

@@ -6,9 +6,11 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/NetManipulators.h"
 #include "Source/Game/Chr/PadManipulatorGameEnv.h"
 #include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Net/NetCodes.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/GloamwardMenuLinkNotes.h"
 
@@ -43,11 +45,36 @@ class ProgramPadMenuLinks : public PadManipulatorGameLinks {
   }
   // The local player's status record goes to every other member of the session as packet
   // kind 1 (their worlds' network manipulators follow it); nothing without a session. The
-  // manipulator's number (36 with a target, 28 without) names the record's long or short
-  // form, not a packet kind: the session's kind 36 is another record, and 28 is unused.
+  // manipulator's number (36 with a target, 28 without) is the size of the form it asks
+  // for, not a packet kind: the session's kind 36 is another record, and 28 is unused.
   void SendStatus(tl_int32, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
     GameSessionGate* gate = GetGameSessionGate();
-    if (gate && gate->IsActive() && gate->GetMemberCount() > 1) gate->SendToAll(1, record, sizeof record);
+    if (!gate || !gate->IsActive() || gate->GetMemberCount() <= 1) return;
+    tl_uint8 wire[kPlayerInputLongSize];
+    const tl_int32 size = StatusToWire(record, wire);
+    if (size > 0) gate->SendToAll(1, wire, static_cast<tl_uint32>(size));
+  }
+  // The manipulator's record in the form kind 1 carries: the short form, or the long one
+  // with the target point; 0 for a record that does not read (a position that is not a
+  // number).
+  static tl_int32 StatusToWire(const tl_uint8 (&record)[PadStatusRecord::kSize], tl_uint8 (&wire)[kPlayerInputLongSize]) {
+    NetStatusSample sample;
+    if (!DecodeNetStatusRecord(record, sizeof record, &sample)) return 0;
+    PlayerInputStatus status;
+    status.position[0] = sample.position.x;
+    status.position[1] = sample.position.y;
+    status.position[2] = sample.position.z;
+    status.machineStates[0] = static_cast<tl_uint32>(sample.passiveState);
+    status.machineStates[1] = static_cast<tl_uint32>(sample.activeState);
+    status.hp = static_cast<tl_uint16>(sample.hp);
+    status.hpRatio = static_cast<tl_uint8>(sample.hpRatio);
+    status.angles[0] = sample.angles.x;
+    status.angles[1] = sample.angles.y;
+    status.hasTarget = sample.hasTarget;
+    status.targetPoint[0] = sample.targetPoint.x;
+    status.targetPoint[1] = sample.targetPoint.y;
+    status.targetPoint[2] = sample.targetPoint.z;
+    return WritePlayerInputRecord(status, wire);
   }
 };
 ProgramPadMenuLinks g_links;

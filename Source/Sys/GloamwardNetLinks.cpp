@@ -37,6 +37,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/NetCodes.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/Net/WanderGhostMan.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
@@ -198,10 +199,26 @@ PartyMemberInfo* Party();
 
 // The other players' status records (packet kind 1, the pad manipulator's record every
 // five frames): each remote player character that a network manipulator drives takes the
-// records its member sent since the last frame, oldest first, into that manipulator, which
-// decodes and checks them and moves the character in its next update. A record of another
-// size is taken and dropped (the manipulator refuses it).
+// records its member sent since the last frame into that manipulator, which checks them
+// and moves the character in its next update. Each take asks for the 28-byte short form
+// first, then for the 36-byte long form (a take passes over larger packets); a smaller
+// packet is taken and dropped, a larger one is never taken.
 constexpr tl_int32 kStatusPacketKind = 1;
+bool StatusFromWire(const tl_uint8* wire, tl_int32 size, NetStatusSample* out) {
+  PlayerInputStatus status;
+  if (!ReadPlayerInputRecord(wire, size, &status)) return false;
+  NetStatusSample s;
+  s.position = Vec4{status.position[0], status.position[1], status.position[2], 0.0f};
+  s.angles = Vec4{status.angles[0], status.angles[1], 0.0f, 0.0f};
+  s.passiveState = static_cast<tl_int32>(status.machineStates[0]);
+  s.activeState = static_cast<tl_int32>(status.machineStates[1]);
+  s.hp = status.hp;
+  s.hpRatio = status.hpRatio;
+  s.hasTarget = status.hasTarget;
+  if (status.hasTarget) s.targetPoint = Vec4{status.targetPoint[0], status.targetPoint[1], status.targetPoint[2], 1.0f};
+  *out = s;
+  return true;
+}
 void TakeRemotePlayerStatus(ZarnSessionManagerImp& s) {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   if (!chrs || !s.IsSessionActive()) return;
@@ -215,10 +232,14 @@ void TakeRemotePlayerStatus(ZarnSessionManagerImp& s) {
     player->GetPeerHandle(peer);
     for (tl_int32 k = 0; peer && k < s.GetMemberCount(); ++k) {
       if (s.GetMember(k).GetReferent() != peer) continue;
-      tl_uint8 record[kPacketMaxPayload];
-      tl_int32 size;
-      while ((size = s.ReceivePacket(s.GetMember(k), kStatusPacketKind, record, sizeof record)) > 0)
-        static_cast<NetworkManipulator*>(m)->OnStatusRecord(record, static_cast<tl_uint32>(size));
+      for (;;) {
+        tl_uint8 record[kPlayerInputLongSize];
+        tl_int32 size = s.ReceivePacket(s.GetMember(k), kStatusPacketKind, record, kPlayerInputShortSize);
+        if (size <= 0) size = s.ReceivePacket(s.GetMember(k), kStatusPacketKind, record, kPlayerInputLongSize);
+        if (size <= 0) break;
+        NetStatusSample sample;
+        if (StatusFromWire(record, size, &sample)) static_cast<NetworkManipulator*>(m)->QueueSample(sample);
+      }
       break;
     }
   }

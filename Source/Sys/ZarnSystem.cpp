@@ -524,6 +524,19 @@ ActManLinks& ActManGate() {
   return *links;
 }
 
+bool (*g_padCutsceneCamera)() = nullptr;
+
+// The pad queries' view of the game data, with the cutscene manager step's camera.
+class SystemPadQueryLink : public GameDataPadQueryLink {
+ public:
+  bool IsCutscenePlaying() const override { return g_padCutsceneCamera && g_padCutsceneCamera(); }
+};
+
+SystemPadQueryLink& PadQueryGate() {
+  static SystemPadQueryLink* const link = new SystemPadQueryLink();
+  return *link;
+}
+
 constexpr tl_int32 kRootLine = 1;
 constexpr tl_int32 kAchievementCount = 41;
 
@@ -638,6 +651,8 @@ bool CloseForQuitSignal(bool& closeRequested) {
 
 ActManLinks& GetSystemActManLinks() { return ActManGate(); }
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)()) { g_cutsceneBusy = isCutsceneBusy; }
+const PadQueryWorldLink& GetSystemPadQueryLink() { return PadQueryGate(); }
+void SetPadQueryCutsceneQuery(bool (*isCutsceneCameraActive)()) { g_padCutsceneCamera = isCutsceneCameraActive; }
 
 void ZarnSystem::InstallQuitSignals() {
   struct sigaction action = {};
@@ -875,10 +890,9 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     if (GameDataMan* data = GameDataMan::GetInstance()) {
       SetPcOptionData(data->GetPcOptionData());
       PadConfig::SetOptionSource(data->GetPcOptionData());
-      // The pad queries read the option block's camera directions and the saved
-      // characters' count.
-      static GameDataPadQueryLink* const padLink = new GameDataPadQueryLink();
-      PadQuery::SetWorldLink(padLink);
+      // The pad queries read the option block's camera directions, the saved
+      // characters' count and the cutscene camera.
+      PadQuery::SetWorldLink(&PadQueryGate());
     }
   }
   // The map item manager comes and goes with the world managers of the game flow.

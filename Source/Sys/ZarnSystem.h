@@ -28,6 +28,7 @@ class DbgMenuItemNode;
 class ZarnHeadlessWindow;
 class ZarnWindow;
 class ActManLinks;
+class PadQueryWorldLink;
 
 class ZarnSystem {
  public:
@@ -197,5 +198,12 @@ ActManLinks& GetSystemActManLinks();
 // world steps lie above the game system, so the program hands the prompt manager's links
 // this query; without it no cutscene is busy.
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)());
+// The pad queries' view of the world the system installs with the game data: the option
+// block's camera directions, the saved characters' count and whether the cutscene
+// manager step's camera drives the view (the action button is not read then).
+const PadQueryWorldLink& GetSystemPadQueryLink();
+// Whether a cutscene's camera is active. The world steps lie above the game system, so
+// the program hands the pad queries' link this query; without it no cutscene plays.
+void SetPadQueryCutsceneQuery(bool (*isCutsceneCameraActive)());
 
 }  // namespace NS_ZARN

@@ -106,11 +106,21 @@ bool FindMapPointStanding(tl_int32 entityId, tl_float32 position[3], tl_float32&
   return true;
 }
 
+bool FindBlockMapPointStanding(tl_int32 mapId, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) {
+  WorldPointManImp* points = WorldPointManImp::GetInstance();
+  if (!points || entityId == -1) return false;
+  MapPointParam p;
+  if (!ReadMapPoint(points->FindPointInBlockByEntityId(static_cast<tl_uint32>(mapId), entityId), &p)) return false;
+  for (int i = 0; i < 3; ++i) position[i] = p.position[i];
+  yaw = p.rotation[1];
+  return true;
+}
+
 namespace {
 
 // The player's signs that stand at a map point (the force-join and bounty signs, the
-// sign at the event target) find it here.
-[[maybe_unused]] const bool g_playerSignPointInstalled = (SetPlayerMapPointFinder(&FindMapPointStanding), true);
+// sign at the event target) find it in the player's block here.
+[[maybe_unused]] const bool g_playerSignPointInstalled = (SetPlayerMapPointFinder(&FindBlockMapPointStanding), true);
 
 }  // namespace
 

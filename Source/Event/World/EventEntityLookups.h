@@ -30,12 +30,16 @@ tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on);
 // without the manager or such a part.
 HitIns* FindMapHitByEntityId(tl_int32 entityId);
 // The map point's position (w 1) and rotation (w 0); false without the point manager or
-// such a point. The player's signs that stand at a map point find it through this lookup
-// (installed into the player characters' links).
+// such a point. With the id in two loaded blocks the later block's point answers.
 bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation);
 // The same point as a place to stand: its position and its turn about the up axis (the
 // rotation's y); false as above.
 bool FindMapPointStanding(tl_int32 entityId, tl_float32 position[3], tl_float32& yaw);
+// The first map point with the id of the loaded block of the map id, as a place to stand;
+// false without the point manager, that block or such a point in it. The player's signs
+// that stand at a map point find it through this lookup (installed into the player
+// characters' links).
+bool FindBlockMapPointStanding(tl_int32 mapId, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw);
 // A start point of the world's first block: the one with the id (a negative id: one
 // without an id), else the block's first start point; its position (w 1) and rotation;
 // false without a world, a layout or any start point.

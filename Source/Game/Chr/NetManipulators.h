@@ -1,6 +1,6 @@
 // The two manipulators of characters simulated on another machine of the session: the
-// network form follows a remote player's status records (the 40-byte records the
-// remote pad manipulator sends), the network AI form follows what the simulating peer's
+// network form follows a remote player's status records (the remote pad manipulator's
+// records, decoded from the session's packets), the network AI form follows what the simulating peer's
 // AI publishes into the network AI table. Both raise no requests: they glide the
 // character toward each new sample at the speed that covers the distance in a little
 // more than the time since the previous sample, or warp it there when that speed is

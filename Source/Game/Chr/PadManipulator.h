@@ -48,7 +48,8 @@ struct PadWeaponRow {
   tl_uint8 byte257 = 0;
 };
 
-// The 40-byte status record sent to the session.
+// The 40-byte status record; the session carries it in a short form, or with a target
+// in a long one.
 struct PadStatusRecord {
   static constexpr tl_uint32 kSize = 40;
   tl_float32 position[3] = {};

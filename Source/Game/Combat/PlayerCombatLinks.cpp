@@ -468,11 +468,10 @@ class CombatPlayerLinks : public PlayerInsLinks {
     ZarnNetSosManImp::PutRequest(v);
   }
   void RemoveSignsOfKind(tl_int32 kind) override { ZarnNetSosManImp::RemoveSign(kind); }
-  // The loaded blocks' map points keep their entity ids apart, so the id alone finds the
-  // point of the player's block.
-  bool FindMapPoint(tl_int32, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) override {
+  // The point of the player's block, even when another loaded block holds the same id.
+  bool FindMapPoint(tl_int32 mapId, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw) override {
     const PlayerMapPointFinder finder = MapPointFinder();
-    return finder && entityId != -1 && finder(entityId, position, yaw);
+    return finder && entityId != -1 && finder(mapId, entityId, position, yaw);
   }
   void SetOwnSignKind(tl_int32 kind) override {
     ZarnNetSosManImp::SetOwnSignKind(kind);

@@ -18,10 +18,10 @@ class PlayerInsLinks;
 // ShowModels, GetModelColour); null gives them back their base answers.
 void SetPlayerModelLinks(PlayerInsLinks* links);
 
-// The map points by entity id: the event side's lookup lies above the combat family and
-// hands it in (position and yaw); without it the signs that stand at a map point stay
-// where the player stands.
-using PlayerMapPointFinder = bool (*)(tl_int32 entityId, tl_float32 position[3], tl_float32& yaw);
+// The first map point with an entity id of the block of a map id: the event side's lookup
+// lies above the combat family and hands it in (position and yaw); without it the signs
+// that stand at a map point stay where the player stands.
+using PlayerMapPointFinder = bool (*)(tl_int32 mapId, tl_int32 entityId, tl_float32 position[3], tl_float32& yaw);
 void SetPlayerMapPointFinder(PlayerMapPointFinder finder);
 
 // The message composition, the use menu of kind 5: the menus lie above the combat family

@@ -300,4 +300,14 @@ MapPointRef WorldPointManImp::FindPointByEntityId(tl_int32 entityId) {
   return GetPointByHandle(table_.FindHandle(entityId));
 }
 
+MapPointRef WorldPointManImp::FindPointInBlockByEntityId(tl_uint32 mapId, tl_int32 entityId) {
+  for (tl_int32 slot = 0; slot < blockCount_; ++slot) {
+    const WorldBlockPoint& b = blocks_[slot];
+    if (!b.GetBlockInfo() || b.GetBlockInfo()->GetMapId() != mapId) continue;
+    // A block's pairs keep equal ids in the layout's order: the search finds the first.
+    return GetPointByHandle(SearchEntityIdPairs(b.GetPairs(), b.GetPairCount(), entityId));
+  }
+  return MapPointRef();
+}
+
 }  // namespace NS_ZARN

@@ -117,6 +117,9 @@ class WorldPointManImp : public WorldFeatureMan<WorldAreaPoint, WorldBlockPoint>
   // block without a layout, a record index at or above the POINT list's count.
   MapPointRef GetPointByHandle(tl_int32 handle);
   MapPointRef FindPointByEntityId(tl_int32 entityId);
+  // The first point (in the layout's order) with the id of the loaded block of that map
+  // id, whatever other blocks hold; none without such a block or point.
+  MapPointRef FindPointInBlockByEntityId(tl_uint32 mapId, tl_int32 entityId);
   EntityIdTable& GetTable() { return table_; }
   // The "WORLD POINT MAN" node under the debug menu's parent for it (nothing without
   // one); the blocks loaded from then on hang their nodes there.

@@ -2,13 +2,14 @@
 // picks the multiplay phase and whether this machine hosts; the rest is split into reads
 // (a length byte, then that many bytes, alternating the datagram and the stream channel).
 // Every frame the receive pump queues what it can and the receivers take every kind with
-// their own capacity. Queues must stay bounded; nothing may crash.
+// their own capacity (kind 1 read as the status record's two forms). Queues must stay bounded; nothing may crash.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "Source/GameData/GameDataMan.h"
 #include "Source/Net/GwPlayerDataMan.h"
+#include "Source/Net/NetCodes.h"
 #include "Source/Net/PacketStorage.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Net/tests/SessionFakes.h"
@@ -68,6 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
       std::vector<tl_uint8> buffer(4096);
+      // Kind 1 as the remote players take it: the short form first, then the long one,
+      // each read as a status record.
+      for (;;) {
+        tl_int32 n = manager->ReceivePacket(peer, 1, buffer.data(), kPlayerInputShortSize);
+        if (n <= 0) n = manager->ReceivePacket(peer, 1, buffer.data(), kPlayerInputLongSize);
+        if (n <= 0) break;
+        PlayerInputStatus status;
+        const bool read = ReadPlayerInputRecord(buffer.data(), n, &status);
+        // Only the two forms read, the long one with its target point.
+        if (read != (n == kPlayerInputShortSize || n == kPlayerInputLongSize)) std::abort();
+        if (read && status.hasTarget != (n == kPlayerInputLongSize)) std::abort();
+      }
       for (tl_int32 kind = 0; kind < kPacketKinds; ++kind) {
         while (manager->ReceivePacket(peer, kind, buffer.data(), kCapacity[kind]) > 0) {
         }

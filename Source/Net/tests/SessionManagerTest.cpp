@@ -616,6 +616,68 @@ TEST(SessionCodes, FloatAndAngleCodes) {
   EXPECT_NEAR(a2[1], 1.0f, 0.03f);
 }
 
+// Kind 1: the short form without a target, the long form with one; the bytes at their
+// places, both read back, and a size of neither form refused.
+TEST(SessionCodes, PlayerInputRecordForms) {
+  PlayerInputStatus status;
+  status.position[0] = 12.5f;
+  status.position[1] = -3.0f;
+  status.position[2] = 250.0f;
+  status.machineStates[0] = 0x01020304u;
+  status.machineStates[1] = 0xFFFFFFFFu;
+  status.hp = 65535;
+  status.hpRatio = 200;
+  status.angles[0] = 0.5f;
+  status.angles[1] = -1.5f;
+  tl_uint8 wire[kPlayerInputLongSize];
+  ASSERT_EQ(WritePlayerInputRecord(status, wire), kPlayerInputShortSize);
+  auto u16 = [&](int at) { return static_cast<tl_uint32>(wire[at] | wire[at + 1] << 8); };
+  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+  EXPECT_EQ(u32(12), 0x01020304u);
+  EXPECT_EQ(u32(16), 0xFFFFFFFFu);
+  EXPECT_EQ(u16(20), 65535u);
+  EXPECT_EQ(u16(22), 200u);
+  EXPECT_EQ(u16(24), EncodeAngle(-1.5f, 16));  // the second angle first
+  EXPECT_EQ(u16(26), EncodeAngle(0.5f, 16));
+  PlayerInputStatus back;
+  ASSERT_TRUE(ReadPlayerInputRecord(wire, kPlayerInputShortSize, &back));
+  EXPECT_EQ(back.position[0], 12.5f);
+  EXPECT_EQ(back.position[2], 250.0f);  // the position travels whole, at any distance
+  EXPECT_EQ(back.machineStates[0], 0x01020304u);
+  EXPECT_EQ(back.machineStates[1], 0xFFFFFFFFu);
+  EXPECT_EQ(back.hp, 65535);
+  EXPECT_EQ(back.hpRatio, 200);
+  EXPECT_NEAR(back.angles[0], 0.5f, 1e-3f);
+  EXPECT_NEAR(back.angles[1], -1.5f, 1e-3f);
+  EXPECT_FALSE(back.hasTarget);
+
+  status.hasTarget = true;
+  status.targetPoint[0] = 40.5f;
+  status.targetPoint[1] = -1.0f;
+  status.targetPoint[2] = 200.0f;  // beyond the code's reach: its largest magnitude
+  ASSERT_EQ(WritePlayerInputRecord(status, wire), kPlayerInputLongSize);
+  EXPECT_EQ(u16(20), 65535u);
+  EXPECT_EQ(u32(24) & 0xFFu, EncodeAngle(0.5f, 16) >> 8);
+  EXPECT_EQ(u32(24) >> 8 & 0x1FFu, EncodeAngle(-1.5f, 9));
+  EXPECT_EQ(u32(24) >> 17 & 0x1FFFu, EncodeFloat13(40.5f));
+  EXPECT_EQ(u32(28) & 0x1FFFu, EncodeFloat13(-1.0f));
+  EXPECT_EQ(u32(28) >> 13 & 0x1FFFu, 0x0FFFu);
+  EXPECT_EQ(wire[32], 0xFFu);  // on no moving part
+  ASSERT_TRUE(ReadPlayerInputRecord(wire, kPlayerInputLongSize, &back));
+  EXPECT_EQ(back.position[1], -3.0f);
+  EXPECT_TRUE(back.hasTarget);
+  EXPECT_FLOAT_EQ(back.targetPoint[0], 40.5f);
+  EXPECT_FLOAT_EQ(back.targetPoint[1], -1.0f);
+  EXPECT_FLOAT_EQ(back.targetPoint[2], 96.0f - 1.0f / 32.0f);
+  EXPECT_NEAR(back.angles[0], 0.5f, 6.2831855f / 256.0f);
+  EXPECT_NEAR(back.angles[1], -1.5f, 6.2831855f / 512.0f);
+  EXPECT_EQ(back.partIndex, -1);
+
+  for (tl_int32 size : {0, 27, 29, 35, 37, 40}) EXPECT_FALSE(ReadPlayerInputRecord(wire, size, &back)) << size;
+  EXPECT_FALSE(ReadPlayerInputRecord(nullptr, kPlayerInputShortSize, &back));
+  EXPECT_FALSE(ReadPlayerInputRecord(wire, kPlayerInputShortSize, nullptr));
+}
+
 TEST_F(SessionManagerTest, SpecialEffectListSplitsInto510Entries) {
   HostWithGuest();
   session.all[1].bytes.clear();

@@ -107,4 +107,62 @@ TEST(EventWorldPlacesTest, ThePlayersSignsFindTheirMapPointByEntityId) {
   MsbMan::Destroy();
 }
 
+// Two loaded blocks hold points of the same entity id: a player's sign takes the first
+// point of the id in the player's own block, whichever block loaded last.
+TEST(EventWorldPlacesTest, ThePlayersSignsTakeThePointOfThePlayersBlock) {
+  ASSERT_TRUE(MsbMan::Create());
+  {
+    const float first[3] = {1.0f, 0.0f, 0.0f}, second[3] = {2.0f, 0.0f, 0.0f}, other[3] = {3.0f, 0.0f, 0.0f};
+    reswrite::MsbDesc a;
+    a.regions = {reswrite::MsbPoint("p_a0", 0, {}, 14020, first), reswrite::MsbPoint("p_a1", 0, {}, 14020, second)};
+    reswrite::MsbDesc b;
+    b.regions = {reswrite::MsbPoint("p_b0", 0, {}, 14021, first), reswrite::MsbPoint("p_b1", 0, {}, 14020, other)};
+    const std::string bytesA = reswrite::WriteMsb(a), bytesB = reswrite::WriteMsb(b);
+    MsbResCap* layoutA =
+        MsbMan::GetInstance()->LoadMsb(u"m10_00_00_00", bytesA.data(), static_cast<tl_uint32>(bytesA.size()));
+    MsbResCap* layoutB =
+        MsbMan::GetInstance()->LoadMsb(u"m10_01_00_00", bytesB.data(), static_cast<tl_uint32>(bytesB.size()));
+    ASSERT_NE(nullptr, layoutA);
+    ASSERT_NE(nullptr, layoutB);
+    WorldInfoOwner world;
+    const tl_uint32 ids[] = {0x0A000000u, 0x0A010000u};
+    ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+    world.GetBlockInfo(0)->SetActiveFiles(layoutA, nullptr, nullptr, nullptr, nullptr);
+    world.GetBlockInfo(1)->SetActiveFiles(layoutB, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(WorldPointManImp::Create(&world));
+    PlayerInsLinks& links = GetPlayerInsLinks();
+    struct Case {
+      tl_int32 firstLoaded;
+      tl_int32 mapId;
+      tl_int32 entityId;
+      bool found;
+      float x;
+    };
+    const Case cases[] = {
+        {0, 0x0A000000, 14020, true, 1.0f},   // the first of the block's two points
+        {0, 0x0A010000, 14020, true, 3.0f},   // the other block's own point
+        {1, 0x0A000000, 14020, true, 1.0f},   // whichever block loaded last
+        {1, 0x0A010000, 14020, true, 3.0f},
+        {0, 0x0A000000, 14021, false, 9.0f},  // only the other block has it
+        {0, 0x0A020000, 14020, false, 9.0f},  // a block the world does not hold
+    };
+    for (const Case& c : cases) {
+      WorldPointManImp::GetInstance()->LoadBlock(c.firstLoaded);
+      WorldPointManImp::GetInstance()->LoadBlock(1 - c.firstLoaded);
+      tl_float32 position[3] = {9.0f, 9.0f, 9.0f};
+      tl_float32 yaw = 0.0f;
+      EXPECT_EQ(c.found, links.FindMapPoint(c.mapId, c.entityId, position, yaw)) << c.mapId << " " << c.entityId;
+      EXPECT_EQ(c.x, position[0]) << c.firstLoaded << " " << c.mapId << " " << c.entityId;
+      WorldPointManImp::GetInstance()->ReleaseBlock(0);
+      WorldPointManImp::GetInstance()->ReleaseBlock(1);
+    }
+    WorldPointManImp::Destroy();
+    world.GetBlockInfo(0)->SetActiveFiles(nullptr, nullptr, nullptr, nullptr, nullptr);
+    world.GetBlockInfo(1)->SetActiveFiles(nullptr, nullptr, nullptr, nullptr, nullptr);
+    MsbMan::GetInstance()->ReleaseMsb(layoutA);
+    MsbMan::GetInstance()->ReleaseMsb(layoutB);
+  }
+  MsbMan::Destroy();
+}
+
 }  // namespace
