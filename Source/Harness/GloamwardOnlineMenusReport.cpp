@@ -13,12 +13,14 @@
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgKick.h"
+#include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
+#include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Sys/GloamwardOnlineMenu.h"
 
@@ -120,8 +122,47 @@ void ObserveOnlineMenus(long frame) {
   }
 }
 
+void WriteRect(ReportWriter& out, const char* name, const EzMenu::EzMenuDlgObj* object) {
+  const EzMenu::EzMenuRect rect = object ? object->GetRect() : EzMenu::EzMenuRect{};
+  out.BeginArray(name);
+  for (float v : {rect.left, rect.top, rect.right, rect.bottom}) out.Integer(nullptr, static_cast<long long>(v));
+  out.EndArray();
+}
+
+// The sign display as it stands now: its state (32), its cursor on the answer it names
+// (row -1 while the display is not shown), the two answer cells' rectangles and the words
+// over them, and its placement dialog's frame (shown, rectangle).
+void WriteSignDisplay(ReportWriter& out) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  const InGameMenuStep* step = FindRunningInGameMenuStep();
+  const auto* sign = dynamic_cast<const ZarnMenuDlgSOSMsgDisplay*>(FindInGameMenuDialog(step, u"SosDisp"));
+  const bool shown = sign && sign->IsVisible();
+  out.BeginObject("sign_display");
+  out.Integer("state", menu ? menu->GetState(ZarnMenuDlgSOSMsgDisplay::kSignState) : 0);
+  WriteDialogCursor(out, "cursor", sign, shown ? sign->cursor : -1);
+  out.BeginArray("cells");
+  for (const tl_wchar* cell : {u"cursor_button0_0", u"cursor_button0_1"}) WriteRect(out, nullptr, shown ? sign->FindDlgObj(cell) : nullptr);
+  out.EndArray();
+  out.BeginArray("answers");
+  for (const tl_wchar* word : {u"text_button0_0", u"text_button0_1"}) {
+    const EzMenu::EzMenuDlgObj* text = shown ? sign->FindDlgObj(word) : nullptr;
+    tl_wchar letters[64] = {};
+    if (text && text->IsVisible()) text->GetText(letters, 64);
+    out.Text(nullptr, ReportAscii(letters));
+  }
+  out.EndArray();
+  const EzMenu::EzMenuDialog* placement = FindInGameMenuDialog(step, ZarnMenuDlgSOSMsgDisplay::kSignPlacement);
+  const EzMenu::EzMenuDlgObj* frame = placement ? placement->FindDlgObj(u"frame") : nullptr;
+  out.BeginObject("frame");
+  out.Boolean("shown", placement && placement->IsVisible() && frame && frame->IsVisible());
+  WriteRect(out, "rect", frame);
+  out.EndObject();
+  out.EndObject();
+}
+
 void Write(ReportWriter& out) {
   out.BeginObject("online_menus");
+  WriteSignDisplay(out);
   g_tracks.Write(out, "changes");
   out.BeginArray("previews");
   for (const std::u16string& p : g_previews) out.WideText(nullptr, p.c_str());

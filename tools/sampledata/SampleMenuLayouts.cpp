@@ -177,8 +177,12 @@ std::string SoundOptionBarObjects() {
 
 // The help-request sign display "f05" and the player assessment "f08" with their
 // placement dialogs: the sign's name, play count, five grade shares, question and two
-// answer cells; the assessment's counter, two player rows (frame, plate, name, value) and
-// the eight row cells its cursor moves over.
+// answer cells with their words (the general dialog texts 1 "Yes" and 2 "No", which the
+// layout asks of the menu texts: the display sets no text of its answers); the
+// assessment's counter, two player rows (frame, plate, name, value) and the eight row
+// cells its cursor moves over. Each placement dialog's frame is a dark panel round its
+// dialog's content: the menu scripts make the placement dialog first, so it is drawn
+// under the dialog.
 std::string OnlineSignAssessLayout(const std::string& text, const std::string& whole) {
   auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
     return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
@@ -189,19 +193,27 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
            std::to_string(l + 360) + " i16:" + std::to_string(t + 30) + text;
   };
   const std::string placement = "\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+  // A menu text (bank, id) centred in a cell.
+  auto answer = [](const std::string& id, int l, int t, int r, int b, int textId) {
+    return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+           std::to_string(r) + " i16:" + std::to_string(b) +
+           " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:1 i32:0 u32:78 u32:" + std::to_string(textId) + "\n";
+  };
   std::string out = rect("f05cur", 500, 500, 600, 536, kListCursorBar) + rect("f05yes", 500, 500, 600, 536, "FF405060") +
-                    rect("f05no", 680, 500, 780, 536, "FF405060") + words("f05name", 420, 200) +
-                    words("f05count", 420, 240) + words("f05question", 420, 440);
+                    rect("f05no", 680, 500, 780, 536, "FF405060") + answer("f05yesword", 500, 500, 600, 536, 1) +
+                    answer("f05noword", 680, 500, 780, 536, 2) + rect("f05frame", 400, 180, 900, 560, kPanelFrame) +
+                    words("f05name", 420, 200) + words("f05count", 420, 240) + words("f05question", 420, 440);
   const char* const grades[5] = {"s", "a", "b", "c", "d"};
   for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 80 * g, 300);
   // The cursor, the see-through bar the dialog moves onto the chosen answer's cell, over
-  // the two cells.
+  // the two cells and under their words.
   out += "dialog f05" + whole + "object cursor_button0_0 f05yes st\n"
-         "object cursor_button0_1 f05no st\nobject cursor f05cur st\nobject text_name f05name st\nobject text_param_name f05name st\n"
+         "object cursor_button0_1 f05no st\nobject cursor f05cur st\nobject text_button0_0 f05yesword st\n"
+         "object text_button0_1 f05noword st\nobject text_name f05name st\nobject text_param_name f05name st\n"
          "object text_param_multiplay f05count st\nobject text_question f05question st\n";
   for (int g = 0; g < 5; ++g) out += std::string("object text_param_") + grades[g] + " f05grade" + grades[g] + " st\n";
-  out += "dialog DIALOG_F05" + placement + whole + "object frame f05yes st\n";
-  out += rect("f08cur", 300, 200, 304, 236, "FFFFFFFF") + rect("f08bar", 300, 200, 900, 240, kListCursorBar) +
+  out += "dialog DIALOG_F05" + placement + whole + "object frame f05frame st\n";
+  out += rect("f08frame", 280, 60, 920, 560, kPanelFrame) + rect("f08bar", 300, 200, 900, 240, kListCursorBar) +
          words("f08counter", 300, 120) + words("f08title", 300, 80) +
          words("f08unit", 700, 120);
   // The two player rows' plates, and the eight rows' cursor cells: places the cursor moves
@@ -230,17 +242,18 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
     const std::string n = std::to_string(i);
     out += "object text_param_name" + n + " f08name" + n + " st\nobject text_param_assess" + n + " f08value" + n + " st\n";
   }
-  out += "dialog DIALOG_F08" + placement + whole + "object frame f08cur st\n";
-  // The ranking screen "f12" (its frame) and the list "f12list": ten rows with their
-  // cursor cells and loading icons.
-  out += rect("f12cur", 200, 160, 204, 196, "FFFFFFFF") + rect("f12bar", 200, 160, 1000, 200, kListCursorBar);
+  out += "dialog DIALOG_F08" + placement + whole + "object frame f08frame st\n";
+  // The ranking screen "f12" (its frame, a dark panel round the list, which the script
+  // makes after it) and the list "f12list": ten rows with their cursor cells and loading
+  // icons.
+  out += rect("f12frame", 180, 140, 1020, 616, kPanelFrame) + rect("f12bar", 200, 160, 1000, 200, kListCursorBar);
   for (int r = 0; r < 10; ++r) {
     out += rect("f12row" + std::to_string(r), 200, 160 + 44 * r, 1000, 200 + 44 * r, "FF283040") +
            rect("f12load" + std::to_string(r), 960, 164 + 44 * r, 990, 196 + 44 * r, "FF808080");
   }
   // (its cursor, the see-through bar on its row, over the rows' cells and under their
   // loading icons)
-  out += "dialog f12" + whole + "object frame f12cur st\ndialog f12list" + whole;
+  out += "dialog f12" + whole + "object frame f12frame st\ndialog f12list" + whole;
   for (int r = 0; r < 10; ++r) out += "object cursor" + std::to_string(r) + "_0 f12row" + std::to_string(r) + " st\n";
   out += "object cursor f12bar st\n";
   for (int r = 0; r < 10; ++r) out += "object icon_loading_" + std::to_string(r) + " f12load" + std::to_string(r) + " st\n";
@@ -908,7 +921,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // "t04yesno" and the animated frame.
     const std::string f07placement = "DIALOG_F07\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
     const std::string t04placement = "DIALOG_T04\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
-    menuLayout += rect("f07cur", 900, 200, 904, 236, "FFFFFFFF") + rect("f07bar", 900, 200, 1200, 236, kListCursorBar) +
+    menuLayout += rect("f07frame", 880, 140, 1220, 336, kPanelFrame) + rect("f07bar", 900, 200, 1200, 236, kListCursorBar) +
                   "shape f07text Text i16:900 i16:160 i16:1200 i16:190" + text;
     for (int r = 0; r < 3; ++r) {
       menuLayout += rect("f07row" + std::to_string(r), 900, 200 + 40 * r, 1200, 236 + 40 * r, "FF283040");
@@ -922,7 +935,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     menuLayout += "object cursor f07bar st\n";
     for (int r = 0; r < 3; ++r) menuLayout += "object grayout" + std::to_string(r) + "_0 f07row" + std::to_string(r) + " st\n";
-    menuLayout += "dialog " + f07placement + whole + "object frame f07cur st\n";
+    menuLayout += "dialog " + f07placement + whole + "object frame f07frame st\n";
     menuLayout += OnlineSignAssessLayout(text, whole);
     {
       int dialogs = 0;

@@ -37,6 +37,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
 // bronze, drawn after the rows' or buttons' plates and before their texts, lights the
 // chosen one and leaves its text readable.
 constexpr const char* kListCursorBar = "58C04000";
+// The frame of a small dialog over the world (its placement dialog's "frame"): a dark
+// panel round the dialog's content, drawn before the dialog's plates and texts.
+constexpr const char* kPanelFrame = "FF141A26";
 
 // SampleVariants.cpp: the variant being written.
 extern SampleVariant g_variant;

@@ -14,8 +14,11 @@ link is up, A's player writes a message where it stands through the game's scree
 the message's prompt: the message display opens, and B's window shows the message's text,
 read back by Tesseract from B's picture of that frame (an input script "shot": the picture
 and the report of the same moment) as B's report says the display shows it. B rates it and
-then presses at A's sign until the sign display opens, and says "yes": A joins B's session as
-a white phantom. Once both report the session with two members and the other player's
+then presses at A's sign until the sign display opens, and says "yes": its picture of the
+display with the cursor on "yes" (one is taken after each press's cursor move; the check reads
+the one whose report has the display shown with its cursor on "yes") must read the question and
+both answers where the report places them, the cursor's light on "yes" alone and the display's
+frame behind it. A joins B's session as a white phantom. Once both report the session with two members and the other player's
 character in their world (session.remote_players), A walks off until the two stand
 WALK_APART m apart, and each turns its camera (the right stick) until its report counts the
 other player in view and clear of its own figure (session.remote_in_view); then each takes
@@ -38,6 +41,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_character_check as c  # noqa: E402
 import gloamward_check as g  # noqa: E402
 import gloamward_text_check as t  # noqa: E402
+import gloamward_window_read_check as w  # noqa: E402
 from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
                                      sign_item_lines)
 
@@ -108,14 +112,72 @@ def bravo_script(kept):
                         "910 axis pad.ly 1", "%d axis pad.ly 0" % (910 + STEP_ON)]
     for k in range(PRESSES):
         at = FIRST + CYCLE * k
-        lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
+        lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d shot %s" % (at + 50, sign_shot(kept, k)),
+                  "%d tap Return" % (at + 60)]
         if k == 0:
             # (A picture of what the first press opened, kept to tell.)
-            lines.insert(-2, "%d shot %s" % (at + 30, os.path.join(kept, "B-presses.png")))
+            lines.insert(-3, "%d shot %s" % (at + 30, os.path.join(kept, "B-presses.png")))
     at = FIRST + CYCLE * PRESSES
     lines += ["%d when session.members >= 2" % at, "%d when session.multiplay = true" % at,
               "%d when session.remote_players > 0" % at] + look_at_other(at + 1, os.path.join(kept, "B-sees-A.png"))
     return "\n".join(lines) + "\n"
+
+
+def sign_shot(kept, k):
+    return os.path.join(kept, "B-sign-%02d.png" % k)
+
+
+# The sign display's question box (its text's rectangle) and the frame's colour (the
+# sample's dark panel).
+QUESTION_BOX = (420, 440, 780, 470)
+FRAME_COLOUR = (0x14, 0x1A, 0x26)
+
+
+def sign_display_read(kept):
+    """B's picture of the sign display with its cursor moved to "yes": of the pictures
+    taken after each press's cursor move, the first whose report has the display shown
+    (state 3) with its cursor on answer 0, kept as B-sign.png (the others are dropped).
+    The question and both answers must read in it where the report places them, the
+    cursor's bar stand on "yes" and light it alone, and the frame stand behind the whole
+    display in its colour."""
+    picked = None
+    for k in range(PRESSES):
+        path = sign_shot(kept, k)
+        if not os.path.exists(path + ".json"):
+            continue
+        sign = report_of(path)["online_menus"]["sign_display"]
+        if picked is None and sign["state"] == 3 and sign["cursor"]["row"] == 0 and os.path.exists(path):
+            picked = os.path.join(kept, "B-sign.png")
+            os.replace(path, picked)
+            os.replace(path + ".json", picked + ".json")
+            continue
+        for leftover in (path, path + ".json", path + ".read.png"):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+    g.check(picked is not None, "no picture of B's sign display shows it with the cursor on yes")
+    r = report_of(picked)
+    sign = r["online_menus"]["sign_display"]
+    question = r["online_menus"]["shown"].get("SosDisp.text_question", [])[-1:]
+    g.check(question == ["Summon this phantom?"], "the sign display asked %s" % question)
+    t.check_read(picked, QUESTION_BOX, question, "B's sign display's question")
+    g.check(sign["answers"] == ["Yes", "No"], "the sign display's answers: %s" % sign["answers"])
+    cells = [tuple(cell) for cell in sign["cells"]]
+    for cell, word in zip(cells, sign["answers"]):
+        t.check_read(picked, cell, [word], "B's sign display's answer %r" % word)
+    faults = w.bar_faults(picked, sign["cursor"], cells, 0, 2, "the sign display's answers")
+    g.check(not faults, "B's sign display: %s" % "; ".join(faults))
+    frame = sign["frame"]
+    left, top, right, bottom = frame["rect"]
+    g.check(frame["shown"] and all(left <= x0 and top <= y0 and x1 <= right and y1 <= bottom
+                                   for x0, y0, x1, y1 in cells + [QUESTION_BOX]),
+            "the sign display's frame %s does not stand round its question and answers" % frame)
+    _, _, pixels = g.read_png(picked)
+    corner = [pixels[y][x] for y in range(top + 4, top + 14) for x in range(left + 4, left + 14)]
+    mean = tuple(sum(v[c] for v in corner) / len(corner) for c in range(3))
+    g.check(all(abs(m - f) <= 8 for m, f in zip(mean, FRAME_COLOUR)),
+            "the sign display's frame's corner is %s, not its colour %s" % ([int(v) for v in mean], FRAME_COLOUR))
+    print("B's sign display reads %s with the answers %s, the cursor on %r, the frame at %s" % (
+        question, sign["answers"], sign["answers"][0], frame["rect"]))
 
 
 def wait_for_file(path, program, seconds):
@@ -236,6 +298,8 @@ def main():
         b_sees = os.path.join(kept, "B-sees-A.png")
         wait_for_file(a_sees, a, 1200)
         wait_for_file(b_sees, b, 1800)
+        # (B's presses are over by its picture: every picture of the sign display is there.)
+        sign_display_read(kept)
         for picture, owner, other in ((a_sees, "A", "B"), (b_sees, "B", "A")):
             r = report_of(picture)
             print("%s's report at its picture: player %s, remote players %s" % (
