@@ -969,10 +969,19 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += "object list" + n + " t04row" + n + " st\nobject list_cursor" + n + "_0 t04row" + n + " st\n";
     }
     // The confirmation: its two answer cells and the cursor, the see-through bar the
-    // composition moves onto the chosen answer's cell, over the cells.
+    // composition moves onto the chosen answer's cell, over the cells and under their
+    // words (the general dialog texts 1 "Yes" and 2 "No", which the layout asks of the
+    // menu texts: the composition sets no text of its answers).
+    auto answer = [](const std::string& id, int l, int t, int r, int b, int textId) {
+      return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) +
+             " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:1 i32:0 u32:78 u32:" + std::to_string(textId) + "\n";
+    };
     menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
-                  rect("t04cur", 500, 620, 600, 660, kListCursorBar) + "dialog t04yesno" + whole +
-                  "object cursor_button0_0 t04yes st\nobject cursor_button0_1 t04no st\nobject cursor t04cur st\n" +
+                  rect("t04cur", 500, 620, 600, 660, kListCursorBar) + answer("t04yesword", 500, 620, 600, 660, 1) +
+                  answer("t04noword", 680, 620, 780, 660, 2) + "dialog t04yesno" + whole +
+                  "object cursor_button0_0 t04yes st\nobject cursor_button0_1 t04no st\nobject cursor t04cur st\n"
+                  "object text_button0_0 t04yesword st\nobject text_button0_1 t04noword st\n" +
                   "dialog " + t04placement + whole + "object frame t04box st\n";
     // The contents help "r05": the help cursor and the pop-up, a nested dialog of the text
     // and its background.
