@@ -76,7 +76,8 @@ void ReportRecorder(ReportWriter& out) {
 // 1.8 m above them (x, y in pixels of a 1280 x 720 frame and the depth; null behind the
 // camera or without one). "remote_in_view": those whose feet and head both lie within
 // the frame's middle 80 % across and within the frame from top to bottom, their feet at
-// least 200 pixels across from the local player's (not hidden behind its figure).
+// least 200 pixels across from the local player's (not hidden behind its figure) and no
+// other character of the world standing before them (HiddenBehindAnother).
 // "nearest_remote": the least distance (-1 without one). Beside them what tells how each
 // is drawn: its entry state and skip level, whether it has an animation control and how
 // many of its animation slots play, the walk animator's locomotion and gait, its body
@@ -115,6 +116,31 @@ void WriteScreenPoint(ReportWriter& out, const char* name, const ScreenPoint& s)
   out.EndArray();
 }
 bool InMiddle(const ScreenPoint& s) { return s.seen && s.x >= 128.0 && s.x <= 1152.0 && s.y >= 0.0 && s.y <= 720.0; }
+
+// Whether another active character of the world (an enemy, another player; not `player`,
+// not the local player) stands between the camera and `player`'s feet `feet`: nearer by
+// more than 0.3 m, and across within the two figures' half widths (0.5 m of the nearer's,
+// 0.25 m of the farther's, in pixels at each one's depth).
+bool HiddenBehindAnother(const DbgCamera* view, const WorldChrManImp* chrs, const ChrIns* player, const ChrIns* local,
+                         const ScreenPoint& feet) {
+  if (!view || !chrs || !feet.seen) return false;
+  const double t = std::tan(view->GetFov() / 2.0);
+  if (t <= 0.0) return false;
+  for (tl_int32 k = 0; k < chrs->tableCount && k < WorldChrManImp::kMaxSlots; ++k) {
+    const WorldChrEntryTable* table = chrs->tables[k].table;
+    for (tl_int32 i = 0; table && i < table->count; ++i) {
+      const WorldChrEntry& e = table->entries[i];
+      if (!e.chr || e.chr == player || e.chr == local || e.state != 2) continue;
+      tl_float32 at[4] = {0, 0, 0, 1};
+      e.chr->GetPosition(at);
+      const ScreenPoint other = Project(view, at);
+      if (!other.seen || other.depth >= feet.depth - 0.3) continue;
+      const double reach = 0.5 * 360.0 / (other.depth * t) + 0.25 * 360.0 / (feet.depth * t);
+      if (std::fabs(other.x - feet.x) < reach) return true;
+    }
+  }
+  return false;
+}
 
 // How a player's assembled model is drawn: its visible bits, alpha, light scale, scale,
 // effect parameter and shader variant, and its parts (index, attach flags, dummy, the
@@ -223,7 +249,10 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
     const double distance = std::sqrt((at[0] - own[0]) * (at[0] - own[0]) + (at[1] - own[1]) * (at[1] - own[1]) +
                                       (at[2] - own[2]) * (at[2] - own[2]));
     if (local && (nearest < 0.0 || distance < nearest)) nearest = distance;
-    if (InMiddle(feet) && InMiddle(top) && (!ownFeet.seen || std::fabs(feet.x - ownFeet.x) >= 200.0)) ++inView;
+    if (InMiddle(feet) && InMiddle(top) && (!ownFeet.seen || std::fabs(feet.x - ownFeet.x) >= 200.0) &&
+        !HiddenBehindAnother(view, chrs, player, local, feet)) {
+      ++inView;
+    }
     out.BeginObject("");
     out.Integer("entry", i);
     out.Integer("handle", player->GetHandle());

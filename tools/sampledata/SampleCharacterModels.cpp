@@ -264,9 +264,12 @@ bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* 
     char colour[64];
     std::snprintf(colour, sizeof colour, "%.3f %.3f %.3f", static_cast<double>((argb >> 16) & 0xFF) / 255.0,
                   static_cast<double>((argb >> 8) & 0xFF) / 255.0, static_cast<double>(argb & 0xFF) / 255.0);
+    // Lighting type 1: drawn with the ghost shader variant (a phantom's or a ghost's model)
+    // the material takes the ghost shader sets; drawn plainly, it takes the same flat-colour
+    // programs as before.
     const std::vector<std::uint8_t> mtd = GWTools::MtdFromText(
         "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
-        "param g_DiffuseMapColor float3 f32 " +
+        "param g_LightingType int s32 1\nparam g_DiffuseMapColor float3 f32 " +
         std::string(colour) + "\nparam g_DiffuseMapColorPower float f32 1\ntexmap g_Diffuse 0 0\n");
     if (mtd.empty()) return Fail(error, "a character material did not write");
     const std::u16string wide(texture.begin(), texture.end());

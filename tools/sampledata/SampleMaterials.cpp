@@ -10,6 +10,7 @@
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleCharacterModels.h"
+#include "tools/sampledata/SampleGhostLooks.h"
 #include "tools/sampledata/SampleMapTextures.h"
 
 namespace gwtools::sampledata {
@@ -17,14 +18,7 @@ namespace gwtools::sampledata {
 bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
   std::vector<Bnd3Entry> materials;
-  for (const char* ghost : {"Grey", "White", "Black", "Wander", "Replay", "Iron_Live", "Iron_White", "Iron_Black",
-                            "Treasure", "Enchant", "Light", "Curse", "grease", "Umbasa_a", "Iron_Umbasa_a", "Blue",
-                            "Iron_Blue", "Black_White", "Iron_Black_White"}) {
-    const std::vector<std::uint8_t> mtd = GWTools::MtdFromText("shader ZARN_Ghost_Tod.fx\n");
-    if (mtd.empty()) return Fail(error, "a ghost material did not write");
-    materials.push_back({Wide(std::string("Ps_Ghost_Param_") + ghost + ".mtd"), std::string(mtd.begin(), mtd.end()),
-                         static_cast<std::uint32_t>(materials.size())});
-  }
+  if (!gwtools::AddSampleGhostMaterials(materials, error)) return false;
   // The map pieces' material: opaque, in a green far from the clear colours (the sample's
   // model programs draw the diffuse colour as it stands).
   const std::vector<std::uint8_t> ground = GWTools::MtdFromText(

@@ -13,6 +13,7 @@
 #include "tools/sampledata/SampleLights.h"
 #include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/SampleCharacterModels.h"
+#include "tools/sampledata/SampleGhostLooks.h"
 
 namespace gwtools::sampledata {
 
@@ -133,6 +134,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     }
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
     if (const std::string* effect = EffectProgram(name, false)) bytes = *effect;
+    if (kind == kFlverFpo && gwtools::GhostModelFragmentSlot(name) && !gwtools::AssembleGhostModelProgram(&bytes, error)) return false;
     if (int lights = 0; kind == kFlverFpo && gwtools::LitModelFragmentSlot(name, &lights) && !gwtools::AssembleLitModelProgram(lights, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }

@@ -14,8 +14,10 @@ The player wears blue, the enemy kind red (their materials' colours): a pixel of
 player's cloth is a saturated blue, one of the enemy's a saturated red, which neither the
 floor nor the sky show around them.
 """
+import json
 import math
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -56,6 +58,22 @@ def player_figure(pixel):
     """The player's cloth, skin or legs (brown): what its walking limbs show."""
     r, g, b = pixel
     return player_cloth(pixel) or (r - b > 50 and r - g > 25 and g - b > 15)
+
+
+def ghost_look(pixel):
+    """A pixel of a model drawn in a ghost look of the sample (a phantom, a replay ghost):
+    its material colour tinted by the look's texture colour with the look's pale edge colour
+    laid over it, so that every part of the figure turns pale and cool: bright red, green
+    above red, blue above green. The plain figures show no such pixel (the cloth's blue has
+    a dark red, the skin and legs are warm, the metal as green as red), nor the floor."""
+    r, g, b = pixel
+    return r >= 110 and g > r + 3 and b >= g
+
+
+def plain_figure(pixel):
+    """A pixel of a figure's plain colours (a player's cloth, skin or legs) that no ghost
+    look gives."""
+    return player_figure(pixel) and not ghost_look(pixel)
 
 
 def project(camera, point, width, height):
@@ -414,6 +432,11 @@ def case_replay_file_ghost_drawn_where_it_walks():
           "the ghost list: %s" % ghosts, p)
     ghost = ghosts[0]
     check(len(ghost["look"]["parts"]) >= 4, "the ghost wears no bare body: %s" % ghost["look"], p)
+    kept = gc.artefact_folder("replay_file_ghost_drawn_where_it_walks")
+    shutil.copy(shot, os.path.join(kept, "ghost.png"))
+    with open(os.path.join(kept, "ghost.png.json"), "w") as f:
+        json.dump(r, f)
+    print("the ghost's look: %s" % {k: v for k, v in ghost["look"].items() if k != "parts"})
     image = gc.read_png(shot)
     width, height, _ = image
     camera = r["camera"]
@@ -421,12 +444,26 @@ def case_replay_file_ghost_drawn_where_it_walks():
     own = figure_box(camera, r["player"]["position"], width, height)
     check(box[2] <= own[0] or box[0] >= own[2], "the ghost at %s stands before the player at %s" % (
         ghost["position"], r["player"]["position"]), p)
-    pixels = mask_in(image, box, player_figure)
+    # It draws in its ghost look (the effect parameter of its kind, the ghost shader
+    # variant): its box holds the look's pale pixels and next to none of the plain figure's
+    # colours, while the player beside it keeps its own.
+    check(ghost["look"]["effect_param"] != 0 and ghost["look"]["shader_variant"] == 1,
+          "the ghost's look is not a ghost's: %s" % ghost["look"], p)
+    pixels = mask_in(image, box, ghost_look)
+    plain = mask_in(image, box, plain_figure)
     depth = ghost["screen_feet"][2]
     metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
     least = int(GHOST_SHARE * metre * metre)
-    check(len(pixels) >= least, "%d pixels of a figure in %s around the ghost at %s (at %.1f m), not %d or more; "
+    print("the ghost's box: %d pixels of a ghost look, %d of a plain figure (%d or more wanted, at most %d plain)" % (
+        len(pixels), len(plain), least, len(pixels) // 10))
+    check(len(pixels) >= least, "%d pixels of a ghost's look in %s around the ghost at %s (at %.1f m), not %d or more; "
           "in scene: %s" % (len(pixels), [int(v) for v in box], ghost["position"], depth, least, ghost["in_scene"]), p)
+    check(len(plain) <= len(pixels) // 10, "the ghost's box %s holds %d pixels of a plain figure beside %d of its "
+          "ghost look" % ([int(v) for v in box], len(plain), len(pixels)), p)
+    own_plain, own_ghost = mask_in(image, own, plain_figure), mask_in(image, own, ghost_look)
+    check(len(own_plain) >= PLAYER_PIXELS and len(own_ghost) <= len(own_plain) // 10,
+          "the player beside the ghost: %d pixels of its plain colours, %d of a ghost look" % (
+              len(own_plain), len(own_ghost)), p)
 
 
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}

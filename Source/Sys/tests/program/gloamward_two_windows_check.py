@@ -21,10 +21,12 @@ both answers where the report places them, the cursor's light on "yes" alone and
 frame behind it. A joins B's session as a white phantom. Once both report the session with two members and the other player's
 character in their world (session.remote_players), A walks off until the two stand
 WALK_APART m apart, and each turns its camera (the right stick) until its report counts the
-other player in view and clear of its own figure (session.remote_in_view); then each takes
+other player in view, clear of its own figure and with no other character (the block's
+enemy) standing before it (session.remote_in_view); then each takes
 a picture: in A's, B's character must stand where A's report places it, and in B's, A's
 phantom where B's report places it (pixels of a figure around the place projected by each
-report's camera, figure_found). The pictures and their reports are kept in the test's artefacts
+report's camera, figure_found), B's in its plain colours and A's in the white phantom's ghost
+look. The pictures and their reports are kept in the test's artefacts
 (artefacts/two_players_in_windows). Skipped (exit code 77) where there is no Xvfb or no
 OpenGL context on the window. Nothing leaves 127.0.0.0/8.
 """
@@ -218,26 +220,44 @@ def not_floor_or_sky(pixel):
     return not floor and not grey
 
 
-def figure_found(picture, report, what):
+def figure_found(picture, report, what, phantom):
     """The other player's character in the picture where the report places it: the world's
-    remote player character (driven from the network), its pixels counted as above.
-    Returns the count and the least."""
+    remote player character (driven from the network), its pixels counted as above. A
+    summoned phantom (chr_type 1) draws in the white phantom's ghost look (its assembled
+    model's effect parameter 2, the ghost shader variant): its pixels are those of the ghost
+    look, and next to none of the plain figure's colours lie in its box; the host draws in its
+    plain colours, with next to no pixel of a ghost look. Returns the count and the least."""
     remotes = report["session"]["remote_players"]
     g.check(len(remotes) == 1 and remotes[0]["manipulator"] == 2 and remotes[0]["model_drawn"],
             "%s: the world's other player characters: %s" % (what, remotes))
     other = remotes[0]
+    look = other.get("look") or {}
+    if phantom:
+        g.check(other["chr_type"] == 1, "%s: the other player is no white phantom: %s" % (what, other["chr_type"]))
+    g.check((look.get("effect_param"), look.get("shader_variant")) == ((2, 1) if phantom else (0, 0)),
+            "%s: the other player's look %s" % (what, {k: v for k, v in look.items() if k != "parts"}))
     image = g.read_png(picture)
     width, height, _ = image
     camera = report["camera"]
     box = c.figure_box(camera, other["position"], width, height, top=FIGURE_TOP)
     own = c.figure_box(camera, report["player"]["position"], width, height)
-    pixels = {(x, y) for x, y in c.mask_in(image, box, not_floor_or_sky)
-              if not (own[0] <= x < own[2] and own[1] <= y < own[3])}
+
+    def outside_own(test):
+        return {(x, y) for x, y in c.mask_in(image, box, test) if not (own[0] <= x < own[2] and own[1] <= y < own[3])}
+
+    if phantom:
+        pixels, other_look = outside_own(c.ghost_look), outside_own(c.plain_figure)
+    else:
+        pixels = outside_own(lambda px: not_floor_or_sky(px) and not c.ghost_look(px))
+        other_look = outside_own(c.ghost_look)
     depth = other["screen_feet"][2]
     metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
     least = int(FIGURE_SHARE * 0.5 * FIGURE_TOP * metre * metre)
-    g.check(len(pixels) >= least, "%s: %d pixels of a figure in %s around %s (at %.1f m), not %d or more; %s" % (
-        what, len(pixels), [int(v) for v in box], other["position"], depth, least, picture))
+    kind = "a white phantom's ghost look" if phantom else "a plain figure"
+    g.check(len(pixels) >= least, "%s: %d pixels of %s in %s around %s (at %.1f m), not %d or more; %s" % (
+        what, len(pixels), kind, [int(v) for v in box], other["position"], depth, least, picture))
+    g.check(len(other_look) <= len(pixels) // 10, "%s: beside %d pixels of %s, %d of the other look in %s; %s" % (
+        what, len(pixels), kind, len(other_look), [int(v) for v in box], picture))
     return len(pixels), least
 
 
@@ -304,7 +324,8 @@ def main():
             r = report_of(picture)
             print("%s's report at its picture: player %s, remote players %s" % (
                 owner, r["player"]["position"], r["session"]["remote_players"]))
-            count, least = figure_found(picture, r, "%s's picture of %s" % (owner, other))
+            # B sees A as the white phantom it summoned; A sees its host B in plain colours.
+            count, least = figure_found(picture, r, "%s's picture of %s" % (owner, other), phantom=owner == "B")
             print("%s sees %s: %d pixels of its figure (%d or more wanted)" % (owner, other, count, least))
         print("two windows: the message read and the summon seen (%.0f s)" % (time.time() - started))
     except g.Skipped as e:
