@@ -122,6 +122,9 @@ void ObserveOnlineMenus(long frame) {
   }
 }
 
+// The composition dialog's name in the sample's menu script.
+const tl_wchar* const kCompositionDialog = u"DIALOG_\u30E1\u30C3\u30BB\u30FC\u30B8\u8868\u793A\u30C0\u30A4\u30A2\u30ED\u30B0";
+
 void WriteRect(ReportWriter& out, const char* name, const EzMenu::EzMenuDlgObj* object) {
   const EzMenu::EzMenuRect rect = object ? object->GetRect() : EzMenu::EzMenuRect{};
   out.BeginArray(name);
@@ -160,9 +163,35 @@ void WriteSignDisplay(ReportWriter& out) {
   out.EndObject();
 }
 
+// The composition's confirmation as it stands now: whether it shows, its cursor (on the
+// answer the composition names, row -1 while hidden), its two answer cells' rectangles and
+// the words over them (the nested yes/no dialog "Ins_yesno").
+void WriteCompositionConfirmation(ReportWriter& out) {
+  const InGameMenuStep* step = FindRunningInGameMenuStep();
+  const auto* compose = dynamic_cast<const ZarnMenuDlgBloodMsg*>(FindInGameMenuDialog(step, kCompositionDialog));
+  const EzMenu::EzMenuDialog* yesno = FindInGameMenuDialog(step, u"Ins_yesno");
+  const bool shown = compose && compose->IsVisible() && compose->confirmVisible && yesno;
+  out.BeginObject("confirmation");
+  out.Boolean("shown", shown);
+  WriteDialogCursor(out, "cursor", yesno, shown ? compose->confirmCursor : -1);
+  out.BeginArray("cells");
+  for (const tl_wchar* cell : {u"cursor_button0_0", u"cursor_button0_1"}) WriteRect(out, nullptr, shown ? yesno->FindDlgObj(cell) : nullptr);
+  out.EndArray();
+  out.BeginArray("answers");
+  for (const tl_wchar* word : {u"text_button0_0", u"text_button0_1"}) {
+    const EzMenu::EzMenuDlgObj* text = shown ? yesno->FindDlgObj(word) : nullptr;
+    tl_wchar letters[64] = {};
+    if (text && text->IsVisible()) text->GetText(letters, 64);
+    out.Text(nullptr, ReportAscii(letters));
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 void Write(ReportWriter& out) {
   out.BeginObject("online_menus");
   WriteSignDisplay(out);
+  WriteCompositionConfirmation(out);
   g_tracks.Write(out, "changes");
   out.BeginArray("previews");
   for (const std::u16string& p : g_previews) out.WideText(nullptr, p.c_str());

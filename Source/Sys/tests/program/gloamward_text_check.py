@@ -517,6 +517,35 @@ def case_quit_question_reads():
     g.check(not said, "stand-in texts on the way to the quit question: %s" % sorted(set(said)))
 
 
+def case_message_confirmation_answers_read():
+    # The message composition's confirmation, reached as
+    # written_message_composed_from_the_sub_menu reaches it (the sub menu's goods, writing,
+    # a template with a word, a category and its word) and left unanswered after a left
+    # press: its two answers read in the cells the report names, "Yes" under the cursor's
+    # bar and "No" beside it.
+    first, use = g.sub_menu_goods_use(600)
+    decide = use + 30
+    taps = first + [("a", decide), ("down", decide + 50), ("a", decide + 70), ("down", decide + 90),
+                    ("a", decide + 110), ("down", decide + 130), ("a", decide + 150), ("left", decide + 170)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+
+    def ready(r, frame):
+        asked = [f for f, v in r["online_menus"]["changes"]["18"] if v == 5]
+        if asked and asked[0] + 15 <= frame and decide + 175 <= frame and r["online_menus"]["confirmation"]["shown"]:
+            return None
+        return max(asked[0] + 30 if asked else frame + 100, decide + 180)
+
+    p, r, shot, _ = g.picture_when_ready(decide + 180, "confirmation.png", ready,
+                                         lambda r: "the confirmation did not show in time: %s" % r["online_menus"],
+                                         args=["--map", "m10_00_00_00"], script=script,
+                                         what="the composition run")
+    c = r["online_menus"]["confirmation"]
+    g.check(c["answers"] == ["Yes", "No"] and c["cursor"]["row"] == 0 and c["cursor"]["shown"],
+            "the confirmation: %s" % c, p)
+    check_read(shot, tuple(c["cells"][0]), ["Yes"], "the confirmation's first answer, under the cursor")
+    check_read(shot, tuple(c["cells"][1]), ["No"], "the confirmation's second answer")
+
+
 def case_world_screens_say_no_stand_in():
     # The world's screens as a player opens them: the area with the talker's prompt, the
     # start menu's equipment screen with its grid and its candidate list, and the buy shop:
