@@ -132,6 +132,22 @@ void WriteRect(ReportWriter& out, const char* name, const EzMenu::EzMenuDlgObj* 
   out.EndArray();
 }
 
+// A yes/no dialog's two answer cells' rectangles ("cells") and the words shown over them
+// ("answers"), empty while the dialog is not shown.
+void WriteAnswerCells(ReportWriter& out, const EzMenu::EzMenuDialog* dialog) {
+  out.BeginArray("cells");
+  for (const tl_wchar* cell : {u"cursor_button0_0", u"cursor_button0_1"}) WriteRect(out, nullptr, dialog ? dialog->FindDlgObj(cell) : nullptr);
+  out.EndArray();
+  out.BeginArray("answers");
+  for (const tl_wchar* word : {u"text_button0_0", u"text_button0_1"}) {
+    const EzMenu::EzMenuDlgObj* text = dialog ? dialog->FindDlgObj(word) : nullptr;
+    tl_wchar letters[64] = {};
+    if (text && text->IsVisible()) text->GetText(letters, 64);
+    out.Text(nullptr, ReportAscii(letters));
+  }
+  out.EndArray();
+}
+
 // The sign display as it stands now: its state (32), its cursor on the answer it names
 // (row -1 while the display is not shown), the two answer cells' rectangles and the words
 // over them, and its placement dialog's frame (shown, rectangle).
@@ -143,17 +159,7 @@ void WriteSignDisplay(ReportWriter& out) {
   out.BeginObject("sign_display");
   out.Integer("state", menu ? menu->GetState(ZarnMenuDlgSOSMsgDisplay::kSignState) : 0);
   WriteDialogCursor(out, "cursor", sign, shown ? sign->cursor : -1);
-  out.BeginArray("cells");
-  for (const tl_wchar* cell : {u"cursor_button0_0", u"cursor_button0_1"}) WriteRect(out, nullptr, shown ? sign->FindDlgObj(cell) : nullptr);
-  out.EndArray();
-  out.BeginArray("answers");
-  for (const tl_wchar* word : {u"text_button0_0", u"text_button0_1"}) {
-    const EzMenu::EzMenuDlgObj* text = shown ? sign->FindDlgObj(word) : nullptr;
-    tl_wchar letters[64] = {};
-    if (text && text->IsVisible()) text->GetText(letters, 64);
-    out.Text(nullptr, ReportAscii(letters));
-  }
-  out.EndArray();
+  WriteAnswerCells(out, shown ? sign : nullptr);
   const EzMenu::EzMenuDialog* placement = FindInGameMenuDialog(step, ZarnMenuDlgSOSMsgDisplay::kSignPlacement);
   const EzMenu::EzMenuDlgObj* frame = placement ? placement->FindDlgObj(u"frame") : nullptr;
   out.BeginObject("frame");
@@ -174,17 +180,7 @@ void WriteCompositionConfirmation(ReportWriter& out) {
   out.BeginObject("confirmation");
   out.Boolean("shown", shown);
   WriteDialogCursor(out, "cursor", yesno, shown ? compose->confirmCursor : -1);
-  out.BeginArray("cells");
-  for (const tl_wchar* cell : {u"cursor_button0_0", u"cursor_button0_1"}) WriteRect(out, nullptr, shown ? yesno->FindDlgObj(cell) : nullptr);
-  out.EndArray();
-  out.BeginArray("answers");
-  for (const tl_wchar* word : {u"text_button0_0", u"text_button0_1"}) {
-    const EzMenu::EzMenuDlgObj* text = shown ? yesno->FindDlgObj(word) : nullptr;
-    tl_wchar letters[64] = {};
-    if (text && text->IsVisible()) text->GetText(letters, 64);
-    out.Text(nullptr, ReportAscii(letters));
-  }
-  out.EndArray();
+  WriteAnswerCells(out, shown ? yesno : nullptr);
   out.EndObject();
 }
 

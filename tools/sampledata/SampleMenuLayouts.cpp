@@ -175,6 +175,14 @@ std::string SoundOptionBarObjects() {
   return out;
 }
 
+// An answer's word in its cell: the general dialog text (bank 78) `textId`, centred (1 "Yes",
+// 2 "No").
+std::string AnswerWord(const std::string& id, int l, int t, int r, int b, int textId) {
+  return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" + std::to_string(r) +
+         " i16:" + std::to_string(b) + " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:1 i32:0 u32:78 u32:" +
+         std::to_string(textId) + "\n";
+}
+
 // The help-request sign display "f05" and the player assessment "f08" with their
 // placement dialogs: the sign's name, play count, five grade shares, question and two
 // answer cells with their words (the general dialog texts 1 "Yes" and 2 "No", which the
@@ -193,15 +201,9 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
            std::to_string(l + 360) + " i16:" + std::to_string(t + 30) + text;
   };
   const std::string placement = "\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
-  // A menu text (bank, id) centred in a cell.
-  auto answer = [](const std::string& id, int l, int t, int r, int b, int textId) {
-    return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
-           std::to_string(r) + " i16:" + std::to_string(b) +
-           " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:1 i32:0 u32:78 u32:" + std::to_string(textId) + "\n";
-  };
   std::string out = rect("f05cur", 500, 500, 600, 536, kListCursorBar) + rect("f05yes", 500, 500, 600, 536, "FF405060") +
-                    rect("f05no", 680, 500, 780, 536, "FF405060") + answer("f05yesword", 500, 500, 600, 536, 1) +
-                    answer("f05noword", 680, 500, 780, 536, 2) + rect("f05frame", 400, 180, 900, 560, kPanelFrame) +
+                    rect("f05no", 680, 500, 780, 536, "FF405060") + AnswerWord("f05yesword", 500, 500, 600, 536, 1) +
+                    AnswerWord("f05noword", 680, 500, 780, 536, 2) + rect("f05frame", 400, 180, 900, 560, kPanelFrame) +
                     words("f05name", 420, 200) + words("f05count", 420, 240) + words("f05question", 420, 440);
   const char* const grades[5] = {"s", "a", "b", "c", "d"};
   for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 80 * g, 300);
@@ -972,14 +974,9 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // composition moves onto the chosen answer's cell, over the cells and under their
     // words (the general dialog texts 1 "Yes" and 2 "No", which the layout asks of the
     // menu texts: the composition sets no text of its answers).
-    auto answer = [](const std::string& id, int l, int t, int r, int b, int textId) {
-      return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
-             std::to_string(r) + " i16:" + std::to_string(b) +
-             " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:3 u8:10 u8:1 i32:0 u32:78 u32:" + std::to_string(textId) + "\n";
-    };
     menuLayout += rect("t04yes", 500, 620, 600, 660, "FF405060") + rect("t04no", 680, 620, 780, 660, "FF405060") +
-                  rect("t04cur", 500, 620, 600, 660, kListCursorBar) + answer("t04yesword", 500, 620, 600, 660, 1) +
-                  answer("t04noword", 680, 620, 780, 660, 2) + "dialog t04yesno" + whole +
+                  rect("t04cur", 500, 620, 600, 660, kListCursorBar) + AnswerWord("t04yesword", 500, 620, 600, 660, 1) +
+                  AnswerWord("t04noword", 680, 620, 780, 660, 2) + "dialog t04yesno" + whole +
                   "object cursor_button0_0 t04yes st\nobject cursor_button0_1 t04no st\nobject cursor t04cur st\n"
                   "object text_button0_0 t04yesword st\nobject text_button0_1 t04noword st\n" +
                   "dialog " + t04placement + whole + "object frame t04box st\n";

@@ -206,6 +206,8 @@ std::string OptionArrowPairRecord();
 std::string KeyOptionHelperLayout();
 std::string PcOptionHelperLayout();
 std::string SoundOptionBarObjects();
+// An answer cell's word: the general dialog text (bank 78) `textId` centred in the cell.
+std::string AnswerWord(const std::string& id, int l, int t, int r, int b, int textId);
 std::string OnlineSignAssessLayout(const std::string& text, const std::string& whole);
 std::string OnlineKickRevengeLayout(const std::string& text, const std::string& whole, int dialogsBefore);
 bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error);
