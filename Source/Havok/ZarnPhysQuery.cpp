@@ -291,9 +291,9 @@ bool ZarnPhysWorld::RayCastClosest(const hkVector4& from, const hkVector4& direc
 bool ZarnPhysWorld::SphereCdPointQuery(hkpAllCdPointCollector& collector, const hkVector4& from,
                                        const hkVector4& direction, float radius, tl_uint32 filterInfo) const {
   if (!world_) return false;
-  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  hkpSphereShape* sphere = LeaseSphere(radius);
   world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector, &collector);
-  sphere->removeReference();
+  ReturnSphere(sphere);
   return collector.hasHit();
 }
 
@@ -386,7 +386,7 @@ const hkpCollidable* ZarnPhysWorld::SphereCastClosest(const hkVector4& from, con
                                                       hkpShapeKey* key, float* fraction, hkVector4* point,
                                                       hkVector4* normal) const {
   if (!world_) return nullptr;
-  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  hkpSphereShape* sphere = LeaseSphere(radius);
   ClosestSweepHit collector;
   const hkpLinearCastInput input = CastInput(from, direction);
   const bool haveBox = boxMin && boxMax;
@@ -399,7 +399,7 @@ const hkpCollidable* ZarnPhysWorld::SphereCastClosest(const hkVector4& from, con
   } else {
     world_->linearCast(sphere, At(from), filterInfo, input, collector, nullptr, haveBox ? &box : nullptr);
   }
-  sphere->removeReference();
+  ReturnSphere(sphere);
   if (!collector.root) return nullptr;
   const float f = collector.contact.getDistance();
   if (key) *key = collector.key;
@@ -414,10 +414,10 @@ const hkpCollidable* ZarnPhysWorld::SphereCastClosest(const hkVector4& from, con
 bool ZarnPhysWorld::SphereCastSimple(const hkVector4& from, const hkVector4& direction, float radius,
                                      tl_uint32 filterInfo, hkVector4* point) const {
   if (!world_) return false;
-  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  hkpSphereShape* sphere = LeaseSphere(radius);
   hkpSimpleClosestContactCollector collector;
   world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector);
-  sphere->removeReference();
+  ReturnSphere(sphere);
   if (!collector.hasHit()) return false;
   PointAt(from, direction, collector.m_hitPoint.getDistance(), point);
   return true;
@@ -426,11 +426,11 @@ bool ZarnPhysWorld::SphereCastSimple(const hkVector4& from, const hkVector4& dir
 bool ZarnPhysWorld::SphereCastForCamera(const hkVector4& from, const hkVector4& direction, float radius,
                                         tl_uint32 filterInfo, float* fraction, hkVector4* point) const {
   if (!world_) return false;
-  hkpSphereShape* sphere = new hkpSphereShape(radius);
+  hkpSphereShape* sphere = LeaseSphere(radius);
   HvkNearestCollideCdPointCollectorForCam collector(sphere);
   collector.reset();
   world_->linearCast(sphere, At(from), filterInfo, CastInput(from, direction), collector);
-  sphere->removeReference();
+  ReturnSphere(sphere);
   if (!collector.hit) return false;
   const float f = collector.nearestPoint.getDistance();
   if (fraction) *fraction = f;

@@ -26,11 +26,33 @@ ZarnPhysWorld* ZarnPhysWorld::Create(const hkpWorldCinfo& info) {
   return block ? new (block) ZarnPhysWorld(info) : nullptr;
 }
 
-ZarnPhysWorld::ZarnPhysWorld(const hkpWorldCinfo& info) : world_(new hkpWorld(info)), pending_(PendingHeap()) {}
+ZarnPhysWorld::ZarnPhysWorld(const hkpWorldCinfo& info)
+    : world_(new hkpWorld(info)), pending_(PendingHeap()), owner_(std::this_thread::get_id()) {}
 
 ZarnPhysWorld::~ZarnPhysWorld() {
+  if (keptSphere_) keptSphere_->removeReference();
+  keptSphere_ = nullptr;
   if (world_) world_->removeReference();
   world_ = nullptr;
+}
+
+hkpSphereShape* ZarnPhysWorld::LeaseSphere(float radius) const {
+  if (keptSphereLeased_ || std::this_thread::get_id() != owner_) return new hkpSphereShape(radius);
+  if (!keptSphere_) {
+    keptSphere_ = new hkpSphereShape(radius);
+  } else if (keptSphere_->getRadius() != radius) {
+    keptSphere_->setRadius(radius);
+  }
+  keptSphereLeased_ = true;
+  return keptSphere_;
+}
+
+void ZarnPhysWorld::ReturnSphere(hkpSphereShape* sphere) const {
+  if (sphere == keptSphere_) {
+    keptSphereLeased_ = false;
+    return;
+  }
+  sphere->removeReference();
 }
 
 void ZarnPhysWorld::QueueInstance(ZarnPhysIns* instance) {

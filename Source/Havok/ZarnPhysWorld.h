@@ -3,6 +3,8 @@
 // batches, before the world steps (PreUpdate, called by the physics manager's Step).
 #pragma once
 
+#include <thread>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
 #include "Platform/Physics/hkBase.h"
@@ -20,6 +22,7 @@ struct hkTransform;
 class hkpShape;
 class hkpAllCdPointCollector;
 class hkpCollidable;
+class hkpSphereShape;
 struct hkAabb;
 
 namespace NS_ZARN {
@@ -120,8 +123,18 @@ class ZarnPhysWorld {
  private:
   explicit ZarnPhysWorld(const hkpWorldCinfo& info);
 
+  // The sphere of one cast. On the thread that made the world the world keeps one and
+  // sets its radius for each cast (the characters cast several spheres each frame, and
+  // a new shape is two allocations in the kit's heap); on other threads, or while the kept
+  // one is in a cast, a new one. LeaseSphere and ReturnSphere pair.
+  hkpSphereShape* LeaseSphere(float radius) const;
+  void ReturnSphere(hkpSphereShape* sphere) const;
+
   hkpWorld* world_;
   InstanceList pending_;
+  std::thread::id owner_;
+  mutable hkpSphereShape* keptSphere_ = nullptr;
+  mutable bool keptSphereLeased_ = false;
 };
 
 }  // namespace NS_ZARN

@@ -82,9 +82,10 @@ void ChrIns::CopyFloorGroupsWhileInactive() {
   if ((stateFlags & 0x20) || (stateFlags3 & 0x02)) return;
   if (entry && entry->state == WorldChrEntry::kStateActive) return;
   ChrWorldLinks& links = GetChrWorldLinks();
-  const ChrPhysicsState* phys = links.GetPhysics(*this);
+  if (!links.GetPhysics(*this)) return;
+  void* ground = links.GetGroundPart(*this);
   ChrFloorPart part;
-  if (!phys || !phys->groundPart || !links.ReadFloorPart(phys->groundPart, part)) return;
+  if (!ground || !links.ReadFloorPart(ground, part)) return;
   if (part.kind != 0 || IsSpecialHitType(part.hitType)) return;
   drawGroup = part.drawGroup;
   dispGroup = part.dispGroup;

@@ -48,8 +48,16 @@ ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr) {
   s.angles[3] = 0.0f;
   Put(s.velocity, body->GetVelocity());
   s.floorContact = body->GetGroundContact();
-  s.groundPart = body->FindFloorHitPart();
+  // The part under the feet is a sphere cast of its own: the record's readers that want
+  // it ask TakeChrGroundPart (the links' GetGroundPart), so the many readers of the
+  // position alone (targeting reads every target's, every frame) cast nothing.
+  s.groundPart = nullptr;
   return &s;
+}
+
+void* TakeChrGroundPart(const ChrIns& chr) {
+  const ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  return body ? body->FindFloorHitPart() : nullptr;
 }
 
 bool WarpChrPhysics(const ChrIns& chr, const tl_float32 position[4]) {

@@ -1,8 +1,8 @@
 // The records the character code reads and writes of its physics character (the world
 // links' ChrPhysicsState, the update links' ChrPhysicsFrame), kept by the physics
 // character itself and filled again from it each time they are handed out: position,
-// previous position, angles, velocity, ground contact and the part under the feet; the
-// ground byte, floor material, floor alpha and heights of the frame record. What the
+// previous position, angles, velocity and ground contact (the part under the feet is
+// asked apart: TakeChrGroundPart, the links' GetGroundPart); the ground byte, floor material, floor alpha and heights of the frame record. What the
 // character code writes into the frame record's own bytes (gravity, slide, filters, the
 // ground-follow and push-back bytes) stays until it writes them again.
 //
@@ -27,6 +27,9 @@ ChrPhysicsChara* FindChrPhysicsChara(const ChrIns& chr);
 // The records of the character's physics character, filled from it; null without one.
 ChrPhysicsState* TakeChrPhysicsState(const ChrIns& chr);
 ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr);
+// The collision part the character's physics character finds under its feet (a sphere
+// cast), or null off collision or without a physics character.
+void* TakeChrGroundPart(const ChrIns& chr);
 // The warp of the character's physics character: its position and previous position
 // become the point and its own moved flags rise, as the next TakeChrPhysicsState reads
 // them. False without a physics character.

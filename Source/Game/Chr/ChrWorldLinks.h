@@ -31,7 +31,10 @@ struct ChrPhysicsState {
   tl_uint8 warpFlags[3] = {};
   tl_uint8 floorContact = 0;        // standing on something (the floor-material byte)
   tl_uint8 contactState = 0;        // the state byte the touched-part rules test
-  void* groundPart = nullptr;       // the collision part under the feet, or null
+  // The collision part under the feet, or null: what the base GetGroundPart answers.
+  // Links that find the part themselves (the program's) answer GetGroundPart and leave
+  // this null.
+  void* groundPart = nullptr;
 };
 
 // The model instance's values the character writes, with the dirty bits it raises.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "Platform/Physics/hkpMeshShape.h"
 #include "Source/Havok/ZarnHavokMatrix.h"
@@ -66,6 +67,29 @@ TEST_F(SweepTest, SphereCastsLandWhereTheSphereFirstTouches) {
   hkVector4 untouched(9, 9, 9, 9);
   EXPECT_FALSE(World()->SphereCastSimple(hkVector4(0, 2, 0), hkVector4(0, 1, 0), 0.5f, 1, &untouched));
   EXPECT_EQ(untouched.y, 9);
+}
+
+// The world keeps one sphere for the casts of the thread that made it, its radius set
+// for each cast; another thread's casts take spheres of their own. Both land alike.
+TEST_F(SweepTest, CastsOfTheWorldsThreadAndOfAnotherLandAlike) {
+  const float radii[] = {0.5f, 0.25f, 0.9f, 0.25f};
+  float own[4] = {}, other[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    hkVector4 centre;
+    ASSERT_TRUE(World()->SphereCastSimple(hkVector4(0, 2, 0.3f), hkVector4(0, -4, 0), radii[i], 1, &centre));
+    own[i] = centre.y;
+  }
+  std::thread worker([&] {
+    for (int i = 0; i < 4; ++i) {
+      hkVector4 centre;
+      if (World()->SphereCastSimple(hkVector4(0, 2, 0.3f), hkVector4(0, -4, 0), radii[i], 1, &centre)) other[i] = centre.y;
+    }
+  });
+  worker.join();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(own[i], radii[i], 0.02f) << i;
+    EXPECT_EQ(other[i], own[i]) << i;
+  }
 }
 
 TEST_F(SweepTest, ASphereStartingInsideTheMeshIsReportedWhenAskedFor) {

@@ -53,6 +53,7 @@ TEST_F(ChrPhysicsRecordsTest, WithoutAPhysicsCharacterThereAreNoRecords) {
   chr->ctrl = &ctrl;
   ctrl.havokChara = nullptr;
   EXPECT_EQ(TakeChrPhysicsState(*chr), nullptr);
+  EXPECT_EQ(TakeChrGroundPart(*chr), nullptr);
   ctrl.havokChara = body;
 }
 
@@ -69,7 +70,9 @@ TEST_F(ChrPhysicsRecordsTest, TheRecordsFollowTheBodyAndKeepTheCharactersOwnByte
   EXPECT_EQ(s->angles[1], 1.25f);
   EXPECT_EQ(s->velocity[1], -2.0f);
   EXPECT_EQ(s->floorContact, 1);
-  EXPECT_EQ(s->groundPart, &part);
+  // The part under the feet is asked apart (a cast of its own), never in the record.
+  EXPECT_EQ(s->groundPart, nullptr);
+  EXPECT_EQ(TakeChrGroundPart(*chr), &part);
   ChrPhysicsFrame* f = TakeChrPhysicsFrame(*chr);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->grounded, 1);
@@ -91,7 +94,7 @@ TEST_F(ChrPhysicsRecordsTest, TheRecordsFollowTheBodyAndKeepTheCharactersOwnByte
   EXPECT_EQ(TakeChrPhysicsState(*chr), s);
   EXPECT_EQ(s->floorContact, 0);
   EXPECT_EQ(s->position[1], -20.0f);
-  EXPECT_EQ(s->groundPart, nullptr);
+  EXPECT_EQ(TakeChrGroundPart(*chr), nullptr);
 }
 
 TEST_F(ChrPhysicsRecordsTest, TheFloorUpdateTakesMaterialAlphaAndTheFirstLandingFromTheBody) {

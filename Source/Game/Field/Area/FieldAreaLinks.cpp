@@ -95,11 +95,7 @@ class FieldChrWorldLinks : public ChrWorldLinks {
   void AddPhysicsVelocity(ChrIns& chr, const tl_float32 velocity[4]) override { AddChrPhysicsVelocity(chr, velocity); }
   // The collision part the character's physics character finds under its feet: its
   // floor (null off collision, or without a physics character).
-  void* GetGroundPart(const ChrIns& chr) override {
-    const ChrCtrl* ctrl = chr.GetCtrl();
-    const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
-    return body ? body->FindFloorHitPart() : nullptr;
-  }
+  void* GetGroundPart(const ChrIns& chr) override { return TakeChrGroundPart(chr); }
   bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
     if (!part) return false;
     HitIns& hit = *const_cast<HitIns*>(static_cast<const HitIns*>(part));
