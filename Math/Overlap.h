@@ -112,10 +112,12 @@ OverlapResult OverlapFrustumSegment(const Frustum* frustum, const Segment* segme
 // parameters); else 0.
 OverlapResult OverlapFrustumRectangle(const Frustum* frustum, const Rectangle* rectangle);
 // 1 when a face triangle lies strictly within the radius of the axis, else the
-// axis against the frustum (so a radius-0 capsule crossing a face gives 1).
+// axis against the frustum, its 1 included: a radius-0 capsule crossing a face is
+// intersecting (1), never outside.
 OverlapResult OverlapFrustumCapsule(const Frustum* frustum, const Capsule* capsule);
 // 1 when a face triangle lies strictly within the radius of the rectangle,
-// else the rectangle against the frustum.
+// else the rectangle against the frustum, its 1 included (a radius-0 swept
+// rectangle crossing a face is intersecting).
 OverlapResult OverlapFrustumSweptRectangle(const Frustum* frustum, const SweptRectangle* swept);
 // 2 when the three vertices are inside; 1 when the triangle overlaps a face
 // triangle (OverlapTriangleTriangle), else 0.

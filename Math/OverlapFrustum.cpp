@@ -99,12 +99,18 @@ OverlapResult OverlapFrustumRectangle(const Frustum* frustum, const Rectangle* r
   return kOverlapOutside;
 }
 
+// The core's own answer is passed on whole, its 1 included. With a radius above 0 that
+// 1 never gets here (a core crossing a face is 0 from that face, within the radius), so it
+// only shows for a radius of 0 (or one whose square rounds to 0): a capsule that is a bare
+// segment, or a swept rectangle that is a bare rectangle, running through a face. Such a
+// shape has points strictly inside the frustum, so it is intersecting; answering 0 would
+// call it outside and a culling caller would drop what it should draw. Hence 1, not the 0
+// that keeping only the core's 2 would give.
 OverlapResult OverlapFrustumCapsule(const Frustum* frustum, const Capsule* capsule) {
   if (FaceWithinRadius(*frustum, capsule->radius, [capsule](const Triangle& face) {
         return SqrDistSegmentTriangle(capsule, &face, nullptr, nullptr, nullptr);
       }))
     return kOverlapIntersecting;
-  // The axis alone: 1 here means a radius-0 capsule crossing a face.
   return OverlapFrustumSegment(frustum, capsule);
 }
 

@@ -98,11 +98,18 @@ TEST(OverlapFrustumCapsule, Table) {
       {Caps(P(12, 5, 5), V(1, 0, 0, 0), 2), 0},  // r * r equals the squared distance: no contact
       {Caps(P(12, 5, 5), V(1, 0, 0, 0), 2.0001f), 1},
       {Caps(P(-5, 5, 5), V(20, 0, 0, 0), 0.5f), 1},
-      // Radius 0: the axis decides alone, its crossing of a face included.
-      {Caps(P(-5, 5, 5), V(20, 0, 0, 0), 0), 1},
-      {Caps(P(5, 5, 5), V(10, 0, 0, 0), 0), 1},
+      // Radius 0: no face is strictly within it, so the axis decides. An axis wholly
+      // inside is 2 and one wholly outside 0, as ever. An axis that runs through a face
+      // has points inside the box: it is intersecting (1). Keeping only the axis's 2
+      // would answer 0 here, calling a segment through the box outside, so that a
+      // culling caller would drop it: the axis's 1 is passed on instead. A radius whose
+      // square rounds to 0 in single precision behaves the same.
+      {Caps(P(-5, 5, 5), V(20, 0, 0, 0), 0), 1},  // through two faces
+      {Caps(P(5, 5, 5), V(10, 0, 0, 0), 0), 1},   // from the middle out through x = 10
+      {Caps(P(5, 5, 5), V(10, 0, 0, 0), 1e-30f), 1},
       {Caps(P(2, 2, 2), V(1, 0, 0, 0), 0), 2},
       {Caps(P(-5, -5, 5), V(20, 0, 0, 0), 0), 0},
+      {Caps(P(12, 5, 5), V(1, 0, 0, 0), 0), 0},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(OverlapFrustumCapsule(&kBox, &cases[i].capsule), cases[i].expected) << "case " << i;
@@ -144,9 +151,12 @@ TEST(OverlapFrustumRectangle, TableAndSweptRectangles) {
       // 2 from the face x = 10: a squared distance equal to r * r is no contact.
       {Swept(Rect(V(1, 0, 0, 0), V(0, 1, 0, 0), P(12, 5, 5)), 2), 0},
       {Swept(Rect(V(1, 0, 0, 0), V(0, 1, 0, 0), P(12, 5, 5)), 2.0001f), 1},
-      // Radius 0: the rectangle decides alone.
-      {Swept(large, 0), 1},
-      {Swept(Rect(V(10, 0, 0, 0), V(0, 1, 0, 0), P(5, 2, 2)), 0), 1},
+      // Radius 0: the rectangle decides, its 1 passed on for the reason the capsule
+      // table gives (a rectangle through the box is intersecting, not outside).
+      {Swept(large, 0), 1},  // cuts the box with no corner or edge inside
+      {Swept(Rect(V(10, 0, 0, 0), V(0, 1, 0, 0), P(5, 2, 2)), 0), 1},  // two corners inside
+      {Swept(small, 0), 2},
+      {Swept(far, 0), 0},
   };
   for (size_t i = 0; i < std::size(swept); ++i) {
     EXPECT_EQ(OverlapFrustumSweptRectangle(&kBox, &swept[i].swept), swept[i].expected) << "case " << i;
@@ -248,6 +258,7 @@ TEST(OverlapFrustumShapes, SoundOnSampledPoints) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::normal_distribution<double> normal(0, 1);
   int segments[3] = {}, capsules[3] = {}, rectangles[3] = {}, swepts[3] = {}, triangles[3] = {};
+  int bareCapsules[3] = {}, bareSwepts[3] = {};
   constexpr int kSamples = 200;
   for (int i = 0; i < 600; ++i) {
     const Vec4 o = P(pos(rng), pos(rng), depth(rng));
@@ -282,6 +293,9 @@ TEST(OverlapFrustumShapes, SoundOnSampledPoints) {
       sc.Add(Outside(f, o.x + u * a.x + off[0], o.y + u * a.y + off[1], o.z + u * a.z + off[2]));
     }
     ExpectSound(OverlapFrustumCapsule(&f, &capsule), sc, capsules, "capsule", i);
+    // A radius-0 capsule is its axis: the same samples judge it.
+    const Capsule bare = Caps(o, a, 0);
+    ExpectSound(OverlapFrustumCapsule(&f, &bare), s, bareCapsules, "radius-0 capsule", i);
 
     // Rectangles need perpendicular edges: b without its part along a.
     const double ab = (double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z) /
@@ -309,6 +323,8 @@ TEST(OverlapFrustumShapes, SoundOnSampledPoints) {
                      o.z + u * a.z + v * b.z + off[2]));
     }
     ExpectSound(OverlapFrustumSweptRectangle(&f, &swept), ss, swepts, "swept rectangle", i);
+    const SweptRectangle bareSwept = Swept(rect, 0);
+    ExpectSound(OverlapFrustumSweptRectangle(&f, &bareSwept), sr, bareSwepts, "radius-0 swept rectangle", i);
 
     const Triangle tri = Triangle{o, a, b};
     Sampled st;
@@ -324,7 +340,7 @@ TEST(OverlapFrustumShapes, SoundOnSampledPoints) {
     ExpectSound(OverlapFrustumTriangle(&f, &tri), st, triangles, "triangle", i);
   }
   // Every answer occurs for every shape, so the checks above bite.
-  for (const int* counts : {segments, capsules, rectangles, swepts, triangles}) {
+  for (const int* counts : {segments, capsules, rectangles, swepts, triangles, bareCapsules, bareSwepts}) {
     for (int k = 0; k < 3; ++k) EXPECT_GT(counts[k], 10) << "answer " << k;
   }
 }

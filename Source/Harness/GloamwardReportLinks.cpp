@@ -375,7 +375,8 @@ void WritePartPhysics(ReportWriter& out, const PlayerIns& player) {
 }
 
 // "player": the local player's position, rotation (angles in radians), hit points and
-// the state id of its active action machine, whether it stands on the ground, its floor
+// the state id of its active action machine, whether it stands on the ground, its
+// no-gravity bytes, its floor
 // part, play region and block, its network-update mask, its track over the run
 // (PlayerTrack), the physics link's answers for it, its assembled model's part physics and
 // whether its face-generated head took its face; null while there is no player.
@@ -402,6 +403,17 @@ void WritePlayer(ReportWriter& out) {
   const ActionCtrl* action = ctrl ? ctrl->actionCtrl : nullptr;
   out.Integer("state_id", action ? action->GetStateId(1) : -1);
   out.Boolean("landed", StandsOnGround(*player));
+  // The two no-gravity bytes its update last handed its physics character (suspended, and
+  // was suspended until it lands); null without a physics character.
+  if (const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr) {
+    tl_uint8 noGravity[2];
+    body->GetNoGravityBytes(noGravity);
+    out.BeginArray("no_gravity");
+    for (const tl_uint8 b : noGravity) out.Integer(nullptr, b);
+    out.EndArray();
+  } else {
+    out.Null("no_gravity");
+  }
   // The floor part the character stands on as it keeps it, and that part's play region.
   out.Boolean("on_floor_part", player->floorHit != nullptr);
   out.Integer("play_region", player->playRegionId);

@@ -736,6 +736,8 @@ class EventChrUpdateLinks : public ChrUpdateLinks {
   // The frame record of the character's physics character: its ground byte, floor
   // material and alpha and its heights filled from it (null without one).
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) override { return TakeChrPhysicsFrame(chr); }
+  // Its gravity values, as the update wrote them, go to the physics character.
+  void PutPhysicsFrame(ChrIns& chr) override { PutChrPhysicsFrame(chr); }
   // A special effect's HP change of the player or of a character in state 9: the event
   // manager's damage report.
   void ReportHpChange(ChrIns& chr, tl_int32 delta) override {

@@ -64,8 +64,22 @@ class ChrPhysicsChara {
   virtual void SetFilterWords(tl_uint32 word1, tl_uint32 word2) { (void)word1, (void)word2; }
   virtual tl_uint8 GetLowLayerByte() const { return 0; }
   virtual void SetFreeze(bool on) { (void)on; }
-  // While on, the step applies no gravity and the body counts as on ground.
+  // The controller's dead-body hold: while on, the step applies no gravity and the body
+  // counts as on ground (whatever the character's own no-gravity byte says).
   virtual void SetGravitySuspended(bool on) { (void)on; }
+  // The character's per-frame gravity values (its update's steps 10 to 12): the two
+  // no-gravity bytes (the first suspends gravity while set, together with the dead-body
+  // hold; the second, the was-suspended byte, the body clears itself when it lands), the
+  // gravity factor and the appearance switch (turns about the Y axis only). The getters
+  // answer what the body holds now; the bases are a body without physics.
+  virtual void SetNoGravityBytes(tl_uint8 first, tl_uint8 second) { (void)first, (void)second; }
+  virtual void GetNoGravityBytes(tl_uint8 out[2]) const { out[0] = out[1] = 0; }
+  virtual void SetGravityFactor(tl_float32 factor) { (void)factor; }
+  virtual tl_float32 GetGravityFactor() const { return 1.0f; }
+  virtual void SetAppearanceYOnly(bool on) { (void)on; }
+  virtual bool GetAppearanceYOnly() const { return false; }
+  // The flag byte the body was made with (bit 2: its appearance turns about Y only).
+  virtual tl_uint8 GetCreationFlags() const { return 0; }
   virtual void SetAirborne(bool on) { (void)on; }
   virtual bool GetNoIntegrate() const { return false; }
   virtual void SetNoIntegrate(bool on) { (void)on; }

@@ -188,12 +188,13 @@ void ChrIns::Update(tl_float32 dt) {
     } else {
       pf->noGravity[0] = 0;
     }
-    if (af) pf->actionValue = af->physicsValue;
+    if (af) pf->gravityFactor = af->physicsValue;
     if (stateFlags & kFrameRideBit) {
-      pf->slideByte = (FrameActionWord(*this) & kActRideGravity) ? 1 : ((pf->stateBits >> 2) & 1);
+      pf->appearanceYOnly = (FrameActionWord(*this) & kActRideGravity) ? 1 : ((pf->stateBits >> 2) & 1);
     } else if (Query151()) {
-      pf->slideByte = 1;
+      pf->appearanceYOnly = 1;
     }
+    links.PutPhysicsFrame(*this);
   }
   // 13: the NPC row's value for the active manipulator.
   if (const NpcParamRef* npc = GetNpcParamRef()) {

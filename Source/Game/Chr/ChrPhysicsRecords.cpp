@@ -84,7 +84,20 @@ ChrPhysicsFrame* TakeChrPhysicsFrame(const ChrIns& chr) {
   f.floorAlpha = body->GetFloorAlpha();
   f.height = body->GetPosition().y;
   f.pointHeight = body->GetLastGroundHeight();
+  body->GetNoGravityBytes(f.noGravity);
+  f.gravityFactor = body->GetGravityFactor();
+  f.appearanceYOnly = body->GetAppearanceYOnly() ? 1 : 0;
+  f.stateBits = body->GetCreationFlags();
   return &f;
+}
+
+void PutChrPhysicsFrame(const ChrIns& chr) {
+  ChrPhysicsChara* body = FindChrPhysicsChara(chr);
+  if (!body || !body->records) return;
+  const ChrPhysicsFrame& f = body->records->frame;
+  body->SetNoGravityBytes(f.noGravity[0], f.noGravity[1]);
+  body->SetGravityFactor(f.gravityFactor);
+  body->SetAppearanceYOnly(f.appearanceYOnly != 0);
 }
 
 }  // namespace NS_ZARN

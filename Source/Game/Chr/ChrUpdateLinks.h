@@ -22,7 +22,7 @@ class ChrIns;
 struct ChrActionFrame {
   tl_uint32 regenFlags = 0;        // bit 3: stamina regeneration blocked
   tl_uint8 regenPercent = 100;     // the regeneration percentage
-  tl_float32 physicsValue = 0.0f;  // handed to the physics character every frame
+  tl_float32 physicsValue = 1.0f;  // the physics character's gravity factor, every frame
   tl_int32 requests[4] = {-1, -1, -1, -1};
   tl_int32 target = -1;
   tl_uint32 lotWord = 0;           // bit 1: the character's item lots are to be handed over
@@ -42,10 +42,14 @@ struct ChrActionFrame {
 struct ChrPhysicsFrame {
   tl_uint8 grounded = 1;
   tl_uint8 lostContact = 0;
+  // The update's gravity values (ChrIns::Update steps 10 to 12), which PutPhysicsFrame
+  // hands to the physics character: the no-gravity bytes (suspended, was suspended), the
+  // gravity factor (the action controller's per-frame physics value) and the appearance
+  // switch (turns about the Y axis only).
   tl_uint8 noGravity[2] = {};
-  tl_float32 actionValue = 0.0f;
-  tl_uint8 slideByte = 0;          // the byte the frame's step 12 writes
-  tl_uint8 stateBits = 0;          // bit 2 read by that step
+  tl_float32 gravityFactor = 1.0f;
+  tl_uint8 appearanceYOnly = 0;
+  tl_uint8 stateBits = 0;          // the body's creation flags (bit 2: appearance Y only)
   tl_uint32 floorMaterial = 0;
   tl_float32 floorAlpha = -1.0f;
   tl_float32 height = 0.0f;        // its own height
@@ -67,6 +71,9 @@ class ChrUpdateLinks {
   // ---- the controller's neighbours
   virtual ChrActionFrame* GetActionFrame(ChrIns& chr) { return (void)chr, nullptr; }
   virtual ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) { return (void)chr, nullptr; }
+  // The update's gravity values of the frame record reach the physics character (after
+  // steps 10 to 12 of each full update).
+  virtual void PutPhysicsFrame(ChrIns& chr) { (void)chr; }
   // The controller's update and post-update (ChrCtrl::Update and PostUpdate).
   virtual void CtrlUpdate(ChrIns& chr, tl_float32 dt);
   virtual void CtrlPostUpdate(ChrIns& chr, tl_float32 dt);

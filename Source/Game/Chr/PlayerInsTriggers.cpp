@@ -220,7 +220,8 @@ bool PlayerIns::UseGoods(tl_int32 goodsId, tl_int32 value) {
   if (!gameData || !ChrIns::UseGoods(goodsId, value) || !(IsLocalPlayer() || IsNpcPlayer())) return true;
   PlayerInsLinks& links = GetPlayerInsLinks();
   const tl_int32 index = links.FindInventoryIndex(gameData, goodsId);
-  links.UseInventoryItem(gameData, index, false);
+  // The "No Goods Consume" debug flag (debugFlags4 bit 0): the use runs, nothing is used up.
+  links.UseInventoryItem(gameData, index, (debugFlags4 & 0x01) != 0);
   if (goodsId == 111) links.SetGameDataWord(gameData, 1212, 1);
   if (goodsId == 102) links.SetGameDataWord(gameData, 1212, 0);
   menuUseState = 0;

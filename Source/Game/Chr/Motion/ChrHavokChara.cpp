@@ -57,6 +57,22 @@ ChrHavokChara::ChrHavokChara(const HavokCharaInitParam& param, void* owner)
 
 ChrHavokChara::~ChrHavokChara() { TLDelete(chara_); }
 
+void ChrHavokChara::SetGravitySuspended(bool on) {
+  deadHold_ = on;
+  chara_->physicsSuspended = noGravity_ || deadHold_;
+}
+
+void ChrHavokChara::SetNoGravityBytes(tl_uint8 first, tl_uint8 second) {
+  noGravity_ = first != 0;
+  chara_->wasSuspended = second != 0;
+  chara_->physicsSuspended = noGravity_ || deadHold_;
+}
+
+void ChrHavokChara::GetNoGravityBytes(tl_uint8 out[2]) const {
+  out[0] = noGravity_ ? 1 : 0;
+  out[1] = chara_->wasSuspended ? 1 : 0;
+}
+
 Vec4 ChrHavokChara::GetPosition() const { return ChVec(chara_->GetPosition()); }
 Vec4 ChrHavokChara::GetPreviousPosition() const { return ChVec(chara_->GetPreviousPosition()); }
 Vec4 ChrHavokChara::GetAngles() const { return ChVec(chara_->GetAngles()); }

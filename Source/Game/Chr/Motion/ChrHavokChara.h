@@ -62,7 +62,17 @@ class ChrHavokChara : public ChrPhysicsChara {
   void SetFilterWords(tl_uint32 word1, tl_uint32 word2) override { chara_->SetFilterInfos(word1, word2); }
   // Frozen: only a pending position reaches the proxy this frame.
   void SetFreeze(bool on) override { chara_->skipStep = on; }
-  void SetGravitySuspended(bool on) override { chara_->physicsSuspended = on; }
+  // The proxy's suspension is the character's first no-gravity byte or the dead-body
+  // hold; the was-suspended byte is the character's second, cleared by the proxy on
+  // landing.
+  void SetGravitySuspended(bool on) override;
+  void SetNoGravityBytes(tl_uint8 first, tl_uint8 second) override;
+  void GetNoGravityBytes(tl_uint8 out[2]) const override;
+  void SetGravityFactor(tl_float32 factor) override { chara_->gravityFactor = factor; }
+  tl_float32 GetGravityFactor() const override { return chara_->gravityFactor; }
+  void SetAppearanceYOnly(bool on) override { chara_->appearanceYOnly = on; }
+  bool GetAppearanceYOnly() const override { return chara_->appearanceYOnly; }
+  tl_uint8 GetCreationFlags() const override { return chara_->GetInitParam().flags; }
   void SetAirborne(bool on) override { chara_->inAir = on; }
   bool GetNoIntegrate() const override { return chara_->noIntegrate; }
   void SetNoIntegrate(bool on) override { chara_->noIntegrate = on; }
@@ -107,6 +117,8 @@ class ChrHavokChara : public ChrPhysicsChara {
   tl_float32 groundHeight_;
   bool wasOnGround_ = false;
   bool matrixDirty_ = true;
+  bool noGravity_ = false;  // the character's first no-gravity byte
+  bool deadHold_ = false;   // the controller's dead-body hold
 };
 
 }  // namespace NS_ZARN

@@ -24,7 +24,7 @@ class PlainCtrl : public NS_ZARN::ChrCtrl {
 // A physics character that stands where the test puts it (its previous position half a
 // metre back along x), with a capsule of radius 0.4 and height 1.75, the angles, velocity,
 // ground, last ground height, floor part, material and alpha the test sets; a warp moves
-// it and is counted, added velocities are summed.
+// it and is counted, added velocities are summed; the gravity values are kept as given.
 class StandingBody : public NS_ZARN::ChrPhysicsChara {
  public:
   Vec4 GetPosition() const override { return position; }
@@ -50,6 +50,13 @@ class StandingBody : public NS_ZARN::ChrPhysicsChara {
   void* FindFloorHitPart() const override { return floorPart; }
   tl_uint32 GetFloorMaterial() const override { return material; }
   tl_float32 GetFloorAlpha() const override { return alpha; }
+  void SetNoGravityBytes(tl_uint8 first, tl_uint8 second) override { noGravity[0] = first, noGravity[1] = second; }
+  void GetNoGravityBytes(tl_uint8 out[2]) const override { out[0] = noGravity[0], out[1] = noGravity[1]; }
+  void SetGravityFactor(tl_float32 f) override { gravityFactor = f; }
+  tl_float32 GetGravityFactor() const override { return gravityFactor; }
+  void SetAppearanceYOnly(bool on) override { appearanceYOnly = on; }
+  bool GetAppearanceYOnly() const override { return appearanceYOnly; }
+  tl_uint8 GetCreationFlags() const override { return creationFlags; }
 
   Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
   Vec4 angles{0.0f, 0.0f, 0.0f, 0.0f};
@@ -61,6 +68,11 @@ class StandingBody : public NS_ZARN::ChrPhysicsChara {
   tl_float32 alpha = -1.0f;
   int warps = 0;
   Vec4 added{0.0f, 0.0f, 0.0f, 0.0f};  // what AddDisplacement added up
+  // The gravity values the character's update hands over (and reads back).
+  tl_uint8 noGravity[2] = {};
+  tl_float32 gravityFactor = 1.0f;
+  bool appearanceYOnly = false;
+  tl_uint8 creationFlags = 0;
 };
 
 // A sample enemy (c2300) and a plain controller over a standing body (the controller

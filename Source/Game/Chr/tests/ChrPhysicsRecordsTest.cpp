@@ -80,9 +80,29 @@ TEST_F(ChrPhysicsRecordsTest, TheRecordsFollowTheBodyAndKeepTheCharactersOwnByte
   EXPECT_EQ(f->floorAlpha, 0.25f);
   EXPECT_EQ(f->height, 2.0f);
   EXPECT_EQ(f->pointHeight, 1.5f);
-  // Written by the character code, kept; the body's values taken again.
+  // The gravity values are the body's: read from it, and handed to it by a Put.
+  body->noGravity[1] = 1;
+  body->gravityFactor = 0.75f;
+  body->appearanceYOnly = true;
+  body->creationFlags = 0x2C;
+  f = TakeChrPhysicsFrame(*chr);
+  EXPECT_EQ(f->noGravity[0], 0);
+  EXPECT_EQ(f->noGravity[1], 1);
+  EXPECT_EQ(f->gravityFactor, 0.75f);
+  EXPECT_EQ(f->appearanceYOnly, 1);
+  EXPECT_EQ(f->stateBits, 0x2C);
   f->noGravity[0] = 1;
+  f->gravityFactor = 0.5f;
+  f->appearanceYOnly = 0;
+  PutChrPhysicsFrame(*chr);
+  EXPECT_EQ(body->noGravity[0], 1);
+  EXPECT_EQ(body->noGravity[1], 1);
+  EXPECT_EQ(body->gravityFactor, 0.5f);
+  EXPECT_FALSE(body->appearanceYOnly);
+  // Written by the character code: its own bytes kept, the gravity values as the body now
+  // holds them, the body's other values taken again.
   f->pushBack = 1;
+  f->noGravity[0] = 0;  // not put: the body's byte comes back
   body->ground = false;
   body->position = Vec4{0.0f, -20.0f, 0.0f, 1.0f};
   body->floorPart = nullptr;

@@ -1120,6 +1120,25 @@ TEST_F(PlayerTest, GoodsToggleTheWordOnlyThroughUse) {
   EXPECT_FALSE(special->UseGoods(111, 0));
 }
 
+// The "No Goods Consume" debug flag (bit 0 of the fourth debug byte, nothing else of it)
+// makes the goods use consume nothing; the use still runs and ends the menu's use.
+TEST_F(PlayerTest, TheNoGoodsConsumeFlagReachesTheItemUse) {
+  paramgen::RowBuilder goods;
+  goods.Size(80);
+  ParamTables::Load(u"EquipParamGoods", {{50, goods}}, 80);
+  PlayerIns* p = MakeLocal();
+  for (const tl_uint8 flags : {0x00, 0x01, 0xFE, 0xFF}) {
+    links.used.clear();
+    links.usedNoConsume.clear();
+    p->debugFlags4 = flags;
+    p->menuUseState = 3;
+    ASSERT_TRUE(p->UseGoods(50, 0)) << int(flags);
+    EXPECT_EQ(links.used, std::vector<tl_int32>{3}) << int(flags);
+    EXPECT_EQ(links.usedNoConsume, std::vector<bool>{(flags & 1) != 0}) << int(flags);
+    EXPECT_EQ(p->menuUseState, 0) << int(flags);
+  }
+}
+
 TEST_F(PlayerTest, RingBreakAndAmmunition) {
   paramgen::RowBuilder broken;
   broken.Size(400);

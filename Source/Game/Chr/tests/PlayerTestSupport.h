@@ -111,8 +111,9 @@ class FakePlayerLinks : public PlayerInsLinks {
   tl_float32 GetLoadFactor(const PlayerIns&) override { return loadFactor; }
   tl_float32 GetSoulRate(const ChrIns*) override { return victimSoulRate; }
   tl_int32 FindInventoryIndex(PlayerGameData*, tl_int32) override { return 3; }
-  tl_int32 UseInventoryItem(PlayerGameData*, tl_int32 index, bool) override {
+  tl_int32 UseInventoryItem(PlayerGameData*, tl_int32 index, bool noConsume) override {
     used.push_back(index);
+    usedNoConsume.push_back(noConsume);
     return 1;
   }
 
@@ -349,6 +350,7 @@ class FakePlayerLinks : public PlayerInsLinks {
   tl_int32 attunementIndex = 0;
   std::vector<tl_int32> souls;
   std::vector<tl_int32> used;
+  std::vector<bool> usedNoConsume;
   tl_int32 lookPlayerNo = 1;
   const void* localPeer = nullptr;
   bool members = false;

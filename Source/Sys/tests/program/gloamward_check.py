@@ -3570,6 +3570,48 @@ def case_start_without_floor():
     check(floor is not None and floor["flag_frame"] == -1, "the floor event without a floor: %s" % floor, p)
 
 
+# Where the "No Gravity" switch stands on a character's "Havok" page (after its three
+# switch actions and the two items before it).
+NO_GRAVITY_ENTRY = 5
+
+
+def case_no_gravity_switch_holds_the_falling_player_up():
+    # Over the layouts without their floor collision the player falls from the start point
+    # (start_without_floor). The player's "No Gravity" switch on its debug page's "Havok"
+    # node, turned on through the debug menu over the game, suspends its gravity by its own
+    # update's rule: its no-gravity bytes reach its physics character, which holds the
+    # height it had from then on. A suspended body counts as on ground, so the fall it had
+    # taken by then lands on it (the menu opens seconds into the fall: fall damage kills
+    # it there). Two launches of the same walk, one 300 frames longer, end at the same
+    # height; falling on, the longer one would have dropped hundreds of metres.
+    program = program_with_variant("no-floor-parts")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)],
+                           program=program)
+    check(p.returncode == 0 and r["player"] is not None, "exit code %d, player %s" % (p.returncode, r.get("player")), p)
+    check(r["player"]["no_gravity"] == [0, 0], "no-gravity bytes before the switch: %s" % r["player"], p)
+    menu = r["debug_menu"]
+    path = menu["player_page_path"]
+    havok = node_path(menu, "Havok", path)
+    walk = DebugMenuWalk(menu["entries"].index("CHR DBG"))
+    walk.visit(path)  # the player's page builds its nodes' items when it is entered
+    at_havok = walk.visit(havok, NO_GRAVITY_ENTRY, ["right"])
+    heights = []
+    for extra in (60, 360):
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + extra)],
+                               script=walk.script()[0], program=program)
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        page = page_visit(r, at_havok, p)
+        switch = page["entries"][page["cursor"]] if page["cursor"] >= 0 else ""
+        check(page["page"].endswith(" / Havok") and switch.startswith("No Gravity") and switch.endswith(": 1"),
+              "the switch on the Havok page: %r (%s)" % (switch, page["page"]), p)
+        player = r["player"]
+        check(player["no_gravity"] == [1, 1] and player["landed"],
+              "the player with its gravity suspended: %s" % player, p)
+        heights.append(player["position"][1])
+    check(abs(heights[0] - heights[1]) < 0.01 and heights[0] > -1500.0,
+          "the player did not hold its height over 300 frames: %s" % heights)
+
+
 def case_start_map_option():
     # A name that is not a map name stops the program before it starts.
     for value in ("m10", "m10_00_00_0x", "x10_00_00_00", "m10_00_00_00_00"):

@@ -5,12 +5,16 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
+#include "Source/Game/Chr/ChrMotion.h"
+#include "Source/Game/Chr/ChrPhysicsRecords.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
@@ -207,6 +211,127 @@ TEST_F(ChrPhysicsMotionTest, TheEnemysPhysicsCharacterFallsLandsAndMovesByTheWei
   Run(c);
   EXPECT_NEAR(c.GetPosition().x - before.x, 0.1f, 0.02f);
   c.RemovePhantoms();
+  TLDelete(body);
+}
+
+// The frame record of the character's own physics character, as the program's update
+// links hand it out and back; the controller's frame is the test's (below), and an action
+// frame is given only when the test fills one in.
+class GravityUpdateLinks : public ChrUpdateLinks {
+ public:
+  ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) override { return TakeChrPhysicsFrame(chr); }
+  void PutPhysicsFrame(ChrIns& chr) override { PutChrPhysicsFrame(chr); }
+  ChrActionFrame* GetActionFrame(ChrIns& chr) override { return (void)chr, withAction ? &action : nullptr; }
+  void CtrlUpdate(ChrIns& chr, tl_float32 dt) override { (void)chr, (void)dt; }
+  bool withAction = false;
+  ChrActionFrame action;
+};
+
+// A living character whose update suspends gravity floats in the physics world, where
+// otherwise it falls and lands: the "No Gravity" flag, or a flyer (state bit 5) whose
+// action word does not give it gravity. The first no-gravity byte follows the rule each
+// frame; the second stays after it until the body lands. The dead-body hold keeps a body
+// without a ragdoll in place as before, and lets it go on revival. The gravity factor
+// and the appearance switch reach the body too.
+TEST_F(ChrPhysicsMotionTest, GravitySuspendedByTheCharactersUpdateMakesThePhysicsCharacterFloat) {
+  AddFloor();
+  GravityUpdateLinks links;
+  SetChrUpdateLinks(&links);
+  EnemyIns* enemy = Enemy(u"c2300");
+  enemy->physicsSetup.values[0] = 1.8f;
+  enemy->physicsSetup.values[1] = 0.5f;
+  enemy->physicsSetup.values[2] = 80.0f;
+  enemy->physicsSetup.flags = 0x0C;
+  enemy->physicsSetup.collisionKind = 5;
+  enemy->initialPosition[1] = 2.0f;
+  enemy->hp = 100;
+  ctrl_.chrIns = enemy;
+  enemy->ctrl = &ctrl_;
+  ChrPhysicsChara* body = GetChrMotionLinks().CreatePhysicsChara(ctrl_);
+  ASSERT_NE(body, nullptr);
+  ctrl_.havokChara = body;
+  ChrHavokChara& c = *static_cast<ChrHavokChara*>(body);
+  c.AddPhantoms();
+  Frame();
+  ChrMotionSteps steps;
+  // One frame as the manager runs it: the character's update, then the controller's
+  // movement step (where the dead-body hold is decided), the proxy and the world.
+  const auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      enemy->Update(kDt);
+      steps.ApplyMovement(ctrl_, kDt);
+      c.ProxyStep(kDt);
+      Frame();
+      c.PostStep();
+    }
+  };
+  const auto bytes = [&] {
+    tl_uint8 b[2];
+    c.GetNoGravityBytes(b);
+    return std::pair<int, int>(b[0], b[1]);
+  };
+  // Down on the floor (the proxy keeps its small distance above it; a body landing from a
+  // suspension settles within the step height's snap).
+  const auto landed = [&] { return c.StandsOnGround() && c.GetPosition().y > -0.01f && c.GetPosition().y < 0.2f; };
+
+  // "No Gravity": both bytes; the body stays at the height it was placed at.
+  enemy->SetNoGravity(true);
+  run(45);
+  EXPECT_EQ(bytes(), std::make_pair(1, 1));
+  EXPECT_TRUE(c.GetChara().physicsSuspended);
+  EXPECT_NEAR(c.GetPosition().y, 2.0f, 0.01f);
+  // Off: the first byte clears, the second stays until the body has fallen and landed.
+  enemy->SetNoGravity(false);
+  run(1);
+  EXPECT_EQ(bytes().first, 0);
+  EXPECT_FALSE(c.GetChara().physicsSuspended);
+  run(60);
+  EXPECT_TRUE(landed()) << c.GetPosition().y;
+  EXPECT_EQ(bytes(), std::make_pair(0, 0));
+
+  // A flyer (state bit 5) without the action word's gravity bit: lifted off the floor, it
+  // stays up; its appearance switch is the body's own creation bit 2.
+  c.WarpTo(Vec4{0.0f, 3.0f, 0.0f, 1.0f});
+  c.SetAppearanceYOnly(false);
+  enemy->stateFlags |= 0x20;
+  run(45);
+  EXPECT_EQ(bytes(), std::make_pair(1, 1));
+  EXPECT_NEAR(c.GetPosition().y, 3.0f, 0.01f);
+  EXPECT_TRUE(c.GetAppearanceYOnly());
+  enemy->stateFlags = static_cast<tl_uint8>(enemy->stateFlags & ~0x20);
+  run(60);
+  EXPECT_TRUE(landed()) << c.GetPosition().y;
+
+  // The action controller's physics value is the body's gravity factor.
+  links.withAction = true;
+  links.action.physicsValue = 0.5f;
+  run(1);
+  EXPECT_FLOAT_EQ(c.GetGravityFactor(), 0.5f);
+  links.action.physicsValue = 1.0f;
+  run(1);
+  EXPECT_FLOAT_EQ(c.GetGravityFactor(), 1.0f);
+  links.withAction = false;
+
+  // The dead-body hold, unchanged: a dead body in the dead collision layer without a
+  // ragdoll keeps its height although the character's own rule gives it gravity; alive
+  // again it falls.
+  c.WarpTo(Vec4{0.0f, 2.5f, 0.0f, 1.0f});
+  enemy->hp = 0;
+  ctrl_.SetCollisionFlag40(true);
+  run(45);
+  EXPECT_EQ(bytes().first, 0);
+  EXPECT_TRUE(c.GetChara().physicsSuspended);
+  EXPECT_NEAR(c.GetPosition().y, 2.5f, 0.01f);
+  enemy->hp = 100;
+  ctrl_.SetCollisionFlag40(false);
+  run(60);
+  EXPECT_FALSE(c.GetChara().physicsSuspended);
+  EXPECT_TRUE(landed()) << c.GetPosition().y;
+
+  SetChrUpdateLinks(nullptr);
+  c.RemovePhantoms();
+  ctrl_.havokChara = nullptr;
+  enemy->ctrl = nullptr;
   TLDelete(body);
 }
 
