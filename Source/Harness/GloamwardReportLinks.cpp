@@ -49,6 +49,7 @@
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/LensFlare.h"
+#include "Source/Draw/Render/MenuDrawEntity.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
@@ -727,6 +728,8 @@ void WriteGraphics(ReportWriter& out) {
     out.Null("point_lights");
   }
   out.Integer("point_light_lit_draws", PointLightManEntity::GetLitPickCount());
+  // The menus' texts drawn through the menu draw entity's text renderer.
+  out.Integer("menu_text_batches", MenuDrawEntity::GetTextBatchCount());
   // The effects' shader context (shader context 6) and the blocks it holds.
   out.Boolean("effect_shader_context", shaders && shaders->GetContext(kShaderContextFx) != 0);
   tl_uint32 effectSets = 0;

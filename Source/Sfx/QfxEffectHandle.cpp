@@ -27,7 +27,7 @@ QFX::FXInstance* NextInPreOrder(QFX::FXInstance* at) {
 void SyncHostTime(FxInstanceHost* host) {
   if (!host || !host->instance) return;
   const tl_float32 now = host->instance->GetTotalTime();
-  if (host->chain) host->chain->SetTime(now);
+  if (host->draw.hostChain) host->draw.hostChain->SetTime(now);
   if (!host->entity || !host->timed) return;
   const tl_float32 end = now + host->duration;
   if (host->endTime == 0.0f || end < host->endTime) host->endTime = end;

@@ -258,7 +258,7 @@ void FxInstanceHost::Update(QFX::FXManager* manager) {
   if (drawObject) drawObject->Update(instance, parentWorld);
   const Mtx34 world = Compose(MatrixOf(instance->GetLocalTransform()), parentWorld);
   const tl_float32 time = instance->GetTotalTime();
-  if (chain) chain->Update(world, &time, adapter_->Writer(), instance);
+  if (draw.hostChain) draw.hostChain->Update(world, &time, adapter_->Writer(), instance);
   if (entity) {
     QFX::FXUpdateInfo frame = {};
     std::memcpy(frame.world, world.m, sizeof(frame.world));
@@ -301,11 +301,7 @@ void FxInstanceHost::Reset() {
 
 void FxInstanceHost::Detach() {
   Reset();
-  if (chain) {
-    chain->Release(Scene(), adapter_->Writer());
-    ZE4VA::FXHGDrawEntityHost::DestroyHost(chain);
-    chain = nullptr;
-  }
+  draw.Release(Scene(), adapter_->Writer());
   while (handles) handles->MoveToNextInstance();
 }
 
@@ -552,11 +548,7 @@ void ZarnFxAdapterBase::BindInstance(void* host, const QFX::FXInstanceCreateNoti
   auto* h = static_cast<FxInstanceHost*>(host);
   if (!h || !setUp) return;
   h->Reset();
-  if (h->chain) {
-    h->chain->Release(defaultScene_, Writer());
-    ZE4VA::FXHGDrawEntityHost::DestroyHost(h->chain);
-    h->chain = nullptr;
-  }
+  h->draw.Release(defaultScene_, Writer());
   h->instance = setUp->instance;
   h->followParent = setUp->GetFlag();
   auto* record = static_cast<FxInstanceRecord*>(group);
@@ -590,7 +582,7 @@ void ZarnFxAdapterBase::OnInstanceDeleted(void* host) {
 void ZarnFxAdapterBase::SetHostShown(void* host, bool shown) {
   auto* h = static_cast<FxInstanceHost*>(host);
   if (!h) return;
-  if (h->chain) h->chain->SetVisible(shown ? 1 : 0, Writer());
+  if (h->draw.hostChain) h->draw.hostChain->SetVisible(shown ? 1 : 0, Writer());
   const tl_uint8 state = shown ? 1 : 0;
   TLHG::HGCommandWriter* w = Writer();
   if (h->visible != state && h->entity && w) {
@@ -878,8 +870,8 @@ void ZarnFxAdapterBase::PlaySound(void* host, const void* request) {
     return;
   }
   auto* sound = ::new (memory) FxSoundHost(this, h->instance->GetTotalTime(), cue, emitter, r->flag != 0);
-  if (h->chain) sound->SetNext(h->chain);
-  h->chain = sound;
+  if (h->draw.hostChain) sound->SetNext(h->draw.hostChain);
+  h->draw.hostChain = sound;
   ++soundsStarted_;
 }
 
@@ -898,32 +890,14 @@ bool ZarnFxAdapterBase::AttachPointLight(FxInstanceHost* h, QFX::FXParam* colour
   if (!h || !h->lightRegion || !h->instance) return false;
   const FxInstanceRecord* record = RecordOf(h->instance);
   const tl_uint32 scene = record && record->targetScene ? record->targetScene : defaultScene_;
-  // The chain's last host given up (released from the scene and destroyed, its memory
-  // back only when it owns it); the one before it loses its next link.
-  auto removeLast = [&] {
-    ZE4VA::FXHGDrawEntityHost* head = h->chain;
-    if (!head) return;
-    if (head->GetSelf() == head) {
-      head->Release(scene, Writer());
-      ZE4VA::FXHGDrawEntityHost::DestroyHost(head);
-      h->chain = nullptr;
-      return;
-    }
-    ZE4VA::FXHGDrawEntityHost* before = head;
-    while (before->GetNext() && before->GetNext()->GetNext()) before = before->GetNext();
-    ZE4VA::FXHGDrawEntityHost* last = before->GetNext();
-    last->Release(scene, Writer());
-    ZE4VA::FXHGDrawEntityHost::DestroyHost(last);
-    before->SetNext(nullptr);
-  };
-  if (h->chain && !h->chain->GetSelf()->OwnsMemory()) removeLast();
+  // A host at the chain's end that borrows its memory (an earlier point-light host in
+  // this region) goes first; the new host then joins the chain's end, which gives up
+  // hosts from its end until one takes it.
+  ZarnFxInstanceDrawRecord& draw = h->draw;
+  if (draw.hostChain && !draw.hostChain->GetSelf()->OwnsMemory()) draw.ReleaseLastHost(scene, Writer());
   void* region = reinterpret_cast<tl_uint8*>(h) + kFxInstanceBlockLayout.host;
   auto* light = ::new (region) ZarnFxDrawEntityHostPointLight(h->instance->GetTotalTime(), colour, scalar, radius);
-  while (h->chain) {
-    if (h->chain->GetSelf()->SetNext(light)) return true;
-    removeLast();
-  }
-  h->chain = light;
+  draw.AttachHost(light, scene, Writer());
   return true;
 }
 

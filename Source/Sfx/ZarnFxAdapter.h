@@ -24,6 +24,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGManager.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sfx/ZarnFxInstanceDrawRecord.h"
 #include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/ZarnFxGraphicsResourceManager.h"
 
@@ -156,7 +157,10 @@ class FxInstanceHost : public QFX::FXDrawEntityHost, public QFX::FXAppearanceHos
   void Detach();
 
   QFX::FXInstance* instance = nullptr;
-  ZE4VA::FXHGDrawEntityHost* chain = nullptr;
+  // The instance's draw record, built with the host behind the instance in its block: it
+  // holds the chain of draw-entity hosts and releases it whole or from its end and
+  // attaches hosts to it.
+  ZarnFxInstanceDrawRecord draw;
   // The particle appearance's host (a model's animation), made by its kind's host creator
   // when the appearance is sent, updated with each frame record before it goes out and
   // destroyed with the entity.

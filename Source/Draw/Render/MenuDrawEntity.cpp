@@ -1,5 +1,6 @@
 #include "Source/Draw/Render/MenuDrawEntity.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
@@ -35,6 +36,9 @@ const MenuDrawEntitySeedMaker kMenuSeedMaker = {sizeof(MenuDrawEntitySeed),
                                                 alignof(MenuDrawEntitySeed) > 8 ? 16u : 8u, &ConstructMenuSeed};
 [[maybe_unused]] const bool g_menuSeedMakerInstalled = (SetMenuDrawEntitySeedMaker(&kMenuSeedMaker), true);
 
+// The text batches the menu text renderers have drawn, for the report.
+std::atomic<tl_uint32> g_textBatches{0};
+
 constexpr tl_uint32 kSetFont = 1, kSetPlain = 2, kSetTextured = 3;
 constexpr tl_uint32 kTriangleStrip = 4, kTriangleFan = 5;
 const Mtx34 kIdentity34 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -59,7 +63,8 @@ Vertex ToVertex(const MenuDrawVertex& v) {
 // The replay's device side over the game draw context.
 class ContextTarget : public MenuDrawTarget {
  public:
-  ContextTarget(ZarnDrawContext* context, TLHG::HGSystem* system) : context_(context), system_(system) {
+  ContextTarget(ZarnDrawContext* context, TLHG::HGSystem* system, MenuDrawTextRenderer* text)
+      : context_(context), system_(system), text_(text) {
     ShaderManEntity* shaders = context_->GetShaderManEntity();
     for (tl_uint32 slot = 0; shaders && slot < kShaderManConstants; ++slot) {
       TLHG::HGEntity* c = shaders->GetConstant(slot);
@@ -127,7 +132,7 @@ class ContextTarget : public MenuDrawTarget {
   }
   void DrawText(const MenuTextSettings& s, const tl_wchar* text) override {
     TLGR::TLTextDrawer* drawer = system_ ? system_->GetTextDrawer() : nullptr;
-    if (!drawer || !text) return;
+    if (!drawer || !text || !text_) return;
     BeginFont(s);
     // The text in its layout rectangle as its alignment codes place it, in the font of
     // the font row at the row's size; the drawer's context is shared, so what the menu
@@ -148,8 +153,15 @@ class ContextTarget : public MenuDrawTarget {
     c.fontId = s.fontKind;
     c.colour = s.colour;
     c.lineHeight = s.height;
-    drawer->DrawText(text, false);
+    // Laid out now under that context and queued; drawn at once, so that what the
+    // replay draws next lies over it as the commands order it.
+    text_->SetDrawer(drawer);
+    text_->DrawText(text);
     c = saved;
+    if (text_->GetPendingCount() > 0) {
+      text_->Flush();
+      g_textBatches.fetch_add(1, std::memory_order_relaxed);
+    }
     // The font renderer binds its pages at the device, behind the context, whose record
     // of stage 0 would then name a texture no longer bound: the context forgets it, so
     // that the replay's next bind of that texture reaches the device.
@@ -184,6 +196,7 @@ class ContextTarget : public MenuDrawTarget {
 
   ZarnDrawContext* context_;
   TLHG::HGSystem* system_;
+  MenuDrawTextRenderer* text_;
   ShaderConstant_DbgPrimEntity* prim_ = nullptr;
   ShaderConstant_DbgFontEntity* font_ = nullptr;
   tl_uint32 texture_ = 0;
@@ -196,6 +209,8 @@ MenuDrawEntity::MenuDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint3
     : ZarnDrawSceneEntity(owner, handle, stageMask, groupMask, sceneHandle) {
   SetStageMask(kStageMask);
 }
+
+tl_uint32 MenuDrawEntity::GetTextBatchCount() { return menu_entity::g_textBatches.load(std::memory_order_relaxed); }
 
 void MenuDrawEntity::WriteAttachCommand(TLHG::HGCommandWriter* w, tl_uint32 entity, tl_uint32 capacity,
                                         const void* block, const void* end) {
@@ -224,7 +239,7 @@ void MenuDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if ((context->stageMask & GetStageMask()) == 0) return;
   auto* game = TLHG::HGRememberedCast<ZarnDrawContext>(context);
   if (!game || !playback_.GetMemory()) return;
-  menu_entity::ContextTarget target(game, GetOwner());
+  menu_entity::ContextTarget target(game, GetOwner(), &text_);
   target.RestoreDefaultState();
   // The clip commands clamp to the device's drawing area.
   TLHG::HGViewportRect viewport = {};

@@ -1,11 +1,13 @@
 // The graphics-thread side of the menus: the draw entity that takes each frame's menu
 // command block (0x8060) and replays it in draw stage 0x1000000 through the game draw
 // context. Quads and frames are drawn with the debug-primitive shader sets of the
-// shader manager (plain 2, textured 3) over the menu camera; text through the HG
-// system's text drawer with the font set (1).
+// shader manager (plain 2, textured 3) over the menu camera; text through the entity's
+// menu text renderer, laid out and drawn by the HG system's text drawer with the font
+// set (1).
 #pragma once
 
 #include "Source/Draw/MenuDrawCommands.h"
+#include "Source/Draw/Render/EzDrawText.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace TLHG {
@@ -32,6 +34,9 @@ class MenuDrawEntity : public ZarnDrawSceneEntity {
   void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
 
   MenuDrawCommandBuffer* GetPlayback() { return &playback_; }
+  MenuDrawTextRenderer* GetTextRenderer() { return &text_; }
+  // How many text batches the menu draw entities' text renderers have drawn so far.
+  static tl_uint32 GetTextBatchCount();
 
   // Records the hand-over of a block (0x8060) for the entity.
   static void WriteAttachCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity, tl_uint32 capacity,
@@ -39,6 +44,7 @@ class MenuDrawEntity : public ZarnDrawSceneEntity {
 
  private:
   MenuDrawCommandBuffer playback_;
+  MenuDrawTextRenderer text_;
 };
 
 class MenuDrawEntitySeed : public ZarnDrawSceneEntitySeed {

@@ -30,6 +30,7 @@
 #include "Source/Draw/EzDraw.h"
 #include "Source/Sfx/FxLoopingActions.h"
 #include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/ZarnFxDrawEntityHostPointLight.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "tools/fxrwrite/FxrWriter.h"
@@ -908,6 +909,59 @@ TEST_F(ZarnFxManager, LoadInfoHasElevenLinesAndLabelsNameTheEffects) {
   }
   EXPECT_TRUE(found);
   EXPECT_GE(withoutEffects, empty);
+  manager.Finalize();
+}
+
+// The instance's draw record keeps its host chain: a sound host goes in front, a point
+// light at the tail; a second light takes the first one's place in the light region (the
+// first released from the chain's end before the new one joins it); the instance's end
+// releases the whole chain, which stops the sound.
+TEST_F(ZarnFxManager, TheDrawRecordsChainTakesASoundInFrontAndOneLightAtItsTail) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[51] = Load(kLeafWithBothRegions, 51);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  ZarnFxAdapterBase* adapter = manager.GetGameAdapter();
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  QfxEffectHandle handle;
+  manager.CreateAtPlacement(&handle, 51, p);
+  ASSERT_FALSE(handle.IsEmpty());
+  auto* host = static_cast<FxInstanceHost*>(handle.GetInstance()->GetHost());
+  ASSERT_EQ(1, host->lightRegion);
+  const void* region = reinterpret_cast<const tl_uint8*>(host) + kFxInstanceBlockLayout.host;
+  QFX::FXRGBAParamReal colour;
+  QFX::FXFloatParamReal scalar, radius;
+  auto chain = [&] {
+    std::vector<const ZE4VA::FXHGDrawEntityHost*> hosts;
+    for (const ZE4VA::FXHGDrawEntityHost* h = host->draw.hostChain; h && hosts.size() < 8; h = h->GetNext()) {
+      hosts.push_back(h);
+    }
+    return hosts;
+  };
+
+  ASSERT_TRUE(adapter->AttachPointLight(host, &colour, &scalar, &radius));
+  ASSERT_EQ(1u, chain().size());
+  EXPECT_EQ(region, static_cast<const void*>(chain()[0]));
+  const QFX::FXSoundRequest sound = {nullptr, 4321, 1.0f, 1};
+  adapter->PlaySound(host, &sound);
+  ASSERT_EQ(2u, chain().size());
+  EXPECT_EQ(10u, chain()[0]->GetHostKind()) << "the sound in front";
+  EXPECT_EQ(region, static_cast<const void*>(chain()[1]));
+
+  ASSERT_TRUE(adapter->AttachPointLight(host, &colour, &scalar, &radius));
+  const auto after = chain();
+  ASSERT_EQ(2u, after.size()) << "one light at the tail";
+  EXPECT_EQ(10u, after[0]->GetHostKind());
+  EXPECT_EQ(region, static_cast<const void*>(after[1]));
+  EXPECT_NE(nullptr, dynamic_cast<const ZarnFxDrawEntityHostPointLight*>(after[1]));
+  EXPECT_TRUE(sound_.commands.empty() || sound_.commands.back().second != kZarnFxCueStop) << "the sound still plays";
+
+  handle.DeleteInstance();
+  manager.Update(1.0f / 30.0f);
+  EXPECT_TRUE(handle.IsEmpty());
+  ASSERT_FALSE(sound_.commands.empty());
+  EXPECT_EQ(static_cast<tl_uint32>(kZarnFxCueStop), sound_.commands.back().second) << "its sound stopped";
   manager.Finalize();
 }
 

@@ -2,7 +2,9 @@
 // made): with the debug-primitive programs of the sample shader binder, a blended
 // rectangle and an opaque line replayed by the EzDraw entity colour the back buffer where
 // they lie and nowhere else; with the debug-font programs, text shows whether or not a
-// primitive came before it in the replay.
+// primitive came before it in the replay; the menu draw entity's texts lie where the
+// menu commands put them in their order, under a quad recorded after them and over one
+// recorded before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +17,9 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Draw/MenuDrawCommands.h"
 #include "Source/Draw/Render/EzDrawEntity.h"
+#include "Source/Draw/Render/MenuDrawEntity.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -308,6 +312,97 @@ TEST_F(EzDrawPixelTest, ATextureBoundBeforeATextIsBoundAgainForASpriteAfterIt) {
   EXPECT_EQ(0x00FFFFFFu, rows[16][10]) << "the text drew from its page";
   context_->SetTexture(icon, 0);  // the sprite after the text, from the same texture
   EXPECT_EQ(iconTexture, bound());
+}
+
+// The menu draw entity's texts go through its menu text renderer, which lays each out,
+// queues it and draws it before the next command: a quad recorded after a text covers
+// it, a quad recorded before it lies under it, and nothing is left queued for the frame.
+TEST_F(EzDrawPixelTest, MenuTextsDrawInTheOrderOfTheMenuCommands) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  MakePlainSet();
+  MakeFontSet();
+  MakeFont();
+  if (HasFatalFailure()) return;
+  TLGR::TLTextDrawer* drawer = system_.GetTextDrawer();
+  drawer->RegisterFont(1, font_);  // the menus' font kind 1
+  // The menu camera over this 64 x 32 screen: pixel coordinates with y down.
+  HGCameraEntity* camera = Get<HGCameraEntity>(camera_);
+  camera->SetOrthographic(0.0f, 32.0f, 0.0f, 64.0f, -128.0f, 128.0f);
+  const tl_uint32 menu = Make<MenuDrawEntitySeed>(MenuDrawEntity::kStageMask, 0xFFFFFFFFu, env_->GetEntityHandle());
+  MenuDrawEntity* entity = Get<MenuDrawEntity>(menu);
+  const tl_float32 whole[4] = {0, 0, 64, 32};
+  const tl_float32 textAt[4] = {2, 2, 62, 30};
+  enum Order { kTextOnly, kQuadAfter, kQuadBefore, kShadowed };
+  for (const Order order : {kTextOnly, kQuadAfter, kQuadBefore, kShadowed}) {
+    SCOPED_TRACE(order == kTextOnly    ? "text only"
+                 : order == kQuadAfter ? "a quad after"
+                 : order == kQuadBefore ? "a quad before"
+                                        : "with the renderer's shadow");
+    // The renderer's own flags word: its shadow copy of each glyph, in green.
+    entity->GetTextRenderer()->SetFlags(order == kShadowed ? EzDrawTextRenderer::kFlagShadow : 0u);
+    entity->GetTextRenderer()->SetShadow(1.0f, 1.0f, 0xFF00FF00u);
+    MenuDrawCommandBuffer buffer;
+    buffer.SetBuffer(4096, nullptr, nullptr);
+    ASSERT_TRUE(MenuDrawCommands::Begin(&buffer));
+    ASSERT_TRUE(MenuDrawCommands::BlendMode(&buffer, 0));
+    if (order == kQuadBefore) {
+      ASSERT_TRUE(MenuDrawCommands::Quad(&buffer, whole, 0xFFFF0000u));
+    }
+    ASSERT_TRUE(MenuDrawCommands::TextColour(&buffer, 0xFFFFFFFFu));
+    ASSERT_TRUE(MenuDrawCommands::Text(&buffer, textAt, u"HHHH"));
+    if (order == kQuadAfter) {
+      ASSERT_TRUE(MenuDrawCommands::Quad(&buffer, whole, 0xFFFF0000u));
+    }
+    MenuDrawEntity::WriteAttachCommand(W(), menu, buffer.GetCapacity(), buffer.GetMemory(), buffer.GetCursor());
+    Replay();
+    HGViewportRect viewport;
+    context_->GetViewportRect(&viewport);
+    const RECT scissor = {viewport.left, viewport.top, viewport.right, viewport.bottom};
+    D3D()->SetScissorRect(&scissor);
+    context_->SetShaderSet(0);
+    context_->stageMask = MenuDrawEntity::kStageMask;
+    context_->stageIndex = static_cast<tl_uint32>(__builtin_ctz(MenuDrawEntity::kStageMask));
+    D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080u, 1.0f, 0);
+    const tl_uint32 batches = MenuDrawEntity::GetTextBatchCount();
+    ASSERT_EQ(S_OK, D3D()->BeginScene());
+    entity->Draw(context_, 0);
+    ASSERT_EQ(S_OK, D3D()->EndScene());
+    EXPECT_EQ(batches + 1, MenuDrawEntity::GetTextBatchCount()) << "one text, one batch";
+    // The entity borrows the block: it goes before the buffer does.
+    MenuDrawEntity::WriteAttachCommand(W(), menu, 0, nullptr, nullptr);
+    Replay();
+    EXPECT_EQ(0u, entity->GetTextRenderer()->GetPendingCount());
+    EXPECT_EQ(0u, entity->GetTextRenderer()->GetCachedCount());
+    int white = 0, red = 0, green = 0;
+    for (const std::vector<std::uint32_t>& row : Pixels()) {
+      for (std::uint32_t p : row) {
+        white += p == 0x00FFFFFFu;
+        red += p == 0x00FF0000u;
+        green += p == 0x0000FF00u;
+      }
+    }
+    switch (order) {
+      case kTextOnly:
+        EXPECT_GT(white, 0) << "the text shows";
+        EXPECT_EQ(0, red);
+        EXPECT_EQ(0, green) << "no shadow while the flag is clear";
+        break;
+      case kShadowed:
+        EXPECT_GT(white, 0);
+        EXPECT_GT(green, 0) << "the shadow copy lies beside the text";
+        break;
+      case kQuadAfter:
+        EXPECT_EQ(0, white) << "the quad drawn after the text covers it";
+        EXPECT_GT(red, 0);
+        break;
+      case kQuadBefore:
+        EXPECT_GT(white, 0) << "the text lies over the quad drawn before it";
+        EXPECT_GT(red, 0);
+        break;
+    }
+  }
+  entity->GetTextRenderer()->SetFlags(0);
+  drawer->UnregisterFont(1);
 }
 
 }  // namespace ezdraw_pixel_test

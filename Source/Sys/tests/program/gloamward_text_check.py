@@ -148,6 +148,8 @@ def case_title_items_read():
     g.check(len(texts) == 5 and "New Game" in texts and "Quit Game" in texts,
             "the items the title shows: %s" % dialog["items"], p)
     check_read(shot, (860, 280, 1180, 540), texts, "the title's items")
+    # The menu draw entity drew them through its menu text renderer.
+    g.check(r["graphics"]["menu_text_batches"] > 0, "no menu text batch drawn: %s" % r["graphics"], p)
 
 
 def case_title_movie_subtitle_reads():

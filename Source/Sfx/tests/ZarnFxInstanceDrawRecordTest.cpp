@@ -7,7 +7,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Math/Orientation.h"
-#include "Source/Fx/ZarnFxInstanceDrawRecord.h"
+#include "Source/Sfx/ZarnFxInstanceDrawRecord.h"
 
 namespace zarn_fx_draw_record_test {
 

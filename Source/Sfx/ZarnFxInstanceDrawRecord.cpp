@@ -1,4 +1,4 @@
-#include "Source/Fx/ZarnFxInstanceDrawRecord.h"
+#include "Source/Sfx/ZarnFxInstanceDrawRecord.h"
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
