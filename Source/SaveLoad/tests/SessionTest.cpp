@@ -199,6 +199,39 @@ TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
   EXPECT_EQ(kSLDone, SLCheckWhole(format_, gwtest::ZPath(file).c_str()));
 }
 
+// A damaged file that cannot be kept aside is never written over nor made again: each
+// save fails, says no copy was made, and leaves the file as it is, also when the player
+// asks for another try.
+TEST_F(Sessions, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
+  AnswerFolder(folder_);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  const std::string file = folder_ + "/GLOAM0005.sl2";
+  const std::string whole = gwtest::ReadFile(file);
+  const std::string cut = whole.substr(0, whole.size() / 3);
+  gwtest::WriteFile(file, cut);
+  static int told;
+  told = 0;
+  SLSetKeptAsideNotice([](const tl_wchar*, const tl_wchar* kept, void*) { told += kept ? 1 : 100; }, nullptr);
+  // The copy's rename fails, and so would every other.
+  SLSetWriteFault([](SLWriteStage stage, void*) { return stage == SLWriteStage::kRename; }, nullptr);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(2), 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  // Mode 0: the save error is answered with a retry once (each try tells), then with
+  // giving up.
+  answers_[9] = [](const SLSessionHandle& h) { h.Answer(0); };  // write over it: yes
+  answers_[16] = [](const SLSessionHandle& h) { h.Answer(told < 300 ? 2 : 1); };
+  handle_ = system_->SaveContent(user_, 5, *GameSave(3), 0);
+  EXPECT_EQ(kSLResultFailed, Run());
+  SLSetWriteFault(nullptr, nullptr);
+  SLSetKeptAsideNotice(nullptr, nullptr);
+  EXPECT_EQ(300, told);
+  EXPECT_EQ(cut, gwtest::ReadFile(file));
+  for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_EQ(std::string::npos, e.path().filename().string().find("GLOAM0005.sl2.")) << e.path();
+  }
+}
+
 // A damaged file that cannot be written over fails every save, and its bytes are kept
 // once, not once per try; the file stays as it was.
 TEST_F(Sessions, SavesThatCannotWriteOverADamagedFileKeepItOnce) {
