@@ -160,6 +160,24 @@ TEST_F(Sessions, WriteFailuresEndAMode2SaveAndOfferARetryInMode0) {
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
 }
 
+// A save folder that cannot be made (a file stands where one of its levels should be)
+// fails the session at once: the folder is asked for once, not again and again until the
+// caller's time runs out.
+TEST_F(Sessions, AFolderThatCannotBeMadeFailsTheSessionAtOnce) {
+  gwtest::WriteFile(Path("blocker"), "x");
+  AnswerFolder(Path("blocker") + "/saves");
+  handle_ = system_->SaveContent(user_, 1, *GameSave(1), 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  EXPECT_EQ(1, std::count(seen_.begin(), seen_.end(), kSLStatusFolderWait));
+  EXPECT_LT(sleeps_, 20);
+  EXPECT_FALSE(std::filesystem::exists(Path("blocker") + "/saves"));
+  seen_.clear();
+  SLLoadContent load(format_);
+  handle_ = system_->LoadContent(user_, 1, load, 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  EXPECT_EQ(1, std::count(seen_.begin(), seen_.end(), kSLStatusFolderWait));
+}
+
 // A save over a damaged file keeps the file aside first and says where; a save over a
 // sound file keeps nothing.
 TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
