@@ -370,20 +370,19 @@ void FaceGenManImp::GeometryPass() {
 
 void FaceGenManImp::RemoveTextureJob(ZarnFgTextureIns* job) {
   if (!job) return;
+  // The worker moves pending jobs to the active list under the register lock, so the
+  // active list changes under it here too (and under the pass lock, so that no pass is
+  // inside the job).
   registerLock.Lock(-1);
   bool deleted = pendingTextureJobs.Remove(job);
+  if (!deleted && textureLock.TryLock() == 0) {
+    deleted = activeTextureJobs.Remove(job);
+    textureLock.Unlock();
+  }
   registerLock.Unlock();
   if (deleted) {
     TLDelete(job);
     return;
-  }
-  if (textureLock.TryLock() == 0) {
-    deleted = activeTextureJobs.Remove(job);
-    textureLock.Unlock();
-    if (deleted) {
-      TLDelete(job);
-      return;
-    }
   }
   doomedTextureJobs.Append(job);
 }
@@ -392,40 +391,45 @@ void FaceGenManImp::RemoveGeometryJob(ZarnFgGeoIns* job) {
   if (!job) return;
   registerLock.Lock(-1);
   bool deleted = pendingGeometryJobs.Remove(job);
+  if (!deleted && geometryLock.TryLock() == 0) {
+    deleted = activeGeometryJobs.Remove(job);
+    geometryLock.Unlock();
+  }
   registerLock.Unlock();
   if (deleted) {
     TLDelete(job);
     return;
   }
-  if (geometryLock.TryLock() == 0) {
-    deleted = activeGeometryJobs.Remove(job);
-    geometryLock.Unlock();
-    if (deleted) {
-      TLDelete(job);
-      return;
-    }
-  }
   doomedGeometryJobs.Append(job);
 }
 
 void FaceGenManImp::Step() {
-  if (doomedTextureJobs.Count() && textureLock.TryLock() == 0) {
-    for (tl_int32 i = 0; i < doomedTextureJobs.Count(); ++i) {
-      ZarnFgTextureIns* job = doomedTextureJobs.At(i);
-      activeTextureJobs.Remove(job);
-      TLDelete(job);
+  // The sweep changes the active lists: under the register lock, as the worker's moves.
+  if (doomedTextureJobs.Count()) {
+    registerLock.Lock(-1);
+    if (textureLock.TryLock() == 0) {
+      for (tl_int32 i = 0; i < doomedTextureJobs.Count(); ++i) {
+        ZarnFgTextureIns* job = doomedTextureJobs.At(i);
+        activeTextureJobs.Remove(job);
+        TLDelete(job);
+      }
+      doomedTextureJobs.Clear();
+      textureLock.Unlock();
     }
-    doomedTextureJobs.Clear();
-    textureLock.Unlock();
+    registerLock.Unlock();
   }
-  if (doomedGeometryJobs.Count() && geometryLock.TryLock() == 0) {
-    for (tl_int32 i = 0; i < doomedGeometryJobs.Count(); ++i) {
-      ZarnFgGeoIns* job = doomedGeometryJobs.At(i);
-      activeGeometryJobs.Remove(job);
-      TLDelete(job);
+  if (doomedGeometryJobs.Count()) {
+    registerLock.Lock(-1);
+    if (geometryLock.TryLock() == 0) {
+      for (tl_int32 i = 0; i < doomedGeometryJobs.Count(); ++i) {
+        ZarnFgGeoIns* job = doomedGeometryJobs.At(i);
+        activeGeometryJobs.Remove(job);
+        TLDelete(job);
+      }
+      doomedGeometryJobs.Clear();
+      geometryLock.Unlock();
     }
-    doomedGeometryJobs.Clear();
-    geometryLock.Unlock();
+    registerLock.Unlock();
   }
   DeleteFreedFaces();
 }

@@ -5,9 +5,13 @@
 // over the jobs of every face-generated model.
 //
 // Main thread: construction, loading, registering, requests, removal, Step, destruction.
-// Worker: the passes, one message each (0 texture, 1 geometry, 2 leave). Lock order: the
-// worker takes the register lock, lets it go, then its pass lock; the main thread takes
-// a pass lock only by trying, so it never waits for a running pass.
+// Worker: the passes, one message each (0 texture, 1 geometry, 2 leave). The register lock
+// orders every change of the pending and active lists: the worker moves pending jobs to
+// the active lists under it, and the main thread's removals from the active lists hold it
+// as well as the pass lock (which keeps a pass out of the job). Lock order: the worker
+// takes the register lock, lets it go, then its pass lock, never holding two; the main
+// thread takes a pass lock only by trying (inside the register lock), so it never waits
+// for a running pass and no thread waits for a lock while holding one the other needs.
 //
 // Where a part is missing (no worker thread, a data-set entry missing or refused, a
 // face instance missing) requests and jobs do nothing and the job stays idle. A second

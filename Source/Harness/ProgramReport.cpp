@@ -767,8 +767,16 @@ bool g_reportAsked = false;
 void SetProgramReportAsked(bool asked) { g_reportAsked = asked; }
 bool ProgramReportAsked() { return g_reportAsked; }
 
-bool WriteProgramReport(const std::string& path, std::string* error, bool live) {
-  const std::string text = BuildProgramReport(live);
+namespace {
+
+// The end-of-run report as written last (the stop's fields are added to it), and the
+// contributors of those fields.
+std::string g_endReport;
+constexpr int kMaxStopContributors = 8;
+ReportContributor g_stopContributors[kMaxStopContributors];
+int g_stopContributorCount = 0;
+
+bool WriteReportText(const std::string& path, const std::string& text, std::string* error) {
   const std::string temporary = path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {
@@ -788,6 +796,34 @@ bool WriteProgramReport(const std::string& path, std::string* error, bool live) 
     std::remove(temporary.c_str());
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool WriteProgramReport(const std::string& path, std::string* error, bool live) {
+  const std::string text = BuildProgramReport(live);
+  if (!WriteReportText(path, text, error)) return false;
+  if (!live) g_endReport = text;
+  return true;
+}
+
+void AddReportStopContributor(ReportContributor contributor) {
+  if (g_stopContributorCount < kMaxStopContributors) g_stopContributors[g_stopContributorCount++] = contributor;
+}
+
+bool AddStopFieldsToProgramReport(const std::string& path, std::string* error) {
+  const std::size_t close = g_endReport.rfind('}');
+  if (close == std::string::npos || g_stopContributorCount == 0) return true;
+  ReportWriter out;
+  for (int i = 0; i < g_stopContributorCount; ++i) g_stopContributors[i](out);
+  const std::string fields = out.Finish();  // "{...}\n"
+  if (fields.size() < 4) return true;
+  std::string text = g_endReport.substr(0, close);
+  text += ',';
+  text += fields.substr(1);
+  if (!WriteReportText(path, text, error)) return false;
+  g_endReport = text;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The end-of-run report (`--report FILE`): one JSON object written after the last frame,
-// before the shutdown, whole (a temporary file beside it, renamed over it). Its fields come
+// before the shutdown (and again after it, with the fields of what the shutdown did),
+// whole (a temporary file beside it, renamed over it). Its fields come
 // from the report contributors: each feature registers one that writes the fields it shows
 // ("frames", "exit_reason", "task_lines", "game", "map", "player", ...).
 #pragma once
@@ -155,5 +156,10 @@ bool ProgramReportAsked();
 // Writes the report to `path` through "<path>.tmp" and a rename; false with the reason.
 // `live` while the run goes on.
 bool WriteProgramReport(const std::string& path, std::string* error, bool live = false);
+// What the shutdown did, after it: a stop contributor writes fields that the end-of-run
+// report (written before the shutdown) gains once the program has stopped ("save_stop").
+// At most 8. The report is written again whole with them; true when there was no report.
+void AddReportStopContributor(ReportContributor contributor);
+bool AddStopFieldsToProgramReport(const std::string& path, std::string* error);
 
 }  // namespace NS_ZARN

@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Util/TLMd5.h"
 #include "Platform/Live/XLiveProtectedData.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Sync.h"
@@ -319,10 +320,55 @@ void SLSetWriteFault(SLWriteFault fault, void* context) {
 
 namespace {
 
+// Where the bytes of a replacement come from, a piece at a time: an image in memory, or a
+// file read through a buffer of its own (a file is never read whole).
+class PieceSource {
+ public:
+  static constexpr tl_uint64 kPiece = 0x100000;
+  // An image in memory.
+  PieceSource(const tl_uint8* image, tl_uint64 size) : image_(image), size_(size) {}
+  // An open file of `size` bytes.
+  PieceSource(HANDLE file, tl_uint64 size) : file_(file), size_(size) {}
+  ~PieceSource() { SLFree(buffer_); }
+  PieceSource(const PieceSource&) = delete;
+  PieceSource& operator=(const PieceSource&) = delete;
+  tl_uint64 Size() const { return size_; }
+  // The bytes [at, at + n) (n at most kPiece); null when they cannot be read.
+  const tl_uint8* Piece(tl_uint64 at, tl_uint64 n) {
+    if (at > size_ || n > size_ - at || n > kPiece) return nullptr;
+    if (image_) return image_ + at;
+    if (!buffer_) buffer_ = static_cast<tl_uint8*>(SLAllocate(kPiece, 16));
+    if (!buffer_ || !ReadAt(file_, at, buffer_, n)) return nullptr;
+    return buffer_;
+  }
+
+ private:
+  const tl_uint8* image_ = nullptr;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  tl_uint64 size_ = 0;
+  tl_uint8* buffer_ = nullptr;
+};
+
+// The MD5 of a source's bytes, read a piece at a time; false when a piece cannot be read.
+bool DigestOf(PieceSource& source, tl_uint8 digest[16]) {
+  TLUT::Md5Context context;
+  TLUT::Md5Init(&context);
+  for (tl_uint64 at = 0; at < source.Size(); at += PieceSource::kPiece) {
+    const tl_uint64 n = source.Size() - at < PieceSource::kPiece ? source.Size() - at : PieceSource::kPiece;
+    const tl_uint8* piece = source.Piece(at, n);
+    if (!piece) return false;
+    TLUT::Md5Update(&context, piece, static_cast<tl_size>(n));
+  }
+  TLUT::Md5Final(&context, digest);
+  return true;
+}
+
 // The safe replacement; with `fresh` the path must name no file yet, and a name taken
-// meanwhile is left as it is (3).
-tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size, bool fresh) {
-  if (!path || !path[0] || !image) return kSLFailed;
+// meanwhile is left as it is (3). The bytes are written and read back a piece at a time.
+tl_int32 WriteWhole(const tl_wchar* path, PieceSource& source, bool fresh) {
+  if (!path || !path[0]) return kSLFailed;
+  const tl_uint64 size = source.Size();
+  constexpr tl_uint64 kPiece = PieceSource::kPiece;
   // An existing file must be writable: a read-only file or a folder is not replaced.
   tl_uint64 oldSize = 0;
   const bool exists = SLGetFileSize(path, &oldSize);
@@ -354,26 +400,35 @@ tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size,
     if (!written && GetLastError() == ERROR_DISK_FULL) full = true;
     return written;
   };
-  ok = ok && !Faulted(SLWriteStage::kWrite) && noteFull(WriteAll(file.handle, image, size));
+  ok = ok && !Faulted(SLWriteStage::kWrite);
+  for (tl_uint64 at = 0; ok && at < size; at += kPiece) {
+    const tl_uint64 n = size - at < kPiece ? size - at : kPiece;
+    const tl_uint8* piece = source.Piece(at, n);
+    ok = piece && noteFull(WriteAll(file.handle, piece, n));
+  }
   // An older, longer file keeps its bytes beyond the new image.
   if (ok && exists && oldSize > size) {
     FileHandle old;
     old.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const tl_uint64 tail = oldSize - size;
-    tl_uint8* block = old.IsOpen() ? static_cast<tl_uint8*>(SLAllocate(tail, 16)) : nullptr;
-    ok = block && ReadAt(old.handle, size, block, tail) && noteFull(WriteAll(file.handle, block, tail));
+    tl_uint8* block = old.IsOpen() ? static_cast<tl_uint8*>(SLAllocate(kPiece, 16)) : nullptr;
+    ok = block != nullptr;
+    for (tl_uint64 at = size; ok && at < oldSize; at += kPiece) {
+      const tl_uint64 n = oldSize - at < kPiece ? oldSize - at : kPiece;
+      ok = ReadAt(old.handle, at, block, n) && noteFull(WriteAll(file.handle, block, n));
+    }
     SLFree(block);
   }
   ok = ok && !Faulted(SLWriteStage::kSync) && noteFull(FlushFileBuffers(file.handle) != FALSE);
   // What the device holds now is what was meant.
   if (ok) {
     ok = !Faulted(SLWriteStage::kReadBack);
-    const tl_uint64 chunk = size < 0x100000u ? size : 0x100000u;
+    const tl_uint64 chunk = size < kPiece ? size : kPiece;
     tl_uint8* back = ok && chunk ? static_cast<tl_uint8*>(SLAllocate(chunk, 16)) : nullptr;
     if (chunk && !back) ok = false;
     for (tl_uint64 at = 0; ok && at < size; at += chunk) {
       const tl_uint64 n = size - at < chunk ? size - at : chunk;
-      ok = ReadAt(file.handle, at, back, n) && std::memcmp(back, image + at, static_cast<tl_size>(n)) == 0;
+      const tl_uint8* piece = source.Piece(at, n);
+      ok = piece && ReadAt(file.handle, at, back, n) && std::memcmp(back, piece, static_cast<tl_size>(n)) == 0;
     }
     SLFree(back);
     BY_HANDLE_FILE_INFORMATION info;
@@ -400,6 +455,12 @@ tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size,
   return kSLDone;
 }
 
+tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size, bool fresh) {
+  if (!image) return kSLFailed;
+  PieceSource source(image, size);
+  return WriteWhole(path, source, fresh);
+}
+
 }  // namespace
 
 tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size) {
@@ -417,13 +478,21 @@ void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept) {
 
 tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept) {
   kept.assign(u"");
-  tl_uint8* image = nullptr;
   tl_uint64 size = 0;
-  tl_uint64 existing = 0;
-  if (!SLGetFileSize(path, &existing)) return kSLNoFile;
-  if (!ReadWholeFile(path, &image, &size)) return kSLFailed;
+  if (!SLGetFileSize(path, &size)) return kSLNoFile;
+  // The file is read a piece at a time, however large it is: once for its digest, then
+  // for the copy and its check.
+  FileHandle file;
+  file.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!file.IsOpen()) return kSLFailed;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.handle, &info) ||
+      ((static_cast<tl_uint64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) != size) {
+    return kSLFailed;
+  }
+  PieceSource source(file.handle, size);
   tl_uint8 digest[16];
-  SLMd5(image, static_cast<tl_size>(size), digest);
+  if (!DigestOf(source, digest)) return kSLFailed;
   LastKept& last = GetLastKept();
   {
     std::lock_guard<std::mutex> hold(last.lock);
@@ -431,7 +500,6 @@ tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLSt
     if (!last.kept.empty() && std::u16string(last.path.c_str()) == std::u16string(path) && last.size == size &&
         std::memcmp(last.digest, digest, 16) == 0 && SLGetFileSize(last.kept.c_str(), &keptSize) && keptSize == size) {
       kept.assign(last.kept.c_str());
-      SLFree(image);
       return kSLKeptBefore;
     }
   }
@@ -453,9 +521,21 @@ tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLSt
     // A name in use, a file or anything else, is never written over.
     tl_uint64 taken = 0;
     if (SLGetFileSize(name.c_str(), &taken) || SLIsFolder(name.c_str())) continue;
-    code = WriteWhole(name.c_str(), image, size, true);
+    code = WriteWhole(name.c_str(), source, true);
     if (code == 3) continue;
     if (code == kSLDone) {
+      // The copy holds the bytes digested above only if the file did not change meanwhile.
+      tl_uint8 copied[16];
+      FileHandle copy;
+      copy.handle =
+          CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      PieceSource check(copy.handle, size);
+      if (!copy.IsOpen() || !DigestOf(check, copied) || std::memcmp(copied, digest, 16) != 0) {
+        copy.Close();
+        DeleteFileW(name.c_str());
+        code = kSLFailed;
+        break;
+      }
       kept.assign(name.c_str());
       std::lock_guard<std::mutex> hold(last.lock);
       last.path.assign(path);
@@ -465,7 +545,6 @@ tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLSt
     }
     break;
   }
-  SLFree(image);
   return code == 3 ? kSLFailed : code;
 }
 

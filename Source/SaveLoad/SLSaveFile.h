@@ -147,9 +147,9 @@ void SLMakeTemporaryPath(const tl_wchar* path, TLTX::TLString& out);
 tl_int32 SLCheckWhole(const SLContentFormat& format, const tl_wchar* path);
 // Keeps a copy of the file, byte for byte, beside it under the first free name of
 // "<path>.<label>-YYYYMMDD-HHMMSS" (the UTC time), then "-2", "-3", ... after it; no
-// file of that name is ever written over. The copy is written whole as every
-// replacement is (a temporary file flushed, read back and renamed into the name) and
-// the file itself is left as it was. 0 with the name in `kept`, 2 no space, 5 no file,
+// file of that name is ever written over. The copy is made as every replacement is (a
+// temporary file flushed, read back and renamed into the name), reading the file a piece
+// at a time whatever its size, and the file itself is left as it was. 0 with the name in `kept`, 2 no space, 5 no file,
 // 6 failure; 1 (kSLKeptBefore), with its name in `kept`, when this process kept the same
 // bytes of the same file before and that copy is still there (a save that cannot write
 // over a damaged file and tries again makes no pile of copies).

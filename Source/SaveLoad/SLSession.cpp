@@ -172,6 +172,13 @@ tl_int32 SLSession::WaitForFolder(SLStorage* storage, bool* declined) {
   // The answered folder is made when it is missing, so that a first save finds it.
   if (!path.empty() && !SLIsFolder(path.c_str())) SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
   if (storage) storage->SetFolder(path.c_str());
+  // A folder that cannot be made fails the session: asking again would answer the same
+  // folder, and the caller's road for a failed job (a question, a retry) comes at once.
+  if (!path.empty() && !SLIsFolder(path.c_str())) {
+    TLTrace("SaveLoad2: the save folder %ls cannot be made; the session fails", path.c_str());
+    SetResult(kSLResultFailed);
+    return 9;
+  }
   return 0;
 }
 

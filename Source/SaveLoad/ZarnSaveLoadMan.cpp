@@ -21,6 +21,7 @@ namespace {
 
 ZarnSaveLoadMan* g_saveLoadMan = nullptr;
 ZarnSaveLoadLinks g_baseLinks;
+ZarnSaveLoadMan::StopRecord g_stopRecord;
 
 constexpr tl_int32 kFirstEntry = ZarnSaveLoadMan::kFirstSlotEntry;
 constexpr tl_int32 kProfileEntry = kFirstEntry + ZarnSaveLoadMan::kProfileSlot;
@@ -235,6 +236,7 @@ void ZarnSaveLoadMan::Update() {
 
 void ZarnSaveLoadMan::CancelRequest() {
   waitingLoadSlot_ = -1;
+  waitingFailure_ = kSaveLoadDone;
   // The write of a kept image is no request of the caller's: it goes on.
   if (background_) {
     answered_ = -1;
@@ -314,6 +316,7 @@ void ZarnSaveLoadMan::DropKept(tl_int32 slot) {
   SlotWrites& writes = writes_[slot];
   if (writes.kept) TLGetDefaultHeap()->Free(writes.kept);
   writes.kept = nullptr;
+  writes.keptWriting = false;
 }
 
 bool ZarnSaveLoadMan::IsDue(const SlotWrites& writes) const {
@@ -374,10 +377,16 @@ void ZarnSaveLoadMan::EndWrite(tl_int32 code) {
     writes.wroteOnce = true;
     if (writes.written) TLGetDefaultHeap()->Free(writes.written);
     writes.written = nullptr;
-    // After a failure what the file holds is not taken as known.
+    // After a failure what the file holds is not taken as known, and a kept image stays
+    // for the next write (it is dropped only once the file holds it).
     if (code == kSaveLoadDone) {
       writes.written = writingImage_;
       writingImage_ = nullptr;
+      if (writes.keptWriting) DropKept(writingSlot_);
+    } else {
+      writes.keptWriting = false;
+      // A load that waits for this slot's write reads no older state: it fails with it.
+      if (waitingLoadSlot_ == writingSlot_) waitingFailure_ = code;
     }
   }
   if (writingImage_) TLGetDefaultHeap()->Free(writingImage_);
@@ -396,7 +405,15 @@ bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const vo
   const tl_uint8* held = writing ? writingImage_ : writes.written;
   // The last 16 bytes of a slot are its digest, made from the others.
   if (iconKind == 0 && held && std::memcmp(held, image, kEntrySize - 16) == 0) {
-    DropKept(slot);
+    if (writing && writes.kept) {
+      // The state is the one on its way to the file: the kept image becomes that one and
+      // goes once that write has succeeded (a failed write leaves it to be written).
+      std::memcpy(writes.kept, image, kEntrySize);
+      writes.keptIcon = iconKind;
+      writes.keptWriting = true;
+    } else if (!writing) {
+      DropKept(slot);
+    }
     ++counts_.unchanged;
     return AnswerWithoutWrite();
   }
@@ -407,6 +424,7 @@ bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const vo
     if (!writes.kept) return false;
     std::memcpy(writes.kept, image, kEntrySize);
     writes.keptIcon = iconKind;
+    writes.keptWriting = false;
     ++counts_.coalesced;
     return AnswerWithoutWrite();
   }
@@ -424,7 +442,11 @@ void ZarnSaveLoadMan::DriveKeptWrites() {
     const tl_int32 code = PollSaveStep(static_cast<tl_float32>(kLoadTimeoutSeconds));
     if (code == kSaveLoadBusy) return;
     lastSaveResult_ = code;
-    if (code != kSaveLoadDone) heldFailure_ = code;
+    if (code != kSaveLoadDone) {
+      heldFailure_ = code;
+      TLTrace("ZarnSaveLoadMan: the write of the kept image of slot %d failed (%d); it is kept and tried again",
+              writingSlot_, code);
+    }
     EndWrite(code);
     return;
   }
@@ -433,41 +455,88 @@ void ZarnSaveLoadMan::DriveKeptWrites() {
     SlotWrites& writes = writes_[slot];
     if (!writes.kept || !IsDue(writes)) continue;
     if (OpenSave(writes.keptIcon, slot, writes.kept, true)) {
-      DropKept(slot);
+      // The image stays kept until the file holds it.
+      writes.keptWriting = true;
     } else {
       // Tried again after the interval.
       writes.lastWrite = links_->GetTimerCount();
       writes.wroteOnce = true;
       heldFailure_ = kSaveLoadFailed;
+      lastSaveResult_ = kSaveLoadFailed;
+      if (waitingLoadSlot_ == slot) waitingFailure_ = kSaveLoadFailed;
     }
     return;
   }
 }
 
+const ZarnSaveLoadMan::StopRecord& ZarnSaveLoadMan::GetStopRecord() { return g_stopRecord; }
+
 void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
   constexpr tl_uint32 kStepMs = 5;
   tl_uint32 waited = 0;
-  auto finish = [&]() {
+  g_stopRecord = StopRecord{};
+  g_stopRecord.stopped = true;
+  auto tell = [](tl_int32 slot, tl_int32 why) {
+    g_stopRecord.unwritten[slot] = why;
+    if (why == kStopOutOfTime) {
+      TLTrace("ZarnSaveLoadMan: the image of slot %d was not written at the stop: the stop's %u ms ran out "
+              "before its write was done", slot, kDrainCancelMs);
+    } else {
+      TLTrace("ZarnSaveLoadMan: the image of slot %d was not written at the stop: its write failed (%d)", slot, why);
+    }
+  };
+  // The open write ends (true), fails (false with its code in *code) or outlasts the time.
+  auto finish = [&](tl_int32* code) {
     while (saveContent_) {
-      const tl_int32 code = PollSaveStep(static_cast<tl_float32>(kDrainGiveUpMs / 1000));
-      if (code != kSaveLoadBusy) {
-        lastSaveResult_ = code;
-        EndWrite(code);
-        return;
+      *code = PollSaveStep(static_cast<tl_float32>(kDrainGiveUpMs / 1000));
+      if (*code != kSaveLoadBusy) {
+        lastSaveResult_ = *code;
+        EndWrite(*code);
+        return *code == kSaveLoadDone;
       }
-      if (waited >= budgetMs) return;
+      if (waited >= budgetMs) {
+        *code = kStopOutOfTime;
+        return false;
+      }
       links_->Sleep(kStepMs);
       waited += kStepMs;
     }
+    return true;
   };
-  finish();
-  for (tl_int32 slot = 0; slot < kSlotCount && !saveContent_ && !loadContent_ && !session_; ++slot) {
+  // A load is of no use now, finished or not, and holds the library: it is let go (a
+  // content its session still holds waits until the session lets go).
+  if (loadContent_ || (session_ && !saveContent_)) {
+    if (session_) session_->Cancel();
+    ReleaseRequest();
+  }
+  // The open save first: the caller's (its image is not kept) or a kept image's.
+  if (saveContent_) {
+    const tl_int32 slot = writingSlot_;
+    const bool kept = background_;
+    tl_int32 code = kSaveLoadDone;
+    const bool written = finish(&code);
+    if (kept && written) ++g_stopRecord.keptWritten;
+    // A kept image whose write failed is tried again below; a caller's image is told.
+    if (!written && slot >= 0 && (code == kStopOutOfTime || !writes_[slot].kept)) tell(slot, code);
+  }
+  for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
     SlotWrites& writes = writes_[slot];
     if (!writes.kept) continue;
-    if (OpenSave(writes.keptIcon, slot, writes.kept, true)) {
-      ++counts_.writtenAtStop;
-      finish();
+    if (saveContent_) {
+      // The time ran out in an earlier write: this one never began.
+      if (writingSlot_ != slot) tell(slot, kStopOutOfTime);
+      continue;
     }
+    tl_int32 code = kSaveLoadFailed;
+    if (OpenSave(writes.keptIcon, slot, writes.kept, true)) {
+      writes.keptWriting = true;
+      ++counts_.writtenAtStop;
+      if (finish(&code)) {
+        ++g_stopRecord.keptWritten;
+        continue;
+      }
+    }
+    tell(slot, code);
     DropKept(slot);
   }
 }
@@ -529,9 +598,9 @@ tl_int32 ZarnSaveLoadMan::TimeCheck(tl_int64 limitSeconds) {
 
 tl_int32 ZarnSaveLoadMan::PollSave(tl_float32 timeOutSeconds) {
   if (answered_ >= 0) {
+    // An answer without a write: the last write's result stands.
     const tl_int32 code = answered_;
     answered_ = -1;
-    lastSaveResult_ = code;
     return code;
   }
   // The write of a kept image is Update's, not the caller's.
@@ -621,6 +690,7 @@ bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
     if (loadContent_ || waitingLoadSlot_ >= 0) return false;
     if (slot < kSlotCount) writes_[slot].wroteOnce = false;
     waitingLoadSlot_ = slot;
+    waitingFailure_ = kSaveLoadDone;
     waitingSince_ = links_->GetTimerCount();
     return true;
   }
@@ -648,6 +718,13 @@ bool ZarnSaveLoadMan::OpenLoad(tl_int32 slot) {
 
 tl_int32 ZarnSaveLoadMan::PollWaitingLoad() {
   const tl_int32 slot = waitingLoadSlot_;
+  if (waitingFailure_ != kSaveLoadDone) {
+    // The write it waited for failed: the file holds an older state than the one asked for.
+    const tl_int32 code = waitingFailure_;
+    waitingFailure_ = kSaveLoadDone;
+    waitingLoadSlot_ = -1;
+    return code;
+  }
   if (background_ || saveContent_ || session_ || HasKeptImage(slot)) {
     if (HasKeptImage(slot)) writes_[slot].wroteOnce = false;
     const tl_uint64 now = links_->GetTimerCount();
@@ -756,6 +833,7 @@ bool ZarnSaveLoadMan::FetchLoadedEntry(void* buffer) {
 
 void ZarnSaveLoadMan::DrainSessions() {
   waitingLoadSlot_ = -1;
+  waitingFailure_ = kSaveLoadDone;
   if (initialized_ && format_) WriteKeptImagesAtStop(kDrainCancelMs);
   if (initialized_) {
     tl_uint32 waited = 0;

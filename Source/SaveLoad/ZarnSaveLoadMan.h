@@ -11,8 +11,10 @@
 // image kept; every later request of the slot replaces the kept image, and the newest one
 // is written by Update once the interval has passed. A save at once (the default) writes
 // its image now and drops an older kept one. A slot image byte for byte the same as the
-// one the file holds is not written again. At shutdown the kept images are written before
-// the library stops.
+// one the file holds is not written again. A kept image stays until its write succeeds: a
+// failed write is tried again after the interval, and a load waiting for it fails with it.
+// At shutdown the kept images are written before the library stops, whatever loads are
+// open, and the ones that could not be written are told.
 #pragma once
 
 #include <atomic>
@@ -146,7 +148,8 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   // running one after 7 s; giving up after 10 s with a trace), then finalizes.
   void DrainSessions();
 
-  // The code the last finished load and save (or create) ended with; Idle before any.
+  // The code the last finished load and the last write (a save, a kept image's or a
+  // create) ended with; Idle before any. An answer given without a write changes neither.
   tl_int32 GetLastLoadResult() const { return lastLoadResult_; }
   tl_int32 GetLastSaveResult() const { return lastSaveResult_; }
   bool IsBoundMode() const { return boundMode_; }
@@ -167,14 +170,29 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
     tl_uint32 writtenAtStop = 0;
   };
   const SaveCounts& GetSaveCounts() const { return counts_; }
+  // An image of the slot answered as saved that the file does not hold yet (it stays kept
+  // until its write succeeds).
   bool HasKeptImage(tl_int32 slot) const;
+  // What the last stop did with the images it had to write: the kept images it wrote, and
+  // for each slot whose image it could not write, why (kept past the manager's end, so
+  // that the end of a run can tell it).
+  struct StopRecord {
+    bool stopped = false;
+    tl_uint32 keptWritten = 0;
+    // Per slot: 0 (written, or nothing to write), the write's failure code, or
+    // kStopOutOfTime when the stop's time ran out before the write ended or began.
+    tl_int32 unwritten[kSlotCount] = {};
+  };
+  static constexpr tl_int32 kStopOutOfTime = -1;
+  static const StopRecord& GetStopRecord();
   // The open save is one the manager started itself for a kept image.
   bool IsWritingKeptImage() const { return background_; }
 
  private:
   struct SlotWrites {
-    tl_uint8* kept = nullptr;   // the newest image waiting for its interval
+    tl_uint8* kept = nullptr;   // the newest image the file does not hold yet
     tl_int32 keptIcon = 0;
+    bool keptWriting = false;   // the kept image is the one the open write carries
     tl_uint8* written = nullptr;  // the image the file holds, as this process last wrote it
     tl_uint64 lastWrite = 0;      // timer count of the last completed write
     bool wroteOnce = false;
@@ -189,8 +207,9 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   void DropKept(tl_int32 slot);
   bool IsDue(const SlotWrites& writes) const;
   void DriveKeptWrites();
-  // Shutdown: the open save and then every kept image are written, answering the sessions'
-  // questions, within the given milliseconds.
+  // Shutdown: an open load is let go, then the open save and every kept image are
+  // written, answering the sessions' questions, within the given milliseconds; what
+  // could not be written is traced and kept in the stop record.
   void WriteKeptImagesAtStop(tl_uint32 budgetMs);
 
   static constexpr tl_uint32 kWorkerStackSize = 16384;
@@ -240,6 +259,8 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   tl_int32 heldFailure_ = kSaveLoadDone;
   tl_int32 waitingLoadSlot_ = -1;
   tl_uint64 waitingSince_ = 0;
+  // The failure of the write the waiting load waited for (Done: none).
+  tl_int32 waitingFailure_ = kSaveLoadDone;
   SaveCounts counts_;
 };
 

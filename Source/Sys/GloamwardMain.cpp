@@ -137,6 +137,31 @@ void TellWhereFilesAreKept() {
   std::fflush(stdout);
 }
 
+// A settings or saves folder that cannot be made: said once at the start, with the level
+// that could not be made and why (the settings file asked for its folder as the game
+// started; the saves folder is made now, as the first save would make it).
+void TellFolderFailures() {
+  TLString folder;
+  NS_ZARN::ZarnTitle::GetSaveFolder(folder);
+  using NS_ZARN::ZarnTitle::KnownFolder;
+  const struct {
+    KnownFolder which;
+    const char* name;
+    const char* effect;
+  } kinds[] = {{KnownFolder::kSettings, "settings", "the settings are not kept"},
+               {KnownFolder::kSaves, "saves", "the game cannot save"}};
+  for (const auto& kind : kinds) {
+    TLString level;
+    tl_uint32 error = 0;
+    if (!NS_ZARN::ZarnTitle::GetFolderFailure(kind.which, &folder, &level, &error)) continue;
+    const std::string host = HostFolder(folder.c_str()), at = HostFolder(level.c_str());
+    std::fprintf(stderr, "gloamward: the %s folder %s cannot be made (%s: %s); %s\n", kind.name,
+                 host.empty() ? "(unknown)" : host.c_str(), at.empty() ? "(unknown)" : at.c_str(),
+                 NS_ZARN::ZarnTitle::DescribeFolderError(error), kind.effect);
+  }
+  std::fflush(stderr);
+}
+
 bool OnFrameStart(tl_int32 frame) {
   if (frame == 1 && NS_ZARN::ZarnSystem::GetArchiveMountFailures() > 0) {
     std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
@@ -151,7 +176,10 @@ bool OnFrameStart(tl_int32 frame) {
     g_unknownStartMap = true;
     return false;
   }
-  if (frame == 1) TellWhereFilesAreKept();
+  if (frame == 1) {
+    TellWhereFilesAreKept();
+    TellFolderFailures();
+  }
   if (frame == 1 && !NS_ZARN::GloamwardCheckInputScriptPaths()) {
     g_startupFailed = true;
     g_unknownReportPath = true;
@@ -338,6 +366,11 @@ int main(int argc, char** argv) {
   g_window = &window;
   NS_ZARN::GloamwardInstallHarness();
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
+  // The report gains what the shutdown did (the saves it could not write).
+  if (!g_reportPath.empty()) {
+    std::string why;
+    if (!NS_ZARN::AddStopFieldsToProgramReport(g_reportPath, &why)) std::fprintf(stderr, "gloamward: report %s\n", why.c_str());
+  }
   if (NS_ZARN::ZarnSystem::GetRunEnd() == NS_ZARN::ZarnSystem::RunEnd::kStopped) g_startupFailed = true;
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
   // The graphics frames include the shutdown's last one.

@@ -578,12 +578,18 @@ void ResetPlatformStats() {
 // missing archive leaves its mount absent, and its files are retried by the file manager
 // like any file not found; the failure is counted and told on the standard error with the
 // file that could not be opened or read.
+// The file is named as it lies on the disk (the engine path's aliases expanded), or by the
+// engine path when it has no place on the disk.
 void TellArchiveFailure(const tl_wchar* path, const char* reason) {
-  char name[128];
-  tl_size n = 0;
-  for (const tl_wchar* p = path; *p && n + 1 < sizeof name; ++p) name[n++] = *p < 0x80 ? static_cast<char>(*p) : '?';
-  name[n] = 0;
-  std::fprintf(stderr, "gloamward: game archive %s (beside the program): %s\n", name, reason);
+  TLIO::TLWString expanded = TLIO::TLMakeWString(TLGetDefaultHeap());
+  expanded = path;
+  std::string host;
+  if (TLIO::TLFileDeviceManager::GetInstance()->ExpandAliases(expanded, false) < 0 ||
+      !Win32ToHostPath(expanded.c_str(), &host)) {
+    host.clear();
+    for (const tl_wchar* p = path; *p && host.size() < 255; ++p) host += *p < 0x80 ? static_cast<char>(*p) : '?';
+  }
+  std::fprintf(stderr, "gloamward: game archive %s: %s\n", host.c_str(), reason);
 }
 
 // A texture that a landed model names and no texture pack provides: one line on the

@@ -120,11 +120,40 @@ void Copy(tl_wchar* to, const tl_wchar* from) {
 }
 
 // Creates each missing folder level of the path from the given start on.
-void CreateLevels(const TLString& path, tl_size from) {
+// How the last making of a known folder's levels went (0 settings, 1 saves): the folder,
+// the first level that could not be made and the system's code (0: every level is there).
+struct FolderMaking {
+  TLString folder;
+  TLString level;
+  tl_uint32 error = 0;
+};
+FolderMaking g_making[2];
+constexpr tl_uint32 kFolderUnknownFailure = 31;  // the system's "general failure"
+
+bool IsFolder(const TLString& path) {
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool folder = GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(file);
+  return folder;
+}
+
+void CreateLevels(const TLString& path, tl_size from, FolderMaking& making) {
+  making.folder = path;
+  making.level.assign(u"");
+  making.error = 0;
   for (tl_size i = from; i < path.size(); ++i) {
     if (path[i] != u'/' && path[i] != u'\\') continue;
     TLString level = path.substr(0, i);
-    CreateDirectoryW(level.c_str(), nullptr);
+    if (CreateDirectoryW(level.c_str(), nullptr)) continue;
+    const DWORD error = GetLastError();
+    if (IsFolder(level)) continue;
+    // The first level missing says why the folder is not there.
+    making.level = level;
+    making.error = error ? error : kFolderUnknownFailure;
+    return;
   }
 }
 
@@ -255,7 +284,7 @@ void GetSettingsFolder(TLString& out) {
     return;
   }
   out.format(u"%s/OSTR/Gloamward/", g_localAppData);
-  CreateLevels(out, TLWcslen(g_localAppData));
+  CreateLevels(out, TLWcslen(g_localAppData), g_making[0]);
 }
 
 void GetSaveFolder(TLString& out) {
@@ -270,7 +299,28 @@ void GetSaveFolder(TLString& out) {
   } else {
     out.format(u"%s/OSTR/Gloamward/", g_documents);
   }
-  CreateLevels(out, TLWcslen(g_documents));
+  CreateLevels(out, TLWcslen(g_documents), g_making[1]);
+}
+
+bool GetFolderFailure(KnownFolder which, TLString* folder, TLString* level, tl_uint32* error) {
+  const FolderMaking& making = g_making[which == KnownFolder::kSaves ? 1 : 0];
+  if (!making.error) return false;
+  if (folder) *folder = making.folder;
+  if (level) *level = making.level;
+  if (error) *error = making.error;
+  return true;
+}
+
+const char* DescribeFolderError(tl_uint32 error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_ALREADY_EXISTS: return "a file of that name is in the way";
+    case ERROR_PATH_NOT_FOUND: return "a folder above it is missing or is a file";
+    case ERROR_DISK_FULL: return "no space left on the device";
+    case ERROR_FILENAME_EXCED_RANGE: return "the name is too long";
+    case ERROR_INVALID_NAME: return "the path goes round in links";
+    default: return "the system refused it";
+  }
 }
 
 void SetOnlineName(const tl_wchar* name) {
@@ -292,6 +342,7 @@ void ResetForTesting() {
   g_language = -1;
   g_documents[0] = 0;
   g_localAppData[0] = 0;
+  for (FolderMaking& making : g_making) making = FolderMaking{};
   g_onlineName[0] = 0;
   g_imported = false;
 }

@@ -82,6 +82,13 @@ void GetSettingsFolder(TLString& out);
 // folder level: separators and control characters become "_", and a name of dots alone
 // adds no level.
 void GetSaveFolder(TLString& out);
+// Whether the levels of the folder could not all be made when it was last asked for: the
+// folder, the first level that could not be made and the system's error code (a file of
+// the level's name in the way is ERROR_ALREADY_EXISTS); false when they all are there.
+enum class KnownFolder { kSettings, kSaves };
+bool GetFolderFailure(KnownFolder which, TLString* folder, TLString* level, tl_uint32* error);
+// A short reason for a player: "permission denied", "a file of that name is in the way" ...
+const char* DescribeFolderError(tl_uint32 error);
 
 // Stores the online name (null empties it). With the stats platform up, a name whose
 // hash is not 0 sets the statistic "importedGfWL" to it and marks the state imported.

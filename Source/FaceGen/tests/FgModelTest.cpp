@@ -493,3 +493,65 @@ TEST(FgFlverModel, TheSampleHeadTakesItsGeneratedVerticesOnTheHead) {
 }
 
 }  // namespace
+
+#include <deque>
+
+namespace {
+
+// Face models made and released every frame, as previews and remote players come and go,
+// while the worker runs the passes their requests post: the worker's moves of new jobs to
+// the active lists and the main thread's removals from them never meet (a removal that
+// loses a race with a move leaves a freed job on the list for the next pass). The run
+// checks itself under the sanitizers; what it asserts is that the worker still builds for
+// a model that lives through the churn and that nothing is left set aside at the end.
+TEST(FgModel, ModelsMadeAndReleasedEveryFrame) {
+  ManagerScope scope;
+  scope.Load(facegentest::SampleEntries());
+  PassCounter passes(scope.man);
+  PlayerGameData player;
+  FgModel steady(&player, false);
+  std::deque<FgModel*> live;
+  constexpr int kFrames = 1200;
+  constexpr int kMadePerFrame = 3;
+  // A new model's first update asks for both geometry jobs and the texture job.
+  int geometryPosted = 0, texturePosted = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // The worker stays busy but at most a few frames behind, as in play.
+    for (int i = 0; i < 20000 && passes.Count(FaceGenManImp::kMessageGeometry) + 48 < geometryPosted; ++i) {
+      TLSleepMicroseconds(100);
+    }
+    for (int i = 0; i < kMadePerFrame; ++i) live.push_back(new FgModel(&player, false));
+    geometryPosted += 2 * kMadePerFrame;
+    texturePosted += kMadePerFrame;
+    if (frame % 60 == 0) {
+      steady.faceInstance->geometryDirty = 1;
+      geometryPosted += 2;
+      if (frame == 0) ++texturePosted;
+    }
+    for (FgModel* model : live) model->Update();
+    // Each model lives for a few frames; the oldest go while their passes run.
+    while (live.size() > 24) {
+      delete live.front();
+      live.pop_front();
+    }
+    steady.Update();
+    scope.man->Step();
+  }
+  for (FgModel* model : live) delete model;
+  live.clear();
+  // Every request is answered by a pass; once the last has run, a step frees all that was
+  // set aside for deletion.
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageGeometry, geometryPosted))
+      << passes.Count(FaceGenManImp::kMessageGeometry) << " of " << geometryPosted;
+  ASSERT_TRUE(passes.WaitFor(FaceGenManImp::kMessageTexture, texturePosted))
+      << passes.Count(FaceGenManImp::kMessageTexture) << " of " << texturePosted;
+  scope.man->Step();
+  EXPECT_EQ(scope.man->CountDoomedGeometryJobs(), 0);
+  EXPECT_EQ(scope.man->CountDoomedTextureJobs(), 0);
+  EXPECT_EQ(scope.man->CountDoomedFaceInstances(), 0);
+  EXPECT_EQ(scope.man->CountActiveGeometryJobs(), 2);  // the steady model's
+  EXPECT_GE(steady.geometryJob[0]->builds.load(), 1);
+  EXPECT_GE(steady.geometryJob[1]->builds.load(), 1);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Util/TLMd5.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "Source/SaveLoad/tests/SaveLoadTestSupport.h"
 #include "tools/savefile/SaveFileWriter.h"
 
@@ -601,6 +603,40 @@ TEST_F(SaveFile, DamagedFilesAreFoundWholeAndKeptAsideByteForByte) {
   EXPECT_EQ(kSLNoFile, SLKeepFileAside(Z("none.sl2").c_str(), u"damaged", none));
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(std::filesystem::exists(Path("truncated.sl2.tmp")));
+}
+
+// The library's heap here hands out nothing larger than a few pieces, as a heap that
+// cannot find room for a whole large file would: a damaged file many times that size is
+// still kept aside, read and copied a piece at a time.
+class SmallBlocksHeap : public CountingHeap {
+ public:
+  static constexpr tl_size kLargest = 3u << 20;
+  tl_size largest = 0;
+  void* Allocate(tl_size size) override { return AllocateAligned(size, 16); }
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    if (size > largest) largest = size;
+    if (size > kLargest) return nullptr;
+    return TLGetDefaultHeap()->AllocateAligned(size, alignment);
+  }
+};
+
+TEST_F(SaveFile, ALargeDamagedFileIsKeptAsideInPieces) {
+  std::string big(16u << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096 * 7);
+  big[big.size() - 1] = 'e';
+  gwtest::WriteFile(Path("big.sl2"), big);
+  SmallBlocksHeap heap;
+  SLSetHeap(&heap);
+  TLTX::TLString kept;
+  const tl_int32 code = SLKeepFileAside(Z("big.sl2").c_str(), u"damaged", kept);
+  SLSetHeap(nullptr);
+  ASSERT_EQ(kSLDone, code);
+  EXPECT_LE(heap.largest, SmallBlocksHeap::kLargest);
+  const std::u16string wide = Str(kept);
+  const std::string copy = Path("big.sl2") + std::string(wide.begin() + Z("big.sl2").size(), wide.end());
+  EXPECT_TRUE(gwtest::ReadFile(copy) == big);
+  EXPECT_TRUE(gwtest::ReadFile(Path("big.sl2")) == big);
+  EXPECT_FALSE(std::filesystem::exists(Path("big.sl2.tmp")));
 }
 
 TEST_F(SaveFile, ADamagedEntryDigestBreaksThatEntryOnly) {

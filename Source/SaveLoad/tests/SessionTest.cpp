@@ -160,6 +160,24 @@ TEST_F(Sessions, WriteFailuresEndAMode2SaveAndOfferARetryInMode0) {
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
 }
 
+// A save folder that cannot be made (a file stands where one of its levels should be)
+// fails the session at once: the folder is asked for once, not again and again until the
+// caller's time runs out.
+TEST_F(Sessions, AFolderThatCannotBeMadeFailsTheSessionAtOnce) {
+  gwtest::WriteFile(Path("blocker"), "x");
+  AnswerFolder(Path("blocker") + "/saves");
+  handle_ = system_->SaveContent(user_, 1, *GameSave(1), 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  EXPECT_EQ(1, std::count(seen_.begin(), seen_.end(), kSLStatusFolderWait));
+  EXPECT_LT(sleeps_, 20);
+  EXPECT_FALSE(std::filesystem::exists(Path("blocker") + "/saves"));
+  seen_.clear();
+  SLLoadContent load(format_);
+  handle_ = system_->LoadContent(user_, 1, load, 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  EXPECT_EQ(1, std::count(seen_.begin(), seen_.end(), kSLStatusFolderWait));
+}
+
 // A save over a damaged file keeps the file aside first and says where; a save over a
 // sound file keeps nothing.
 TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
@@ -197,6 +215,39 @@ TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
   EXPECT_EQ(0u, kept.find(file + ".damaged-")) << kept;
   EXPECT_EQ(cut, gwtest::ReadFile(kept));
   EXPECT_EQ(kSLDone, SLCheckWhole(format_, gwtest::ZPath(file).c_str()));
+}
+
+// A damaged file that cannot be kept aside is never written over nor made again: each
+// save fails, says no copy was made, and leaves the file as it is, also when the player
+// asks for another try.
+TEST_F(Sessions, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
+  AnswerFolder(folder_);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  const std::string file = folder_ + "/GLOAM0005.sl2";
+  const std::string whole = gwtest::ReadFile(file);
+  const std::string cut = whole.substr(0, whole.size() / 3);
+  gwtest::WriteFile(file, cut);
+  static int told;
+  told = 0;
+  SLSetKeptAsideNotice([](const tl_wchar*, const tl_wchar* kept, void*) { told += kept ? 1 : 100; }, nullptr);
+  // The copy's rename fails, and so would every other.
+  SLSetWriteFault([](SLWriteStage stage, void*) { return stage == SLWriteStage::kRename; }, nullptr);
+  handle_ = system_->SaveContent(user_, 5, *GameSave(2), 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  // Mode 0: the save error is answered with a retry once (each try tells), then with
+  // giving up.
+  answers_[9] = [](const SLSessionHandle& h) { h.Answer(0); };  // write over it: yes
+  answers_[16] = [](const SLSessionHandle& h) { h.Answer(told < 300 ? 2 : 1); };
+  handle_ = system_->SaveContent(user_, 5, *GameSave(3), 0);
+  EXPECT_EQ(kSLResultFailed, Run());
+  SLSetWriteFault(nullptr, nullptr);
+  SLSetKeptAsideNotice(nullptr, nullptr);
+  EXPECT_EQ(300, told);
+  EXPECT_EQ(cut, gwtest::ReadFile(file));
+  for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_EQ(std::string::npos, e.path().filename().string().find("GLOAM0005.sl2.")) << e.path();
+  }
 }
 
 // A damaged file that cannot be written over fails every save, and its bytes are kept

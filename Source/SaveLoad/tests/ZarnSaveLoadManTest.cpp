@@ -56,7 +56,10 @@ struct FakeLinks : ZarnSaveLoadLinks {
     }
     written.push_back(first);
     ZarnSaveLoadSession* session = Open(number, mode);
-    if (finishAtOnce) Last().status = 20;
+    if (finishAtOnce) {
+      Last().status = 20;
+      Last().result = finishResult;
+    }
     return session;
   }
   ZarnSaveLoadSession* LoadContent(tl_uint32 number, SaveLoad2::SLLoadContent& content, tl_int32 mode) override {
@@ -91,6 +94,7 @@ struct FakeLinks : ZarnSaveLoadLinks {
   bool initOk = true;
   bool bound = true;
   bool finishAtOnce = false;
+  tl_int32 finishResult = 0;  // the result of a session finished at once
   bool digestDue = false;
   std::vector<tl_int32> written;
   SaveLoad2::SLSaveContent* saveContent = nullptr;
@@ -445,7 +449,8 @@ TEST(ZarnSaveLoadMan, AutosavesWithinTheIntervalAreWrittenOnceWithTheNewestImage
   f.man->Update();
   ASSERT_EQ(f.links.written, (std::vector<tl_int32>{1, 4}));
   EXPECT_TRUE(f.man->IsWritingKeptImage());
-  EXPECT_FALSE(f.man->HasKeptImage(0));
+  // Kept until the file holds it.
+  EXPECT_TRUE(f.man->HasKeptImage(0));
   // The caller has no request of its own open: its poll says so.
   EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadIdle);
   // A request meanwhile is kept for the next interval.
@@ -621,4 +626,167 @@ TEST(ZarnSaveLoadMan, TheFileIsNeverOlderThanTheIntervalAndFailuresAreTold) {
   EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
   ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(202).data(), kSaveCoalesced));
   EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadNoSpace);
+}
+
+namespace {
+
+// A kept image whose write is failing: the first write of the slot went through, a
+// second state was kept and its write (started by the update once due) failed.
+void KeepAndFailItsWrite(Fixture& f, tl_int32 failure) {
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+  ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  f.links.finishAtOnce = false;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+  ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds);
+  f.man->Update();
+  ASSERT_TRUE(f.man->IsWritingKeptImage());
+  f.links.Last().status = 20;
+  f.links.Last().result = failure;
+  f.man->Update();
+  ASSERT_FALSE(f.man->IsWritingKeptImage());
+}
+
+}  // namespace
+
+// A state answered as saved is not lost when its write fails: the image stays kept, is
+// written again after the interval and, with no later request, at the stop.
+TEST(ZarnSaveLoadMan, AFailedKeptWriteIsTriedAgainAndAtTheStop) {
+  {
+    Fixture f;
+    KeepAndFailItsWrite(f, 8);
+    EXPECT_TRUE(f.man->HasKeptImage(0));
+    EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadFailed);
+    f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds);
+    f.man->Update();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 2}));
+    f.links.Last().status = 20;
+    f.man->Update();
+    EXPECT_FALSE(f.man->HasKeptImage(0));
+    EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
+  }
+  Fixture f;
+  KeepAndFailItsWrite(f, 8);
+  f.links.finishAtOnce = true;
+  f.man->DrainSessions();
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 2}));
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
+  const ZarnSaveLoadMan::StopRecord& stop = ZarnSaveLoadMan::GetStopRecord();
+  EXPECT_TRUE(stop.stopped);
+  EXPECT_EQ(stop.keptWritten, 1u);
+  for (tl_int32 slot = 0; slot < ZarnSaveLoadMan::kSlotCount; ++slot) EXPECT_EQ(stop.unwritten[slot], 0) << slot;
+}
+
+// A load of the slot waits for the kept image's write; when that write fails the load
+// fails with it instead of reading the older state from the file.
+TEST(ZarnSaveLoadMan, ALoadWaitingForAFailedWriteAnswersTheFailure) {
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+  ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  f.links.finishAtOnce = false;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+  ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+  f.man->Update();
+  ASSERT_TRUE(f.man->IsWritingKeptImage());
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+  f.links.Last().status = 19;  // the write is refused
+  f.man->Update();
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadFailed);
+  EXPECT_EQ(f.man->GetLastLoadResult(), kSaveLoadFailed);
+  EXPECT_EQ(f.links.loadContent, nullptr);  // no load session was opened
+  EXPECT_FALSE(f.man->HasOpenRequest());
+  // The image is still kept, and a later load waits for it again.
+  EXPECT_TRUE(f.man->HasKeptImage(0));
+  ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+  f.links.finishAtOnce = true;
+  f.man->Update();
+  f.man->Update();
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+  ASSERT_NE(f.links.loadContent, nullptr);
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 2}));
+}
+
+// The stop writes the kept images whatever the loads' state: a finished load that nobody
+// collected is let go first.
+TEST(ZarnSaveLoadMan, TheStopWritesTheKeptImageBesideAnUncollectedLoad) {
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 1, State(1).data(), kSaveCoalesced));
+  ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->RequestLoadSlot(3, 0));
+  FakeSession::State& load = f.links.Last();
+  load.status = 20;
+  ASSERT_EQ(f.man->PollLoad(false, 0), kSaveLoadDone);  // finished, not collected
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 1, State(2).data(), kSaveCoalesced));
+  ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  EXPECT_TRUE(f.man->HasKeptImage(1));
+  f.man->DrainSessions();
+  EXPECT_FALSE(load.alive);
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{0x101, 0x102}));
+  EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().keptWritten, 1u);
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
+}
+
+// What the stop could not write is told: a write that outlasts the stop's time and the
+// kept image that never began after it, and a write that failed again at the stop.
+TEST(ZarnSaveLoadMan, TheStopTellsTheImagesItCouldNotWrite) {
+  {
+    Fixture f;
+    f.links.finishAtOnce = true;
+    for (tl_int32 slot : {0, 2}) {
+      ASSERT_TRUE(f.man->RequestSaveSlot(0, slot, State(1).data(), kSaveCoalesced));
+      ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+      ASSERT_TRUE(f.man->RequestSaveSlot(0, slot, State(2).data(), kSaveCoalesced));
+      ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    }
+    f.links.finishAtOnce = false;  // the stop's first write never ends
+    f.man->DrainSessions();
+    const ZarnSaveLoadMan::StopRecord& stop = ZarnSaveLoadMan::GetStopRecord();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 0x201, 2}));
+    EXPECT_EQ(stop.keptWritten, 0u);
+    EXPECT_EQ(stop.unwritten[0], ZarnSaveLoadMan::kStopOutOfTime);
+    EXPECT_EQ(stop.unwritten[1], 0);
+    EXPECT_EQ(stop.unwritten[2], ZarnSaveLoadMan::kStopOutOfTime);
+  }
+  Fixture f;
+  KeepAndFailItsWrite(f, 3);
+  f.links.finishAtOnce = true;
+  f.links.finishResult = 3;
+  f.man->DrainSessions();
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 2}));
+  EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().unwritten[0], kSaveLoadNoSpace);
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
+}
+
+// While every write fails, the answers to coalesced requests (the kept image's failure
+// once, then done) leave the last write's result as it is.
+TEST(ZarnSaveLoadMan, TheLastSaveResultIsTheLastWritesWhileWritesFail) {
+  Fixture f;
+  KeepAndFailItsWrite(f, 9);
+  ASSERT_EQ(f.man->GetLastSaveResult(), kSaveLoadFailed);
+  for (tl_uint8 state : {3, 4, 5}) {
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(state).data(), kSaveCoalesced));
+    f.man->PollSave(30.0f);
+    EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadFailed) << int(state);
+  }
+  // The next write fails too, and the one after succeeds.
+  f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds);
+  f.man->Update();
+  ASSERT_TRUE(f.man->IsWritingKeptImage());
+  f.links.Last().status = 13;
+  f.man->Update();
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(6).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadNoSpace);
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
+  f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds);
+  f.man->Update();
+  f.links.Last().status = 20;
+  f.man->Update();
+  EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
+  EXPECT_EQ(f.links.written.back(), 6);
+  EXPECT_FALSE(f.man->HasKeptImage(0));
 }

@@ -469,6 +469,32 @@ TEST_F(GameWindowTest, SettingsAndSaveFoldersStayInsideTheirFolders) {
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("etc")));
 }
 
+// A level that cannot be made is kept with the reason until the folder is made again: a
+// file in the way of the saves folder, a folder above the settings folder that is a file.
+TEST_F(GameWindowTest, AFolderThatCannotBeMadeIsToldWithTheLevelAndWhy) {
+  gwtest::WriteFile(scratch_.Path("docs"), "x");
+  std::filesystem::create_directories(scratch_.Path("data"));
+  gwtest::WriteFile(scratch_.Path("data/OSTR"), "x");
+  ZarnTitle::SetDocumentsFolder(scratch_.Z("docs/inner").c_str());
+  ZarnTitle::SetLocalAppDataFolder(scratch_.Z("data").c_str());
+  TLString folder, level;
+  ZarnTitle::GetSaveFolder(folder);
+  ZarnTitle::GetSettingsFolder(folder);
+  tl_uint32 error = 0;
+  ASSERT_TRUE(ZarnTitle::GetFolderFailure(ZarnTitle::KnownFolder::kSaves, &folder, &level, &error));
+  EXPECT_EQ(Text(folder.c_str()), scratch_.Z("docs/inner") + u"/OSTR/Gloamward/");
+  EXPECT_EQ(Text(level.c_str()), scratch_.Z("docs/inner"));
+  EXPECT_STREQ(ZarnTitle::DescribeFolderError(error), "a folder above it is missing or is a file");
+  ASSERT_TRUE(ZarnTitle::GetFolderFailure(ZarnTitle::KnownFolder::kSettings, &folder, &level, &error));
+  EXPECT_EQ(Text(level.c_str()), scratch_.Z("data") + u"/OSTR");
+  EXPECT_STREQ(ZarnTitle::DescribeFolderError(error), "a file of that name is in the way");
+  // Once the way is clear the folder is made and nothing is told.
+  std::filesystem::remove(scratch_.Path("data/OSTR"));
+  ZarnTitle::GetSettingsFolder(folder);
+  EXPECT_FALSE(ZarnTitle::GetFolderFailure(ZarnTitle::KnownFolder::kSettings, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(std::filesystem::is_directory(scratch_.Path("data/OSTR/Gloamward")));
+}
+
 TEST_F(GameWindowTest, OnlineNameImportsItsHashWithTheStatsPlatformUp) {
   ZarnTitle::SetOnlineName(u"Player");
   EXPECT_FALSE(ZarnTitle::IsImportedFromOnlineName());  // the platform has not started

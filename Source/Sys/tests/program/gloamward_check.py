@@ -495,7 +495,9 @@ def case_archives_removed_or_cut():
     copy, folder = program_in_scratch(False)
     p, r = run_with_report(["--headless", "--frames", "30"], program=copy)
     check(p.returncode == 1, "without archives: exit code %d, not 1" % p.returncode, p)
-    check("dvdbnd0.bhd5" in p.stderr and "cannot be opened" in p.stderr, "the missing archive is not named", p)
+    # Named as it lies on the disk, not by the engine's path.
+    check("game archive %s: cannot be opened" % os.path.join(os.path.realpath(folder), "dvdbnd0.bhd5") in p.stderr and
+          "dvdroot:" not in p.stderr, "the missing archive is not named as a file on the disk", p)
     check(r["frames"] == 0 and r["exit_reason"] == "start-up error", "without archives: %s" % r, p)
     check("shut down" in p.stdout, "no orderly shutdown", p)
     shutil.rmtree(folder)
@@ -506,7 +508,8 @@ def case_archives_removed_or_cut():
             f.truncate(keep)
         p, r = run_with_report(["--headless", "--frames", "30"], program=copy)
         check(p.returncode == 1, "%s cut short: exit code %d, not 1" % (name, p.returncode), p)
-        check(words in p.stderr and "damaged" in p.stderr, "%s cut short: the archive is not named" % name, p)
+        check(os.path.join(os.path.realpath(folder), words) in p.stderr and "damaged" in p.stderr,
+              "%s cut short: the archive is not named" % name, p)
         check(r["exit_reason"] == "start-up error", "%s cut short: %s" % (name, r), p)
         shutil.rmtree(folder)
 
@@ -4625,6 +4628,37 @@ def case_save_file_round_trip():
               "the %s file was not replaced: %s" % (name, data), p)
         p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
         check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
+
+
+def case_saves_folder_cannot_be_made():
+    # A file stands where the documents folder should be, so the saves folder cannot be
+    # made. The start says so on the standard error with the level that could not be made
+    # and why; the report says it too; the title's road for a failed save (the save file is
+    # asked for again) shows, every write fails, and nothing says a save was written.
+    documents = os.path.join(SCRATCH, "documents")
+    with open(documents, "w") as f:
+        f.write("not a folder\n")
+    p, r = run_with_report(["--headless", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    line = ("gloamward: the saves folder %s/OSTR/Gloamward cannot be made (%s: a file of that name is in the way); "
+            "the game cannot save" % (documents, documents))
+    told = [l for l in p.stderr.splitlines() if "saves folder" in l]
+    check(told == [line], "the start-up line: %s" % told, p)
+    folders = r["known_folders"]
+    check(folders["saves"]["made"] is False and folders["saves"]["not_made"] == documents and
+          folders["saves"]["reason"] == "a file of that name is in the way" and folders["settings"]["made"] is True,
+          "the report's folders: %s" % folders, p)
+    data = r["game_data"]
+    check(data["save_library"] == 1 and data["last_save_result"] == 9, "the save results: %s" % data, p)
+    created = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 47112]
+    check(len(created) >= 2 and not title_events(r, "title_open"),
+          "the save file was not asked for again after its failure: %s" % r["title"]["events"], p)
+    saves = data["slot_saves"]
+    check(saves["written"] == 0 and not saves["image_kept"] and r["kept_aside"]["saves"] == [] and
+          r["save_stop"] == {"kept_images_written": 0, "not_written": []}, "a save is claimed: %s %s" % (saves, r["save_stop"]), p)
+    check("kept as" not in p.stderr and "saved" not in p.stdout, "a line claims a save", p)
+    written = [os.path.join(d, n) for d, _, names in os.walk(SCRATCH) for n in names if n.endswith(".sl2")]
+    check(not written and os.path.isfile(documents), "save files: %s" % written, p)
 
 
 def case_damaged_save_kept_aside():

@@ -1,0 +1,74 @@
+// Where the player's files go in the report: "known_folders" (the settings and saves
+// folders, and for one that could not be made, the level that could not be and why), and
+// after the shutdown "save_stop" (the images the save manager's stop wrote, and each it
+// could not write with the reason).
+#include <string>
+#include <utility>
+
+#include "Platform/Win32/Win32HostPath.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
+#include "Source/Sys/ZarnTitle.h"
+
+namespace NS_ZARN {
+namespace {
+
+std::string HostPath(const TLString& path) {
+  std::string host;
+  if (path.empty() || !Win32ToHostPath(path.c_str(), &host)) return std::string();
+  return host;
+}
+
+void WriteKnownFolders(ReportWriter& out) {
+  using ZarnTitle::KnownFolder;
+  out.BeginObject("known_folders");
+  for (const auto& kind : {std::make_pair(KnownFolder::kSettings, "settings"), std::make_pair(KnownFolder::kSaves, "saves")}) {
+    out.BeginObject(kind.second);
+    TLString folder, level;
+    tl_uint32 error = 0;
+    const bool failed = ZarnTitle::GetFolderFailure(kind.first, &folder, &level, &error);
+    out.Boolean("made", !failed);
+    if (failed) {
+      out.Text("folder", HostPath(folder));
+      out.Text("not_made", HostPath(level));
+      out.Text("reason", ZarnTitle::DescribeFolderError(error));
+    } else {
+      out.Null("folder");
+      out.Null("not_made");
+      out.Null("reason");
+    }
+    out.EndObject();
+  }
+  out.EndObject();
+}
+
+void WriteSaveStop(ReportWriter& out) {
+  const ZarnSaveLoadMan::StopRecord& stop = ZarnSaveLoadMan::GetStopRecord();
+  if (!stop.stopped) {
+    out.Null("save_stop");
+    return;
+  }
+  out.BeginObject("save_stop");
+  out.Integer("kept_images_written", stop.keptWritten);
+  out.BeginArray("not_written");
+  for (tl_int32 slot = 0; slot < ZarnSaveLoadMan::kSlotCount; ++slot) {
+    const tl_int32 why = stop.unwritten[slot];
+    if (why == 0) continue;
+    out.BeginObject(nullptr);
+    out.Integer("slot", slot);
+    out.Text("reason", why == ZarnSaveLoadMan::kStopOutOfTime ? "out of time" : "write failed");
+    out.Integer("code", why);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+const bool g_foldersReportRegistered = [] {
+  AddReportContributor(26, &WriteKnownFolders);
+  AddReportStopContributor(&WriteSaveStop);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN
