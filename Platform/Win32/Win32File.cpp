@@ -175,6 +175,23 @@ bool FullPath(LPCWSTR path, std::u16string* out) {
   return true;
 }
 
+// The POSIX form "/a/b" of a path under its exact names ("/" for the root), or false with
+// the error set when the path is malformed or too long.
+bool ExactHostPath(LPCWSTR path, std::string* exact) {
+  std::u16string full;
+  if (!FullPath(path, &full)) return false;
+  if (full.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  std::string utf8;
+  if (!ToUtf8(full.substr(3), &utf8)) return Fail(ERROR_INVALID_NAME);
+  // The full form has no empty component; only a trailing separator is dropped.
+  if (!utf8.empty() && utf8.back() == '\\') utf8.pop_back();
+  exact->clear();
+  exact->reserve(utf8.size() + 1);
+  exact->push_back('/');
+  for (const char c : utf8) exact->push_back(c == '\\' ? '/' : c);
+  return true;
+}
+
 // The POSIX path of a full Windows path. Each component that does not exist under
 // its exact name takes the first name of its folder that matches ignoring ASCII
 // case. parentMissing tells whether a folder on the way does not exist.
@@ -184,27 +201,21 @@ struct FoundEntry {
   bool known = false;
   struct stat st {};
 };
-bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr, FoundEntry* found = nullptr) {
-  std::u16string full;
-  if (!FullPath(path, &full)) return false;
-  if (full.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
-  std::string utf8;
-  if (!ToUtf8(full.substr(3), &utf8)) return Fail(ERROR_INVALID_NAME);
+bool ResolveHostPath(const std::string& exact, std::string* host, bool* parentMissing = nullptr,
+                     FoundEntry* found = nullptr) {
   std::string result;
   bool missing = false;
-  std::size_t start = 0;
+  std::size_t start = 1;
   std::vector<std::string> parts;
-  while (start <= utf8.size()) {
-    std::size_t end = utf8.find('\\', start);
-    if (end == std::string::npos) end = utf8.size();
-    if (end > start) parts.push_back(utf8.substr(start, end - start));
+  while (start <= exact.size()) {
+    std::size_t end = exact.find('/', start);
+    if (end == std::string::npos) end = exact.size();
+    if (end > start) parts.push_back(exact.substr(start, end - start));
     start = end + 1;
   }
   // The common case first: when the whole path exists under its exact names, so does
   // every folder on the way, and one lookup stands for one per component.
   if (!parts.empty()) {
-    std::string exact;
-    for (const std::string& part : parts) exact += "/" + part;
     struct stat st;
     if (lstat(exact.c_str(), &st) == 0) {
       *host = exact;
@@ -240,6 +251,12 @@ bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr, Fo
   *host = result;
   if (parentMissing) *parentMissing = missing;
   return true;
+}
+
+bool HostPath(LPCWSTR path, std::string* host, bool* parentMissing = nullptr, FoundEntry* found = nullptr) {
+  std::string exact;
+  if (!ExactHostPath(path, &exact)) return false;
+  return ResolveHostPath(exact, host, parentMissing, found);
 }
 
 void ToFileTime(const timespec& t, FILETIME* out) {
@@ -429,11 +446,27 @@ bool Win32ToHostPath(LPCWSTR path, std::string* host) { return HostPath(path, ho
 
 std::u16string Win32FromHostPath(const std::string& host) { return HostToWindows(host); }
 
+namespace {
+
+// The handle of a descriptor just opened (owned by the handle from here on).
+HANDLE InsertFile(int fd, bool read, bool write, DWORD flags, bool directory, DWORD status) {
+  auto file = std::make_shared<FileObject>(fd);
+  file->canRead = read;
+  file->canWrite = write;
+  file->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
+  file->noBuffering = (flags & FILE_FLAG_NO_BUFFERING) != 0;
+  file->directory = directory;
+  HANDLE handle = Win32Detail::InsertObject(file);
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  SetLastError(status);
+  return handle;
+}
+
+}  // namespace
+
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD flags, HANDLE) {
-  std::string host;
-  bool parentMissing = false;
-  FoundEntry found;
-  if (!HostPath(path, &host, &parentMissing, &found)) return INVALID_HANDLE_VALUE;
+  std::string exact;
+  if (!ExactHostPath(path, &exact)) return INVALID_HANDLE_VALUE;
   if (creation < CREATE_NEW || creation > TRUNCATE_EXISTING ||
       (creation == TRUNCATE_EXISTING && (access & GENERIC_WRITE) == 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -441,6 +474,30 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
   }
   const bool read = (access & GENERIC_READ) != 0;
   const bool write = (access & GENERIC_WRITE) != 0;
+  // An existing entry opened only for reading: when its exact name opens, the open is the
+  // lookup, and the descriptor tells what it opened. Anything else (no such exact name, a
+  // dangling link, a failed open) takes the lookup below, which gives the same handle or
+  // the same error as ever.
+  if (creation == OPEN_EXISTING && read && !write && exact.size() > 1) {
+    const int fd = open(exact.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) == 0) {
+        const bool directory = S_ISDIR(st.st_mode);
+        if (directory && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
+          close(fd);
+          SetLastError(ERROR_ACCESS_DENIED);
+          return INVALID_HANDLE_VALUE;
+        }
+        return InsertFile(fd, read, write, flags, directory, ERROR_SUCCESS);
+      }
+      close(fd);
+    }
+  }
+  std::string host;
+  bool parentMissing = false;
+  FoundEntry found;
+  ResolveHostPath(exact, &host, &parentMissing, &found);
   // The path's own lookup already found a plain entry: its stat is stat()'s.
   struct stat st = found.st;
   const bool exists = found.known || stat(host.c_str(), &st) == 0;
@@ -480,17 +537,9 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
     SetLastError(ErrnoToWin32(errno, parentMissing));
     return INVALID_HANDLE_VALUE;
   }
-  auto file = std::make_shared<FileObject>(fd);
-  file->canRead = read;
-  file->canWrite = write;
-  file->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
-  file->noBuffering = (flags & FILE_FLAG_NO_BUFFERING) != 0;
-  file->directory = exists && S_ISDIR(st.st_mode);
-  HANDLE handle = Win32Detail::InsertObject(file);
-  if (handle == nullptr) return INVALID_HANDLE_VALUE;
-  SetLastError((exists && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS
-                                                                                  : ERROR_SUCCESS);
-  return handle;
+  return InsertFile(fd, read, write, flags, exists && S_ISDIR(st.st_mode),
+                    (exists && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS
+                                                                                         : ERROR_SUCCESS);
 }
 
 namespace {

@@ -200,6 +200,51 @@ TEST_F(Win32File, OpeningJudgesLinksByTheirTargets) {
   CloseHandle(plain);
 }
 
+// A name that exists as spelled opens as spelled, even beside another spelling of it; a
+// spelling that exists nowhere, in a folder or a file's name, finds the other spelling.
+TEST_F(Win32File, TheExactNameWinsAndOtherSpellingsFindTheirMatch) {
+  ASSERT_TRUE(CreateDirectoryW(Z("Dir").c_str(), nullptr));
+  std::ofstream(root_ + "/Dir/Name.txt") << "upper";
+  std::ofstream(root_ + "/Dir/name.txt") << "lower";
+  std::ofstream(root_ + "/Dir/only.txt") << "only";
+  const auto contents = [&](const std::string& name) {
+    HANDLE file = CreateFileW(Z(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string("error ") + std::to_string(GetLastError());
+    char text[16] = {};
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, text, sizeof text, &got, nullptr);
+    CloseHandle(file);
+    return read ? std::string(text, got) : std::string("read failed");
+  };
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"Dir/Name.txt", "upper"}, {"Dir/name.txt", "lower"}, {"dir/name.txt", "lower"},
+      {"DIR/Name.txt", "upper"}, {"dir/ONLY.TXT", "only"},  {"Dir/./only.txt", "only"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, contents(c.name)) << c.name;
+  const std::string either = contents("Dir/NAME.TXT");
+  EXPECT_TRUE(either == "upper" || either == "lower") << either;
+  EXPECT_EQ("error " + std::to_string(ERROR_FILE_NOT_FOUND), contents("dir/other.txt"));
+  EXPECT_EQ("error " + std::to_string(ERROR_PATH_NOT_FOUND), contents("other/name.txt"));
+
+  // A folder opened for reading is a folder's handle, which reads nothing.
+  HANDLE folder = CreateFileW(Z("dir").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+  char text[4];
+  DWORD got = 1;
+  EXPECT_FALSE(ReadFile(folder, text, sizeof text, &got, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  EXPECT_EQ(0u, got);
+  CloseHandle(folder);
+  folder = CreateFileW(Z("Dir").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+  EXPECT_FALSE(ReadFile(folder, text, sizeof text, &got, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+  CloseHandle(folder);
+}
+
 TEST_F(Win32File, FoldersFindAndMove) {
   EXPECT_TRUE(CreateDirectoryW(Z("dir").c_str(), nullptr));
   EXPECT_FALSE(CreateDirectoryW(Z("dir").c_str(), nullptr));
