@@ -61,6 +61,8 @@ def run_copy(test, copy, scratch):
         status, output = done.returncode, done.stdout
     except subprocess.TimeoutExpired as expired:
         status, output = "timeout", expired.stdout or b""
+    except OSError as error:  # not built, say
+        status, output = f"cannot run ({error.strerror})", str(error).encode()
     seconds = time.time() - start
     if status != 0:
         with open(os.path.join(home, "..", f"copy{copy}.log"), "wb") as log:
