@@ -10,6 +10,10 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 set(GW_LATIN_TYPEFACE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "Typeface of the sample's Latin fonts")
 set(GW_JAPANESE_TYPEFACE /usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf CACHE FILEPATH "Typeface of the sample's debug font and Japanese glyphs")
 set(GW_JAPANESE_PROPORTIONAL_TYPEFACE /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf CACHE FILEPATH "Typeface of the Japanese glyphs of the sample's Latin fonts")
+# The first words of a peer check's command: the check runs on a loopback network of its
+# own (scripts/own-loopback.py), so peer checks need not run one at a time.
+set(GW_OWN_LOOPBACK ${CMAKE_SOURCE_DIR}/scripts/own-loopback.py)
+
 find_program(GW_CCACHE ccache)
 if(GW_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${GW_CCACHE})

@@ -2,8 +2,9 @@
 # build.sh <test|release> [ninja targets...]: configures (once) and builds one of the two trees.
 #   test     build/test     sanitizers on, tests on  (what the test command runs)
 #   release  build/release  optimised, no tests      (what the game command runs)
-# With CI set (or GW_WERROR=1) a compiler warning fails the build. With GW_TIMES naming a
-# file, the configure and build seconds are appended to it (.ci/run reports them).
+# With CI set (or GW_WERROR=1) a compiler warning fails the build; GW_WERROR=0 turns that
+# off. With GW_TIMES naming a file, the configure and build seconds are appended to it
+# (.ci/run reports them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?usage: build.sh test|release [targets]}
@@ -13,9 +14,13 @@ case "$kind" in
   release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-werror=OFF
-if [[ -n "${CI:-}" || "${GW_WERROR:-0}" == 1 ]]; then
-  werror=ON
+# Without CI or GW_WERROR the tree keeps the setting it was configured with (OFF in a new
+# tree): the flag is on every compile command, so turning it over rebuilds everything.
+werror=()
+if [[ -n "${CI:-}" || "${GW_WERROR:-}" == 1 ]]; then
+  werror=(-DGW_WERROR=ON)
+elif [[ "${GW_WERROR:-}" == 0 ]]; then
+  werror=(-DGW_WERROR=OFF)
 fi
 # ccache (when present) hashes paths relative to the checkout, so a clone in another
 # folder reuses the cache.
@@ -27,7 +32,7 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 record() { if [[ -n "${GW_TIMES:-}" ]]; then echo "$1 $2" >>"$GW_TIMES"; fi; }
 # Configuring again is cheap and picks up changed settings.
 t0=$SECONDS
-cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" -DGW_WERROR=$werror ${GW_CMAKE_ARGS:-} >/dev/null
+cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" "${werror[@]}" ${GW_CMAKE_ARGS:-} >/dev/null
 t1=$SECONDS
 record "configure-$kind" $((t1 - t0))
 jobs=${GW_JOBS:-$(nproc)}

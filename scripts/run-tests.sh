@@ -5,7 +5,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 t0=$SECONDS
 "$top/scripts/setup-packages.sh"
 t1=$SECONDS
-"$top/scripts/build.sh" test
+# GW_TEST_TARGETS (ninja targets, space-separated) builds only those: for a run of a few
+# tests (scripts/two-test-runs.sh); unset, the whole tree.
+# shellcheck disable=SC2086
+"$top/scripts/build.sh" test ${GW_TEST_TARGETS:-}
 t2=$SECONDS
 status=0
 (cd "$top/build/test" && ctest --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?

@@ -5,8 +5,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -47,6 +50,75 @@ struct NetState {
 NetState& State() {
   static NetState state;
   return state;
+}
+
+std::atomic<std::uint32_t>& LoopbackPrefix() {
+  static std::atomic<std::uint32_t> prefix{[] {
+    const char* text = std::getenv("GLOAMWARD_LOOPBACK_NETWORK");
+    if (!text || !*text) return std::uint32_t{0};
+    const std::uint32_t parsed = ParseLoopbackNetwork(text);
+    if (!parsed) {
+      std::fprintf(stderr, "GLOAMWARD_LOOPBACK_NETWORK=%s is not a loopback network 127.B.C: not used\n", text);
+    }
+    return parsed;
+  }()};
+  return prefix;
+}
+
+constexpr std::uint32_t kLoopbackHost = 0x7F000000u;  // 127.0.0.N, as the program knows it
+
+// The address as the system gets it: 127.0.0.N on the run's network. Returns the record to
+// pass (the caller's own when nothing changes).
+const sockaddr* ToSystem(const sockaddr* address, int length, sockaddr_in* scratch, bool anyToNetwork) {
+  const std::uint32_t prefix = LoopbackPrefix().load(std::memory_order_relaxed);
+  if (!prefix || !address || length < static_cast<int>(sizeof(sockaddr_in)) || address->sa_family != AF_INET) {
+    return address;
+  }
+  std::memcpy(scratch, address, sizeof *scratch);
+  const std::uint32_t ip = ntohl(scratch->sin_addr.s_addr);
+  if ((ip & 0xFFFFFF00u) == kLoopbackHost) {
+    scratch->sin_addr.s_addr = htonl(prefix | (ip & 0xFFu));
+  } else if (ip == INADDR_ANY && anyToNetwork) {
+    scratch->sin_addr.s_addr = htonl(prefix | 1u);
+  } else {
+    return address;
+  }
+  return reinterpret_cast<const sockaddr*>(scratch);
+}
+
+// An address the system gave, as the program knows it: 127.B.C.N reads 127.0.0.N.
+void FromSystem(sockaddr* address, socklen_t length) {
+  const std::uint32_t prefix = LoopbackPrefix().load(std::memory_order_relaxed);
+  if (!prefix || !address || length < sizeof(sockaddr_in) || address->sa_family != AF_INET) return;
+  sockaddr_in in;
+  std::memcpy(&in, address, sizeof in);
+  const std::uint32_t ip = ntohl(in.sin_addr.s_addr);
+  if ((ip & 0xFFFFFF00u) != prefix) return;
+  in.sin_addr.s_addr = htonl(kLoopbackHost | (ip & 0xFFu));
+  std::memcpy(address, &in, sizeof in);
+}
+
+// A socket about to send to (or connect to) the run's network while unbound would go out
+// from 127.0.0.1, which its peers' answers never reach: it is bound on the network first,
+// at the own address or 127.B.C.1, on a port the system picks.
+void BindOnNetworkIfUnbound(int fd, const sockaddr* systemTo, std::uint32_t ownAddress) {
+  const std::uint32_t prefix = LoopbackPrefix().load(std::memory_order_relaxed);
+  if (!prefix || !systemTo || systemTo->sa_family != AF_INET) return;
+  sockaddr_in to;
+  std::memcpy(&to, systemTo, sizeof to);
+  if ((ntohl(to.sin_addr.s_addr) & 0xFFFFFF00u) != prefix) return;
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+      local.sin_port != 0) {
+    return;
+  }
+  sockaddr_in here{};
+  here.sin_family = AF_INET;
+  here.sin_port = 0;
+  const bool own = (ownAddress & 0xFFFFFF00u) == kLoopbackHost;
+  here.sin_addr.s_addr = htonl(prefix | (own ? ownAddress & 0xFFu : 1u));
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&here), sizeof here);  // a failure shows at the send
 }
 
 thread_local int lastError = 0;
@@ -252,15 +324,46 @@ int bind(SOCKET s, const sockaddr* address, int length) {
   if (!Started()) return Fail(WSANOTINITIALISED);
   if (!Find(s)) return SOCKET_ERROR;
   if (!address || length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
+  sockaddr_in mapped;
   const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(address);
   if (address->sa_family == AF_INET && in->sin_addr.s_addr == htonl(INADDR_ANY) && State().ownAddress != 0) {
     sockaddr_in own = *in;
     own.sin_addr.s_addr = htonl(State().ownAddress);
-    if (::bind(Fd(s), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) return FailErrno();
+    const sockaddr* system = ToSystem(reinterpret_cast<const sockaddr*>(&own), sizeof own, &mapped, true);
+    if (::bind(Fd(s), system, sizeof own) != 0) return FailErrno();
     return 0;
   }
-  if (::bind(Fd(s), address, static_cast<socklen_t>(length)) != 0) return FailErrno();
+  const sockaddr* system = ToSystem(address, length, &mapped, true);
+  const socklen_t systemLength = system == address ? static_cast<socklen_t>(length) : sizeof mapped;
+  if (::bind(Fd(s), system, systemLength) != 0) return FailErrno();
   return 0;
+}
+
+std::uint32_t GetLoopbackNetwork() { return LoopbackPrefix().load(std::memory_order_relaxed); }
+
+void SetLoopbackNetwork(std::uint32_t prefix) {
+  LoopbackPrefix().store((prefix >> 24) == 127 && (prefix & 0x00FFFF00u) != 0 ? prefix & 0xFFFFFF00u : 0,
+                         std::memory_order_relaxed);
+}
+
+std::uint32_t ParseLoopbackNetwork(const char* text) {
+  if (!text) return 0;
+  std::uint32_t parts[3];
+  const char* p = text;
+  for (int i = 0; i < 3; ++i) {
+    if (*p < '0' || *p > '9') return 0;
+    std::uint32_t value = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+      if (++digits > 3) return 0;
+      value = value * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    }
+    if (value > 255) return 0;
+    parts[i] = value;
+    if (i < 2 && *p++ != '.') return 0;
+  }
+  if (*p || parts[0] != 127 || (parts[1] == 0 && parts[2] == 0)) return 0;
+  return (127u << 24) | (parts[1] << 16) | (parts[2] << 8);
 }
 
 void SetOwnAddress(std::uint32_t address) {
@@ -279,7 +382,11 @@ int connect(SOCKET s, const sockaddr* address, int length) {
   SocketState* st = Find(s);
   if (!st) return SOCKET_ERROR;
   if (!address || length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
-  if (::connect(Fd(s), address, static_cast<socklen_t>(length)) == 0) {
+  sockaddr_in mapped;
+  const sockaddr* system = ToSystem(address, length, &mapped, false);
+  BindOnNetworkIfUnbound(Fd(s), system, State().ownAddress);
+  const socklen_t systemLength = system == address ? static_cast<socklen_t>(length) : sizeof mapped;
+  if (::connect(Fd(s), system, systemLength) == 0) {
     if (st->stream) {
       st->connected = true;
       st->writeArmed = true;
@@ -313,12 +420,14 @@ SOCKET accept(SOCKET s, sockaddr* address, int* length) {
   }
   if (!Find(s)) return INVALID_SOCKET;
   socklen_t sysLength = length ? static_cast<socklen_t>(*length) : 0;
+  const socklen_t room = sysLength;
   int fd = ::accept4(Fd(s), address, address ? &sysLength : nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) {
     FailErrno();
     return INVALID_SOCKET;
   }
   if (length) *length = static_cast<int>(sysLength);
+  if (address && length) FromSystem(address, std::min(room, sysLength));
   SocketState st;
   st.stream = true;
   st.connected = true;
@@ -397,8 +506,18 @@ int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to
   if (!CheckSocket(s, &stream)) return SOCKET_ERROR;
   if (length < 0 || (!data && length > 0)) return Fail(WSAEFAULT);
   if (to && toLength < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
-  ssize_t sent = ::sendto(Fd(s), data, static_cast<size_t>(length), flags | MSG_NOSIGNAL, to,
-                          to ? static_cast<socklen_t>(toLength) : 0);
+  sockaddr_in mapped;
+  const sockaddr* system = ToSystem(to, toLength, &mapped, false);
+  if (system != to) {
+    std::uint32_t own;
+    {
+      std::lock_guard<std::mutex> guard(State().lock);
+      own = State().ownAddress;
+    }
+    BindOnNetworkIfUnbound(Fd(s), system, own);
+  }
+  const socklen_t systemLength = !to ? 0 : system == to ? static_cast<socklen_t>(toLength) : sizeof mapped;
+  ssize_t sent = ::sendto(Fd(s), data, static_cast<size_t>(length), flags | MSG_NOSIGNAL, system, systemLength);
   if (sent < 0) {
     const int error = errno;
     if (error == EAGAIN || error == EWOULDBLOCK) {
@@ -416,10 +535,14 @@ int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int*
   if (!CheckSocket(s, &stream)) return SOCKET_ERROR;
   if (length < 0 || (!buffer && length > 0)) return Fail(WSAEFAULT);
   socklen_t sysLength = fromLength ? static_cast<socklen_t>(*fromLength) : 0;
+  const socklen_t room = sysLength;
   ssize_t got = ::recvfrom(Fd(s), buffer, static_cast<size_t>(length), flags, from,
                            from && fromLength ? &sysLength : nullptr);
   if (got < 0) return FailErrno(!stream);
-  if (from && fromLength) *fromLength = static_cast<int>(sysLength);
+  if (from && fromLength) {
+    *fromLength = static_cast<int>(sysLength);
+    FromSystem(from, std::min(room, sysLength));
+  }
   return static_cast<int>(got);
 }
 
@@ -563,8 +686,10 @@ int getsockname(SOCKET s, sockaddr* address, int* length) {
   if (!Find(s)) return SOCKET_ERROR;
   if (!address || !length || *length < 0) return Fail(WSAEFAULT);
   socklen_t sysLength = static_cast<socklen_t>(*length);
+  const socklen_t room = sysLength;
   if (::getsockname(Fd(s), address, &sysLength) != 0) return FailErrno();
   *length = static_cast<int>(sysLength);
+  FromSystem(address, std::min(room, sysLength));
   return 0;
 }
 
@@ -574,8 +699,10 @@ int getpeername(SOCKET s, sockaddr* address, int* length) {
   if (!Find(s)) return SOCKET_ERROR;
   if (!address || !length || *length < 0) return Fail(WSAEFAULT);
   socklen_t sysLength = static_cast<socklen_t>(*length);
+  const socklen_t room = sysLength;
   if (::getpeername(Fd(s), address, &sysLength) != 0) return FailErrno();
   *length = static_cast<int>(sysLength);
+  FromSystem(address, std::min(room, sysLength));
   return 0;
 }
 

@@ -161,6 +161,19 @@ int bind(SOCKET s, const sockaddr* address, int length);
 // The own address of later binds (IPv4, host order); 0 binds the any-address again.
 void SetOwnAddress(std::uint32_t address);
 std::uint32_t GetOwnAddress();
+// The loopback network of this run: with GLOAMWARD_LOOPBACK_NETWORK=127.B.C in the
+// environment (B.C not 0.0), every loopback address 127.0.0.N that reaches the system
+// through these calls is 127.B.C.N there, and 127.B.C.N coming back reads 127.0.0.N again;
+// a bind to the any-address (with no own address) binds 127.B.C.1, and a socket sending
+// to or connecting to the network unbound is bound at 127.B.C.1 (or its own address)
+// first, so that its peers see an address they can answer. Instances of one run then
+// keep their addresses and fixed ports while another run's instances use the same ones
+// on a network of their own. Prefix in host order (0x7FBBCC00), 0 when unset.
+std::uint32_t GetLoopbackNetwork();
+// Sets the prefix (0x7FBBCC00, host order; 0 ends the mapping), for tests.
+void SetLoopbackNetwork(std::uint32_t prefix);
+// The prefix a text names ("127.B.C"), 0 when it names none.
+std::uint32_t ParseLoopbackNetwork(const char* text);
 int connect(SOCKET s, const sockaddr* address, int length);
 int listen(SOCKET s, int backlog);
 SOCKET accept(SOCKET s, sockaddr* address, int* length);

@@ -14,9 +14,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
+
+#include "tools/outfile/OutFile.h"
 
 namespace {
 
@@ -107,9 +111,12 @@ int main(int argc, char** argv) {
     if (code > slot) slot = static_cast<std::uint16_t>(code);
   }
 
-  std::FILE* f = std::fopen(argv[1], "w");
+  // The text is made in memory and written only when it differs from the file's.
+  char* text = nullptr;
+  std::size_t textSize = 0;
+  std::FILE* f = open_memstream(&text, &textSize);
   if (!f) {
-    std::fprintf(stderr, "cp932gen: cannot write %s (%s)\n", argv[1], std::strerror(errno));
+    std::fprintf(stderr, "cp932gen: cannot make the tables (%s)\n", std::strerror(errno));
     return 1;
   }
   std::fprintf(f,
@@ -157,8 +164,15 @@ int main(int argc, char** argv) {
   }
   std::fprintf(f, "};\n\n}  // namespace cp932\n}  // namespace TLTX\n");
   if (std::fclose(f) != 0) {
-    std::fprintf(stderr, "cp932gen: cannot write %s\n", argv[1]);
-    std::remove(argv[1]);
+    std::fprintf(stderr, "cp932gen: cannot make the tables\n");
+    std::free(text);
+    return 1;
+  }
+  std::string error;
+  const bool ok = gwtools::WriteFileIfChanged(argv[1], text, textSize, &error);
+  std::free(text);
+  if (!ok) {
+    std::fprintf(stderr, "cp932gen: %s\n", error.c_str());
     return 1;
   }
   return 0;

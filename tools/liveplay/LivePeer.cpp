@@ -188,11 +188,20 @@ int RunLight(const char* mode, long seconds) {
     if (tick % 50 == 0) {
       TLWL::WLVector<TLWL::WLRefHandle> members;
       session->GetMembers(members);
-      std::string line = "members " + std::to_string(members.size()) + " host " + NameOf(session->GetHostMember());
+      // Appended piece by piece: g++ 12 at -O3 takes a text put before a temporary string
+      // for an overlapping copy (-Wrestrict).
+      std::string line = "members ";
+      line += std::to_string(members.size());
+      line += " host ";
+      line += NameOf(session->GetHostMember());
       line += " (";
       for (tl_size i = 0; i < session->GetMemberCount(); ++i) {
         TLWLD::SessionMemberLight* m = session->GetMember(i);
-        line += (i ? " " : "") + NameOf(m->handle) + ":" + std::to_string(m->stage) + (m->hostMark ? "h" : "");
+        if (i) line += ' ';
+        line += NameOf(m->handle);
+        line += ':';
+        line += std::to_string(m->stage);
+        if (m->hostMark) line += 'h';
       }
       line += ")";
       if (line != reported) {

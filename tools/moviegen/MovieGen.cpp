@@ -1,5 +1,7 @@
 #include "tools/moviegen/MovieGen.h"
 
+#include "tools/outfile/OutFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -211,15 +213,8 @@ std::vector<uint8_t> Encode(const Params& params, std::string* error) {
 bool WriteFile(const std::string& path, const Params& params, std::string* error) {
   const std::vector<uint8_t> bytes = Encode(params, error);
   if (bytes.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Fail(error, "cannot create the file");
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    std::remove(path.c_str());
-    return Fail(error, "cannot write the file");
-  }
-  return true;
+  // Encoded alike every time: the file is written only when the movie changes.
+  return gwtools::WriteFileIfChanged(path, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace MovieGen

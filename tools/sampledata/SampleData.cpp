@@ -6,6 +6,7 @@
 
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
+#include "tools/outfile/OutFile.h"
 #include "tools/sampledata/FirstBlockEffects.h"
 #include "tools/sampledata/SampleFonts.h"
 #include "tools/sampledata/SampleIcons.h"
@@ -105,7 +106,10 @@ bool WriteSampleArchives(const std::string& folder, std::string* error) {
     std::string header, data;
     if (!WriteBhd5(entries, Bhd5Options(), header, data, error)) return false;
     const std::string stem = folder + "/dvdbnd" + std::to_string(archive);
-    if (!WriteWholeFile(stem + ".bhd5", header, error) || !WriteWholeFile(stem + ".bdt", data, error)) return false;
+    // Written only when they change: a sample writer run again leaves what was built on them.
+    if (!WriteFileIfChanged(stem + ".bhd5", header, error) || !WriteFileIfChanged(stem + ".bdt", data, error)) {
+      return false;
+    }
   }
   return true;
 }

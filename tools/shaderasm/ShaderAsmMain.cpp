@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/outfile/OutFile.h"
 #include "tools/shaderasm/ShaderAsm.h"
 
 int main(int argc, char** argv) {
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
     out << "};\nextern const unsigned int " << name << "_bytes = " << tokens.size() * 4 << ";\n";
   }
   out << "}\n";
-  std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-  file << out.str();
-  return file ? 0 : 1;
+  std::string error;
+  if (!gwtools::WriteFileIfChanged(argv[1], out.str(), &error)) {
+    std::fprintf(stderr, "gw_shaderasm: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }

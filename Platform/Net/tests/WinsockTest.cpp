@@ -405,5 +405,108 @@ TEST_F(WinsockTest, OwnAddressBindsTheAnyAddressThere) {
   EXPECT_NE(bind(third, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
 }
 
+TEST(WinsockLoopbackNetwork, ParsesOnlyALoopbackNetwork) {
+  const struct {
+    const char* text;
+    std::uint32_t prefix;
+  } cases[] = {
+      {"127.5.6", 0x7F050600u}, {"127.0.9", 0x7F000900u}, {"127.255.255", 0x7FFFFF00u}, {"127.0.0", 0},
+      {"127.1", 0},             {"128.1.2", 0},           {"127.1.256", 0},           {"127.1.2.3", 0},
+      {"127.1.2x", 0},          {"", 0},                  {"127..2", 0},              {"127.0001.2", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseLoopbackNetwork(c.text), c.prefix) << c.text;
+  EXPECT_EQ(ParseLoopbackNetwork(nullptr), 0u);
+}
+
+// Two runs on loopback networks of their own bind the same address and port; each sees
+// only 127.0.0.N, the system sees 127.B.C.N, and an unbound socket that sends into its
+// run's network is answered there.
+TEST_F(WinsockTest, LoopbackNetworksKeepTwoRunsApart) {
+  struct Restore {
+    ~Restore() { SetLoopbackNetwork(0); }
+  } restore;
+  auto logical = [](std::uint32_t host, std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(host);
+    a.sin_port = htons(port);
+    return a;
+  };
+  SetLoopbackNetwork(0x7F4D0100u);
+  SOCKET first = Make(SOCK_DGRAM);
+  sockaddr_in at = logical(0x7F000005u, 0);
+  ASSERT_EQ(bind(first, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << WSAGetLastError();
+  const std::uint16_t port = PortOf(first);
+
+  SetLoopbackNetwork(0x7F4D0200u);
+  EXPECT_EQ(GetLoopbackNetwork(), 0x7F4D0200u);
+  SOCKET second = Make(SOCK_DGRAM);
+  at = logical(0x7F000005u, port);
+  ASSERT_EQ(bind(second, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << WSAGetLastError();
+  sockaddr_in named{};
+  int length = sizeof named;
+  ASSERT_EQ(getsockname(second, reinterpret_cast<sockaddr*>(&named), &length), 0);
+  EXPECT_EQ(ntohl(named.sin_addr.s_addr), 0x7F000005u);
+  EXPECT_EQ(ntohs(named.sin_port), port);
+
+  // The system's view: the second socket is at 127.77.2.5.
+  const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(raw, 0);
+  sockaddr_in system = logical(0x7F4D0205u, port);
+  ASSERT_EQ(::sendto(raw, "sys", 3, 0, reinterpret_cast<sockaddr*>(&system), sizeof system), 3);
+  WSAEVENT e = Select(second, FD_READ);
+  char buffer[8];
+  sockaddr_in from{};
+  int fromLength = sizeof from;
+  ASSERT_NE(WaitFor(second, e, FD_READ, nullptr) & FD_READ, 0);
+  ASSERT_EQ(recvfrom(second, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 3);
+  EXPECT_EQ(0, std::memcmp(buffer, "sys", 3));
+  ::close(raw);
+
+  // An unbound socket sending to 127.0.0.5 is bound on the network first: the answer to the
+  // address it came from reaches it.
+  SOCKET third = Make(SOCK_DGRAM);
+  WSAEVENT back = Select(third, FD_READ);
+  ASSERT_EQ(sendto(third, "ping", 4, 0, reinterpret_cast<sockaddr*>(&at), sizeof at), 4);
+  ASSERT_NE(WaitFor(second, e, FD_READ, nullptr) & FD_READ, 0);
+  fromLength = sizeof from;
+  ASSERT_EQ(recvfrom(second, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 4);
+  EXPECT_EQ(ntohl(from.sin_addr.s_addr), 0x7F000001u);
+  ASSERT_EQ(sendto(second, "pong", 4, 0, reinterpret_cast<sockaddr*>(&from), fromLength), 4);
+  EXPECT_NE(WaitFor(third, back, FD_READ, nullptr) & FD_READ, 0);
+  fromLength = sizeof from;
+  ASSERT_EQ(recvfrom(third, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 4);
+  EXPECT_EQ(0, std::memcmp(buffer, "pong", 4));
+  EXPECT_EQ(ntohl(from.sin_addr.s_addr), 0x7F000005u);
+
+  // A stream: the listener on 127.0.0.7, a connection from an unbound socket; both ends read
+  // loopback addresses of the program's own.
+  SOCKET listener = Make(SOCK_STREAM);
+  sockaddr_in where = logical(0x7F000007u, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  where.sin_port = htons(PortOf(listener));
+  SOCKET client = Make(SOCK_STREAM);
+  const int connected = connect(client, reinterpret_cast<sockaddr*>(&where), sizeof where);
+  ASSERT_TRUE(connected == 0 || WSAGetLastError() == WSAEWOULDBLOCK) << WSAGetLastError();
+  WSAEVENT accepting = Select(listener, FD_ACCEPT);
+  ASSERT_NE(WaitFor(listener, accepting, FD_ACCEPT, nullptr) & FD_ACCEPT, 0);
+  sockaddr_in peer{};
+  int peerLength = sizeof peer;
+  SOCKET served = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength);
+  ASSERT_NE(served, INVALID_SOCKET);
+  sockets_.push_back(served);
+  EXPECT_EQ(ntohl(peer.sin_addr.s_addr), 0x7F000001u);
+  peerLength = sizeof peer;
+  ASSERT_EQ(getpeername(client, reinterpret_cast<sockaddr*>(&peer), &peerLength), 0);
+  EXPECT_EQ(ntohl(peer.sin_addr.s_addr), 0x7F000007u);
+
+  // Without the network the first run's address is the system's 127.0.0.5 again: free.
+  SetLoopbackNetwork(0);
+  SOCKET plain = Make(SOCK_DGRAM);
+  at = logical(0x7F000005u, port);
+  EXPECT_EQ(bind(plain, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << WSAGetLastError();
+}
+
 }  // namespace
 }  // namespace Winsock

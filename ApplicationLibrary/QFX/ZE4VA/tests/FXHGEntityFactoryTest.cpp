@@ -57,24 +57,28 @@ class FXHGFactoryFixture : public ::testing::Test {
     WindowLocalReset();
   }
 
-  // The create packets the writer holds: target and seed, in order.
+  // The create packets the writer holds: target and seed, in order. The stream is still
+  // open (no end packet yet), so the reading stops at the writer's next header word: the
+  // words below it are whatever the buffer's block held before.
   std::vector<std::pair<tl_uint32, HGEntitySeed*>> Seeds() {
     std::vector<std::pair<tl_uint32, HGEntitySeed*>> found;
     HGCommandReader reader;
-    reader.Reset(system_->GetWriter()->GetBase(), system_->GetWriter()->GetSize());
-    while (reader.NextPacket()) {
+    HGCommandWriter* writer = system_->GetWriter();
+    reader.Reset(writer->GetBase(), writer->GetSize());
+    while (reader.header > writer->header && reader.NextPacket()) {
       if (reader.code != kHGCmdCreate) continue;
       const tl_uint32 alignment = reader.ReadU32();
       found.push_back({reader.target, reinterpret_cast<HGEntitySeed*>(HGAlignUp(reader.cursor, alignment))});
     }
     return found;
   }
-  // The releases the writer holds.
+  // The releases the writer holds (read as Seeds reads).
   std::vector<tl_uint32> Releases() {
     std::vector<tl_uint32> found;
     HGCommandReader reader;
-    reader.Reset(system_->GetWriter()->GetBase(), system_->GetWriter()->GetSize());
-    while (reader.NextPacket()) {
+    HGCommandWriter* writer = system_->GetWriter();
+    reader.Reset(writer->GetBase(), writer->GetSize());
+    while (reader.header > writer->header && reader.NextPacket()) {
       if (reader.code == kHGCmdRelease) found.push_back(reader.target);
     }
     return found;

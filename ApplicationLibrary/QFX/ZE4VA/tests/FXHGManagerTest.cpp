@@ -93,7 +93,8 @@ class FXHGManagerTest : public ::testing::Test {
     TLHG::HGCommandWriter* w = system_->GetWriter();
     TLHG::HGCommandReader reader;
     reader.Reset(w->GetBase(), w->GetSize());
-    while (reader.NextPacket()) out.push_back({reader.code, reader.target});
+    // The stream has no end packet yet: what lies below the writer's header is stale.
+    while (reader.header > w->header && reader.NextPacket()) out.push_back({reader.code, reader.target});
     w->Reset(w->GetBase(), w->GetSize());
     return out;
   }

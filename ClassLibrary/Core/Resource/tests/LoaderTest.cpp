@@ -571,7 +571,9 @@ TEST(HandOffTest, SpinEndsWhenTheAnswerComesOrAfterItsBound) {
     bool result;
   } const cases[] = {
       {"ready at once", 0, 100, true},
-      {"ready after some looks", 500, 100000, true},
+      // Eight rounds of looks, each ending in a yield that a loaded machine may stretch to
+      // a time slice or more: a bound of a minute is reached only when the spin is broken.
+      {"ready after some looks", 500, 60 * 1000 * 1000, true},
       {"never ready", -1, 100, false},
       {"no time to look", 3, 0, false},
   };

@@ -1,0 +1,82 @@
+#include "tools/outfile/OutFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace gwtools {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text + " (" + std::strerror(errno) + ")";
+  return false;
+}
+
+// Whether the file at path holds exactly these bytes (false when it is missing or differs).
+bool Holds(const std::string& path, const unsigned char* bytes, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
+  std::vector<unsigned char> piece(1 << 16);
+  std::size_t at = 0;
+  while (same && at < size) {
+    const ssize_t got = ::read(fd, piece.data(), std::min(piece.size(), size - at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || std::memcmp(piece.data(), bytes + at, static_cast<std::size_t>(got)) != 0) {
+      same = false;
+      break;
+    }
+    at += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return same;
+}
+
+}  // namespace
+
+bool WriteFileIfChanged(const std::string& path, const void* data, std::size_t size, std::string* error,
+                        bool* written) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (written) *written = false;
+  if (Holds(path, bytes, size)) return true;
+  const std::string temporary = path + ".writing." + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(error, "cannot write " + temporary);
+  std::size_t at = 0;
+  while (at < size) {
+    const ssize_t put = ::write(fd, bytes + at, size - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int why = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      errno = why;
+      return Fail(error, "cannot write " + temporary);
+    }
+    at += static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0) {
+    const int why = errno;
+    ::unlink(temporary.c_str());
+    errno = why;
+    return Fail(error, "cannot write " + temporary);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int why = errno;
+    ::unlink(temporary.c_str());
+    errno = why;
+    return Fail(error, "cannot replace " + path);
+  }
+  if (written) *written = true;
+  return true;
+}
+
+}  // namespace gwtools

@@ -1,0 +1,23 @@
+// The build-time writers' output files: a generated file is written only when its bytes
+// change, so that a generator run again (its program relinked, its inputs touched) leaves
+// the file and everything built from it as they are. A file that is written goes to a
+// temporary file beside it first and takes its place whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace gwtools {
+
+// Writes the bytes to path unless the file there holds exactly them already. False, with
+// the reason in *error (when given), when the file cannot be read or written; the old file
+// (or none) is left then, never a part of the new one. *written (when given) says whether
+// the file was written.
+bool WriteFileIfChanged(const std::string& path, const void* bytes, std::size_t size, std::string* error,
+                        bool* written = nullptr);
+inline bool WriteFileIfChanged(const std::string& path, const std::string& bytes, std::string* error,
+                               bool* written = nullptr) {
+  return WriteFileIfChanged(path, bytes.data(), bytes.size(), error, written);
+}
+
+}  // namespace gwtools
