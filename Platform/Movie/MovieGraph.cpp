@@ -28,6 +28,21 @@ namespace PFMovie {
 namespace {
 
 constexpr int kIoBufferSize = 32 * 1024;
+// The game's movies are ".wmv" files: the ASF container with Windows Media video and audio.
+// Nothing else in the movie folder is opened, whatever its bytes claim to be.
+const char kMovieFormat[] = "asf";
+const char kMovieCodecs[] = "wmv1,wmv2,wmv3,wmav1,wmav2";
+bool MovieCodec(AVCodecID id) {
+  return id == AV_CODEC_ID_WMV1 || id == AV_CODEC_ID_WMV2 || id == AV_CODEC_ID_WMV3 || id == AV_CODEC_ID_WMAV1 ||
+         id == AV_CODEC_ID_WMAV2;
+}
+// Movie sound below this rate is refused (telephone sound is 8 kHz): resampling a rate of a
+// few hertz to 48 kHz multiplies every decoded frame into gigabytes.
+constexpr int kMinAudioRate = 8000;
+constexpr int kMaxAudioRate = 384000;
+// One decoded frame converts to at most this many 48 kHz frames (one second); a frame
+// that would give more is dropped before any buffer is sized for it.
+constexpr int64_t kMaxAudioOutFrames = kAudioRate;
 const char16_t kVideoPin[] = u"Video";
 const char16_t kAudioPin[] = u"Audio";
 
@@ -292,10 +307,16 @@ class Graph final : public FilterGraph {
     if (!fmt_) return Fail(kErrOutOfMemory);
     fmt_->pb = io_;
     fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    fmt_->format_whitelist = av_strdup(kMovieFormat);
+    fmt_->codec_whitelist = av_strdup(kMovieCodecs);
+    if (!fmt_->format_whitelist || !fmt_->codec_whitelist) return Fail(kErrOutOfMemory);
     // A damaged file must not make the probe read or decode without end.
     fmt_->probesize = 1 << 20;
     fmt_->max_analyze_duration = 5 * AV_TIME_BASE;
-    if (avformat_open_input(&fmt_, nullptr, nullptr, nullptr) < 0) {
+    // No probing: the file is read as ASF or not at all.
+    const AVInputFormat* asf = av_find_input_format(kMovieFormat);
+    if (!asf) return Fail(kErrCannotRender);
+    if (avformat_open_input(&fmt_, nullptr, asf, nullptr) < 0) {
       fmt_ = nullptr;  // freed by the failed open
       return Fail(kErrInvalidFile);
     }
@@ -343,10 +364,16 @@ class Graph final : public FilterGraph {
 
   AVCodecContext* OpenDecoder(int index) {
     const AVCodecParameters* par = fmt_->streams[index]->codecpar;
+    if (!MovieCodec(par->codec_id)) return nullptr;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return nullptr;
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     if (!ctx) return nullptr;
+    ctx->codec_whitelist = av_strdup(kMovieCodecs);
+    if (!ctx->codec_whitelist) {
+      avcodec_free_context(&ctx);
+      return nullptr;
+    }
     // The decoder works on our streaming thread only; it starts none of its own.
     ctx->thread_count = 1;
     if (avcodec_parameters_to_context(ctx, par) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) {
@@ -383,8 +410,13 @@ class Graph final : public FilterGraph {
     width_ = par->width;
     height_ = par->height;
     pitch_ = (width_ * 3 + 3) & ~3;
-    upright_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height_), 0);
-    sample_.assign(upright_.size(), 0);
+    // swscale's vector code stores whole 8- and 16-byte words: on narrow frames it writes
+    // past the end of each row, and of the last one (shown by valgrind on 2 to 14 pixel
+    // wide movies; the library is not instrumented, so AddressSanitizer only saw the
+    // heap's headers damaged later). Its rows get 64-byte aligned room and a spare row.
+    convertPitch_ = ((width_ * 3 + 63) & ~63) + 64;
+    upright_.assign(static_cast<size_t>(convertPitch_) * static_cast<size_t>(height_ + 1), 0);
+    sample_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height_), 0);
     return kOk;
   }
 
@@ -394,11 +426,15 @@ class Graph final : public FilterGraph {
     if (!adec_) return kErrCannotRender;
     if (!audioRenderer_) return kOk;  // decoded and dropped
     const int in = adec_->ch_layout.nb_channels;
-    if (in <= 0 || in > 8 || adec_->sample_rate <= 0 || adec_->sample_rate > 384000) {
+    if (in <= 0 || in > 8 || adec_->sample_rate < kMinAudioRate || adec_->sample_rate > kMaxAudioRate) {
       avcodec_free_context(&adec_);
       return kErrTypeNotAccepted;
     }
     outChannels_ = in >= 2 ? 2 : 1;
+    // What the resampler is set up for: frames of any other shape are not converted.
+    inChannels_ = in;
+    inRate_ = adec_->sample_rate;
+    inFormat_ = adec_->sample_fmt;
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, outChannels_);
     const int r = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, kAudioRate, &adec_->ch_layout,
@@ -419,13 +455,20 @@ class Graph final : public FilterGraph {
     if (at >= 0 && at + av_rescale(scratch_->nb_samples, 10000000, std::max(1, scratch_->sample_rate)) <= skipBefore_) {
       return;  // before the position a seek went to
     }
-    // A frame of another layout than the decoder's opening one is not converted.
-    if (scratch_->ch_layout.nb_channels != adec_->ch_layout.nb_channels || scratch_->nb_samples <= 0 ||
-        scratch_->nb_samples > kAudioRate * 4) {
+    // A frame of another layout, rate or sample format than the resampler was set up for
+    // is not converted (the resampler would read its planes as the set-up ones).
+    if (scratch_->ch_layout.nb_channels != inChannels_ || scratch_->sample_rate != inRate_ ||
+        scratch_->format != inFormat_ || scratch_->nb_samples <= 0) {
       return;
     }
+    // What the frame and the resampler's held samples give at 48 kHz, in 64 bits, bounded
+    // before the buffer is sized (the resampler's own count is an int).
+    const int64_t held = swr_get_delay(swr_, kAudioRate);
+    const int64_t need = (held > 0 ? held : 0) +
+                         av_rescale_rnd(scratch_->nb_samples, kAudioRate, inRate_, AV_ROUND_UP) + 32;
+    if (need > kMaxAudioOutFrames) return;
     const int room = swr_get_out_samples(swr_, scratch_->nb_samples);
-    if (room <= 0) return;
+    if (room <= 0 || room > 2 * kMaxAudioOutFrames) return;
     audioOut_.resize(static_cast<size_t>(room) * static_cast<size_t>(outChannels_));
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(audioOut_.data())};
     const int got = swr_convert(swr_, out, room, const_cast<const uint8_t**>(scratch_->extended_data), scratch_->nb_samples);
@@ -556,13 +599,14 @@ class Graph final : public FilterGraph {
       return;
     }
     uint8_t* dst[4] = {upright_.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {pitch_, 0, 0, 0};
+    int dstStride[4] = {convertPitch_, 0, 0, 0};
     sws_scale(sws_, frame_->data, frame_->linesize, 0, height_, dst, dstStride);
     av_frame_unref(frame_);
     // Bottom-up rows, as a DirectShow RGB24 sample has them.
     const size_t row = static_cast<size_t>(pitch_);
+    const size_t from = static_cast<size_t>(convertPitch_);
     for (int y = 0; y < height_; ++y) {
-      std::memcpy(sample_.data() + row * static_cast<size_t>(height_ - 1 - y), upright_.data() + row * y, row);
+      std::memcpy(sample_.data() + row * static_cast<size_t>(height_ - 1 - y), upright_.data() + from * y, row);
     }
     MediaSample sample;
     sample.data = sample_.data();
@@ -630,6 +674,9 @@ class Graph final : public FilterGraph {
   AudioRenderer* audioRenderer_ = nullptr;
   SwrContext* swr_ = nullptr;
   int outChannels_ = 0;
+  int inChannels_ = 0;
+  int inRate_ = 0;
+  int inFormat_ = -1;
   std::vector<float> audioOut_;
   int64_t audioDelivered_ = 0;
   std::u16string rendererName_;
@@ -649,6 +696,7 @@ class Graph final : public FilterGraph {
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t pitch_ = 0;
+  int32_t convertPitch_ = 0;  // the rows swscale writes into upright_
   std::vector<uint8_t> upright_;
   std::vector<uint8_t> sample_;
 

@@ -14,7 +14,9 @@
 //
 // Movie files are untrusted: packets above kMaxPacketBytes, frames above 4096 x 4096 or
 // frames whose size differs from the accepted media type end playback with an error
-// event; nothing in a file reaches a crash or an endless loop.
+// event; nothing in a file reaches a crash or an endless loop. Only ASF files with Windows
+// Media video and audio open; sound below 8 kHz is refused at Render, and a decoded audio
+// frame that would give more than a second at 48 kHz is dropped.
 #pragma once
 
 #include <cstddef>

@@ -174,14 +174,29 @@ bool HvkAnim::Load(const void* binder, tl_uint32 size, const AnimSet& ownSet, co
     if (const AnimSet* set = lookup->FindLoadedSet(shared)) sets.push_back(set);
   }
 
-  // Ids of every set and of the time-act data, ascending.
+  // Ids of every set and of the time-act data, ascending. The sets' files by id, in set
+  // order within an id, so that the first of a lookup is the first file a walk of the sets
+  // would meet.
   std::vector<tl_int32> ids;
-  for (const AnimSet* set : sets)
-    for (const AnimFile& file : set->files) ids.push_back(file.id);
+  struct FileById {
+    tl_int32 id;
+    std::size_t set;
+    const AnimFile* file;
+  };
+  std::vector<FileById> files;
+  for (std::size_t n = 0; n < sets.size(); ++n) {
+    for (const AnimFile& file : sets[n]->files) {
+      ids.push_back(file.id);
+      files.push_back(FileById{file.id, n, &file});
+    }
+  }
+  std::stable_sort(files.begin(), files.end(), [](const FileById& a, const FileById& b) { return a.id < b.id; });
   std::vector<tl_int32> listed;
-  tae_->CollectAnimationIds(listed);
+  tae_->CollectAnimationIds(listed);  // sorted, without repeats
+  std::vector<tl_int32> fromSets = ids;
+  std::sort(fromSets.begin(), fromSets.end());
   for (tl_int32 id : listed)
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    if (!std::binary_search(fromSets.begin(), fromSets.end(), id)) ids.push_back(id);
   std::stable_sort(ids.begin(), ids.end());
 
   entries_.reserve(ids.size());
@@ -195,14 +210,13 @@ bool HvkAnim::Load(const void* binder, tl_uint32 size, const AnimSet& ownSet, co
       if (e->tae.GetSourceId() >= 0) source = e->tae.GetSourceId();
       if (e->tae.GetReferenceFlag()) e->flags |= AnimEntry::kReference;
     }
-    for (const AnimSet* set : sets) {
-      for (const AnimFile& file : set->files) {
-        if (file.id == source) {
-          e->binding = FirstBinding(file.container);
-          break;
-        }
-      }
-      if (e->binding) break;
+    // The first file of the source id in each set, set by set, until one has a binding.
+    auto file = std::lower_bound(files.begin(), files.end(), source,
+                                 [](const FileById& f, tl_int32 id) { return f.id < id; });
+    for (std::size_t lastSet = sets.size(); file != files.end() && file->id == source && !e->binding; ++file) {
+      if (file->set == lastSet) continue;
+      lastSet = file->set;
+      e->binding = FirstBinding(file->file->container);
     }
     e->ReadTaeValues();
     entries_.push_back(e);

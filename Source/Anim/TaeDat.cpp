@@ -104,11 +104,25 @@ void TaeDat::CollectAnimationIds(std::vector<tl_int32>& list) const {
     const TaeImage* image = GetSlot(slot);
     if (!image) continue;
     const tl_uint32 count = image->GetAnimationCount();
+    tl_uint32 skipped = 0;
+    tl_int32 firstSkipped = 0;
     for (tl_uint32 i = 0; i < count; ++i) {
-      const tl_int32 id = static_cast<tl_int32>(slot * 10000) + image->GetEntryId(image->GetAnimationEntry(i));
-      if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+      const tl_int32 local = image->GetEntryId(image->GetAnimationEntry(i));
+      // An id of 10000 or more would name another slot's animation.
+      if (local < 0 || local >= kIdsPerSlot) {
+        if (skipped++ == 0) firstSkipped = local;
+        continue;
+      }
+      const tl_int64 id = static_cast<tl_int64>(slot) * kIdsPerSlot + local;
+      list.push_back(static_cast<tl_int32>(id));
+    }
+    if (skipped) {
+      TLTrace("[TaeDat] slot %u: %u animation ids outside 0..9999 skipped (the first %d)", slot, skipped,
+              firstSkipped);
     }
   }
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
 namespace {

@@ -17,6 +17,7 @@ namespace NS_ZARN {
 class TaeDat {
  public:
   static constexpr tl_uint32 kSlotCount = 300;
+  static constexpr tl_int32 kIdsPerSlot = 10000;
 
   TaeDat();
   // Loads from a binder image of `size` bytes.
@@ -31,8 +32,9 @@ class TaeDat {
   // is empty or 300 or more, or no range holds the id.
   TaeAnimation GetAnimation(tl_uint32 slot, tl_int32 id) const;
   const TaeImage* GetSlot(tl_uint32 slot) const;
-  // Appends slot * 10000 + id for every entry of every loaded slot, skipping values
-  // already in the list (first occurrence kept).
+  // Adds slot * 10000 + id for every entry of every loaded slot to the list, which ends
+  // sorted ascending without repeats (what it held is kept). An id outside 0..9999 is
+  // skipped with a trace: it would name another slot's animation.
   void CollectAnimationIds(std::vector<tl_int32>& list) const;
 
   // The fixed preparation of the player character's data (compact images, first set,

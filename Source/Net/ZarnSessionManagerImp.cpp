@@ -1,5 +1,7 @@
 #include "Source/Net/ZarnSessionManagerImp.h"
 
+#include "Source/Net/NetCodes.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -659,6 +661,23 @@ tl_int32 ZarnSessionManagerImp::ReceivePacket(const TLWL::WLRefHandle& member, t
     receivedKindBytes_[kind] += taken + kPacketHeaderSize;
   }
   return taken;
+}
+
+tl_int32 ZarnSessionManagerImp::TakePlayerInputRecords(const TLWL::WLRefHandle& member,
+                                                       void (*apply)(const PlayerInputStatus&, void*), void* context) {
+  constexpr tl_int32 kStatusKind = 1;
+  tl_int32 handed = 0;
+  // Every take removes a record, and the kind's queue holds at most kDatagramQueueLimit.
+  for (;;) {
+    tl_uint8 record[kPacketMaxPayload];
+    const tl_int32 size = ReceivePacket(member, kStatusKind, record, kPacketMaxPayload);
+    if (size <= 0) break;
+    PlayerInputStatus status;
+    if (!ReadPlayerInputRecord(record, size, &status)) continue;
+    if (apply) apply(status, context);
+    ++handed;
+  }
+  return handed;
 }
 
 tl_int32 ZarnSessionManagerImp::GetReceivedKindCount(tl_int32 kind) const {

@@ -19,6 +19,7 @@
 namespace NS_ZARN {
 
 class DbgMenuNode;
+struct PlayerInputStatus;
 class GwPlayerDataMan;
 class ZarnBlockPlayerList;
 
@@ -195,6 +196,12 @@ class ZarnSessionManagerImp {
   bool SendPacketToMember(const TLWL::WLRefHandle& member, tl_int32 kind, const void* data, tl_int32 size);
   tl_int32 ReceivePacket(const TLWL::WLRefHandle& member, tl_int32 kind, void* buffer, tl_int32 capacity);
   tl_int32 ReceiveFromHost(tl_int32 kind, void* buffer, tl_int32 capacity);
+  // The member's status records (kind 1) in the order they arrived: one take each whatever
+  // its size, so that a long record queued before a short one is handed over first. Each of
+  // the two forms (28 and 36 bytes) goes to `apply`; a record of another size is taken and
+  // dropped. Answers the records handed over.
+  tl_int32 TakePlayerInputRecords(const TLWL::WLRefHandle& member,
+                                  void (*apply)(const PlayerInputStatus& status, void* context), void* context);
 
   // ---- the listener (event thread); public for the tests' direct delivery
   static bool OnMiddlewareEvent(const TLWL::WLEvent* event, void* context);

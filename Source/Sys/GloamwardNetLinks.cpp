@@ -199,14 +199,9 @@ PartyMemberInfo* Party();
 
 // The other players' status records (packet kind 1, the pad manipulator's record every
 // five frames): each remote player character that a network manipulator drives takes the
-// records its member sent since the last frame into that manipulator, which checks them
-// and moves the character in its next update. Each take asks for the 28-byte short form
-// first, then for the 36-byte long form (a take passes over larger packets); a smaller
-// packet is taken and dropped, a larger one is never taken.
-constexpr tl_int32 kStatusPacketKind = 1;
-bool StatusFromWire(const tl_uint8* wire, tl_int32 size, NetStatusSample* out) {
-  PlayerInputStatus status;
-  if (!ReadPlayerInputRecord(wire, size, &status)) return false;
+// records its member sent since the last frame into that manipulator, in the order they
+// arrived, which checks them and moves the character in its next update.
+NetStatusSample StatusFromWire(const PlayerInputStatus& status) {
   NetStatusSample s;
   s.position = Vec4{status.position[0], status.position[1], status.position[2], 0.0f};
   s.angles = Vec4{status.angles[0], status.angles[1], 0.0f, 0.0f};
@@ -216,8 +211,10 @@ bool StatusFromWire(const tl_uint8* wire, tl_int32 size, NetStatusSample* out) {
   s.hpRatio = status.hpRatio;
   s.hasTarget = status.hasTarget;
   if (status.hasTarget) s.targetPoint = Vec4{status.targetPoint[0], status.targetPoint[1], status.targetPoint[2], 1.0f};
-  *out = s;
-  return true;
+  return s;
+}
+void QueueStatus(const PlayerInputStatus& status, void* manipulator) {
+  static_cast<NetworkManipulator*>(manipulator)->QueueSample(StatusFromWire(status));
 }
 void TakeRemotePlayerStatus(ZarnSessionManagerImp& s) {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
@@ -232,14 +229,7 @@ void TakeRemotePlayerStatus(ZarnSessionManagerImp& s) {
     player->GetPeerHandle(peer);
     for (tl_int32 k = 0; peer && k < s.GetMemberCount(); ++k) {
       if (s.GetMember(k).GetReferent() != peer) continue;
-      for (;;) {
-        tl_uint8 record[kPlayerInputLongSize];
-        tl_int32 size = s.ReceivePacket(s.GetMember(k), kStatusPacketKind, record, kPlayerInputShortSize);
-        if (size <= 0) size = s.ReceivePacket(s.GetMember(k), kStatusPacketKind, record, kPlayerInputLongSize);
-        if (size <= 0) break;
-        NetStatusSample sample;
-        if (StatusFromWire(record, size, &sample)) static_cast<NetworkManipulator*>(m)->QueueSample(sample);
-      }
+      s.TakePlayerInputRecords(s.GetMember(k), &QueueStatus, static_cast<NetworkManipulator*>(m));
       break;
     }
   }

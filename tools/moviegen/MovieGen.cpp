@@ -145,6 +145,7 @@ bool Run(Encoder& e, const Params& p, std::string* error) {
     e.ast = avformat_new_stream(e.oc, nullptr);
     if (!e.ast || avcodec_parameters_from_context(e.ast->codecpar, e.audio) < 0) return Fail(error, "audio stream");
     e.ast->time_base = e.audio->time_base;
+    if (p.declaredAudioRate > 0) e.ast->codecpar->sample_rate = p.declaredAudioRate;
   }
 
   uint8_t* buffer = static_cast<uint8_t*>(av_malloc(32768));

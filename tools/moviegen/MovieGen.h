@@ -16,6 +16,9 @@ struct Params {
   int fps = 30;
   bool audio = true;
   int toneHz = 440;
+  // Non-zero: the sample rate the audio stream's header claims (the sound is still encoded
+  // at 44.1 kHz), for files that ask for what a player must refuse.
+  int declaredAudioRate = 0;
 };
 
 // The bar colours from left to right (0xRRGGBB).

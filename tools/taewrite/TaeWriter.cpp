@@ -63,7 +63,7 @@ std::string WriteTae(const TaeFileDesc& file) {
   if (ranges.empty()) {
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::int32_t id = file.anims[i].id;
-      if (!ranges.empty() && ranges.back().last + 1 == id) {
+      if (!ranges.empty() && static_cast<std::int64_t>(ranges.back().last) + 1 == id) {
         ranges.back().last = id;
       } else {
         ranges.push_back({id, id, i});

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -264,6 +265,135 @@ TEST(MovieGraphTest, BadSourcesAndRefusedTypesFailTheirCall) {
   auto bare = FilterGraph::Create(&clock, false);
   ASSERT_EQ(kOk, bare->AddSourceMemory(clip.data(), clip.size(), u"SOURCE"));
   EXPECT_EQ(kErrCannotRender, bare->Render(u"Video"));
+}
+
+// A PCM WAV file: a format FFmpeg reads but no movie of the game is.
+std::vector<uint8_t> WavFile() {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t data = 48000 * 2;
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put(36 + data, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4), put(1, 2), put(1, 2), put(48000, 4), put(96000, 4), put(2, 2), put(16, 2);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put(data, 4);
+  b.resize(b.size() + data, 0);
+  return b;
+}
+
+// The sample clip's audio header rewritten to claim PCM sound at 1 Hz: a codec FFmpeg has
+// but no movie of the game uses (every packet decodes as samples, and at 1 Hz each one
+// once resampled into gigabytes at 48 kHz).
+std::vector<uint8_t> PcmAtOneHertz() {
+  MovieGen::Params params;
+  params.declaredAudioRate = 1;
+  params.frames = 10;
+  std::vector<uint8_t> clip = MovieGen::Encode(params, nullptr);
+  // The audio stream's wave format: tag 0x161 (WMA 2), one channel, 1 Hz.
+  const uint8_t wma[] = {0x61, 0x01, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00};
+  const auto at = std::search(clip.begin(), clip.end(), std::begin(wma), std::end(wma));
+  if (at == clip.end()) return {};
+  const uint8_t pcm[] = {0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 2, 0, 0, 0, 2, 0, 16, 0};
+  std::copy(std::begin(pcm), std::end(pcm), at);
+  return clip;
+}
+
+// Only the game's kind of movie opens: ASF with Windows Media codecs, and sound at a rate a
+// movie has. Sound below 8 kHz is refused at Render before any resampler is set up, and
+// the same file plays without its sound.
+TEST(MovieGraphTest, OtherFormatsCodecsAndSoundRatesAreRefused) {
+  StepClock clock;
+  const std::vector<uint8_t> wav = WavFile();
+  auto graph = FilterGraph::Create(&clock, false);
+  EXPECT_EQ(kErrInvalidFile, graph->AddSourceMemory(wav.data(), wav.size(), u"SOURCE"));
+  EXPECT_EQ(0, graph->PinCount());
+
+  // The sample clip with its video named as another codec FFmpeg has (MS-MPEG4 v2).
+  std::vector<uint8_t> other = SampleClip();
+  size_t renamed = 0;
+  for (size_t i = 0; i + 4 <= other.size(); ++i) {
+    if (std::memcmp(&other[i], "WMV2", 4) == 0) std::memcpy(&other[i], "MP42", 4), ++renamed;
+  }
+  ASSERT_GT(renamed, 0u);
+  RecordingRenderer renderer;
+  auto renamedGraph = FilterGraph::Create(&clock, false);
+  renamedGraph->AddFilter(&renderer, u"TEXTURERENDERER");
+  // Refused when the source opens or when its video pin is rendered.
+  const bool rendered = renamedGraph->AddSourceMemory(other.data(), other.size(), u"SOURCE") == kOk &&
+                        renamedGraph->Render(u"Video") == kOk;
+  EXPECT_FALSE(rendered);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> clip;
+    int32_t audio;
+  };
+  auto declared = [](int rate) {
+    MovieGen::Params params;
+    params.declaredAudioRate = rate;
+    params.frames = 10;
+    return MovieGen::Encode(params, nullptr);
+  };
+  const Case cases[] = {{"WMA at 2 Hz", declared(2), kErrTypeNotAccepted},
+                        {"WMA at 7999 Hz", declared(7999), kErrTypeNotAccepted},
+                        {"PCM at 1 Hz", PcmAtOneHertz(), kErrCannotRender}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.clip.empty()) << c.what;
+    RecordingRenderer video;
+    RecordingAudio audio;
+    auto g = FilterGraph::Create(&clock, false);
+    ASSERT_EQ(kOk, g->AddFilter(&video, u"TEXTURERENDERER"));
+    ASSERT_EQ(kOk, g->AddAudioRenderer(&audio));
+    ASSERT_EQ(kOk, g->AddSourceMemory(c.clip.data(), c.clip.size(), u"SOURCE")) << c.what;
+    ASSERT_EQ(2, g->PinCount()) << c.what;
+    EXPECT_EQ(kOk, g->Render(u"Video")) << c.what;
+    EXPECT_EQ(c.audio, g->Render(u"Audio")) << c.what;
+    ASSERT_EQ(kOk, g->Run());
+    clock.now += 20000000;
+    g->Step();
+    EXPECT_EQ(kEventComplete, NextEvent(g.get())) << c.what;
+    EXPECT_EQ(10, video.count) << c.what;
+    EXPECT_EQ(0, g->DeliveredAudioFrames()) << c.what;
+  }
+}
+
+// Frames narrower than swscale's vector stores (2 to 14 pixels) convert and play as a
+// 16-pixel clip of the same frames does, every sample a whole bottom-up picture.
+TEST(MovieGraphTest, NarrowFramesPlay) {
+  auto play = [](int width, int height, int* count, size_t* size) {
+    MovieGen::Params params;
+    params.width = width;
+    params.height = height;
+    params.frames = 3;
+    params.audio = false;
+    std::string error;
+    const std::vector<uint8_t> clip = MovieGen::Encode(params, &error);
+    ASSERT_FALSE(clip.empty()) << error;
+    StepClock clock;
+    RecordingRenderer renderer;
+    auto graph = OpenClip(&clock, &renderer, false, clip);
+    ASSERT_EQ(kOk, graph->Run());
+    clock.now = 10000000;
+    graph->Step();
+    EXPECT_EQ(kEventComplete, NextEvent(graph.get())) << width;
+    std::lock_guard<std::mutex> lk(renderer.mu);
+    *count = renderer.count;
+    *size = renderer.last.size();
+  };
+  int wide = 0;
+  size_t wideSize = 0;
+  play(16, 4, &wide, &wideSize);
+  ASSERT_GT(wide, 0);
+  for (const auto& size : {std::pair<int, int>{2, 2}, {6, 4}, {14, 2}}) {
+    int count = 0;
+    size_t bytes = 0;
+    play(size.first, size.second, &count, &bytes);
+    EXPECT_EQ(wide, count) << size.first;
+    EXPECT_EQ(bytes, static_cast<size_t>((size.first * 3 + 3) & ~3) * static_cast<size_t>(size.second)) << size.first;
+  }
 }
 
 TEST(MovieGraphTest, DamagedClipsEndWithAnEventNeverACrash) {

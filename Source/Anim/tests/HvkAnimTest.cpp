@@ -104,6 +104,28 @@ TEST_F(AnimPackageTest, SharedPackageNamesFollowTheLayout) {
   EXPECT_EQ(directory_.asked, (std::vector<std::u16string>{u"c0000_shared"}));
 }
 
+// An id's binding is the first one the sets give in their order: the package's own set
+// before the shared ones, and a set whose file of that id has no binding passes it on.
+TEST_F(AnimPackageTest, BindingsComeFromTheFirstSetThatHasOne) {
+  const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
+  const hkaAnimationContainer* walk = Clip(skeleton, gwtools::WalkClip(skeleton));
+  const hkaAnimationContainer* idle = Clip(skeleton, gwtools::IdleClip(skeleton));
+  directory_.sets[u"c0000_shared"].files = {{500, idle}, {600, idle}, {700, walk}};
+  AnimSet own;
+  own.files = {{600, nullptr}, {500, walk}, {500, idle}};
+  const std::string binder = Binder({BinderEntry(1000000, SkeletonBytes(skeleton)),
+                                     BinderEntry(3000000, Tae({Anim(700), Anim(800)})),
+                                     BinderEntry(4000001, "", u"N:\\chr\\c0000_shared.anibnd")});
+  HvkAnim anim;
+  ASSERT_TRUE(anim.Load(binder.data(), static_cast<tl_uint32>(binder.size()), own, u"c1000", &directory_));
+  ASSERT_TRUE(anim.FindEntry(500) && anim.FindEntry(600) && anim.FindEntry(700) && anim.FindEntry(800));
+  EXPECT_EQ(anim.FindEntry(500)->binding, &walk->m_bindings[0]);  // the own set's first file of the id
+  EXPECT_EQ(anim.FindEntry(600)->binding, &idle->m_bindings[0]);  // the own file has none
+  EXPECT_EQ(anim.FindEntry(700)->binding, &walk->m_bindings[0]);  // listed by the time-act data too
+  EXPECT_EQ(anim.FindEntry(800)->binding, nullptr);
+  for (tl_int32 i = 1; i < anim.GetEntryCount(); ++i) EXPECT_LE(anim.AnimIdAt(i - 1), anim.AnimIdAt(i)) << i;
+}
+
 TEST_F(AnimPackageTest, CopiesResolveThroughChainsAndStopOnLoops) {
   const gwtools::HkxSkeleton skeleton = gwtools::HumanoidSkeleton();
   AnimSet set;

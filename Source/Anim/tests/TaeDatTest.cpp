@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -162,12 +163,46 @@ TEST(TaeDatLoad, SlotsFollowTheBinderLayout) {
   EXPECT_FALSE(normal.GetAnimation(300, 1));
   std::vector<tl_int32> ids = {2};
   normal.CollectAnimationIds(ids);
-  EXPECT_EQ(ids, (std::vector<tl_int32>{2, 1, 120007}));
+  EXPECT_EQ(ids, (std::vector<tl_int32>{1, 2, 120007}));
   // Extended binder: the last entry 9999999 makes 5000000 the base; 3000000.. is ignored.
   const std::string e = Binder({BinderEntry(3000000, fa), BinderEntry(5000003, fb), BinderEntry(9999999, "x")});
   TaeDat extended(e.data(), static_cast<tl_uint32>(e.size()));
   EXPECT_FALSE(extended.GetSlot(0));
   EXPECT_TRUE(extended.GetAnimation(3, 7));
+}
+
+// The collected ids are slot * 10000 + each file's id, ascending without repeats whatever
+// the list held; an id outside 0..9999 is skipped: 10000 would name the next slot's
+// animation 0 and the largest id overflowed the sum.
+TEST(TaeDatLoad, CollectedIdsAreSortedUniqueAndWithinTheirSlot) {
+  gwtools::TaeFileDesc a;
+  a.anims = {Anim(9999), Anim(10000), Anim(-3), Anim(5)};
+  gwtools::TaeFileDesc b;
+  b.anims = {Anim(7), Anim(0)};
+  gwtools::TaeFileDesc c;
+  c.anims = {Anim(0x7FFFFFFF), Anim(9999)};
+  const std::string binder = Binder({BinderEntry(3000000, gwtools::WriteTae(a)), BinderEntry(3000001, gwtools::WriteTae(b)),
+                                     BinderEntry(3000299, gwtools::WriteTae(c))});
+  TaeDat dat(binder.data(), static_cast<tl_uint32>(binder.size()));
+  ASSERT_TRUE(dat.GetSlot(0) && dat.GetSlot(1) && dat.GetSlot(299));
+  std::vector<tl_int32> ids = {10007, 42};
+  dat.CollectAnimationIds(ids);
+  EXPECT_EQ(ids, (std::vector<tl_int32>{5, 42, 9999, 10000, 10007, 2999999}));
+
+  // 16,000 animations over two slots, each file's ids written from the top down.
+  gwtools::TaeFileDesc many[2];
+  for (int n = 0; n < 2; ++n)
+    for (int id = 7999; id >= 0; --id) many[n].anims.push_back(Anim(id));
+  const std::string big = Binder({BinderEntry(3000003, gwtools::WriteTae(many[0])), BinderEntry(3000004, gwtools::WriteTae(many[1]))});
+  TaeDat large(big.data(), static_cast<tl_uint32>(big.size()));
+  std::vector<tl_int32> all;
+  large.CollectAnimationIds(all);
+  ASSERT_EQ(all.size(), 16000u);
+  EXPECT_EQ(all.front(), 30000);
+  EXPECT_EQ(all[7999], 37999);
+  EXPECT_EQ(all[8000], 40000);
+  EXPECT_EQ(all.back(), 47999);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
 }
 
 TEST(TaeDatLoad, DamagedFilesStayOutWithAnAssertion) {

@@ -171,7 +171,12 @@ bool NetworkManipulator::OnStatusRecord(const tl_uint8* bytes, tl_uint32 size) {
 }
 
 bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
-  if (queued_ >= kMostQueued || !NetFinite(s.position) || !NetFinite(s.angles) || !NetFinite(s.partPoint)) return false;
+  if (!NetFinite(s.position) || !NetFinite(s.angles) || !NetFinite(s.partPoint)) return false;
+  // Full: the oldest sample makes room, so that a burst leaves the newest for the update.
+  if (queued_ >= kMostQueued) {
+    for (tl_int32 i = 1; i < queued_; ++i) queue_[i - 1] = queue_[i];
+    --queued_;
+  }
   queue_[queued_++] = s;
   return true;
 }

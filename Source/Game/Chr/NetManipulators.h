@@ -132,9 +132,10 @@ class NetworkManipulator : public NetDrivenManipulator {
   bool TakeWarp(Vec4* outPosition, Vec4* outAngles, tl_int32 argument) override;
 
   // A received status record, decoded and queued for the next update; false when it is
-  // refused (bad record, or the queue is full).
+  // refused (a bad record). The queue keeps the newest kMostQueued: a sample queued when it
+  // is full drops the oldest.
   bool OnStatusRecord(const tl_uint8* bytes, tl_uint32 size);
-  // A decoded sample queued as it is (the session's own decoder).
+  // A decoded sample queued as it is (the session's own decoder), as above.
   bool QueueSample(const NetStatusSample& sample);
 
   bool warpPending = false;

@@ -79,10 +79,8 @@ void ZarnMenuDlgListbox::FreeCells() {
 
 bool ZarnMenuDlgListbox::AllocateCellTable(tl_int32 columns, tl_int32 rows) {
   FreeCells();
-  if (columns < 1 || rows < 1) return false;
-  // Counted in 64 bits: a table the heap cannot hold is refused, never wrapped round.
+  if (columns < 1 || rows < 1 || columns > kMaxColumns || rows > kMaxVisibleRows) return false;
   const tl_uint64 count = static_cast<tl_uint64>(columns) * static_cast<tl_uint64>(rows);
-  if (count > 0x3FFFFFFFull) return false;
   m_cells = static_cast<tl_int32*>(
       TLAllocate(static_cast<tl_size>(count) * sizeof(tl_int32), 4, GetMenuManLinks().GetMenuHeap()));
   if (!m_cells) return false;
@@ -111,7 +109,7 @@ void ZarnMenuDlgListbox::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
       break;
     case kVisibleRowsProperty:
       if (n < 0) break;
-      m_visibleRows = n;
+      m_visibleRows = n < kMaxVisibleRows ? n : kMaxVisibleRows;
       if (m_columns >= 1 && n >= 1) {
         AllocateCellTable(m_columns, m_visibleRows);
         AttachScrollBar();

@@ -56,6 +56,9 @@ class ZarnMenuDlgListbox : public ZarnMenuDialog {
   // The most columns a list lays out: a larger count from a script or layout is taken as
   // this many, so that row times columns stays small for every visible row.
   static constexpr tl_int32 kMaxColumns = 256;
+  // The most visible rows, likewise: the cell table stays within kMaxColumns x
+  // kMaxVisibleRows entries (256 KiB), whatever a script sets.
+  static constexpr tl_int32 kMaxVisibleRows = 256;
 
   ZarnMenuDlgListbox() {}
   // Frees the cell table; the scroll bar belongs to the layout.
@@ -67,7 +70,8 @@ class ZarnMenuDlgListbox : public ZarnMenuDialog {
   void Update(float dt) override;
   // The base properties, then the list box's own (integers as they are, floats
   // truncated, anything else 0). Negative rows, columns, positions and item counts
-  // change nothing; a column count above kMaxColumns is taken as kMaxColumns.
+  // change nothing; a column count above kMaxColumns is taken as kMaxColumns and a
+  // visible-row count above kMaxVisibleRows as kMaxVisibleRows.
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
   void OnOpen() override {}
 
@@ -94,7 +98,8 @@ class ZarnMenuDlgListbox : public ZarnMenuDialog {
   // last row. Nothing while the list has fewer than 2 rows.
   void ScrollPage(tl_int32 rows, bool up);
   // The cell table: columns x visible rows zeroed entries on the menu heap (the old table
-  // freed first); false, with no table, when the heap has none.
+  // freed first); false, with no table, when the heap has none or when the columns or rows
+  // pass their most (refused before anything is allocated).
   bool AllocateCellTable(tl_int32 columns, tl_int32 rows);
 
   // The list row under the cursor.

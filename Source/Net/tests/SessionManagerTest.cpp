@@ -383,6 +383,42 @@ TEST_F(SessionManagerTest, AssessmentsAreCountedReceivedAndCleared) {
   EXPECT_TRUE(text.empty());
 }
 
+// A guest's status records (kind 1) are taken in the order they arrived whatever their
+// form: a long record (with a target) queued before a short one is handed over first, so
+// the newer short one, the peer's death, is the last applied. Records of another size are
+// taken and dropped.
+TEST_F(SessionManagerTest, StatusRecordsAreTakenInArrivalOrderWhateverTheirForm) {
+  HostWithGuest();
+  manager->SetPhase(kPhaseInWorld);
+  world.withCharacters = true;
+  auto record = [](tl_uint16 hp, bool target) {
+    PlayerInputStatus status;
+    status.hp = hp;
+    status.hpRatio = 255;
+    status.position[0] = static_cast<tl_float32>(hp);
+    status.hasTarget = target;
+    tl_uint8 wire[kPlayerInputLongSize];
+    const tl_int32 size = WritePlayerInputRecord(status, wire);
+    return NetFrame(1, size, std::vector<tl_uint8>(wire, wire + size));
+  };
+  session.in[{2, 0}].chunks = {record(80, true), NetFrame(1, 30, std::vector<tl_uint8>(30, 7)), record(0, false),
+                               record(60, true)};
+  manager->Update(1.0f / 30.0f);
+  std::vector<std::pair<tl_int32, bool>> applied;
+  const tl_int32 handed = manager->TakePlayerInputRecords(
+      guest,
+      [](const PlayerInputStatus& status, void* context) {
+        static_cast<std::vector<std::pair<tl_int32, bool>>*>(context)->push_back({status.hp, status.hasTarget});
+      },
+      &applied);
+  EXPECT_EQ(handed, 3);
+  const std::vector<std::pair<tl_int32, bool>> expected = {{80, true}, {0, false}, {60, true}};
+  EXPECT_EQ(applied, expected);
+  // All taken, the odd-sized one too.
+  tl_uint8 left[64];
+  EXPECT_EQ(manager->ReceivePacket(guest, 1, left, sizeof left), 0);
+}
+
 // The character type every AI member of the test's party reports.
 class BlackPhantomPartyLinks : public PartyLinks {
  public:

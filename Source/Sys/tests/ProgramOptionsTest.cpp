@@ -271,6 +271,11 @@ TEST(ProgramOptionsTest, TheScriptsClockLineIsTakenOutAndTheOtherLinesKeepTheirN
       // Anything else on the line is not a clock line: the script reader tells it.
       {"clock wall now\n", 0, "clock wall now\n"},
       {"clock\n", 0, "clock\n"},
+      // The last clock line decides; every one leaves its line empty, and the lines
+      // between keep their text, comments included.
+      {"clock wall\n5 tap pad.a # clock fixed-step\n\tclock \t fixed-step\n# end", 1,
+       "\n5 tap pad.a # clock fixed-step\n\n# end"},
+      {"clock fixed-step extra words\nclock wall\n\n", 2, "clock fixed-step extra words\n\n\n"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;

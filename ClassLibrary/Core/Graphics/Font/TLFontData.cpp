@@ -247,6 +247,10 @@ TLFontRenderer* TLFontDataCCM::CreateRenderer(TLDrawDevice* device, TLKR::TLAllo
 // ---------------------------------------------------------------------------------------
 // CCM2
 
+namespace {
+tl_int16 ClampToI16(tl_int64 v) { return static_cast<tl_int16>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+}  // namespace
+
 const char* TLFontDataCCM2::Check(const void* bytes, tl_uint32 size) {
   const tl_uint8* p = static_cast<const tl_uint8*>(bytes);
   tl_uint32 stated = 0;
@@ -364,9 +368,11 @@ bool TLFontDataCCM2::GetGlyph(tl_uint32 code, tl_uint32 previous, TLGlyphInfo* o
         break;
       }
     }
-    out->bearing = static_cast<tl_int16>(out->bearing + adjustment);
-    out->advance = static_cast<tl_int16>(out->advance + adjustment);
-    out->kerning = static_cast<tl_int16>(adjustment);
+    // The adjustment is the file's 32-bit word: added in 64 bits and kept within the 16-bit
+    // fields, so that no value a file holds wraps a metric round or overflows.
+    out->bearing = ClampToI16(static_cast<tl_int64>(out->bearing) + adjustment);
+    out->advance = ClampToI16(static_cast<tl_int64>(out->advance) + adjustment);
+    out->kerning = ClampToI16(adjustment);
   }
   return true;
 }

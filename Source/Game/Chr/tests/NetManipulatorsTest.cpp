@@ -294,10 +294,22 @@ TEST_F(NetManipulatorTest, StatusRecordsDecodeAndDamagedOnesAreRefused) {
     EXPECT_FALSE(m.TakeAllReceived());
     EXPECT_EQ(c.chr->hp, 100);
   }
-  // The queue holds a bounded number of records.
+}
+
+// A burst of 20 samples in one frame (as many as a member's datagram queue keeps): the
+// bounded queue keeps the newest, so the update ends at the last sample's place and HP,
+// and a death in the last sample is not undone by older ones.
+TEST_F(NetManipulatorTest, ABurstKeepsTheNewestSamples) {
   NetworkManipulator m;
-  for (tl_int32 i = 0; i < NetworkManipulator::kMostQueued; ++i) EXPECT_TRUE(m.QueueSample(At(0.0f)));
-  EXPECT_FALSE(m.QueueSample(At(0.0f)));
+  for (tl_int32 i = 0; i < 20; ++i) {
+    ASSERT_TRUE(m.QueueSample(At(0.1f * static_cast<tl_float32>(i), i == 19 ? 0 : 100 - i)));
+  }
+  m.Update(0.0f, c.ctrl);
+  EXPECT_FLOAT_EQ(m.netPosition.x, 1.9f);
+  EXPECT_EQ(c.chr->hp, 0);
+  EXPECT_EQ(links.deaths, 1);
+  // HP seen by the game data: the newest sample's.
+  EXPECT_EQ(links.gameData.first, 0);
 }
 
 TEST_F(NetManipulatorTest, AiFormFollowsTheTableEntries) {

@@ -165,11 +165,27 @@ TEST_F(ListboxTest, TheCellTableHoldsZeroedEntriesAndZeroDimensionsKeepIt) {
   EXPECT_EQ(list->GetCells(), table);
   EXPECT_EQ(list->GetCellCount(), 12);
   EXPECT_EQ(list->GetCells()[11], 99);
-  // A table larger than the heap can hold leaves none.
+  // Rows and columns far beyond a screen's (a script's 1 << 30 once asked for a 4 GiB
+  // table) are taken as the most of each: the table stays small.
   Set(3001, 1 << 30);
   Set(3000, 1 << 30);
-  EXPECT_EQ(list->GetCells(), nullptr);
-  EXPECT_EQ(list->GetCellCount(), 0);
+  EXPECT_EQ(list->m_visibleRows, ZarnMenuDlgListbox::kMaxVisibleRows);
+  ASSERT_NE(list->GetCells(), nullptr);
+  EXPECT_EQ(list->GetCellCount(), ZarnMenuDlgListbox::kMaxColumns * ZarnMenuDlgListbox::kMaxVisibleRows);
+  // Asked directly for more than the most of either, the table is refused and none is left.
+  const struct {
+    tl_int32 columns, rows;
+  } refused[] = {{1, ZarnMenuDlgListbox::kMaxVisibleRows + 1},
+                 {ZarnMenuDlgListbox::kMaxColumns + 1, 1},
+                 {1, 0x3FFFFFFF},
+                 {0x7FFFFFFF, 0x7FFFFFFF}};
+  for (const auto& r : refused) {
+    EXPECT_FALSE(list->AllocateCellTable(r.columns, r.rows)) << r.columns << " x " << r.rows;
+    EXPECT_EQ(list->GetCells(), nullptr);
+    EXPECT_EQ(list->GetCellCount(), 0);
+  }
+  EXPECT_TRUE(list->AllocateCellTable(2, ZarnMenuDlgListbox::kMaxVisibleRows));
+  EXPECT_EQ(list->GetCellCount(), 2 * ZarnMenuDlgListbox::kMaxVisibleRows);
 }
 
 // The held scroll bar is forgotten when the layout object is replaced again: properties

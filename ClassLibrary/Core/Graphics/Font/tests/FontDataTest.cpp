@@ -133,6 +133,30 @@ TEST(FontData, Ccm2KerningAdjustsBearingAndAdvanceOfTheFollowingGlyph) {
   EXPECT_EQ(rect[3], 24);
 }
 
+// A pair's adjustment is a 32-bit word of the file: sums beyond the 16-bit bearing and
+// advance stay at the fields' ends instead of wrapping round (or overflowing, as adding
+// the largest adjustment to a bearing of 1 once did).
+TEST(FontData, Ccm2KerningBeyondTheSixteenBitFieldsStaysAtTheirEnds) {
+  GWTools::Ccm2Font f = GWTools::MakeGridCcm2({0x41, 0x42, 0x43, 0x56}, 24, 12, 256);
+  f.glyphs[0].kerning = {{0x56, 0x7FFFFFFF}};
+  f.glyphs[1].kerning = {{0x56, static_cast<tl_int32>(0x80000000u)}};
+  f.glyphs[2].kerning = {{0x56, 32760}};
+  f.glyphs[3].bearing = 1;
+  FontHolder h;
+  MakeFont(h, GWTools::WriteCcm2(f));
+  const struct {
+    tl_uint32 previous;
+    tl_int16 bearing, advance, kerning;
+  } cases[] = {{0x41, 32767, 32767, 32767}, {0x42, -32768, -32768, -32768}, {0x43, 32761, 32767, 32760}};
+  for (const auto& c : cases) {
+    TLGlyphInfo info;
+    ASSERT_TRUE(h.font->GetGlyph(0x56, c.previous, &info)) << c.previous;
+    EXPECT_EQ(info.bearing, c.bearing) << c.previous;
+    EXPECT_EQ(info.advance, c.advance) << c.previous;
+    EXPECT_EQ(info.kerning, c.kerning) << c.previous;
+  }
+}
+
 TEST(FontData, FactoryChoosesTheKindByVersion) {
   GWTools::Ccm2Font f = GWTools::MakeGridCcm2({0x41}, 24, 12, 256);
   struct Case {
