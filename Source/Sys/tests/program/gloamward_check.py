@@ -5718,7 +5718,7 @@ def case_character_creation_new_game():
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     after_gender = None
     for moves in ([], ["down"], [], [], ["down", "down"], [], []):  # rows 1..7 and their lists
@@ -6287,6 +6287,36 @@ def case_sample_talk_choice():
 # of the four runs go through the visit's first 1300 frames.
 PICK_UP_STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n712 axis pad.lx 0\n712 axis pad.ly 0\n"
 TREASURE = {"goods": (200, 0x40000000, 3, 15), "weapon": (100000, 0, 1, 7)}
+
+
+# The walk to the box (the pad's stick, as treasure_picked_up_in_play walks it), then keys
+# alone. Where the box's offer (its lying treasure's "Pick up", text 10010101) meets
+# the offer standing there (text 0, first by priority) the prompt shows the key guide
+# "Switch between actions"; the switch key (the arm-style key, Left Alt: the pad's Y)
+# moves the prompt to the second offer, and the action key (Q) takes the treasure at once.
+# Without the switch the same press takes the first offer and the treasure stays.
+def case_prompt_switch_takes_the_second_offer():
+    def carried(r):
+        return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    meet = ["713 when hud_notices.map_action.offers = 2 within 300",
+            "714 when hud_notices.map_action.current_message = 0 within 30"]
+    for switched in (False, True):
+        keys = ["720 tap Left_Alt", "721 when hud_notices.map_action.current_message = 10010101 within 10"] \
+            if switched else []
+        script = PICK_UP_STICK + "\n".join(meet + keys + ["730 tap Q"]) + "\n"
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=script)
+        check(p.returncode == 0, "exit code %d (switched: %s)" % (p.returncode, switched), p)
+        action = r["hud_notices"]["map_action"]
+        check(action["key_guide"] == "Switch between actions", "the two offers' key guide: %s" % action, p)
+        held = carried(r)
+        for name, (item, category, count, _) in TREASURE.items():
+            entry = held.get((item, category))
+            if switched:
+                check(entry is not None and entry["count"] == count, "the %s is not carried: %s" % (name, held), p)
+            else:
+                check(entry is None, "the %s was taken by the first offer's press: %s" % (name, held), p)
+        shown = r["item_get"]["shown"]
+        check(shown == (1 if switched else 0), "the item-get display (switched: %s): %s" % (switched, r["item_get"]), p)
 
 
 def case_treasure_picked_up_in_play():
@@ -7724,7 +7754,7 @@ def case_sample_play_session():
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     for _ in range(7):
         tap("a")
@@ -7931,7 +7961,7 @@ def session_run(lines, sheet, load_delay=0):
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     for _ in range(7):
         tap("a")
@@ -9095,7 +9125,7 @@ def case_sample_first_start_session():
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     for _ in range(7):
         tap("a")

@@ -45,8 +45,9 @@ import gloamward_character_check as c  # noqa: E402
 # save data check, the logos, the network notice and the offline notice after it, the
 # title (start, then "New Game"), the four first-start screens (brightness, options, PC
 # display settings, key configuration: each left on its first row as it becomes active),
-# the character sheet (its name row, "Wren" typed and entered, then each row's list opened
-# and decided, the last row done), the new game's world, the start menu (End), its system
+# the character sheet (its name row, "Wrenx" typed, the x taken back with Backspace and the
+# name entered with the keypad's Enter, then each row's list opened and decided, the last
+# row done), the new game's world, the start menu (End), its system
 # tab and quit row, and the question's "yes" (Left from the "no" it starts on).
 ROUTE = """\
 1 when title.general_dialog.type = 1 within 600
@@ -71,10 +72,12 @@ ROUTE = """\
 240 tap Return
 241 when menu.states.30 = 5 within 300
 260 char 87
-264 char 114
-268 char 101
-272 char 110
-276 char 13
+263 char 114
+266 char 101
+269 char 110
+272 char 120
+276 tap Backspace
+282 tap Keypad_Enter
 """ + "".join("%d tap Return\n" % (291 + 15 * k) for k in range(15)) + """\
 516 when character_creation.confirmed.name = "Wren" within 300
 517 when player.landed = true within 1500
@@ -167,6 +170,10 @@ def route_frames(r, p):
     phases = r["character_creation"]["phases"]
     typed = first([f for f, v in phases if v == 5], "name entry", p)
     named = first([f for f, v in phases if v == 2 and f > typed], "sheet after the name", p)
+    # The keys typed into the name are the entry's alone: Backspace does not ask to leave
+    # the sheet (phase 6) while it takes a letter back.
+    g.check(r["character_creation"]["confirmed"]["name"] == NAME and named == min(f for f, v in phases if f > typed),
+            "the name entry's keys reached the sheet: %s, %s" % (phases, r["character_creation"]["confirmed"]), p)
     # The second list the sheet opens (phase 3), the classes'.
     lists = [f for f, v in phases if v == 3 and f > named]
     g.check(len(lists) >= 2, "the sheet's lists opened at %s" % lists, p)
