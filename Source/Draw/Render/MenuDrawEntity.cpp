@@ -148,7 +148,8 @@ class ContextTarget : public MenuDrawTarget {
     c.fontId = s.fontKind;
     c.colour = s.colour;
     c.lineHeight = s.height;
-    drawer->DrawText(text, false);
+    // Tagged: the menus' texts carry inline tags (colours, the caret's alpha, "##").
+    drawer->DrawText(text, true);
     c = saved;
     // The font renderer binds its pages at the device, behind the context, whose record
     // of stage 0 would then name a texture no longer bound: the context forgets it, so

@@ -126,6 +126,9 @@ OPTION_LETTERS = 120
 # letters are kept (not the grey plate and the gold cursor round it).
 SHEET_ROW_NAME = (100, 98, 264, 132)
 SHEET_NAME = (264, 98, 500, 132)
+# The sheet's ten rows' names down its left (the sample's texts, tools/sampledata).
+SHEET_ROWS = (100, 98, 264, 582)
+SHEET_ROW_NAMES = ["Name", "Gender", "Class", "Gift", "Build", "Face", "Hair", "Colour", "Edit face", "Done"]
 SHEET_LETTERS = 160
 # The sheet's choice list: its title over it, its ten rows, the chosen row's line under it.
 CHOICE_TITLE = (566, 46, 900, 84)
@@ -204,7 +207,8 @@ def texts_shown(step, r, p):
         name = r["character_creation"]["at_end"]["name"]
         g.check(name == NAME, "the sheet's name: %r" % name, p)
         return [("the name", SHEET_NAME, [name], SHEET_LETTERS),
-                ("the row's name", SHEET_ROW_NAME, ["Name"], SHEET_LETTERS)]
+                ("the row's name", SHEET_ROW_NAME, ["Name"], SHEET_LETTERS),
+                ("the sheet's rows", SHEET_ROWS, SHEET_ROW_NAMES, SHEET_LETTERS)]
     if step == "class_list":
         # The list's title over it, its rows and the chosen row's line under them, as the
         # sheet's tags hold them.
