@@ -272,8 +272,14 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
         }
         event.code = button->code;
       } else {
-        const SDL_Scancode code = SDL_GetScancodeFromName(target.c_str());
-        if (code == SDL_SCANCODE_UNKNOWN) return fail("unknown key \"" + Shown(target) + "\" (SDL key names)");
+        // SDL's key names; a name with a space in it ("Left Alt", "Keypad Enter") is
+        // written with "_" in its place.
+        std::string name = target;
+        for (char& c : name) c = c == '_' ? ' ' : c;
+        const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+        if (code == SDL_SCANCODE_UNKNOWN) {
+          return fail("unknown key \"" + Shown(target) + "\" (SDL key names, \"_\" for a space)");
+        }
         event.code = code;
       }
       const bool down = action != "up";

@@ -121,7 +121,8 @@ WPARAM VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
   if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
   switch (key) {
-    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
@@ -691,8 +692,27 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
   return m.message == WM_QUIT ? FALSE : TRUE;
 }
 
+// Printable text arrives as SDL's text input; the four keys that type a control character
+// (Backspace 8, Tab 9, Return and keypad Enter 13, Escape 27) have it queued here, next
+// after the key, as the desktop does for a key message that is translated.
 BOOL TranslateMessage(const MSG* message) {
-  return message && (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN);
+  if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
+  if (message->message == WM_KEYDOWN && Live(message->hwnd)) {
+    switch (message->wParam) {
+      case VK_BACK:
+      case VK_TAB:
+      case VK_RETURN:
+      case VK_ESCAPE: {
+        // The character is the next message, before anything queued after its key.
+        MSG c = *message;
+        c.message = WM_CHAR;
+        S().posted.push_front(c);
+        break;
+      }
+      default: break;
+    }
+  }
+  return TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG* message) {

@@ -9,7 +9,8 @@
 // SDL's events become the messages of the queue when it is peeked: closing the window
 // posts WM_CLOSE; keys become WM_KEYDOWN/UP, or WM_SYSKEYDOWN/UP while Alt is held
 // and for F10 and Alt themselves (bit 29 of the parameter set while Alt is held);
-// the key state (GetKeyState) follows the keys; text becomes WM_CHAR; the wheel WM_MOUSEWHEEL (120 a notch); a joystick
+// the key state (GetKeyState) follows the keys; text becomes WM_CHAR, and TranslateMessage
+// posts WM_CHAR 8, 9, 13 and 27 for Backspace, Tab, Return (keypad Enter too) and Escape; the wheel WM_MOUSEWHEEL (120 a notch); a joystick
 // added or removed posts WM_DEVICECHANGE (DBT_DEVNODES_CHANGED) to every window. Timers post WM_TIMER
 // when the queue holds nothing else; WM_QUIT comes last.
 //

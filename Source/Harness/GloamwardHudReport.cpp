@@ -377,6 +377,8 @@ FrameSpan g_mapActionFrames;
 tl_int32 g_mapActionEvent = -1;
 std::string g_mapActionMessage;
 std::string g_mapActionKeyGuide;
+// The prompt's texts in the order they showed (each change of the shown text).
+std::vector<std::string> g_mapActionTexts;
 
 FrameSpan g_giftFrames;
 std::string g_giftName;
@@ -415,6 +417,10 @@ void TrackNotices(long frame) {
     if (g_mapActionFrames.count == 1) g_mapActionEvent = GetHudLinks().GetPromptState().eventId;
     if (g_mapActionMessage.empty()) g_mapActionMessage = HudObjectText(prompt->m_message);
     if (g_mapActionKeyGuide.empty()) g_mapActionKeyGuide = HudObjectText(prompt->m_keyGuide);
+    const std::string text = HudObjectText(prompt->m_message);
+    if (!text.empty() && (g_mapActionTexts.empty() || g_mapActionTexts.back() != text) && g_mapActionTexts.size() < 32) {
+      g_mapActionTexts.push_back(text);
+    }
   }
   auto* gift = dynamic_cast<ZarnMenuDlgGetItem*>(FindHudDialog(kGiftDialogName));
   if (gift && gift->m_lastName[0] && GetHudLinks().GetGiftRecord().itemId != -1) {
@@ -472,6 +478,18 @@ void WriteHudNotices(ReportWriter& out) {
   out.Integer("first_event", g_mapActionEvent);
   out.Text("message", g_mapActionMessage);
   out.Text("key_guide", g_mapActionKeyGuide);
+  out.BeginArray("texts");
+  for (const std::string& text : g_mapActionTexts) out.Text(nullptr, text);
+  out.EndArray();
+  // The offers standing now: how many are shown, and the current one's text id (-1 none).
+  const ZarnEventActManImp* offers = ZarnEventActManImp::GetInstance();
+  out.Integer("offers", offers ? offers->CountShownCandidates() : 0);
+  out.Integer("current_message", offers && offers->GetCurrent() ? offers->GetCurrent()->messageId : -1);
+  out.BeginArray("offer_messages");
+  for (const ActionCandidate* c = offers ? offers->GetActiveHead() : nullptr; c; c = c->next) {
+    if (!(c->bits & ActionCandidate::kSuppressed)) out.Integer(nullptr, c->messageId);
+  }
+  out.EndArray();
   out.EndObject();
   out.BeginObject("gift");
   out.Boolean("dialog", dynamic_cast<ZarnMenuDlgGetItem*>(FindHudDialog(kGiftDialogName)) != nullptr);

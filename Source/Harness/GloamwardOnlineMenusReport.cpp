@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Menu/InGame/Online/OnlineMenuLink.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
 #include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
@@ -184,10 +185,59 @@ void WriteCompositionConfirmation(ReportWriter& out) {
   out.EndObject();
 }
 
+// The composition's three lists as they stand now: whether each shows, the rectangle
+// round its row cells and its rows' texts (empty while hidden).
+void WriteCompositionLists(ReportWriter& out) {
+  const InGameMenuStep* step = FindRunningInGameMenuStep();
+  const auto* compose = dynamic_cast<const ZarnMenuDlgBloodMsg*>(FindInGameMenuDialog(step, kCompositionDialog));
+  out.BeginArray("composition_lists");
+  const struct {
+    const char* kind;
+    const tl_wchar* name;
+  } lists[] = {{"templates", bloodmsg::kTemplateListDialog},
+                 {"categories", bloodmsg::kCategoryListDialog},
+                 {"words", bloodmsg::kWordListDialog}};
+  for (const auto& l : lists) {
+    const EzMenu::EzMenuDialog* list = FindInGameMenuDialog(step, l.name);
+    const bool shown = compose && compose->IsVisible() && list && list->IsVisible();
+    out.BeginObject(nullptr);
+    out.Text("kind", l.kind);
+    out.Boolean("shown", shown);
+    EzMenu::EzMenuRect round = {};
+    bool any = false;
+    std::vector<std::string> rows;
+    for (tl_int32 r = 0; shown && r < 16; ++r) {
+      tl_wchar name[24];
+      TLFormatW(name, 24, u"button%d_0", r);
+      const EzMenu::EzMenuDlgObj* row = list->FindDlgObj(name);
+      if (!row) continue;
+      const EzMenu::EzMenuRect rect = row->GetRect();
+      if (!any) round = rect;
+      round.left = rect.left < round.left ? rect.left : round.left;
+      round.top = rect.top < round.top ? rect.top : round.top;
+      round.right = rect.right > round.right ? rect.right : round.right;
+      round.bottom = rect.bottom > round.bottom ? rect.bottom : round.bottom;
+      any = true;
+      tl_wchar letters[128] = {};
+      if (row->IsVisible()) row->GetText(letters, 128);
+      if (letters[0]) rows.push_back(ReportAscii(letters));
+    }
+    out.BeginArray("rect");
+    for (float v : {round.left, round.top, round.right, round.bottom}) out.Integer(nullptr, static_cast<long long>(v));
+    out.EndArray();
+    out.BeginArray("rows");
+    for (const std::string& row : rows) out.Text(nullptr, row);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
 void Write(ReportWriter& out) {
   out.BeginObject("online_menus");
   WriteSignDisplay(out);
   WriteCompositionConfirmation(out);
+  WriteCompositionLists(out);
   g_tracks.Write(out, "changes");
   out.BeginArray("previews");
   for (const std::u16string& p : g_previews) out.WideText(nullptr, p.c_str());

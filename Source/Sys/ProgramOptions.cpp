@@ -558,9 +558,10 @@ std::string ProgramUsage() {
       "keyboard (the key configuration's defaults in Gloamward.ini):\n"
       "  menus     Up Down Left Right arrows, Return confirm, Backspace back,\n"
       "            Insert / Delete function 1 / 2, Page Up / Page Down next / previous menu\n"
-      "  move      W A S D (walk: Shift + W A S D); camera I J K L, lock-on O\n"
-      "  actions   H right hand, U right hand strong, Left Alt left hand, Tab left hand strong,\n"
-      "            E use item, Space roll / back step, Q action, Left Ctrl two-handed\n"
+      "  move      W A S D (walk: Left Ctrl + W A S D); camera I J K L, lock-on O\n"
+      "  actions   H right hand, U right hand strong, Left Shift left hand, Tab left hand strong,\n"
+      "            E use item, Space roll / back step, Q action,\n"
+      "            Left Alt two-handed (switch between actions where two are offered)\n"
       "  equipment V right weapon, C left weapon, F item, R spell\n"
       "  other     End menu, G gesture, Home online\n";
   return text;

@@ -526,9 +526,15 @@ ActManLinks& ActManGate() {
 
 bool (*g_padCutsceneCamera)() = nullptr;
 
-// The pad queries' view of the game data, with the cutscene manager step's camera.
+// The pad queries' view of the game data, with the cutscene manager step's camera and the
+// prompt manager's offers (the prompt switch and the arm-style change share a button and
+// tell each other apart by their count).
 class SystemPadQueryLink : public GameDataPadQueryLink {
  public:
+  tl_int32 CountActionButtonPrompts() const override {
+    const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+    return prompts ? prompts->CountShownCandidates() : 0;
+  }
   bool IsCutscenePlaying() const override { return g_padCutsceneCamera && g_padCutsceneCamera(); }
 };
 

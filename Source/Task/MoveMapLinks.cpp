@@ -405,6 +405,14 @@ bool MoveMapLinks::IsStartMenuPressed() {
   return PadQuery::IsMenuOpenPressed(pad);
 }
 
+bool MoveMapLinks::IsPromptSwitchPressed() {
+  if (!IsPadBit(1, 12)) return false;
+  PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
+  if (!device) return false;
+  DbgMapWalkPad pad(device);
+  return PadQuery::IsChangeArmStyleMulti(pad);
+}
+
 // Not while the debug menu over the game has the pad: the keys that drive the menu, and
 // the chord that closes it (the left stick pressed in with Start), do not reach the world's
 // start menu, cutscene skip or lock-on switch.

@@ -284,7 +284,9 @@ class MoveMapLinks {
   // The start-menu button (bit 14 of the second word) while no menu state flag is up and
   // the debug menu is closed.
   virtual bool IsStartMenuPressed();
-  virtual bool IsPromptSwitchPressed() { return false; }
+  // The prompt switch (bit 12 of the second word: Y, or the arm-style key) while two or
+  // more prompts are shown and no menu or talk holds the input.
+  virtual bool IsPromptSwitchPressed();
   virtual void SetGameInputEnabled() {}
 
   // ---- cutscene manager: 0 for each while absent

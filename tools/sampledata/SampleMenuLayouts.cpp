@@ -919,7 +919,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     menuLayout += "dialog i05ref" + whole + "object icon0_0 i06cur st\nobject icon_frame0_0 i06cur st\n";
     // The sub menu "f07" (three rows, their grey covers and the two texts) beside its
     // placement dialog; the composition screen: the preview "t04" with its list holders,
-    // the list "t04list" (five rows) the three lists are made from, the confirmation
+    // the three lists "t04list0" to "t04list2" (five rows each, side by side), the confirmation
     // "t04yesno" and the animated frame.
     const std::string f07placement = "DIALOG_F07\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
     const std::string t04placement = "DIALOG_T04\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
@@ -946,9 +946,18 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       }
       menuLayout += OnlineKickRevengeLayout(text, whole, dialogs);
     }
-    menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 100, 140, 600, 600, "FF202830") +
-                  "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box st\n"
-                  "object list_main t04box st\nobject list_insert t04box st\nobject yesno t04box st\n";
+    // The three lists side by side under the preview line: the templates left, the
+    // categories in the middle, the words right (columns 0, 1 and 2), each over its
+    // holder's plate; the confirmation's holder a bar over its two answers below them (the
+    // answers' own dialog is drawn first: nothing of the composition covers them).
+    const int listLeft[3] = {60, 460, 860};
+    menuLayout += "shape t04text Text i16:100 i16:80 i16:1180 i16:120" + text + rect("t04box", 40, 60, 1240, 690, "FF202830") +
+                  rect("t04yesbox", 480, 600, 800, 606, "FF2A3444");
+    for (int c = 0; c < 3; ++c) {
+      menuLayout += rect("t04box" + std::to_string(c), listLeft[c], 136, listLeft[c] + 360, 344, "FF2A3444");
+    }
+    menuLayout += "dialog t04" + whole + "object text_message t04text st\nobject list_category t04box1 st\n"
+                  "object list_main t04box0 st\nobject list_insert t04box2 st\nobject yesno t04yesbox st\n";
     // The lists' cursor is the see-through bar the list moves onto its row's cell, drawn
     // before the rows' texts (white letters: a white cursor would hide them).
     menuLayout += rect("t04bar", 600, 140, 610, 600, "FF606060") +
@@ -958,10 +967,23 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += "shape t04row" + n + " Text i16:110 i16:" + std::to_string(140 + 40 * r) + " i16:590 i16:" +
                     std::to_string(176 + 40 * r) + text;
     }
-    menuLayout += "dialog t04list" + whole + "object cursor t04lcur st\nobject scrollbar t04bar st\n";
-    for (int r = 0; r < 5; ++r) {
-      const std::string n = std::to_string(r);
-      menuLayout += "object button" + n + "_0 t04row" + n + " st\nobject cursor" + n + "_0 t04row" + n + " st\n";
+    // The three lists' layouts "t04list0" (templates), "t04list1" (categories) and
+    // "t04list2" (words): five rows each, their cursor and scroll bar, in their columns.
+    for (int c = 0; c < 3; ++c) {
+      const std::string k = std::to_string(c);
+      const int x = listLeft[c];
+      menuLayout += rect("t04bar" + k, x + 350, 140, x + 360, 340, "FF606060") +
+                    rect("t04lcur" + k, x + 10, 140, x + 340, 176, kListCursorBar);
+      for (int r = 0; r < 5; ++r) {
+        menuLayout += "shape t04row" + k + "_" + std::to_string(r) + " Text i16:" + std::to_string(x + 10) + " i16:" +
+                      std::to_string(140 + 40 * r) + " i16:" + std::to_string(x + 340) + " i16:" +
+                      std::to_string(176 + 40 * r) + text;
+      }
+      menuLayout += "dialog t04list" + k + whole + "object cursor t04lcur" + k + " st\nobject scrollbar t04bar" + k + " st\n";
+      for (int r = 0; r < 5; ++r) {
+        const std::string n = std::to_string(r), row = "t04row" + k + "_" + n;
+        menuLayout += "object button" + n + "_0 " + row + " st\nobject cursor" + n + "_0 " + row + " st\n";
+      }
     }
     // The own-message list "t10": five rows with their cursor cells, the cursor and the
     // scroll bar (its open and close scenes are played on the list itself).

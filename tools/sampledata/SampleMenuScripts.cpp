@@ -581,9 +581,11 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
   // goes once the scene is back at 0.
   std::string composeLists;
   {
+    // Each from its own layout: the categories' column 1, the templates' 0, the words' 2.
     const std::string lists[3] = {categoryName, templateName, wordName};
+    const char* const layouts[3] = {"t04list1", "t04list0", "t04list2"};
     for (int k = 0; k < 3; ++k) {
-      composeLists += "entry External 1 : " + lists[k] + " , \"t04list\" , -1 , \"ZarnMenuDlgBloodMsgList\"\n";
+      composeLists += "entry External 1 : " + lists[k] + " , \"" + layouts[k] + "\" , -1 , \"ZarnMenuDlgBloodMsgList\"\n";
     }
   }
   std::string composeSetup;

@@ -29,8 +29,10 @@ TEST(InputScriptTest, KeysPadButtonsAndAxesByFrameWithTapsReleasedTheFrameAfter)
       "20 up Return\r\n"
       "30 tap pad.a\n"
       "31 axis pad.lx -0.5\n"
-      "31 axis pad.rt 1");
-  ASSERT_EQ(8u, events.size());
+      "31 axis pad.rt 1\n"
+      "40 down Left_Alt  # a space in a name written as _\n"
+      "40 down keypad_enter");
+  ASSERT_EQ(10u, events.size());
   const struct {
     std::int32_t frame;
     InputScriptEvent::Kind kind;
@@ -40,8 +42,9 @@ TEST(InputScriptTest, KeysPadButtonsAndAxesByFrameWithTapsReleasedTheFrameAfter)
       {11, InputScriptEvent::kKeyUp, SDL_SCANCODE_DOWN},   {20, InputScriptEvent::kKeyUp, SDL_SCANCODE_RETURN},
       {30, InputScriptEvent::kPadDown, XINPUT_GAMEPAD_A},  {31, InputScriptEvent::kPadUp, XINPUT_GAMEPAD_A},
       {31, InputScriptEvent::kPadAxis, 0},                 {31, InputScriptEvent::kPadAxis, 5},
+      {40, InputScriptEvent::kKeyDown, SDL_SCANCODE_LALT}, {40, InputScriptEvent::kKeyDown, SDL_SCANCODE_KP_ENTER},
   };
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(expected[i].frame, events[i].frame) << i;
     EXPECT_EQ(expected[i].kind, events[i].kind) << i;
     EXPECT_EQ(expected[i].code, events[i].code) << i;
@@ -60,7 +63,7 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
       {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char, wait, shot or when)"},
       {"5 shot", "input script line 1: needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\""},
       {"5 shot a.png b.png", "input script line 1: needs \"<frame> shot <path>\" with a path without spaces"},
-      {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names)"},
+      {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names, \"_\" for a space)"},
       {"20 tap W\n10 tap W", "input script line 2: frame 10 comes before the previous line's frame 20"},
       {"x tap W", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
       {"0 tap W", "input script line 1: \"0\" is not a frame number (1 to 2147483646)"},

@@ -106,26 +106,42 @@ TEST_F(Win32WindowLayer, DesktopSizeCanBeSet) {
 
 TEST_F(Win32WindowLayer, KeysBecomeKeyOrSystemKeyMessages) {
   HWND w = Make();
+  // A translated key that types a control character is followed by its WM_CHAR (0: none).
   struct Case {
     SDL_Keycode key;
     Uint16 mod;
     UINT message;
     WPARAM vk;
     bool alt;
+    WPARAM typed;
   };
   const Case cases[] = {
-      {SDLK_w, KMOD_NONE, WM_KEYDOWN, 'W', false},        {SDLK_RETURN, KMOD_NONE, WM_KEYDOWN, VK_RETURN, false},
-      {SDLK_RETURN, KMOD_LALT, WM_SYSKEYDOWN, VK_RETURN, true}, {SDLK_F10, KMOD_NONE, WM_SYSKEYDOWN, VK_F10, false},
-      {SDLK_LALT, KMOD_LALT, WM_SYSKEYDOWN, VK_MENU, true},
+      {SDLK_w, KMOD_NONE, WM_KEYDOWN, 'W', false, 0},
+      {SDLK_RETURN, KMOD_NONE, WM_KEYDOWN, VK_RETURN, false, 13},
+      {SDLK_KP_ENTER, KMOD_NONE, WM_KEYDOWN, VK_RETURN, false, 13},
+      {SDLK_BACKSPACE, KMOD_NONE, WM_KEYDOWN, VK_BACK, false, 8},
+      {SDLK_ESCAPE, KMOD_NONE, WM_KEYDOWN, VK_ESCAPE, false, 27},
+      {SDLK_TAB, KMOD_NONE, WM_KEYDOWN, VK_TAB, false, 9},
+      {SDLK_RETURN, KMOD_LALT, WM_SYSKEYDOWN, VK_RETURN, true, 0},
+      {SDLK_F10, KMOD_NONE, WM_SYSKEYDOWN, VK_F10, false, 0},
+      {SDLK_LALT, KMOD_LALT, WM_SYSKEYDOWN, VK_MENU, true, 0},
   };
   for (const Case& c : cases) {
     PushKey(w, c.key, c.mod);
     const std::vector<UINT> got = Drain();
-    ASSERT_EQ(got.size(), 1u) << c.key;
+    ASSERT_EQ(got.size(), c.typed ? 2u : 1u) << c.key;
     EXPECT_EQ(g_seen[0].message, c.message) << c.key;
     EXPECT_EQ(g_seen[0].wParam, c.vk) << c.key;
     EXPECT_EQ((g_seen[0].lParam & kAltContextBit) != 0, c.alt) << c.key;
+    if (c.typed) {
+      EXPECT_EQ(g_seen[1].message, WM_CHAR) << c.key;
+      EXPECT_EQ(g_seen[1].wParam, c.typed) << c.key;
+    }
   }
+  // The character comes straight after its key, before a release queued with it.
+  PushKey(w, SDLK_RETURN, KMOD_NONE);
+  PushKey(w, SDLK_RETURN, KMOD_NONE, false);
+  EXPECT_EQ(Drain(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
   EXPECT_TRUE(IsWindow(w));
 }
 

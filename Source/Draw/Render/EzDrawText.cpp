@@ -12,7 +12,7 @@ bool EzDrawTextRenderer::Look::operator==(const Look& o) const {
          fontId == o.fontId && horizontalAlign == o.horizontalAlign && verticalAlign == o.verticalAlign;
 }
 
-EzDrawTextRenderer::EzDrawTextRenderer() {
+EzDrawTextRenderer::EzDrawTextRenderer(bool tagged) : tagged_(tagged) {
   objectLock_.Create();
   cacheLock_.Create();
   outputLock_.Create();
@@ -52,7 +52,8 @@ TLGR::TLGlyphVector* EzDrawTextRenderer::GetGlyphs(const tl_wchar* text) {
       return c.glyphs;
     }
   }
-  TLGR::TLGlyphVector* glyphs = drawer_->GetProcessor().TLTextProcessor::MakeGlyphVector(text);
+  TLGR::TLGlyphVector* glyphs = tagged_ ? drawer_->GetProcessor().MakeGlyphVector(text)
+                                         : drawer_->GetProcessor().TLTextProcessor::MakeGlyphVector(text);
   if (!glyphs) return nullptr;
   cache_.push_back(Cached{text, look, glyphs, drawer_->GetContext()});
   return glyphs;

@@ -24,7 +24,7 @@ class EzDrawTextRenderer {
  public:
   enum : tl_uint32 { kFlagShadow = 0x10 };
 
-  EzDrawTextRenderer();
+  EzDrawTextRenderer() : EzDrawTextRenderer(false) {}
   // Drops the cache and the queue.
   ~EzDrawTextRenderer();
   EzDrawTextRenderer(const EzDrawTextRenderer&) = delete;
@@ -54,6 +54,11 @@ class EzDrawTextRenderer {
   tl_size GetCachedCount() const { return cache_.size(); }
   tl_size GetPendingCount() const { return pending_.size(); }
 
+ protected:
+  // `tagged`: texts are laid out with their inline tags (colours, alpha, "##") read as
+  // tags; otherwise every character is drawn as it stands.
+  explicit EzDrawTextRenderer(bool tagged);
+
  private:
   struct Look {
     tl_float32 penX, penY, offsetX, offsetY, scaleX, scaleY, size, lineHeight;
@@ -77,6 +82,7 @@ class EzDrawTextRenderer {
   void DropCache();
 
   TLGR::TLTextDrawer* drawer_ = nullptr;
+  const bool tagged_;
   TLKR::TLPlainLightMutex objectLock_;
   TLKR::TLPlainLightMutex cacheLock_;
   TLKR::TLPlainLightMutex outputLock_;
@@ -89,7 +95,12 @@ class EzDrawTextRenderer {
 };
 
 // The menu drawer's text renderer: the same operations with its own flags and shadow.
-class MenuDrawTextRenderer : public EzDrawTextRenderer {};
+// The menus' texts carry inline tags (a colour, the name field's blinking caret
+// "#a[00]_#a", "##"), so the menu renderer lays them out tagged: no markup is drawn.
+class MenuDrawTextRenderer : public EzDrawTextRenderer {
+ public:
+  MenuDrawTextRenderer() : EzDrawTextRenderer(true) {}
+};
 
 // The text settings of a text executor: one word, the scale and two pairs of words, each
 // stored under the object's lock (their meaning other than the scale is the font

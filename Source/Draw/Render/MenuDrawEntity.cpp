@@ -153,8 +153,9 @@ class ContextTarget : public MenuDrawTarget {
     c.fontId = s.fontKind;
     c.colour = s.colour;
     c.lineHeight = s.height;
-    // Laid out now under that context and queued; drawn at once, so that what the
-    // replay draws next lies over it as the commands order it.
+    // Laid out now under that context, with the menus' inline tags read as tags (the
+    // menu renderer lays out tagged), and queued; drawn at once, so that what the replay
+    // draws next lies over it as the commands order it.
     text_->SetDrawer(drawer);
     text_->DrawText(text);
     c = saved;

@@ -370,7 +370,9 @@ void ZarnMenuDlgCharacterSeat::OnInput() {
 }
 
 void ZarnMenuDlgCharacterSeat::HandleSheetInput() {
-  if (fadingOut || State(kChosen) != -1 || selectionApplied) return;
+  // While the name is typed the keys are the entry's: Backspace takes a letter back and
+  // Return ends the name, neither leaves the sheet nor decides a row.
+  if (nameEntryOpen || fadingOut || State(kChosen) != -1 || selectionApplied) return;
   const tl_int32 before = m_cursorRow;
   tl_int32& r = m_cursorRow;
   if (TestInputBit(142)) {
@@ -526,7 +528,8 @@ void ZarnMenuDlgCharacterSeat::UpdateNameEntry() {
       e.state = 2;
     } else if (code == 27) {
       e.state = 3;
-    } else if (code != 0 && length < e.maxLength && length < kNameMax) {
+    } else if (code >= 0x20 && code != 0x7F && length < e.maxLength && length < kNameMax) {
+      // Any other control character (Tab among them) is no letter of a name.
       e.text[length++] = static_cast<tl_wchar>(code);
       e.text[length] = 0;
       e.caret = length;

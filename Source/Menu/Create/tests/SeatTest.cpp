@@ -265,10 +265,10 @@ TEST_F(SheetTest, TheNameIsTypedConfirmedOrCancelledAndAnEmptyOneLeavesTheItemUn
   EXPECT_FALSE(charcreate::itemDone[0]);
   EXPECT_EQ(sheet->m_cursorRow, 0);
   EXPECT_EQ(menu->GetState(30), 2);
-  // Typed, corrected and confirmed.
+  // Typed, corrected and confirmed; Tab is no letter of it.
   sheet->SetProperty(1017, VaRerezValue(2));
   sheet->UpdateNameEntry();
-  Type("Wrex\bn\r");
+  Type("Wr\tex\bn\r");
   sheet->ProcessPending();
   EXPECT_EQ(std::u16string(sheet->GetNameBuffer()), u"Wren");
   EXPECT_TRUE(charcreate::itemDone[0]);

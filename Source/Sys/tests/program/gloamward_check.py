@@ -5794,7 +5794,7 @@ def case_character_creation_new_game():
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     after_gender = None
     for moves in ([], ["down"], [], [], ["down", "down"], [], []):  # rows 1..7 and their lists
@@ -6363,6 +6363,36 @@ def case_sample_talk_choice():
 # of the four runs go through the visit's first 1300 frames.
 PICK_UP_STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n712 axis pad.lx 0\n712 axis pad.ly 0\n"
 TREASURE = {"goods": (200, 0x40000000, 3, 15), "weapon": (100000, 0, 1, 7)}
+
+
+# The walk to the box (the pad's stick, as treasure_picked_up_in_play walks it), then keys
+# alone. Where the box's offer (its lying treasure's "Pick up", text 10010101) meets
+# the offer standing there (text 0, first by priority) the prompt shows the key guide
+# "Switch between actions"; the switch key (the arm-style key, Left Alt: the pad's Y)
+# moves the prompt to the second offer, and the action key (Q) takes the treasure at once.
+# Without the switch the same press takes the first offer and the treasure stays.
+def case_prompt_switch_takes_the_second_offer():
+    def carried(r):
+        return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    meet = ["713 when hud_notices.map_action.offers = 2 within 300",
+            "714 when hud_notices.map_action.current_message = 0 within 30"]
+    for switched in (False, True):
+        keys = ["720 tap Left_Alt", "721 when hud_notices.map_action.current_message = 10010101 within 10"] \
+            if switched else []
+        script = PICK_UP_STICK + "\n".join(meet + keys + ["730 tap Q"]) + "\n"
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=script)
+        check(p.returncode == 0, "exit code %d (switched: %s)" % (p.returncode, switched), p)
+        action = r["hud_notices"]["map_action"]
+        check(action["key_guide"] == "Switch between actions", "the two offers' key guide: %s" % action, p)
+        held = carried(r)
+        for name, (item, category, count, _) in TREASURE.items():
+            entry = held.get((item, category))
+            if switched:
+                check(entry is not None and entry["count"] == count, "the %s is not carried: %s" % (name, held), p)
+            else:
+                check(entry is None, "the %s was taken by the first offer's press: %s" % (name, held), p)
+        shown = r["item_get"]["shown"]
+        check(shown == (1 if switched else 0), "the item-get display (switched: %s): %s" % (switched, r["item_get"]), p)
 
 
 def case_treasure_picked_up_in_play():
@@ -7382,40 +7412,54 @@ def case_readme_and_playing_tell_the_sample_figures():
 
 
 # The README's key table, as (the words it shows, the settings file's section and key).
-README_KEYS = [
-    ("move        W A S D", [("KeyConfigMove", "Forward"), ("KeyConfigMove", "Left"), ("KeyConfigMove", "Back"),
-                             ("KeyConfigMove", "Right")]),
-    ("camera     I J K L", [("KeyConfigCamera", "Up"), ("KeyConfigCamera", "Left"), ("KeyConfigCamera", "Down"),
-                            ("KeyConfigCamera", "Right")]),
-    ("lock-on O", [("KeyConfigCamera", "Lockon")]),
-    ("right hand  H", [("KeyConfigAction", "RightAction")]),
-    ("strong U", [("KeyConfigAction", "RightSubAction")]),
-    ("strong Tab", [("KeyConfigAction", "LeftSubAction")]),
-    ("use item    E", [("KeyConfigAction", "UseGoods")]),
-    ("back step  Space", [("KeyConfigAction", "BackStep")]),
-    ("action     Q", [("KeyConfigAction", "Action")]),
-    ("weapons  V", [("KeyConfigEquip", "ChangeRightWep")]),
-    ("C (left)", [("KeyConfigEquip", "ChangeLeftWep")]),
-    ("item F", [("KeyConfigEquip", "ChangeGoods")]),
-    ("spell R", [("KeyConfigEquip", "ChangeMagic")]),
-    ("menu        End", [("KeyConfigMenuDisp", "MenuDisp")]),
-    ("gesture  G", [("KeyConfigMenuDisp", "Gesture")]),
-    ("online     Home", [("KeyConfigMenuDisp", "Live")]),
-    ("Return confirm", [("KeyConfigMenuCtrl", "Enter")]),
-    ("Backspace back", [("KeyConfigMenuCtrl", "Cancel")]),
-    ("Insert / Delete", [("KeyConfigMenuCtrl", "Func1"), ("KeyConfigMenuCtrl", "Func2")]),
-    ("Page Up / Down", [("KeyConfigMenuCtrl", "NextMenu"), ("KeyConfigMenuCtrl", "PrevMenu")]),
+# The key table README.md ("### Keys") and docs/PLAYING.md ("## Keys") both hold, one
+# line a group of bindings: its label, then each binding's key as the settings file's
+# default names it.
+KEY_TABLE = [
+    ("Move forward, back, right, left", "KeyConfigMove", ["Forward", "Back", "Right", "Left"]),
+    ("Walk forward, back, right, left", "KeyConfigMove", ["WalkForward", "WalkBack", "WalkRight", "WalkLeft"]),
+    ("Camera up, down, right, left", "KeyConfigCamera", ["Up", "Down", "Right", "Left"]),
+    ("Lock-on", "KeyConfigCamera", ["Lockon"]),
+    ("Switch right weapon, left weapon", "KeyConfigEquip", ["ChangeRightWep", "ChangeLeftWep"]),
+    ("Switch item, spell", "KeyConfigEquip", ["ChangeGoods", "ChangeMagic"]),
+    ("Right hand, strong", "KeyConfigAction", ["RightAction", "RightSubAction"]),
+    ("Left hand, strong", "KeyConfigAction", ["LeftAction", "LeftSubAction"]),
+    ("Use item", "KeyConfigAction", ["UseGoods"]),
+    ("Roll / back step", "KeyConfigAction", ["BackStep"]),
+    ("Action (talk, rest, pick up, read)", "KeyConfigAction", ["Action"]),
+    ("Two-handed; switch between actions", "KeyConfigAction", ["ChangeArmStyle"]),
+    ("Start menu, gesture, online", "KeyConfigMenuDisp", ["MenuDisp", "Gesture", "Live"]),
+    ("Menu up, down, left, right", "KeyConfigMenuCtrl", ["Up", "Down", "Left", "Right"]),
+    ("Menu confirm, back", "KeyConfigMenuCtrl", ["Enter", "Cancel"]),
+    ("Menu function 1, 2", "KeyConfigMenuCtrl", ["Func1", "Func2"]),
+    ("Menu next, previous page", "KeyConfigMenuCtrl", ["NextMenu", "PrevMenu"]),
 ]
-# The virtual-key codes of those names.
-KEY_CODES = {"Tab": 9, "Space": 32, "End": 35, "Home": 36, "Return": 13, "Backspace": 8, "Insert": 45,
-             "Delete": 46, "Up": 33, "Down": 34}
+# The names of the virtual-key codes the defaults use, and of the modifier bits a setting
+# carries above its code (bits 16 and 17 the Alt keys, 18 to 21 Ctrl and Shift).
+KEY_NAMES = {8: "Backspace", 9: "Tab", 13: "Return", 32: "Space", 33: "Page Up", 34: "Page Down", 35: "End",
+             36: "Home", 37: "Left", 38: "Up", 39: "Right", 40: "Down", 45: "Insert", 46: "Delete"}
+KEY_MODIFIERS = [(0x10000, "Left Alt"), (0x20000, "Right Alt"), (0x40000, "Left Ctrl"), (0x80000, "Right Ctrl"),
+                 (0x100000, "Left Shift"), (0x200000, "Right Shift")]
+
+
+def key_setting_name(value):
+    code = value & 0xFFFF
+    key = KEY_NAMES.get(code, chr(code) if 48 <= code <= 57 or 65 <= code <= 90 else "key %d" % code) if code else ""
+    held = [name for bit, name in KEY_MODIFIERS if value & bit]
+    return " + ".join(held + ([key] if key else []))
+
+
+def key_table(values):
+    """The key table's lines from the settings file's values."""
+    return ["    %-38s %s" % (label, ", ".join(key_setting_name(values[(section, k)]) for k in keys))
+            for label, section, keys in KEY_TABLE]
 
 
 def case_readme_keys_are_the_settings_defaults():
-    # The README's key table is the settings file's defaults as the program writes them on
-    # a first start: each key the table names is the code that file holds for its binding.
-    readme = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "README.md")).read()
-    block = readme.split("### Keys", 1)[1].split("The player's pad in the world", 1)[0]
+    # README.md's and docs/PLAYING.md's key table is the settings file's defaults as the
+    # program writes them on a first start, each binding's key named from its code and
+    # modifier bits: the table built from that file stands in both, line for line.
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..")
     p = run(["--headless", "--frames", "5"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     found = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(SCRATCH, "local-data")) for f in fs
@@ -7428,15 +7472,14 @@ def case_readme_keys_are_the_settings_defaults():
         elif "=" in line:
             key, value = (t.strip() for t in line.split("=", 1))
             values[(section, key)] = int(value)
-    for words, bindings in README_KEYS:
-        check(words in block, "the README's key table does not say %r:\n%s" % (words, block))
-        names = [w for w in words.split() if w not in ("/", "(left)", "confirm", "back")][-len(bindings):]
-        if words.startswith("Page"):
-            names = ["Up", "Down"]
-        for name, binding in zip(names, bindings):
-            code = KEY_CODES.get(name, ord(name) if len(name) == 1 else None)
-            check(values.get(binding) == code, "the README gives %s for %s, the settings file %s"
-                  % (name, binding, values.get(binding)))
+    table = "\n".join(key_table(values)) + "\n"
+    check(key_setting_name(values[("KeyConfigMove", "WalkForward")]) == "Left Ctrl + W",
+          "the walk key's default: %s" % values[("KeyConfigMove", "WalkForward")], p)
+    for name, heading in (("README.md", "### Keys"), ("docs/PLAYING.md", "## Keys")):
+        text = open(os.path.join(root, name)).read()
+        check(heading in text, "%s has no %r" % (name, heading))
+        section_text = text.split(heading, 1)[1].split("\n#", 1)[0]
+        check(table in section_text, "%s's key table is not the settings defaults; it should read:\n%s" % (name, table))
 
 
 def case_flow_dialog_answers():
@@ -7800,7 +7843,7 @@ def case_sample_play_session():
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     for _ in range(7):
         tap("a")
@@ -8007,7 +8050,7 @@ def session_run(lines, sheet, load_delay=0):
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     for _ in range(7):
         tap("a")
@@ -9171,7 +9214,7 @@ def case_sample_first_start_session():
     for c in "Wren":
         lines.append("%d char %d" % (frame[0], ord(c)))
         frame[0] += 4
-    lines.append("%d char 13" % frame[0])
+    lines.append("%d tap Return" % frame[0])
     frame[0] += 15
     for _ in range(7):
         tap("a")

@@ -548,6 +548,39 @@ def case_message_confirmation_answers_read():
     check_read(shot, tuple(c["cells"][1]), ["No"], "the confirmation's second answer")
 
 
+def case_message_composition_lists_read_apart():
+    # The message composition reached as message_confirmation_answers_read reaches it, up
+    # to the word list (a template decided, then a category: scene 4), where its three lists
+    # show at once: the report's rectangles round their rows lie apart, and each list's
+    # rows read back in its own rectangle of the picture.
+    first, use = g.sub_menu_goods_use(600)
+    decide = use + 30
+    taps = first + [("a", decide), ("down", decide + 50), ("a", decide + 70), ("down", decide + 90),
+                    ("a", decide + 110)]
+    script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+
+    def ready(r, frame):
+        words = [f for f, v in r["online_menus"]["changes"]["18"] if v == 4]
+        if words and words[0] + 15 <= frame:
+            return None
+        return words[0] + 30 if words else frame + 100
+
+    p, r, shot, _ = g.picture_when_ready(decide + 160, "composition.png", ready,
+                                         lambda r: "the word list did not show in time: %s" % r["online_menus"],
+                                         args=["--map", "m10_00_00_00"], script=script,
+                                         what="the composition run")
+    lists = r["online_menus"]["composition_lists"]
+    g.check([l["kind"] for l in lists if l["shown"] and l["rows"]] == ["templates", "categories", "words"],
+            "the composition's lists: %s" % lists, p)
+    for a in range(3):
+        for b in range(a + 1, 3):
+            ra, rb = lists[a]["rect"], lists[b]["rect"]
+            apart = ra[2] <= rb[0] or rb[2] <= ra[0] or ra[3] <= rb[1] or rb[3] <= ra[1]
+            g.check(apart, "the %s and the %s overlap: %s, %s" % (lists[a]["kind"], lists[b]["kind"], ra, rb), p)
+    for l in lists:
+        check_read(shot, tuple(l["rect"]), l["rows"], "the composition's %s" % l["kind"])
+
+
 def case_world_screens_say_no_stand_in():
     # The world's screens as a player opens them: the area with the talker's prompt, the
     # start menu's equipment screen with its grid and its candidate list, and the buy shop:

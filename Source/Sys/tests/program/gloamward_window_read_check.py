@@ -45,8 +45,9 @@ import gloamward_character_check as c  # noqa: E402
 # save data check, the logos, the network notice and the offline notice after it, the
 # title (start, then "New Game"), the four first-start screens (brightness, options, PC
 # display settings, key configuration: each left on its first row as it becomes active),
-# the character sheet (its name row, "Wren" typed and entered, then each row's list opened
-# and decided, the last row done), the new game's world, the start menu (End), its system
+# the character sheet (its name row, "Wrenx" typed, the x taken back with Backspace and the
+# name entered with the keypad's Enter, then each row's list opened and decided, the last
+# row done), the new game's world, the start menu (End), its system
 # tab and quit row, and the question's "yes" (Left from the "no" it starts on).
 ROUTE = """\
 1 when title.general_dialog.type = 1 within 600
@@ -71,10 +72,12 @@ ROUTE = """\
 240 tap Return
 241 when menu.states.30 = 5 within 300
 260 char 87
-264 char 114
-268 char 101
-272 char 110
-276 char 13
+263 char 114
+266 char 101
+269 char 110
+272 char 120
+276 tap Backspace
+282 tap Keypad_Enter
 """ + "".join("%d tap Return\n" % (291 + 15 * k) for k in range(15)) + """\
 516 when character_creation.confirmed.name = "Wren" within 300
 517 when player.landed = true within 1500
@@ -123,6 +126,9 @@ OPTION_LETTERS = 120
 # letters are kept (not the grey plate and the gold cursor round it).
 SHEET_ROW_NAME = (100, 98, 264, 132)
 SHEET_NAME = (264, 98, 500, 132)
+# The sheet's ten rows' names down its left (the sample's texts, tools/sampledata).
+SHEET_ROWS = (100, 98, 264, 582)
+SHEET_ROW_NAMES = ["Name", "Gender", "Class", "Gift", "Build", "Face", "Hair", "Colour", "Edit face", "Done"]
 SHEET_LETTERS = 160
 # The sheet's choice list: its title over it, its ten rows, the chosen row's line under it.
 CHOICE_TITLE = (566, 46, 900, 84)
@@ -167,6 +173,10 @@ def route_frames(r, p):
     phases = r["character_creation"]["phases"]
     typed = first([f for f, v in phases if v == 5], "name entry", p)
     named = first([f for f, v in phases if v == 2 and f > typed], "sheet after the name", p)
+    # The keys typed into the name are the entry's alone: Backspace does not ask to leave
+    # the sheet (phase 6) while it takes a letter back.
+    g.check(r["character_creation"]["confirmed"]["name"] == NAME and named == min(f for f, v in phases if f > typed),
+            "the name entry's keys reached the sheet: %s, %s" % (phases, r["character_creation"]["confirmed"]), p)
     # The second list the sheet opens (phase 3), the classes'.
     lists = [f for f, v in phases if v == 3 and f > named]
     g.check(len(lists) >= 2, "the sheet's lists opened at %s" % lists, p)
@@ -197,7 +207,8 @@ def texts_shown(step, r, p):
         name = r["character_creation"]["at_end"]["name"]
         g.check(name == NAME, "the sheet's name: %r" % name, p)
         return [("the name", SHEET_NAME, [name], SHEET_LETTERS),
-                ("the row's name", SHEET_ROW_NAME, ["Name"], SHEET_LETTERS)]
+                ("the row's name", SHEET_ROW_NAME, ["Name"], SHEET_LETTERS),
+                ("the sheet's rows", SHEET_ROWS, SHEET_ROW_NAMES, SHEET_LETTERS)]
     if step == "class_list":
         # The list's title over it, its rows and the chosen row's line under them, as the
         # sheet's tags hold them.
