@@ -63,6 +63,31 @@ TEST_F(EzDrawTextTest, TextsQueueAndFlushAsOneBatch) {
   EXPECT_TRUE(DrawnVertices().empty());
 }
 
+// The menu renderer reads the menus' inline tags as tags ("##" is one '#'); EzDraw's own
+// renderer draws every character as it stands.
+TEST_F(EzDrawTextTest, TheMenuRendererReadsTheTextsTags) {
+  FontHolder h;
+  MakeFont(h, GridCcm({{0x20, 0x7E, 0}}));
+  h.font->SetPageTexture(0, Page());
+  TLGR::TLTextDrawer drawer(TLGetRuntimeHeap());
+  drawer.RegisterFont(0, h.font);
+  ASSERT_TRUE(drawer.SetDrawDevice(device_, static_cast<TLGR::TLTexture2D*>(nullptr)));
+  NS_ZARN::MenuDrawTextRenderer menu;
+  EzDrawTextRenderer plain;
+  menu.SetDrawer(&drawer);
+  plain.SetDrawer(&drawer);
+  const TLGR::TLTextDrawContext before = drawer.GetContext();
+  ClearCalls();
+  menu.DrawText(u"a##b");
+  menu.Flush();
+  EXPECT_EQ(DrawnVertices(), (std::vector<unsigned>{18})) << "three glyphs: a, #, b";
+  drawer.GetContext() = before;
+  ClearCalls();
+  plain.DrawText(u"a##b");
+  plain.Flush();
+  EXPECT_EQ(DrawnVertices(), (std::vector<unsigned>{24})) << "four glyphs as they stand";
+}
+
 // Texts queued from two threads while the main thread changes the settings and
 // flushes (the renderer's locks under ThreadSanitizer); the last flush leaves nothing
 // queued or cached. No device: nothing reaches a screen.
