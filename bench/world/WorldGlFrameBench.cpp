@@ -353,14 +353,17 @@ int OpaquePass(const std::vector<gw_bench::FrameReport::Pass>& passes) {
   return -1;
 }
 
-// The world frame beside its floor, in each iteration: the program's run as above, then
-// kReferenceFrames floor frames of that run's own passes on this process's device (the
+// The world frame beside its floor, in each iteration: the program's run as above, its GL
+// frames reported after kFloorReports frames 10 apart up to kReportAt (their medians), then
+// kReferenceFrames floor frames of frame kReportAt's passes on this process's device (the
 // medians of each pass's GL time and of the frame's).
 //   world_gl_ms, floor_gl_ms      the world frame's GL time and its floor's;
 //   frame_over_floor              their ratio (the goal: at most 1.5);
 //   opaque_ms, opaque_floor_ms    the opaque pass's and its floor's;
 //   opaque_over_floor             their ratio (the goal: at most 2.5);
 //   post_over_floor               the passes after the opaque pass, over their floors.
+constexpr int kFloorReports = 5;
+
 void BM_WorldGlFrameBesideItsFloor(benchmark::State& state) {
   setenv("LP_NUM_THREADS", "2", 1);
   D3D9LocalGlMeasurePasses(true);
@@ -372,7 +375,9 @@ void BM_WorldGlFrameBesideItsFloor(benchmark::State& state) {
   std::vector<double> worldMs, floorMs, ratios, opaqueMs, opaqueFloorMs, opaqueRatios, postRatios;
   for (auto _ : state) {
     const gw_bench::Scratch scratch("gw-world-floor");
-    std::vector<std::string> args = gw_bench::WorldRunArguments(GW_PROGRAM, kReportAt + 10, {kReportAt});
+    std::vector<int> at;
+    for (int k = kFloorReports - 1; k >= 0; --k) at.push_back(kReportAt - 10 * k);
+    std::vector<std::string> args = gw_bench::WorldRunArguments(GW_PROGRAM, kReportAt + 10, at);
     args.push_back("--fixed-step");
     const bool ran = gw_bench::RunProgramIn(scratch, args, "gl", {"LP_NUM_THREADS=2"});
     const gw_bench::FrameReport world = gw_bench::ReportOf(scratch, kReportAt);
@@ -382,6 +387,22 @@ void BM_WorldGlFrameBesideItsFloor(benchmark::State& state) {
     }
     const std::vector<gw_bench::FrameReport::Pass>& passes = world.glPassList;
     const int opaque = OpaquePass(passes);
+    // The frames' own figures: the frame's GL time, the opaque pass's and the rest after it.
+    std::vector<double> frameMs, frameOpaqueMs, framePostMs;
+    for (int frame : at) {
+      const gw_bench::FrameReport r = gw_bench::ReportOf(scratch, frame);
+      const int o = OpaquePass(r.glPassList);
+      if (r.glMs <= 0 || o < 0 || opaque < 0) continue;
+      frameMs.push_back(r.glMs);
+      frameOpaqueMs.push_back(r.glPassList[static_cast<std::size_t>(o)].ms);
+      double post = 0;
+      for (std::size_t p = static_cast<std::size_t>(o) + 1; p < r.glPassList.size(); ++p) post += r.glPassList[p].ms;
+      framePostMs.push_back(post);
+    }
+    if (frameMs.empty()) {
+      state.SkipWithError("the frame reports hold no opaque pass");
+      return;
+    }
     std::vector<std::vector<double>> perPass(passes.size());
     std::vector<double> totals;
     for (int i = 0; i < kReferenceFrames + 2; ++i) {
@@ -399,21 +420,19 @@ void BM_WorldGlFrameBesideItsFloor(benchmark::State& state) {
       state.SkipWithError("the floor frame measured no GL pass");
       return;
     }
-    state.SetIterationTime(world.glMs / 1000);
-    worldMs.push_back(world.glMs);
+    const double frame = Median(frameMs);
+    state.SetIterationTime(frame / 1000);
+    worldMs.push_back(frame);
     floorMs.push_back(floor);
-    ratios.push_back(world.glMs / floor);
-    if (opaque >= 0) {
+    ratios.push_back(frame / floor);
+    if (opaque >= 0 && !frameOpaqueMs.empty()) {
       const double of = Median(perPass[static_cast<std::size_t>(opaque)]);
-      opaqueMs.push_back(passes[static_cast<std::size_t>(opaque)].ms);
+      opaqueMs.push_back(Median(frameOpaqueMs));
       opaqueFloorMs.push_back(of);
-      if (of > 0) opaqueRatios.push_back(passes[static_cast<std::size_t>(opaque)].ms / of);
-      double post = 0, postFloor = 0;
-      for (std::size_t p = static_cast<std::size_t>(opaque) + 1; p < passes.size(); ++p) {
-        post += passes[p].ms;
-        postFloor += Median(perPass[p]);
-      }
-      if (postFloor > 0) postRatios.push_back(post / postFloor);
+      if (of > 0) opaqueRatios.push_back(Median(frameOpaqueMs) / of);
+      double postFloor = 0;
+      for (std::size_t p = static_cast<std::size_t>(opaque) + 1; p < passes.size(); ++p) postFloor += Median(perPass[p]);
+      if (postFloor > 0) postRatios.push_back(Median(framePostMs) / postFloor);
     }
   }
   state.counters["world_gl_ms"] = Median(worldMs);
