@@ -1472,7 +1472,11 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
   for (size_t i = inputs.size(); i < enabledAttributes_; ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
   enabledAttributes_ = std::min<size_t>(inputs.size(), 16);
 
-  if (passOpen_ && !passes_.empty()) ++passes_.back().draws;
+  if (passOpen_ && !passes_.empty()) {
+    D3D9LocalGlPass& pass = passes_.back();
+    ++pass.draws;
+    pass.taps = std::max(pass.taps, static_cast<unsigned>(ps->Code().taps));
+  }
   if (indexed) {
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(vertices ? 0 : static_cast<size_t>(startIndex) * indexBytes),

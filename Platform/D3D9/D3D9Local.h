@@ -129,6 +129,7 @@ struct D3D9LocalGlPass {
   unsigned format = 0;             // its D3DFORMAT
   unsigned target = 0;             // the target's number in the order the frame first drew to it
   unsigned draws = 0;
+  unsigned taps = 0;               // the most texture fetches of a pixel program drawn in it
   std::uint64_t nanoseconds = 0;
   std::uint64_t fragments = 0;
 };

@@ -218,6 +218,26 @@ bool ToCore(const char* text, bool vertex, std::string* out, std::string* withou
   return true;
 }
 
+// The sampling calls of the program's own body in the 3.30 text (texture, textureLod,
+// textureProj, textureGrad; the translator's defines before it are not calls).
+int SamplingCalls(const std::string& glsl) {
+  int calls = 0;
+  const std::size_t body = glsl.find("void gw_main()");
+  if (body == std::string::npos) return 0;
+  for (std::size_t at = glsl.find("texture", body); at != std::string::npos; at = glsl.find("texture", at + 7)) {
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(glsl[at - 1])) || glsl[at - 1] == '_')) continue;
+    std::size_t i = at + 7;
+    for (const char* suffix : {"Lod", "Proj", "Grad"}) {
+      if (glsl.compare(i, std::strlen(suffix), suffix) == 0) {
+        i += std::strlen(suffix);
+        break;
+      }
+    }
+    if (i < glsl.size() && glsl[i] == '(') ++calls;
+  }
+  return calls;
+}
+
 }  // namespace
 
 bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation* out, std::string* error) {
@@ -294,7 +314,10 @@ bool Translate(const void* bytes, std::size_t byteCount, DWORD kind, Translation
           t.inputs.push_back({static_cast<int>(a.usage), a.index, a.name ? a.name : ""});
         }
       }
-      if (!t.vertex) t.discardsEveryPixel = DiscardsEveryPixel(static_cast<const DWORD*>(bytes), byteCount / 4);
+      if (!t.vertex) {
+        t.discardsEveryPixel = DiscardsEveryPixel(static_cast<const DWORD*>(bytes), byteCount / 4);
+        t.taps = SamplingCalls(t.glslWithoutAlphaTest);
+      }
       *out = std::move(t);
       ok = true;
     }

@@ -51,6 +51,9 @@ struct Translation {
   // defined constant that is negative in every component into a register and kills on
   // it), so a draw with it writes nothing.
   bool discardsEveryPixel = false;
+  // Pixel shaders: the texture fetches the program's text makes (each sampling call once,
+  // wherever it stands).
+  int taps = 0;
 };
 
 // Whether the pixel program of `words` tokens (a measured program) discards every pixel

@@ -134,8 +134,8 @@ std::string GlPassFigures() {
     fragments += p.fragments;
     std::snprintf(line, sizeof line,
                   "%s\n      {\"target\": %u, \"width\": %u, \"height\": %u, \"format\": %u, \"draws\": %u, "
-                  "\"ms\": %.4f, \"fragments\": %llu}",
-                  i ? "," : "", p.target, p.width, p.height, p.format, p.draws, static_cast<double>(p.nanoseconds) / 1e6,
+                  "\"taps\": %u, \"ms\": %.4f, \"fragments\": %llu}",
+                  i ? "," : "", p.target, p.width, p.height, p.format, p.draws, p.taps, static_cast<double>(p.nanoseconds) / 1e6,
                   static_cast<unsigned long long>(p.fragments));
     list += line;
   }

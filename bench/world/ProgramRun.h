@@ -36,6 +36,13 @@ struct FrameReport {
   double glMs = -1;
   double glFragments = -1;
   int glPasses = 0;
+  // The GL frame's passes in order: the first colour target's size and format, the draws,
+  // the most texture fetches of a pixel program drawn, the GL time and the invocations.
+  struct Pass {
+    unsigned width = 0, height = 0, format = 0, draws = 0, taps = 0;
+    double ms = 0, fragments = 0;
+  };
+  std::vector<Pass> glPassList;
 };
 
 // The number after `"key": ` from `at`; -1 (and `at` left) when it is not there.
@@ -63,6 +70,24 @@ inline void ReadGlFrame(const std::string& text, FrameReport& report) {
   report.glFragments = text.compare(fragments + 13, 4, "null") == 0 ? -1 : NumberAfter(text, "fragments", at);
   for (std::size_t p = text.find("\"target\": ", passes); p < end; p = text.find("\"target\": ", p + 1)) {
     ++report.glPasses;
+    const std::size_t close = text.find('}', p);
+    if (close == std::string::npos || close > end) continue;
+    const std::string record = text.substr(p, close - p);
+    FrameReport::Pass pass;
+    std::size_t at = 0;
+    const double width = NumberAfter(record, "width", at), height = NumberAfter(record, "height", at);
+    const double format = NumberAfter(record, "format", at), draws = NumberAfter(record, "draws", at);
+    const double taps = NumberAfter(record, "taps", at), ms = NumberAfter(record, "ms", at);
+    const double counted = NumberAfter(record, "fragments", at);
+    if (width < 0 || height < 0 || format < 0 || draws < 0 || taps < 0 || ms < 0 || counted < 0) continue;
+    pass.width = static_cast<unsigned>(width);
+    pass.height = static_cast<unsigned>(height);
+    pass.format = static_cast<unsigned>(format);
+    pass.draws = static_cast<unsigned>(draws);
+    pass.taps = static_cast<unsigned>(taps);
+    pass.ms = ms;
+    pass.fragments = counted;
+    report.glPassList.push_back(pass);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -107,6 +108,11 @@ class ReferenceFrame {
     }
   }
   ~ReferenceFrame() {
+    for (FloorSurface& f : targets_) {
+      if (f.surface) f.surface->Release();
+      if (f.texture) f.texture->Release();
+    }
+    for (auto& [count, program] : programs_) program->Release();
     if (device_) {
       device_->SetVertexShader(nullptr);
       device_->SetPixelShader(nullptr);
@@ -153,9 +159,121 @@ class ReferenceFrame {
     return true;
   }
 
+  // The floor of a frame of `passes`: each pass drawn again on a target of its size and
+  // format (a texture; the 8-bit format where the device refuses it), as many full quads
+  // and the rows of a last one as give the pass's invocations, by a program that makes
+  // the pass's most texture fetches from one texture at neighbouring texels and adds
+  // them up (no other work). GL's time of each pass (ms); false when none was measured or
+  // the frame's passes are not the world's.
+  bool DrawFloor(const std::vector<gw_bench::FrameReport::Pass>& passes, std::vector<double>* ms) {
+    struct Vertex {
+      float x, y, z, w, u, v;
+    };
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    device_->GetRenderTarget(0, &backBuffer);
+    device_->GetDepthStencilSurface(&depth);
+    device_->SetDepthStencilSurface(nullptr);
+    device_->BeginScene();
+    device_->SetVertexShader(vs_);
+    device_->SetVertexDeclaration(declaration_);
+    device_->SetTexture(0, texture_);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    bool drawn = true;
+    int drawing = 0;  // passes drawn so far: the next takes the other target of its size
+    for (std::size_t i = 0; i < passes.size() && drawn; ++i) {
+      const gw_bench::FrameReport::Pass& pass = passes[i];
+      if (pass.fragments <= 0.5) continue;
+      IDirect3DSurface9* target = FloorTarget(pass, drawing++ % 2);
+      IDirect3DPixelShader9* program = FloorProgram(pass.taps);
+      if (!target || !program) {
+        drawn = false;
+        break;
+      }
+      device_->SetRenderTarget(0, target);
+      device_->SetPixelShader(program);
+      const double area = static_cast<double>(pass.width) * pass.height;
+      double left = pass.fragments;
+      while (left > 0.5) {
+        // A full quad, or the top rows of one that hold what is left.
+        const double rows = left >= area ? pass.height : std::ceil(left / pass.width);
+        const float bottom = 1.0f - 2.0f * static_cast<float>(rows / pass.height);
+        const float v = static_cast<float>(rows / pass.height);
+        const Vertex quad[4] = {
+            {-1, 1, 0.5f, 1, 0, 0}, {1, 1, 0.5f, 1, 1, 0}, {-1, bottom, 0.5f, 1, 0, v}, {1, bottom, 0.5f, 1, 1, v}};
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        left -= rows * pass.width;
+      }
+    }
+    device_->SetRenderTarget(0, backBuffer);
+    device_->SetDepthStencilSurface(depth);
+    if (backBuffer) backBuffer->Release();
+    if (depth) depth->Release();
+    device_->EndScene();
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    const D3D9LocalGlFramePasses last = D3D9LocalGlLastFramePasses();
+    if (!drawn || last.frame == 0 || last.frame == lastFrame_) return false;
+    lastFrame_ = last.frame;
+    // A pass of no invocations draws nothing and opens no pass of its own.
+    if (last.passes.size() != static_cast<std::size_t>(drawing)) return false;
+    ms->assign(passes.size(), 0);
+    for (std::size_t i = 0, at = 0; i < passes.size(); ++i) {
+      if (passes[i].fragments > 0.5) (*ms)[i] = static_cast<double>(last.passes[at++].nanoseconds) / 1e6;
+    }
+    return true;
+  }
+
   std::string failure;
 
  private:
+  IDirect3DSurface9* FloorTarget(const gw_bench::FrameReport::Pass& pass, int parity) {
+    for (FloorSurface& f : targets_) {
+      if (f.width == pass.width && f.height == pass.height && f.format == pass.format && f.parity == parity) {
+        return f.surface;
+      }
+    }
+    FloorSurface f{pass.width, pass.height, pass.format, parity, nullptr, nullptr};
+    if (device_->CreateTexture(pass.width, pass.height, 1, D3DUSAGE_RENDERTARGET, static_cast<D3DFORMAT>(pass.format),
+                               D3DPOOL_DEFAULT, &f.texture, nullptr) < 0 &&
+        device_->CreateTexture(pass.width, pass.height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                               &f.texture, nullptr) < 0) {
+      return nullptr;
+    }
+    f.texture->GetSurfaceLevel(0, &f.surface);
+    targets_.push_back(f);
+    return f.surface;
+  }
+  // The program of `taps` fetches: the texture at the coordinate and at the next texels
+  // along the row, summed; a constant colour for none.
+  IDirect3DPixelShader9* FloorProgram(unsigned taps) {
+    for (const auto& [count, program] : programs_) {
+      if (count == taps) return program;
+    }
+    std::string source = "ps_3_0\ndef c0, 0.00078125, 0.0, 0.0, 0.0\ndef c1, 0.25, 0.5, 0.75, 1.0\n"
+                         "dcl_texcoord0 v0.xy\ndcl_2d s0\n";
+    if (taps == 0) {
+      source += "mov oC0, c1\n";
+    } else {
+      source += "texld r0, v0, s0\nmov r2.xy, v0\n";
+      for (unsigned t = 1; t < taps; ++t) source += "add r2.xy, r2, c0\ntexld r1, r2, s0\nadd r0, r0, r1\n";
+      source += "mov oC0, r0\n";
+    }
+    IDirect3DPixelShader9* program = Make<IDirect3DPixelShader9>(
+        source.c_str(), [&](const DWORD* t, UINT n, IDirect3DPixelShader9** out) { device_->CreatePixelShader(t, n, out); });
+    if (program) programs_.emplace_back(taps, program);
+    return program;
+  }
+
+  struct FloorSurface {
+    unsigned width, height, format;
+    int parity;
+    IDirect3DTexture9* texture;
+    IDirect3DSurface9* surface;
+  };
+  std::vector<FloorSurface> targets_;
+  std::vector<std::pair<unsigned, IDirect3DPixelShader9*>> programs_;
+
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;
   IDirect3DVertexShader9* vs_ = nullptr;
@@ -221,5 +339,110 @@ void BM_WorldGlFrameBesideTheReferenceFrame(benchmark::State& state) {
   state.counters["reference_fragments_per_pixel"] = Median(referenceFragments);
 }
 BENCHMARK(BM_WorldGlFrameBesideTheReferenceFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The opaque pass among the frame's passes: the second pass into a full-size target of
+// many draws, after the depth pre-pass (the first); -1 when there is none.
+int OpaquePass(const std::vector<gw_bench::FrameReport::Pass>& passes) {
+  int seen = 0;
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    const gw_bench::FrameReport::Pass& p = passes[i];
+    if (p.width >= 1024 && p.height >= 720 && p.draws >= 8 && p.width < kWidth && ++seen == 2) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// The world frame beside its floor, in each iteration: the program's run as above, its GL
+// frames reported after kFloorReports frames 10 apart up to kReportAt (their medians), then
+// kReferenceFrames floor frames of frame kReportAt's passes on this process's device (the
+// medians of each pass's GL time and of the frame's).
+//   world_gl_ms, floor_gl_ms      the world frame's GL time and its floor's;
+//   frame_over_floor              their ratio (the goal: at most 1.5);
+//   opaque_ms, opaque_floor_ms    the opaque pass's and its floor's;
+//   opaque_over_floor             their ratio (the goal: at most 2.5);
+//   post_over_floor               the passes after the opaque pass, over their floors.
+constexpr int kFloorReports = 5;
+
+void BM_WorldGlFrameBesideItsFloor(benchmark::State& state) {
+  setenv("LP_NUM_THREADS", "2", 1);
+  D3D9LocalGlMeasurePasses(true);
+  ReferenceFrame reference;
+  if (!reference.failure.empty()) {
+    state.SkipWithError(reference.failure.c_str());
+    return;
+  }
+  std::vector<double> worldMs, floorMs, ratios, opaqueMs, opaqueFloorMs, opaqueRatios, postRatios;
+  for (auto _ : state) {
+    const gw_bench::Scratch scratch("gw-world-floor");
+    std::vector<int> at;
+    for (int k = kFloorReports - 1; k >= 0; --k) at.push_back(kReportAt - 10 * k);
+    std::vector<std::string> args = gw_bench::WorldRunArguments(GW_PROGRAM, kReportAt + 10, at);
+    args.push_back("--fixed-step");
+    const bool ran = gw_bench::RunProgramIn(scratch, args, "gl", {"LP_NUM_THREADS=2"});
+    const gw_bench::FrameReport world = gw_bench::ReportOf(scratch, kReportAt);
+    if (!ran || world.glMs <= 0 || world.glPassList.empty()) {
+      state.SkipWithError("the program's run failed or its frame report measured no GL pass");
+      return;
+    }
+    const std::vector<gw_bench::FrameReport::Pass>& passes = world.glPassList;
+    const int opaque = OpaquePass(passes);
+    // The frames' own figures: the frame's GL time, the opaque pass's and the rest after it.
+    std::vector<double> frameMs, frameOpaqueMs, framePostMs;
+    for (int frame : at) {
+      const gw_bench::FrameReport r = gw_bench::ReportOf(scratch, frame);
+      const int o = OpaquePass(r.glPassList);
+      if (r.glMs <= 0 || o < 0 || opaque < 0) continue;
+      frameMs.push_back(r.glMs);
+      frameOpaqueMs.push_back(r.glPassList[static_cast<std::size_t>(o)].ms);
+      double post = 0;
+      for (std::size_t p = static_cast<std::size_t>(o) + 1; p < r.glPassList.size(); ++p) post += r.glPassList[p].ms;
+      framePostMs.push_back(post);
+    }
+    if (frameMs.empty()) {
+      state.SkipWithError("the frame reports hold no opaque pass");
+      return;
+    }
+    std::vector<std::vector<double>> perPass(passes.size());
+    std::vector<double> totals;
+    for (int i = 0; i < kReferenceFrames + 2; ++i) {
+      std::vector<double> ms;
+      if (!reference.DrawFloor(passes, &ms) || i < 2) continue;  // the first frames warm the driver's caches
+      double total = 0;
+      for (std::size_t p = 0; p < ms.size(); ++p) {
+        perPass[p].push_back(ms[p]);
+        total += ms[p];
+      }
+      totals.push_back(total);
+    }
+    const double floor = Median(totals);
+    if (floor <= 0) {
+      state.SkipWithError("the floor frame measured no GL pass");
+      return;
+    }
+    const double frame = Median(frameMs);
+    state.SetIterationTime(frame / 1000);
+    worldMs.push_back(frame);
+    floorMs.push_back(floor);
+    ratios.push_back(frame / floor);
+    if (opaque >= 0 && !frameOpaqueMs.empty()) {
+      const double of = Median(perPass[static_cast<std::size_t>(opaque)]);
+      opaqueMs.push_back(Median(frameOpaqueMs));
+      opaqueFloorMs.push_back(of);
+      if (of > 0) opaqueRatios.push_back(Median(frameOpaqueMs) / of);
+      double postFloor = 0;
+      for (std::size_t p = static_cast<std::size_t>(opaque) + 1; p < passes.size(); ++p) postFloor += Median(perPass[p]);
+      if (postFloor > 0) postRatios.push_back(Median(framePostMs) / postFloor);
+    }
+  }
+  state.counters["world_gl_ms"] = Median(worldMs);
+  state.counters["floor_gl_ms"] = Median(floorMs);
+  state.counters["frame_over_floor"] = Median(ratios);
+  state.counters["opaque_ms"] = Median(opaqueMs);
+  state.counters["opaque_floor_ms"] = Median(opaqueFloorMs);
+  state.counters["opaque_over_floor"] = Median(opaqueRatios);
+  state.counters["post_over_floor"] = Median(postRatios);
+}
+BENCHMARK(BM_WorldGlFrameBesideItsFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1205,6 +1205,7 @@ TEST(D3D9GlDevice, MeasuredFramesGiveTheirPassesInOrder) {
   EXPECT_EQ(small.height, 4u);
   EXPECT_EQ(small.format, static_cast<unsigned>(D3DFMT_A8R8G8B8));
   EXPECT_EQ(small.draws, 2u);
+  EXPECT_EQ(small.taps, 0u);  // the constant colour fetches nothing
   EXPECT_EQ(back.width, 16u);
   EXPECT_EQ(back.height, 8u);
   EXPECT_EQ(back.draws, 1u);
@@ -1502,6 +1503,30 @@ namespace d3d9_gl_test {
 // A pixel program that kills every pixel before anything else is known as one; a kill on
 // a constant that is not negative in every component, on a run-time constant, or after
 // other work is not.
+// A translated pixel program knows its texture fetches, each sampling call once: the
+// plain, the projected, the level and the gradient forms, a register read twice, and a
+// sampler declared but never read.
+TEST(D3D9Shader, ATranslatedProgramKnowsItsTextureFetches) {
+  const std::string head = "ps_3_0\ndef c200, 0, 0.5, 0, 1\ndcl_texcoord0 v0\ndcl_2d s0\ndcl_2d s1\n";
+  struct Case {
+    std::string body;
+    int taps;
+  } const cases[] = {
+      {"mov oC0, c200\n", 0},
+      {"texld r0, v0, s0\nmov oC0, r0\n", 1},
+      {"texld r0, v0, s0\ntexld r1, v0, s1\nadd r0, r0, r1\ntexld r1, r0, s0\nadd oC0, r0, r1\n", 3},
+      {"texldp r0, v0, s0\ntexldl r1, v0, s1\nadd oC0, r0, r1\n", 2},
+      {"dsx r1, v0\ndsy r2, v0\ntexldd r0, v0, s0, r1, r2\nmov oC0, r0\n", 1},
+  };
+  for (const Case& c : cases) {
+    const auto tokens = gwtest::Assembled(head + c.body);
+    d3d9sh::Translation t;
+    std::string error;
+    ASSERT_TRUE(d3d9sh::Translate(tokens.data(), tokens.size() * 4, 0xFFFFu, &t, &error)) << c.body << error;
+    EXPECT_EQ(c.taps, t.taps) << c.body << t.glsl;
+  }
+}
+
 TEST(D3D9Shader, AProgramThatKillsEveryPixelFirstIsKnown) {
   const std::string head = "ps_3_0\ndef c200, 0, 0, 0, 0\ndef c201, 1, 0.5, 0.03125, 0.001\ndcl_texcoord0 v0.xy\n";
   struct Case {
