@@ -265,7 +265,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
                  goodsCaptions, magicNames, magicCaptions});
   AddSampleSignItemTexts(goodsNames, goodsCaptions);
-  AddScreenTexts({dialogs, inGameMenu, menuOther, goodsCaptions, placeNames});
+  AddScreenTexts({dialogs, inGameMenu, menuOther, goodsCaptions, placeNames, talkTexts, actionTexts});
   paramgen::MsgBankFile protectorNames;
   AddProtectorNames(protectorNames);
   // The written messages (bank 2): three templates, the nine word categories, the words

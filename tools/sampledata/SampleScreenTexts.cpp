@@ -100,6 +100,11 @@ void AddScreenTexts(const ScreenTextBanks& banks) {
   AddTo(banks.goodsCaptions, {{kSampleInventoryGoodsId, "A bitter herb. Chewed, it restores a little HP."}});
   // A character not yet saved anywhere (save map -1) names no place.
   banks.placeNames.entries.push_back({0xFFFFFFFFu, true, ""});
+  // The simple talk the sample region starts (TalkParam rows 10100 and 10101), and the
+  // prompt the door's object action and the talker's offer show.
+  AddTo(banks.talkTexts, {{kSampleTalkMessageId, "A voice on the wind: the box by the wall keeps a gift."},
+                          {kSampleTalkMessageId + 1, "Take it, and mind the creature that walks the vale."}});
+  AddTo(banks.actionTexts, {{kSampleDoorPromptId, "Examine"}});
 }
 
 }  // namespace gwtools

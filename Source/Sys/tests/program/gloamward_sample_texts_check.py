@@ -5,8 +5,9 @@
     gloamward_sample_texts_check.py <gloamward> title_with_a_save_and_menus_read_in_a_window
 
 no_missing_text_on_the_sample_route: the window checks' three routes (the first start from
-the title, the sample world's route and the menus and load route from the block's start)
-and a start once a save exists, each played headless by the keyboard; the program names
+the title, the sample world's route and the menus and load route from the block's start),
+a start once a save exists, each played headless by the keyboard, and the walk into the
+sample region whose simple talk a press starts (by the pad's stick); the program names
 every text it shows as a stand-in ("messages: no text N of category C") on its standard
 error, and no run may print such a line.
 
@@ -75,6 +76,11 @@ READ_ROUTE = w.route_script(title_road_with_a_save() + [
     (HOLD, "tap Backspace"), ("when", "menu.states.2 = 2 within 120"), (40, "tap Backspace"),
     (60, "tap Left"), (30, "tap Return"), ("when", "menu.states.42 = 2 within 120"), (HOLD, "tap Backspace")])
 READ_FRAMES = 3000
+# The stick walks the player from the block's start into the sample region, whose simple
+# talk the next press of the action button starts (its first line, talk text 10100100);
+# the door's and the talker's action prompt (text 10010) shows on the way.
+REGION_TALK = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n740 tap pad.a\n"
+REGION_TALK_LINE = 10100100
 
 
 def env_for(folder):
@@ -128,7 +134,8 @@ def case_no_missing_text_on_the_sample_route():
     routes = [("the first start", 2600, w.ROUTE, [], True, None),
               ("the world route", w.WORLD_FRAMES, w.WORLD_ROUTE, w.SAMPLE_ARGS, False, None),
               ("the menus and load route", w.MENUS_FRAMES, w.MENUS_ROUTE, w.SAMPLE_ARGS, False, None),
-              ("the start with a save", READ_FRAMES, READ_ROUTE, [], True, "again")]
+              ("the start with a save", READ_FRAMES, READ_ROUTE, [], True, "again"),
+              ("the region's talk", 800, REGION_TALK, w.SAMPLE_ARGS, False, None)]
     reports = {}
 
     def one(k, name, frames, script, args, logos, folder):
@@ -150,6 +157,8 @@ def case_no_missing_text_on_the_sample_route():
     shown = [e["value"] for e in reports["the start with a save"][1]["title"]["events"] if e["what"] == "dialog_message"]
     g.check(45122 in shown, "the start with a save showed no second notice: %s" % shown)
     g.check(reports["the world route"][1]["messages"]["talk_lines"], "the world route heard no talk")
+    lines = [x[1] for x in reports["the region's talk"][1]["event_info"]["subtitle"]]
+    g.check(REGION_TALK_LINE in lines, "the region's simple talk said no line: %s" % lines)
     missing = {name: stand_ins(p) for name, p in runs.items() if stand_ins(p)}
     g.check(not missing, "texts shown as their stand-ins: %s" % json.dumps(missing, indent=1))
     print("no stand-in text in %s" % ", ".join(runs))
