@@ -68,6 +68,14 @@ void AddScreenTexts(const ScreenTextBanks& banks) {
                       {42003, "Leave character creation?"},
                       {43001, "Restore the default look?"},
                       {50000500, "Erase your message?"}});
+  // The level-up screen's three questions (commit, discard, leave), in level-up mode and
+  // in the heroic mode.
+  AddTo(banks.dialogs, {{20020, "Level up with these values?"},
+                        {20022, "Discard the changes to your values?"},
+                        {20021, "Stop levelling up?"},
+                        {20120, "Take on these values?"},
+                        {20122, "Discard the changes to your values?"},
+                        {20121, "Leave without changing your values?"}});
   // The names the menu layouts show (70): the start menu's four tabs, the system menu's
   // five rows and the inventory's four commands.
   AddTo(banks.inGameMenu, {{101000, "Items"},

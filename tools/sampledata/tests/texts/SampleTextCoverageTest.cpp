@@ -116,7 +116,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The integer values an argument of a call can take: its literals (both arms of a choice)
-// and the constants of its file it names ("kQuestionText").
+// and the constants of its file it names ("kQuestionText"), a table's every entry.
 std::vector<int> ArgumentValues(const std::string& argument, const std::string& file) {
   std::vector<int> values;
   static const std::regex token(R"(\b(\d+)\b|\b(k[A-Z]\w*)\b)");
@@ -126,8 +126,18 @@ std::vector<int> ArgumentValues(const std::string& argument, const std::string& 
       continue;
     }
     const std::regex constant("\\b" + (*it)[2].str() + R"(\s*=\s*(\d+)\s*;)");
+    const std::regex table("\\b" + (*it)[2].str() + R"(\[\w*\]\s*=\s*\{([^}]*)\})");
     std::smatch m;
-    if (std::regex_search(file, m, constant)) values.push_back(std::stoi(m[1].str()));
+    if (std::regex_search(file, m, constant)) {
+      values.push_back(std::stoi(m[1].str()));
+    } else if (std::regex_search(file, m, table)) {
+      // A table the call indexes: each of its entries.
+      const std::string entries = m[1].str();
+      static const std::regex number(R"(\b\d+\b)");
+      for (auto e = std::sregex_iterator(entries.begin(), entries.end(), number); e != std::sregex_iterator(); ++e) {
+        values.push_back(std::stoi(e->str()));
+      }
+    }
   }
   return values;
 }
