@@ -1,6 +1,7 @@
 // Every text the program can ask the sample's banks for is there: the ids come from the
-// program's own sources (the general dialog's requests of the title road and the menus)
-// and from the sample's menu layouts (their message texts), and each is looked up in the
+// program's own sources (the general dialog's requests of the title road and the menus,
+// the character sheet's list table) and from the sample's menu layouts (their message
+// texts), and each is looked up in the
 // sample's banks as the program reads them (the English binders, unpacked and handed to
 // the message manager). A missing one would show as its category's stand-in ("?Dialog?").
 #include <gtest/gtest.h>
@@ -234,6 +235,37 @@ std::vector<Wanted> LayoutTexts(std::string* why) {
   return out;
 }
 
+// The character sheet's choice lists: each kind's title and the names of the rows its tags
+// are filled with (the name base of either gender plus 0 up to the row bound of the loop
+// that fills the tags), menu-other texts (bank 77) as the sheet's table gives them. The
+// hair list (kind 6) names its rows by their protector names instead.
+std::vector<Wanted> CharacterSheetListTexts(std::string* why) {
+  std::vector<Wanted> out;
+  const std::string text =
+      ReadFile(std::filesystem::path(GW_SOURCE_ROOT) / "Source/Menu/Create/ZarnMenuDlgSelectSeat.cpp");
+  std::smatch table, bound;
+  if (!std::regex_search(text, table, std::regex(R"(KindTexts kKinds\[\d+\] = \{([^;]*)\};)")) ||
+      !std::regex_search(text, bound, std::regex(R"(i < (\d+); \+\+i\) \{\s*if \(kind == 6\))"))) {
+    *why = "the sheet's table or its rows' loop is not found";
+    return out;
+  }
+  const int rows = std::stoi(bound[1].str());
+  const std::string entries = table[1].str();
+  static const std::regex entry(R"(\{(\d+), (\d+), (\d+), (\d+), (\d+)\})");
+  int kind = 0;
+  for (auto it = std::sregex_iterator(entries.begin(), entries.end(), entry); it != std::sregex_iterator(); ++it, ++kind) {
+    const int title = std::stoi((*it)[1].str());
+    if (title == 0) continue;
+    const std::string from = "the sheet's list of kind " + std::to_string(kind);
+    out.push_back({77, title, from});
+    if (kind == 6) continue;
+    for (int name : {std::stoi((*it)[4].str()), std::stoi((*it)[5].str())}) {
+      for (int row = 0; row < rows; ++row) out.push_back({77, name + row, from});
+    }
+  }
+  return out;
+}
+
 std::string Missing(const std::vector<Wanted>& wanted) {
   std::map<std::pair<int, int>, std::set<std::string>> missing;
   for (const Wanted& w : wanted) {
@@ -275,6 +307,15 @@ TEST_F(SampleTextCoverageTest, EveryMessageTextOfTheSampleLayoutsIsInTheSample) 
   bool titleItems = false;
   for (const Wanted& w : wanted) titleItems |= w.bank == 77 && w.id == 90002;
   EXPECT_TRUE(titleItems);
+  EXPECT_EQ("", Missing(wanted));
+}
+
+TEST_F(SampleTextCoverageTest, EveryNameTheCharacterSheetsListsReadIsInTheSample) {
+  std::string why;
+  const std::vector<Wanted> wanted = CharacterSheetListTexts(&why);
+  ASSERT_EQ("", why);
+  // Six lists name their rows (gender, class, gift, build, face, colour), twenty each.
+  EXPECT_LE(6u * 2 * 20, wanted.size());
   EXPECT_EQ("", Missing(wanted));
 }
 
