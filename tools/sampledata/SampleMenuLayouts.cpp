@@ -327,14 +327,15 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
   // The title screen, on the right of the screen: a dark plate that keeps the items
   // readable over the movie behind them, the title logo (the game's name, menu-other text
-  // 90000, in gold), the press-start line (text 90001, on the plate until the items take
-  // its place), the six items (texts 40 apart, menu-other bank 77's 90002 to 90007) and
-  // the cursor (a gold bar behind the item it is on, placed on the item's "cursor<n>_0").
+  // 90000, in gold), the press-start line under the plate (text 90001, in a warm light
+  // that reads over the movie's light bar and over black), the six items (texts 40 apart,
+  // menu-other bank 77's 90002 to 90007) and the cursor (a gold bar behind the item it is
+  // on, placed on the item's "cursor<n>_0").
   menuLayout +=
       "shape tplate MonoRect i16:860 i16:280 i16:1180 i16:550 u8:1 pad:2 u8:1 i32:0 col:C0101010\n"
       "shape tlogo Text i16:820 i16:120 i16:1220 i16:160 u8:24 u8:0 u16:0 i32:0 col:FFE0B050 u16:5 u8:10 u8:1 i32:0 "
       "u32:77 u32:90000\n"
-      "shape tpress Text i16:900 i16:400 i16:1140 i16:430 u8:24 u8:0 u16:0 i32:0 col:FFF0F0F0 u16:5 u8:10 u8:1 i32:0 "
+      "shape tpress Text i16:900 i16:560 i16:1140 i16:590 u8:24 u8:0 u16:0 i32:0 col:FFF0D890 u16:5 u8:10 u8:1 i32:0 "
       "u32:77 u32:90001\n"
       "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
       "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
