@@ -175,6 +175,14 @@ std::string SoundOptionBarObjects() {
   return out;
 }
 
+// A menu row's or tab's own name: the in-game menu text (bank 70) `textId` in the 20-point
+// row, left-aligned (alignment 0) or centred (10) in its box.
+std::string MenuRowName(const std::string& id, int l, int t, int r, int b, int alignment, int textId) {
+  return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" + std::to_string(r) +
+         " i16:" + std::to_string(b) + " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:" + std::to_string(alignment) +
+         " u8:1 i32:0 u32:70 u32:" + std::to_string(textId) + "\n";
+}
+
 // An answer's word in its cell: the general dialog text (bank 78) `textId`, centred (1 "Yes",
 // 2 "No").
 std::string AnswerWord(const std::string& id, int l, int t, int r, int b, int textId) {
@@ -318,13 +326,17 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
       "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
   // The title screen, on the right of the screen: a dark plate that keeps the items
-  // readable over the movie behind them, the title logo, the press-start line, the six
-  // items (texts 40 apart, menu-other bank 77's 90002 to 90007) and the cursor (a gold
-  // bar behind the item it is on, placed on the item's "cursor<n>_0").
+  // readable over the movie behind them, the title logo (the game's name, menu-other text
+  // 90000, in gold), the press-start line under the plate (text 90001, in a warm light
+  // that reads over the movie's light bar and over black), the six items (texts 40 apart,
+  // menu-other bank 77's 90002 to 90007) and the cursor (a gold bar behind the item it is
+  // on, placed on the item's "cursor<n>_0").
   menuLayout +=
       "shape tplate MonoRect i16:860 i16:280 i16:1180 i16:550 u8:1 pad:2 u8:1 i32:0 col:C0101010\n"
-      "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
-      "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
+      "shape tlogo Text i16:820 i16:120 i16:1220 i16:160 u8:24 u8:0 u16:0 i32:0 col:FFE0B050 u16:5 u8:10 u8:1 i32:0 "
+      "u32:77 u32:90000\n"
+      "shape tpress Text i16:900 i16:560 i16:1140 i16:590 u8:24 u8:0 u16:0 i32:0 col:FFF0D890 u16:5 u8:10 u8:1 i32:0 "
+      "u32:77 u32:90001\n"
       "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
       "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
       "object item_plate tplate st\nobject cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
@@ -878,6 +890,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += rect("r00cell" + n, left, 80, left + 190, 120, "FF303040") +
                     rect("r00lit" + n, left, 80, left + 190, 120, "FFA08030");
     }
+    for (int tab = 0; tab < 4; ++tab) {
+      const int left = 240 + 200 * tab;
+      menuLayout += MenuRowName("r00name" + std::to_string(tab), left, 84, left + 190, 116, 10, 101000 + tab);
+    }
     // The first tab explains itself in the contents help (group 0, item 0, text 10005).
     menuLayout += "control r00help ZarnMenuDlgObjContentsHelpItem i32:0 i32:0 i32:-1 i32:-1 i32:-1 i32:-1 i32:10005\n";
     menuLayout += rect("r00cur", 240, 116, 430, 120, "FFFFFFFF") + "dialog r00" + whole + "object cursor r00cur st\n" +
@@ -886,6 +902,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       const std::string n = std::to_string(tab);
       menuLayout += "object cursor0_" + n + " r00cell" + n + " st\nobject changeover_" + n + " r00lit" + n + " st\n";
     }
+    // Each tab's name over its cell and highlight (in-game menu texts 101000 to 101003).
+    for (int tab = 0; tab < 4; ++tab) menuLayout += "object text_tab" + std::to_string(tab) + " r00name" + std::to_string(tab) + " st\n";
     menuLayout += "shape r04box Dialog i16:240 i16:640 i16:1040 i16:670 u16:" + std::to_string(dialogs + 2) +
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
                   "shape r04key Dialog i16:240 i16:672 i16:1040 i16:700 u16:" + std::to_string(dialogs + 2) +
@@ -904,12 +922,18 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020") +
                   rect("i06bar", 60, 200, 460, 236, kListCursorBar);
     for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
+    // Each row's name (in-game menu texts 101010 to 101014), over the cursor's bar.
+    for (int r = 0; r < 5; ++r) {
+      menuLayout += MenuRowName("i06name" + std::to_string(r), 80, 202 + 40 * r, 450, 234 + 40 * r, 0, 101010 + r);
+    }
     menuLayout += "dialog i06" + whole;
     for (int r = 0; r < 5; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
-    menuLayout += "object cursor i06bar st\nobject grayout_loadgame2 i06grey st\n";
+    menuLayout += "object cursor i06bar st\n";
+    for (int r = 0; r < 5; ++r) menuLayout += "object text_row" + std::to_string(r) + " i06name" + std::to_string(r) + " st\n";
+    menuLayout += "object grayout_loadgame2 i06grey st\n";
     // The status screen "i05": the objects of its two pages.
     menuLayout += "dialog i05" + whole +
                   "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
@@ -1147,7 +1171,15 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       menuLayout += rect("i01cmd" + n, left, 200, left + 120, 236, "FF304050") + "object button0_" + n + " i01cmd" + n +
                     " st\nobject cursor" + n + "_0 i01cmd" + n + " st\n";
     }
-    menuLayout += "object cursor i01cmdcur st\nobject grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
+    // Each command's name (in-game menu texts 101020 to 101023: use, discard, sort and
+    // deposit), over the cursor's bar and under the grey covers.
+    menuLayout += "object cursor i01cmdcur st\n";
+    for (int c = 0; c < 4; ++c) {
+      const int left = 640 + 130 * c;
+      menuLayout += MenuRowName("i01cmdname" + std::to_string(c), left, 202, left + 120, 234, 10, 101020 + c) +
+                    "object text_command" + std::to_string(c) + " i01cmdname" + std::to_string(c) + " st\n";
+    }
+    menuLayout += "object grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
     // The storage box "c07": four rows with their cursor cells and the list cursors.
     menuLayout += "dialog c07" + whole +
                   "object tab_select i01tab st\nobject repository_tab_select i01tab st\nobject repair_tab_select i01tab st\n";

@@ -10,6 +10,7 @@
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleOptionLabels.h"
+#include "tools/sampledata/SampleScreenTexts.h"
 #include "tools/sampledata/SampleWorldTexts.h"
 #include "tools/sampledata/SampleSignItem.h"
 #include "tools/fontwrite/FontRaster.h"
@@ -264,6 +265,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
                  goodsCaptions, magicNames, magicCaptions});
   AddSampleSignItemTexts(goodsNames, goodsCaptions);
+  AddScreenTexts({dialogs, inGameMenu, menuOther, goodsCaptions, placeNames, talkTexts, actionTexts});
   paramgen::MsgBankFile protectorNames;
   AddProtectorNames(protectorNames);
   // The written messages (bank 2): three templates, the nine word categories, the words

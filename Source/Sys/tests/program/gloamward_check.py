@@ -8406,8 +8406,6 @@ def region_share(image, box, test):
 
 # The colours the session's screens draw (frame pixels), told apart within COLOUR_TOLERANCE.
 COLOUR_TOLERANCE = 12
-PROMPT_WHITE = (255, 255, 255)  # the title's press-start bar
-LOGO_PLATE = (176, 144, 96)     # the title's logo plate
 CURSOR_GOLD = (224, 192, 64)    # the cursor frame of the title's and the sheet's lists
 ROW_GREY = (96, 96, 96)         # the character sheet's rows
 SHEET_SLATE = (64, 72, 88)      # the character sheet's row lists
@@ -8422,8 +8420,22 @@ INFO_BOX = (20, 20, 27)         # the information box over the clear grey
 TAB_GOLD = (160, 128, 48)       # the start menu's chosen tab
 TAB_DARK = (48, 48, 64)         # its other tabs
 
+# The title's press-start line (its letters a warm light, 240, 216, 144) and its logo (the
+# game's name in gold, 224, 176, 80): what of their letters' colours, mixed with what is
+# behind them at the letters' edges, still stands apart from the movie's bars and black.
+
+
+def is_prompt_letter(px):
+    return px[0] >= 200 and px[1] >= 170 and px[2] <= 170 and px[0] - px[2] >= 50
+
+
+def is_logo_letter(px):
+    return px[0] >= 190 and 140 <= px[1] <= 205 and px[2] <= 120
+
+
 # The places of what the screens draw (left, top, right, bottom).
 PROMPT_BOX = (900, 560, 1140, 590)
+LOGO_BOX = (820, 80, 1220, 200)
 HP_BAR = (60, 40, 124, 46)
 STAMINA_BAR = (60, 50, 140, 54)
 
@@ -8475,20 +8487,20 @@ def check_window_pictures(images, kept):
     def at_most(name, what, value, most):
         check(value <= most, "%s: %s is %.3f, not %.3f or less (kept in %s)" % (name, what, value, most, kept))
 
-    # The title: the press-start prompt, over black with the logo plate, or over the title
-    # movie while it plays behind the title (its eight bars, red to black, across the
-    # upper picture; the movie covers the plate); once start is pressed, its list with the
-    # cursor on the first row and no prompt. After the quit the prompt is back.
+    # The title: the press-start prompt's letters, over black with the logo's, or over the
+    # title movie while it plays behind the title (its eight bars, red to black, across
+    # the upper picture; the movie covers the logo); once start is pressed, its list with
+    # the cursor on the first row and no prompt. After the quit the prompt is back.
     bars = [(200, 40, 40), (40, 200, 40), (40, 40, 200), (200, 200, 40)]
     for name in ("title", "title_again"):
-        at_least(name, "the prompt's white", share(images[name], PROMPT_BOX, PROMPT_WHITE), 0.95)
+        at_least(name, "the prompt's letters", region_share(images[name], PROMPT_BOX, is_prompt_letter), 0.02)
         movie = min(region_share(images[name], (160 * k + 20, 100, 160 * k + 140, 500),
                                  lambda px, c=c: all(abs(a - b) <= 40 for a, b in zip(px, c)))
                     for k, c in enumerate(bars))
         if movie < 0.9:
             at_least(name, "the black left half", share(images[name], (0, 0, 800, 720), (0, 0, 0)), 0.99)
             if name == "title":
-                at_least("title", "the logo plate", share(images["title"], (820, 80, 1220, 200), LOGO_PLATE), 0.95)
+                at_least("title", "the logo's letters", region_share(images["title"], LOGO_BOX, is_logo_letter), 0.005)
     menu = images["title_menu"]
     at_least("title_menu", "the cursor's gold", share(menu, (880, 296, 1160, 334), CURSOR_GOLD), 0.2)
     # The other items are light texts on their dark plate: letters' pixels, no bars.
@@ -8496,7 +8508,7 @@ def check_window_pictures(images, kept):
     at_least("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.02)
     at_most("title_menu", "the items' letters", region_share(menu, rows, lambda px: min(px) >= 128), 0.2)
     at_least("title_menu", "the plate between the items", share(menu, rows, TITLE_PLATE), 0.75)
-    at_most("title_menu", "the prompt's white", share(menu, PROMPT_BOX, PROMPT_WHITE), 0.01)
+    at_most("title_menu", "the prompt's letters", region_share(menu, PROMPT_BOX, is_prompt_letter), 0.002)
     # The character sheet: its rows, the cursor on one of them (rows 50 apart), the row
     # lists beside them.
     sheet = images["sheet"]
@@ -8557,13 +8569,14 @@ def check_window_pictures(images, kept):
     # The start menu's tab row with its first tab chosen; the equipment screen with the
     # second tab chosen and the slot grid's icons.
     tabs = images["start_menu"]
-    at_least("start_menu", "the chosen first tab", share(tabs, (240, 80, 430, 120), TAB_GOLD), 0.95)
+    # (the tabs' plates above their names)
+    at_least("start_menu", "the chosen first tab", share(tabs, (240, 80, 430, 92), TAB_GOLD), 0.95)
     at_least("start_menu", "the other tabs", share(tabs, (440, 80, 1030, 120), TAB_DARK), 0.8)
     # (The walls' stone comes near the dark tabs' colour: the tabs are that colour exactly,
     # the lit stone only here and there.)
     at_most("world", "a tab row", region_share(world, (240, 80, 1030, 120), lambda px: tuple(px[:3]) == TAB_DARK), 0.02)
     equipment = images["equipment"]
-    at_least("equipment", "the chosen second tab", share(equipment, (440, 80, 630, 120), TAB_GOLD), 0.95)
+    at_least("equipment", "the chosen second tab", share(equipment, (440, 80, 630, 92), TAB_GOLD), 0.95)
     # The slot grid's cells show the icon texture's dark plate and slate (the empty slots),
     # the right hand's slot, where the cursor starts, its sword in silver.
     at_least("equipment", "the slot grid", region_share(equipment, (100, 196, 644, 424), grid_cell), 0.2)
