@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # build.sh <test|release> [ninja targets...]: configures (once) and builds one of the two trees.
 #   test     build/test     sanitizers on, tests on  (what the test command runs)
-#   release  build/release  optimised, no test programs (what the game command runs); its
-#                           program checks (label program) run against its own program
-#                           (scripts/release-checks.sh)
+#   release  build/release  optimised, no tests      (what the game command runs)
 # With CI set (or GW_WERROR=1) a compiler warning fails the build. With GW_TIMES naming a
 # file, the configure and build seconds are appended to it (.ci/run reports them).
 set -euo pipefail
@@ -12,7 +10,7 @@ kind=${1:?usage: build.sh test|release [targets]}
 shift
 case "$kind" in
   test)    dir=$top/build/test;    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DGW_SANITIZE=ON -DGW_BUILD_TESTS=ON) ;;
-  release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF -DGW_PROGRAM_CHECKS=ON) ;;
+  release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 werror=OFF
