@@ -28,6 +28,7 @@ STAGES = [
     ("tests-tsan", "ThreadSanitizer tests"),
     ("configure-release", "configure (release tree)"),
     ("build-release", "optimised program build"),
+    ("release-checks", "program checks (optimised program)"),
 ]
 
 

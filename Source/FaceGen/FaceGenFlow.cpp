@@ -40,7 +40,12 @@ void Step() {
   if (FaceGenManImp* man = FaceGenManImp::GetInstance()) man->Step();
 }
 
-const FaceGenFlowHooks kHooks = {&Create, &Destroy, &Take, &Release, &Step};
+bool PassesQueued() {
+  FaceGenManImp* man = FaceGenManImp::GetInstance();
+  return man && man->HasQueuedPasses();
+}
+
+const FaceGenFlowHooks kHooks = {&Create, &Destroy, &Take, &Release, &Step, &PassesQueued};
 
 // The face models of character creation: made in edit mode, given to the deferred
 // deletes, loading while the generated geometry of their head has not been applied (a

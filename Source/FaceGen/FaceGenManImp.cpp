@@ -116,6 +116,8 @@ void FaceGenManImp::StopWorker() {
   if (PostId(thread, kMessageQuit)) thread->Wait(-1);
   TLDelete(thread);
   thread = nullptr;
+  // Whatever was posted and not run is gone with the worker.
+  queuedPasses_.store(0, std::memory_order_release);
 }
 
 FaceGenManImp::~FaceGenManImp() {
@@ -155,6 +157,7 @@ void FaceGenManImp::Run(TLKR::TLThreadMessageQueue* queue) {
     } else if (id == kMessageQuit) {
       running = false;
     }
+    if (id == kMessageTexture || id == kMessageGeometry) queuedPasses_.fetch_sub(1, std::memory_order_acq_rel);
     queue->Finish(message);
     if ((id == kMessageTexture || id == kMessageGeometry) && passHook_) passHook_(passHookContext_, id);
   }
@@ -328,13 +331,15 @@ ZarnFgGeoIns* FaceGenManImp::AddGeometryJob(ZarnFgFgIns* faceInstance, tl_int32 
 void FaceGenManImp::RequestTexture(ZarnFgTextureIns* job) {
   if (!job || !thread) return;
   job->requested.store(1, std::memory_order_release);
-  PostId(thread, kMessageTexture);
+  queuedPasses_.fetch_add(1, std::memory_order_acq_rel);
+  if (!PostId(thread, kMessageTexture)) queuedPasses_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void FaceGenManImp::RequestGeometry(ZarnFgGeoIns* job) {
   if (!job || !thread) return;
   job->requested.store(1, std::memory_order_release);
-  PostId(thread, kMessageGeometry);
+  queuedPasses_.fetch_add(1, std::memory_order_acq_rel);
+  if (!PostId(thread, kMessageGeometry)) queuedPasses_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void FaceGenManImp::TexturePass() {

@@ -19,6 +19,8 @@
 // (TexturePass, GeometryPass) or wait for the worker's passes through the pass-done hook.
 #pragma once
 
+#include <atomic>
+
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -98,6 +100,9 @@ class FaceGenManImp : public TLKR::TLRunnable {
   void RemoveTextureJob(ZarnFgTextureIns* job);
   void RemoveGeometryJob(ZarnFgGeoIns* job);
   void Step();
+  // Whether a pass asked for has still to end on the worker (the fixed-step clock waits for
+  // it at the frame's end, so that a generated face lands in the same frame on any machine).
+  bool HasQueuedPasses() const { return queuedPasses_.load(std::memory_order_acquire) > 0; }
   // The face instance a model gives up: deleted now when no job set aside for deletion
   // reads it, else kept until the step that deletes the last such job (a running pass
   // may still read it through its job).
@@ -150,6 +155,8 @@ class FaceGenManImp : public TLKR::TLRunnable {
   void HoldPasses();
   void FreePasses();
   TLKR::TLThread* thread = nullptr;
+  // Passes posted to the worker and not yet run: counted up before the post, down after the pass.
+  std::atomic<tl_int32> queuedPasses_{0};
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> registerLock;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> textureLock;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> geometryLock;

@@ -11,6 +11,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/SaveLoad/SLSystem.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Sys/ZarnSystem.h"
 
 namespace NS_ZARN {
@@ -60,6 +61,12 @@ bool SaveThreadBusy() { return SaveLoad2::IsSessionWorking(); }
 // thread; its file capsule waits for it.
 bool SoundProjectsBusy() { return HasPendingSoundProjectLoads(); }
 
+// A face the face generation's worker makes (character creation's previews).
+bool FacePassesBusy() {
+  const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks();
+  return faceGen && faceGen->passesQueued && faceGen->passesQueued();
+}
+
 bool ProgramStopping() {
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   return ZarnSystem::GetQuitSignal() != 0 || (runtime && runtime->IsExitRequested());
@@ -70,6 +77,7 @@ const FrameClock::Probe kGameProbes[] = {
     {"the resource manager's file transfers", &ResourceTransfersBusy},
     {"the save thread", &SaveThreadBusy},
     {"the sound thread's event-project loads", &SoundProjectsBusy},
+    {"the face generation's passes", &FacePassesBusy},
 };
 
 }  // namespace

@@ -203,7 +203,9 @@ bool OnFrameStart(tl_int32 frame) {
 // A headless run's frames are unpaced; GW_HEADLESS_FRAME_MS gives them a least length
 // (for the tests, whose frame counts were measured on frames that took that long or
 // longer: what loads, saves or plays on its own thread by the clock then lands in about the
-// same frame however fast the frames themselves are).
+// same frame however fast the frames themselves are). Under the fixed-step clock it keeps
+// the game's time from running ahead of the wall clock's, which the network's time-outs
+// towards another instance go by.
 int g_frameFloorMs = 0;
 double g_lastFrameEnd = 0.0;  // seconds of the monotonic clock; 0 before the first frame
 
@@ -306,10 +308,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The fixed-step clock: each frame's game time is one step, and a frame ends once its
-  // loads have landed; the headless frames need no least length then.
+  // loads have landed; a least frame length is then only asked for where the run meets
+  // another instance over the network.
   const bool fixedStep = NS_ZARN::UsesFixedStep(options, scriptClock);
   if (fixedStep) NS_ZARN::FrameClock::Start(NS_ZARN::ZarnSystem::kFrameTime);
-  if (options.headless && !fixedStep) g_frameFloorMs = frameFloor;
+  if (options.headless) g_frameFloorMs = frameFloor;
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

@@ -648,6 +648,7 @@ class NetStepSessionLinks : public WorldStepLinks {
         Note(recordedAnimWords, recorder->GetAnimWord(k));
       }
     }
+    std::vector<WatchedGhost> present;
     for (tl_int32 i = 0; i < chrs->replayGhosts.count; ++i) {
       ChrIns* chr = chrs->replayGhosts.entries[i].chr;
       auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
@@ -659,11 +660,14 @@ class NetStepSessionLinks : public WorldStepLinks {
       // The form words a ghost has played and the event animations it started from them.
       if (replay && replay->lastEventAnimWord != -1) Note(playedFormWords, static_cast<tl_uint32>(replay->lastEventAnimWord));
       if (ghost->backup && ghost->backup->eventAnimId >= 0) Note(ghostEventAnims, static_cast<tl_uint32>(ghost->backup->eventAnimId));
-      bool seen = false;
-      for (const ChrIns* known : seen_) seen = seen || known == chr;
-      if (seen) continue;
-      seen_.push_back(chr);
-      if (seen_.size() > 64) seen_.erase(seen_.begin());
+      // A ghost is new when it was not in the list at the last watch, or when the one there
+      // at its address has started its playback over: a finished ghost's memory is soon
+      // handed to the next one, so an address alone does not tell two ghosts apart.
+      const tl_int32 played = replay ? replay->frameIndex : 0;
+      bool known = false;
+      for (const WatchedGhost& w : watched_) known = known || (w.chr == chr && w.played <= played);
+      present.push_back({chr, played});
+      if (known) continue;
       ++ghostsSeen;
       const tl_int32 type = ghost->GetChrType();
       if (type == ReplayGhostIns::kBloodstainGhost) ++bloodstainGhostsSeen;
@@ -675,13 +679,19 @@ class NetStepSessionLinks : public WorldStepLinks {
                   type, data ? data->GetSampleCount() : 0, data ? data->playerNo : -1, data ? data->stateWord : 0u);
       ProgramSayFlush();
     }
+    watched_.swap(present);
   }
 
  private:
+  struct WatchedGhost {
+    const ChrIns* chr;
+    tl_int32 played;
+  };
 
   std::unique_ptr<BloodStainMan> bloodStains_;
   std::unique_ptr<WanderGhostMan> wanderGhosts_;
-  std::vector<const ChrIns*> seen_;
+  // The ghosts in the world's list at the last watch, with the frames each had played.
+  std::vector<WatchedGhost> watched_;
 };
 
 NetStepSessionLinks g_netStepLinks;

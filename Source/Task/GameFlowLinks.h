@@ -37,13 +37,15 @@ class FaceEditTarget;
 
 // The face-generation family's calls, installed from its static initialiser: the manager
 // made unless one exists, deleted with its singleton cleared, the face data binder's bytes
-// loaded, the data set released, and the manager's per-frame step.
+// loaded, the data set released, the manager's per-frame step, and whether a pass it asked
+// its worker for has still to end.
 struct FaceGenFlowHooks {
   void (*create)();
   void (*destroy)();
   void (*take)(FileCap* capsule);
   void (*release)();
   void (*step)();
+  bool (*passesQueued)();
 };
 void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks);
 const FaceGenFlowHooks* GetFaceGenFlowHooks();

@@ -50,7 +50,32 @@ tl_float32 SimpleRandom::NextFloat() {
 
 // ---- links
 
-TLDateTime GameManLinks::GetLocalNow() { return TLDateTime::GetLocalNow(); }
+TLDateTime GameManLinks::GetLocalNow() {
+  // Under the fixed-step clock the game's date moves by its steps from the date the clock
+  // was first read at: the saves that wait for the clock to move on then come in the same
+  // frames however fast the frames pass (the wall clock's milliseconds may not move from
+  // one fast frame to the next).
+  TLSY::TLFixedStepTimer* fixed = TLSY::TLGetFixedStepTimer();
+  if (!fixed) return TLDateTime::GetLocalNow();
+  static TLSY::TLFixedStepTimer* s_timer = nullptr;
+  static TLDateTime s_base;
+  static tl_int64 s_baseCounter = 0;
+  // A clock made anew (in the same storage, its counter from the start again) rebases.
+  if (s_timer != fixed || !s_base.IsValid() || fixed->GetCounter() < s_baseCounter) {
+    s_timer = fixed;
+    s_base = TLDateTime::GetLocalNow();
+    s_baseCounter = fixed->GetCounter();
+  }
+  const tl_int64 frequency = fixed->GetFrequency();
+  const tl_int64 counted = fixed->GetCounter() - s_baseCounter;
+  if (frequency <= 0 || counted == 0) return s_base;
+  // 10,000 ticks a millisecond; the seconds and the rest apart so that the product stays small.
+  const tl_uint64 ticks = static_cast<tl_uint64>(counted / frequency) * 10000000u +
+                          static_cast<tl_uint64>((counted % frequency) * 10000000 / frequency);
+  TLDateTime now;
+  now.SetFromFileTime(s_base.GetTicks() + ticks, s_base.IsUtc());
+  return now.IsValid() ? now : s_base;
+}
 
 bool GameManLinks::HasOptionRecord() { return FindOptionData() != nullptr; }
 tl_uint8 GameManLinks::GetOptionByte(tl_int32 offset) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/GameData/OptionData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/ProfileSummary.h"
@@ -44,6 +45,29 @@ TEST(GameManBaseLinks, OptionAndSummaryFromTheGameData) {
   NS_ZARN::RegisterLocalPlayerGameData(nullptr);
   NS_ZARN::RegisterProfileSummary(nullptr);
   NS_ZARN::RegisterOptionData(nullptr);
+}
+
+// Under the fixed-step clock the links' date moves by the clock's steps, not by the wall
+// clock: the same between two steps however long they take, one step further after each.
+TEST(GameManBaseLinks, TheDateMovesByTheFixedStepClock) {
+  NS_ZARN::GameManLinks links;
+  TLSY::TLFixedStepTimer clock(1.0 / 30.0, 1000000);
+  TLSY::TLSetFixedStepTimer(&clock);
+  const TLDateTime first = links.GetLocalNow();
+  ASSERT_TRUE(first.IsValid());
+  // A frame's worth of wall time passes without a step: the date stays.
+  const TLDateTime wall = TLDateTime::GetLocalNow();
+  while (TLDateTime::GetLocalNow().GetTicks() <= wall.GetTicks() + 2 * TLDateTime::TicksPerMillisecond) {
+  }
+  EXPECT_EQ(first.GetTicks(), links.GetLocalNow().GetTicks());
+  clock.Advance();
+  // A step is a thirtieth of a second: 333,333 ticks of 100 ns (the clock's counts rounded).
+  const TLDateTime second = links.GetLocalNow();
+  EXPECT_NEAR(333333.0, static_cast<double>(second.GetTicks() - first.GetTicks()), 1.0);
+  for (int i = 0; i < 59; ++i) clock.Advance();
+  const TLDateTime later = links.GetLocalNow();
+  EXPECT_NEAR(20000000.0, static_cast<double>(later.GetTicks() - first.GetTicks()), 1.0);
+  TLSY::TLSetFixedStepTimer(nullptr);
 }
 
 }  // namespace

@@ -59,6 +59,13 @@ def place(line):
     return tuple(float(v) for v in found.groups())
 
 
+# The held items and the instance last 30 s of game time, while the peers meet and trade
+# on the wall clock: each instance's headless frames last at least a step, so that its
+# game time runs no faster than the clock (as a player's game does), however fast the
+# program is.
+PACED = {"GW_HEADLESS_FRAME_MS": "33"}
+
+
 def near(a, b, tolerance=0.01):
     return len(a) == len(b) and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
@@ -77,11 +84,11 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback users and addresses of their own (the other peer checks take others).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000001472", "Alpha", 182,
-                        {"GLOAMWARD_PEER": ""}, script="%d when online.peer.up >= 1\n%s" % (GATE_AT, WALK), map_name=ARENA)
+                        dict(PACED, GLOAMWARD_PEER=""), script="%d when online.peer.up >= 1\n%s" % (GATE_AT, WALK), map_name=ARENA)
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000001572", "Bravo", 183,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, map_name=ARENA)
+                        dict(PACED, GLOAMWARD_PEER="connect:Alpha"), map_name=ARENA)
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
@@ -100,10 +107,10 @@ def main():
         line = b.expect("arena entrant from Alpha placed at", 300)
         if not near(place(line), at):
             raise SystemExit(f"B placed A's entrant elsewhere: {line!r}, A posted {posted!r}")
-        # Headless frames are not paced: game time runs several times faster than the
-        # clock here (about six times on a quick machine). B's instance and both held items
-        # last 30 s of game time, after which A's next offer is held and placed anew, so
-        # the rest is read within a few game seconds of the placement.
+        # B's instance and both held items last 30 s of game time, after which A's next
+        # offer is held and placed anew; the instances' frames last at least a step
+        # (PACED), so the rest is read within a few game seconds of the placement however
+        # fast the program runs.
         a.pump(0.5)
         b.pump(0.2)
         if a.session_lines("arena entrant from"):

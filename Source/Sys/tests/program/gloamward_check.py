@@ -439,8 +439,8 @@ def case_wrong_command_lines():
               "engine start" not in p.stdout, "GW_HEADLESS_FRAME_MS=%s: exit code %d" % (value, p.returncode), p)
     # One it can give makes every headless frame on the wall clock last at least that long:
     # by frame 50 the loop has waited out more than 45 frames of 100 ms (however loaded the
-    # machine; without the setting these frames take about a second). The fixed-step clock
-    # needs no such floor and takes none.
+    # machine; without the setting these frames take about a second). Under the fixed-step
+    # clock only the checks of instances meeting over the network ask for it.
     os.environ["GW_HEADLESS_FRAME_MS"] = "100"
     figures = os.path.join(SCRATCH, "frame50.json")
     try:

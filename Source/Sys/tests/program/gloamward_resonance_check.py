@@ -70,6 +70,13 @@ def use_magic_walk():
 
 
 
+# The items and instances last so many seconds of game time, while the peers meet and
+# trade on the wall clock: each instance's headless frames last at least a step, so that
+# its game time runs no faster than the clock (as a player's game does), however fast the
+# program is.
+PACED = {"GW_HEADLESS_FRAME_MS": "33"}
+
+
 def near(a, b, tolerance=0.001):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
@@ -91,11 +98,11 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (the other peer checks take others).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000001272", "Alpha", 180,
-                        {"GLOAMWARD_PEER": ""}, script="%d when online.peer.up >= 1\n" % GATE_AT + script)
+                        dict(PACED, GLOAMWARD_PEER=""), script="%d when online.peer.up >= 1\n" % GATE_AT + script)
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000001372", "Bravo", 181,
-                        {"GLOAMWARD_PEER": "connect:Alpha"})
+                        dict(PACED, GLOAMWARD_PEER="connect:Alpha"))
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
@@ -105,8 +112,8 @@ def main():
         a.expect("input script went on at frame", 300)
         a.expect("input script played out at frame", 300)
         # Where A's player stood and faced as A's database came to hold the cast: by the
-        # end of the run it may have been killed (the sample enemy attacks it; the cooldown
-        # goes by the clock, and headless frames outrun it on a fast machine).
+        # end of the run it may have been killed (the sample enemy attacks it while the
+        # cooldown runs).
         held = a.expect("own resonance cast held at", 60)
         numbers = [float(v) for v in re.findall(r"-?\d+\.\d+", held.split(" held at ", 1)[1])]
         if len(numbers) != 8:
@@ -119,8 +126,8 @@ def main():
         # of play. B's report is read while the instance (30 s of play) still stands.
         b.expect("resonance level 1 of count 1", 60)
         b.expect("resonance on the menus 1", 60)
-        # Headless frames are not paced: B stops within a fraction of a second, so that its
-        # instance (30 s of play) still stands when the report is written.
+        # B stops within a fraction of a second, so that its instance (30 s of play) still
+        # stands when the report is written.
         rb = read_report(b, 0.2)
         ra = read_report(a)
         menu = ra["debug_menu"]

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The program checks against the program a player runs: builds the optimised tree
+# (build/release, every target: the program, the sample data it is built with and the tools
+# the checks run beside it) and runs its program checks (CTest label `program`, the same
+# checks as the test tree's, each against build/release's own gloamward). Arguments go to
+# ctest (for example -R resonance). With GW_TIMES naming a file, the seconds of the checks
+# are appended to it (.ci/run reports them).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/build.sh" release
+dir=$top/build/release
+if ! grep -q "gloamward_program_" "$dir/Source/Sys/CTestTestfile.cmake" 2>/dev/null; then
+  echo "release-checks.sh: $dir has no program checks (configured with GW_PROGRAM_CHECKS=OFF?)" >&2
+  exit 2
+fi
+t0=$SECONDS
+status=0
+(cd "$dir" && ctest -L program --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?
+if [[ -n "${GW_TIMES:-}" ]]; then echo "release-checks $((SECONDS - t0))" >>"$GW_TIMES"; fi
+echo "time: release program checks $((SECONDS - t0))s"
+exit $status
