@@ -55,9 +55,11 @@ void NoteFired(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3,
 }
 
 void TrackSubtitle(long frame) {
+  // The two talk words as the lines last wrote them (the links keep them; the menu's talk
+  // display, which the talk window clears each frame, is read back as -1 at the frame's end).
   EventConditionLinks& menu = EventConditionLinks::Get();
-  g_subtitles.Note(frame, {menu.GetMenuStateValue(TalkMessageSequence::kSubtitleMessageState),
-                           menu.GetMenuStateValue(TalkMessageSequence::kSubtitleStyleState) & 0xFF,
+  g_subtitles.Note(frame, {menu.EventConditionLinks::GetMenuStateValue(TalkMessageSequence::kSubtitleMessageState),
+                           menu.EventConditionLinks::GetMenuStateValue(TalkMessageSequence::kSubtitleStyleState) & 0xFF,
                            menu.GetMenuStateValue(TalkMessageSequence::kSubtitleShowState)});
 }
 

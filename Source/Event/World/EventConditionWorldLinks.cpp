@@ -386,7 +386,12 @@ class WorldConditionLinks : public EventConditionLinks {
     return true;
   }
 
-  // The menu manager's own states (0-499), its flags and dialogs; the words beyond its
+  // The menu manager's own states (0-499), its flags and dialogs. The two words after
+  // them that the talk lines write are the menu manager's talk display: value 502 is the
+  // talk message id and the low byte of value 503 the next-page icon byte, which the
+  // talk window shows and clears once a frame (so a line writes them every frame it is
+  // up); the links' table keeps what was last written there too (the words as the talk
+  // lines asked for them, whatever the window has consumed). Other words beyond the
   // states stay in the links' table.
   void SetMenuStateValue(tl_int32 index, tl_int32 value) override {
     MenuMan* menu = MenuMan::GetInstance();
@@ -394,13 +399,19 @@ class WorldConditionLinks : public EventConditionLinks {
       menu->SetState(index, value);
       return;
     }
+    if (menu && index == kTalkMessageValue) menu->SetTalkMessage(value, menu->GetTalkIconEnable());
+    if (menu && index == kTalkIconValue) menu->SetTalkMessage(menu->GetTalkMsgId(), value & 0xFF);
     EventConditionLinks::SetMenuStateValue(index, value);
   }
   tl_int32 GetMenuStateValue(tl_int32 index) override {
     const MenuMan* menu = MenuMan::GetInstance();
     if (menu && index >= 0 && index < MenuMan::kStates) return menu->GetState(index);
+    if (menu && index == kTalkMessageValue) return menu->GetTalkMsgId();
+    if (menu && index == kTalkIconValue) return menu->GetTalkIconEnable() & 0xFF;
     return EventConditionLinks::GetMenuStateValue(index);
   }
+  static constexpr tl_int32 kTalkMessageValue = 502;
+  static constexpr tl_int32 kTalkIconValue = 503;
   tl_uint32 GetMenuStateFlags() override {
     const MenuMan* menu = MenuMan::GetInstance();
     return menu ? menu->GetMenuStateFlags() : 0;

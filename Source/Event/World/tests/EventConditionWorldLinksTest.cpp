@@ -246,6 +246,31 @@ TEST_F(EventConditionWorldLinksTest, TheActionControlsMessageTheFadeAndTheEndOfT
   EXPECT_FALSE(pad.action || pad.second || pad.horizontal != 0.0f || pad.vertical != 0.0f);
 }
 
+// The talk lines' two words after the menu states are the menu manager's talk display:
+// 502 the talk message id, the low byte of 503 the next-page icon byte (what the talk
+// window shows); without a menu manager they stay in the links' own table.
+TEST_F(EventConditionWorldLinksTest, TheTalkLinesWordsAreTheMenusTalkDisplay) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  menu->SetTalkMessage(-1, 1);
+  links.SetMenuStateValue(502, 10100100);
+  links.SetMenuStateValue(503, links.GetMenuStateValue(503) & ~0xFF);
+  EXPECT_EQ(10100100, menu->GetTalkMsgId());
+  EXPECT_EQ(0, menu->GetTalkIconEnable());
+  EXPECT_EQ(10100100, links.GetMenuStateValue(502));
+  links.SetMenuStateValue(503, 0x1201);
+  EXPECT_EQ(1, menu->GetTalkIconEnable());
+  EXPECT_EQ(1, links.GetMenuStateValue(503));
+  menu->ClearTalkMessage();  // as the talk window does each frame
+  EXPECT_EQ(-1, links.GetMenuStateValue(502));
+  EXPECT_EQ(10100100, links.EventConditionLinks::GetMenuStateValue(502)) << "the words as last written";
+  DestroyMenuManagers();
+  links.SetMenuStateValue(502, 7);
+  EXPECT_EQ(7, links.GetMenuStateValue(502));
+}
+
 // A character's background reading is done once its manager entry is active in the world
 // (not while it is made ready or taken out); without the character it never is.
 TEST_F(EventConditionWorldLinksTest, BackgroundReadingIsDoneOnceTheCharactersEntryIsActive) {

@@ -232,6 +232,25 @@ def case_general_dialog_reads():
     check_read(shot, tuple(box), ["Yes"], "the notice's button")
 
 
+def case_region_talk_line_reads():
+    # The sample region's simple talk: walking into the region and pressing the action
+    # button shows the talk line (the sample's TalkParam row 10100) in the talk window, its
+    # words on the window's plate, not an empty plate.
+    walk = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n740 tap pad.a\n"
+
+    def line_ready(r, frame):
+        shown = [f for f, message, _, show in r["event_info"]["subtitle"] if message == 10100100 and show == 4]
+        if shown and shown[0] + 10 <= frame:
+            return None
+        return shown[0] + 20 if shown else frame + 60
+
+    p, r, shot, _ = g.picture_when_ready(780, "region-talk.png", line_ready,
+                                         lambda r: "the region's talk line did not show: %s" % r["event_info"]["subtitle"],
+                                         args=["--map", "m10_00_00_00"], script=walk, what="the region talk run")
+    check_read(shot, (240, 560, 1040, 680), ["A voice on the wind: the box by the wall keeps a gift."],
+               "the region's talk line")
+
+
 def case_talk_page_and_choices_read():
     # The sample block's talker: the press on its prompt opens the talk window with the
     # first page, then the choice menu; the report's talk lines and choice rows are what
