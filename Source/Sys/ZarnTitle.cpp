@@ -9,6 +9,7 @@
 #include "Source/Map/MapDlcPath.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/ZarnFilePath.h"
+#include "Source/SaveLoad/SLStorage.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/User/ZarnTrophyMan.h"
 
@@ -130,16 +131,6 @@ struct FolderMaking {
 FolderMaking g_making[2];
 constexpr tl_uint32 kFolderUnknownFailure = 31;  // the system's "general failure"
 
-bool IsFolder(const TLString& path) {
-  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool folder = GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  CloseHandle(file);
-  return folder;
-}
-
 void CreateLevels(const TLString& path, tl_size from, FolderMaking& making) {
   making.folder = path;
   making.level.assign(u"");
@@ -149,7 +140,7 @@ void CreateLevels(const TLString& path, tl_size from, FolderMaking& making) {
     TLString level = path.substr(0, i);
     if (CreateDirectoryW(level.c_str(), nullptr)) continue;
     const DWORD error = GetLastError();
-    if (IsFolder(level)) continue;
+    if (SaveLoad2::SLIsFolder(level.c_str())) continue;
     // The first level missing says why the folder is not there.
     making.level = level;
     making.error = error ? error : kFolderUnknownFailure;

@@ -11,15 +11,22 @@ namespace ezdraw_text_test {
 using namespace fonttest;
 using NS_ZARN::EzDrawTextRenderer;
 
-class EzDrawTextTest : public DeviceFixture {};
+class EzDrawTextTest : public DeviceFixture {
+ protected:
+  // A font of the printable ASCII grid with its page, registered as font 0 of the drawer,
+  // which draws on the fixture's device.
+  bool DrawerOnTheDevice(FontHolder& h, TLGR::TLTextDrawer& drawer) {
+    MakeFont(h, GridCcm({{0x20, 0x7E, 0}}));
+    h.font->SetPageTexture(0, Page());
+    drawer.RegisterFont(0, h.font);
+    return drawer.SetDrawDevice(device_, static_cast<TLGR::TLTexture2D*>(nullptr));
+  }
+};
 
 TEST_F(EzDrawTextTest, TextsQueueAndFlushAsOneBatch) {
   FontHolder h;
-  MakeFont(h, GridCcm({{0x20, 0x7E, 0}}));
-  h.font->SetPageTexture(0, Page());
   TLGR::TLTextDrawer drawer(TLGetRuntimeHeap());
-  drawer.RegisterFont(0, h.font);
-  ASSERT_TRUE(drawer.SetDrawDevice(device_, static_cast<TLGR::TLTexture2D*>(nullptr)));
+  ASSERT_TRUE(DrawerOnTheDevice(h, drawer));
   EzDrawTextRenderer text;
   EXPECT_EQ(text.GetGlyphs(u"ab"), nullptr);  // no drawer yet
   text.SetDrawer(&drawer);
@@ -67,11 +74,8 @@ TEST_F(EzDrawTextTest, TextsQueueAndFlushAsOneBatch) {
 // renderer draws every character as it stands.
 TEST_F(EzDrawTextTest, TheMenuRendererReadsTheTextsTags) {
   FontHolder h;
-  MakeFont(h, GridCcm({{0x20, 0x7E, 0}}));
-  h.font->SetPageTexture(0, Page());
   TLGR::TLTextDrawer drawer(TLGetRuntimeHeap());
-  drawer.RegisterFont(0, h.font);
-  ASSERT_TRUE(drawer.SetDrawDevice(device_, static_cast<TLGR::TLTexture2D*>(nullptr)));
+  ASSERT_TRUE(DrawerOnTheDevice(h, drawer));
   NS_ZARN::MenuDrawTextRenderer menu;
   EzDrawTextRenderer plain;
   menu.SetDrawer(&drawer);

@@ -60,6 +60,18 @@ class ChrPhysicsMotionTest : public havoktest::HavokFixture {
     enemies_.push_back(new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, model, -1, nullptr, -1, -1));
     return enemies_.back();
   }
+  // A c2300 with the humanoid's set-up record (1.8 m, 0.5 m, 80, flags 0x0C, collision
+  // kind 5), placed 2 m up.
+  EnemyIns* StandingEnemy() {
+    EnemyIns* enemy = Enemy(u"c2300");
+    enemy->physicsSetup.values[0] = 1.8f;
+    enemy->physicsSetup.values[1] = 0.5f;
+    enemy->physicsSetup.values[2] = 80.0f;
+    enemy->physicsSetup.flags = 0x0C;
+    enemy->physicsSetup.collisionKind = 5;
+    enemy->initialPosition[1] = 2.0f;
+    return enemy;
+  }
   const HkxPwvResCap* Table(const char16_t* name, const std::vector<reswrite::HkxPwvRigid>& rigids,
                             const std::vector<std::uint8_t>& legSlots, std::uint16_t flags, std::int32_t declared) {
     std::string bytes = reswrite::WriteHkxPwv(0, 0, rigids, false, declared);
@@ -145,13 +157,7 @@ TEST_F(ChrPhysicsMotionTest, HitRecordsBecomeTheActionControlsDamageRequests) {
 // motion.
 TEST_F(ChrPhysicsMotionTest, TheEnemysPhysicsCharacterFallsLandsAndMovesByTheWeights) {
   AddFloor();
-  EnemyIns* enemy = Enemy(u"c2300");
-  enemy->physicsSetup.values[0] = 1.8f;
-  enemy->physicsSetup.values[1] = 0.5f;
-  enemy->physicsSetup.values[2] = 80.0f;
-  enemy->physicsSetup.flags = 0x0C;
-  enemy->physicsSetup.collisionKind = 5;
-  enemy->initialPosition[1] = 2.0f;
+  EnemyIns* enemy = StandingEnemy();
   const HavokCharaInitParam p = MakeEnemyHavokCharaParam(*enemy);
   EXPECT_EQ(p.filterInfo, 0x1000005u);
   EXPECT_EQ(p.groundFilterInfo, 40u);
@@ -237,13 +243,7 @@ TEST_F(ChrPhysicsMotionTest, GravitySuspendedByTheCharactersUpdateMakesThePhysic
   AddFloor();
   GravityUpdateLinks links;
   SetChrUpdateLinks(&links);
-  EnemyIns* enemy = Enemy(u"c2300");
-  enemy->physicsSetup.values[0] = 1.8f;
-  enemy->physicsSetup.values[1] = 0.5f;
-  enemy->physicsSetup.values[2] = 80.0f;
-  enemy->physicsSetup.flags = 0x0C;
-  enemy->physicsSetup.collisionKind = 5;
-  enemy->initialPosition[1] = 2.0f;
+  EnemyIns* enemy = StandingEnemy();
   enemy->hp = 100;
   ctrl_.chrIns = enemy;
   enemy->ctrl = &ctrl_;
