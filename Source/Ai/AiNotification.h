@@ -3,7 +3,7 @@
 // (type 2 a value; type 3 the second flag in bit 0 and the first in bit 1). The world AI
 // manager offers a posted notification to each of its block AIs in order, each block to
 // its thinks, and the answers are ORed (`WorldAiManImpl::OfferNotification`); a think
-// reacts through `DispatchNotification` (Source/Ai/Chr/ChrAiNotification.h).
+// reacts through `DispatchNotification` (Source/AiChr/ChrAiNotification.h).
 //
 // Whether one team is hostile to another comes from the hostility table, a 19 x 19 table
 // with the notifier's team type as row and the listener's as column; the characters'

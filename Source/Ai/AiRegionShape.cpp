@@ -5,9 +5,9 @@
 #include "Math/Matrix.h"
 #include "Math/Orientation.h"
 #include "Math/Primitives.h"
-#include "Source/Game/Field/MapLayoutRecords.h"
-#include "Source/Game/Field/WorldFeature.h"
-#include "Source/Game/Field/ZarnRegion.h"
+#include "Source/Field/MapLayoutRecords.h"
+#include "Source/Field/WorldFeature.h"
+#include "Source/Field/ZarnRegion.h"
 
 namespace NS_ZARN {
 

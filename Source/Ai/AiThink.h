@@ -318,7 +318,7 @@ class AiThink {
   // think (GetAiThinkOfChrIns) and write the think and, while the character is driven by
   // the AI manipulator, its AI settings record (ChrIns::aiSettings). A null character
   // answers false (-1.0 / -1 for the value queries) and writes nothing. Defined with the
-  // character side (Source/Ai/Chr/ChrAiServices.cpp).
+  // character side (Source/AiChr/ChrAiServices.cpp).
   static bool EvResetThink(ChrIns* chr);
   static tl_float32 EvGetEventRequest(ChrIns* chr, tl_int32 index);
   static bool EvSendEventRequest(ChrIns* chr, tl_int32 index, tl_float32 value);

@@ -1,8 +1,8 @@
 #include "Source/Ai/WorldAiHooks.h"
 
 #include "Source/Ai/WorldAiManImpl.h"
-#include "Source/Game/Field/WorldHooks.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldHooks.h"
+#include "Source/Field/WorldRes.h"
 
 namespace NS_ZARN {
 

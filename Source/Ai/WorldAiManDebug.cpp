@@ -8,16 +8,16 @@
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/AiScriptPerf.h"
 #include "Source/Ai/AiSoundTargets.h"
-#include "Source/Game/Field/WorldFeature.h"
+#include "Source/Field/WorldFeature.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
-#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Field/WorldInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Field/ObjActInfo.h"
 
 namespace NS_ZARN {
 

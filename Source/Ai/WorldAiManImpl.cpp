@@ -10,15 +10,15 @@
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/GoalImpl.h"
-#include "Source/Game/Field/WorldFiles.h"
-#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Field/WorldFiles.h"
+#include "Source/Field/WorldInfo.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/File/Kind/BinderFileCaps.h"
-#include "Source/Res/File/Kind/FileKindCaps.h"
-#include "Source/Res/File/Kind/LoadlistFileCaps.h"
+#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/Res/FileKind/LoadlistFileCaps.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Field/ObjActInfo.h"
 
 namespace NS_ZARN {
 

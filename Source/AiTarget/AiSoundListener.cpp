@@ -8,8 +8,8 @@
 #include "Source/AiTarget/TargetingSystem.h"
 #include "Source/AiTarget/TargetingSystemOwner.h"
 #include "Source/AiTarget/TeamHostility.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 
 namespace NS_ZARN {
 

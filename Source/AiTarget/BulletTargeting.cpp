@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "Source/AiTarget/TargetingSystem.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Combat/BulletIns.h"
-#include "Source/Game/Combat/BulletLinks.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Combat/BulletIns.h"
+#include "Source/Combat/BulletLinks.h"
 
 namespace NS_ZARN {
 

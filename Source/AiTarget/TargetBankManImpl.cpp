@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/WorldChrEntry.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/WorldChrEntry.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Field/WorldRes.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {

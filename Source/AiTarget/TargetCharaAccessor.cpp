@@ -1,11 +1,11 @@
 #include "Source/AiTarget/TargetCharaAccessor.h"
 
-#include "Source/Game/Chr/ChrHitRecord.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/ChrNavPosition.h"
-#include "Source/Game/Chr/WorldChrEntry.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Chr/ChrHitRecord.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/ChrNavPosition.h"
+#include "Source/Chr/WorldChrEntry.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/Navi/WorldNvmMan.h"
 
 namespace NS_ZARN {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Source/AiTarget/TargetingSystemOwner.h"
-#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Chr/ChrIns.h"
 
 namespace NS_ZARN {
 

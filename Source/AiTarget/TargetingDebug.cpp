@@ -13,11 +13,11 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Draw/EzDraw.h"
-#include "Source/Game/Chr/ChrDebugDraw.h"
+#include "Source/Chr/ChrDebugDraw.h"
 #include "Source/Havok/QVHKPlusGraphics.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 
 namespace NS_ZARN {
 

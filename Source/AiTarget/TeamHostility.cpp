@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 
 namespace NS_ZARN {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Platform/Physics/hkaAnimation.h"
 #include "Source/Cutscene/RemoPartsIns.h"
 #include "Source/Cutscene/RemohkxIns.h"

@@ -11,7 +11,7 @@
 #include "Platform/Physics/hkPackfileReader.h"
 #include "Source/Anim/HvkAnim.h"
 #include "Source/Anim/TaeDat.h"
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 #include "Source/Res/ZarnFilePath.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Source/Cutscene/RemoCutIns.h"
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"

@@ -11,7 +11,7 @@
 #include "Platform/D3D9/D3D9.h"
 #include "Source/FaceGen/FgModel.h"
 #include "Source/Model/FlverImage.h"
-#include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
+#include "Source/ModelFlver/ZarnFlverVertexBankEntity.h"
 #include "ClassLibrary/Core/Text/TLWideCString.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Shader/MtdMan.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 
 namespace TLHG {
 class HGEntity;

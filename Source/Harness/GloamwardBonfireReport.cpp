@@ -10,8 +10,8 @@
 #include "Source/Event/ZarnEventConditionBonfire.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Harness/ProgramReport.h"
 

@@ -20,7 +20,7 @@
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/System/ZarnSoftwareKeyboard.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 #include "Source/Task/TitleMenuStep.h"

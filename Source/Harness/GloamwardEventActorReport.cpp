@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Source/Ai/AiThink.h"
-#include "Source/Ai/Chr/ChrAiThink.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/AiChr/ChrAiThink.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/Harness/ProgramReport.h"
 
 namespace NS_ZARN {

@@ -24,7 +24,7 @@
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/WorldChrManImp.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Task/PrefetchFileStep.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Source/DrawParam/DrawParamManImp.h"
-#include "Source/Game/Combat/LockTgtManImp.h"
-#include "Source/Game/Field/WorldHitMan.h"
-#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Combat/LockTgtManImp.h"
+#include "Source/Field/WorldHitMan.h"
+#include "Source/Field/WorldInfo.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Res/Param/ParamTable.h"

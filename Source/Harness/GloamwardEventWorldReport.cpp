@@ -5,11 +5,11 @@
 // position then. Registered before the program entry; only the program links it.
 #include <vector>
 
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Field/WorldRes.h"
-#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Field/WorldRes.h"
+#include "Source/FieldArea/FieldArea.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Harness/ProgramReport.h"
 

@@ -12,7 +12,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Sys/GloamwardInGameMenuLookup.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
-#include "Source/Game/Field/MapItemMan.h"
+#include "Source/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"

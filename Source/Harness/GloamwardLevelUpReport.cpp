@@ -17,7 +17,7 @@
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgStatus.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportClassesByName.h"
 #include "Source/Harness/ReportSteps.h"

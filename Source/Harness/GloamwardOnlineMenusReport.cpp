@@ -18,7 +18,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"

@@ -23,7 +23,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportSteps.h"

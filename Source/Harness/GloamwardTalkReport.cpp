@@ -10,7 +10,7 @@
 #include "Source/Event/NpcTalkIns.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Talk/WorldTalkManImpl.h"

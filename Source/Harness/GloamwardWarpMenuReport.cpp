@@ -15,7 +15,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuWarp.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"

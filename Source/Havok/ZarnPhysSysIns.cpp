@@ -1,6 +1,6 @@
 #include "Source/Havok/ZarnPhysSysIns.h"
 
-#include "Source/Havok/Pose/BodyPosePack.h"
+#include "Source/HavokPose/BodyPosePack.h"
 
 #include <cmath>
 #include <cstdlib>

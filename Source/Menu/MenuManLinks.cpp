@@ -6,7 +6,7 @@
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuContentsHelp.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

@@ -4,7 +4,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
-#include "Source/Draw/Render/ZarnOTCollector.h"
+#include "Source/DrawRender/ZarnOTCollector.h"
 
 namespace NS_ZARN {
 

@@ -15,7 +15,7 @@
 #include "Math/Orientation.h"
 #include "Math/Vector.h"
 #include "Source/Draw/DrawEnvMan.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Model/MdlMtx.h"
 #include "Source/Res/Model/FlverResCap.h"
 

@@ -12,7 +12,7 @@
 #include "Platform/Physics/hkaAnimation.h"
 #include "Source/Anim/AniSklToMdlMtx.h"
 #include "Source/Anim/ChrAnimTable.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"

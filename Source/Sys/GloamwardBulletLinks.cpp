@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Combat/BulletIns.h"
-#include "Source/Game/Combat/BulletLinks.h"
-#include "Source/Game/Field/AttachFx.h"
-#include "Source/Game/Field/MapItemLinks.h"
-#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Combat/BulletIns.h"
+#include "Source/Combat/BulletLinks.h"
+#include "Source/Field/AttachFx.h"
+#include "Source/Field/MapItemLinks.h"
+#include "Source/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"

@@ -2,8 +2,8 @@
 // the event bodies' scale of the damage) and the save slot's "CHR " block. Installed
 // before the program entry; only the program links the characters with the system. The
 // menu manager's view of the local player is GloamwardMenuPlayerLinks.cpp.
-#include "Source/Event/World/EventBodyWorldLinks.h"
-#include "Source/Game/Chr/ChrProgramLinks.h"
+#include "Source/EventWorld/EventBodyWorldLinks.h"
+#include "Source/Chr/ChrProgramLinks.h"
 
 namespace NS_ZARN {
 

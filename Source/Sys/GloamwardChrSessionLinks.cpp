@@ -3,9 +3,9 @@
 // session gate is the one GloamwardNetLinks.cpp makes, which lets these links go before
 // the network shuts down.
 #include "ClassLibrary/Core/System/TLDateTime.h"
-#include "Source/Game/Chr/ChrLinks.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrSync.h"
+#include "Source/Chr/ChrLinks.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrSync.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 

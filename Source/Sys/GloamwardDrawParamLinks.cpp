@@ -5,12 +5,12 @@
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
-#include "Source/Game/Field/Area/FieldPointLights.h"
-#include "Source/Game/Field/WorldFeatureSeams.h"
+#include "Source/FieldArea/FieldPointLights.h"
+#include "Source/Field/WorldFeatureSeams.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/File/Kind/BinderFileCaps.h"
-#include "Source/Res/Man/ResMan.h"
+#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/ResMan/ResMan.h"
 
 namespace NS_ZARN {
 

@@ -2,8 +2,8 @@
 // (whether it may change equipment now; its status packet and equipment send after a
 // change, its weight limits) and the menus' effect set of the local player. The report's
 // "equipment_screen" object is the harness's (Source/Harness/GloamwardEquipReport.cpp).
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"

@@ -3,11 +3,11 @@
 // the menu manager, and tells the gestures it takes from the menu to the listener of
 // GloamwardMenuLinkNotes.h. The same links send its status record to the session. The report's "gesture_menu" object is the harness's
 // (Source/Harness/GloamwardGestureReport.cpp).
-#include "Source/Game/Chr/ActionCtrl.h"
-#include "Source/Game/Chr/ChrCtrl.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/NetManipulators.h"
-#include "Source/Game/Chr/PadManipulatorGameEnv.h"
+#include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/NetManipulators.h"
+#include "Source/Chr/PadManipulatorGameEnv.h"
 #include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetCodes.h"

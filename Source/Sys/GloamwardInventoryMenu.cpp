@@ -3,10 +3,10 @@
 // drops through the map items (told first to the listener of GloamwardMenuLinkNotes.h).
 // The report's "inventory_menu" object is the harness's
 // (Source/Harness/GloamwardInventoryReport.cpp).
-#include "Source/Game/Chr/ChrUsability.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Field/MapItemMan.h"
+#include "Source/Chr/ChrUsability.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Inventory/InventoryLinks.h"
 #include "Source/Sys/GloamwardMenuLinkNotes.h"

@@ -4,8 +4,8 @@
 #include "Source/Sys/GloamwardSignLinks.h"
 
 #include "Source/Event/ZarnEventFlagManImp.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/SosSignMan.h"

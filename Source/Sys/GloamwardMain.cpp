@@ -33,7 +33,7 @@
 #include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
-#include "Source/Game/ChrModel/ChrBodyModels.h"
+#include "Source/ChrModel/ChrBodyModels.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Map/MapName.h"
 #include "Source/GameData/CharaInitSetup.h"

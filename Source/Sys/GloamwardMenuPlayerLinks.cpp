@@ -3,14 +3,14 @@
 // manager; and of the other characters: the remote players hostile to the watcher, the
 // hit points by handle and the character of a map entity id. Installed before the program
 // entry.
-#include "Source/Game/Chr/ChrCtrl.h"
-#include "Source/Game/Chr/ChrCtrlParts.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/ChrWorldLinks.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Rule/SpecialEffect.h"
-#include "Source/Game/Rule/TeamRelation.h"
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrCtrlParts.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/ChrWorldLinks.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameRule/SpecialEffect.h"
+#include "Source/GameRule/TeamRelation.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/Sys/MenuPlayerHooks.h"
 

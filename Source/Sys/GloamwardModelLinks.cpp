@@ -3,9 +3,9 @@
 // and the texture residency of the map parts' and objects' models over the file manager.
 // Installed before the program entry; only the program links the models with the
 // characters.
-#include "Source/Game/ChrModel/ChrModelDebugDraw.h"
-#include "Source/Game/ChrModel/PlayerModelLinks.h"
-#include "Source/Game/Field/WorldMapPartFileBackend.h"
+#include "Source/ChrModel/ChrModelDebugDraw.h"
+#include "Source/ChrModel/PlayerModelLinks.h"
+#include "Source/Field/WorldMapPartFileBackend.h"
 
 namespace NS_ZARN {
 

@@ -2,10 +2,10 @@
 // character's think parameters) and the projectiles' question whether a navigation path
 // joins two characters. The report's "navigation" object is the harness's
 // (Source/Harness/GloamwardNaviReport.cpp).
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Chr/ChrNavPosition.h"
-#include "Source/Game/Combat/BulletEmitter.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Chr/ChrNavPosition.h"
+#include "Source/Combat/BulletEmitter.h"
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/PathSearch.h"
 #include "Source/Navi/WorldNvmMan.h"

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "Source/Event/TalkLinks.h"
-#include "Source/Game/Chr/ChrEffectOwner.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Rule/RuleLinks.h"
+#include "Source/Chr/ChrEffectOwner.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameRule/RuleLinks.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {

@@ -4,9 +4,9 @@
 // upgrade. The report's "shop_menu" object is the harness's (Source/Harness/GloamwardShopReport.cpp).
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
-#include "Source/Game/Chr/ChrAttachSlots.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/ChrAttachSlots.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/QwcData.h"
 #include "Source/GameData/PlayerGameData.h"

@@ -2,8 +2,8 @@
 // character (the maxima recomputed from the game data's base maxima, the values moved
 // by the difference, the limits refreshed).
 #include "Source/Event/TalkLinks.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
 
 namespace NS_ZARN {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
-#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Field/WorldObjMan.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Input/RumbleManImp.h"
 #include "Source/Res/Model/RumblebndResCap.h"

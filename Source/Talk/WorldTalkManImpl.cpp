@@ -9,7 +9,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/NpcTalkIns.h"
 #include "Source/Event/VaRerezTalkEvent.h"
-#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Field/WorldInfo.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Talk/VaRerezTalkEnv.h"

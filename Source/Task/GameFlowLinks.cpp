@@ -21,7 +21,7 @@
 #include "Source/Input/PadMan.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"

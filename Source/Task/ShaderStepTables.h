@@ -5,7 +5,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Shader/ShaderMan.h"
-#include "Source/Task/ShaderNames/ShaderProgramNames.h"
+#include "Source/ShaderNames/ShaderProgramNames.h"
 
 namespace NS_ZARN {
 

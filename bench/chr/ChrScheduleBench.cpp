@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "Source/Game/Chr/EnemyIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Chr/EnemyIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Field/WorldRes.h"
 
 using namespace NS_ZARN;
 

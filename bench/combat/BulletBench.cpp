@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Combat/BulletIns.h"
-#include "Source/Game/Combat/BulletManImpl.h"
-#include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Combat/BulletIns.h"
+#include "Source/Combat/BulletManImpl.h"
+#include "Source/Combat/DmgManImpl.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "tools/paramgen/ParamWriter.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Platform/Physics/hkpMeshShape.h"
-#include "Source/Game/Chr/FieldInsBase.h"
-#include "Source/Game/Combat/DmgLinks.h"
-#include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Chr/FieldInsBase.h"
+#include "Source/Combat/DmgLinks.h"
+#include "Source/Combat/DmgManImpl.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "tools/sibcamwrite/SibcamWriter.h"
 
 using namespace NS_ZARN;

@@ -15,8 +15,8 @@
 #include "Platform/Window/Win32Window.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/DrawEnvMan.h"
-#include "Source/Draw/Render/GameRend.h"
-#include "Source/Draw/Render/RenderTargetMan.h"
+#include "Source/DrawRender/GameRend.h"
+#include "Source/DrawRender/RenderTargetMan.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "Platform/Window/Win32Window.h"
-#include "Source/Draw/Render/ZarnOTCollector.h"
+#include "Source/DrawRender/ZarnOTCollector.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace {

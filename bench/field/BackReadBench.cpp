@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "Source/Game/Field/BackRead/WorldBackRead.h"
+#include "Source/Field/BackRead/WorldBackRead.h"
 
 using namespace NS_ZARN;
 

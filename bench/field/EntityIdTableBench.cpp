@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Field/WorldPointMan.h"
 
 using namespace NS_ZARN;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Field/WorldObjMan.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldObjMan.h"
+#include "Source/Field/WorldRes.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "tools/reswrite/ResWriter.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldRes.h"
 
 using namespace NS_ZARN;
 

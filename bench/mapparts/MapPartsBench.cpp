@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Field/WorldMapMan.h"
-#include "Source/Game/Field/WorldRes.h"
-#include "Source/Model/Draw/ZarnModel.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/Field/WorldMapMan.h"
+#include "Source/Field/WorldRes.h"
+#include "Source/ModelDraw/ZarnModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "tools/reswrite/ResWriter.h"
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Source/Menu/MenuMsgTagMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Model/FlverImage.h"
 #include "Source/Shader/MtdMan.h"
 #include "tools/flverwrite/FlverWriter.h"

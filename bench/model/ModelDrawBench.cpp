@@ -19,10 +19,10 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Draw/DrawEnvMan.h"
-#include "Source/Draw/Render/RenderStateIds.h"
-#include "Source/Draw/Render/ZarnDrawContext.h"
-#include "Source/Model/Draw/ZarnModelDrawEntity.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/DrawRender/RenderStateIds.h"
+#include "Source/DrawRender/ZarnDrawContext.h"
+#include "Source/ModelDraw/ZarnModelDrawEntity.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Shader/MtdParam.h"
 
 namespace {

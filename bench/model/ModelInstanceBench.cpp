@@ -14,8 +14,8 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Draw/ZarnCommandWriter.h"
-#include "Source/Model/Draw/ZarnModel.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelDraw/ZarnModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 
 namespace {
 

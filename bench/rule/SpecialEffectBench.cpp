@@ -4,7 +4,7 @@
 // be at least 5 times faster.
 #include <benchmark/benchmark.h>
 
-#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "tools/paramgen/SpEffectParamRow.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Source/Havok/Pose/BodyPosePack.h"
+#include "Source/HavokPose/BodyPosePack.h"
 
 namespace gwtools {
 

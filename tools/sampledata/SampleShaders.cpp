@@ -8,7 +8,7 @@
 
 #include "tools/archive/ArchiveWriter.h"
 #include "Source/Shader/FxShaders.h"
-#include "Source/Task/ShaderNames/ShaderProgramNames.h"
+#include "Source/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/sampledata/SampleLights.h"
 #include "tools/shaderasm/FilterPrograms.h"

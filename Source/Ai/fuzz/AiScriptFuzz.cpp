@@ -18,7 +18,7 @@ extern "C" {
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldRes.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
 
 // This program keeps the game's system heap (MemMan): the runtime classes of every module

@@ -4,8 +4,8 @@
 
 #include "Source/Ai/AiRegionShape.h"
 #include "Source/Draw/EzDraw.h"
-#include "Source/Game/Field/MapLayoutRecords.h"
-#include "Source/Game/Field/WorldFeature.h"
+#include "Source/Field/MapLayoutRecords.h"
+#include "Source/Field/WorldFeature.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Source/AiTarget/AiPlatoon.h"
 #include "Source/AiTarget/AiSoundListener.h"
 #include "Source/AiTarget/tests/TargetingTestSupport.h"
-#include "Source/Game/Field/WorldFiles.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldFiles.h"
+#include "Source/Field/WorldRes.h"
 
 namespace tgttest {
 

@@ -12,7 +12,7 @@
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TargetingSystem.h"
 #include "Source/AiTarget/TargetingSystemOwner.h"
-#include "Source/Game/Chr/tests/ChrTestSupport.h"
+#include "Source/Chr/tests/ChrTestSupport.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace tgttest {

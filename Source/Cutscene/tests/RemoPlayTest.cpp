@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Physics/hkBase.h"
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Source/Cutscene/RemoCutIns.h"
 #include "Source/Cutscene/RemoPartsIns.h"
 #include "Source/Cutscene/RemoPlayIns.h"

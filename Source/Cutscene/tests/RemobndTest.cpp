@@ -9,7 +9,7 @@
 #include "Platform/Physics/hkBase.h"
 #include "Platform/Physics/hkaAnimation.h"
 #include "Source/Anim/TaeDat.h"
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Source/Cutscene/RemoScnDat.h"
 #include "Source/Cutscene/RemobndResCap.h"
 #include "Source/DbgMenu/DbgMenuItem.h"

@@ -13,7 +13,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuTextHelpers.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 

@@ -11,7 +11,7 @@
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Param/Solo/SoloParamRules.h"
 

@@ -4,7 +4,7 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameRule/StatusRules.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/GameDataLinks.h"
@@ -13,7 +13,7 @@
 #include "Source/Menu/RankingDetailData.h"
 #include "Source/Menu/Widgets/MenuIconAtlas.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -14,7 +14,7 @@
 #include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

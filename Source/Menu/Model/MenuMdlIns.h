@@ -8,9 +8,9 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Math/Random.h"
-#include "Source/Draw/Render/EzTexRend.h"
+#include "Source/DrawRender/EzTexRend.h"
 #include "Source/GameData/EquipAsm.h"
-#include "Source/Model/Draw/EzMenuAsmMdlIns.h"
+#include "Source/ModelDraw/EzMenuAsmMdlIns.h"
 
 namespace NS_ZARN {
 

@@ -13,7 +13,7 @@
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/Profile/ZarnMenuDlgProfileList.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

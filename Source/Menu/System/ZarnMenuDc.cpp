@@ -9,7 +9,7 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/Font/FontMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

@@ -2,9 +2,9 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Game/Rule/DamageRules.h"
-#include "Source/Game/Rule/MenuRefEquipInfo.h"
-#include "Source/Game/Rule/RuleMath.h"
+#include "Source/GameRule/DamageRules.h"
+#include "Source/GameRule/MenuRefEquipInfo.h"
+#include "Source/GameRule/RuleMath.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"

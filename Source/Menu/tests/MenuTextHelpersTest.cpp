@@ -8,7 +8,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "tools/paramgen/ParamWriter.h"

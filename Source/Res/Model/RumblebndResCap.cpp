@@ -5,7 +5,7 @@
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Source/Res/Model/ResBinderEntry.h"
 
 namespace NS_ZARN {

@@ -17,7 +17,7 @@
 #include "Math/MatrixInverse.h"
 #include "Math/Quaternion.h"
 #include "Source/Draw/DrawHelpers.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 
 namespace NS_ZARN {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
-#include "Source/Model/Draw/ZarnModelDrawEntity.h"
+#include "Source/ModelDraw/ZarnModelDrawEntity.h"
 #include "Source/Model/MdlMtx.h"
 #include "Source/Sfx/Model/ZarnFxModelDraw.h"
 

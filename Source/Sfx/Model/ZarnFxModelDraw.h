@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
-#include "Source/Model/Draw/ZarnModelDrawEntity.h"
+#include "Source/ModelDraw/ZarnModelDrawEntity.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 
 namespace NS_ZARN {

@@ -14,7 +14,7 @@
 #include "Math/Matrix.h"
 #include "Source/Draw/DrawHelpers.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 
 namespace NS_ZARN {

@@ -22,8 +22,8 @@
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Math/Matrix.h"
 #include "Platform/D3D9/D3D9Local.h"
-#include "Source/Draw/Render/ZarnDrawContext.h"
-#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/DrawRender/ZarnDrawContext.h"
+#include "Source/DrawRender/tests/RenderTestSupport.h"
 #include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 #include "Source/Shader/FxShaders.h"
 

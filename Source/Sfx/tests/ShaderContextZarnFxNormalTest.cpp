@@ -7,8 +7,8 @@
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "Source/Draw/DrawParamBanks.h"
-#include "Source/Draw/Render/ZarnDrawContext.h"
-#include "Source/Draw/Render/tests/RenderTestSupport.h"
+#include "Source/DrawRender/ZarnDrawContext.h"
+#include "Source/DrawRender/tests/RenderTestSupport.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 

@@ -10,7 +10,7 @@
 #include "ApplicationLibrary/ViviDizorera/tests/HGDrawTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Sfx/ZarnFXHGDrawEntityCollector.h"
-#include "Source/Draw/Render/ZarnOTCollector.h"
+#include "Source/DrawRender/ZarnOTCollector.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
 

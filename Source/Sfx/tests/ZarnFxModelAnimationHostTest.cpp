@@ -15,7 +15,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Anim/tests/AnimPackageFixture.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Sfx/ZarnFxParticleAppearanceHost_Model.h"
 
 namespace zarn_fx_model_animation_host_test {

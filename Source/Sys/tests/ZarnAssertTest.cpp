@@ -57,10 +57,10 @@ TEST_F(ZarnAssertTest, SocketAnswers) {
 
 TEST_F(ZarnAssertTest, ListenerWritesOnlyTheFirstNotification) {
   ZarnAssertEventListener listener;
-  TLSY::TLAssertEvent event = {TLSY::kTLAssertRaised, u"size < 4", u"Source/Game/Chr.cpp", 77, 0};
+  TLSY::TLAssertEvent event = {TLSY::kTLAssertRaised, u"size < 4", u"Source/Chr.cpp", 77, 0};
   testing::internal::CaptureStderr();
   listener.HandleAssertEvent(&event);
-  EXPECT_EQ("---------------------------------------\nAssertion failed.\nSource/Game/Chr.cpp(77)\nreason:size < 4\n",
+  EXPECT_EQ("---------------------------------------\nAssertion failed.\nSource/Chr.cpp(77)\nreason:size < 4\n",
             testing::internal::GetCapturedStderr());
   for (tl_int32 kind : {TLSY::kTLAssertDecided, TLSY::kTLAssertWaiting}) {
     event.kind = kind;

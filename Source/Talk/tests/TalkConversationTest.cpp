@@ -14,7 +14,7 @@
 #include "Source/Event/NpcTalkIns.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/VaRerezTalkEvent.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldRes.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/VaRerez/EsdResCap.h"

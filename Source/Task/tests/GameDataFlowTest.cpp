@@ -12,7 +12,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/tests/GameDataTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MenuFlowHooks.h"

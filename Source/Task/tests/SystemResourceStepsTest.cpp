@@ -5,7 +5,7 @@
 
 #include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Task/SystemResourceSteps.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/paramgen/ParamWriter.h"

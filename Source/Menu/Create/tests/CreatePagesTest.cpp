@@ -9,7 +9,7 @@
 #include "Source/Menu/Create/tests/CreateTestSupport.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/System/ZarnSoftwareKeyboard.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN::createtest {
 namespace {

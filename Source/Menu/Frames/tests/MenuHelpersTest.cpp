@@ -17,7 +17,7 @@
 #include "Source/Menu/RankingDetailData.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "tools/paramgen/ParamWriter.h"

@@ -6,7 +6,7 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
-#include "Source/Game/Rule/MenuRefSpecialEffect.h"
+#include "Source/GameRule/MenuRefSpecialEffect.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
@@ -26,7 +26,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

@@ -2,7 +2,7 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Game/Rule/MenuRefEquipInfo.h"
+#include "Source/GameRule/MenuRefEquipInfo.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"

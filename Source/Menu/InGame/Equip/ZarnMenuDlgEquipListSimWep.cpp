@@ -5,10 +5,10 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Text/TLString.h"
-#include "Source/Game/Rule/DamageRules.h"
-#include "Source/Game/Rule/GameRule.h"
-#include "Source/Game/Rule/MenuRefEquipInfo.h"
-#include "Source/Game/Rule/RuleMath.h"
+#include "Source/GameRule/DamageRules.h"
+#include "Source/GameRule/GameRule.h"
+#include "Source/GameRule/MenuRefEquipInfo.h"
+#include "Source/GameRule/RuleMath.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
@@ -17,7 +17,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -24,7 +24,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -1,6 +1,6 @@
 #include "Source/Menu/InGame/Online/BloodMsgGrammar.h"
 
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

@@ -14,7 +14,7 @@
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

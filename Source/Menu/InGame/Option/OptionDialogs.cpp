@@ -11,7 +11,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

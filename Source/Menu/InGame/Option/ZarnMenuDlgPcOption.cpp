@@ -21,7 +21,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 
 namespace NS_ZARN {
 

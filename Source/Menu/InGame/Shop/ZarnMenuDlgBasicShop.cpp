@@ -6,7 +6,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameRule/StatusRules.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
@@ -16,7 +16,7 @@
 #include "Source/Menu/InGame/Shop/ShopRules.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuTextHelpers.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -12,7 +12,7 @@
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/Shop/ShopRules.h"
 #include "Source/Menu/MenuTextHelpers.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -17,7 +17,7 @@
 #include "Source/Menu/InGame/Shop/ShopRules.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuTextHelpers.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {

@@ -6,8 +6,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Game/Rule/AttackRules.h"
-#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameRule/AttackRules.h"
+#include "Source/GameRule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
@@ -23,7 +23,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {

@@ -2,8 +2,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Game/Rule/MenuRefSpecialEffect.h"
-#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameRule/MenuRefSpecialEffect.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/PlayerGameData.h"

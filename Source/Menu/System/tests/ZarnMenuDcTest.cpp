@@ -9,7 +9,7 @@
 #include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Res/Font/FontMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "tools/fontwrite/FontWriter.h"
 
 namespace NS_ZARN {

@@ -7,7 +7,7 @@
 
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Platform/Physics/hkBase.h"
-#include "Source/Camera/Track/SibcamDat.h"
+#include "Source/CameraTrack/SibcamDat.h"
 #include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Model/HkxPwvResCap.h"

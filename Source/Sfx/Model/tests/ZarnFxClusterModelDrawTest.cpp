@@ -22,7 +22,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Math/Matrix.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Sfx/Model/ZarnFxClusterAppearance_Model.h"
 #include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"

@@ -17,7 +17,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
-#include "Source/Model/Flver/FlverModel.h"
+#include "Source/ModelFlver/FlverModel.h"
 #include "Source/Sfx/ZarnFxModelAppearance.h"
 #include "Source/Sfx/Model/ZarnFxParticleAppearance_Model.h"
 

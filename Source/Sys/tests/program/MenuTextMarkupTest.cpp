@@ -19,7 +19,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/tests/program/ProgramTestClock.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Source/Game/Combat/BulletLinks.h"
-#include "Source/Game/Field/AttachFx.h"
-#include "Source/Game/Field/MapItemLinks.h"
+#include "Source/Combat/BulletLinks.h"
+#include "Source/Field/AttachFx.h"
+#include "Source/Field/MapItemLinks.h"
 
 namespace program_effect_links_test {
 

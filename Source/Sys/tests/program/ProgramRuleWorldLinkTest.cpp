@@ -2,7 +2,7 @@
 // client, and the talk manager's running talk and menu timer.
 #include <gtest/gtest.h>
 
-#include "Source/Game/Rule/RuleLinks.h"
+#include "Source/GameRule/RuleLinks.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 

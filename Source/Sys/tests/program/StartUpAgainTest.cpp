@@ -14,7 +14,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/Sfx/SfxMan.h"
-#include "Source/Game/Field/WorldRes.h"
+#include "Source/Field/WorldRes.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"

@@ -3,10 +3,10 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Anim/AniSklToMdlMtx.h"
 #include "Source/Anim/AnimCtrl.h"
-#include "Source/Model/Draw/ZarnModel.h"
-#include "Source/Res/File/Kind/BinderFileCaps.h"
-#include "Source/Res/File/Kind/FileKindCaps.h"
-#include "Source/Res/File/Kind/LoadlistFileCaps.h"
+#include "Source/ModelDraw/ZarnModel.h"
+#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/Res/FileKind/LoadlistFileCaps.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 
 namespace NS_ZARN {

@@ -17,7 +17,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipList.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 

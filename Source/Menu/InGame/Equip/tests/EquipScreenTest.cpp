@@ -11,7 +11,7 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
-#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/GameDataLinks.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/DbgMenu/DbgMenuItem.h"
-#include "Source/Game/Rule/MenuRefSpecialEffect.h"
+#include "Source/GameRule/MenuRefSpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"

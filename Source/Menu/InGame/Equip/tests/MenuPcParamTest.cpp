@@ -2,7 +2,7 @@
 // values, the previewed equip weight and the discovery and magic-cost rules.
 #include <gtest/gtest.h>
 
-#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameRule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/MenuManLinks.h"

@@ -23,7 +23,7 @@
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgRepository.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 

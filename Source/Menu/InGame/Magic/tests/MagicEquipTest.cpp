@@ -10,8 +10,8 @@
 
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
-#include "Source/Game/Rule/StatusRules.h"
-#include "Source/Game/Rule/UsabilityRules.h"
+#include "Source/GameRule/StatusRules.h"
+#include "Source/GameRule/UsabilityRules.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/PlayerGameData.h"

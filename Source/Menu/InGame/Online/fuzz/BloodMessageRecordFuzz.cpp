@@ -20,7 +20,7 @@
 #include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/paramgen/ParamWriter.h"
 

@@ -10,7 +10,7 @@
 
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
-#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameRule/StatusRules.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -22,7 +22,7 @@
 #include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatusSimple.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "Source/Game/Rule/MenuRefSpecialEffect.h"
+#include "Source/GameRule/MenuRefSpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/PlayerGameData.h"

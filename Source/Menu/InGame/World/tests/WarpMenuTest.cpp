@@ -14,7 +14,7 @@
 #include "Source/Menu/InGame/tests/MenuDriverFixture.h"
 #include "Source/Menu/MenuWarp.h"
 #include "Source/Res/Msg/MsgMan.h"
-#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "tools/paramgen/ParamWriter.h"
 
 namespace NS_ZARN::menudriver {

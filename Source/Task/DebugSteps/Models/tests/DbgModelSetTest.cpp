@@ -9,8 +9,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Physics/hkBase.h"
-#include "Source/Model/Flver/FlverModel.h"
-#include "Source/Model/Draw/ZarnModel.h"
+#include "Source/ModelFlver/FlverModel.h"
+#include "Source/ModelDraw/ZarnModel.h"
 #include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Task/DebugSteps/Models/DbgModelSet.h"

@@ -1,0 +1,27 @@
+#include "Source/Chr/ChrCtrlParts.h"
+
+#include "Source/Chr/ChrMotion.h"
+
+namespace NS_ZARN {
+
+namespace {
+// The real motion steps are the default; tests install their own.
+ChrMotionSteps g_ctrlMotionBase;
+ChrCtrlChrLinks g_ctrlChrLinksBase;
+ChrCtrlMotion* g_ctrlMotion = nullptr;
+ChrCtrlChrLinks* g_ctrlChrLinks = nullptr;
+}  // namespace
+
+void ChrPhysicsChara::GetMatrix(Mtx34* out) const {
+  const Vec4 p = GetPosition();
+  const tl_float32 t[3] = {p.x, p.y, p.z};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) out->m[r][c] = c == 3 ? t[r] : (r == c ? 1.0f : 0.0f);
+}
+
+ChrCtrlMotion& GetChrCtrlMotion() { return g_ctrlMotion ? *g_ctrlMotion : g_ctrlMotionBase; }
+void SetChrCtrlMotion(ChrCtrlMotion* motion) { g_ctrlMotion = motion; }
+ChrCtrlChrLinks& GetChrCtrlChrLinks() { return g_ctrlChrLinks ? *g_ctrlChrLinks : g_ctrlChrLinksBase; }
+void SetChrCtrlChrLinks(ChrCtrlChrLinks* links) { g_ctrlChrLinks = links; }
+
+}  // namespace NS_ZARN

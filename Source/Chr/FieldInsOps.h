@@ -1,0 +1,52 @@
+// What the character controller and its neighbours share about field instances beyond
+// the handle lookup: handing a hit record to the instance it hit. The neighbours (the character's hit slot and ragdoll,
+// the damage manager, the object and collision-part handlers) are reached through
+// FieldOpsLinks.
+#pragma once
+
+#include <string>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+// The texture paths of map-part and object models (BuildPartTexturePath) live with their
+// residency.
+#include "Source/Field/PartTextures.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+class FieldInsBase;
+
+// The fields of a hit record the delivery reads.
+struct FieldHitView {
+  tl_int32 specialCode = 0;  // 64 and above reach neither characters nor objects
+  tl_uint8 flagByte = 0;
+  tl_int32 partIndex = -1;
+  const void* record = nullptr;
+};
+
+class FieldOpsLinks {
+ public:
+  virtual ~FieldOpsLinks() {}
+  // The character side of a hit.
+  virtual bool ChrNoHit(ChrIns* chr) { return (void)chr, false; }
+  virtual bool AllNoHitSwitch() { return false; }
+  virtual bool ChrHitFiltered(ChrIns* chr, bool flagBit0) { return (void)chr, (void)flagBit0, false; }
+  // The ragdoll's per-bone flag byte of a part; false without a ragdoll.
+  virtual bool RagdollBoneFlag(ChrIns* chr, tl_int32 part, tl_uint8* out) {
+    return (void)chr, (void)part, (void)out, false;
+  }
+  virtual void GiveHitToChrSlot(ChrIns* chr, const FieldHitView& hit) { (void)chr, (void)hit; }
+  // Objects and map collision parts.
+  virtual void ObjHandleHit(FieldInsBase* obj, const FieldHitView& hit) { (void)obj, (void)hit; }
+  virtual void MarkAttackHit(const FieldHitView& hit) { (void)hit; }
+  virtual void PlayMapHitReaction(FieldInsBase* part, const FieldHitView& hit) { (void)part, (void)hit; }
+};
+
+FieldOpsLinks& GetFieldOpsLinks();
+void SetFieldOpsLinks(FieldOpsLinks* links);
+
+bool DeliverHitToChr(ChrIns* chr, const FieldHitView& hit);
+bool DeliverHitToObj(FieldInsBase* obj, const FieldHitView& hit);
+bool DeliverHitToMapHit(FieldInsBase* hitPart, const FieldHitView& hit);
+
+}  // namespace NS_ZARN

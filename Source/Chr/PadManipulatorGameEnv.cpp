@@ -1,0 +1,183 @@
+#include "Source/Chr/PadManipulatorGameEnv.h"
+
+#include <cstring>
+
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Input/DbgPads.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Input/PadQuery.h"
+
+namespace NS_ZARN {
+
+namespace {
+PadManipulatorGameLinks g_padGameLinksBase;
+PadManipulatorGameLinks* g_padGameLinks = nullptr;
+}  // namespace
+
+PadManipulator* CreateGamePadManipulator(ChrIns& chr) {
+  PadManipulatorGameEnv* env = new (16, TLGetDefaultHeap()) PadManipulatorGameEnv(&chr);
+  if (!env) return nullptr;
+  PadManipulator* pad = new (16, TLGetDefaultHeap()) PadManipulator(env, true);
+  if (!pad) TLDelete(env);
+  return pad;
+}
+
+PadManipulatorGameLinks& GetPadManipulatorGameLinks() { return g_padGameLinks ? *g_padGameLinks : g_padGameLinksBase; }
+void SetPadManipulatorGameLinks(PadManipulatorGameLinks* links) { g_padGameLinks = links; }
+
+// Each answer reads the current user's pad through a map-walk pad made for the call.
+bool PadManipulatorGameEnv::Held(tl_int32 input) {
+  DbgMapWalkPad pad(PadMan::GetUserDevice(0));
+  switch (input) {
+    case 59: return PadQuery::IsBit59(pad);
+    case 60: return PadQuery::IsBit60(pad);
+    case 61: return PadQuery::IsBit61(pad);
+    case 62: return PadQuery::IsBit62(pad);
+    case 63: return PadQuery::IsBit63(pad);
+    case 65: return PadQuery::IsBit65(pad);
+    case 67: return PadQuery::IsBit67(pad);
+    case 90: return PadQuery::IsUseItemHeld(pad);
+    case 91: return PadQuery::IsBit91(pad);
+    default:
+      // The quick keys have no gate.
+      return input >= 93 && input <= 104 && pad.IsOn(input);
+  }
+}
+
+bool PadManipulatorGameEnv::Pressed(tl_int32 input) {
+  DbgMapWalkPad pad(PadMan::GetUserDevice(0));
+  switch (input) {
+    case 69: return PadQuery::IsBit69(pad);
+    case 77: return PadQuery::IsActionPressed(pad);
+    case 80: return PadQuery::IsChangeArmStyleSingle(pad);
+    case 92: return PadQuery::IsBit92(pad);
+    default: return false;
+  }
+}
+
+// The move stick with its dead zone; the camera stick signed so that the manipulator's
+// (vertical, -side) is the camera input of the player's axis options.
+tl_float32 PadManipulatorGameEnv::Analog(tl_int32 input) {
+  DbgMapWalkPad pad(PadMan::GetUserDevice(0));
+  switch (input) {
+    case kPadMoveForward: return PadQuery::GetMoveY(pad);
+    case kPadMoveSide: return PadQuery::GetMoveX(pad);
+    case kPadCameraSide: return -PadQuery::GetTurnX(pad);
+    case kPadCameraVertical: return -PadQuery::GetTurnY(pad);
+    default: return 0.0f;
+  }
+}
+
+bool PadManipulatorGameEnv::IsPlayerCharacter() { return chr_ && chr_->IsPlayerIns(); }
+
+bool PadManipulatorGameEnv::GetParamRowWord(tl_int32 word, tl_int32* out) {
+  return chr_ && GetPadManipulatorGameLinks().GetParamRowWord(*chr_, word, out);
+}
+
+Vec4 PadManipulatorGameEnv::GetAngles() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  return ctrl ? ctrl->GetAngles() : Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Vec4 PadManipulatorGameEnv::GetPosition() {
+  if (!chr_) return Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  tl_float32 p[4];
+  chr_->GetPosition(p);
+  return Vec4{p[0], p[1], p[2], p[3]};
+}
+
+bool PadManipulatorGameEnv::IsRestricted() { return chr_ && GetPadManipulatorGameLinks().IsRestricted(*chr_); }
+bool PadManipulatorGameEnv::NoMove() { return chr_ && GetPadManipulatorGameLinks().NoMove(*chr_); }
+bool PadManipulatorGameEnv::NoAttack() { return chr_ && GetPadManipulatorGameLinks().NoAttack(*chr_); }
+bool PadManipulatorGameEnv::IsLockedOn() { return chr_ && GetPadManipulatorGameLinks().IsLockedOn(*chr_); }
+bool PadManipulatorGameEnv::GetLockTargetPoint(Vec4* out) {
+  return chr_ && GetPadManipulatorGameLinks().GetLockTargetPoint(*chr_, out);
+}
+tl_float32 PadManipulatorGameEnv::GetEyeHeight() {
+  return chr_ ? GetPadManipulatorGameLinks().GetEyeHeight(*chr_) : 0.0f;
+}
+tl_int32 PadManipulatorGameEnv::GetHp() { return chr_ ? chr_->hp : 0; }
+tl_int32 PadManipulatorGameEnv::GetMaxHp() { return chr_ ? chr_->maxHp : 0; }
+tl_int32 PadManipulatorGameEnv::GetArmStyle() { return chr_ ? GetPadManipulatorGameLinks().GetArmStyle(*chr_) : 1; }
+tl_int32 PadManipulatorGameEnv::GetArmStyleThirdValue() {
+  return chr_ ? GetPadManipulatorGameLinks().GetArmStyleThirdValue(*chr_) : 0;
+}
+bool PadManipulatorGameEnv::IsPlayingEventAnimation() {
+  return chr_ && GetPadManipulatorGameLinks().IsPlayingEventAnimation(*chr_);
+}
+bool PadManipulatorGameEnv::GetWeaponRow(bool right, tl_int32 armStyle, PadWeaponRow* out) {
+  return chr_ && GetPadManipulatorGameLinks().GetWeaponRow(*chr_, right, armStyle, out);
+}
+bool PadManipulatorGameEnv::HasCurrentTarget(tl_float32 outPoint[3]) {
+  return chr_ && GetPadManipulatorGameLinks().HasCurrentTarget(*chr_, outPoint);
+}
+tl_int32 PadManipulatorGameEnv::GetWalkState() { return chr_ ? GetPadManipulatorGameLinks().GetWalkState(*chr_) : 0; }
+
+bool PadManipulatorGameEnv::IsRecording() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  return ctrl && ctrl->IsRecording();
+}
+
+tl_int32 PadManipulatorGameEnv::GetRecordFileNumber() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  return ctrl ? ctrl->GetRecordFileNumber() : 0;
+}
+
+ActionFlags* PadManipulatorGameEnv::GetActionFlags() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  return ctrl ? ctrl->GetActionFlags() : nullptr;
+}
+
+void PadManipulatorGameEnv::SetCommandResetRequest() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  if (ctrl && ctrl->actionCtrl) ctrl->actionCtrl->commandResetRequest = 1;
+}
+
+tl_uint32 PadManipulatorGameEnv::GetMachineState(tl_int32 machine) {
+  return chr_ ? GetPadManipulatorGameLinks().GetMachineState(*chr_, machine) : 0;
+}
+tl_uint32 PadManipulatorGameEnv::GetEventAnimWord() {
+  return chr_ ? GetPadManipulatorGameLinks().GetEventAnimWord(*chr_) : 0;
+}
+bool PadManipulatorGameEnv::PendingMenuRequest(tl_int32 kind) {
+  return chr_ && GetPadManipulatorGameLinks().PendingMenuRequest(*chr_, kind);
+}
+tl_int32 PadManipulatorGameEnv::GetEquipAlternative(tl_int32 group) {
+  return chr_ ? GetPadManipulatorGameLinks().GetEquipAlternative(*chr_, group) : 0;
+}
+
+tl_int32 PadManipulatorGameEnv::GetDebugGestureKind() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  return ctrl ? ctrl->padRequestOverride : -1;
+}
+
+bool PadManipulatorGameEnv::WriteReplayFile(const char* name, const std::vector<tl_uint8>& bytes) {
+  // The name is the manipulator's own ASCII text.
+  tl_wchar path[64];
+  tl_size n = 0;
+  for (; name && name[n] && n + 1 < 64; ++n) path[n] = static_cast<tl_wchar>(static_cast<unsigned char>(name[n]));
+  path[n] = 0;
+  bool ok = false;
+  TLIO::TLFileHandle file(path, TLGetDefaultHeap(), 0, false);
+  {
+    TLIO::TLFileOutputStream out(&file, false, false);
+    if (out.IsOpen()) {
+      tl_size put = 0;
+      while (put < bytes.size()) {
+        const tl_int32 wrote = out.Write(bytes.data() + put, static_cast<tl_int32>(bytes.size() - put));
+        if (wrote <= 0) break;
+        put += static_cast<tl_size>(wrote);
+      }
+      ok = put == bytes.size();
+    }
+  }
+  if (!ok && file.IsAvailable()) file.Delete();
+  return ok;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,281 @@
+// The hit reception over the combat rules and parameter rows, the save slot's "CHR "
+// block through the game manager, and the synchronisation's debug node.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Chr/ChrDamageRules.h"
+#include "Source/Chr/ChrProgramLinks.h"
+#include "Source/Chr/tests/ChrCtrlTestSupport.h"
+#include "Source/Chr/WorldChrSync.h"
+#include "Source/Chr/tests/ChrDamageTestSupport.h"
+#include "Source/GameRule/DamageRules.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/Sys/GameMan/tests/GameManFakes.h"
+
+namespace chrtest {
+
+using namespace NS_ZARN;
+
+namespace {
+
+class ChrDamageRules : public ChrDamage {
+ protected:
+  // NPC row 1: physical defence 100, a guard that cuts half the physical damage, a fall
+  // cut of 50 %.
+  void LoadNpcRow() {
+    LoadTable(paramgen::NpcParamType(), {{1, paramgen::RuleRow(paramgen::NpcParamType())
+                                                 .Set("defensePhysical", 100)
+                                                 .Set("guardPhysical", 50)
+                                                 .Set("fallCut", 50)}});
+    chrs[1]->withNpc = true;
+    chrs[1]->npcParam.Set(1);
+  }
+  ChrRuleDamageLinks rules;
+};
+
+TEST_F(ChrDamageRules, RawDamageThroughDefenceGuardAndAttackRates) {
+  LoadNpcRow();
+  struct Case {
+    bool npc;
+    tl_int16 rate;
+    bool guarded;
+    bool defenceIgnored;
+    tl_float32 raw;
+  };
+  // Without a row the defence is 1.0 (the cut floor of 10 %); defence 100 against 100
+  // cuts 60 %; the attack rate and the guard's pass-through halve it; an ignored defence
+  // takes no guard cut.
+  const Case cases[] = {{false, 100, false, false, 90.0f}, {true, 100, false, false, 40.0f},
+                        {true, 50, false, false, 20.0f},   {true, 100, true, false, 20.0f},
+                        {true, 100, true, true, 40.0f}};
+  for (const Case& c : cases) {
+    ChrHitRecord hit = Hit(100.0f);
+    hit.attackRates[0] = c.rate;
+    hit.guarded = c.guarded ? 1 : 0;
+    hit.defenceIgnored = c.defenceIgnored ? 1 : 0;
+    HitChr& victim = c.npc ? *chrs[1] : *chrs[2];
+    EXPECT_NEAR(rules.ComputeRawDamage(victim, chrs[0], hit, nullptr), c.raw, 1e-3f)
+        << c.npc << " " << c.rate << " " << c.guarded << " " << c.defenceIgnored;
+  }
+
+  // The victim's effects halve the physical damage; the attacker's kind-152 effect for
+  // the selector is found.
+  LoadRows({{4900, ruletest::SpEffectRow().F32(28, 0.5f)},
+            {4901, ruletest::SpEffectRow().Kind(152).S32(300, 5000)}});
+  chrs[1]->ApplySpecialEffect(4900, chrs[1]);
+  chrs[1]->specialEffect->Update(1.0f / 30.0f, false);
+  EXPECT_NEAR(rules.ComputeRawDamage(*chrs[1], chrs[0], Hit(100.0f), nullptr), 20.0f, 1e-3f);
+  EXPECT_EQ(rules.FindSelectedEffect(*chrs[0], 1), -1);
+  chrs[0]->ApplySpecialEffect(4901, chrs[0]);
+  chrs[0]->specialEffect->Update(1.0f / 30.0f, false);
+  EXPECT_EQ(rules.FindSelectedEffect(*chrs[0], 1), 5000);
+
+  // Installed, the rules decide what a hit takes.
+  SetChrDamageLinks(&rules);
+  ChrHitRecord hit = Hit(100.0f);
+  chrs[2]->OnHitRecord(chrs[0], &hit);
+  EXPECT_EQ(hit.hpDamage, 90);
+  EXPECT_EQ(chrs[2]->hp, 910);
+}
+
+// A kill's souls are the NPC row's soul value; nothing without a reference or a row.
+TEST_F(ChrDamageRules, TheKillSoulIsTheNpcRowsSoulValue) {
+  LoadTable(paramgen::NpcParamType(), {{1, paramgen::RuleRow(paramgen::NpcParamType()).Set("soul", 176).Set("maxHp", 9)},
+                                       {2, paramgen::RuleRow(paramgen::NpcParamType()).Set("maxHp", 9)}});
+  chrs[1]->withNpc = true;
+  chrs[1]->npcParam.Set(1);
+  EXPECT_EQ(176, rules.GetNpcSoul(*chrs[1]));
+  chrs[1]->npcParam.Set(2);
+  EXPECT_EQ(0, rules.GetNpcSoul(*chrs[1]));
+  chrs[1]->npcParam.Set(3);  // no such row
+  EXPECT_EQ(0, rules.GetNpcSoul(*chrs[1]));
+  EXPECT_EQ(0, rules.GetNpcSoul(*chrs[2]));  // no reference
+}
+
+TEST_F(ChrDamageRules, FallTeamsWeakPointAndBehaviourKind) {
+  LoadNpcRow();
+  // Falls: nothing below 5, all from 20, the NPC's cut between; no factor for a
+  // character with neither a row nor game data.
+  EXPECT_EQ(rules.GetFallDamageFactor(*chrs[1], 4.9f), 0.0f);
+  EXPECT_EQ(rules.GetFallDamageFactor(*chrs[1], 20.0f), 1.0f);
+  EXPECT_NEAR(rules.GetFallDamageFactor(*chrs[1], 15.0f), 0.5f, 1e-6f);
+  EXPECT_EQ(rules.GetFallDamageFactor(*chrs[2], 15.0f), 0.0f);
+
+  // The attacker's team picks the row: team 1 may hit team 3, not team 5; team 5 hits
+  // nobody.
+  chrs[0]->teamType = 1;
+  chrs[1]->teamType = 3;
+  chrs[2]->teamType = 5;
+  EXPECT_TRUE(rules.IsTeamHostile(*chrs[1], *chrs[0]));
+  EXPECT_FALSE(rules.IsTeamHostile(*chrs[2], *chrs[0]));
+  EXPECT_FALSE(rules.IsTeamHostile(*chrs[0], *chrs[2]));
+
+  LoadTable(paramgen::AtkParamType(false), {{7, paramgen::RuleRow(paramgen::AtkParamType(false)).Set("flags126", 0x20)},
+                                            {8, paramgen::RuleRow(paramgen::AtkParamType(false)).Set("flags126", 0x1F)}});
+  EXPECT_TRUE(rules.AttackWeakPointBit(7, 0));
+  EXPECT_FALSE(rules.AttackWeakPointBit(8, 0));
+  EXPECT_FALSE(rules.AttackWeakPointBit(9, 0));
+  EXPECT_FALSE(rules.AttackWeakPointBit(7, 1));
+
+  LoadTable(paramgen::BehaviorParamType(false), {{30, paramgen::RuleRow(paramgen::BehaviorParamType(false)).Set("category", 7)}});
+  EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 30), 7);
+  EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 31), 0);
+  chrs[1]->player = true;
+  EXPECT_EQ(rules.GetBehaviorKind(*chrs[1], 30), 0);
+}
+
+TEST_F(ChrDamageRules, KnockbackAndThrowHoldReachTheController) {
+  const tl_float32 direction[4] = {3.0f, 5.0f, 4.0f, 0.0f};
+  rules.StartKnockback(*chrs[1], direction, 2.0f);  // no controller: nothing
+  EXPECT_EQ(rules.GetFallHeight(*chrs[1]), 0.0f);
+  PlainCtrl ctrl;
+  chrs[1]->ctrl = &ctrl;
+  rules.StartKnockback(*chrs[1], direction, 2.0f);
+  EXPECT_EQ(ctrl.knockbackDistance, 2.0f);
+  EXPECT_FLOAT_EQ(ctrl.knockbackDir.x, 0.6f);
+  EXPECT_EQ(ctrl.knockbackDir.y, 0.0f);
+  EXPECT_FLOAT_EQ(ctrl.knockbackDir.z, 0.8f);
+  rules.StoreThrowHold(*chrs[1], 77, 1.5f, 0.25f);
+  EXPECT_EQ(ctrl.knockbackTarget, 77);
+  EXPECT_EQ(ctrl.handOverDistance, 1.5f);
+  chrs[1]->ctrl = nullptr;
+}
+
+// A game manager over the fake companions, with the world character manager's block.
+class ChrSlotLinks : public ChrStateGameManLinks<gamemantest::FakeLinks> {};
+
+TEST_F(ChrDamageRules, SaveSlotCarriesTheCharacterBlock) {
+  ChrSlotLinks slotLinks;
+  GameMan::SetLinks(&slotLinks);
+  GameMan::Create();
+  GameMan& game = *GameMan::GetInstance();
+  std::vector<tl_uint8> image(GameMan::kSlotImageSize, 0);
+
+  // Without the hooks the slot carries no live block.
+  SetChrStateSaveHooks(nullptr);
+  EXPECT_FALSE(slotLinks.HasWorldChrMan());
+  EXPECT_EQ(slotLinks.SerializeChrState(image.data()), 0);
+  EXPECT_FALSE(slotLinks.HasLocalPlayer());
+
+  SetChrStateSaveHooks(&GetWorldChrStateSaveHooks());
+  // The slot's resume map follows the local player's character.
+  EXPECT_EQ(man->localPlayer != nullptr, slotLinks.HasLocalPlayer());
+  chrs[2]->hp = 0;
+  ASSERT_TRUE(game.SerializeSaveSlot(image.data()));
+  chrs[2]->hp = 1000;
+  ASSERT_TRUE(game.DeserializeSaveSlot(image.data()));
+  tl_int32 size = 0;
+  ASSERT_NE(game.GetChrState(true, &size), nullptr);
+  EXPECT_EQ(size, man->SerializeChrState(nullptr));
+  man->ApplySavedChrState();
+  EXPECT_EQ(chrs[2]->hp, 0);
+  EXPECT_EQ(chrs[1]->hp, 1000);
+  EXPECT_FALSE(game.HasChrState(true));
+
+  // Gone with the manager: no live block.
+  WorldChrManImp* kept = man;
+  man = nullptr;
+  delete kept;
+  EXPECT_FALSE(slotLinks.HasWorldChrMan());
+  EXPECT_FALSE(slotLinks.HasLocalPlayer());
+  SetChrStateSaveHooks(nullptr);
+  GameMan::Destroy();
+  GameMan::SetLinks(nullptr);
+}
+
+// The damage a character takes reaches the HUD through the rules' links: an enemy's
+// damage claims its floating enemy gauge, a boss's the boss bar naming it.
+TEST_F(ChrDamageRules, DamageReachesTheEnemyGaugesAndTheBossBars) {
+  SetChrDamageLinks(&rules);
+  chrs[0]->local = true;
+  // Without the menu manager nothing is claimed and nothing has a boss bar.
+  ASSERT_EQ(MenuMan::GetInstance(), nullptr);
+  chrs[1]->ReportDamageToHud(chrs[0], 30, false, false);
+  EXPECT_FALSE(rules.AddBossBarDamage(*chrs[1], 0, false));
+
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  const tl_int32 enemy = static_cast<tl_int32>(chrs[1]->GetHandle());
+  const tl_int32 boss = static_cast<tl_int32>(chrs[2]->GetHandle());
+  MenuMan::BossGauge* bar = menu->GetBossGauge(1);
+  ASSERT_NE(bar, nullptr);
+  bar->nameId = 5;
+  bar->chrHandle = boss;
+
+  // Two hits on the enemy add up in one gauge; no damage and the player's own damage
+  // claim none.
+  chrs[1]->ReportDamageToHud(chrs[0], 30, false, false);
+  chrs[1]->ReportDamageToHud(chrs[0], 20, false, false);
+  chrs[1]->ReportDamageToHud(chrs[0], 0, false, false);
+  chrs[0]->ReportDamageToHud(chrs[1], 40, false, false);
+  const tl_int32 slot = menu->GetEnemyGaugeSlots().FindSlot(enemy);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(menu->GetEnemyGaugeRecord(slot)->damage, 50);
+  EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(static_cast<tl_int32>(chrs[0]->GetHandle())), -1);
+
+  // The boss's damage from the local player grows its bar's total and restarts the
+  // display; from anyone else it only counts as a bar; never a floating gauge.
+  chrs[2]->ReportDamageToHud(chrs[0], 70, false, false);
+  EXPECT_EQ(bar->ownDamage, 70);
+  EXPECT_EQ(bar->fifth, 1);
+  bar->fifth = 0;
+  chrs[2]->ReportDamageToHud(chrs[3], 25, false, false);
+  EXPECT_EQ(bar->ownDamage, 70);
+  EXPECT_EQ(bar->fifth, 0);
+  EXPECT_TRUE(rules.AddBossBarDamage(*chrs[2], 0, false));
+  EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(boss), -1);
+  // The boss-only report of an enemy without a bar claims nothing more.
+  chrs[3]->ReportDamageToHud(chrs[0], 10, true, false);
+  EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(static_cast<tl_int32>(chrs[3]->GetHandle())), -1);
+
+  DestroyMenuManagers();
+}
+
+// The damage-direction cue hands the sink the vector from the hit character to the
+// blow's origin at strength 1; without a sink it shows nothing.
+TEST_F(ChrDamageRules, TheDamageDirectionCuePointsTowardTheBlow) {
+  static std::vector<std::array<tl_float32, 4>> seen;
+  seen.clear();
+  const tl_float32 from[4] = {4.0f, 2.0f, -1.0f, 1.0f};
+  const tl_float32 to[4] = {1.0f, 0.5f, 3.0f, 1.0f};
+  rules.ShowDamageDirection(from, to);
+  SetDamageDirectionSink([](const tl_float32 (&toward)[3], tl_float32 strength) {
+    seen.push_back({toward[0], toward[1], toward[2], strength});
+  });
+  rules.ShowDamageDirection(from, to);
+  SetDamageDirectionSink(nullptr);
+  rules.ShowDamageDirection(from, to);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (std::array<tl_float32, 4>{3.0f, 1.5f, -4.0f, 1.0f}));
+}
+
+TEST_F(ChrDamageRules, SynchronisationHangsItsNodeUnderTheDebugRoot) {
+  GameMan::Create();
+  DbgMenuStaticLabelNode root(u"root");
+  GameMan::GetInstance()->debugParents[0] = &root;
+  {
+    NetWorldChrSync sync(man, 3);
+    ASSERT_NE(sync.debugNode, nullptr);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    EXPECT_EQ(root.GetChild(0), sync.debugNode);
+    DbgMenuString text;
+    sync.debugNode->GetText(text);
+    EXPECT_EQ(std::u16string(text.c_str()), u"NetWorldChrSync");
+  }
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  GameMan::GetInstance()->debugParents[0] = nullptr;
+  GameMan::Destroy();
+  // Without a debug root there is no node.
+  NetWorldChrSync alone(man, 3);
+  EXPECT_EQ(alone.debugNode, nullptr);
+}
+
+}  // namespace
+
+}  // namespace chrtest

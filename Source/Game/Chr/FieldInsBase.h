@@ -1,5 +1,0 @@
-// The field-instance base lives with the field (map collision parts and map objects are
-// field instances too).
-#pragma once
-
-#include "Source/Game/Field/FieldInsBase.h"
