@@ -448,7 +448,7 @@ function(gw_add_fuzzer name)
 endfunction()
 
 # gw_add_bench(<name> [PROGRAM_MODULES] SOURCES ... DEPS ...): a Google Benchmark program
-# under bench/. PROGRAM_MODULES links every module the program links (Source/Sys), for
+# under bench/. PROGRAM_MODULES links every module the program links (Source/Program), for
 # benches that stand up the whole game system.
 function(gw_add_bench name)
   if(NOT GW_BUILD_BENCH)

@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" release
 dir=$top/build/release
-if ! grep -q "gloamward_program_" "$dir/Source/Sys/CTestTestfile.cmake" 2>/dev/null; then
+if ! grep -q "gloamward_program_" "$dir/Source/Program/CTestTestfile.cmake" 2>/dev/null; then
   echo "release-checks.sh: $dir has no program checks (configured with GW_PROGRAM_CHECKS=OFF?)" >&2
   exit 2
 fi

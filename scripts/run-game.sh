@@ -6,4 +6,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-packages.sh"
 "$top/scripts/build.sh" release gloamward
 cd "$top/build/release"
-exec ./Source/Sys/gloamward "$@"
+exec ./Source/Program/gloamward "$@"

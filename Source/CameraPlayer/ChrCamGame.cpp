@@ -3,6 +3,7 @@
 // managers and the player's pad, the lock-on manager's camera notifications, and the
 // hooks through which the in-world step makes, updates and applies the controller.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/CameraPlayer/ChrCam.h"
 #include "Source/CameraPlayer/ChrInsCamChr.h"
@@ -20,7 +21,6 @@
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Sys/ZarnSystem.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 #include "Source/Task/PlayerCameraHooks.h"
 
@@ -225,7 +225,7 @@ bool CreateCamera(ChrCam** camera) {
   ChrCam* made = new (16, TLGetDefaultHeap()) ChrCam();
   *camera = made;
   if (!made) return false;
-  if (ZarnSystem* system = ZarnSystem::GetInstance()) made->SetupDbgMenu(system->GetDebugMenuRoot());
+  if (DbgMenuItemNode* root = DbgMenuMan::GetProgramRoot()) made->SetupDbgMenu(root);
   g_lockLinks.Install();
   return true;
 }

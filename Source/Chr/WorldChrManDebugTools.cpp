@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
@@ -20,7 +21,6 @@
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/WorldChrManImp.h"
-#include "Source/Sys/ZarnSystem.h"
 
 namespace NS_ZARN {
 
@@ -34,8 +34,7 @@ namespace wcm_debug_tools {
 PadManipulatorGameEnv* g_padEnv = nullptr;
 
 DbgMenuItemNode* DebugRoot() {
-  ZarnSystem* system = ZarnSystem::GetInstance();
-  return system ? system->GetDebugMenuRoot() : nullptr;
+  return DbgMenuMan::GetProgramRoot();
 }
 
 void MonitorText(WorldChrManDbgImp* dbg, DbgMenuDraw& draw, tl_int32 line) {

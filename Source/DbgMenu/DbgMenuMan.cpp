@@ -210,6 +210,13 @@ void DbgMenuMan::Destroy() {
 
 DbgMenuMan* DbgMenuMan::GetInstance() { return g_manager; }
 
+namespace {
+DbgMenuItemNode* g_programRoot = nullptr;
+}  // namespace
+
+void DbgMenuMan::SetProgramRoot(DbgMenuItemNode* root) { g_programRoot = root; }
+DbgMenuItemNode* DbgMenuMan::GetProgramRoot() { return g_programRoot; }
+
 void DbgMenuMan::CreateViewsIfPresent() {
   if (g_manager) g_manager->CreateViews();
 }

@@ -221,6 +221,10 @@ class DbgMenuMan {
   // while open, the focused view's window movement, blink and navigation and the drawing
   // of the shown views.
   void Step(DbgMenuItemNode* root, tl_float32 seconds);
+  // The program's debug-menu root, under which the families hang their pages: the program
+  // sets it when it makes the root and clears it before deleting it (nullptr without one).
+  static void SetProgramRoot(DbgMenuItemNode* root);
+  static DbgMenuItemNode* GetProgramRoot();
   // Step on the manager when there is one.
   static void StepIfPresent(DbgMenuItemNode* root, tl_float32 seconds);
   // Step with a given pad (the pad of the links is not read).

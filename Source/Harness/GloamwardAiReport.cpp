@@ -27,7 +27,7 @@
 #include "Source/Field/WorldObjects.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/ZarnSystem.h"
+#include "Source/Program/ZarnSystem.h"
 
 namespace NS_ZARN {
 

@@ -26,13 +26,13 @@
 #include "Source/Field/WorldRes.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Map/MapName.h"
-#include "Source/Sys/DbgReportManImp.h"
+#include "Source/Program/DbgReportManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Harness/DebugMenuPageLog.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/ZarnSystem.h"
-#include "Source/Sys/ZarnTitle.h"
+#include "Source/Program/ZarnSystem.h"
+#include "Source/Program/ZarnTitle.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 
 namespace NS_ZARN {

@@ -1,9 +1,9 @@
 // The detached effects' part of the report: "detached_effects": the first effects the
 // attach backend spawned held by nobody (the hit sparks), told by the effects links
-// (Source/Sys/GloamwardEffectsLinks.cpp): the effect, the frame, where, and whether the
+// (Source/Program/GloamwardEffectsLinks.cpp): the effect, the frame, where, and whether the
 // manager made it.
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/GloamwardEffectsLinks.h"
+#include "Source/Program/GloamwardEffectsLinks.h"
 
 namespace NS_ZARN {
 namespace detachedeffectsreport {

@@ -14,7 +14,7 @@
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Res/Param/ParamTable.h"
-#include "Source/Sys/GloamwardSignLinks.h"
+#include "Source/Program/GloamwardSignLinks.h"
 
 namespace NS_ZARN {
 

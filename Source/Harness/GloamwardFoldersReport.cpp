@@ -8,7 +8,7 @@
 #include "Platform/Win32/Win32HostPath.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
-#include "Source/Sys/ZarnTitle.h"
+#include "Source/Program/ZarnTitle.h"
 
 namespace NS_ZARN {
 namespace {

@@ -1,6 +1,6 @@
 // The gesture menu's part of the report: the "gesture_menu" object: every change of the
 // gesture menu state (52) with its frame, the gestures the controller took from the menu
-// (frame and gesture table row, told by the pad links, Source/Sys/GloamwardGestureMenu.cpp)
+// (frame and gesture table row, told by the pad links, Source/Program/GloamwardGestureMenu.cpp)
 // and the palette's slot rows at the end; the gesture list's part: the changes of the
 // chosen slot (163), the frames the list was open, what its four rows showed the last
 // frame it was (names, icons, equipped marks), the learnt gestures' table rows in their
@@ -15,9 +15,9 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListCaption.h"
-#include "Source/Sys/GloamwardInGameMenuLookup.h"
+#include "Source/Program/GloamwardInGameMenuLookup.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/GloamwardMenuLinkNotes.h"
+#include "Source/Program/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {
 namespace gesturemenureport {

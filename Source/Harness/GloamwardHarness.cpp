@@ -18,7 +18,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "Platform/Window/Win32Window.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/MemMan.h"
-#include "Source/Sys/ZarnWindow.h"
+#include "Source/Program/ZarnWindow.h"
 #include "Source/Task/GameFlowLinks.h"
 
 namespace NS_ZARN {

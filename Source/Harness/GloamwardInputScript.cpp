@@ -12,8 +12,8 @@
 #include "Platform/Input/InputScript.h"
 #include "Source/Harness/GloamwardHarness.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/ProgramConsole.h"
-#include "Source/Sys/ProgramOptions.h"
+#include "Source/Program/ProgramConsole.h"
+#include "Source/Program/ProgramOptions.h"
 
 namespace NS_ZARN {
 namespace {

@@ -1,7 +1,7 @@
 // The inventory screen's part of the report: the "inventory_menu" object: every change of
 // the inventory state (menu state 2), the items the list showed when it first had
 // entries, the drop records a discard spawned (told by the inventory links,
-// Source/Sys/GloamwardInventoryMenu.cpp) and the pick-up lying at the player after a
+// Source/Program/GloamwardInventoryMenu.cpp) and the pick-up lying at the player after a
 // discard; and the storage box's state (menu state 26) with the sample goods' place
 // (carried and boxed counts with their display indices) each time it changed, and the
 // first row's count tags ("inventoryNum0", "repositoryNum0") each time they changed while
@@ -22,7 +22,7 @@
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
-#include "Source/Sys/GloamwardMenuLinkNotes.h"
+#include "Source/Program/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {
 namespace inventorymenureport {

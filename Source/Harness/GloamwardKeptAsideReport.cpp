@@ -1,9 +1,9 @@
 // The damaged files kept aside in the report ("kept_aside"): the save files the save
-// library kept a copy of before writing over them (told by Source/Sys/GloamwardKeptAside.cpp)
+// library kept a copy of before writing over them (told by Source/Program/GloamwardKeptAside.cpp)
 // and the settings file renamed at start-up.
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/GloamwardKeptAside.h"
-#include "Source/Sys/ZarnIniFile.h"
+#include "Source/Program/GloamwardKeptAside.h"
+#include "Source/Program/ZarnIniFile.h"
 
 namespace NS_ZARN {
 namespace {

@@ -5,7 +5,7 @@
 // messages in the database; the sign display (32, its answer 153) and the assessment (33)
 // with the texts they showed and the assessments sent; the ranking screen (47), its first
 // row's tags and the ranked player the status page showed; and what the online menus'
-// links did (Source/Sys/GloamwardOnlineMenu.cpp).
+// links did (Source/Program/GloamwardOnlineMenu.cpp).
 #include <string>
 #include <vector>
 
@@ -22,8 +22,8 @@
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
-#include "Source/Sys/GloamwardInGameMenuLookup.h"
-#include "Source/Sys/GloamwardOnlineMenu.h"
+#include "Source/Program/GloamwardInGameMenuLookup.h"
+#include "Source/Program/GloamwardOnlineMenu.h"
 
 namespace NS_ZARN {
 namespace onlinemenusreport {

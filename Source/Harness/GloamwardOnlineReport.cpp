@@ -2,7 +2,7 @@
 // (the written messages, bloodstains, meddled events, wandering ghosts, vagrants, statues,
 // resonance casts and arena entrants), the save sections written and read, a save
 // section's round trip, the network steps and the peer link's figures, and the ranking
-// board (Source/Sys/GloamwardOnlineLinks.cpp keeps what the links saw).
+// board (Source/Program/GloamwardOnlineLinks.cpp keeps what the links saw).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/GloamwardOnlineLinks.h"
+#include "Source/Program/GloamwardOnlineLinks.h"
 #include "Source/Task/Task.h"
 
 namespace NS_ZARN {

@@ -27,7 +27,7 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportSteps.h"
-#include "Source/Sys/ZarnIniFile.h"
+#include "Source/Program/ZarnIniFile.h"
 #include "Source/Task/CommonMenuStep.h"
 
 namespace NS_ZARN {

@@ -58,7 +58,7 @@
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
-#include "Source/Sys/ProgramConsole.h"
+#include "Source/Program/ProgramConsole.h"
 
 namespace NS_ZARN {
 

@@ -1,7 +1,7 @@
 // The session links' part of the report: "session": the session manager's state, phase,
 // members, updates, the packet figures, the party, the ghosts the world shows and the
 // local player's recorder, and the event hooks the session called
-// (Source/Sys/GloamwardNetLinks.cpp keeps what the links saw).
+// (Source/Program/GloamwardNetLinks.cpp keeps what the links saw).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@
 #include "Source/Net/WanderGhostMan.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/GloamwardNetLinks.h"
+#include "Source/Program/GloamwardNetLinks.h"
 
 namespace NS_ZARN {
 namespace sessionreport {

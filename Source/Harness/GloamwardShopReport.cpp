@@ -6,7 +6,7 @@
 // player's soul, the sample salve (goods 280) and herbs (goods 270) held and the
 // durability of its second weapon (102000) each time one changed, and the text of every
 // general dialog a shop put on screen; and every soul flow a sale started (told by the
-// shop links, Source/Sys/GloamwardShopMenu.cpp): the merchant named, whether its character
+// shop links, Source/Program/GloamwardShopMenu.cpp): the merchant named, whether its character
 // and a soul slot on the player were found, where the soul starts and where the merchant
 // stands; and the list row under the buy shop's cursor each time it changed while its
 // list was shown, and that cursor as it stands.
@@ -25,7 +25,7 @@
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Harness/ReportSteps.h"
-#include "Source/Sys/GloamwardMenuLinkNotes.h"
+#include "Source/Program/GloamwardMenuLinkNotes.h"
 #include "Source/Task/InGameMenuStep.h"
 
 namespace NS_ZARN {

@@ -1,14 +1,14 @@
 // The summon signs' part of the report: "summon_signs": the step's sign manager and the
 // summon-sign database (peers, records, candidates, own requests), the signs shown, pending,
 // requested and answered, the event manager's own sign, what the player did with the signs
-// (Source/Sys/GloamwardSignLinks.cpp keeps it), the preview figure and the invitations.
+// (Source/Program/GloamwardSignLinks.cpp keeps it), the preview figure and the invitations.
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Net/ZarnNetInvitationDbs.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Sys/GloamwardSignLinks.h"
+#include "Source/Program/GloamwardSignLinks.h"
 
 namespace NS_ZARN {
 namespace signsreport {

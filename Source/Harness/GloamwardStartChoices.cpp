@@ -5,8 +5,8 @@
 
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Sys/ProgramConsole.h"
-#include "Source/Sys/ZarnSystem.h"
+#include "Source/Program/ProgramConsole.h"
+#include "Source/Program/ZarnSystem.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStep.h"

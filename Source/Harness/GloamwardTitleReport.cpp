@@ -24,7 +24,7 @@
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 #include "Source/Task/TitleMenuStep.h"
-#include "Source/Sys/ProgramConsole.h"
+#include "Source/Program/ProgramConsole.h"
 
 namespace NS_ZARN {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
-#include "Source/Sys/FrameClock.h"
+#include "Source/Program/FrameClock.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Platform/Input/InputScript.h"
 #include "Platform/Live/XLive.h"
@@ -26,8 +26,8 @@
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/User/UserManImp.h"
 #include "Source/User/ZarnTrophyMan.h"
-#include "Source/Sys/ZarnSystem.h"
-#include "Source/Sys/ZarnTitle.h"
+#include "Source/Program/ZarnSystem.h"
+#include "Source/Program/ZarnTitle.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 

@@ -36,8 +36,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
-#include "Source/Sys/EffectsProbeHooks.h"
-#include "Source/Sys/ProgramConsole.h"
+#include "Source/Program/EffectsProbeHooks.h"
+#include "Source/Program/ProgramConsole.h"
 
 namespace NS_ZARN {
 
@@ -1333,7 +1333,7 @@ void ZarnFxManagerRunFinish() {
 }
 
 namespace {
-// The spine reaches the run through its probe hooks (Source/Sys/EffectsProbeHooks.h).
+// The spine reaches the run through its probe hooks (Source/Program/EffectsProbeHooks.h).
 const EffectsProbeHooks kEffectsProbeHooks = {ZarnFxManagerRunStart, ZarnFxManagerRunFrame, ZarnFxManagerRunKnow,
                                               ZarnFxManagerRunStop,  ZarnFxManagerRunIsRunning, ZarnFxManagerRunFinish};
 const bool g_effectsProbeHooksInstalled = [] {

@@ -19,7 +19,7 @@
 #include "Source/Havok/ZarnCollisionFilter.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Sys/DelayDeleteManImp.h"
-#include "Source/Sys/ZarnSystem.h"
+#include "Source/Sys/PhysicsSpineHooks.h"
 
 namespace NS_ZARN {
 
@@ -52,7 +52,7 @@ void RunHeapMaintenance(TLKR::TLAllocator* heap) {
   heap->CountBlocksInUse();
 }
 
-// The physics manager's place in the frame (see ZarnSystem.h).
+// The physics manager's place in the frame (see PhysicsSpineHooks.h).
 void SpineCreate(DbgMenuItemNode* root) {
   if (ZarnHavokManImp* manager = ZarnHavokManImp::Create(root)) manager->Init();
 }
@@ -64,11 +64,11 @@ void SpinePostStep() {
 }
 void SpineShutdown() { ZarnHavokManImp::Destroy(); }
 
-const ZarnSystem::PhysicsHooks kSpineHooks = {&SpineCreate, &SpineStep, &SpinePostStep, &SpineShutdown};
+const PhysicsSpineHooks kSpineHooks = {&SpineCreate, &SpineStep, &SpinePostStep, &SpineShutdown};
 
 // Linking the physics manager puts it into the program's spine and the deferred deletes.
 [[maybe_unused]] const bool g_spineHooked =
-    (ZarnSystem::SetPhysicsHooks(&kSpineHooks), DelayDeleteSetPairRelease(&ReleasePhysicsPair), true);
+    (SetPhysicsSpineHooks(&kSpineHooks), DelayDeleteSetPairRelease(&ReleasePhysicsPair), true);
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Source/Sys/ProgramOptions.h"
+#include "Source/Program/ProgramOptions.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/MemMan.h"
-#include "Source/Sys/ZarnHeadlessWindow.h"
-#include "Source/Sys/ZarnSystem.h"
+#include "Source/Program/ZarnHeadlessWindow.h"
+#include "Source/Program/ZarnSystem.h"
 
 namespace havokspinetest {
 

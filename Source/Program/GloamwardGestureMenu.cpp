@@ -1,0 +1,88 @@
+// The gesture menu in the program: the player's controller reads the menu states it
+// acts on (the gesture to perform, 162, and the menus' equipment and item words) from
+// the menu manager, and tells the gestures it takes from the menu to the listener of
+// GloamwardMenuLinkNotes.h. The same links send its status record to the session. The report's "gesture_menu" object is the harness's
+// (Source/Harness/GloamwardGestureReport.cpp).
+#include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/NetManipulators.h"
+#include "Source/Chr/PadManipulatorGameEnv.h"
+#include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Net/NetCodes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
+#include "Source/Program/GloamwardMenuLinkNotes.h"
+
+namespace NS_ZARN {
+namespace gesturemenulinks {
+namespace {
+
+void (*g_gestureListener)(tl_int32) = nullptr;
+
+class ProgramPadMenuLinks : public PadManipulatorGameLinks {
+ public:
+  tl_int32 GetMenuWord(tl_int32 word) override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu && word >= 0 && word < MenuMan::kStates ? menu->GetState(word) : 0;
+  }
+  void SetMenuWord(tl_int32 word, tl_int32 value) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu || word < 0 || word >= MenuMan::kStates) return;
+    // The controller takes a gesture by clearing its word.
+    const tl_int32 before = menu->GetState(word);
+    if (word == ZarnMenuDlgGestureExe::kPerformState && value == 0 && before != 0 && g_gestureListener) {
+      g_gestureListener(before);
+    }
+    menu->SetState(word, value);
+  }
+  // The encoded state of the character's action machine (0 the passive one, 1 the active
+  // one) that its status and replay records carry: what a receiving side's action control
+  // applies. 0 without an action control.
+  tl_uint32 GetMachineState(const ChrIns& chr, tl_int32 machine) override {
+    const ActionCtrl* action = chr.ctrl ? chr.ctrl->actionCtrl : nullptr;
+    return action && (machine == 0 || machine == 1) ? static_cast<tl_uint32>(action->EncodeState(machine)) : 0;
+  }
+  // The local player's status record goes to every other member of the session as packet
+  // kind 1 (their worlds' network manipulators follow it); nothing without a session. The
+  // manipulator's number (36 with a target, 28 without) is the size of the form it asks
+  // for, not a packet kind: the session's kind 36 is another record, and 28 is unused.
+  void SendStatus(tl_int32, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
+    GameSessionGate* gate = GetGameSessionGate();
+    if (!gate || !gate->IsActive() || gate->GetMemberCount() <= 1) return;
+    tl_uint8 wire[kPlayerInputLongSize];
+    const tl_int32 size = StatusToWire(record, wire);
+    if (size > 0) gate->SendToAll(1, wire, static_cast<tl_uint32>(size));
+  }
+  // The manipulator's record in the form kind 1 carries: the short form, or the long one
+  // with the target point; 0 for a record that does not read (a position that is not a
+  // number).
+  static tl_int32 StatusToWire(const tl_uint8 (&record)[PadStatusRecord::kSize], tl_uint8 (&wire)[kPlayerInputLongSize]) {
+    NetStatusSample sample;
+    if (!DecodeNetStatusRecord(record, sizeof record, &sample)) return 0;
+    PlayerInputStatus status;
+    status.position[0] = sample.position.x;
+    status.position[1] = sample.position.y;
+    status.position[2] = sample.position.z;
+    status.machineStates[0] = static_cast<tl_uint32>(sample.passiveState);
+    status.machineStates[1] = static_cast<tl_uint32>(sample.activeState);
+    status.hp = static_cast<tl_uint16>(sample.hp);
+    status.hpRatio = static_cast<tl_uint8>(sample.hpRatio);
+    status.angles[0] = sample.angles.x;
+    status.angles[1] = sample.angles.y;
+    status.hasTarget = sample.hasTarget;
+    status.targetPoint[0] = sample.targetPoint.x;
+    status.targetPoint[1] = sample.targetPoint.y;
+    status.targetPoint[2] = sample.targetPoint.z;
+    return WritePlayerInputRecord(status, wire);
+  }
+};
+ProgramPadMenuLinks g_links;
+[[maybe_unused]] const bool g_linksInstalled = (SetPadManipulatorGameLinks(&g_links), true);
+
+}  // namespace
+}  // namespace gesturemenulinks
+
+void SetGestureTakenListener(void (*listener)(tl_int32 gesture)) { gesturemenulinks::g_gestureListener = listener; }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,217 @@
+// The program's map-item links: the objects' treasures are laid out for the world's objects
+// and the local player's character type; items are looked for around the local player,
+// picked-up items go to its inventory, and the item rules read its equipment. The items'
+// glows go through the attach slots' effect backend (the program's is the effects manager).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Source/Chr/ChrAttachLinks.h"
+#include "Source/Chr/ChrAttachSlots.h"
+#include "Source/DrawParam/PointLightManImp.h"
+#include "Source/Chr/ChrIns.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Combat/BulletIns.h"
+#include "Source/Combat/BulletLinks.h"
+#include "Source/Field/AttachFx.h"
+#include "Source/Field/MapItemMan.h"
+#include "Source/Field/MapItemLinks.h"
+#include "Source/Field/WorldHitMan.h"
+#include "Source/Field/WorldObjMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudItemGet.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Program/ProgramConsole.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// A placement at a position turned by an angle about the vertical axis.
+AttachMatrix TurnedAbout(const tl_float32 (&position)[4]) {
+  AttachMatrix m = AttachMatrix::Translation(position[0], position[1], position[2]);
+  const tl_float32 c = std::cos(position[3]), s = std::sin(position[3]);
+  m.m[0] = c;
+  m.m[2] = s;
+  m.m[8] = -s;
+  m.m[10] = c;
+  return m;
+}
+
+class ProgramMapItemLinks : public MapItemLinks {
+  static const PlayerIns* LocalPlayer() {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs ? chrs->localPlayer : nullptr;
+  }
+
+ public:
+  // An item leaving this world goes to the vagrant-item store (which keeps it only in the
+  // player's own world, and only when its parameter row lets it wander).
+  // The ground vagrants of a loaded block come from the store's received items of that
+  // block.
+  bool TakeVagrantRecord(tl_int32 block, VagrantRecord& taken) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+    NS_ZARN::VagrantRecord record;
+    if (!store || !store->TakeGroundVagrant(block, &record)) return false;
+    for (int c = 0; c < 3; ++c) taken.position[c] = record.position[c];
+    taken.position[3] = record.angle;
+    taken.ground = record.hitId;
+    taken.packedId = record.itemId;
+    taken.reserved = record.sourceItemId;
+    taken.packed = record.bits & 0x3FFFFFFFu;
+    return true;
+  }
+  // The collision part the local player stands on: its handle names its block.
+  tl_int32 GetGroundUnderPlayer() override {
+    const PlayerIns* player = LocalPlayer();
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    if (!player || !player->floorHit || !hits) return -1;
+    // Only a part the map's collision manager holds under that handle.
+    const tl_int32 handle = static_cast<const HitIns*>(player->floorHit)->GetHandle();
+    return hits->GetInsByHandle(handle) == player->floorHit ? handle : -1;
+  }
+  void OfferVagrantRecord(const VagrantRecord& leaving) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+    if (!store) return;
+    NS_ZARN::VagrantRecord record;
+    for (int c = 0; c < 3; ++c) record.position[c] = leaving.position[c];
+    record.angle = leaving.position[3];
+    record.hitId = leaving.ground;
+    record.itemId = leaving.packedId;
+    record.sourceItemId = leaving.reserved;
+    record.bits = leaving.packed & 0x3FFFFFFFu;
+    store->AddLocalDrop(record);
+  }
+  void NoteVagrantPickedUp() override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr)
+      store->RequestRestrictionRaise();
+  }
+  bool SetCorpseShine(tl_int32 owner, tl_int32 effectId, bool on) override {
+    return SwitchChrShineTreasure(owner, effectId, on);
+  }
+
+  // ---- the items' glows: placed at the item (turned by its angle); a glow follows its
+  // item when it moves and stops emitting when it is released, ending once its
+  // particles have.
+  tl_int32 SpawnEffect(tl_int32 effectId, const tl_float32 (&position)[4], tl_int32) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    return fx && effectId >= 0 ? fx->SpawnEffect(effectId, TurnedAbout(position)) : -1;
+  }
+  void MoveEffect(tl_int32 handle, const tl_float32 (&position)[4]) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (fx && handle >= 0 && fx->ResolveEffect(handle) >= 0) fx->SetEffectTransform(handle, TurnedAbout(position));
+  }
+  void ReleaseEffect(tl_int32 handle) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (fx && handle >= 0 && fx->ResolveEffect(handle) >= 0) fx->StopEmission(handle);
+  }
+
+  // ---- the local player of the world's characters: where it stands is where the
+  // items near it are looked for (the observer's pick-up offers the nearest).
+  bool GetLocalPlayerPosition(tl_float32 (&position)[4]) override {
+    const PlayerIns* player = LocalPlayer();
+    if (!player) return false;
+    player->GetPhysicsPosition(position);
+    return true;
+  }
+  bool HasWorldChrMan() override { return WorldChrManImp::GetInstance() != nullptr; }
+  tl_int32 GetLocalPlayerHandle() override {
+    const PlayerIns* player = LocalPlayer();
+    return player ? player->GetHandle() : -1;
+  }
+  tl_float32 GetLocalPlayerHeading() override {
+    const PlayerIns* player = LocalPlayer();
+    if (!player) return 0.0f;
+    tl_float32 angles[4] = {};
+    player->GetPhysicsAngles(angles);
+    return angles[1];
+  }
+
+  // ---- the world's objects: a treasure is laid out only for an object the manager holds
+  bool ObjectExists(tl_int32 handle) override {
+    WorldObjManImp* objects = WorldObjManImp::GetInstance();
+    return objects && objects->GetObjInsByHandle(handle) != nullptr;
+  }
+
+  // ---- the local player's game data (once its owner has registered it)
+  bool HasPlayerGameData() override { return FindLocalPlayerGameData() != nullptr; }
+  tl_int32 GetPlayerChrType() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->param.ChrType : 0;
+  }
+  tl_int32 GetOwnedQuantity(tl_int32 category, tl_int32 itemId) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.GetItemCount(category, itemId) : 0;
+  }
+  bool AddInventoryItem(tl_int32 category, tl_int32 itemId, tl_int32 count, tl_int32 durability,
+                        tl_int32& error) override {
+    error = 0;
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (!data) return false;
+    EquipGameData& equipment = data->equipGameData;
+    const tl_int32 index = equipment.AddItem(category, itemId, count, true, false);
+    if (index < 0) {
+      error = equipment.m_lastError;
+      return false;
+    }
+    if (durability >= 0) equipment.GetInventory().SetDurability(index, durability);
+    return true;
+  }
+  tl_int32 GetEquippedWeaponId(tl_int32 slot) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemId(slot) : -1;
+  }
+  tl_int32 GetEquippedWeaponDurability(tl_int32 slot) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemDurability(slot) : -1;
+  }
+  void SetEquippedWeaponDurability(tl_int32 slot, tl_int32 value) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (!data || slot < 0 || slot >= 4) return;
+    data->equipGameData.GetInventory().SetDurability(data->equipGameData.GetSlotInventoryIndex(slot), value);
+  }
+  tl_int32 GetEquippedAmmunitionId(tl_int32 slot) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemId(4 + slot) : -1;
+  }
+  // The HUD's item-get display while the in-world step has made it.
+  void AnnounceItemGet(tl_int32 category, tl_int32 itemId, tl_int32 count) override {
+    if (ItemGetMenuManImpl* items = ItemGetMenuManImpl::Find()) items->Add(category, itemId, count);
+  }
+  // The menus' drop record (a discard's or a talk's overflow), taken once: a record with
+  // an id and a quantity of at least 1 becomes one line of category | id.
+  bool GetPendingItemDrop(MapItemLine& line) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return false;
+    const MenuMan::DropData d = menu->GetDropData();
+    if (d.id < 0 || d.quantity < 1 || (static_cast<tl_uint32>(d.type) & 0x0FFFFFFFu) != 0) return false;
+    line = MapItemLine{static_cast<tl_int32>(static_cast<tl_uint32>(d.type) | (static_cast<tl_uint32>(d.id) & 0x0FFFFFFFu)),
+                       0, d.quantity, d.durability};
+    menu->SetDropData({d.type, d.id, d.durability, 0});
+    return true;
+  }
+  const PlayerParamRecord* GetPlayerParamRecord() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? &data->param : nullptr;
+  }
+};
+
+ProgramMapItemLinks g_programMapItemLinks;
+
+struct MapItemLinksInstaller {
+  MapItemLinksInstaller() { SetMapItemLinks(&g_programMapItemLinks); }
+} g_mapItemLinksInstaller;
+
+}  // namespace
+
+}  // namespace NS_ZARN
