@@ -20,9 +20,17 @@ Math is a leaf: it uses only the basic types header, and any layer may use it.
 The program (an executable of a game module: its add_executable and target_sources files,
 and what its target_link_libraries declare) sits on the harness: its files may include the
 harness and it may link it. No other file of a game module may include the harness, even
-when its module's program declares it (its tests may, when their test program does).
+when its module's program declares it (its tests may, when their test program does). A test
+program's link lines (an executable named *_tests) count for that test program alone.
 
-usage: check-layers.py [--root DIR]
+Inside Source/, the game's folders (Source/Chr, Source/Menu ...) stand on floors, which the
+README's floor table gives ("| Floor | Folders of Source/ |", lowest first): a file of a
+folder may include its own folder's headers and those of folders on its floor or below, and
+an include that climbs to a higher floor is refused (tests and fuzz harnesses excepted, which
+may use what their programs link). Every folder of Source/ stands on one floor of the table,
+and the table names no folder that is missing. No cycle of modules is declared.
+
+usage: check-layers.py [--root DIR]   (DIR holds the tree and its README.md)
 """
 import os
 import re
@@ -104,23 +112,116 @@ def parse_cmake(path):
     module's folder)."""
     text = strip_comments(open(path, encoding="utf-8").read())
     defined = set(re.findall(r"\b(?:gw_add_module|add_executable|add_library|gw_add_bench)\s*\(\s*([A-Za-z0-9_]+)", text))
-    programs = set(re.findall(r"\badd_executable\s*\(\s*([A-Za-z0-9_]+)", text))
+    # A test program (an executable named *_tests, or one gw_add_tests names) is no program:
+    # what its link lines name counts for the test program alone.
+    programs = {p for p in re.findall(r"\badd_executable\s*\(\s*([A-Za-z0-9_]+)", text) if not p.endswith("_tests")}
+
+    def first_word(args):
+        words = args.split()
+        return words[0] if words else ""
 
     def of_program(args):
-        words = args.split()
-        return bool(words) and words[0] in programs
+        return first_word(args) in programs
+
+    def of_test(args):
+        return first_word(args).endswith("_tests")
 
     linked = calls(text, ["gw_add_module", "target_link_libraries", "gw_add_bench", "add_executable"])
-    code = gw_names([a for a in linked if not of_program(a)])
+    code = gw_names([a for a in linked if not of_program(a) and not of_test(a)])
     program = gw_names([a for a in linked if of_program(a)])
+    test_linked = gw_names([a for a in linked if of_test(a)])
     program_files = set()
     for a in calls(text, ["add_executable", "target_sources"]):
         if of_program(a):
             for w in a.split()[1:]:
                 if w.endswith(SOURCE_EXT):
                     program_files.add(os.path.normpath(w.replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")))
-    tests = gw_names(calls(text, ["gw_add_tests", "gw_add_fuzzer"]))
+    tests = gw_names(calls(text, ["gw_add_tests", "gw_add_fuzzer"])) | test_linked
     return defined, code - defined, tests - defined - code - program, program - defined, program_files
+
+
+FLOOR_TABLE = re.compile(r"^\|\s*Floor\s*\|\s*Folders of Source/\s*\|", re.I)
+
+
+def read_floors(root):
+    """The README's floor table: {folder below Source/: floor}, and the faults found in it."""
+    try:
+        with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return {}, ["README.md: missing; its floor table gives the floors of the game's folders"]
+    start = next((i for i, line in enumerate(lines) if FLOOR_TABLE.match(line)), None)
+    if start is None:
+        return {}, ["README.md: no floor table (a table headed '| Floor | Folders of Source/ |')"]
+    floors, errors = {}, []
+    for n, line in enumerate(lines[start + 2:], start + 3):
+        if not line.startswith("|"):
+            break
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) < 2 or not cells[0].isdigit():
+            errors.append(f"README.md:{n}: a row of the floor table reads '| N | Folder, Folder ... |'")
+            continue
+        for name in re.split(r"[,\s]+", cells[1].replace("`", "")):
+            name = name.rstrip("/")
+            if name.startswith("Source/"):
+                name = name[len("Source/"):]
+            if not name:
+                continue
+            if name in floors:
+                errors.append(f"README.md:{n}: Source/{name} stands on two floors of the floor table")
+            floors[name] = int(cells[0])
+    return floors, errors
+
+
+def game_folders(root):
+    """The folders right below Source/ that hold a module."""
+    base = os.path.join(root, "Source")
+    if not os.path.isdir(base):
+        return set()
+    out = set()
+    for d in os.listdir(base):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(base, d)):
+            if "CMakeLists.txt" in filenames:
+                out.add(d)
+                break
+    return out
+
+
+def top_folder(path):
+    """The folder right below Source/ of a repository-relative path, or None."""
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "Source" else None
+
+
+def declared_cycles(deps):
+    """Every cycle of the declared module graph, as the list of its modules (Tarjan)."""
+    index, low, stack, on_stack, out = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(deps.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1 or v in deps.get(v, ()):
+                out.append(sorted(group))
+
+    for v in sorted(deps):
+        if v not in index:
+            visit(v)
+    return out
 
 
 def owner(path, mods):
@@ -159,6 +260,19 @@ def check(root):
     # in tools/ among them.
     test_deps = {m: resolve(named_tests[m], m) for m in mods}
     errors = []
+
+    # The modules' libraries declare no cycle (a program is no library: nothing links it).
+    for group in declared_cycles(lib_deps):
+        errors.append("declared cycle: the modules " + ", ".join(group) + " declare each other")
+
+    # The game's folders and their floors.
+    floors, floor_errors = read_floors(root)
+    errors += floor_errors
+    present = game_folders(root)
+    for d in sorted(present - floors.keys()):
+        errors.append(f"Source/{d}: stands on no floor of the README's floor table")
+    for d in sorted(floors.keys() - present):
+        errors.append(f"README.md: the floor table names Source/{d}, which holds no module")
 
     # Declared dependencies never point to a higher layer. A game module's program sits on
     # the harness.
@@ -233,6 +347,11 @@ def check(root):
                         continue  # a generated or outside header
                     if target == BASIC_TYPES:
                         continue
+                    here, there = top_folder(rel), top_folder(target)
+                    if (here and there and here != there and here in floors and there in floors
+                            and floors[there] > floors[here] and "tests" not in parts and "fuzz" not in parts):
+                        errors.append(f"{rel}:{lineno}: includes {inc}, of Source/{there} (floor {floors[there]}), "
+                                      f"which climbs above Source/{here} (floor {floors[here]})")
                     tm = owner(target, mods)
                     if tm is None or tm in allowed:
                         continue

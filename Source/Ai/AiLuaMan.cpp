@@ -10,9 +10,9 @@
 #include "Source/Ai/AiScript.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Res/Script/LuaResCap.h"
 
 namespace NS_ZARN {

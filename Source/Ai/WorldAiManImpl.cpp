@@ -14,9 +14,9 @@
 #include "Source/Field/WorldInfo.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Field/ObjActInfo.h"
 

@@ -10,7 +10,7 @@
 #include "Source/ModelFlver/FlverModel.h"
 #include "Source/ModelPhys/ChrModelPhysSysIns.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"

@@ -13,7 +13,7 @@
 #include "Source/Field/WorldMapPartFileBackend.h"
 #include "Source/Field/WorldObjMan.h"
 #include "Source/Map/MapName.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {

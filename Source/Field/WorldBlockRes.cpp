@@ -5,7 +5,7 @@
 #include "Source/Field/WorldRes.h"
 #include "Source/Field/WorldResSupport.h"
 #include "Source/Res/File/FileCap.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"
 

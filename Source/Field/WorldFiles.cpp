@@ -2,8 +2,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 
 namespace NS_ZARN {
 

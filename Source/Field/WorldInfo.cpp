@@ -3,8 +3,8 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "Source/Draw/ZarnEntityFactory.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Res/Map/MsbResCap.h"
 
 namespace NS_ZARN {

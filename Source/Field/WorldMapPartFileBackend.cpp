@@ -12,7 +12,7 @@
 #include "ClassLibrary/Core/Text/TLWideCString.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Sys/GameMan/GameMan.h"

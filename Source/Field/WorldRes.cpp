@@ -8,8 +8,8 @@
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/File/FileCap.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/GameMan/GameMan.h"
 

@@ -13,7 +13,7 @@
 #include "Source/Field/WorldObjMan.h"
 #include "Source/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"
 
 namespace NS_ZARN {

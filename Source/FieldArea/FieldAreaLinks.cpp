@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 
 #include "Source/Talk/TalkGameLinks.h"
 #include "Source/AiChr/ChrAiNotification.h"

@@ -28,7 +28,7 @@
 #include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/ModelDraw/ZarnModel.h"
 #include "Source/ModelFlver/FlverModel.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 
 namespace NS_ZARN {

@@ -12,7 +12,7 @@
 #include "Source/Field/WorldObjUtil.h"
 #include "Source/Field/WorldObjects.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Navi/WorldNvmMan.h"

@@ -21,7 +21,7 @@
 #include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 
 namespace NS_ZARN {

@@ -14,7 +14,7 @@
 #include "Source/Menu/Create/FaceEditAccess.h"
 #include "Source/Menu/Create/ZarnMenuDlgCharacterSeat.h"
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
-#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
+#include "Source/MenuInGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/Model/MenuMdlIns.h"
 #include "Source/Menu/System/ZarnMenuDc.h"

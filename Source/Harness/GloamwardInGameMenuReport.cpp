@@ -6,8 +6,8 @@
 // and the system menu were open; and, at the end, the help texts the tab row showed last.
 
 #include "Source/Harness/ReportGeneralDialog.h"
-#include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
-#include "Source/Menu/InGame/ZarnMenuDlgSystem.h"
+#include "Source/MenuInGame/ZarnMenuDlgStartTab.h"
+#include "Source/MenuInGame/ZarnMenuDlgSystem.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"

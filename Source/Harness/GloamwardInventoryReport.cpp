@@ -16,7 +16,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
 #include "Source/Menu/GenDlgCtrl.h"
-#include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
+#include "Source/MenuInGame/Inventory/ZarnMenuDlgInventory.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Harness/ProgramReport.h"

@@ -9,7 +9,7 @@
 
 #include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/PlayerGameData.h"
-#include "Source/Menu/InGame/Magic/ZarnMenuDlgMagicEquip.h"
+#include "Source/MenuInGame/Magic/ZarnMenuDlgMagicEquip.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Harness/ProgramReport.h"

@@ -14,7 +14,7 @@
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
-#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
+#include "Source/MenuInGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"

@@ -19,7 +19,7 @@
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/PathSearch.h"
 #include "Source/Navi/WorldNvmMan.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Script/NvmResCap.h"
 #include "Source/Harness/ProgramReport.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
-#include "Source/Menu/InGame/Online/OnlineMenuLink.h"
-#include "Source/Menu/InGame/Online/ZarnMenuDlgBloodMsg.h"
-#include "Source/Menu/InGame/Online/ZarnMenuDlgRanking.h"
-#include "Source/Menu/InGame/Online/ZarnMenuDlgKick.h"
-#include "Source/Menu/InGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
+#include "Source/MenuInGame/Online/OnlineMenuLink.h"
+#include "Source/MenuInGame/Online/ZarnMenuDlgBloodMsg.h"
+#include "Source/MenuInGame/Online/ZarnMenuDlgRanking.h"
+#include "Source/MenuInGame/Online/ZarnMenuDlgKick.h"
+#include "Source/MenuInGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetManImp.h"

@@ -4,7 +4,7 @@
 // key stone's three layers: whether each is shown and the opacity it draws with.
 #include <vector>
 
-#include "Source/Menu/InGame/World/ZarnMenuDlgQWC.h"
+#include "Source/MenuInGame/World/ZarnMenuDlgQWC.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Harness/ProgramReport.h"

@@ -13,7 +13,7 @@
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
-#include "Source/Menu/InGame/Shop/ZarnMenuDlgEquipCustomShop.h"
+#include "Source/MenuInGame/Shop/ZarnMenuDlgEquipCustomShop.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/UpgradeShopRequest.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Source/Event/WarpDestinations.h"
-#include "Source/Menu/InGame/World/ZarnMenuDlgContentsHelp.h"
-#include "Source/Menu/InGame/World/ZarnMenuDlgWarp.h"
+#include "Source/MenuInGame/World/ZarnMenuDlgContentsHelp.h"
+#include "Source/MenuInGame/World/ZarnMenuDlgWarp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuWarp.h"
 #include "Source/Menu/System/ZarnMenuSys.h"

@@ -30,7 +30,7 @@
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Movie/ZarnMovieTextureEntity.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Task/GameFlowLinks.h"

@@ -3,8 +3,8 @@
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/Field/WorldRes.h"
 #include "Source/Map/MapName.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Script/NvmResCap.h"
 

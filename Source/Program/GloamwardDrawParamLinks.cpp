@@ -9,7 +9,7 @@
 #include "Source/Field/WorldFeatureSeams.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
 #include "Source/ResMan/ResMan.h"
 
 namespace NS_ZARN {

@@ -6,7 +6,7 @@
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
-#include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
+#include "Source/MenuInGame/Equip/EquipScreenLinks.h"
 
 namespace NS_ZARN {
 namespace equipmenulinks {

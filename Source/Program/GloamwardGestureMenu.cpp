@@ -8,7 +8,7 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/NetManipulators.h"
 #include "Source/Chr/PadManipulatorGameEnv.h"
-#include "Source/Menu/InGame/World/ZarnMenuDlgGestureExe.h"
+#include "Source/MenuInGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetCodes.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"

@@ -8,7 +8,7 @@
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
-#include "Source/Menu/InGame/Inventory/InventoryLinks.h"
+#include "Source/MenuInGame/Inventory/InventoryLinks.h"
 #include "Source/Program/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {

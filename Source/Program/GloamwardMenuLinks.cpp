@@ -7,7 +7,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/GenDlgCtrl.h"
-#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
+#include "Source/MenuInGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuData.h"

@@ -4,8 +4,8 @@
 // (Source/Harness/GloamwardOptionsReport.cpp).
 
 #include "Source/Gfx/HgManImp.h"
-#include "Source/Menu/InGame/Option/ZarnMenuDlgPcOption.h"
-#include "Source/Menu/InGame/OptionContexts.h"
+#include "Source/MenuInGame/Option/ZarnMenuDlgPcOption.h"
+#include "Source/MenuInGame/OptionContexts.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Task/MenuFlowHooks.h"
 

@@ -10,7 +10,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/QwcData.h"
 #include "Source/GameData/PlayerGameData.h"
-#include "Source/Menu/InGame/Shop/ShopLinks.h"
+#include "Source/MenuInGame/Shop/ShopLinks.h"
 #include "Source/Program/GloamwardMenuLinkNotes.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 

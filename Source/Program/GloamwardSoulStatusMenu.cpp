@@ -4,7 +4,7 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManImp.h"
-#include "Source/Menu/InGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/MenuInGame/Status/ZarnMenuDlgSoulStatus.h"
 
 namespace NS_ZARN {
 namespace soulstatusmenu {

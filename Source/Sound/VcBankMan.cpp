@@ -13,7 +13,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/SoundFileCaps.h"
+#include "Source/ResFileKind/SoundFileCaps.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 
 TL_IMPLEMENT_RUNTIME_CLASS(NS_ZARN::VcBankResCap, "VcBankResCap");

@@ -9,7 +9,7 @@
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Shader/ShaderConstantEntity.h"
 #include "Source/Shader/ShaderConstantGhost.h"

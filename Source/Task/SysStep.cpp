@@ -4,7 +4,7 @@
 #include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Task/BootDrawStep.h"
 #include "Source/Task/GameFlowLinks.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "tools/sampledata/LoadListWriter.h"
 
 using namespace NS_ZARN;

@@ -3,7 +3,11 @@
 # include (the core's Heap.h includes the file system's Stream.h), one undeclared include
 # of the math leaf, and the harness room (Source/Harness) reached from game rooms: the
 # spine's library file includes it though only its program (Main.cpp, which may) links it,
-# and the field declares it and includes it.
+# and the field declares it and includes it. Its README's floor table puts Source/Low below
+# Source/Field, whose header Low.cpp includes: an include that climbs, and one its module
+# does not declare though its test program links the field (a test program's link lines
+# count for it alone). Source/LoopA and Source/LoopB declare each other, Source/Stray
+# stands on no floor and the table names a folder that does not exist.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -25,6 +29,15 @@ expect "Source/Field/Field.cpp:1: includes Source/Harness/Report.h, of Source/Ha
 if grep -qF "Source/Spine/Main.cpp" <<<"$out" || grep -qF "Source/Spine/CMakeLists.txt" <<<"$out"; then
   echo "the fixture's program may include and link the harness, but the check refused it:"; echo "$out"; fail=1
 fi
-expect "layering: 5 problem(s)"
+expect "Source/Low/Low.cpp:1: includes Source/Field/Field.h, of Source/Field (floor 2), which climbs above Source/Low (floor 1)"
+expect "Source/Low/Low.cpp:1: includes Source/Field/Field.h, of Source/Field (game), which Source/Low (game) neither declares nor has below it"
+expect "Source/Field/Field.cpp:1: includes Source/Harness/Report.h, of Source/Harness (floor 3), which climbs above Source/Field (floor 2)"
+expect "declared cycle: the modules Source/LoopA, Source/LoopB declare each other"
+expect "Source/Stray: stands on no floor of the README's floor table"
+expect "README.md: the floor table names Source/Gone, which holds no module"
+if grep -qF "Source/Low/tests/" <<<"$out"; then
+  echo "the fixture's test may include what its test program links, but the check refused it:"; echo "$out"; fail=1
+fi
+expect "layering: 11 problem(s)"
 [[ $fail -eq 0 ]] && echo "layering check test passed"
 exit $fail

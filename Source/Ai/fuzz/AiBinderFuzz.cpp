@@ -51,7 +51,7 @@ extern "C" {
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Field/WorldRes.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
 #include "Source/Res/Script/LuaResCap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
 #include "Source/Ai/AiThinkTargeting.h"

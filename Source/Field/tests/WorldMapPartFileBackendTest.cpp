@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Field/WorldMapPartFileBackend.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Sys/GameMan/GameMan.h"

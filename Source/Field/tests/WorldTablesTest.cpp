@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Field/tests/WorldTestSupport.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 
 namespace worldtest {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Source/Field/WorldRes.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Model/AnibndResCap.h"

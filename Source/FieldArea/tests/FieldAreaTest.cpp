@@ -23,7 +23,7 @@
 #include "Source/Field/WorldMapPointLightMan.h"
 #include "Source/Field/WorldObjMan.h"
 #include "Source/Field/tests/WorldTestSupport.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "tools/sampledata/SampleData.h"
 

@@ -21,7 +21,7 @@
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Havok/ZarnPhysWorld.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
 #include "tools/hkxwrite/HkxWriter.h"
 

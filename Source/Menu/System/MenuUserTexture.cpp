@@ -7,7 +7,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 
 namespace NS_ZARN {

@@ -19,7 +19,7 @@
 #include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Param/Solo/SoloParamRoutes.h"

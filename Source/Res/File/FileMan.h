@@ -165,7 +165,7 @@ class FileMan {
   FileCap* LoadSoloFile(const tl_wchar* path);
 
   // The game's file kinds (their classes and these definitions live with the kinds,
-  // Source/Res/FileKind). Queue 0 unless a queue is given; "dcx" marks the ones that
+  // Source/ResFileKind). Queue 0 unless a queue is given; "dcx" marks the ones that
   // read the file in its container (".dcx" appended to the request).
   // Queue 0, no container.
   FileCap* LoadNfdFile(const tl_wchar* path, FileCapWaitLink* link);

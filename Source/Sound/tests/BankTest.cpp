@@ -5,7 +5,7 @@
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodFrontEnd.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
-#include "Source/Res/FileKind/SoundFileCaps.h"
+#include "Source/ResFileKind/SoundFileCaps.h"
 #include "Source/Sound/tests/SoundTestSupport.h"
 
 namespace soundtest {

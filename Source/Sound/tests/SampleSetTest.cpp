@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodFrontEnd.h"
-#include "Source/Res/FileKind/SoundFileCaps.h"
+#include "Source/ResFileKind/SoundFileCaps.h"
 #include "Source/Sound/tests/SoundTestSupport.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 

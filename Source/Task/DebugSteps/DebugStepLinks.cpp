@@ -10,7 +10,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 

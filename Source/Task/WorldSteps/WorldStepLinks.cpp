@@ -10,7 +10,7 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Task/Task.h"

@@ -7,7 +7,7 @@
 #include "Source/Menu/Create/ZarnMenuDlgCharacterSeat.h"
 #include "Source/Menu/Create/ZarnMenuDlgFaceEdit.h"
 #include "Source/Menu/Create/tests/CreateTestSupport.h"
-#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
+#include "Source/MenuInGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/System/ZarnSoftwareKeyboard.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
 

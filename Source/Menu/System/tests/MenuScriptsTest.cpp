@@ -22,7 +22,7 @@
 #include "Source/Menu/System/ZarnMenuDlgFadePlate.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileMan.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "tools/menulayout/MenuLayoutWriter.h"

@@ -4,9 +4,9 @@
 #include "Source/Anim/AniSklToMdlMtx.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/ModelDraw/ZarnModel.h"
-#include "Source/Res/FileKind/BinderFileCaps.h"
-#include "Source/Res/FileKind/FileKindCaps.h"
-#include "Source/Res/FileKind/LoadlistFileCaps.h"
+#include "Source/ResFileKind/BinderFileCaps.h"
+#include "Source/ResFileKind/FileKindCaps.h"
+#include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 
 namespace NS_ZARN {

@@ -1,0 +1,1 @@
+int LoopA() { return 1; }

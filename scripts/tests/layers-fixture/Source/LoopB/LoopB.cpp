@@ -1,0 +1,1 @@
+int LoopB() { return 2; }

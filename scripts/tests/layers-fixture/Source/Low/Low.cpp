@@ -1,0 +1,2 @@
+#include "Source/Field/Field.h"
+int LowCall() { return FieldValue(); }
