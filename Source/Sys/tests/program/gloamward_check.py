@@ -5252,8 +5252,8 @@ def case_replay_file_ghost_plays():
           "not on the page's item: %r %s" % (menu["page"], menu["entries"]), p)
     ghosts = r["session"]["ghosts"]
     check(ghosts["file_ghosts"] == 1 and ghosts["seen"] == 1, "no replay-file ghost was made: %s" % ghosts, p)
-    check("replay ghost of type 3 made playing 24 samples of player 7" in p.stdout,
-          "the ghost was not told as the file's: %s" % ghosts, p)
+    check([(g["type"], g["samples"], g["player_no"]) for g in ghosts["list"]] == [(3, 24, 7)],
+          "the ghost was not made as the file's: %s" % ghosts, p)
     check(len(ghosts["list"]) == 1, "the ghost list: %s" % ghosts["list"], p)
     ghost = ghosts["list"][0]
     check(ghost["type"] == 3 and not ghost["fade"] and ghost["samples"] == 24 and ghost["player_no"] == 7,
@@ -10270,7 +10270,8 @@ def case_player_death_feeds_the_world_databases():
     check(hp and hp[-1][0] == 0 and hp[-1][1] > DEATH_AT, "the player's HP: %s" % hp, p)
     first = check_own_stain(r, p, START_HUMANITY, START_SOULS)
     check(r["game_data"]["player"]["death_count"] == 1, "the death count: %s" % r["game_data"]["player"], p)
-    check("gloamward: own bloodstain shown with effect 96" in p.stdout, "the own stain is not shown", p)
+    ghosts = r["session"]["ghosts"]
+    check(ghosts["own_stain"] and ghosts["stain_effect"] == 96, "the own stain is not shown: %s" % ghosts, p)
     statues, vagrants = r["online"]["statues"], r["online"]["vagrants"]
     check(statues["own_statues"] == [] and statues["held"] == [], "a statue without the statue state: %s" % statues, p)
     check(vagrants["items"] == [], "a vagrant without a previous stain: %s" % vagrants, p)
