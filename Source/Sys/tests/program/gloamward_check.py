@@ -1127,7 +1127,7 @@ def case_start_menu_opens_and_closes():
                             "--screenshot-at", str(opened - 3), quiet_path,
                             "--screenshot-at", str(opened + 3), path], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    shown = mark_frame(p, WORLD_SHOWN_LINE)
+    shown = world_shown_frame(r)
     check(shown is not None and shown < opened - 60, "the world showed too late for the menu: %s" % shown, p)
     m = r.get("ingame_menu")
     check(m is not None, "no in-game menu report", p)
@@ -2755,6 +2755,13 @@ def is_ground(pixel):
 
 # Said once the visit's player has landed and no fade covers its world.
 WORLD_SHOWN_LINE = "gloamward: world shown at frame"
+
+
+def world_shown_frame(report):
+    """The frame the run's first visit showed its world (the report's), None if it never did."""
+    visits = report.get("player_visits", [])
+    shown = visits[0]["world_shown_frame"] if visits else -1
+    return shown if shown >= 0 else None
 
 
 def visit_screenshot(frame, name, program=None):
@@ -10211,21 +10218,21 @@ def case_looping_glow_drawn_until_its_end():
     args = ["--headless", "--map", "m10_00_00_00", "--frames", "505",
             "--screenshot-at", "420", shots[0], "--screenshot-at", "500", shots[1]]
 
-    def glow_pixels(p, shot):
+    def glow_pixels(p, r, shot):
         check(p.returncode == 0 and os.path.exists(shot), "no screenshot: exit code %d" % p.returncode, p)
-        shown = mark_frame(p, WORLD_SHOWN_LINE)
+        shown = world_shown_frame(r)
         check(shown is not None and shown < 330, "the world showed too late for the walk: %s" % shown, p)
         width, height, rows = read_png(shot)
         return largest_patch([(x, y) for y in range(height) for x in range(width) if is_glowing_floor(rows[y][x])])
 
-    p, _ = run_with_vagrants([9], args, script=walk + "430 tap pad.a\n")
-    looping = glow_pixels(p, shots[0])
+    p, r = run_with_vagrants([9], args, script=walk + "430 tap pad.a\n")
+    looping = glow_pixels(p, r, shots[0])
     check(len(looping) > 300, "the looping glow covers %d pixels" % len(looping), p)
     tallies = effect_tallies(p)
     glow, loop = tallies.get(99044), tallies.get(2020)
     check(glow is not None and loop is not None and glow["released"] > 0 and loop["end_entry"] >= glow["released"],
           "the loop ended without a release: %s %s" % (glow, loop), p)
-    ended = glow_pixels(p, shots[1])
+    ended = glow_pixels(p, r, shots[1])
     check(len(ended) < 20, "a patch of %d pixels of the glow's colour after its end" % len(ended), p)
     check(loop["ended"] == 1, "the loop did not end on the pick-up", p)
 
