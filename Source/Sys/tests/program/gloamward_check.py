@@ -1621,7 +1621,7 @@ def case_kick_menu_and_revenge_query_close_themselves():
     # the revenge request, which reads the query; with no result it is closed at once
     # (16 back at 0), nothing is recorded and revenge counts as not requested.
     kick, revenge, frames = 600, 660, 720
-    # Offline no road opens either: the kick menu is the debug boot test's, the query online play's.
+    # No road opens either here: the kick menu only the debug boot test's, the query no sample event's.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(kick), "40", "1",
                             "--menu-state-at", str(revenge), "16", "5"])
