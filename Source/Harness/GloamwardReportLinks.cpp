@@ -114,7 +114,7 @@ struct PlayerTrack {
   std::string startPart;
   bool leftStartPart = false;
   std::string map;  // the map the in-game step played when the player was first seen
-  bool shownTold = false;  // the world shown line printed
+  long shownFrame = -1;  // the program's frame its world first showed (-1: not yet)
 };
 PlayerTrack g_track;
 // The tracks of the players that went before the current one (a visit ends with its
@@ -161,8 +161,8 @@ void TrackPlayer(long frame) {
   // fade from black after it go by the clock, so a check takes its pictures of the world
   // from this line on, not from a frame number.
   const FadeMan* fades = FadeMan::GetInstance();
-  if (!g_track.shownTold && fades && fades->GetFinalColour().a <= 0.0f) {
-    g_track.shownTold = true;
+  if (g_track.shownFrame < 0 && fades && fades->GetFinalColour().a <= 0.0f) {
+    g_track.shownFrame = frame;
     ProgramSay("gloamward: world shown at frame %ld on %s\n", frame, g_track.map.c_str());
     ProgramSayFlush();
   }
@@ -326,6 +326,7 @@ void WriteTrack(ReportWriter& out, const PlayerTrack& track) {
   for (int i = 0; i < 3; ++i) out.Number(nullptr, track.start[i]);
   out.EndArray();
   out.Integer("first_landed_frame", track.firstLandedFrame);
+  out.Integer("world_shown_frame", track.shownFrame);
   out.Number("lowest_after_landing", track.lowest);
   out.Number("highest_after_landing", track.highest);
   out.Text("part_at_landing", track.startPart);

@@ -1080,6 +1080,7 @@ def case_hud_notices_in_play():
     # it) starts the save icon's turn: the icon shows once an update follows a
     # saving frame (within two frames) and stays for its animation's second (30 frames)
     # before it hides.
+    # No road holds 139 up at a frame's end (every save here ends in the frame it is polled).
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800", "--menu-state-at", "720", "139",
                             "1", "--menu-state-at", "721", "139", "1"], script=PICK_UP_STICK)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1126,7 +1127,7 @@ def case_start_menu_opens_and_closes():
                             "--screenshot-at", str(opened - 3), quiet_path,
                             "--screenshot-at", str(opened + 3), path], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    shown = mark_frame(p, WORLD_SHOWN_LINE)
+    shown = world_shown_frame(r)
     check(shown is not None and shown < opened - 60, "the world showed too late for the menu: %s" % shown, p)
     m = r.get("ingame_menu")
     check(m is not None, "no in-game menu report", p)
@@ -1334,18 +1335,31 @@ def case_inventory_discard_drops_a_pick_up():
     check(99044 in attach_effect_ids(p, "asked"), "the pick-up's glow was not asked for: %s" % p.stdout[-3000:], p)
 
 
+def talk_choice_taps(value):
+    """The presses that talk to the sample talker and choose the offered answer `value` in
+    its choice menu (down a row at a time, then decide), and the frame of the decide."""
+    open_frame, values = shop_talk_choice_frame()
+    check(value in values, "no choice %d among %s" % (value, values))
+    row = values.index(value)
+    chosen = open_frame + 10 + 8 * row + 10
+    taps = "%d tap pad.a\n" % TALK_PRESS + "".join("%d tap pad.down\n" % (open_frame + 10 + 8 * k) for k in range(row))
+    return taps + "%d tap pad.a\n" % chosen, chosen
+
+
 def case_storage_box_deposit_and_withdraw():
-    # The storage box in the world: a menu request (menu state 26 at 1, through the
-    # harness) has the "Repository" system's script make the box list and open it (2). Its
+    # The storage box in the world: the sample talker's choice "Let me use the box" asks
+    # for the box (menu state 26 at 1), and the "Repository" system's script makes the box
+    # list and opens it (2). Its
     # first tab lists the debug start's three of goods 270; the deposit-all input (the right trigger,
     # menu input 170) moves the stack into the box, keeping its display index, and the
     # withdraw-all input (the left trigger, 171) brings it back with that display index. Cancel
     # closes the box (3, then 0).
-    asked, deposit, withdraw, cancel, frames = 600, 640, 670, 700, 760
-    script = "%d axis pad.rt 1\n%d axis pad.rt 0\n%d axis pad.lt 1\n%d axis pad.lt 0\n%d tap pad.b\n" % (
+    talk, asked = talk_choice_taps(30)
+    deposit, withdraw, cancel = asked + 60, asked + 90, asked + 120
+    frames = cancel + 60
+    script = talk + "%d axis pad.rt 1\n%d axis pad.rt 0\n%d axis pad.lt 1\n%d axis pad.lt 0\n%d tap pad.b\n" % (
         deposit, deposit + 1, withdraw, withdraw + 1, cancel)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "26", "1"], script=script)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     m = r.get("inventory_menu")
     check(m is not None, "no inventory report", p)
@@ -1441,19 +1455,21 @@ def level_up_cost(level):
 
 
 def case_level_up_screen_buys_a_level():
-    # The level-up screen in the world: the level-up step (menu state 23) at 1, as a
-    # bonfire's talk sets it, has the "Soul" system's script make the frame and the list
-    # and open them (2). Raising Vitality once (the pad's right, menu input 145) and
-    # deciding (3) asks the commit question, which the harness answers yes: the souls of
-    # the next level are paid, the level and Vitality go up by one, the maximum HP is
-    # recomputed from the new Vitality, and the step is back at 2 (228 at 1). Cancel
-    # with nothing pending closes the screen (0).
-    asked, raise_at, decide, cancel, frames = 600, 640, 670, 720, 780
-    script = "%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (raise_at, decide, cancel)
-    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    # The level-up screen in the world: the level-up step (menu state 23) at 1, as the
+    # sample talker's choice "Grant me strength" sets it, has the "Soul" system's script
+    # make the frame and the list and open them (2). Raising Vitality once (the pad's
+    # right, menu input 145) and deciding (3) asks the commit question, which the harness
+    # answers yes: the souls of the next level are paid, the level and Vitality go up by
+    # one, the maximum HP is recomputed from the new Vitality, and the step is back at 2
+    # (228 at 1). Cancel with nothing pending closes the screen (0).
+    talk, asked = talk_choice_taps(31)
+    raise_at, decide, cancel = asked + 90, asked + 120, asked + 170
+    frames = cancel + 60
+    script = talk + "%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (raise_at, decide, cancel)
+    p, before = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                                script="%d tap pad.right\n%d tap pad.a\n%d tap pad.b\n" % (raise_at, decide, cancel))
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "23", "1"], script=script)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     steps_seen = [v for _, v in r["ingame_menu"]["changes"]["23"]]
     check(steps_seen == [1, 2, 3, 2, 0], "the level-up step went %s" % r["ingame_menu"]["changes"]["23"], p)
@@ -1503,6 +1519,7 @@ def case_written_message_composed_from_the_sub_menu():
                       ("b", again + 120)]
     script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
     asked = use
+    # No second road: the goods' use stays accepted, so the player cannot use them again.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(again), "27", "1"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1543,6 +1560,7 @@ def case_help_request_sign_and_player_assessment():
     sign, assess, again, frames = 600, 700, 1660, 1780
     taps = [("left", 640), ("a", 660), ("down", 1700), ("a", 1720)]
     script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    # Offline only the debug menu's page actions open the sign display and the assessment.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(sign), "32", "1", "--menu-state-at", str(assess), "33", "1",
                             "--menu-state-at", str(again), "33", "1"], script=script)
@@ -1580,6 +1598,7 @@ def case_ranking_board_pages_and_closes():
     asked, frames = 600, 760
     taps = [("b", 700)]
     script = "".join("%d tap pad.%s\n" % (at, key) for key, at in taps)
+    # Only the debug menu's boot tests open the ranking screen.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(asked), "47", "1"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1602,6 +1621,7 @@ def case_kick_menu_and_revenge_query_close_themselves():
     # the revenge request, which reads the query; with no result it is closed at once
     # (16 back at 0), nothing is recorded and revenge counts as not requested.
     kick, revenge, frames = 600, 660, 720
+    # No road opens either here: the kick menu only the debug boot test's, the query no sample event's.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(kick), "40", "1",
                             "--menu-state-at", str(revenge), "16", "5"])
@@ -1825,6 +1845,7 @@ def case_warp_menu_lists_and_hands_over():
     # state is back at 0, the list gone.
     asked, down, decide, frames = 600, 630, 650, 720
     script = "%d tap pad.down\n%d tap pad.a\n" % (down, decide)
+    # A list with no origin bonfire: the rest's road names one (bonfire_rest_opens_the_warp_list).
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(asked), "36", "3"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1924,6 +1945,7 @@ def case_tendency_screen_shows_the_pillar():
     # opaque (its initial magnitude 1000 held at 255, not wrapped round the byte).
     asked, right, left, cancel, frames = 600, 640, 660, 680, 720
     script = "%d tap pad.right\n%d tap pad.left\n%d tap pad.b\n" % (right, left, cancel)
+    # Nothing the player does sets the tendency state: only the harness opens the screen.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(asked), "22", "5"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -1949,16 +1971,15 @@ def case_tendency_screen_shows_the_pillar():
 
 
 def case_gesture_palette_performs_a_gesture():
-    # The gesture palette in the world: the gesture menu state (52) at 1, as the pad's
-    # gesture button sets it, has the "GestureHelp" system's script open the palette, set
-    # it up (its middle button selected) and read the pad. Right selects the next button
+    # The gesture palette in the world: the pad's gesture button (Back) sets the gesture
+    # menu state (52) at 1, and the "GestureHelp" system's script opens the palette, sets
+    # it up (its middle button selected) and reads the pad. Right selects the next button
     # and decide performs its slot's gesture: the gesture table row goes to menu state
     # 162, which the player's controller takes (and clears) within a frame or two, and the
     # palette closes (7), which takes the dialog away and closes the gesture menu (0).
     asked, right, decide, frames = 600, 630, 650, 700
-    script = "%d tap pad.right\n%d tap pad.a\n" % (right, decide)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "52", "1"], script=script)
+    script = "%d tap pad.back\n%d tap pad.right\n%d tap pad.a\n" % (asked, right, decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     g = r.get("gesture_menu")
     check(g is not None, "no gesture menu report", p)
@@ -1971,8 +1992,8 @@ def case_gesture_palette_performs_a_gesture():
     check(len(performed) == 1 and performed[0][1] == slots[4] and states[1][0] - 1 <= performed[0][0] <= states[1][0] + 2,
           "the gesture the controller took: %s (slots %s, states %s)" % (performed, slots, states), p)
     # Cancel performs nothing.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
-                            "--menu-state-at", str(asked), "52", "1"], script="%d tap pad.b\n" % decide)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                           script="%d tap pad.back\n%d tap pad.b\n" % (asked, decide))
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     g = r["gesture_menu"]
     check([v for _, v in g["changes"]] == [1, 7, 0] and g["performed"] == [], "a cancelled palette: %s" % g, p)
@@ -2051,6 +2072,7 @@ def case_contents_help_over_the_start_menu():
     # covers the first tab, the pop-up shows the item's text and, the tab lying left of
     # the screen's middle, hangs below it with their left edges aligned.
     opened, asked, frames = 600, 640, 680
+    # No screen's help key asks for the help over the start menu's tab row (each asks over its own).
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--menu-state-at", str(asked), "67", "1"], script="%d tap pad.start\n" % opened)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -2132,6 +2154,7 @@ def case_merchant_shop_buy_and_sell():
     script = "%d tap pad.a\n" % press + "".join("%d tap pad.down\n" % f for f in down) + \
         "%d tap pad.a\n%d tap pad.a\n%d tap pad.b\n" % (chosen, buy, leave) + \
         "%d tap pad.down\n%d tap pad.a\n%d tap pad.b\n" % (sell_down, sell, sell_leave)
+    # The merchant-less sell shop: the talk's road names the merchant (merchant_sells_and_repairs_from_the_talk).
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--answer-dialogs-until", str(sell_leave), "--menu-state-at", str(sell_asked), "64", "1"],
                            script=script)
@@ -2732,6 +2755,13 @@ def is_ground(pixel):
 
 # Said once the visit's player has landed and no fade covers its world.
 WORLD_SHOWN_LINE = "gloamward: world shown at frame"
+
+
+def world_shown_frame(report):
+    """The frame the run's first visit showed its world (the report's), None if it never did."""
+    visits = report.get("player_visits", [])
+    shown = visits[0]["world_shown_frame"] if visits else -1
+    return shown if shown >= 0 else None
 
 
 def visit_screenshot(frame, name, program=None):
@@ -5229,8 +5259,8 @@ def case_replay_file_ghost_plays():
           "not on the page's item: %r %s" % (menu["page"], menu["entries"]), p)
     ghosts = r["session"]["ghosts"]
     check(ghosts["file_ghosts"] == 1 and ghosts["seen"] == 1, "no replay-file ghost was made: %s" % ghosts, p)
-    check("replay ghost of type 3 made playing 24 samples of player 7" in p.stdout,
-          "the ghost was not told as the file's: %s" % ghosts, p)
+    check([(g["type"], g["samples"], g["player_no"]) for g in ghosts["list"]] == [(3, 24, 7)],
+          "the ghost was not made as the file's: %s" % ghosts, p)
     check(len(ghosts["list"]) == 1, "the ghost list: %s" % ghosts["list"], p)
     ghost = ghosts["list"][0]
     check(ghost["type"] == 3 and not ghost["fade"] and ghost["samples"] == 24 and ghost["player_no"] == 7,
@@ -8211,6 +8241,7 @@ def case_sample_session_in_one_launch():
           "the first title: %s" % r["title"]["events"], p)
     script, marks = one_launch_session(opened[0]["frame"])
     end = SESSION_END + marks["shift"]
+    # The new game's first map has no bonfire: the journey into the sample area has no origin.
     args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
     started = time.time()
     p, r = run_with_report(args, script=script, timeout=2400)
@@ -8289,6 +8320,7 @@ def case_sample_session_runs_alike_on_any_machine():
           "the first title: %s" % r["title"]["events"], p)
     script, marks = one_launch_session(opened[0]["frame"])
     end = SESSION_END + marks["shift"]
+    # The new game's first map has no bonfire: the journey into the sample area has no origin.
     args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
     cores = sorted(os.sched_getaffinity(0))
     pinned = os.path.join(SCRATCH, "pinned.sh")
@@ -8644,6 +8676,7 @@ def case_sample_session_in_a_window():
         end = SESSION_END + shift
         kept = artefact_folder("sample_session_in_a_window")
         shots = {}
+        # The new game's first map has no bonfire: the journey into the sample area has no origin.
         args = ["--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
         for name, mark, frame in WINDOW_SHOTS:
             shots[name] = os.path.join(kept, "%02d-%s.png" % (len(shots) + 1, name))
@@ -8859,6 +8892,7 @@ def case_sample_session_soak():
     for k, m in enumerate(marks):
         shift = m["shift"]
         figures.append(os.path.join(SCRATCH, "run%d.json" % (k + 1)))
+        # The new game's first map has no bonfire: the journey into the sample area has no origin.
         args += ["--menu-state-at", str(m["asked"]), "36", "3",
                  "--frame-report-at", str(m["end"] - 10), figures[-1]]
     started = time.time()
@@ -9172,6 +9206,7 @@ def case_sound_options_bars_follow_the_volume():
     script += "".join("%d tap pad.down\n" % (release + 10 + 6 * k) for k in range(3))
     script += "%d tap pad.right\n%d tap pad.left\n" % (defaults, back)
     script += "%d tap pad.a\n" % ok
+    # Nothing in the game opens the sound options (above).
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(ok + 60),
                             "--menu-state-at", str(asked), "66", "1"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -9238,6 +9273,7 @@ def case_sample_first_start_session():
     down, decide = asked + 30, asked + 50
     lines += ["%d tap pad.down" % down, "%d tap pad.a" % decide]
     end = decide + 500
+    # The new game's first map has no bonfire: the journey into the sample area has no origin.
     p, r = run_with_report(["--headless", "--frames", str(end), "--menu-state-at", str(asked), "36", "3"],
                            script="\n".join(lines) + "\n", timeout=2400)
     check(p.returncode == 0, "the first start: %s" % r.get("exit_reason"), p)
@@ -10182,21 +10218,21 @@ def case_looping_glow_drawn_until_its_end():
     args = ["--headless", "--map", "m10_00_00_00", "--frames", "505",
             "--screenshot-at", "420", shots[0], "--screenshot-at", "500", shots[1]]
 
-    def glow_pixels(p, shot):
+    def glow_pixels(p, r, shot):
         check(p.returncode == 0 and os.path.exists(shot), "no screenshot: exit code %d" % p.returncode, p)
-        shown = mark_frame(p, WORLD_SHOWN_LINE)
+        shown = world_shown_frame(r)
         check(shown is not None and shown < 330, "the world showed too late for the walk: %s" % shown, p)
         width, height, rows = read_png(shot)
         return largest_patch([(x, y) for y in range(height) for x in range(width) if is_glowing_floor(rows[y][x])])
 
-    p, _ = run_with_vagrants([9], args, script=walk + "430 tap pad.a\n")
-    looping = glow_pixels(p, shots[0])
+    p, r = run_with_vagrants([9], args, script=walk + "430 tap pad.a\n")
+    looping = glow_pixels(p, r, shots[0])
     check(len(looping) > 300, "the looping glow covers %d pixels" % len(looping), p)
     tallies = effect_tallies(p)
     glow, loop = tallies.get(99044), tallies.get(2020)
     check(glow is not None and loop is not None and glow["released"] > 0 and loop["end_entry"] >= glow["released"],
           "the loop ended without a release: %s %s" % (glow, loop), p)
-    ended = glow_pixels(p, shots[1])
+    ended = glow_pixels(p, r, shots[1])
     check(len(ended) < 20, "a patch of %d pixels of the glow's colour after its end" % len(ended), p)
     check(loop["ended"] == 1, "the loop did not end on the pick-up", p)
 
@@ -10241,7 +10277,8 @@ def case_player_death_feeds_the_world_databases():
     check(hp and hp[-1][0] == 0 and hp[-1][1] > DEATH_AT, "the player's HP: %s" % hp, p)
     first = check_own_stain(r, p, START_HUMANITY, START_SOULS)
     check(r["game_data"]["player"]["death_count"] == 1, "the death count: %s" % r["game_data"]["player"], p)
-    check("gloamward: own bloodstain shown with effect 96" in p.stdout, "the own stain is not shown", p)
+    ghosts = r["session"]["ghosts"]
+    check(ghosts["own_stain"] and ghosts["stain_effect"] == 96, "the own stain is not shown: %s" % ghosts, p)
     statues, vagrants = r["online"]["statues"], r["online"]["vagrants"]
     check(statues["own_statues"] == [] and statues["held"] == [], "a statue without the statue state: %s" % statues, p)
     check(vagrants["items"] == [], "a vagrant without a previous stain: %s" % vagrants, p)

@@ -87,7 +87,7 @@ def case_player_blow_on_the_wall_shows_its_spark():
         spark = sparks[0]
         if press + SHOTS[0] < spark["frame"] and spark["frame"] + 16 <= press + SHOTS[-1]:
             break
-        shown = gc.mark_frame(p, gc.WORLD_SHOWN_LINE)
+        shown = gc.world_shown_frame(r)
         press = max(press, (shown or press) + 40, spark["frame"] + 40)
     else:
         check(False, "the spark came outside the pictures three times: %s" % spark, p)

@@ -105,6 +105,7 @@ def run_alpha(game_exe, broker_exe, scratch, extra_env, states, taps, frames):
                    XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **extra_env)
         args = [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--map", "m10_00_00_00",
                 "--frames", str(frames), "--input-script", script, "--report", report]
+        # The ranking screen's only road is the debug menu's boot test: its state comes from here.
         for frame, state, value in states:
             args += ["--menu-state-at", str(frame), str(state), str(value)]
         a = Program("Alpha", args, env)
