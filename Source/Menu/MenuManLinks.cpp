@@ -70,6 +70,7 @@ const MenuCompanionHooks* g_companionHooks = nullptr;
 }  // namespace
 
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks) { g_companionHooks = hooks; }
+const MenuCompanionHooks* GetMenuCompanionHooks() { return g_companionHooks; }
 
 namespace {
 void (*g_pcParamReset)() = nullptr;

@@ -32,6 +32,7 @@ struct MenuCompanionHooks {
   bool (*pushItemGet)(tl_int32 category, tl_int32 id, tl_int32 count);
 };
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
+const MenuCompanionHooks* GetMenuCompanionHooks();
 
 // Whether a PC display settings or key configuration instance is up: the option dialogs'
 // answers, installed by the program (null: none is up).

@@ -731,6 +731,7 @@ void ZarnSystem::SetPhysicsHooks(const PhysicsHooks* hooks) { SetPhysicsSpineHoo
 
 void ZarnSystem::SetRunHooks(const RunHooks* hooks) { g_runHooks = hooks; }
 void ZarnSystem::SetOnlineHooks(const OnlineHooks* hooks) { g_onlineHooks = hooks; }
+const ZarnSystem::OnlineHooks* ZarnSystem::GetOnlineHooks() { return g_onlineHooks; }
 
 ZarnSystem::RunEnd ZarnSystem::GetRunEnd() { return g_runEnd; }
 

@@ -136,6 +136,7 @@ class ZarnSystem {
     void (*shutdown)();
   };
   static void SetOnlineHooks(const OnlineHooks* hooks);
+  static const OnlineHooks* GetOnlineHooks();
 
   // The program's harness around the frames of ZarnRunGame: `frameStart` before each
   // frame with its number (from 1; false ends the run before that frame, as a start-up
