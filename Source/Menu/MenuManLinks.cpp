@@ -77,6 +77,7 @@ void (*g_pcParamReset)() = nullptr;
 }  // namespace
 
 void SetMenuPcParamReset(void (*reset)()) { g_pcParamReset = reset; }
+auto GetMenuPcParamReset() -> void (*)() { return g_pcParamReset; }
 
 void MenuManLinks::UpdateMenuPcParam() {
   if (g_pcParamReset) g_pcParamReset();

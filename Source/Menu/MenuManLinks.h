@@ -42,6 +42,7 @@ void SetMenuOptionOpenQueries(bool (*pcOption)(), bool (*keyOption)());
 // started empty at the end of every menu update. Installed by the program; null (the
 // default) leaves no record.
 void SetMenuPcParamReset(void (*reset)());
+auto GetMenuPcParamReset() -> void (*)();
 
 class MenuManLinks {
  public:

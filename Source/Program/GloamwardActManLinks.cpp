@@ -16,6 +16,7 @@ bool ActManCutsceneBusy() { return RemoManStep::IsInRemo(); }
 namespace programlinks {
 
 void InstallActManCutsceneQuery() { SetActManCutsceneQuery(&ActManCutsceneBusy); }
+bool ActManCutsceneQueryInstalled() { return GetActManCutsceneQuery() == &ActManCutsceneBusy; }
 
 }  // namespace programlinks
 

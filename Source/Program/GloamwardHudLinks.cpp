@@ -321,6 +321,10 @@ void InstallHudWorldFeeds() {
   SetHudFeedHook(&FeedHud);
   SetDamageDirectionSink(&AddDamageDirHit);
 }
+bool HudWorldFeedsInstalled() {
+  return GetInfomationItemIconLookup() == &ItemGetIconId && GetHudFeedHook() == &FeedHud &&
+         GetDamageDirectionSink() == &AddDamageDirHit;
+}
 void InstallWorldHudHooks() { SetWorldHudHooks(&g_worldHudHooks); }
 bool WorldHudHooksInstalled() { return GetWorldHudHooks() == &g_worldHudHooks; }
 void InstallMenuCompanionHooks() { SetMenuCompanionHooks(&g_menuCompanionHooks); }

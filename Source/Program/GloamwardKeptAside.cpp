@@ -51,6 +51,7 @@ std::vector<KeptSave> GetSavesKeptAside() {
 namespace programlinks {
 
 void InstallKeptAsideNotice() { SaveLoad2::SLSetKeptAsideNotice(&TellSaveKeptAside, nullptr); }
+bool KeptAsideNoticeInstalled() { return SaveLoad2::SLGetKeptAsideNotice() == &TellSaveKeptAside; }
 
 }  // namespace programlinks
 

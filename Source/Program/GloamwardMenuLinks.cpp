@@ -93,6 +93,7 @@ bool MenuDialogFlowHooksInstalled() { return GetMenuDialogFlowHooks() == &kMenuD
 void InstallMenuSysFlowHooks() { SetMenuSysFlowHooks(&kMenuSysHooks); }
 bool MenuSysFlowHooksInstalled() { return GetMenuSysFlowHooks() == &kMenuSysHooks; }
 void InstallMenuPcParamReset() { SetMenuPcParamReset(&ResetMenuPcParam); }
+bool MenuPcParamResetInstalled() { return GetMenuPcParamReset() == &ResetMenuPcParam; }
 
 }  // namespace programlinks
 

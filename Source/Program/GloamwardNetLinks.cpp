@@ -697,6 +697,24 @@ class NetStepSessionLinks : public WorldStepLinks {
 
 NetStepSessionLinks g_netStepLinks;
 
+// The session's part of the network shutdown.
+void ShutDownSession() {
+  // The world managers' pages hang under the game manager's debug parents, which go
+  // after the network.
+  g_netStepLinks.ReleaseWorldManagers();
+  SetStepSessionLinks(nullptr);
+  SetGameSessionGate(nullptr);
+  // The characters' session links (GloamwardChrSessionLinks.cpp) go with the session.
+  SetChrSessionLinks(nullptr);
+  SetChrOnlineLinks(nullptr);
+  ZarnSessionManagerImp::Destroy();
+  if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
+    game->partyMemberInfo = nullptr;
+  }
+  delete g_party;
+  g_party = nullptr;
+}
+
 }  // namespace
 
 SessionLinkFigures GetSessionLinkFigures() {
@@ -729,24 +747,8 @@ void InstallSessionWorldLinks() { SetSessionWorldLinks(&g_sessionWorld); }
 bool SessionWorldLinksInstalled() { return &GetSessionWorldLinks() == &g_sessionWorld; }
 void InstallGameSessionGate() { SetGameSessionGate(&g_sessionGate); }
 bool GameSessionGateInstalled() { return GetGameSessionGate() == &g_sessionGate; }
-void InstallNetworkShutdown() {
-  ZarnSystem::SetNetworkShutdownHook([] {
-    // The world managers' pages hang under the game manager's debug parents, which go
-    // after the network.
-    g_netStepLinks.ReleaseWorldManagers();
-    SetStepSessionLinks(nullptr);
-    SetGameSessionGate(nullptr);
-    // The characters' session links (GloamwardChrSessionLinks.cpp) go with the session.
-    SetChrSessionLinks(nullptr);
-    SetChrOnlineLinks(nullptr);
-    ZarnSessionManagerImp::Destroy();
-    if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
-      game->partyMemberInfo = nullptr;
-    }
-    delete g_party;
-    g_party = nullptr;
-  });
-}
+void InstallNetworkShutdown() { ZarnSystem::SetNetworkShutdownHook(&ShutDownSession); }
+bool NetworkShutdownInstalled() { return ZarnSystem::GetNetworkShutdownHook() == &ShutDownSession; }
 
 }  // namespace programlinks
 

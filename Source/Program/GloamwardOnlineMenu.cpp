@@ -325,6 +325,12 @@ void InstallOnlineMenuQueries() {
   SetMessageComposeOpener(&OpenBloodMsgCompose);
   EventConditionLinks::SetRevengeMenuOpener(&onlinemenus::OpenRevengeHook);
 }
+bool OnlineMenuQueriesInstalled() {
+  return MenuRankingOpenSlot() == &onlinemenus::RankingScreenOpen && MenuKickCheckSlot() == &onlinemenus::KickCheck &&
+         GetSignDialogRecordSink() == &onlinemenus::KeepTouchedSign &&
+         GetMessageComposeOpener() == &OpenBloodMsgCompose &&
+         EventConditionLinks::RevengeMenuOpenerSlot() == &onlinemenus::OpenRevengeHook;
+}
 
 }  // namespace programlinks
 

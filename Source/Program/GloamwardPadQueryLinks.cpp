@@ -15,6 +15,7 @@ bool PadQueryCutsceneCamera() { return RemoManStep::IsRemoCameraActive(); }
 namespace programlinks {
 
 void InstallPadQueryCutsceneQuery() { SetPadQueryCutsceneQuery(&PadQueryCutsceneCamera); }
+bool PadQueryCutsceneQueryInstalled() { return GetPadQueryCutsceneQuery() == &PadQueryCutsceneCamera; }
 
 }  // namespace programlinks
 

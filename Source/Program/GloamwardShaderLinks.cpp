@@ -21,6 +21,7 @@ namespace programlinks {
 // The shader manager's constant blocks and contexts are refreshed last in every graphics
 // step (the graphics manager's module cannot link the shader module).
 void InstallShaderFrameEnd() { HgManImp::SetFrameEndHook(&ShaderMan::RefreshPerFrame); }
+bool ShaderFrameEndInstalled() { return HgManImp::GetFrameEndHook() == &ShaderMan::RefreshPerFrame; }
 void InstallShaderStepEffectMakers() { SetShaderStepEffectMakers(&kEffectMakers); }
 bool ShaderStepEffectMakersInstalled() { return GetShaderStepEffectMakers() == &kEffectMakers; }
 

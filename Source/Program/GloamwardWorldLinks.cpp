@@ -99,6 +99,10 @@ void InstallWorldLinks() {
   RumbleManImp::SetBankSource(&worldlinks::g_rumbleBanks);
   ZarnHavokManImp::SetStepListener(&worldlinks::ObjectsPhysicsStep);
 }
+bool WorldLinksInstalled() {
+  return RumbleManImp::GetBankSource() == &worldlinks::g_rumbleBanks &&
+         ZarnHavokManImp::GetStepListener() == &worldlinks::ObjectsPhysicsStep;
+}
 
 }  // namespace programlinks
 

@@ -36,11 +36,11 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the resource steps' draw-parameter hooks", "ResManStepHooks", &InstallDrawParamManStep,
      &DrawParamManStepInstalled},
     {"the game renderer's hooks", "GameRendHooks", &InstallGameRendHooks, &GameRendHooksInstalled},
-    {"the graphics manager's frame-end hook", "HgManImp::FrameEndHook", &InstallShaderFrameEnd, nullptr},
+    {"the graphics manager's frame-end hook", "HgManImp::FrameEndHook", &InstallShaderFrameEnd, &ShaderFrameEndInstalled},
     {"the shader step's effect makers", "ShaderStepEffectMakers", &InstallShaderStepEffectMakers,
      &ShaderStepEffectMakersInstalled},
     {"the map items' links", "MapItemLinks", &InstallMapItemLinks, &MapItemLinksInstalled},
-    {"the world services' rumble banks and physics step", "RumbleBankSource", &InstallWorldLinks, nullptr},
+    {"the world services' links", "RumbleBankSource, StepListener", &InstallWorldLinks, &WorldLinksInstalled},
     // The debug steps and the debug report.
     {"the debug steps' links", "DebugStepLinks", &InstallDebugStepLinks, &DebugStepLinksInstalled},
     {"the debug report's world link", "DbgReportWorldLink", &InstallDbgReportWorldLink, &DbgReportWorldLinkInstalled},
@@ -55,7 +55,7 @@ constexpr ProgramLink kProgramLinks[] = {
      &MenuOptionFlowHooksInstalled},
     {"the game flow's menu model hooks", "MenuModelFlowHooks", &InstallMenuModelFlowHooks,
      &MenuModelFlowHooksInstalled},
-    {"the menus' player record reset", "MenuPcParamReset", &InstallMenuPcParamReset, nullptr},
+    {"the menus' player record reset", "MenuPcParamReset", &InstallMenuPcParamReset, &MenuPcParamResetInstalled},
     // The menus.
     {"the menus' player hooks", "MenuPlayerHooks", &InstallMenuPlayerHooks, &MenuPlayerHooksInstalled},
     {"the menus' companion hooks", "MenuCompanionHooks", &InstallMenuCompanionHooks, &MenuCompanionHooksInstalled},
@@ -67,19 +67,21 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the shop's links", "ShopLinks", &InstallShopLinks, &ShopLinksInstalled},
     {"the level-up screen's links", "SoulStatusLinks", &InstallSoulStatusLinks, &SoulStatusLinksInstalled},
     {"the online menus' link", "OnlineMenuLink", &InstallOnlineMenuLink, &OnlineMenuLinkInstalled},
-    {"the online menus' queries and openers", "MenuRankingOpenQuery", &InstallOnlineMenuQueries, nullptr},
+    {"the online menus' queries and openers", "MenuRankingOpenQuery", &InstallOnlineMenuQueries, &OnlineMenuQueriesInstalled},
     // The HUD.
     {"the HUD's links", "HudLinks", &InstallHudLinks, &HudLinksInstalled},
     {"the world's HUD hooks", "WorldHudHooks", &InstallWorldHudHooks, &WorldHudHooksInstalled},
-    {"the HUD's item icons, feed and damage directions", "HudFeedHook", &InstallHudWorldFeeds, nullptr},
+    {"the HUD's item icons, feed and damage directions", "HudFeedHook", &InstallHudWorldFeeds, &HudWorldFeedsInstalled},
     // The cutscene queries.
-    {"the action prompts' cutscene query", "ActManCutsceneQuery", &InstallActManCutsceneQuery, nullptr},
-    {"the pad queries' cutscene query", "PadQueryCutsceneQuery", &InstallPadQueryCutsceneQuery, nullptr},
+    {"the action prompts' cutscene query", "ActManCutsceneQuery", &InstallActManCutsceneQuery,
+     &ActManCutsceneQueryInstalled},
+    {"the pad queries' cutscene query", "PadQueryCutsceneQuery", &InstallPadQueryCutsceneQuery,
+     &PadQueryCutsceneQueryInstalled},
     // The session, the online manager and its databases.
     {"the world steps' session links", "WorldStepLinks", &InstallStepSessionLinks, &StepSessionLinksInstalled},
     {"the session's world links", "SessionWorldLinks", &InstallSessionWorldLinks, &SessionWorldLinksInstalled},
     {"the game manager's session gate", "GameSessionGate", &InstallGameSessionGate, &GameSessionGateInstalled},
-    {"the network's shutdown hook", "NetworkShutdownHook", &InstallNetworkShutdown, nullptr},
+    {"the network's shutdown hook", "NetworkShutdownHook", &InstallNetworkShutdown, &NetworkShutdownInstalled},
     {"the party record's links", "PartyLinks", &InstallPartyLinks, &PartyLinksInstalled},
     {"the spine's online hooks", "OnlineHooks", &InstallOnlineHooks, &OnlineHooksInstalled},
     {"the online lines' frame number", "ReportFrameObserver", &InstallOnlineFrameObserver, nullptr},
@@ -87,7 +89,7 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the invitations' links", "ZarnNetInvitationLinks", &InstallInvitationLinks, &InvitationLinksInstalled},
     {"the wandering items' world links", "VagrantWorldLinks", &InstallVagrantWorldLinks, &VagrantWorldLinksInstalled},
     // The save files.
-    {"the save files' kept-aside notice", "SLKeptAsideNotice", &InstallKeptAsideNotice, nullptr},
+    {"the save files' kept-aside notice", "SLKeptAsideNotice", &InstallKeptAsideNotice, &KeptAsideNoticeInstalled},
 };
 
 bool g_installed = false;

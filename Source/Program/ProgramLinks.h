@@ -37,6 +37,7 @@ namespace programlinks {
 
 // GloamwardActManLinks.cpp
 void InstallActManCutsceneQuery();
+bool ActManCutsceneQueryInstalled();
 // GloamwardAttachLinks.cpp
 void InstallChrAttachLinks();
 bool ChrAttachLinksInstalled();
@@ -72,6 +73,7 @@ bool PadManipulatorGameLinksInstalled();
 void InstallHudLinks();
 bool HudLinksInstalled();
 void InstallHudWorldFeeds();
+bool HudWorldFeedsInstalled();
 void InstallWorldHudHooks();
 bool WorldHudHooksInstalled();
 void InstallMenuCompanionHooks();
@@ -84,6 +86,7 @@ void InstallInvitationLinks();
 bool InvitationLinksInstalled();
 // GloamwardKeptAside.cpp
 void InstallKeptAsideNotice();
+bool KeptAsideNoticeInstalled();
 // GloamwardMapItemLinks.cpp
 void InstallMapItemLinks();
 bool MapItemLinksInstalled();
@@ -97,6 +100,7 @@ bool MenuDialogFlowHooksInstalled();
 void InstallMenuSysFlowHooks();
 bool MenuSysFlowHooksInstalled();
 void InstallMenuPcParamReset();
+bool MenuPcParamResetInstalled();
 // GloamwardMenuModels.cpp
 void InstallMenuModelParts();
 bool MenuModelPartsInstalled();
@@ -124,6 +128,7 @@ bool SessionWorldLinksInstalled();
 void InstallGameSessionGate();
 bool GameSessionGateInstalled();
 void InstallNetworkShutdown();
+bool NetworkShutdownInstalled();
 // GloamwardOnlineLinks.cpp
 void InstallOnlineHooks();
 bool OnlineHooksInstalled();
@@ -132,11 +137,13 @@ void InstallOnlineFrameObserver();
 void InstallOnlineMenuLink();
 bool OnlineMenuLinkInstalled();
 void InstallOnlineMenuQueries();
+bool OnlineMenuQueriesInstalled();
 // GloamwardOptionMenus.cpp
 void InstallMenuOptionFlowHooks();
 bool MenuOptionFlowHooksInstalled();
 // GloamwardPadQueryLinks.cpp
 void InstallPadQueryCutsceneQuery();
+bool PadQueryCutsceneQueryInstalled();
 // GloamwardPartyLinks.cpp
 void InstallPartyLinks();
 bool PartyLinksInstalled();
@@ -148,6 +155,7 @@ void InstallRuleWorldLink();
 bool RuleWorldLinkInstalled();
 // GloamwardShaderLinks.cpp
 void InstallShaderFrameEnd();
+bool ShaderFrameEndInstalled();
 void InstallShaderStepEffectMakers();
 bool ShaderStepEffectMakersInstalled();
 // GloamwardShopMenu.cpp
@@ -164,6 +172,7 @@ void InstallVagrantWorldLinks();
 bool VagrantWorldLinksInstalled();
 // GloamwardWorldLinks.cpp
 void InstallWorldLinks();
+bool WorldLinksInstalled();
 
 }  // namespace programlinks
 

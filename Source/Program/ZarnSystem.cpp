@@ -662,8 +662,10 @@ bool CloseForQuitSignal(bool& closeRequested) {
 
 ActManLinks& GetSystemActManLinks() { return ActManGate(); }
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)()) { g_cutsceneBusy = isCutsceneBusy; }
+auto GetActManCutsceneQuery() -> bool (*)() { return g_cutsceneBusy; }
 const PadQueryWorldLink& GetSystemPadQueryLink() { return PadQueryGate(); }
 void SetPadQueryCutsceneQuery(bool (*isCutsceneCameraActive)()) { g_padCutsceneCamera = isCutsceneCameraActive; }
+auto GetPadQueryCutsceneQuery() -> bool (*)() { return g_padCutsceneCamera; }
 
 void ZarnSystem::InstallQuitSignals() {
   struct sigaction action = {};
@@ -1075,6 +1077,7 @@ void (*g_networkShutdown)() = nullptr;
 }  // namespace
 
 void ZarnSystem::SetNetworkShutdownHook(void (*shutdown)()) { g_networkShutdown = shutdown; }
+auto ZarnSystem::GetNetworkShutdownHook() -> void (*)() { return g_networkShutdown; }
 
 bool ZarnSystem::Shutdown() {
   Observe("TLMonitorRegistry::Broadcast");
