@@ -2,7 +2,7 @@
 """Counts, from the quoted #include lines of the game's own sources (tests, fuzz harnesses
 and benches left out), how far the folders of Source/ are from a layering:
 
-  pairs   pairs of Source/ folders, two deep (Source/Menu/InGame, Source/Chr), whose files
+  pairs   pairs of Source/ folders, two deep (Source/MenuInGame, Source/Chr), whose files
           include each other's headers, each pair named;
   program files outside the program's folder (Source/Program) and the harness's
           (Source/Harness) that include a header of the program, each file named.

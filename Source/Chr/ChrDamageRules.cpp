@@ -188,6 +188,7 @@ HitReportSink g_hitReportSink = nullptr;
 }  // namespace
 
 void SetDamageDirectionSink(DamageDirectionSink sink) { g_damageDirectionSink = sink; }
+DamageDirectionSink GetDamageDirectionSink() { return g_damageDirectionSink; }
 void SetHitReportSink(HitReportSink sink) { g_hitReportSink = sink; }
 
 void ChrRuleDamageLinks::ReportHit(ChrIns& chr, ChrIns* attacker, const ChrHitRecord& hit) {

@@ -79,6 +79,7 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
 // removes it).
 typedef void (*DamageDirectionSink)(const tl_float32 (&toward)[3], tl_float32 strength);
 void SetDamageDirectionSink(DamageDirectionSink sink);
+DamageDirectionSink GetDamageDirectionSink();
 
 // Where a character's hit goes for the event system's damage report (installed by the
 // program, null removes it); immune: the victim refuses hits.

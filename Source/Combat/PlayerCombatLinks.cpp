@@ -551,5 +551,6 @@ CombatPlayerLinks g_playerLinks;
 void SetPlayerModelLinks(PlayerInsLinks* links) { ModelLinks() = links; }
 void SetPlayerMapPointFinder(PlayerMapPointFinder finder) { MapPointFinder() = finder; }
 void SetMessageComposeOpener(MessageComposeOpener opener) { ComposeOpener() = opener; }
+MessageComposeOpener GetMessageComposeOpener() { return ComposeOpener(); }
 
 }  // namespace NS_ZARN

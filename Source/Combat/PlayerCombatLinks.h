@@ -28,5 +28,6 @@ void SetPlayerMapPointFinder(PlayerMapPointFinder finder);
 // and hand their opener in; without it a kind-5 use opens nothing and is dropped.
 using MessageComposeOpener = void (*)();
 void SetMessageComposeOpener(MessageComposeOpener opener);
+MessageComposeOpener GetMessageComposeOpener();
 
 }  // namespace NS_ZARN

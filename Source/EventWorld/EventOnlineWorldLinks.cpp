@@ -341,5 +341,6 @@ EventOnlineLinks& GetEventOnlineWorldLinks() { return g_onlineLinks; }
 void SetEventBloodStainMan(BloodStainMan* man) { g_stains = man; }
 void SetEventSosSignMan(SosSignMan* man) { g_signs = man; }
 void SetSignDialogRecordSink(SignDialogRecordSink sink) { g_signRecordSink = sink; }
+SignDialogRecordSink GetSignDialogRecordSink() { return g_signRecordSink; }
 
 }  // namespace NS_ZARN

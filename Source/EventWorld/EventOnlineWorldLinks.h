@@ -22,5 +22,6 @@ void SetEventSosSignMan(SosSignMan* man);
 struct ZarnNetSosSignInfo;
 typedef void (*SignDialogRecordSink)(const ZarnNetSosSignInfo& sign);
 void SetSignDialogRecordSink(SignDialogRecordSink sink);
+SignDialogRecordSink GetSignDialogRecordSink();
 
 }  // namespace NS_ZARN

@@ -211,5 +211,6 @@ InfomationLinks& GetInfomationWorldLinks() {
 }
 
 void SetInfomationItemIconLookup(InfomationItemIconLookup lookup) { g_itemIconLookup = lookup; }
+InfomationItemIconLookup GetInfomationItemIconLookup() { return g_itemIconLookup; }
 
 }  // namespace NS_ZARN

@@ -19,5 +19,6 @@ InfomationLinks& GetInfomationWorldLinks();
 // lookup of the HUD, which the program installs (null: lines without icons).
 using InfomationItemIconLookup = tl_int32 (*)(tl_int32 itemId);
 void SetInfomationItemIconLookup(InfomationItemIconLookup lookup);
+InfomationItemIconLookup GetInfomationItemIconLookup();
 
 }  // namespace NS_ZARN

@@ -172,6 +172,7 @@ HgManImp::FrameEndHook g_frameEndHook = nullptr;
 }  // namespace
 
 void HgManImp::SetFrameEndHook(FrameEndHook hook) { g_frameEndHook = hook; }
+HgManImp::FrameEndHook HgManImp::GetFrameEndHook() { return g_frameEndHook; }
 
 void HgManImp::SetGraphicsFrameHook(GraphicsFrameHook hook, void* context) {
   g_frameCounter.hook = hook;

@@ -112,6 +112,7 @@ class HgManImp {
   // before the manager is created). Null removes it.
   typedef void (*FrameEndHook)();
   static void SetFrameEndHook(FrameEndHook hook);
+  static FrameEndHook GetFrameEndHook();
 
   // The game draw plan's managers live above this one (the render-target manager, the
   // render-to-texture manager and the game's draw-context factory): the module that

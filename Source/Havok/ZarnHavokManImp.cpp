@@ -147,6 +147,8 @@ void ZarnHavokManImp::SetStepListener(StepListener listener) {
   if (g_stepListener.exchange(listener) && listener) TLTrace("physics: the step listener was replaced");
 }
 
+ZarnHavokManImp::StepListener ZarnHavokManImp::GetStepListener() { return g_stepListener.load(); }
+
 void ZarnHavokManImp::Destroy() {
   if (!g_havokMan) return;
   g_havokMan->Shutdown();

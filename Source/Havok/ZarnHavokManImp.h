@@ -109,6 +109,7 @@ class ZarnHavokManImp {
   // listener replaces the first (traced); null removes it.
   typedef void (*StepListener)();
   static void SetStepListener(StepListener listener);
+  static StepListener GetStepListener();
 
   // Called with "ReleaseFilters", "DeleteWorld" and "ReleaseJobQueue" as shutdown runs
   // them (for tests).

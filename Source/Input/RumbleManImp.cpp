@@ -173,6 +173,7 @@ void RumbleManImp::Destroy() {
 }
 
 void RumbleManImp::SetBankSource(const RumbleBankSource* source) { g_bankSource = source; }
+const RumbleBankSource* RumbleManImp::GetBankSource() { return g_bankSource; }
 
 RumbleIns* RumbleManImp::StartRumble(tl_int32 rumbleId, const float (&position)[4], const float (&parameters)[2],
                                      tl_uint32 flags) {

@@ -132,6 +132,7 @@ class RumbleManImp {
   static void Destroy();
   // The rumble-bank manager's lookup (null: no bank is ever found).
   static void SetBankSource(const RumbleBankSource* source);
+  static const RumbleBankSource* GetBankSource();
 
   // Starts the rumble of that id, answering its instance; dropped (null) without a bank,
   // for an unknown id, or while all 256 instances run.

@@ -70,12 +70,14 @@ const MenuCompanionHooks* g_companionHooks = nullptr;
 }  // namespace
 
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks) { g_companionHooks = hooks; }
+const MenuCompanionHooks* GetMenuCompanionHooks() { return g_companionHooks; }
 
 namespace {
 void (*g_pcParamReset)() = nullptr;
 }  // namespace
 
 void SetMenuPcParamReset(void (*reset)()) { g_pcParamReset = reset; }
+auto GetMenuPcParamReset() -> void (*)() { return g_pcParamReset; }
 
 void MenuManLinks::UpdateMenuPcParam() {
   if (g_pcParamReset) g_pcParamReset();

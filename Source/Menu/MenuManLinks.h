@@ -32,6 +32,7 @@ struct MenuCompanionHooks {
   bool (*pushItemGet)(tl_int32 category, tl_int32 id, tl_int32 count);
 };
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
+const MenuCompanionHooks* GetMenuCompanionHooks();
 
 // Whether a PC display settings or key configuration instance is up: the option dialogs'
 // answers, installed by the program (null: none is up).
@@ -41,6 +42,7 @@ void SetMenuOptionOpenQueries(bool (*pcOption)(), bool (*keyOption)());
 // started empty at the end of every menu update. Installed by the program; null (the
 // default) leaves no record.
 void SetMenuPcParamReset(void (*reset)());
+auto GetMenuPcParamReset() -> void (*)();
 
 class MenuManLinks {
  public:

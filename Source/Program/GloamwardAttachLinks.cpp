@@ -29,6 +29,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Program/ProgramConsole.h"
 
@@ -110,10 +111,13 @@ class ProgramAttachLinks : public ChrAttachLinks {
 
 ProgramAttachLinks g_programAttachLinks;
 
-struct AttachLinksInstaller {
-  AttachLinksInstaller() { SetChrAttachLinks(&g_programAttachLinks); }
-} g_attachLinksInstaller;
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallChrAttachLinks() { SetChrAttachLinks(&g_programAttachLinks); }
+bool ChrAttachLinksInstalled() { return &GetChrAttachLinks() == &g_programAttachLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

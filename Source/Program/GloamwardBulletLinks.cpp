@@ -18,6 +18,7 @@
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -56,10 +57,13 @@ class ProgramBulletLinks : public BulletLinks {
 
 ProgramBulletLinks g_programBulletLinks;
 
-struct BulletLinksInstaller {
-  BulletLinksInstaller() { SetBulletLinks(&g_programBulletLinks); }
-} g_bulletLinksInstaller;
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallBulletLinks() { SetBulletLinks(&g_programBulletLinks); }
+bool BulletLinksInstalled() { return &GetBulletLinks() == &g_programBulletLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

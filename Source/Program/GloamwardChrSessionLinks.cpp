@@ -7,6 +7,7 @@
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrSync.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
@@ -43,13 +44,15 @@ class ProgramChrOnlineLinks : public ChrOnlineLinks {
 };
 ProgramChrOnlineLinks g_chrOnlineLinks;
 
-struct ChrSessionLinksInstaller {
-  ChrSessionLinksInstaller() {
-    SetChrSessionLinks(&g_chrSessionLinks);
-    SetChrOnlineLinks(&g_chrOnlineLinks);
-  }
-} g_chrSessionLinksInstaller;
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallChrSessionLinks() { SetChrSessionLinks(&g_chrSessionLinks); }
+bool ChrSessionLinksInstalled() { return &GetChrSessionLinks() == &g_chrSessionLinks; }
+void InstallChrOnlineLinks() { SetChrOnlineLinks(&g_chrOnlineLinks); }
+bool ChrOnlineLinksInstalled() { return &GetChrOnlineLinks() == &g_chrOnlineLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

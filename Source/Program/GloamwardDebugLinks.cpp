@@ -1,7 +1,7 @@
 // The program's links of the debug viewer steps (the lists' stored selections from the
 // game properties and the build description of the title configuration) and of the
 // debug reports (the local player's map part and the camera of the field area).
-// Installed before the program entry; only the program links the steps and the field
+// Installed from the program's list; only the program links the steps and the field
 // area with the system. The report's "debug_menu" object is the harness's
 // (Source/Harness/GloamwardDebugMenuReport.cpp).
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Map/MapName.h"
 #include "Source/Program/DbgReportManImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Program/ZarnTitle.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
@@ -99,15 +100,18 @@ class ProgramReportWorldLink : public DbgReportWorldLink {
   }
 };
 
-struct Installer {
-  Installer() {
-    static ProgramDebugStepLinks links;
-    SetDebugStepLinks(&links);
-    static ProgramReportWorldLink world;
-    DbgReportManImp::SetWorldLink(&world);
-  }
-} g_installer;
+ProgramDebugStepLinks g_debugStepLinks;
+ProgramReportWorldLink g_reportWorldLink;
 
 }  // namespace
+
+namespace programlinks {
+
+void InstallDebugStepLinks() { SetDebugStepLinks(&g_debugStepLinks); }
+bool DebugStepLinksInstalled() { return &DebugLinks() == &g_debugStepLinks; }
+void InstallDbgReportWorldLink() { DbgReportManImp::SetWorldLink(&g_reportWorldLink); }
+bool DbgReportWorldLinkInstalled() { return DbgReportManImp::GetWorldLink() == &g_reportWorldLink; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -1,12 +1,13 @@
 // The program's links of the draw parameters: the draw-parameter manager is made in its
 // place of the resource start-up, over the draw environment's system, and asks for its
 // binders through the file manager; the field's placed and cut-event point lights go to
-// the game-side point-light manager. Installed before the program entry.
+// the game-side point-light manager. Installed from the program's list.
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/FieldArea/FieldPointLights.h"
 #include "Source/Field/WorldFeatureSeams.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/ResFileKind/BinderFileCaps.h"
@@ -19,7 +20,6 @@ namespace {
 // The placed and cut-event point lights of the field reach the game-side point-light
 // manager (made with the renderer).
 FieldPointLights g_fieldPointLights;
-[[maybe_unused]] const bool g_pointLightsHooked = (SetWorldPointLightBackend(&g_fieldPointLights), true);
 
 const DrawParamManImp::BinderPort kBinderPort = {
     [](const tl_wchar* path) -> FileCap* {
@@ -46,8 +46,16 @@ bool MakeDrawParamMan() {
 
 const ResManStepHooks kDrawParamStep = {&MakeDrawParamMan, &DrawParamManImp::Destroy,
                                         [] { return DrawParamManImp::GetInstance() != nullptr; }, nullptr};
-[[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
 
 }  // namespace
+
+namespace programlinks {
+
+void InstallWorldPointLightBackend() { SetWorldPointLightBackend(&g_fieldPointLights); }
+bool WorldPointLightBackendInstalled() { return GetWorldPointLightBackend() == &g_fieldPointLights; }
+void InstallDrawParamManStep() { SetDrawParamManStep(&kDrawParamStep); }
+bool DrawParamManStepInstalled() { return GetDrawParamManStep() == &kDrawParamStep; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/MenuInGame/Equip/EquipScreenLinks.h"
+#include "Source/Program/ProgramLinks.h"
 
 namespace NS_ZARN {
 namespace equipmenulinks {
@@ -33,7 +34,6 @@ class ProgramEquipScreenLinks : public EquipScreenLinks {
   }
 };
 ProgramEquipScreenLinks g_links;
-[[maybe_unused]] const bool g_linksInstalled = (SetEquipScreenLinks(&g_links), true);
 
 // The menus' effect set of a player: the local player character's special effects when
 // the data is its own.
@@ -45,8 +45,16 @@ class ProgramMenuHelperLinks : public MenuHelperLinks {
   }
 };
 ProgramMenuHelperLinks g_helperLinks;
-[[maybe_unused]] const bool g_helperLinksInstalled = (SetMenuHelperLinks(&g_helperLinks), true);
 
 }  // namespace
 }  // namespace equipmenulinks
+namespace programlinks {
+
+void InstallEquipScreenLinks() { SetEquipScreenLinks(&equipmenulinks::g_links); }
+bool EquipScreenLinksInstalled() { return &GetEquipScreenLinks() == &equipmenulinks::g_links; }
+void InstallMenuHelperLinks() { SetMenuHelperLinks(&equipmenulinks::g_helperLinks); }
+bool MenuHelperLinksInstalled() { return &GetMenuHelperLinks() == &equipmenulinks::g_helperLinks; }
+
+}  // namespace programlinks
+
 }  // namespace NS_ZARN

@@ -11,6 +11,7 @@
 #include "Source/MenuInGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetCodes.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Program/GloamwardMenuLinkNotes.h"
 
@@ -78,11 +79,17 @@ class ProgramPadMenuLinks : public PadManipulatorGameLinks {
   }
 };
 ProgramPadMenuLinks g_links;
-[[maybe_unused]] const bool g_linksInstalled = (SetPadManipulatorGameLinks(&g_links), true);
 
 }  // namespace
 }  // namespace gesturemenulinks
 
 void SetGestureTakenListener(void (*listener)(tl_int32 gesture)) { gesturemenulinks::g_gestureListener = listener; }
+
+namespace programlinks {
+
+void InstallPadManipulatorGameLinks() { SetPadManipulatorGameLinks(&gesturemenulinks::g_links); }
+bool PadManipulatorGameLinksInstalled() { return &GetPadManipulatorGameLinks() == &gesturemenulinks::g_links; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -28,6 +28,7 @@
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Program/GloamwardHudLinks.h"
 #include "Source/Task/PlayerCameraHooks.h"
@@ -198,9 +199,6 @@ class WorldHudLinks : public HudLinks {
 };
 
 WorldHudLinks g_hudLinks;
-[[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
-// The event scripts' information item lines show the icon the item-get plate shows.
-[[maybe_unused]] const bool g_infoIconsLinked = (SetInfomationItemIconLookup(&ItemGetIconId), true);
 
 // The locked target's point: the first listed node carrying the current flag, while the
 // manager is locked on (it also marks its best candidate so when it is not).
@@ -240,7 +238,6 @@ void FeedHud(ChrCam* camera) {
   FeedEnemyGaugeRecords(matrices ? &feed : nullptr);
   FeedConditionNotices();
 }
-[[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
 
 // The damage ring about the camera's forward axis (the third row of its world matrix),
 // drawn on the graphics manager's screen drawer (its second EzDraw drawer, on the
@@ -280,11 +277,9 @@ void AddDamageDirHit(const tl_float32 (&toward)[3], tl_float32 strength) {
   ring->AddHit(toward, strength);
   if (g_ringHitListener) g_ringHitListener(toward[0], toward[2]);
 }
-[[maybe_unused]] const bool g_damageDirSunk = (SetDamageDirectionSink(&AddDamageDirHit), true);
 
 const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingletons, &CreateDamageDirIndicator,
                                        &DestroyDamageDirIndicator, &UpdateDamageDir};
-[[maybe_unused]] const bool g_worldHudHooked = (SetWorldHudHooks(&g_worldHudHooks), true);
 
 // The menu manager's update and end reach the HUD's managers (the in-world step makes them).
 // While a menu is open (the start menu's phase set) the status tags the menus print
@@ -307,7 +302,6 @@ bool PushItemGetToHud(tl_int32 category, tl_int32 id, tl_int32 count) {
   return true;
 }
 const MenuCompanionHooks g_menuCompanionHooks = {nullptr, &UpdateHudManagers, &DestroyHudSingletons, &PushItemGetToHud};
-[[maybe_unused]] const bool g_menuCompanionsHooked = (SetMenuCompanionHooks(&g_menuCompanionHooks), true);
 
 }  // namespace
 
@@ -315,5 +309,27 @@ void SetDamageRingListener(void (*dot)(tl_float32 radius), void (*hit)(tl_float3
   g_ringDotListener = dot;
   g_ringHitListener = hit;
 }
+
+namespace programlinks {
+
+void InstallHudLinks() { SetHudLinks(&g_hudLinks); }
+bool HudLinksInstalled() { return &GetHudLinks() == &g_hudLinks; }
+// The event scripts' information item lines show the icon the item-get plate shows; the
+// player camera's step feeds the HUD; the damage rules' directions reach the damage ring.
+void InstallHudWorldFeeds() {
+  SetInfomationItemIconLookup(&ItemGetIconId);
+  SetHudFeedHook(&FeedHud);
+  SetDamageDirectionSink(&AddDamageDirHit);
+}
+bool HudWorldFeedsInstalled() {
+  return GetInfomationItemIconLookup() == &ItemGetIconId && GetHudFeedHook() == &FeedHud &&
+         GetDamageDirectionSink() == &AddDamageDirHit;
+}
+void InstallWorldHudHooks() { SetWorldHudHooks(&g_worldHudHooks); }
+bool WorldHudHooksInstalled() { return GetWorldHudHooks() == &g_worldHudHooks; }
+void InstallMenuCompanionHooks() { SetMenuCompanionHooks(&g_menuCompanionHooks); }
+bool MenuCompanionHooksInstalled() { return GetMenuCompanionHooks() == &g_menuCompanionHooks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -10,6 +10,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Inventory/InventoryLinks.h"
 #include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Program/ProgramLinks.h"
 
 namespace NS_ZARN {
 namespace inventorymenulinks {
@@ -39,11 +40,17 @@ class ProgramInventoryLinks : public InventoryLinks {
   }
 };
 ProgramInventoryLinks g_links;
-[[maybe_unused]] const bool g_linksInstalled = (SetInventoryLinks(&g_links), true);
 
 }  // namespace
 }  // namespace inventorymenulinks
 
 void SetDropListener(void (*listener)()) { inventorymenulinks::g_dropListener = listener; }
+
+namespace programlinks {
+
+void InstallInventoryLinks() { SetInventoryLinks(&inventorymenulinks::g_links); }
+bool InventoryLinksInstalled() { return &GetInventoryLinks() == &inventorymenulinks::g_links; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

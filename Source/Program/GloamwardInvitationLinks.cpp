@@ -12,6 +12,7 @@
 #include "Source/Net/ZarnNetInvitationDbs.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 
 namespace NS_ZARN {
 
@@ -85,10 +86,6 @@ class ProgramInvitationLinks : public ZarnNetInvitationLinks {
 };
 ProgramInvitationLinks g_invitationLinks;
 
-struct InvitationLinksInstaller {
-  InvitationLinksInstaller() { SetInvitationLinks(&g_invitationLinks); }
-} g_invitationLinksInstaller;
-
 }  // namespace
 
 tl_int32 ProgramInvitationTendency() {
@@ -101,5 +98,12 @@ void SetProgramHostTendency(tl_int32 value) {
   g_hostTendency = value;
   g_hostTendencyReceived = true;
 }
+
+namespace programlinks {
+
+void InstallInvitationLinks() { SetInvitationLinks(&g_invitationLinks); }
+bool InvitationLinksInstalled() { return &GetInvitationLinks() == &g_invitationLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -12,6 +12,7 @@
 
 #include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32Utf8.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/SaveLoad/SLSaveFile.h"
 
 namespace NS_ZARN {
@@ -40,16 +41,18 @@ void TellSaveKeptAside(const tl_wchar* path, const tl_wchar* kept, void*) {
   g_saves.push_back(std::move(entry));
 }
 
-const bool g_keptAsideRegistered = [] {
-  SaveLoad2::SLSetKeptAsideNotice(&TellSaveKeptAside, nullptr);
-  return true;
-}();
-
 }  // namespace
 
 std::vector<KeptSave> GetSavesKeptAside() {
   std::lock_guard<std::mutex> hold(g_lock);
   return g_saves;
 }
+
+namespace programlinks {
+
+void InstallKeptAsideNotice() { SaveLoad2::SLSetKeptAsideNotice(&TellSaveKeptAside, nullptr); }
+bool KeptAsideNoticeInstalled() { return SaveLoad2::SLGetKeptAsideNotice() == &TellSaveKeptAside; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -9,6 +9,10 @@
 // ending with the exit code 128 + the signal's number; a second signal ends it at once.
 // A lost connection to the display (the X server gone under the window) closes the window
 // too; the program shuts down as usual and ends with the exit code 1.
+//
+// The wiring: every family's links are filled from the one list of ProgramLinks.cpp at the
+// start, and a link a running family needs but nobody filled is an error naming it (exit
+// code 1) before the first frame.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +48,7 @@
 #include "Source/Harness/GloamwardInputScript.h"
 #include "Source/Harness/GloamwardStartChoices.h"
 #include "Source/Program/ProgramConsole.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Program/ProgramOptions.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Program/ZarnSystem.h"
@@ -267,6 +272,9 @@ int main(int argc, char** argv) {
       return 2;
     case NS_ZARN::ProgramParse::kRun: break;
   }
+  // Every family's links, from the program's one list; a link a running family needs that
+  // is not installed stops the program here, before anything starts.
+  if (!NS_ZARN::InstallProgramLinks(NS_ZARN::GetProgramLinks())) return 1;
   // A script that cannot be read stops the program before anything starts.
   int scriptClock = 0;
   if (!options.inputScript.empty() && !NS_ZARN::GloamwardLoadInputScript(options.inputScript, &scriptClock, &error)) {

@@ -27,6 +27,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Program/ProgramConsole.h"
 
@@ -208,10 +209,13 @@ class ProgramMapItemLinks : public MapItemLinks {
 
 ProgramMapItemLinks g_programMapItemLinks;
 
-struct MapItemLinksInstaller {
-  MapItemLinksInstaller() { SetMapItemLinks(&g_programMapItemLinks); }
-} g_mapItemLinksInstaller;
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallMapItemLinks() { SetMapItemLinks(&g_programMapItemLinks); }
+bool MapItemLinksInstalled() { return &GetMapItemLinks() == &g_programMapItemLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

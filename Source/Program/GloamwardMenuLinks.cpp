@@ -12,6 +12,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuData.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Task/MenuFlowHooks.h"
 
@@ -50,11 +51,9 @@ void ClearStates() {
   if (MenuMan* menu = MenuMan::GetInstance()) menu->ClearAllStates();
 }
 const MenuStateFlowHooks kMenuStateHooks = {&GetState, &SetState, &ClearStates};
-[[maybe_unused]] const bool g_menuStatesHooked = (SetMenuStateFlowHooks(&kMenuStateHooks), true);
 
 // The title result is the title dialog's.
 const MenuTitleFlowHooks kMenuTitleHooks = {&GetTitleResult, &SetTitleResult};
-[[maybe_unused]] const bool g_menuTitleHooked = (SetMenuTitleFlowHooks(&kMenuTitleHooks), true);
 
 // The flow's questions are general dialogs.
 void RequestGeneralDialog(tl_int32 mainId, tl_int32 button0Id, tl_int32 button1Id, tl_uint8 eventCategory,
@@ -68,12 +67,10 @@ void RequestGeneralDialog(tl_int32 mainId, tl_int32 button0Id, tl_int32 button1I
 bool IsGeneralDialogShown() { return IsGeneralDialogOwnerPresent(); }
 tl_int32 GeneralDialogAnswer() { return GenDlgCtrl::Get().Result_ButtonID; }
 const MenuDialogFlowHooks kMenuDialogHooks = {&RequestGeneralDialog, &IsGeneralDialogShown, &GeneralDialogAnswer};
-[[maybe_unused]] const bool g_menuDialogHooked = (SetMenuDialogFlowHooks(&kMenuDialogHooks), true);
 
 const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem,
                                         &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,
                                         &DestroyData,  &IsDataLoading};
-[[maybe_unused]] const bool g_menuSysHooked = (SetMenuSysFlowHooks(&kMenuSysHooks), true);
 
 // The menus' player record starts every frame empty (the menu manager's update ends with
 // it); its debug page hangs under the menu manager's debug node once there is one.
@@ -82,8 +79,22 @@ void ResetMenuPcParam() {
   record.Reset();
   if (const MenuMan* menu = MenuMan::GetInstance()) record.BuildDebugPage(menu->GetDebugNode());
 }
-[[maybe_unused]] const bool g_menuPcParamHooked = (SetMenuPcParamReset(&ResetMenuPcParam), true);
 
 }  // namespace
+
+namespace programlinks {
+
+void InstallMenuStateFlowHooks() { SetMenuStateFlowHooks(&kMenuStateHooks); }
+bool MenuStateFlowHooksInstalled() { return GetMenuStateFlowHooks() == &kMenuStateHooks; }
+void InstallMenuTitleFlowHooks() { SetMenuTitleFlowHooks(&kMenuTitleHooks); }
+bool MenuTitleFlowHooksInstalled() { return GetMenuTitleFlowHooks() == &kMenuTitleHooks; }
+void InstallMenuDialogFlowHooks() { SetMenuDialogFlowHooks(&kMenuDialogHooks); }
+bool MenuDialogFlowHooksInstalled() { return GetMenuDialogFlowHooks() == &kMenuDialogHooks; }
+void InstallMenuSysFlowHooks() { SetMenuSysFlowHooks(&kMenuSysHooks); }
+bool MenuSysFlowHooksInstalled() { return GetMenuSysFlowHooks() == &kMenuSysHooks; }
+void InstallMenuPcParamReset() { SetMenuPcParamReset(&ResetMenuPcParam); }
+bool MenuPcParamResetInstalled() { return GetMenuPcParamReset() == &ResetMenuPcParam; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

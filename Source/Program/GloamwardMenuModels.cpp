@@ -27,6 +27,7 @@
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/ModelDraw/ChrAsmModel.h"
 #include "Source/ModelFlver/FlverModel.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Task/GameFlowLinks.h"
@@ -310,19 +311,30 @@ const charcreate::FaceModelLinks kSheetFaceModels = {&CreateSheetFaceModel, &She
 const MenuModelFlowHooks kMenuModelFlowHooks = {&HeldFaceModel, &SetUpBody,   &IsBodyShown, &ShowBody,  &TurnBody,
                                                 &ResetBodyTurn, &RefreshFace, &ShowFace,    &ForgetFace};
 
-struct MenuModelPartsRegistration {
-  MenuModelPartsRegistration() {
-    MenuModelParts::Install(&g_menuModelParts);
-    SetMenuModelFlowHooks(&kMenuModelFlowHooks);
-    charcreate::SetTurnPadReader(&kTurnReader);
-    charcreate::SetFaceModelLinks(&kSheetFaceModels);
-  }
-  ~MenuModelPartsRegistration() {
+// The menu models' parts and hooks go at the process's end (the static objects they point
+// at go then too).
+struct MenuModelPartsTeardown {
+  ~MenuModelPartsTeardown() {
     if (MenuModelParts::Get() == &g_menuModelParts) MenuModelParts::Install(nullptr);
     if (GetMenuModelFlowHooks() == &kMenuModelFlowHooks) SetMenuModelFlowHooks(nullptr);
   }
-} g_menuModelPartsRegistration;
+} g_menuModelPartsTeardown;
 
 }  // namespace
+
+namespace programlinks {
+
+void InstallMenuModelParts() { MenuModelParts::Install(&g_menuModelParts); }
+bool MenuModelPartsInstalled() { return MenuModelParts::Get() == &g_menuModelParts; }
+void InstallMenuModelFlowHooks() { SetMenuModelFlowHooks(&kMenuModelFlowHooks); }
+bool MenuModelFlowHooksInstalled() { return GetMenuModelFlowHooks() == &kMenuModelFlowHooks; }
+// The character sheet's turn reads the pad; its face models are the game flow's.
+void InstallFaceModelLinks() {
+  charcreate::SetTurnPadReader(&kTurnReader);
+  charcreate::SetFaceModelLinks(&kSheetFaceModels);
+}
+bool FaceModelLinksInstalled() { return charcreate::GetFaceModelLinks() == &kSheetFaceModels; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

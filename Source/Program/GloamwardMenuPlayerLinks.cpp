@@ -1,8 +1,8 @@
 // The menu manager's view of the local player: whether there is one, its HP, a special
 // state that blocks the menus and the map region it stands in, from the world character
 // manager; and of the other characters: the remote players hostile to the watcher, the
-// hit points by handle and the character of a map entity id. Installed before the program
-// entry.
+// hit points by handle and the character of a map entity id. Installed from the program's
+// list.
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrCtrlParts.h"
 #include "Source/Chr/ChrIns.h"
@@ -13,6 +13,7 @@
 #include "Source/GameRule/TeamRelation.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/Program/MenuPlayerHooks.h"
+#include "Source/Program/ProgramLinks.h"
 
 namespace NS_ZARN {
 
@@ -84,8 +85,13 @@ const MenuPlayerHooks kMenuPlayerHooks = {&MenuHasLocalPlayer,          &MenuLoc
                                           &MenuPlayerMapRegion,         &MenuHostileRemotePlayerHandle,
                                           &MenuChrHpByHandle,           &MenuChrHandleByEntityId};
 
-[[maybe_unused]] const bool g_menuPlayerHooksInstalled = (SetMenuPlayerHooks(&kMenuPlayerHooks), true);
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallMenuPlayerHooks() { SetMenuPlayerHooks(&kMenuPlayerHooks); }
+bool MenuPlayerHooksInstalled() { return GetMenuPlayerHooks() == &kMenuPlayerHooks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -9,6 +9,7 @@
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/PathSearch.h"
 #include "Source/Navi/WorldNvmMan.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -82,11 +83,14 @@ class ProgramBulletEmitterLinks : public BulletEmitterLinks {
 };
 ProgramBulletEmitterLinks g_emitterLinks;
 
-const bool g_naviRegistered = [] {
-  SetNaviChrLinks(&g_naviLinks);
-  SetBulletEmitterLinks(&g_emitterLinks);
-  return true;
-}();
-
 }  // namespace
+namespace programlinks {
+
+void InstallNaviChrLinks() { SetNaviChrLinks(&g_naviLinks); }
+bool NaviChrLinksInstalled() { return &GetNaviChrLinks() == &g_naviLinks; }
+void InstallBulletEmitterLinks() { SetBulletEmitterLinks(&g_emitterLinks); }
+bool BulletEmitterLinksInstalled() { return &GetBulletEmitterLinks() == &g_emitterLinks; }
+
+}  // namespace programlinks
+
 }  // namespace NS_ZARN

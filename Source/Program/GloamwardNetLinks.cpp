@@ -45,6 +45,7 @@
 #include "Source/Chr/ReplayRecorder.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/PartyMemberInfo.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
@@ -696,29 +697,23 @@ class NetStepSessionLinks : public WorldStepLinks {
 
 NetStepSessionLinks g_netStepLinks;
 
-struct NetLinksInstaller {
-  NetLinksInstaller() {
-    SetStepSessionLinks(&g_netStepLinks);
-    SetSessionWorldLinks(&g_sessionWorld);
-    SetGameSessionGate(&g_sessionGate);
-    ZarnSystem::SetNetworkShutdownHook([] {
-      // The world managers' pages hang under the game manager's debug parents, which go
-      // after the network.
-      g_netStepLinks.ReleaseWorldManagers();
-      SetStepSessionLinks(nullptr);
-      SetGameSessionGate(nullptr);
-      // The characters' session links (GloamwardChrSessionLinks.cpp) go with the session.
-      SetChrSessionLinks(nullptr);
-      SetChrOnlineLinks(nullptr);
-      ZarnSessionManagerImp::Destroy();
-      if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
-        game->partyMemberInfo = nullptr;
-      }
-      delete g_party;
-      g_party = nullptr;
-    });
+// The session's part of the network shutdown.
+void ShutDownSession() {
+  // The world managers' pages hang under the game manager's debug parents, which go
+  // after the network.
+  g_netStepLinks.ReleaseWorldManagers();
+  SetStepSessionLinks(nullptr);
+  SetGameSessionGate(nullptr);
+  // The characters' session links (GloamwardChrSessionLinks.cpp) go with the session.
+  SetChrSessionLinks(nullptr);
+  SetChrOnlineLinks(nullptr);
+  ZarnSessionManagerImp::Destroy();
+  if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
+    game->partyMemberInfo = nullptr;
   }
-} g_netLinksInstaller;
+  delete g_party;
+  g_party = nullptr;
+}
 
 }  // namespace
 
@@ -743,5 +738,18 @@ SessionLinkFigures GetSessionLinkFigures() {
 }
 
 PartyMemberInfo* ProgramSessionParty() { return Party(); }
+
+namespace programlinks {
+
+void InstallStepSessionLinks() { SetStepSessionLinks(&g_netStepLinks); }
+bool StepSessionLinksInstalled() { return GetStepSessionLinks() == &g_netStepLinks; }
+void InstallSessionWorldLinks() { SetSessionWorldLinks(&g_sessionWorld); }
+bool SessionWorldLinksInstalled() { return &GetSessionWorldLinks() == &g_sessionWorld; }
+void InstallGameSessionGate() { SetGameSessionGate(&g_sessionGate); }
+bool GameSessionGateInstalled() { return GetGameSessionGate() == &g_sessionGate; }
+void InstallNetworkShutdown() { ZarnSystem::SetNetworkShutdownHook(&ShutDownSession); }
+bool NetworkShutdownInstalled() { return ZarnSystem::GetNetworkShutdownHook() == &ShutDownSession; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -46,6 +46,7 @@
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Program/GloamwardOnlineLinks.h"
@@ -243,15 +244,6 @@ void ShutdownOnline() {
 
 const ZarnSystem::OnlineHooks kOnlineHooks = {&CreateOnline, &UpdateOnline, &ShutdownOnline};
 
-struct OnlineLinksInstaller {
-  OnlineLinksInstaller() {
-    ZarnSystem::SetOnlineHooks(&kOnlineHooks);
-    // The frame number for the lines that say when (the report's frame observers are told
-    // it first thing in every frame).
-    AddReportFrameObserver([](long frame) { g_frame = frame; });
-  }
-} g_onlineLinksInstaller;
-
 }  // namespace
 
 }  // namespace onlinelinks
@@ -269,5 +261,17 @@ OnlineLinkFigures GetOnlineLinkFigures() {
   FillPeerFigures(f.peer);
   return f;
 }
+
+namespace programlinks {
+
+void InstallOnlineHooks() { ZarnSystem::SetOnlineHooks(&onlinelinks::kOnlineHooks); }
+bool OnlineHooksInstalled() { return ZarnSystem::GetOnlineHooks() == &onlinelinks::kOnlineHooks; }
+// The frame number for the lines that say when (the report's frame observers are told it
+// first thing in every frame).
+void InstallOnlineFrameObserver() {
+  AddReportFrameObserver([](long frame) { onlinelinks::g_frame = frame; });
+}
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

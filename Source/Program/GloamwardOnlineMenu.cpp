@@ -29,6 +29,7 @@
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/MenuInGame/Online/ZarnMenuDlgPlayerAssess.h"
 #include "Source/MenuInGame/Online/ZarnMenuDlgRanking.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/MenuInGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -272,16 +273,13 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
 ProgramOnlineMenuLink g_link;
 // The signs whose dialog opened.
 int g_signsTouched = 0;
-[[maybe_unused]] const bool g_linkInstalled = (SetOnlineMenuLink(&g_link), true);
 // The system's menu links ask whether a ranking screen is open.
 bool RankingScreenOpen() { return GetRankingGlobals().open != 0; }
-[[maybe_unused]] const bool g_rankingQueryInstalled = (SetMenuRankingOpenQuery(&RankingScreenOpen), true);
 // The menu manager's kick check finds the kick menu's candidates.
 bool KickCheck() {
   KickCandidates candidates;
   return FindKickCandidates(candidates);
 }
-[[maybe_unused]] const bool g_kickCheckInstalled = (SetMenuKickCheck(&KickCheck), true);
 // The event system's revenge hook: 0 offers the request, 1 asks whether revenge was
 // requested on the player.
 void OpenRevengeHook(bool secondForm) {
@@ -299,10 +297,6 @@ void KeepTouchedSign(const ZarnNetSosSignInfo& sign) {
   MakeSosSignRecord(GetSosSignRecord(), name, sign.multiplayCount, sign.ownerEntityId >= 0);
   ++g_signsTouched;
 }
-[[maybe_unused]] const bool g_signSinkInstalled = (SetSignDialogRecordSink(&KeepTouchedSign), true);
-// A goods use whose menu is of kind 5 opens the message composition.
-[[maybe_unused]] const bool g_composeOpenerInstalled = (SetMessageComposeOpener(&OpenBloodMsgCompose), true);
-[[maybe_unused]] const bool g_revengeHookInstalled = (EventConditionLinks::SetRevengeMenuOpener(&OpenRevengeHook), true);
 
 }  // namespace
 
@@ -319,4 +313,25 @@ OnlineMenuLinkCounts GetOnlineMenuLinkCounts() {
 }
 
 }  // namespace onlinemenus
+namespace programlinks {
+
+void InstallOnlineMenuLink() { SetOnlineMenuLink(&onlinemenus::g_link); }
+bool OnlineMenuLinkInstalled() { return &GetOnlineMenuLink() == &onlinemenus::g_link; }
+void InstallOnlineMenuQueries() {
+  SetMenuRankingOpenQuery(&onlinemenus::RankingScreenOpen);
+  SetMenuKickCheck(&onlinemenus::KickCheck);
+  SetSignDialogRecordSink(&onlinemenus::KeepTouchedSign);
+  // A goods use whose menu is of kind 5 opens the message composition.
+  SetMessageComposeOpener(&OpenBloodMsgCompose);
+  EventConditionLinks::SetRevengeMenuOpener(&onlinemenus::OpenRevengeHook);
+}
+bool OnlineMenuQueriesInstalled() {
+  return MenuRankingOpenSlot() == &onlinemenus::RankingScreenOpen && MenuKickCheckSlot() == &onlinemenus::KickCheck &&
+         GetSignDialogRecordSink() == &onlinemenus::KeepTouchedSign &&
+         GetMessageComposeOpener() == &OpenBloodMsgCompose &&
+         EventConditionLinks::RevengeMenuOpenerSlot() == &onlinemenus::OpenRevengeHook;
+}
+
+}  // namespace programlinks
+
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 #include "Source/MenuInGame/Option/ZarnMenuDlgPcOption.h"
 #include "Source/MenuInGame/OptionContexts.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Task/MenuFlowHooks.h"
 
 namespace NS_ZARN {
@@ -42,12 +43,17 @@ const MenuOptionFlowHooks kOptionFlowHooks = {&SetPcSettingContext, &IsPcSetting
                                               &OpenOptionAtTitle,   &OptionCancelled,   &PcSettingResult,
                                               &KeyConfigExitType};
 
-const bool g_optionsHooked = [] {
+}  // namespace
+namespace programlinks {
+
+// The menus ask whether an option dialog is up; the PC options show the window's modes.
+void InstallMenuOptionFlowHooks() {
   SetMenuOptionOpenQueries(&PcOptionUp, &KeyOptionUp);
   SetPcOptionModeSource(&DisplayWindow);
   SetMenuOptionFlowHooks(&kOptionFlowHooks);
-  return true;
-}();
+}
+bool MenuOptionFlowHooksInstalled() { return GetMenuOptionFlowHooks() == &kOptionFlowHooks; }
 
-}  // namespace
+}  // namespace programlinks
+
 }  // namespace NS_ZARN

@@ -1,5 +1,6 @@
 // The pad queries' view of the cutscene manager step: while a cutscene's camera drives
-// the view the action button is not read. Installed before the program entry.
+// the view the action button is not read. Installed from the program's list.
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
 
@@ -9,8 +10,13 @@ namespace {
 
 bool PadQueryCutsceneCamera() { return RemoManStep::IsRemoCameraActive(); }
 
-[[maybe_unused]] const bool g_padQueryCutsceneInstalled = (SetPadQueryCutsceneQuery(&PadQueryCutsceneCamera), true);
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallPadQueryCutsceneQuery() { SetPadQueryCutsceneQuery(&PadQueryCutsceneCamera); }
+bool PadQueryCutsceneQueryInstalled() { return GetPadQueryCutsceneQuery() == &PadQueryCutsceneCamera; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

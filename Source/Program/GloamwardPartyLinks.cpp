@@ -16,6 +16,7 @@
 #include "Source/Chr/PlayerIns.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/PartyMemberInfo.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 
 namespace NS_ZARN {
@@ -162,10 +163,13 @@ class ProgramPartyLinks : public WorldPartyLinks {
 };
 ProgramPartyLinks g_partyLinks;
 
-struct PartyLinksInstaller {
-  PartyLinksInstaller() { SetPartyLinks(&g_partyLinks); }
-} g_partyLinksInstaller;
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallPartyLinks() { SetPartyLinks(&g_partyLinks); }
+bool PartyLinksInstalled() { return &GetPartyLinks() == &g_partyLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

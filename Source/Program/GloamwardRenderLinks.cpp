@@ -1,7 +1,7 @@
 // The program's links of the game renderer into the game flow: the in-game step makes
 // it and adds every block scene of the world to its area scene (and takes them out again
 // before deleting it), the in-world step copies the view camera into it and updates it
-// each frame. Installed before the program entry; only the program links the draw layer with
+// each frame. Installed from the program's list; only the program links the draw layer with
 // the flow. The environment-map maker gets the field area (through its field view) when
 // play starts, lets it go when play ends and, each frame, draws the capture points while
 // asked to. The draw parameters' links are GloamwardDrawParamLinks.cpp, the shaders'
@@ -22,6 +22,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/ModelFlver/FlverModel.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -140,8 +141,14 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
                               &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix,
                               &SetImageFilterMode};
-[[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 }  // namespace
+
+namespace programlinks {
+
+void InstallGameRendHooks() { SetGameRendHooks(&kHooks); }
+bool GameRendHooksInstalled() { return GetGameRendHooks() == &kHooks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

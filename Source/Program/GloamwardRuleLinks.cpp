@@ -8,6 +8,7 @@
 #include "Source/Chr/ChrEffectOwner.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameRule/RuleLinks.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
@@ -52,7 +53,13 @@ class ProgramRuleWorldLink : public RuleWorldLink {
 };
 
 ProgramRuleWorldLink g_ruleWorldLink;
-[[maybe_unused]] const bool g_ruleWorldLinkInstalled = (SetRuleWorldLink(&g_ruleWorldLink), true);
 
 }  // namespace
+namespace programlinks {
+
+void InstallRuleWorldLink() { SetRuleWorldLink(&g_ruleWorldLink); }
+bool RuleWorldLinkInstalled() { return &GetRuleWorldLink() == &g_ruleWorldLink; }
+
+}  // namespace programlinks
+
 }  // namespace NS_ZARN

@@ -12,6 +12,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Shop/ShopLinks.h"
 #include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {
@@ -74,11 +75,17 @@ class ProgramShopLinks : public ShopLinks {
   }
 };
 ProgramShopLinks g_links;
-[[maybe_unused]] const bool g_linksInstalled = (SetShopLinks(&g_links), true);
 
 }  // namespace
 }  // namespace shopmenulinks
 
 void SetSoulFlowListener(void (*listener)(const SoulFlowNote& flow)) { shopmenulinks::g_soulFlowListener = listener; }
+
+namespace programlinks {
+
+void InstallShopLinks() { SetShopLinks(&shopmenulinks::g_links); }
+bool ShopLinksInstalled() { return &GetShopLinks() == &shopmenulinks::g_links; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -44,6 +44,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/WorldChrFlowHooks.h"
@@ -359,12 +360,6 @@ void WatchSigns() {
   }
 }
 
-struct SignLinksInstaller {
-  SignLinksInstaller() {
-    SetSosSignLinks(&g_signLinks);
-  }
-} g_signLinksInstaller;
-
 }  // namespace
 
 void UpdateProgramSigns(tl_float32 dt) {
@@ -391,7 +386,6 @@ void ReleaseProgramSigns() {
 
 SosSignMan* ProgramSigns() { return g_signs.get(); }
 
-
 SignLinkFigures GetSignLinkFigures() {
   SignLinkFigures f;
   f.put = g_signWatch.put;
@@ -403,5 +397,12 @@ SignLinkFigures GetSignLinkFigures() {
   f.previewFade = g_signWatch.previewFade;
   return f;
 }
+
+namespace programlinks {
+
+void InstallSosSignLinks() { SetSosSignLinks(&g_signLinks); }
+bool SosSignLinksInstalled() { return &GetSosSignLinks() == &g_signLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

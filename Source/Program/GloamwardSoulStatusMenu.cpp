@@ -5,6 +5,7 @@
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/MenuInGame/Status/ZarnMenuDlgSoulStatus.h"
+#include "Source/Program/ProgramLinks.h"
 
 namespace NS_ZARN {
 namespace soulstatusmenu {
@@ -54,8 +55,14 @@ class ProgramSoulStatusLinks : public SoulStatusLinks {
   }
 };
 ProgramSoulStatusLinks g_links;
-[[maybe_unused]] const bool g_linksInstalled = (SetSoulStatusLinks(&g_links), true);
 
 }  // namespace
 }  // namespace soulstatusmenu
+namespace programlinks {
+
+void InstallSoulStatusLinks() { SetSoulStatusLinks(&soulstatusmenu::g_links); }
+bool SoulStatusLinksInstalled() { return &GetSoulStatusLinks() == &soulstatusmenu::g_links; }
+
+}  // namespace programlinks
+
 }  // namespace NS_ZARN

@@ -27,6 +27,7 @@
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/PacketStorage.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Program/ProgramConsole.h"
 
@@ -215,10 +216,13 @@ class ProgramVagrantLinks : public VagrantWorldLinks {
 
 ProgramVagrantLinks g_programVagrantLinks;
 
-struct VagrantLinksInstaller {
-  VagrantLinksInstaller() { SetVagrantWorldLinks(&g_programVagrantLinks); }
-} g_vagrantLinksInstaller;
-
 }  // namespace
+
+namespace programlinks {
+
+void InstallVagrantWorldLinks() { SetVagrantWorldLinks(&g_programVagrantLinks); }
+bool VagrantWorldLinksInstalled() { return &GetVagrantWorldLinks() == &g_programVagrantLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

@@ -9,6 +9,7 @@
 #include "Source/Field/WorldObjMan.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Input/RumbleManImp.h"
+#include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Model/RumblebndResCap.h"
 
 namespace NS_ZARN {
@@ -89,13 +90,20 @@ void ObjectsPhysicsStep() {
   if (WorldObjManImp* objects = WorldObjManImp::GetInstance()) objects->OnPhysicsStep();
 }
 
-const bool g_worldLinksRegistered = [] {
-  RumbleManImp::SetBankSource(&g_rumbleBanks);
-  ZarnHavokManImp::SetStepListener(&ObjectsPhysicsStep);
-  return true;
-}();
-
 }  // namespace
 }  // namespace worldlinks
+
+namespace programlinks {
+
+void InstallWorldLinks() {
+  RumbleManImp::SetBankSource(&worldlinks::g_rumbleBanks);
+  ZarnHavokManImp::SetStepListener(&worldlinks::ObjectsPhysicsStep);
+}
+bool WorldLinksInstalled() {
+  return RumbleManImp::GetBankSource() == &worldlinks::g_rumbleBanks &&
+         ZarnHavokManImp::GetStepListener() == &worldlinks::ObjectsPhysicsStep;
+}
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN

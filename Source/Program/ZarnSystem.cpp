@@ -662,8 +662,10 @@ bool CloseForQuitSignal(bool& closeRequested) {
 
 ActManLinks& GetSystemActManLinks() { return ActManGate(); }
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)()) { g_cutsceneBusy = isCutsceneBusy; }
+auto GetActManCutsceneQuery() -> bool (*)() { return g_cutsceneBusy; }
 const PadQueryWorldLink& GetSystemPadQueryLink() { return PadQueryGate(); }
 void SetPadQueryCutsceneQuery(bool (*isCutsceneCameraActive)()) { g_padCutsceneCamera = isCutsceneCameraActive; }
+auto GetPadQueryCutsceneQuery() -> bool (*)() { return g_padCutsceneCamera; }
 
 void ZarnSystem::InstallQuitSignals() {
   struct sigaction action = {};
@@ -731,6 +733,7 @@ void ZarnSystem::SetPhysicsHooks(const PhysicsHooks* hooks) { SetPhysicsSpineHoo
 
 void ZarnSystem::SetRunHooks(const RunHooks* hooks) { g_runHooks = hooks; }
 void ZarnSystem::SetOnlineHooks(const OnlineHooks* hooks) { g_onlineHooks = hooks; }
+const ZarnSystem::OnlineHooks* ZarnSystem::GetOnlineHooks() { return g_onlineHooks; }
 
 ZarnSystem::RunEnd ZarnSystem::GetRunEnd() { return g_runEnd; }
 
@@ -1074,6 +1077,7 @@ void (*g_networkShutdown)() = nullptr;
 }  // namespace
 
 void ZarnSystem::SetNetworkShutdownHook(void (*shutdown)()) { g_networkShutdown = shutdown; }
+auto ZarnSystem::GetNetworkShutdownHook() -> void (*)() { return g_networkShutdown; }
 
 bool ZarnSystem::Shutdown() {
   Observe("TLMonitorRegistry::Broadcast");

@@ -127,6 +127,7 @@ class ZarnSystem {
   // The network session's shutdown (the session manager and the middleware's threads),
   // run in the shutdown's network step; the session family installs it when linked.
   static void SetNetworkShutdownHook(void (*shutdown)());
+  static auto GetNetworkShutdownHook() -> void (*)();
   // The online manager: made in the start-up's network step, updated in the frame's
   // network step and destroyed before the network shutdown; the online family installs
   // them when linked.
@@ -136,6 +137,7 @@ class ZarnSystem {
     void (*shutdown)();
   };
   static void SetOnlineHooks(const OnlineHooks* hooks);
+  static const OnlineHooks* GetOnlineHooks();
 
   // The program's harness around the frames of ZarnRunGame: `frameStart` before each
   // frame with its number (from 1; false ends the run before that frame, as a start-up
@@ -194,6 +196,7 @@ ActManLinks& GetSystemActManLinks();
 // world steps lie above the game system, so the program hands the prompt manager's links
 // this query; without it no cutscene is busy.
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)());
+auto GetActManCutsceneQuery() -> bool (*)();
 // The pad queries' view of the world the system installs with the game data: the option
 // block's camera directions, the saved characters' count and whether the cutscene
 // manager step's camera drives the view (the action button is not read then).
@@ -201,5 +204,6 @@ const PadQueryWorldLink& GetSystemPadQueryLink();
 // Whether a cutscene's camera is active. The world steps lie above the game system, so
 // the program hands the pad queries' link this query; without it no cutscene plays.
 void SetPadQueryCutsceneQuery(bool (*isCutsceneCameraActive)());
+auto GetPadQueryCutsceneQuery() -> bool (*)();
 
 }  // namespace NS_ZARN

@@ -303,6 +303,7 @@ void DestroyResourceManagers() {
 
 void SetResManObserver(ResManObserver observer) { g_observer = observer; }
 void SetDrawParamManStep(const ResManStepHooks* hooks) { g_drawParamStep = hooks; }
+const ResManStepHooks* GetDrawParamManStep() { return g_drawParamStep; }
 void SetEventResManStep(const ResManStepHooks* hooks) { g_eventResStep = hooks; }
 
 void SetEneDatManSteps(const ResManStepHooks* steps) { g_eneDatSteps = steps; }

@@ -58,6 +58,7 @@ struct ResManStepHooks {
 };
 // The draw-parameter manager's step.
 void SetDrawParamManStep(const ResManStepHooks* hooks);
+const ResManStepHooks* GetDrawParamManStep();
 // The event-file resource manager's step (the event side installs it).
 void SetEventResManStep(const ResManStepHooks* hooks);
 // The enemy-data manager (the character family): the last start-up step, the first

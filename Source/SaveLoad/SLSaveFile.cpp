@@ -472,6 +472,8 @@ void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context) {
   g_keptNotice = notice;
 }
 
+SLKeptAsideNotice SLGetKeptAsideNotice() { return g_keptNotice.load(); }
+
 void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept) {
   if (SLKeptAsideNotice notice = g_keptNotice.load()) notice(path, kept, g_keptContext.load());
 }

@@ -159,6 +159,7 @@ tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLSt
 // then fails and leaves the file as it was). Null: nobody is told.
 typedef void (*SLKeptAsideNotice)(const tl_wchar* path, const tl_wchar* kept, void* context);
 void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context);
+SLKeptAsideNotice SLGetKeptAsideNotice();
 void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept);
 
 }  // namespace SaveLoad2

@@ -603,6 +603,7 @@ const WorldHudHooks* g_worldHud = nullptr;
 }  // namespace
 
 void SetWorldHudHooks(const WorldHudHooks* hooks) { g_worldHud = hooks; }
+const WorldHudHooks* GetWorldHudHooks() { return g_worldHud; }
 
 void MoveMapLinks::CreateMenuManagerSingletons() {
   if (g_worldHud && g_worldHud->createSingletons) g_worldHud->createSingletons();

@@ -56,5 +56,6 @@ struct WorldHudHooks {
   void (*updateDamageDir)(ChrCam* camera, tl_float32 dt);
 };
 void SetWorldHudHooks(const WorldHudHooks* hooks);
+const WorldHudHooks* GetWorldHudHooks();
 
 }  // namespace NS_ZARN

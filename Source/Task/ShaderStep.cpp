@@ -150,6 +150,7 @@ void ShaderStep::FillProgramSlots(float, TaskItem*) {
 }
 
 void SetShaderStepEffectMakers(const ShaderStepEffectMakers* makers) { g_effectMakers = makers; }
+const ShaderStepEffectMakers* GetShaderStepEffectMakers() { return g_effectMakers; }
 
 void ShaderStep::CreateConstants(float, TaskItem*) {
   state_ = 4;

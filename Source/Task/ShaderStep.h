@@ -25,6 +25,7 @@ struct ShaderStepEffectMakers {
   tl_uint32 (*context)(TLHG::HGSystem* system, tl_uint32 drawEnv);
 };
 void SetShaderStepEffectMakers(const ShaderStepEffectMakers* makers);
+const ShaderStepEffectMakers* GetShaderStepEffectMakers();
 
 class ShaderStep : public Step<ShaderStep> {
   TL_DECLARE_RUNTIME_CLASS();

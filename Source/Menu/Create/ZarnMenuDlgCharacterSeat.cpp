@@ -38,6 +38,7 @@ namespace {
 const FaceModelLinks* g_faceModels = nullptr;
 }  // namespace
 void SetFaceModelLinks(const FaceModelLinks* links) { g_faceModels = links; }
+const FaceModelLinks* GetFaceModelLinks() { return g_faceModels; }
 }  // namespace charcreate
 
 namespace {

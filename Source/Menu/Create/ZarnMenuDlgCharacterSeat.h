@@ -27,6 +27,7 @@ struct FaceModelLinks {
   void (*release)(FgModel* model);
 };
 void SetFaceModelLinks(const FaceModelLinks* links);
+const FaceModelLinks* GetFaceModelLinks();
 }  // namespace charcreate
 
 class ZarnMenuDlgCharacterSeat : public ZarnMenuDlgListbox {

@@ -36,6 +36,7 @@ WorldStepLinks* g_sessionLinks = nullptr;
 }  // namespace
 
 void SetStepSessionLinks(WorldStepLinks* links) { g_sessionLinks = links; }
+WorldStepLinks* GetStepSessionLinks() { return g_sessionLinks; }
 
 // The session block forwards to the session family's links (which override all of it).
 tl_int32 WorldStepLinks::GetSessionState() { return g_sessionLinks ? g_sessionLinks->GetSessionState() : 0; }

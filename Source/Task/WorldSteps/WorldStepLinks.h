@@ -187,6 +187,7 @@ void SetProgramStepLinks(WorldStepLinks* links);
 // The session family's links: the session block of every gate that does not override it
 // goes to them (null: no session).
 void SetStepSessionLinks(WorldStepLinks* links);
+WorldStepLinks* GetStepSessionLinks();
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.
