@@ -18,7 +18,8 @@ Layers, lowest first (the README's layout section says the same):
 Math is a leaf: it uses only the basic types header, and any layer may use it.
 
 The program (an executable of a game module: its add_executable and target_sources files,
-and what its target_link_libraries declare) sits on the harness: its files may include the
+those of the object libraries it links that are defined beside it, and what their
+target_link_libraries declare) sits on the harness: its files may include the
 harness and it may link it. No other file of a game module may include the harness, even
 when its module's program declares it (its tests may, when their test program does). A test
 program's link lines (an executable named *_tests) count for that test program alone.
@@ -120,6 +121,12 @@ def parse_cmake(path):
         words = args.split()
         return words[0] if words else ""
 
+    # An object library the program links whose objects are its own (its link files, say) is
+    # part of the program: its files are the program's and its link lines the program's.
+    for lib in re.findall(r"\badd_library\s*\(\s*([A-Za-z0-9_]+)\s+OBJECT\b", text):
+        if any(first_word(a) in programs and lib in a.split()[1:] for a in calls(text, ["target_link_libraries"])):
+            programs.add(lib)
+
     def of_program(args):
         return first_word(args) in programs
 
@@ -131,7 +138,7 @@ def parse_cmake(path):
     program = gw_names([a for a in linked if of_program(a)])
     test_linked = gw_names([a for a in linked if of_test(a)])
     program_files = set()
-    for a in calls(text, ["add_executable", "target_sources"]):
+    for a in calls(text, ["add_executable", "add_library", "target_sources"]):
         if of_program(a):
             for w in a.split()[1:]:
                 if w.endswith(SOURCE_EXT):
