@@ -29,7 +29,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
-#include "Source/Program/GloamwardHudLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/PlayerCameraHooks.h"
 
 namespace NS_ZARN {

@@ -276,6 +276,8 @@ int main(int argc, char** argv) {
   g_reportPath = options.report;
   NS_ZARN::SetProgramReportAsked(!g_reportPath.empty());
   NS_ZARN::SetProgramVerbose(options.verbose);
+  // The shutdown measures itself for the verbose lines only when they or the report are asked for.
+  NS_ZARN::ZarnSystem::SetShutdownMeasured(options.verbose || !g_reportPath.empty());
   NS_ZARN::SetProgramProbes(options.probes);
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
     NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());
