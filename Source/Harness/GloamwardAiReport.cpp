@@ -27,7 +27,7 @@
 #include "Source/Field/WorldObjects.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/ZarnSystem.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 
@@ -164,8 +164,7 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   // The index path from the debug root to the think's page "AI" (null when it is not
   // under the root), and the think's draw switches.
   std::vector<long long> path;
-  const ZarnSystem* system = ZarnSystem::GetInstance();
-  DbgMenuItemNode* root = system ? system->GetDebugMenuRoot() : nullptr;
+  DbgMenuItemNode* root = GetProgramFigures().debugMenuRoot();
   if (page && root && ThinkPagePath(root, page, path, 0)) {
     out.BeginArray("debug_menu_path");
     for (long long i : path) out.Integer(nullptr, i);

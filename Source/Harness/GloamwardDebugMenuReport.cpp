@@ -4,7 +4,7 @@
 // view 0 showed during the run in order (and, with --report, each visit's rows and drawing
 // as on its last frame), the texts the last drawn frame recorded on the screen layer, and
 // where the local player's page stands in the tree. The spine's observer
-// (ZarnSystem::SetObserver) records what the frames drew.
+// (SetSpineObserver) records what the frames drew.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -26,13 +26,11 @@
 #include "Source/Field/WorldRes.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Map/MapName.h"
-#include "Source/Program/DbgReportManImp.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Harness/DebugMenuPageLog.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/ZarnSystem.h"
-#include "Source/Program/ZarnTitle.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 
 namespace NS_ZARN {
@@ -68,10 +66,7 @@ struct DebugMenuSeen {
 };
 DebugMenuSeen g_menuSeen;
 
-DbgMenuItemNode* Root() {
-  ZarnSystem* system = ZarnSystem::GetInstance();
-  return system ? system->GetDebugMenuRoot() : nullptr;
-}
+DbgMenuItemNode* Root() { return GetProgramFigures().debugMenuRoot(); }
 
 std::u16string Title(DbgMenuItemNode* node) {
   DbgMenuString text;
@@ -274,7 +269,7 @@ void WriteDebugMenu(ReportWriter& out) {
 }
 
 const bool g_debugMenuReportRegistered = [] {
-  ZarnSystem::SetObserver(&ObserveSpine);
+  SetSpineObserver(&ObserveSpine);
   AddReportContributor(80, &WriteDebugMenu);
   return true;
 }();

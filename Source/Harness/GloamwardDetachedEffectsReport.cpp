@@ -3,7 +3,7 @@
 // (Source/Program/GloamwardEffectsLinks.cpp): the effect, the frame, where, and whether the
 // manager made it.
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardEffectsLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace detachedeffectsreport {

@@ -14,7 +14,7 @@
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Res/Param/ParamTable.h"
-#include "Source/Program/GloamwardSignLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 
@@ -62,7 +62,7 @@ void WriteLockCamSlots(ReportWriter& out) {
 
 void WriteNpcSigns(ReportWriter& out) {
   out.BeginArray("npc_signs");
-  if (const SosSignMan* signs = ProgramSigns()) {
+  if (const SosSignMan* signs = GetProgramFigures().signs()) {
     for (tl_int32 i = 0; i < signs->GetSignCount(); ++i) {
       const SosSignMan::LocalSign* sign = signs->GetSignAt(i);
       if (!sign || sign->info.ownerEntityId < 0) continue;

@@ -8,30 +8,29 @@
 #include "Platform/Win32/Win32HostPath.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
-#include "Source/Program/ZarnTitle.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace {
 
-std::string HostPath(const TLString& path) {
+std::string HostPath(const std::u16string& path) {
   std::string host;
   if (path.empty() || !Win32ToHostPath(path.c_str(), &host)) return std::string();
   return host;
 }
 
 void WriteKnownFolders(ReportWriter& out) {
-  using ZarnTitle::KnownFolder;
   out.BeginObject("known_folders");
-  for (const auto& kind : {std::make_pair(KnownFolder::kSettings, "settings"), std::make_pair(KnownFolder::kSaves, "saves")}) {
+  for (const auto& kind : {std::make_pair(0, "settings"), std::make_pair(1, "saves")}) {
     out.BeginObject(kind.second);
-    TLString folder, level;
-    tl_uint32 error = 0;
-    const bool failed = ZarnTitle::GetFolderFailure(kind.first, &folder, &level, &error);
+    std::u16string folder, level;
+    std::string reason;
+    const bool failed = GetProgramFigures().folderFailure(kind.first, &folder, &level, &reason);
     out.Boolean("made", !failed);
     if (failed) {
       out.Text("folder", HostPath(folder));
       out.Text("not_made", HostPath(level));
-      out.Text("reason", ZarnTitle::DescribeFolderError(error));
+      out.Text("reason", reason);
     } else {
       out.Null("folder");
       out.Null("not_made");

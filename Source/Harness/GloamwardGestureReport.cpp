@@ -15,9 +15,8 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
 #include "Source/MenuInGame/Equip/ZarnMenuDlgEquipListCaption.h"
-#include "Source/Program/GloamwardInGameMenuLookup.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardMenuLinkNotes.h"
 
 namespace NS_ZARN {
 namespace gesturemenureport {

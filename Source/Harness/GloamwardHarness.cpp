@@ -18,7 +18,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "Platform/Window/Win32Window.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/MemMan.h"
-#include "Source/Program/ZarnWindow.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/GameFlowLinks.h"
 
 namespace NS_ZARN {
@@ -170,8 +170,7 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
   // The game window's outer rectangle and the desktop's (none before the window exists).
   RECT outer = {0, 0, 0, 0};
   RECT desktop = {0, 0, 0, 0};
-  const ZarnWindow* window = ZarnWindow::GetInstance();
-  if (window && window->GetWindowHandle()) GetWindowRect(static_cast<HWND>(window->GetWindowHandle()), &outer);
+  if (void* window = GetProgramFigures().windowHandle()) GetWindowRect(static_cast<HWND>(window), &outer);
   GetWindowRect(GetDesktopWindow(), &desktop);
   char rectangles[160];
   std::snprintf(rectangles, sizeof rectangles, "  \"window\": [%ld, %ld, %ld, %ld],\n  \"screen\": [%ld, %ld, %ld, %ld],\n",

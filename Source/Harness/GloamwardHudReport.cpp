@@ -41,7 +41,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
-#include "Source/Program/GloamwardHudLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/PlayerCameraHooks.h"

@@ -13,7 +13,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
-#include "Source/Program/GloamwardInGameMenuLookup.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportSteps.h"

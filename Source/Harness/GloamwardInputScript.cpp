@@ -12,8 +12,7 @@
 #include "Platform/Input/InputScript.h"
 #include "Source/Harness/GloamwardHarness.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/ProgramConsole.h"
-#include "Source/Program/ProgramOptions.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace {
@@ -112,16 +111,16 @@ bool GloamwardPlayInputScript(long frame, void* sdlWindow) {
   // A wait of the script holds or lets go: a check can tell what the scripted player has
   // done and from when the later lines count.
   if (waited != g_player->IsWaiting()) {
-    ProgramSay("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits", static_cast<int>(frame));
-    ProgramSayFlush();
+    HarnessSay("gloamward: input script %s at frame %d\n", waited ? "went on" : "waits", static_cast<int>(frame));
+    HarnessSayFlush();
   }
   // Once, when the last scripted event has gone in: a check driving several programs can
   // wait for it before it changes what the scripted player meets.
   static bool s_playedOut = false;
   if (!s_playedOut && g_player->IsDone()) {
     s_playedOut = true;
-    ProgramSay("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
-    ProgramSayFlush();
+    HarnessSay("gloamward: input script played out at frame %d\n", static_cast<int>(frame));
+    HarnessSayFlush();
   }
   return true;
 }

@@ -8,6 +8,10 @@
 
 namespace NS_ZARN {
 
+// Takes the script's clock line out of the text (it becomes an empty line, so the other
+// lines keep their numbers): "clock wall" or "clock fixed-step", alone on its line (a
+// comment after it allowed). Answers 0 without one, 1 for "fixed-step", 2 for "wall".
+int TakeScriptClockLine(std::string* text);
 // Reads the whole script at `path` and keeps it for the run; `clock` answers its clock
 // line (TakeScriptClockLine: 0 without one). False, with the line to print, when the
 // file cannot be opened or read or a line of it is malformed.

@@ -22,7 +22,7 @@
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
-#include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace inventorymenureport {

@@ -1,9 +1,8 @@
 // The damaged files kept aside in the report ("kept_aside"): the save files the save
-// library kept a copy of before writing over them (told by Source/Program/GloamwardKeptAside.cpp)
+// library kept a copy of before writing over them (told by the program's kept-aside links)
 // and the settings file renamed at start-up.
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardKeptAside.h"
-#include "Source/Program/ZarnIniFile.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace {
@@ -22,9 +21,9 @@ void WriteKeptAside(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
-  const ZarnIniFileImp* settings = ZarnIniFileImp::GetInstance();
-  if (settings && !settings->GetKeptAside().empty()) {
-    out.Text("settings", settings->GetKeptAside());
+  std::string settings;
+  if (GetProgramFigures().settingsFile(nullptr, &settings) && !settings.empty()) {
+    out.Text("settings", settings);
   } else {
     out.Null("settings");
   }

@@ -30,7 +30,7 @@
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardOnlineLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/Task.h"
 
 namespace NS_ZARN {

@@ -27,7 +27,7 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportSteps.h"
-#include "Source/Program/ZarnIniFile.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/CommonMenuStep.h"
 
 namespace NS_ZARN {
@@ -244,9 +244,9 @@ void WriteOptions(ReportWriter& out) {
   out.EndObject();
   out.Integer("env_cancelled", EnvOptionCancelled);
   out.Integer("key_exit_type", KeyOptionExitType);
-  if (const ZarnIniFileImp* ini = ZarnIniFileImp::GetInstance()) {
+  if (std::u16string file; GetProgramFigures().settingsFile(&file, nullptr)) {
     std::string name;
-    for (char16_t c : std::u16string(ini->GetFileName().c_str())) name.push_back(c < 128 ? static_cast<char>(c) : '?');
+    for (char16_t c : file) name.push_back(c < 128 ? static_cast<char>(c) : '?');
     out.Text("settings_file", name);
   } else {
     out.Null("settings_file");

@@ -58,7 +58,7 @@
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
-#include "Source/Program/ProgramConsole.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 
@@ -153,8 +153,8 @@ void TrackPlayer(long frame) {
     if (!StandsOnGround(*player)) return;
     g_track.firstLandedFrame = g_track.framesInWorld;
     g_track.startPart = PartUnderPlayer();
-    ProgramSay("gloamward: player landed at frame %ld on %s\n", frame, g_track.map.c_str());
-    ProgramSayFlush();
+    HarnessSay("gloamward: player landed at frame %ld on %s\n", frame, g_track.map.c_str());
+    HarnessSayFlush();
     return;
   }
   // Once the landed player's world shows with no fade over it: the loads before it and the
@@ -163,8 +163,8 @@ void TrackPlayer(long frame) {
   const FadeMan* fades = FadeMan::GetInstance();
   if (g_track.shownFrame < 0 && fades && fades->GetFinalColour().a <= 0.0f) {
     g_track.shownFrame = frame;
-    ProgramSay("gloamward: world shown at frame %ld on %s\n", frame, g_track.map.c_str());
-    ProgramSayFlush();
+    HarnessSay("gloamward: world shown at frame %ld on %s\n", frame, g_track.map.c_str());
+    HarnessSayFlush();
   }
   // The position read on the landing frame is the one from before the step that landed it.
   if (g_track.framesInWorld == g_track.firstLandedFrame + 1) {

@@ -28,7 +28,7 @@
 #include "Source/Net/WanderGhostMan.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardNetLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace sessionreport {
@@ -362,8 +362,9 @@ void ReportSession(ReportWriter& out) {
   out.Boolean("multiplay", s && s->IsInMultiplay());
   out.Integer("storages", s ? s->GetStorageCount() : 0);
   out.Integer("queued_packets", s ? s->GetQueuedPacketCount() : 0);
-  out.Integer("party", ProgramSessionParty() ? ProgramSessionParty()->GetCount() : 0);
-  out.Integer("connected", ProgramSessionParty() ? ProgramSessionParty()->GetConnectedCount() : 0);
+  const PartyMemberInfo* party = GetProgramFigures().sessionParty();
+  out.Integer("party", party ? party->GetCount() : 0);
+  out.Integer("connected", party ? party->GetConnectedCount() : 0);
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
   out.Integer("local_chr_type", f.localChrType);
   out.Integer("slot0_chr_type", f.slot0ChrType);

@@ -25,7 +25,7 @@
 #include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ReportGeneralDialog.h"
 #include "Source/Harness/ReportSteps.h"
-#include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/InGameMenuStep.h"
 
 namespace NS_ZARN {

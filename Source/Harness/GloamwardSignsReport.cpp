@@ -8,7 +8,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardSignLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace signsreport {
@@ -16,7 +16,7 @@ namespace {
 
 void ReportSigns(ReportWriter& out) {
   ZarnNetSosDb* db = ZarnNetSosManImp::GetDb();
-  SosSignMan* signs = ProgramSigns();
+  SosSignMan* signs = GetProgramFigures().signs();
   const SignLinkFigures f = GetSignLinkFigures();
   out.BeginObject("summon_signs");
   out.Boolean("made", signs != nullptr);

@@ -5,8 +5,7 @@
 
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Program/ProgramConsole.h"
-#include "Source/Program/ZarnSystem.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStep.h"
@@ -61,8 +60,7 @@ void GloamwardChooseLoadSlot(bool mapPending) {
     g_loadSlot = -1;
     return;
   }
-  const ZarnSystem* system = ZarnSystem::GetInstance();
-  TaskItem* root = system ? system->GetRootItem() : nullptr;
+  TaskItem* root = GetProgramFigures().rootItem();
   TaskItem* item = root ? static_cast<SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
   if (!item || item->GetTask()->GetRuntimeClass() != TitleStep_forWin32::GetRuntimeClassStatic()) return;
   auto* title = static_cast<TitleStep_forWin32*>(item->GetTask());
@@ -94,16 +92,15 @@ void GloamwardAnswerShownDialog(long frame, bool mapPending) {
 void GloamwardTellDebugSelectionShown(long frame) {
   static bool s_told = false;
   if (s_told) return;
-  const ZarnSystem* system = ZarnSystem::GetInstance();
-  const TaskItem* root = system ? system->GetRootItem() : nullptr;
+  const TaskItem* root = GetProgramFigures().rootItem();
   const TaskItem* item =
       root && root->GetTask() ? static_cast<const SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
   const Task* task = item ? item->GetTask() : nullptr;
   if (!task || task->GetRuntimeClass() != DbgMenuStep::GetRuntimeClassStatic()) return;
   if (static_cast<const DbgMenuStep*>(task)->GetState() != 1) return;
   s_told = true;
-  ProgramSay("gloamward: debug selection shown at frame %d\n", static_cast<int>(frame));
-  ProgramSayFlush();
+  HarnessSay("gloamward: debug selection shown at frame %d\n", static_cast<int>(frame));
+  HarnessSayFlush();
 }
 
 }  // namespace NS_ZARN

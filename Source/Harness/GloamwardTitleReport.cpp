@@ -24,7 +24,7 @@
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 #include "Source/Task/TitleMenuStep.h"
-#include "Source/Program/ProgramConsole.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace {
@@ -85,8 +85,8 @@ void ObserveTitle(long frame) {
   static bool s_titleShown = false;
   const bool titleShown = FindTitleDialog<ZarnMenuDlgTitle>(u"title") != nullptr;
   if (titleShown && !s_titleShown) {
-    ProgramSay("gloamward: title open at frame %ld\n", frame);
-    ProgramSayFlush();
+    HarnessSay("gloamward: title open at frame %ld\n", frame);
+    HarnessSayFlush();
   }
   s_titleShown = titleShown;
   // The title's keys: held while the flow's network check runs (menu state 172) or a file
@@ -95,8 +95,8 @@ void ObserveTitle(long frame) {
   const MenuMan* states = MenuMan::GetInstance();
   const bool keysOpen = titleShown && states && states->GetState(172) == 0 && !GetMenuManLinks().IsFileReadError();
   if (keysOpen != s_keysOpen) {
-    ProgramSay("gloamward: title keys %s at frame %ld\n", keysOpen ? "open" : "held", frame);
-    ProgramSayFlush();
+    HarnessSay("gloamward: title keys %s at frame %ld\n", keysOpen ? "open" : "held", frame);
+    HarnessSayFlush();
   }
   s_keysOpen = keysOpen;
   if (g_titleEvents.size() > 400) return;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
-#include "Source/Program/FrameClock.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Platform/Input/InputScript.h"
 #include "Platform/Live/XLive.h"
@@ -26,8 +26,6 @@
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/User/UserManImp.h"
 #include "Source/User/ZarnTrophyMan.h"
-#include "Source/Program/ZarnSystem.h"
-#include "Source/Program/ZarnTitle.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
@@ -264,19 +262,20 @@ int g_contributorCount = 0;
 
 // The run: frames, why it ended, the signal that asked it to.
 void WriteRun(ReportWriter& out) {
-  out.Integer("frames", ZarnSystem::GetFramesRun());
-  out.Text("exit_reason", ZarnSystem::GetRunEndName(ZarnSystem::GetRunEnd()));
-  out.Integer("quit_signal", ZarnSystem::GetQuitSignal());
-  out.Integer("archive_mount_failures", ZarnSystem::GetArchiveMountFailures());
+  const ProgramFigures& program = GetProgramFigures();
+  out.Integer("frames", program.framesRun());
+  out.Text("exit_reason", program.runEnd());
+  out.Integer("quit_signal", program.quitSignal());
+  out.Integer("archive_mount_failures", program.archiveMountFailures());
   // The game's clock: whether every frame was one fixed step (and its length), and how the
   // frame ends waited for the loads in flight (wall-clock figures).
   out.BeginObject("clock");
-  out.Boolean("fixed_step", FrameClock::IsOn());
-  out.Number("step", FrameClock::GetStep());
-  out.Integer("frames_waited", FrameClock::GetFramesWaited());
-  out.Number("waited_seconds", FrameClock::GetWaitedSeconds());
-  out.Number("longest_wait_seconds", FrameClock::GetLongestWaitSeconds());
-  out.Integer("settle_time_outs", FrameClock::GetTimeOuts());
+  out.Boolean("fixed_step", program.fixedStep());
+  out.Number("step", program.step());
+  out.Integer("frames_waited", program.framesWaited());
+  out.Number("waited_seconds", program.waitedSeconds());
+  out.Number("longest_wait_seconds", program.longestWaitSeconds());
+  out.Integer("settle_time_outs", program.settleTimeOuts());
   out.EndObject();
 }
 
@@ -498,7 +497,7 @@ void WriteGameData(ReportWriter& out) {
     // The user manager's playing flag, which the in-world step keeps set.
     const UserManImp* users = UserManImp::GetInstance();
     out.Integer("playing", users ? users->playing : -1);
-    out.WideText("online_name", ZarnTitle::GetOnlineName());
+    out.WideText("online_name", GetProgramFigures().onlineName());
     out.Boolean("import_allowed", g_trophyImportAllowed.load());
     // The indices the platform records as achieved (user 0), and the mirrored names the
     // local statistics store holds as stored.

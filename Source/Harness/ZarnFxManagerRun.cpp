@@ -36,8 +36,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
-#include "Source/Program/EffectsProbeHooks.h"
-#include "Source/Program/ProgramConsole.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 
@@ -1253,24 +1252,24 @@ void ZarnFxManagerRunFinish() {
   if (!ZarnFxManagerRunIsRunning()) return;
   ZarnFxManagerRunStop();
   const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
-  ProgramSay(
+  HarnessSay(
       "gloamward: effects manager: %d instances set up, %d deleted, %d released; %d draw records made, %d "
       "released; small-object heaps %s\n",
       static_cast<int>(r.setUp), static_cast<int>(r.deleted), static_cast<int>(r.released),
       static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
       r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
-  if (r.values[0]) ProgramSay("gloamward: effect values: %s\n", r.values);
+  if (r.values[0]) HarnessSay("gloamward: effect values: %s\n", r.values);
   if (r.spawnedSetUp > 0) {
-    ProgramSay("gloamward: spawning effect: %d instances set up, %d deleted, %d released\n",
+    HarnessSay("gloamward: spawning effect: %d instances set up, %d deleted, %d released\n",
                 static_cast<int>(r.spawnedSetUp), static_cast<int>(r.spawnedDeleted),
                 static_cast<int>(r.spawnedReleased));
   }
   if (r.billboardFrames > 0) {
-    ProgramSay("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
+    HarnessSay("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
                 static_cast<int>(r.billboardStrips), r.billboardVertices);
   }
   if (r.clusterFrames > 0) {
-    ProgramSay(
+    HarnessSay(
         "gloamward: cluster effect: %d frames, %d with particles, %d over capacity, %d with the bounds around the "
         "emitter; capacity %d, most alive %d, %d emissions asked, %d vertices in the last frame\n",
         static_cast<int>(r.clusterFrames), static_cast<int>(r.clusterFramesWithParticles),
@@ -1279,7 +1278,7 @@ void ZarnFxManagerRunFinish() {
         static_cast<int>(r.clusterEmissions), static_cast<int>(r.clusterLastVertices));
   }
   if (r.hgParticleMade || r.hgClusterMade) {
-    ProgramSay(
+    HarnessSay(
         "gloamward: effect HG entities: particle made %d, %d steps, region on the body's bounds in %d; cluster made "
         "%d, %d steps, region on the body's bounds in %d, %d with live particles, region moved in %d\n",
         static_cast<int>(r.hgParticleMade), static_cast<int>(r.hgParticleSteps),
@@ -1288,12 +1287,12 @@ void ZarnFxManagerRunFinish() {
         static_cast<int>(r.hgClusterFramesLive), static_cast<int>(r.hgClusterRegionMoves));
   }
   if (r.fallChildren > 0) {
-    ProgramSay("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
+    HarnessSay("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
                 static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),
                 static_cast<int>(r.fallBelowStart));
   }
   if (r.tracerFrames > 0) {
-    ProgramSay(
+    HarnessSay(
         "gloamward: tracer effect: %d frames, %d within capacity, %d ribbons equal to the single-lane build; "
         "capacity %d, most points %d, %d vertices in the last frame\n",
         static_cast<int>(r.tracerFrames), static_cast<int>(r.tracerFramesWithinCapacity),
@@ -1301,7 +1300,7 @@ void ZarnFxManagerRunFinish() {
         static_cast<int>(r.tracerMostPoints), static_cast<int>(r.tracerLastVertices));
   }
   if (r.streakFrames > 0) {
-    ProgramSay(
+    HarnessSay(
         "gloamward: streak effect: %d frames, %d with particles, %d with streaks of a length; %d vertex bytes and "
         "%d indices in the last frame\n",
         static_cast<int>(r.streakFrames), static_cast<int>(r.streakFramesWithParticles),
@@ -1309,7 +1308,7 @@ void ZarnFxManagerRunFinish() {
         static_cast<int>(r.streakLastIndices));
   }
   if (r.budgetRoots > 0) {
-    ProgramSay(
+    HarnessSay(
         "gloamward: effect budget: %d roots at 0.5: %d shown, %d hidden, %d of %d hide calls to the oldest in "
         "order; at 1.0: %d shown, %d show calls, %d in the order hidden\n",
         static_cast<int>(r.budgetRoots), static_cast<int>(r.budgetShownAtHalf),
@@ -1317,9 +1316,9 @@ void ZarnFxManagerRunFinish() {
         static_cast<int>(r.budgetHideCalls), static_cast<int>(r.budgetShownAtFull),
         static_cast<int>(r.budgetShowCalls), static_cast<int>(r.budgetFirstHiddenFirst));
   }
-  if (r.serializedShape[0]) ProgramSay("gloamward: serialized effect read: %s\n", r.serializedShape);
+  if (r.serializedShape[0]) HarnessSay("gloamward: serialized effect read: %s\n", r.serializedShape);
   if (r.serializedSetUp > 0) {
-    ProgramSay(
+    HarnessSay(
         "gloamward: serialized effect: %d instances set up, second state at %d ms with local value %d, %d deleted, "
         "%d released\n",
         static_cast<int>(r.serializedSetUp), static_cast<int>(r.serializedSecondStateAtMs),
@@ -1327,19 +1326,9 @@ void ZarnFxManagerRunFinish() {
         static_cast<int>(r.serializedReleased));
   }
   if (r.secondStateAtMs >= 0) {
-    ProgramSay("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
+    HarnessSay("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
                 static_cast<int>(r.endTimeMs));
   }
 }
-
-namespace {
-// The spine reaches the run through its probe hooks (Source/Program/EffectsProbeHooks.h).
-const EffectsProbeHooks kEffectsProbeHooks = {ZarnFxManagerRunStart, ZarnFxManagerRunFrame, ZarnFxManagerRunKnow,
-                                              ZarnFxManagerRunStop,  ZarnFxManagerRunIsRunning, ZarnFxManagerRunFinish};
-const bool g_effectsProbeHooksInstalled = [] {
-  SetEffectsProbeHooks(&kEffectsProbeHooks);
-  return true;
-}();
-}  // namespace
 
 }  // namespace NS_ZARN

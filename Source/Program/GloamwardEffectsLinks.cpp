@@ -2,10 +2,8 @@
 // has started, over the graphics manager's HG system, with its force-manager proxy; the
 // frame's start and step; the effect sounds through the sound system; and the attach
 // slots' effects and sounds through it (the attach backend). At the end of the run its
-// line tells what it did, among it the probe: one effect (the sample's effect 110, a
-// billboard with a sound that ends by its own action) spawned through a handle at frame
-// kProbeFrame or later (once the effect is loaded and the system's own effects run has
-// measured the small-object heaps) and moved along a test path every frame until it ends.
+// line tells what it did, among it the probe effect's figures (the harness's probe,
+// Source/Harness/GameEffectProbe.h, stepped around the manager's step when asked for).
 //
 // While the manager lives, renderers made from then on draw its scene through its
 // collector factory, and the graphics thread gives its effect draw entities draw groups
@@ -29,6 +27,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/DrawRender/GameRend.h"
@@ -56,7 +55,7 @@
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Program/GloamwardEffectsLinks.h"
 #include "Source/Program/ProgramConsole.h"
-#include "Source/Harness/ZarnFxManagerRun.h"
+#include "Source/Harness/GameEffectProbe.h"
 #include "Source/Task/DebugSteps/DebugStepLinks.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/EffectsLayerHooks.h"
@@ -515,69 +514,6 @@ tl_int32 EffectRegionOption() {
   return options ? static_cast<tl_int32>(options->bytes[OptionData::kBloodLevel]) : -1;
 }
 
-// ---- the probe
-
-constexpr tl_int32 kProbeEffect = 110;
-constexpr tl_int32 kProbeFrame = 20;
-
-struct Probe {
-  QfxEffectHandle handle;
-  tl_int32 frame = 0;
-  tl_int32 spawned = 0;
-  tl_int32 spawnFrame = -1;
-  tl_int32 framesAlive = 0;
-  tl_int32 framesFollowed = 0;
-  tl_int32 endedAtFrame = -1;
-  tl_int32 emptyAfterEnd = 0;
-  Mtx34 path = Mtx34Identity;
-};
-Probe* g_probe = nullptr;
-
-// The test path: along x by 0.05 a frame, a little above the ground.
-// From 9 m along -x, near the start view and right of the wall beside the start (which
-// would hide it nearer the axis).
-Mtx34 PathAt(tl_int32 step) {
-  Mtx34 m = Mtx34Identity;
-  m.m[0][3] = -9.0f + 0.05f * static_cast<tl_float32>(step);
-  m.m[1][3] = 1.0f;
-  m.m[2][3] = 5.0f;
-  return m;
-}
-
-bool StandInMeasured() { return !ZarnFxManagerRunIsRunning() || ZarnFxManagerRunGetReport().heapsBack >= 0; }
-
-void ProbeBeforeStep() {
-  Probe& p = *g_probe;
-  ++p.frame;
-  // From kProbeFrame on, once the common effects have loaded and the system's own
-  // effects run has taken its figures of the small-object heaps the two share.
-  if (!p.spawned && p.frame >= kProbeFrame && StandInMeasured()) {
-    g_manager->CreateAtMatrix(&p.handle, kProbeEffect, PathAt(0));
-    p.spawned = p.handle.IsEmpty() ? 0 : 1;
-    if (p.spawned) p.spawnFrame = p.frame;
-  }
-  if (!p.spawned || p.endedAtFrame >= 0 || p.handle.IsEmpty()) return;
-  p.path = PathAt(p.frame - p.spawnFrame);
-  p.handle.SetRootMatrix(p.path);
-}
-
-void ProbeAfterStep() {
-  Probe& p = *g_probe;
-  if (!p.spawned || p.endedAtFrame >= 0) return;
-  if (p.handle.IsEmpty()) {
-    p.endedAtFrame = p.frame;
-    p.emptyAfterEnd = 1;
-    return;
-  }
-  QFX::FXInstance* i = p.handle.GetInstance();
-  if (!i || !g_manager->GetFxManager()->GetLiveInstance(i)) return;
-  ++p.framesAlive;
-  const Mtx34& w = i->GetWorldMatrix();
-  bool same = true;
-  for (int r = 0; r < 3; ++r) same = same && w.m[r][3] == p.path.m[r][3];
-  if (same) ++p.framesFollowed;
-}
-
 // ---- the hooks
 
 void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
@@ -627,7 +563,7 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
     g_drawnOn = system;
   }
   // The probe effect measures the manager on the running game: only when the harness asks.
-  if (IsProgramProbeOn(kProbeGameEffect)) g_probe = new (16, heap) Probe;
+  if (IsProgramProbeOn(kProbeGameEffect)) GameEffectProbeStart(heap);
   g_attach = new (16, heap) ProgramAttachFx;
   if (g_attach) SetAttachFxBackend(g_attach);
   g_mapSfx = new (16, heap) ProgramMapSfx;
@@ -657,10 +593,10 @@ void Update(tl_float32 dt) {
   if (g_clusterModelFirstDrawn < 0 && ZarnFxGetClusterModelDrawStats().points > 0) {
     g_clusterModelFirstDrawn = g_updates;
   }
-  if (g_probe) ProbeBeforeStep();
+  GameEffectProbeBeforeStep(*g_manager);
   g_manager->UploadView();
   SfxMan::Update(dt);
-  if (g_probe) ProbeAfterStep();
+  GameEffectProbeAfterStep(*g_manager);
   if (g_mapSfx) {
     const tl_int32 live = g_mapSfx->CountLive();
     if (live > g_mapSfx->mostLive) g_mapSfx->mostLive = live;
@@ -679,10 +615,12 @@ void StopManager() {
   if (viewerRenderers > 0 && system) system->Submit(0);
   ProgramSay("gloamward: effects shutdown: viewer renderers destroyed first %d\n", static_cast<int>(viewerRenderers));
   if (hg) hg->WaitForGraphicsThread();
+  // What the effects give back is measured only for the verbose lines (--verbose or --report).
+  TLHG::HGSystem* measured = ZarnSystem::IsShutdownMeasured() ? system : nullptr;
   const tl_uint32 handedOutBefore = system ? system->GetEntityManager()->GetHandedOutCount() : 0;
-  const tl_int32 effectEntitiesBefore = system ? CountEffectDrawEntities(system) : 0;
+  const tl_int32 effectEntitiesBefore = measured ? CountEffectDrawEntities(measured) : 0;
   HeldAtTeardown held;
-  if (system) NoteHeldAtTeardown(system->GetEntityManager(), &held, g_heap);
+  if (measured) NoteHeldAtTeardown(measured->GetEntityManager(), &held, g_heap);
   const tl_uint32 scene = g_manager->GetFirstScene(), factory = g_manager->GetCollectorFactory();
   const tl_uint32 second = g_manager->GetSecondScene(), defaultScene = SfxMan::GetDefaultScene();
   const tl_uint32 force = g_proxy ? g_proxy->GetEntity() : 0;
@@ -693,13 +631,12 @@ void StopManager() {
   if (g_attach) SetAttachFxBackend(nullptr);
   {
     // Without the probe its figures are those of a probe that never spawned.
-    const Probe unused;
-    const Probe& probe = g_probe ? *g_probe : unused;
+    const GameEffectProbeFigures probe = GetGameEffectProbeFigures();
     ProgramSay(
         "gloamward: game effects: probe effect %d spawned %d at frame %d, alive %d frames, following its path in %d, "
         "ended at frame %d, handle empty after its end %d; effect sounds started %d, stopped %d; attach effects "
         "asked %d, made %d, live at the end %d\n",
-        static_cast<int>(kProbeEffect), static_cast<int>(probe.spawned), static_cast<int>(probe.spawnFrame),
+        static_cast<int>(probe.effect), static_cast<int>(probe.spawned), static_cast<int>(probe.spawnFrame),
         static_cast<int>(probe.framesAlive), static_cast<int>(probe.framesFollowed),
         static_cast<int>(probe.endedAtFrame), static_cast<int>(probe.emptyAfterEnd), static_cast<int>(started),
         static_cast<int>(stopped), static_cast<int>(g_attach ? g_attach->spawnsAsked : 0),
@@ -714,7 +651,7 @@ void StopManager() {
       for (tl_int32 i = 0; i < g_attach->madeCount; ++i) ProgramSay(" %d", static_cast<int>(g_attach->madeIds[i]));
       ProgramSay("\n");
     }
-    if (g_probe) g_probe->handle.Bind(nullptr, nullptr);
+    GameEffectProbeLetGo();
   }
   if (g_mapSfx) {
     SetWorldSfxBackend(nullptr);
@@ -803,6 +740,8 @@ void StopManager() {
   if (system) {
     system->Submit(0);
     hg->WaitForGraphicsThread();
+  }
+  if (measured) {
     ProgramSay(
         "gloamward: effects shutdown: HG handed out %u before, %u after; the spawning layer's own entities %d, "
         "effect draw entities live %d before, %d after\n",
@@ -845,8 +784,7 @@ void StopManager() {
   g_mapSfx = nullptr;
   if (g_attach) TLDelete(g_attach);
   g_attach = nullptr;
-  if (g_probe) TLDelete(g_probe);
-  g_probe = nullptr;
+  GameEffectProbeStop();
   ZarnFxSetSoundService(nullptr);
   ZarnFxSetResourceLookup(nullptr);
   ZarnFxSetRendererEntries(nullptr);

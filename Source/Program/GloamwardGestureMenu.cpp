@@ -1,7 +1,7 @@
 // The gesture menu in the program: the player's controller reads the menu states it
 // acts on (the gesture to perform, 162, and the menus' equipment and item words) from
 // the menu manager, and tells the gestures it takes from the menu to the listener of
-// GloamwardMenuLinkNotes.h. The same links send its status record to the session. The report's "gesture_menu" object is the harness's
+// Source/Harness/ProgramFigures.h. The same links send its status record to the session. The report's "gesture_menu" object is the harness's
 // (Source/Harness/GloamwardGestureReport.cpp).
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
@@ -13,7 +13,7 @@
 #include "Source/Net/NetCodes.h"
 #include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
-#include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Harness/ProgramFigures.h"
 
 namespace NS_ZARN {
 namespace gesturemenulinks {

@@ -30,7 +30,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Program/ProgramLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
-#include "Source/Program/GloamwardHudLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Task/PlayerCameraHooks.h"
 
 namespace NS_ZARN {

@@ -1,6 +1,6 @@
 // The inventory screen in the program: its answers about the local player's character
 // (whether it may act, whether a goods item may be used now) and the pick-up a discard
-// drops through the map items (told first to the listener of GloamwardMenuLinkNotes.h).
+// drops through the map items (told first to the listener of Source/Harness/ProgramFigures.h).
 // The report's "inventory_menu" object is the harness's
 // (Source/Harness/GloamwardInventoryReport.cpp).
 #include "Source/Chr/ChrUsability.h"
@@ -9,7 +9,7 @@
 #include "Source/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Inventory/InventoryLinks.h"
-#include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/ProgramLinks.h"
 
 namespace NS_ZARN {

@@ -3,7 +3,7 @@
 // unreadable file it renamed at start-up. Each is told on the standard error with the
 // paths as the player knows them; the report lists them ("kept_aside",
 // Source/Harness/GloamwardKeptAsideReport.cpp).
-#include "Source/Program/GloamwardKeptAside.h"
+#include "Source/Harness/ProgramFigures.h"
 
 #include <cstdio>
 #include <mutex>

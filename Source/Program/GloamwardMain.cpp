@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
   // Every family's links, from the program's one list; a link a running family needs that
   // is not installed stops the program here, before anything starts.
   if (!NS_ZARN::InstallProgramLinks(NS_ZARN::GetProgramLinks())) return 1;
+  NS_ZARN::InstallHarnessLinks();
   // A script that cannot be read stops the program before anything starts.
   int scriptClock = 0;
   if (!options.inputScript.empty() && !NS_ZARN::GloamwardLoadInputScript(options.inputScript, &scriptClock, &error)) {
@@ -284,6 +285,8 @@ int main(int argc, char** argv) {
   g_reportPath = options.report;
   NS_ZARN::SetProgramReportAsked(!g_reportPath.empty());
   NS_ZARN::SetProgramVerbose(options.verbose);
+  // The shutdown measures itself for the verbose lines only when they or the report are asked for.
+  NS_ZARN::ZarnSystem::SetShutdownMeasured(options.verbose || !g_reportPath.empty());
   NS_ZARN::SetProgramProbes(options.probes);
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
     NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());

@@ -14,7 +14,7 @@
 // printed ("gloamward: session ...").
 //
 // What the links keep for the report ("session": the updates, the hooks called, the ghosts
-// seen) is read through GloamwardNetLinks.h; the report's part is the harness's
+// seen) is read through Source/Harness/ProgramFigures.h; the report's part is the harness's
 // (Source/Harness/GloamwardSessionReport.cpp).
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/EventServices.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -346,17 +347,8 @@ class ProgramSessionGate : public GameSessionGate {
 
 ProgramSessionGate g_sessionGate;
 
-// What GLOAMWARD_SESSION asks for: 0 nothing, 1 host, 2 join.
-int SessionWish() {
-  static const int wish = [] {
-    const char* v = std::getenv("GLOAMWARD_SESSION");
-    if (!v) return 0;
-    if (std::strcmp(v, "host") == 0) return 1;
-    if (std::strcmp(v, "join") == 0) return 2;
-    return 0;
-  }();
-  return wish;
-}
+// What GLOAMWARD_SESSION asks for (read by the harness): 0 nothing, 1 host, 2 join.
+int SessionWish() { return GetCheckWishes().session; }
 
 // The local player's character type in its game data (14 without one), and that of the
 // player bound to remote slot 0 (-1 without one).

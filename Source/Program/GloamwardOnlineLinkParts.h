@@ -7,11 +7,13 @@
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
-#include "Source/Program/GloamwardOnlineLinks.h"
 
 namespace NS_ZARN {
 
 class ZarnNetManImp;
+// The figures the report reads (Source/Harness/ProgramFigures.h).
+struct OnlinePeerFigures;
+struct OnlineLinkFigures;
 
 namespace onlinelinks {
 

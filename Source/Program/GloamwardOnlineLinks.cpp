@@ -9,7 +9,7 @@
 // GloamwardOnlineWorldWatch.cpp. The parts share GloamwardOnlineLinkParts.h.
 //
 // What the links saw for the report ("online": the updates, the save sections written and
-// read, the peer link's figures ...) is read through GloamwardOnlineLinks.h; the report's
+// read, the peer link's figures ...) is read through Source/Harness/ProgramFigures.h; the report's
 // part is the harness's (Source/Harness/GloamwardOnlineReport.cpp).
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +49,7 @@
 #include "Source/Program/ProgramLinks.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Harness/ProgramReport.h"
-#include "Source/Program/GloamwardOnlineLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/Task.h"
 #include "Source/Program/ProgramConsole.h"
@@ -178,7 +178,8 @@ bool ReadRankingFlags(tl_int32 flag, tl_uint32 width, tl_uint32* value) {
 
 void ReceiveStandInVagrants(ZarnNetManImp* man) {
   if (g_standInVagrantsDone) return;
-  const char* wish = std::getenv("GLOAMWARD_VAGRANTS");
+  const CheckWishes& wishes = GetCheckWishes();
+  const char* wish = wishes.vagrantsAsked ? wishes.vagrants.c_str() : nullptr;
   auto* db = man && wish ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
   VagrantWorldLinks::ItemRow row;
   if (!wish) g_standInVagrantsDone = true;

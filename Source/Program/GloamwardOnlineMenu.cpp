@@ -33,9 +33,8 @@
 #include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/MenuInGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Sys/GameMan/GameMan.h"
-#include "Source/Program/GloamwardInGameMenuLookup.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/MenuRankingHook.h"
-#include "Source/Program/GloamwardOnlineMenu.h"
 
 namespace NS_ZARN {
 namespace onlinemenus {

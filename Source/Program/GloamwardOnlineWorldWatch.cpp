@@ -31,7 +31,7 @@
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
-#include "Source/Program/GloamwardOnlineLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Program/ProgramConsole.h"
 #include "Source/Program/GloamwardOnlineLinkParts.h"
@@ -164,7 +164,7 @@ void WatchStains() {
   StainWatch& w = g_stains;
   if (!w.read) {
     w.read = true;
-    if (const char* v = std::getenv("GLOAMWARD_BLOODSTAIN")) w.wish = v;
+    if (GetCheckWishes().dieOnceLinked) w.wish = "die";
   }
   ZarnNetManImp* man = Man();
   auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
@@ -218,10 +218,10 @@ void WatchRanking(tl_float32 dt) {
   RankingWatch& w = g_ranking;
   if (!w.read) {
     w.read = true;
-    const char* v = std::getenv("GLOAMWARD_RANKING");
-    if (v && std::strncmp(v, "bounty:", 7) == 0) {
+    const CheckWishes& wishes = GetCheckWishes();
+    if (wishes.rankingBounty) {
       w.wish = "bounty";
-      w.points = std::atoi(v + 7);
+      w.points = wishes.rankingPoints;
     }
   }
   ZarnNetRankingDb* db = RankingDb();

@@ -34,7 +34,7 @@
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
-#include "Source/Program/GloamwardOnlineLinks.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/Task.h"
 #include "Source/Program/ProgramConsole.h"
@@ -85,9 +85,11 @@ void ReadPeerWish() {
   static bool read = false;
   if (read) return;
   read = true;
-  const char* v = std::getenv("GLOAMWARD_PEER");
-  if (v && std::getenv("GLOAMWARD_LIVE_BROKER") && std::strncmp(v, "connect:", 8) == 0) g_peer.wanted = v + 8;
-  if (v && std::getenv("GLOAMWARD_LIVE_BROKER") && std::strcmp(v, "lobby") == 0) g_peer.lobby = true;
+  // GLOAMWARD_PEER (read by the harness) over the local online service's broker.
+  if (!std::getenv("GLOAMWARD_LIVE_BROKER")) return;
+  const CheckWishes& wishes = GetCheckWishes();
+  g_peer.wanted = wishes.peerConnect;
+  if (wishes.peerLobby) g_peer.lobby = true;
 }
 
 // The lobby test: on once, then what the lobby step finds.

@@ -1,6 +1,6 @@
 // The shops in the program: their links over the event flags that count a lineup row's
 // purchases, the tendency a bought item changes, the soul flow after a sale (told to the
-// listener of GloamwardMenuLinkNotes.h), the talking time and the equipment sent after an
+// listener of Source/Harness/ProgramFigures.h), the talking time and the equipment sent after an
 // upgrade. The report's "shop_menu" object is the harness's (Source/Harness/GloamwardShopReport.cpp).
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -11,7 +11,7 @@
 #include "Source/GameData/QwcData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Shop/ShopLinks.h"
-#include "Source/Program/GloamwardMenuLinkNotes.h"
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/ProgramLinks.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 

@@ -13,8 +13,9 @@
 // stands. The program tells what happens ("gloamward: summon ...", "gloamward: own summon
 // sign prompt ...").
 //
-// What the links saw of the signs is read through GloamwardSignLinks.h; the report's
+// What the links saw of the signs is read through Source/Harness/ProgramFigures.h; the report's
 // "summon_signs" is the harness's (Source/Harness/GloamwardSignsReport.cpp).
+#include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/GloamwardSignLinks.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // The program's summon signs: the sign manager the in-world online step owns, and the
-// world and session it reaches (GloamwardSignLinks.cpp).
+// world and session it reaches (GloamwardSignLinks.cpp). What the links saw of the signs
+// goes to the harness (Source/Harness/ProgramFigures.h).
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -26,20 +27,5 @@ SosSignMan* ProgramSigns();
 // and the host's value a guest received (GloamwardInvitationLinks.cpp).
 tl_int32 ProgramInvitationTendency();
 void SetProgramHostTendency(tl_int32 value);
-
-// What the links saw of the signs over the run, for the report: whether the player's sign
-// went down and its menu was asked for, the own sign's prompt last told (-1 none), the
-// session's largest member count while the signs were watched, and the preview figure
-// (asked for, made, its largest translucency).
-struct SignLinkFigures {
-  bool put = false;
-  bool menuAsked = false;
-  tl_int32 ownPromptSaid = -1;
-  int mostMembers = 0;
-  bool previewAsked = false;
-  bool previewMade = false;
-  tl_float32 previewFade = 0.0f;
-};
-SignLinkFigures GetSignLinkFigures();
 
 }  // namespace NS_ZARN

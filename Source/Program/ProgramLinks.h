@@ -32,6 +32,10 @@ std::span<const ProgramLink> GetProgramLinks();
 // program then does not start.
 bool InstallProgramLinks(std::span<const ProgramLink> links);
 
+// What the harness reads of the program (Source/Harness/ProgramFigures.h) and the spine's
+// seam of the effects probe, filled by the program's executable (GloamwardHarnessLinks.cpp).
+void InstallHarnessLinks();
+
 // What the link files give the list (a file's own objects stay in it).
 namespace programlinks {
 

@@ -15,12 +15,9 @@ namespace NS_ZARN {
 struct ProgramOptions;
 
 // Whether the run goes by the fixed-step clock: the option's choice, else with an input
-// script unless the script chose the wall clock (`scriptClock`, from TakeScriptClockLine).
+// script unless the script chose the wall clock (`scriptClock`, the script's clock line:
+// 0 without one, 1 for "fixed-step", 2 for "wall").
 bool UsesFixedStep(const ProgramOptions& options, int scriptClock);
-// Takes the input script's clock line out of the text (it becomes an empty line, so the
-// other lines keep their numbers): "clock wall" or "clock fixed-step", alone on its line
-// (a comment after it allowed). Answers 0 without one, 1 for "fixed-step", 2 for "wall".
-int TakeScriptClockLine(std::string* text);
 
 struct ProgramOptions {
   bool headless = false;

@@ -87,7 +87,6 @@
 #include "Source/Task/MapItemHooks.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "Source/Program/ProgramConsole.h"
-#include "Source/Program/EffectsProbeHooks.h"
 #include "Source/Program/FrameClock.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/SystemResourceSteps.h"
@@ -146,6 +145,8 @@ tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
 // What the effects library's start-up and shutdown came to (the program's report).
 const ZarnSystem::EffectsHooks* g_effectsHooks = nullptr;
+const ZarnSystem::EffectsProbeHooks* g_effectsProbeHooks = nullptr;
+bool g_shutdownMeasured = true;
 bool g_effectsStarted = false;
 tl_int32 g_effectsHolders = 0;
 tl_int32 g_effectsPools = 0;
@@ -183,7 +184,7 @@ void StartEffectsLibrary() {
   QFX::FXEnableGameActions(true);
   // The effects manager's script measures the library beside the game: a probe, run only
   // when the harness asks for it (--probe effects-script).
-  const EffectsProbeHooks* probe = GetEffectsProbeHooks();
+  const ZarnSystem::EffectsProbeHooks* probe = g_effectsProbeHooks;
   if (probe && IsProgramProbeOn(kProbeEffectsScript)) probe->start(g_heapQfx);
 }
 
@@ -248,7 +249,7 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
       // The manager's script plays the sample's first definition, effect 100, whichever
       // capsule the table visits first.
       if (definition && (!g_firstDefinition || id == kScriptedEffectId)) g_firstDefinition = definition;
-      const EffectsProbeHooks* probe = GetEffectsProbeHooks();
+      const ZarnSystem::EffectsProbeHooks* probe = g_effectsProbeHooks;
       if (definition && probe) probe->know(id, definition);
     });
   }
@@ -259,7 +260,7 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
 // from) and reports its run.
 void StopEffectsManager() {
   if (g_effectsHooks && g_effectsHooks->stopManager) g_effectsHooks->stopManager();
-  if (const EffectsProbeHooks* probe = GetEffectsProbeHooks()) probe->finish();
+  if (const ZarnSystem::EffectsProbeHooks* probe = g_effectsProbeHooks) probe->finish();
 }
 
 void StopEffectsLibrary() {
@@ -702,6 +703,12 @@ tl_int32 ZarnSystem::GetEffectCapsuleCount() { return g_effectCapsules; }
 
 void ZarnSystem::SetEffectsHooks(const EffectsHooks* hooks) { g_effectsHooks = hooks; }
 
+void ZarnSystem::SetEffectsProbeHooks(const EffectsProbeHooks* hooks) { g_effectsProbeHooks = hooks; }
+
+void ZarnSystem::SetShutdownMeasured(bool measured) { g_shutdownMeasured = measured; }
+
+bool ZarnSystem::IsShutdownMeasured() { return g_shutdownMeasured; }
+
 void ZarnSystem::GetSoundReport(bool* started, tl_int32* mainBanks) {
   if (started) *started = g_soundStarted != 0;
   if (mainBanks) *mainBanks = g_mainSoundBanks;
@@ -1022,7 +1029,7 @@ bool ZarnSystem::Frame() {
     GetPhysicsSpineHooks()->postStep();
   }
   // The effects update, unless the in-world step holds the effects this frame.
-  const EffectsProbeHooks* probe = GetEffectsProbeHooks();
+  const ZarnSystem::EffectsProbeHooks* probe = g_effectsProbeHooks;
   if (!g_effectsHold && probe && probe->isRunning()) probe->frame(dt, FindEffectDefinition());
   if (!g_effectsHold && g_effectsHooks && g_effectsHooks->update) g_effectsHooks->update(dt);
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
@@ -1110,11 +1117,13 @@ bool ZarnSystem::Shutdown() {
   }
   // The effect definitions that effect images and serialized files in the loaded binders
   // became, and the effect capsules.
-  g_effectDefinitions = 0;
-  g_serializedDefinitions = 0;
-  g_serializedBlocks = 0;
-  g_effectCapsules = 0;
-  if (QfxMan* effects = QfxMan::GetInstance()) {
+  if (g_shutdownMeasured) {
+    g_effectDefinitions = 0;
+    g_serializedDefinitions = 0;
+    g_serializedBlocks = 0;
+    g_effectCapsules = 0;
+  }
+  if (QfxMan* effects = g_shutdownMeasured ? QfxMan::GetInstance() : nullptr) {
     effects->GetTable().ForEach([](ResCap* capsule) {
       QfxResCap* effect = static_cast<QfxResCap*>(capsule);
       ++g_effectCapsules;
@@ -1163,8 +1172,8 @@ bool ZarnSystem::Shutdown() {
   ZarnEventActManImp::Destroy();
   if (ZarnSoundSystem::GetInstance()) {
     g_soundStarted = ZarnSoundSystem::IsSoundOff() ? 0 : 1;
-    g_mainSoundBanks = 0;
-    if (const VcBankMan* banks = VcBankMan::GetInstance()) {
+    if (g_shutdownMeasured) g_mainSoundBanks = 0;
+    if (const VcBankMan* banks = g_shutdownMeasured ? VcBankMan::GetInstance() : nullptr) {
       for (const tl_wchar* name : {u"zarn_main", u"zarn_smain", u"zdlc_main", u"zdlc_smain"}) {
         const VcBankResCap* bank = banks->Find(name);
         if (bank && bank->IsRegistered()) ++g_mainSoundBanks;
@@ -1182,12 +1191,14 @@ bool ZarnSystem::Shutdown() {
   if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) TLDelete(trophies);
   // 11: the file requests drain; no other manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
-    g_fileCapsules = g_fileCapsulesComplete = 0;
-    g_fileLoadsEmpty = static_cast<tl_int32>(files->GetEmptyLoadCount());
-    files->GetTable().ForEach([](ResCap* capsule) {
-      ++g_fileCapsules;
-      if (static_cast<FileCap*>(capsule)->IsComplete()) ++g_fileCapsulesComplete;
-    });
+    if (g_shutdownMeasured) {
+      g_fileCapsules = g_fileCapsulesComplete = 0;
+      g_fileLoadsEmpty = static_cast<tl_int32>(files->GetEmptyLoadCount());
+      files->GetTable().ForEach([](ResCap* capsule) {
+        ++g_fileCapsules;
+        if (static_cast<FileCap*>(capsule)->IsComplete()) ++g_fileCapsulesComplete;
+      });
+    }
     Observe("FileMan::DrainQueues");
     files->DrainQueues();
   }
@@ -1243,7 +1254,7 @@ void ZarnSystem::DeleteForTesting() {
   DbgMenuMan::SetProgramRoot(nullptr);
   // The effects run holds the definition of an effect image the system resources loaded:
   // it ends before they are released (the effects library itself stays started).
-  if (const EffectsProbeHooks* probe = GetEffectsProbeHooks()) probe->stop();
+  if (const ZarnSystem::EffectsProbeHooks* probe = g_effectsProbeHooks) probe->stop();
   TLDelete(g_system);
   g_system = nullptr;
   // Without the program's shutdown before, the effects manager and the effects library

@@ -21,6 +21,9 @@ class TLAllocator;
 namespace TLHG {
 class HGSystemWindow;
 }
+namespace QFX {
+class FXCreatableEffect;
+}
 
 namespace NS_ZARN {
 
@@ -101,6 +104,30 @@ class ZarnSystem {
     void (*stopManager)() = nullptr;
   };
   static void SetEffectsHooks(const EffectsHooks* hooks);
+  // The effects probe's seam: the harness's effects script (the manager's script that
+  // measures the effects library beside the game) is started through it only when
+  // `--probe effects-script` asks, right after the library started, on the effects heap
+  // (false when it could not be made); stepped in the frame's effects step (the script,
+  // then its manager's update) with the first loaded definition; told every loaded
+  // definition and its effect id; stopped and its figures told (behind --verbose) at the
+  // effects' shutdown, and stopped before a test's restart. The program installs it when
+  // it links the harness; without it the spine runs the game alone. The hooks stay the
+  // caller's (a static table); null removes them.
+  struct EffectsProbeHooks {
+    bool (*start)(TLKR::TLAllocator* heap);
+    void (*frame)(tl_float32 timeStep, QFX::FXCreatableEffect* definition);
+    void (*know)(tl_int32 effectId, QFX::FXCreatableEffect* definition);
+    void (*stop)();
+    bool (*isRunning)();
+    void (*finish)();
+  };
+  static void SetEffectsProbeHooks(const EffectsProbeHooks* hooks);
+  // Whether the shutdown measures itself: the effect definitions and capsules, the main
+  // sound banks, the file capsules below and what the game's effects give back, figures
+  // only the verbose lines tell. On by default; the program measures only when --verbose
+  // or --report asks (unmeasured, they keep the values of before the shutdown).
+  static void SetShutdownMeasured(bool measured);
+  static bool IsShutdownMeasured();
   // The effect-definition capsules whose effect images became definitions, counted when
   // the shutdown began.
   static tl_int32 GetEffectDefinitionCount();
