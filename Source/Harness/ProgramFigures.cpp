@@ -1,7 +1,6 @@
 #include "Source/Harness/ProgramFigures.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,8 +29,7 @@ const ProgramFigures kNotRun = {
     []() -> void* { return nullptr; },
     []() -> SosSignMan* { return nullptr; },
     []() -> PartyMemberInfo* { return nullptr; },
-    [] { return false; },
-    [](const char*) {},
+    [](const char*, va_list) {},
     [] {},
 };
 
@@ -54,29 +52,10 @@ void SetSpineObserver(void (*observer)(const char* step, float dt)) {
 const ProgramFigures& GetProgramFigures() { return *g_figures; }
 
 void HarnessSay(const char* format, ...) {
-  const ProgramFigures& figures = GetProgramFigures();
-  if (!figures.verbose()) return;
-  char small[512];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(small, sizeof small, format, args);
+  GetProgramFigures().say(format, args);
   va_end(args);
-  if (length < 0) {
-    va_end(again);
-    return;
-  }
-  if (static_cast<std::size_t>(length) < sizeof small) {
-    va_end(again);
-    figures.say(small);
-    return;
-  }
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, again);
-  va_end(again);
-  text.resize(static_cast<std::size_t>(length));
-  figures.say(text.c_str());
 }
 
 void HarnessSayFlush() { GetProgramFigures().sayFlush(); }

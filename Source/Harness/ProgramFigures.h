@@ -11,6 +11,7 @@
 // - CheckWishes: what a program check asks of a run through the environment, read here.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,9 @@ struct ProgramFigures {
   SosSignMan* (*signs)();
   // The game manager's party record the session links make (null without one).
   PartyMemberInfo* (*sessionParty)();
-  // The program's console: whether --verbose asked for its figures, a text said behind
-  // it, and the flush of what was said.
-  bool (*verbose)();
-  void (*say)(const char* text);
+  // The program's console: printf's format said behind --verbose, and the flush of what
+  // was said.
+  void (*say)(const char* format, va_list args);
   void (*sayFlush)();
 };
 

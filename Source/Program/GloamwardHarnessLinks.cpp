@@ -64,8 +64,7 @@ const ProgramFigures kProgramFigures = {
     },
     &ProgramSigns,
     &ProgramSessionParty,
-    &IsProgramVerbose,
-    [](const char* text) { ProgramSay("%s", text); },
+    &ProgramSayV,
     &ProgramSayFlush,
 };
 

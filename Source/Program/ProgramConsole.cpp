@@ -27,11 +27,14 @@ void SetProgramVerbose(bool verbose) { g_verbose = verbose; }
 bool IsProgramVerbose() { return g_verbose; }
 
 void ProgramSay(const char* format, ...) {
-  if (!g_verbose) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  ProgramSayV(format, args);
   va_end(args);
+}
+
+void ProgramSayV(const char* format, va_list args) {
+  if (g_verbose) std::vfprintf(stdout, format, args);
 }
 
 void ProgramSayFlush() {

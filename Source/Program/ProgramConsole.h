@@ -21,6 +21,7 @@ bool IsProgramVerbose();
 // One line (or part of one) of the program's own figures on standard output, only with
 // --verbose; printf's format.
 void ProgramSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ProgramSayV(const char* format, va_list args);
 // Writes out what ProgramSay printed so far (a check reads the lines as they come).
 void ProgramSayFlush();
 

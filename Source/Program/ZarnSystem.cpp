@@ -1116,25 +1116,25 @@ bool ZarnSystem::Shutdown() {
     faceGen->destroy();
   }
   // The effect definitions that effect images and serialized files in the loaded binders
-  // became, and the effect capsules.
+  // became, and the effect capsules (when the shutdown is measured).
   if (g_shutdownMeasured) {
     g_effectDefinitions = 0;
     g_serializedDefinitions = 0;
     g_serializedBlocks = 0;
     g_effectCapsules = 0;
-  }
-  if (QfxMan* effects = g_shutdownMeasured ? QfxMan::GetInstance() : nullptr) {
-    effects->GetTable().ForEach([](ResCap* capsule) {
-      QfxResCap* effect = static_cast<QfxResCap*>(capsule);
-      ++g_effectCapsules;
-      if (!effect->GetEffectDefinition()) return;
-      if (effect->GetEffectImage()) {
-        ++g_effectDefinitions;
-      } else {
-        ++g_serializedDefinitions;
-        g_serializedBlocks += CountListBlocks(effect->GetEffectDefinition(), 0);
-      }
-    });
+    if (QfxMan* effects = QfxMan::GetInstance()) {
+      effects->GetTable().ForEach([](ResCap* capsule) {
+        QfxResCap* effect = static_cast<QfxResCap*>(capsule);
+        ++g_effectCapsules;
+        if (!effect->GetEffectDefinition()) return;
+        if (effect->GetEffectImage()) {
+          ++g_effectDefinitions;
+        } else {
+          ++g_serializedDefinitions;
+          g_serializedBlocks += CountListBlocks(effect->GetEffectDefinition(), 0);
+        }
+      });
+    }
   }
   // The world's renderer goes before the effects: its plan names the effects manager's
   // scene and collector factory and holds a reference on each. Its releases are carried
@@ -1172,11 +1172,13 @@ bool ZarnSystem::Shutdown() {
   ZarnEventActManImp::Destroy();
   if (ZarnSoundSystem::GetInstance()) {
     g_soundStarted = ZarnSoundSystem::IsSoundOff() ? 0 : 1;
-    if (g_shutdownMeasured) g_mainSoundBanks = 0;
-    if (const VcBankMan* banks = g_shutdownMeasured ? VcBankMan::GetInstance() : nullptr) {
-      for (const tl_wchar* name : {u"zarn_main", u"zarn_smain", u"zdlc_main", u"zdlc_smain"}) {
-        const VcBankResCap* bank = banks->Find(name);
-        if (bank && bank->IsRegistered()) ++g_mainSoundBanks;
+    if (g_shutdownMeasured) {
+      g_mainSoundBanks = 0;
+      if (const VcBankMan* banks = VcBankMan::GetInstance()) {
+        for (const tl_wchar* name : {u"zarn_main", u"zarn_smain", u"zdlc_main", u"zdlc_smain"}) {
+          const VcBankResCap* bank = banks->Find(name);
+          if (bank && bank->IsRegistered()) ++g_mainSoundBanks;
+        }
       }
     }
     Observe("ZarnSoundSystem::Destroy");
