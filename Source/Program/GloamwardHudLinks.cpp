@@ -19,6 +19,8 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudFeed.h"
 #include "Source/Menu/Hud/HudItemGet.h"
@@ -35,6 +37,9 @@
 
 namespace NS_ZARN {
 namespace {
+
+// The collision filter of the floating names' line of sight (layer 40).
+constexpr tl_uint32 kNameSightFilter = 40;
 
 class WorldHudLinks : public HudLinks {
  public:
@@ -161,6 +166,15 @@ class WorldHudLinks : public HudLinks {
     out.anchor[1] = p[1] + height;
     out.anchor[2] = p[2];
     return true;
+  }
+  // A floating name shows when the physics world's layer-40 ray from the eye to it meets
+  // nothing (clear without a world).
+  bool HasLineOfSight(const float (&from)[3], const float (&to)[3]) override {
+    const ZarnHavokManImp* man = ZarnHavokManImp::GetInstance();
+    const ZarnPhysWorld* world = man ? man->GetWorld() : nullptr;
+    return !world || !world->RayCastAnyHit(hkVector4(from[0], from[1], from[2], 0.0f),
+                                           hkVector4(to[0] - from[0], to[1] - from[1], to[2] - from[2], 0.0f),
+                                           kNameSightFilter);
   }
 
   // ---- the shortcut boxes' usability through the game rules, asked for the local

@@ -16,6 +16,7 @@
 #include "Source/Chr/WorldChrEntry.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/MenuInGame/Online/ZarnMenuDlgKick.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Event/ZarnEventProxyRegistration.h"
@@ -134,6 +135,14 @@ class ProgramOnlineMenuLink : public OnlineMenuLink {
   int assessmentsSent = 0;
   // The ranking boards: copies of the rows the ranking database hands out (revenge board,
   // Zuvaze board, the coliseum board of the type and level).
+  // The local player's special effects (the message ratings' totals hide while one holds
+  // the state); none without a player.
+  bool HasPlayerSpecialState(tl_int32 kind) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
+    return effects && effects->HasActiveState(kind);
+  }
   void GetRankingRows(tl_int32 kind, tl_int32 type, tl_int32 level, tl_int32 first, tl_int32 count,
                       std::vector<RankingMenuRow>& out) override {
     out.clear();

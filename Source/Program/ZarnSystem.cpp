@@ -316,9 +316,24 @@ SystemSoundLinks& SoundLinks() {
 // save block, the world character manager's (through the hooks the program installs),
 // the online data block (written empty until the online databases exist) and the
 // save/load manager. It lives for the whole process.
+// The options the game manager applies every frame: the pad's rumble strength and the
+// graphics manager's three destination flip gammas (the brightness option).
+template <class Base>
+class OptionGameManLinks : public Base {
+ public:
+  void ApplyOptions(tl_float32 rumble, tl_float32 gamma) override {
+    PadMan::SetRumbleGain(rumble);
+    HgManImp* graphics = HgManImp::GetInstance();
+    if (!graphics) return;
+    tl_float32 gammas[6];
+    for (tl_int32 i = 0; i < 6; ++i) gammas[i] = i < 3 ? graphics->GetFlipGammas()[i] : gamma;
+    graphics->SetFlipGammas(gammas);
+  }
+};
+
 GameManLinks& GameManGate() {
-  static auto* const links = new SaveLoadGameManLinks<NetSaveGameManLinks<
-      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>>();
+  static auto* const links = new OptionGameManLinks<SaveLoadGameManLinks<NetSaveGameManLinks<
+      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>>>();
   return *links;
 }
 
@@ -393,6 +408,28 @@ class SystemMenuLinks : public MenuManLinks {
   bool IsTutorialRunning() override {
     const GameMan* game = GameMan::GetInstance();
     return game && game->tutorial != 0;
+  }
+  // The option data's HUD byte (0 hides the HUD); shown while no option block exists.
+  tl_uint8 GetHudOption() override {
+    const OptionData* options = FindOptionData();
+    return options ? options->bytes[OptionData::kHudVisible] : 1;
+  }
+  // The game manager's Mersenne twister (the now-loading screen's picture and tip).
+  tl_uint32 NextMtRandom() override {
+    GameMan* game = GameMan::GetInstance();
+    return game ? game->mtRandom.NextUInt32() : 0;
+  }
+  // The active user's pad slot, which the menus follow.
+  tl_int32 GetUserPadIndex() override { return PadMan::GetUserSlot(); }
+  // Quitting is offered unless the session counts another player in the play.
+  bool IsQuitAvailable() override {
+    GameSessionGate* session = GetGameSessionGate();
+    return !(session && session->IsInMultiplay() && session->GetMemberCount() > 1);
+  }
+  // The talk manager's input block: the pad's game actions wait while it runs, so the
+  // press that closes a dialog or a talk does not act in the world too.
+  void BlockTalkInput(tl_float32 seconds) override {
+    if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetInputHoldTime(seconds);
   }
   // The save slot in use (0 while none is).
   tl_int32 GetCurrentProfileIndex() override {
@@ -662,6 +699,8 @@ bool CloseForQuitSignal(bool& closeRequested) {
 }  // namespace
 
 ActManLinks& GetSystemActManLinks() { return ActManGate(); }
+MenuManLinks& GetSystemMenuLinks() { return MenuGate(); }
+GameManLinks& GetSystemGameManLinks() { return GameManGate(); }
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)()) { g_cutsceneBusy = isCutsceneBusy; }
 auto GetActManCutsceneQuery() -> bool (*)() { return g_cutsceneBusy; }
 const PadQueryWorldLink& GetSystemPadQueryLink() { return PadQueryGate(); }

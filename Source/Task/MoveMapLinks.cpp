@@ -9,6 +9,7 @@
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/OptionData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventActManImp.h"
@@ -623,6 +624,12 @@ void MoveMapLinks::UpdateDamageDirIndicator(GameRend*, ChrCam* camera, tl_float3
 
 void SetHudFeedHook(HudFeedHook hook) { g_hudFeed = hook; }
 HudFeedHook GetHudFeedHook() { return g_hudFeed; }
+
+// The HUD option: the option data's byte; shown while no option block exists.
+tl_uint8 MoveMapLinks::GetHudDisplayByte() {
+  const OptionData* options = FindOptionData();
+  return options ? options->bytes[OptionData::kHudVisible] : 1;
+}
 
 void MoveMapLinks::FeedHudRecords(ChrCam* camera) {
   if (g_hudFeed) g_hudFeed(camera);

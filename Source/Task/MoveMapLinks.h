@@ -362,8 +362,9 @@ class MoveMapLinks {
   virtual void SetMenuBlockMapId(tl_int32 mapId);
   virtual void ResetShopCloseWords() {}
   virtual void CloseLoadingScreenState() {}
-  // The game options' HUD display and automatic-HUD bytes.
-  virtual tl_uint8 GetHudDisplayByte() { return 1; }
+  // The game options' HUD display and automatic-HUD bytes. The display byte is the option
+  // data's HUD byte (1 shown while there is no option block).
+  virtual tl_uint8 GetHudDisplayByte();
   virtual tl_uint8 GetAutoHudByte() { return 0; }
   // The fade manager's layers (0 and transparent without one): a layer's current alpha,
   // its target's red, the composite's alpha; the hidden and paused flags of a layer.
