@@ -33,11 +33,20 @@ colon, why, e.g.
       virtual void DrawMarker(tl_int32) {}  // default is right: a debug hook
 Comments are read as comments: parentheses in them never start a method.
 
+The pending list (scripts/silent-links-pending.txt): the link classes that stand outside the
+link headers (installed through an installer from a header of another name) were not yet
+read against their rules method by method. Their silent defaults without a reason are named
+there, one `Class::Method` a line under a comment saying what the class is; the check lists
+them apart and does not fail on them, but it fails on a line that names no silent default
+without a reason any more (wired or explained: take the line out), so the list only shrinks,
+and on any other silent default without a reason, so no new one comes in unseen.
+
 Modes:
   (none)     list every silent default without a reason and fail when there is one
   --report   the same list, but never fail (CI's mode until every branch carries reasons)
   --list     list every silent default (with or without a reason), never fail
-Options: --root DIR (the tree to read; the checkout by default).
+Options: --root DIR (the tree to read; the checkout by default); --pending FILE (the pending
+list; ROOT/scripts/silent-links-pending.txt by default, none when it does not exist).
 """
 import argparse
 import os
@@ -395,14 +404,29 @@ class Tree:
         return self.files[path].count('\n', 0, offset) + 1
 
 
+def read_pending(path):
+    """The pending list's `Class::Method` lines by name, with their line numbers."""
+    out = {}
+    with open(path, encoding='utf-8') as fh:
+        for number, line in enumerate(fh, 1):
+            text = line.split('#', 1)[0].strip()
+            if text:
+                out[text] = number
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('--root', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
     g = ap.add_mutually_exclusive_group()
     g.add_argument('--report', action='store_true', help='print the defaults without a reason, never fail')
     g.add_argument('--list', action='store_true', help='print every silent default, never fail')
+    ap.add_argument('--pending', help='the pending list (default: ROOT/scripts/silent-links-pending.txt)')
     args = ap.parse_args()
-    tree = Tree(os.path.abspath(args.root))
+    root = os.path.abspath(args.root)
+    tree = Tree(root)
+    pending_path = args.pending or os.path.join(root, 'scripts', 'silent-links-pending.txt')
+    pending = read_pending(pending_path) if os.path.exists(pending_path) else {}
     silent, unexplained = [], []
     for decl in tree.link_classes():
         over = tree.overrides(decl.name)
@@ -414,16 +438,27 @@ def main():
             silent.append((where, decl.name, fname, why))
             if why is None:
                 unexplained.append((where, decl.name, fname))
+    waiting = [u for u in unexplained if '%s::%s' % (u[1], u[2]) in pending]
+    unexplained = [u for u in unexplained if '%s::%s' % (u[1], u[2]) not in pending]
+    named = {'%s::%s' % (w[1], w[2]) for w in waiting}
+    stale = sorted((line, key) for key, line in pending.items() if key not in named)
+    summary = 'silent link defaults: %d, %d without a reason' % (len(silent), len(unexplained))
+    if pending:
+        summary += ', %d pending' % len(waiting)
     if args.list:
         for where, cls, fname, why in silent:
-            print('%s: %s::%s%s' % (where, cls, fname, '' if why else '  [no reason]'))
-        print('silent link defaults: %d, %d without a reason' % (len(silent), len(unexplained)))
+            key = '%s::%s' % (cls, fname)
+            print('%s: %s%s' % (where, key, '' if why else '  [pending]' if key in named else '  [no reason]'))
+        print(summary)
         return 0
     for where, cls, fname in unexplained:
         print('%s: %s::%s is silent (no installed link overrides it) and its default gives no reason '
               '(a comment at it: "Default: why this answer is right")' % (where, cls, fname))
-    print('silent link defaults: %d, %d without a reason' % (len(silent), len(unexplained)))
-    if unexplained and not args.report:
+    for line, key in stale:
+        print('%s:%d: %s is no silent default without a reason any more: take it out of the pending list'
+              % (os.path.relpath(pending_path, root), line, key))
+    print(summary)
+    if (unexplained or stale) and not args.report:
         return 1
     return 0
 

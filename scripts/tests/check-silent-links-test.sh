@@ -8,6 +8,8 @@
 # never installed (silent all the same); a gate installed through SetHookGateLinks from a
 # header not named as a link header (listed). silent-links-explained holds one silent default
 # with its reason and passes. --report prints the same and never fails; --list lists all.
+# A pending list naming every unexplained default passes; one that leaves one out or names a
+# default that is explained or not silent fails, naming the line.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -46,5 +48,20 @@ out=$(python3 "$check" --root "$here/silent-links-explained")
 status=$?
 [[ $status -eq 0 ]] || { echo "the explained fixture failed the check:"; echo "$out"; fail=1; }
 expect "silent link defaults: 1, 0 without a reason"
+pending=$here/silent-links-pending
+out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/covers-all.txt")
+status=$?
+[[ $status -eq 0 ]] || { echo "a pending list naming every unexplained default failed:"; echo "$out"; fail=1; }
+expect "silent link defaults: 10, 0 without a reason, 7 pending"
+refuse "is silent (no installed"
+out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/covers-all.txt" --list)
+expect "Source/Low/ThingLinks.h:13: ThingLinks::Unexplained  [pending]"
+out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/stale.txt")
+status=$?
+[[ $status -ne 0 ]] || { echo "a stale pending list passed"; fail=1; }
+expect "ThingLinks::Bare is silent (no installed link overrides it)"
+expect "stale.txt:8: ThingLinks::IsExplainedAbove is no silent default without a reason any more"
+expect "stale.txt:9: ThingLinks::OverriddenBehindComment is no silent default without a reason any more"
+refuse "ThingLinks::Unexplained is silent"
 [[ $fail -eq 0 ]] && echo "silent-default check test passed"
 exit $fail
