@@ -59,9 +59,13 @@ expect "Source/Low/ThingLinks.h:13: ThingLinks::Unexplained  [pending]"
 out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/stale.txt")
 status=$?
 [[ $status -ne 0 ]] || { echo "a stale pending list passed"; fail=1; }
+refuse "is silent (no installed"
+expect "stale.txt:9: ThingLinks::IsExplainedAbove is no silent default without a reason any more"
+expect "stale.txt:10: ThingLinks::OverriddenBehindComment is no silent default without a reason any more"
+out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/missing.txt")
+status=$?
+[[ $status -ne 0 ]] || { echo "a pending list leaving an unexplained default out passed"; fail=1; }
 expect "ThingLinks::Bare is silent (no installed link overrides it)"
-expect "stale.txt:8: ThingLinks::IsExplainedAbove is no silent default without a reason any more"
-expect "stale.txt:9: ThingLinks::OverriddenBehindComment is no silent default without a reason any more"
 refuse "ThingLinks::Unexplained is silent"
 [[ $fail -eq 0 ]] && echo "silent-default check test passed"
 exit $fail
