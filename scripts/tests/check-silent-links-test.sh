@@ -8,7 +8,8 @@
 # never installed (silent all the same); a gate installed through SetHookGateLinks from a
 # header not named as a link header (listed). silent-links-explained holds one silent default
 # with its reason and passes. --report prints the same and never fails; --list lists all.
-# A pending list naming every unexplained default passes; one that leaves one out or names a
+# A pending list naming every unexplained default of the classes outside the link headers
+# passes (HookGate of Hooks.h); one naming a link header's default fails, naming the line; one that leaves one out or names a
 # default that is explained or not silent fails, naming the line.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,23 +50,23 @@ status=$?
 [[ $status -eq 0 ]] || { echo "the explained fixture failed the check:"; echo "$out"; fail=1; }
 expect "silent link defaults: 1, 0 without a reason"
 pending=$here/silent-links-pending
-out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/covers-all.txt")
-status=$?
+run_pending() { out=$(python3 "$check" --root "$pending/$1" --pending "$pending/$2" ${3:-}); status=$?; }
+run_pending gate covers.txt
 [[ $status -eq 0 ]] || { echo "a pending list naming every unexplained default failed:"; echo "$out"; fail=1; }
-expect "silent link defaults: 10, 0 without a reason, 7 pending"
+expect "silent link defaults: 3, 0 without a reason, 2 pending"
 refuse "is silent (no installed"
-out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/covers-all.txt" --list)
-expect "Source/Low/ThingLinks.h:13: ThingLinks::Unexplained  [pending]"
-out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/stale.txt")
-status=$?
+run_pending gate covers.txt --list
+expect "Source/Gate/Hooks.h:6: HookGate::Hooked  [pending]"
+run_pending gate stale.txt
 [[ $status -ne 0 ]] || { echo "a stale pending list passed"; fail=1; }
+expect "stale.txt:4: HookGate::HookedExplained is no silent default without a reason any more"
 refuse "is silent (no installed"
-expect "stale.txt:9: ThingLinks::IsExplainedAbove is no silent default without a reason any more"
-expect "stale.txt:10: ThingLinks::OverriddenBehindComment is no silent default without a reason any more"
-out=$(python3 "$check" --root "$here/silent-links-fixture" --pending "$pending/missing.txt")
-status=$?
+run_pending gate missing.txt
 [[ $status -ne 0 ]] || { echo "a pending list leaving an unexplained default out passed"; fail=1; }
-expect "ThingLinks::Bare is silent (no installed link overrides it)"
-refuse "ThingLinks::Unexplained is silent"
+expect "HookGate::Waiting is silent (no installed link overrides it)"
+refuse "HookGate::Hooked is silent"
+run_pending header header.txt
+[[ $status -ne 0 ]] || { echo "a pending list naming a link header's default passed"; fail=1; }
+expect "header.txt:2: ThingLinks::Bare stands in a link header"
 [[ $fail -eq 0 ]] && echo "silent-default check test passed"
 exit $fail
