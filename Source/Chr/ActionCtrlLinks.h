@@ -90,7 +90,7 @@ class ActionCtrlLinks {
   virtual bool IsReady(const ChrIns& chr);
   // The aim bit (or special-effect state 15) and its setter.
   virtual bool IsAiming(const ChrIns& chr);
-  virtual void SetAimBit(ChrIns& chr, bool on) { (void)chr, (void)on; }
+  virtual void SetAimBit(ChrIns& chr, bool on);
   // The character's second-hand counter is above 0.
   virtual bool SecondHandCounterPositive(const ChrIns& chr) { return (void)chr, false; }
   // The first id of the character's data record (0 without one).
@@ -105,7 +105,7 @@ class ActionCtrlLinks {
     return (void)chr, (void)height, (void)up, (void)team, false;
   }
   // Query 272: the player's stamina ratio (clamped by the caller).
-  virtual tl_float32 GetStaminaRatio(const ChrIns& chr) { return (void)chr, 0.0f; }
+  virtual tl_float32 GetStaminaRatio(const ChrIns& chr);
   // The global debug switches the queries read (by query id: 1101, 262) and the throw
   // switches below.
   static constexpr tl_int32 kSwitchIgnoreThrowObstruction = -1;
@@ -146,9 +146,7 @@ class ActionCtrlLinks {
     return (void)chr, (void)attackValue, (void)weakPoint, levelField;
   }
   // `ChrIns::ResolveWeaponAnimId`(hand, base id); the base id itself without weapons.
-  virtual tl_int32 ResolveWeaponAnimId(const ChrIns& chr, tl_int32 hand, tl_int32 baseId) {
-    return (void)chr, (void)hand, baseId;
-  }
+  virtual tl_int32 ResolveWeaponAnimId(const ChrIns& chr, tl_int32 hand, tl_int32 baseId);
   // The character's hand value for the hand bit 5 of `actionBits` selects (events 10 and
   // 11): the weight of the weighted animation.
   virtual tl_float32 GetHandWeight(const ChrIns& chr, bool secondHand) { return (void)chr, (void)secondHand, 0.0f; }

@@ -69,7 +69,7 @@ class ChrActionLinks {
   // Sends a HeroPoint transfer amount to a peer.
   virtual void SendHeroPointTransfer(const void* peer, tl_int32 amount) { (void)peer, (void)amount; }
   // A player character's network peer handle (null: none, or the local player).
-  virtual const void* GetPeerHandle(const ChrIns& chr) { return (void)chr, nullptr; }
+  virtual const void* GetPeerHandle(const ChrIns& chr);
   // The online layer's spell report of the local player's cast (the caster, its physics
   // position, vow type, the map id of its placed part or -1, the position's height). What
   // the online layer keeps of the cast beyond these it reads from the caster.
@@ -104,9 +104,8 @@ class ChrActionLinks {
   // The base answers through the body-model gate (ChrModelLinks.h).
   virtual tl_int32 GetDummyPolyMatrices(const ChrIns& chr, tl_int32 id, tl_float32* out, tl_int32 count);
   // The closest hit of a ray from `from` along `direction` with the filter value.
-  virtual bool CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter, tl_float32 hit[4]) {
-    return (void)from, (void)direction, (void)filter, (void)hit, false;
-  }
+  // The base casts through the physics world (ZarnPhysWorld::RayCastClosest).
+  virtual bool CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter, tl_float32 hit[4]);
   // ---- controller
   // The controller's aim angles (pitch, yaw, roll, 0); false without one.
   virtual bool GetAimAngles(const ChrIns& chr, tl_float32 out[4]) { return (void)chr, (void)out, false; }
@@ -117,8 +116,8 @@ class ChrActionLinks {
   virtual tl_uint32 GetDeathWord(const ChrIns& chr) { return (void)chr, 0; }
   // The active manipulator's target position; false when it names no target.
   virtual bool GetTargetPosition(const ChrIns& chr, tl_float32 out[4]) { return (void)chr, (void)out, false; }
-  // Whether the character is an AI-driven player.
-  virtual bool IsNpcPlayer(const ChrIns& chr) { return (void)chr, false; }
+  // Whether the character is an AI-driven player (PlayerIns::IsNpcPlayer).
+  virtual bool IsNpcPlayer(const ChrIns& chr);
   // Whether the controller's animation table holds the id.
   virtual bool HasAnim(const ChrIns& chr, tl_int32 animId) { return (void)chr, (void)animId, false; }
   // Whether the animation controller's table finds the (resolved) id.
@@ -142,14 +141,17 @@ class ChrActionLinks {
     (void)chr, (void)animId, (void)slot, (void)value;
   }
   virtual void RestartDefaultAnimation(ChrIns& chr) { (void)chr; }
-  virtual void SetEventMode(ChrIns& chr, bool on) { (void)chr, (void)on; }
-  virtual bool IsMoveInputCancelling(const ChrIns& chr) { return (void)chr, false; }
+  // The action controller's event-animation mode (ActionCtrl::SetEventMode).
+  virtual void SetEventMode(ChrIns& chr, bool on);
+  // The action controller allows cancelling by movement (bit 5 of its first action-flag
+  // word) and the active manipulator's movement is not zero.
+  virtual bool IsMoveInputCancelling(const ChrIns& chr);
   virtual bool IsEventCancelRequested(const ChrIns& chr) { return (void)chr, false; }
   virtual void StopMoveAnims(ChrIns& chr) { (void)chr; }
   // The action controller's animation-id override word (0 none).
   virtual tl_int32 GetAnimIdOverride(const ChrIns& chr) { return (void)chr, 0; }
   // Sets bit `bit` of the action controller's first action-flag word.
-  virtual void RaiseActionFlag(ChrIns& chr, tl_int32 bit) { (void)chr, (void)bit; }
+  virtual void RaiseActionFlag(ChrIns& chr, tl_int32 bit);
   // ---- attachment slots of the character (single and multi effect slots by key); the
   // bases ask the character's attach system (ChrAttachActionLinks.cpp).
   // The single-effect slot of the key configured with (soft end, keep, effect, part, dummy).
@@ -174,21 +176,20 @@ class ChrActionLinks {
   virtual void RumbleById(tl_int32 id) { (void)id; }
   // ---- the controller's animation and physics parts
   // The action controller's animation request (weight 1.0).
-  virtual void RequestAnimation(ChrIns& chr, tl_int32 animId) { (void)chr, (void)animId; }
+  virtual void RequestAnimation(ChrIns& chr, tl_int32 animId);
   // The controller's blend mode and weight (time-act type 228).
   virtual void SetBlend(ChrIns& chr, tl_int32 mode, tl_float32 weight) { (void)chr, (void)mode, (void)weight; }
   // The animation controller's time-act animation-id offset (and the character's saved
   // one, with its flag).
-  virtual void SetTimeActOffset(ChrIns& chr, tl_int32 offset) { (void)chr, (void)offset; }
+  virtual void SetTimeActOffset(ChrIns& chr, tl_int32 offset);
   // Hands an event's start and end to the six entries of the animation controller's
   // layer list while its blocking word is 0.
   virtual void SetLayerSpan(ChrIns& chr, tl_float32 start, tl_float32 end) { (void)chr, (void)start, (void)end; }
   // The physics part's bone-group mask (and the ragdoll's).
   virtual void SetBoneGroupMask(ChrIns& chr, tl_uint32 mask) { (void)chr, (void)mask; }
   // ---- player game data
-  virtual void AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
-    (void)data, (void)magicId, (void)delta;
-  }
+  // The base changes the uses of the data's attuned magic (EquipMagicData).
+  virtual void AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta);
   // An event flag set on.
   virtual void SetEventFlag(tl_int32 flag) { (void)flag; }
   // The event flag bits (HeroPoint written to event flags).
