@@ -69,7 +69,9 @@ class ChrActionLinks {
   // Sends a HeroPoint transfer amount to a peer.
   virtual void SendHeroPointTransfer(const void* peer, tl_int32 amount) { (void)peer, (void)amount; }
   // A player character's network peer handle (null: none, or the local player).
-  virtual const void* GetPeerHandle(const ChrIns& chr);
+  // Null here: no packet carries the transfer to a peer (SendHeroPointTransfer), so the
+  // transfer stays the local one rather than being sent nowhere.
+  virtual const void* GetPeerHandle(const ChrIns& chr) { return (void)chr, nullptr; }
   // The online layer's spell report of the local player's cast (the caster, its physics
   // position, vow type, the map id of its placed part or -1, the position's height). What
   // the online layer keeps of the cast beyond these it reads from the caster.

@@ -92,12 +92,6 @@ bool ChrActionLinks::IsNpcPlayer(const ChrIns& chr) {
   return chr.IsPlayerIns() && static_cast<const PlayerIns&>(chr).IsNpcPlayer();
 }
 
-const void* ChrActionLinks::GetPeerHandle(const ChrIns& chr) {
-  const void* peer = nullptr;
-  if (chr.IsPlayerIns()) static_cast<const PlayerIns&>(chr).GetPeerHandle(peer);
-  return peer;
-}
-
 // ---- the physics world
 
 bool ChrActionLinks::CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter,
