@@ -9,7 +9,9 @@
 #include "Source/Chr/ChrActionLinks.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrFrameLinks.h"
+#include "Source/Chr/ChrCtrlParts.h"
 #include "Source/Chr/ChrIns.h"
+#include "Source/Chr/ChrLinks.h"
 #include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/GameData/EquipGameData.h"
@@ -92,6 +94,26 @@ bool ChrActionLinks::IsNpcPlayer(const ChrIns& chr) {
   return chr.IsPlayerIns() && static_cast<const PlayerIns&>(chr).IsNpcPlayer();
 }
 
+tl_int32 ChrActionLinks::GetSessionSlot(const ChrIns& chr) {
+  return chr.IsPlayerIns() ? GetChrOnlineLinks().GetSessionSlot(static_cast<const PlayerIns&>(chr)) : -1;
+}
+
+bool ChrActionLinks::GetTargetPosition(const ChrIns& chr, tl_float32 out[4]) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  const ChrManipulator* m = ctrl ? ctrl->GetActiveManipulator() : nullptr;
+  if (!m) return false;
+  ManipulatorTarget target;
+  m->GetTarget(&target);
+  if (target.empty) return false;
+  out[0] = target.position.x, out[1] = target.position.y, out[2] = target.position.z, out[3] = target.position.w;
+  return true;
+}
+
+void ChrActionLinks::SetBoneGroupMask(ChrIns& chr, tl_uint32 mask) {
+  ChrCtrl* ctrl = chr.GetCtrl();
+  if (ctrl && ctrl->ragdoll) ctrl->ragdoll->SetBoneGroupMask(mask);
+}
+
 // ---- the physics world
 
 bool ChrActionLinks::CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter,
@@ -114,6 +136,11 @@ void ActionCtrlLinks::SetAimBit(ChrIns& chr, bool on) { chr.SetAimMode(on); }
 
 tl_float32 ActionCtrlLinks::GetStaminaRatio(const ChrIns& chr) {
   return chr.maxStamina > 0 ? static_cast<tl_float32>(chr.stamina) / static_cast<tl_float32>(chr.maxStamina) : 0.0f;
+}
+
+tl_float32 ActionCtrlLinks::GetDashTime(const ChrCtrl& ctrl, bool superDash) {
+  if (!ctrl.walkAnim) return 0.0f;
+  return superDash ? ctrl.walkAnim->GetSuperDashTime() : ctrl.walkAnim->GetDashTime();
 }
 
 tl_int32 ActionCtrlLinks::ResolveWeaponAnimId(const ChrIns& chr, tl_int32 hand, tl_int32 baseId) {

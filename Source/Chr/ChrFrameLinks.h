@@ -18,10 +18,13 @@ class ChrFrameLinks {
  public:
   virtual ~ChrFrameLinks() {}
   // The action controller's death-blocking action flag.
+  // Default: the action controller's flags hold no death-blocking flag in their Parts.
   virtual bool IsDeathBlocked(const ChrCtrl* ctrl) { return (void)ctrl, false; }
   // The action controller's extra super-armour value.
+  // Default: no Part lays out the action controller's extra super armour; none is added.
   virtual tl_float32 GetExtraSuperArmor(const ChrCtrl* ctrl) { return (void)ctrl, 0.0f; }
   // The action controller's break-hold flag.
+  // Default: the action controller's flags hold no break-hold flag in their Parts.
   virtual bool IsBreakHeld(const ChrCtrl* ctrl) { return (void)ctrl, false; }
   // HeroPoint of the player game data (0..99): its humanity word (0 without data).
   virtual tl_int32 GetHeroPoint(const PlayerGameData* data);
@@ -39,6 +42,7 @@ class ChrFrameLinks {
   virtual void SetAiThinkMode(void* think, tl_uint32 mode);
   virtual void RaiseAiThinkFlag(void* think);
   // The NPC row's knockback distance of a super-armour break (0: none).
+  // Default: the NPC row's offset of the break knockback is not given; no knockback.
   virtual tl_float32 GetBreakKnockback(const NpcParamRef& npc) { return (void)npc, 0.0f; }
   // Whether an event animation plays on the character.
   virtual bool HasEventAnimation(const ChrIns& chr) { return (void)chr, false; }

@@ -10,6 +10,8 @@
 #include "Source/Chr/ActionCtrlLinks.h"
 #include "Source/Chr/ChrActionLinks.h"
 #include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrCtrlParts.h"
+#include "Source/Chr/ChrLinks.h"
 #include "Source/Chr/ChrFrameLinks.h"
 #include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrUpdateLinks.h"
@@ -248,11 +250,9 @@ TEST_F(ChrActionServicesTest, EventModeMoveCancelAndTheAnimationRequest) {
 
 TEST_F(ChrActionServicesTest, TheTimeActOffsetAimStaminaAndWeaponIds) {
   PlacedEnemy e;
-  ChrBackup backup;
-  e.chr->backup = &backup;
+  ASSERT_NE(e.chr->backup, nullptr);
   GetChrActionLinks().SetTimeActOffset(*e.chr, 400);
-  EXPECT_EQ(backup.animIdOffsets[2], 400);
-  e.chr->backup = nullptr;
+  EXPECT_EQ(e.chr->backup->animIdOffsets[2], 400);
 
   ActionCtrlLinks& links = GetActionCtrlLinks();
   EXPECT_FALSE(links.IsAiming(*e.chr));
@@ -283,6 +283,73 @@ TEST_F(ChrActionServicesTest, AiDrivenPlayersByTheirPlayerNumber) {
   }
   EnemyIns enemy(nullptr, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
   EXPECT_FALSE(GetChrActionLinks().IsNpcPlayer(enemy));
+}
+
+TEST_F(ChrActionServicesTest, SessionSlotTargetAndDashTimes) {
+  struct Online : ChrOnlineLinks {
+    tl_int32 GetSessionSlot(const PlayerIns&) override { return 3; }
+  } online;
+  SetChrOnlineLinks(&online);
+  PlayerIns player(nullptr, nullptr, -1, 0, 1, 0, nullptr, nullptr, nullptr, -1, -1);
+  EXPECT_EQ(GetChrActionLinks().GetSessionSlot(player), 3);
+  PlacedEnemy e;
+  EXPECT_EQ(GetChrActionLinks().GetSessionSlot(*e.chr), -1);  // not a player
+  SetChrOnlineLinks(nullptr);
+
+  struct Aimed : ChrManipulator {
+    void GetTarget(ManipulatorTarget* out) const override { *out = target; }
+    ManipulatorTarget target;
+  } m;
+  e.chr->GetCtrl()->manipulator = &m;
+  tl_float32 at[4] = {};
+  EXPECT_FALSE(GetChrActionLinks().GetTargetPosition(*e.chr, at));  // no target named
+  m.target.empty = false;
+  m.target.position = Vec4{1.0f, 2.0f, 3.0f, 1.0f};
+  ASSERT_TRUE(GetChrActionLinks().GetTargetPosition(*e.chr, at));
+  EXPECT_FLOAT_EQ(at[0], 1.0f);
+  EXPECT_FLOAT_EQ(at[2], 3.0f);
+  e.chr->GetCtrl()->manipulator = nullptr;
+
+  struct Walk : ChrWalkAnim {
+    void SetDashRequested(bool) override {}
+    void ClearDashTime() override {}
+    tl_int32 GetGait() const override { return 0; }
+    tl_float32 GetBlendRate() const override { return 0.0f; }
+    tl_int32 GetLocomotionAnimId() const override { return -1; }
+    tl_int32 GetLocomotionLoopCount() const override { return 0; }
+    bool IsSuperDashing() const override { return false; }
+    bool IsMidIdleCycle() const override { return false; }
+    tl_float32 GetDashTime() const override { return 0.4f; }
+    tl_float32 GetSuperDashTime() const override { return 0.9f; }
+  };
+  ChrCtrl& ctrl = *e.chr->GetCtrl();
+  ChrWalkAnim* own = ctrl.walkAnim;
+  EXPECT_FLOAT_EQ(GetActionCtrlLinks().GetDashTime(ctrl, false), own ? own->GetDashTime() : 0.0f);
+  Walk walk;
+  ctrl.walkAnim = &walk;
+  EXPECT_FLOAT_EQ(GetActionCtrlLinks().GetDashTime(ctrl, false), 0.4f);
+  EXPECT_FLOAT_EQ(GetActionCtrlLinks().GetDashTime(ctrl, true), 0.9f);
+  ctrl.walkAnim = own;
+}
+
+TEST_F(ChrActionServicesTest, TheBoneGroupMaskReachesTheRagdoll) {
+  struct Ragdoll : ChrRagdoll {
+    void SetResetFlag() override {}
+    void UnlinkParams() override {}
+    void SetKeep(bool) override {}
+    void SetSecondState(tl_int32) override {}
+    bool IsOff() const override { return false; }
+    tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 0, nullptr; }
+    void SetBoneGroupMask(tl_uint32 m) override { mask = m; }
+    tl_uint32 mask = 0;
+  } ragdoll;
+  PlacedEnemy e;
+  GetChrActionLinks().SetBoneGroupMask(*e.chr, 0x0Fu);  // no ragdoll: nothing
+  ChrRagdoll* own = e.chr->GetCtrl()->ragdoll;
+  e.chr->GetCtrl()->ragdoll = &ragdoll;
+  GetChrActionLinks().SetBoneGroupMask(*e.chr, 0x35u);
+  EXPECT_EQ(ragdoll.mask, 0x35u);
+  e.chr->GetCtrl()->ragdoll = own;
 }
 
 class ChrActionRayTest : public havoktest::HavokFixture {};
