@@ -39,8 +39,61 @@ tl_int32 ActionCtrl::GetUpperPlaySlot(tl_int32 index) { return index >= 0 && ind
 tl_int32 ActionCtrl::GetLowerPlaySlot(tl_int32 index) { return index >= 0 && index < 13 ? kAcLowerSlots[index] : -1; }
 
 ActionCtrl::ActionCtrl(ChrCtrl* ctrl) : chrCtrl(ctrl) {
+  stateBlock.source = &flags;
   machines[0].mapIndex = 0;
   machines[1].mapIndex = 1;
+}
+
+ChrActionFrame* ActionCtrl::GetFrame() {
+  frame.regenFlags = flags.actionFlags & (1u << 3);
+  frame.regenPercent = flags.percentA;
+  frame.physicsValue = flags.frameScale;
+  frame.actionKind = flags.controlFlags;
+  return &frame;
+}
+
+void ActionCtrl::HandOverFlagWords() {
+  stateBlock.actionFlags[0] = flags.actionFlags;
+  stateBlock.actionFlags[1] = flags.actionFlags2;
+}
+
+void ActionCtrl::SetFlagWordBits(tl_int32 word, tl_uint32 bits, bool on) {
+  if (word != 0 && word != 1) return;
+  tl_uint32& own = word == 0 ? flags.actionFlags : flags.actionFlags2;
+  own = on ? (own | bits) : (own & ~bits);
+  stateBlock.actionFlags[word] = own;
+}
+
+void ActionCtrl::SetEventMode(bool on) {
+  eventMode = on;
+  ResetComboInput();
+  ChrManipulator* m = chrCtrl ? chrCtrl->GetActiveManipulator() : nullptr;
+  if (m) {
+    m->ResetRequests();
+    m->NotifyThinkEvent();
+  }
+}
+
+void ActionCtrl::RequestAnimation(tl_int32 animId, tl_float32 weight) {
+  animRequestId = animId;
+  animRequestWeight = weight;
+}
+
+ChrActionFrame* GetChrActionFrame(ChrIns& chr) {
+  ChrCtrl* ctrl = chr.GetCtrl();
+  return ctrl && ctrl->actionCtrl ? ctrl->actionCtrl->GetFrame() : nullptr;
+}
+
+void SetChrActionFlagBits(ChrIns& chr, tl_int32 word, tl_uint32 bits, bool on) {
+  WorldChrEntry* e = chr.GetEntry();
+  if ((word != 0 && word != 1) || !e || !e->actionFlags) return;
+  ChrActionFlagBlock& block = *e->actionFlags;
+  tl_uint32& w = block.actionFlags[word];
+  w = on ? (w | bits) : (w & ~bits);
+  if (block.source) {
+    tl_uint32& own = word == 0 ? block.source->actionFlags : block.source->actionFlags2;
+    own = on ? (own | bits) : (own & ~bits);
+  }
 }
 
 ActionCtrl::~ActionCtrl() {
@@ -135,6 +188,12 @@ tl_int32 ActionCtrl::Step(tl_float32 dt, ChrManipulator* manipulator) {
       SetMachineState(i, pendingStateIds[i]);
       pendingStateIds[i] = -1;
     }
+  }
+  // The animation asked for since the last step.
+  if (animRequestId >= 0) {
+    const tl_int32 id = animRequestId;
+    animRequestId = -1;
+    if (KnowsAnim(id)) PlayFull(0, id, 0.0f, 0);
   }
   // 2.
   actionTime += dt;

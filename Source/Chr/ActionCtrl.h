@@ -15,6 +15,7 @@
 #include "Math/MathTypes.h"
 #include "Source/Anim/AnimMediator.h"
 #include "Source/Chr/ActionFlags.h"
+#include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/WorldChrEntry.h"
 
 namespace VaRerez {
@@ -189,12 +190,45 @@ class ActionCtrl {
   // dead flag (bit 0, set by the character's kill, cleared by its revival) and the
   // lethal-fall bit (bit 1).
   ChrActionFlagBlock stateBlock;
+  // The words the character's frame reads and writes of this control: its requests,
+  // target, lot, attack, death and readiness words are kept here; the regeneration
+  // block (bit 3 of the first action-flag word), the regeneration percentage, the
+  // per-frame physics value and the action-kind word (the control word: bit 7 goods use,
+  // bit 8 magic use, bit 10 flying movement) are the flags' own, read fresh by GetFrame.
+  ChrActionFrame frame;
+
+  // The frame record with the words the flags give brought up to date.
+  ChrActionFrame* GetFrame();
+  // The first two action-flag words as the time-act events and the controller left
+  // them reach the block the character's manager entry points at (after each dispatch).
+  void HandOverFlagWords();
+  // Sets (or clears) bits of action-flag word 0 or 1 in both the flags and the block,
+  // for writers outside the time-act dispatch.
+  void SetFlagWordBits(tl_int32 word, tl_uint32 bits, bool on);
+  // Enters (true) or leaves the event-animation mode: the combo buffers and their flags
+  // are cleared and the active manipulator is told.
+  void SetEventMode(bool on);
+  bool IsInEventMode() const { return eventMode; }
+  // The animation request of the time-act events and the wall recoil (weight 1.0): the
+  // next step plays it as a full-body action when the animation control knows it.
+  void RequestAnimation(tl_int32 animId, tl_float32 weight);
+  tl_int32 animRequestId = -1;
+  tl_float32 animRequestWeight = 1.0f;
+  bool eventMode = false;
 
  private:
   void SetMachineEnabled(tl_int32 map, bool on);
   void SetMachineState(tl_int32 map, tl_int32 stateId);
   void UpdateComboInput(tl_float32 dt, ChrManipulator* manipulator);
 };
+
+// The frame record of the character's action controller (ActionCtrl::GetFrame); null
+// without one.
+ChrActionFrame* GetChrActionFrame(ChrIns& chr);
+
+// Sets (or clears) bits of the character's action-flag word 0 or 1: in the block its
+// entry points at and in the flags behind that block (nothing without a block).
+void SetChrActionFlagBits(ChrIns& chr, tl_int32 word, tl_uint32 bits, bool on);
 
 // The block's debug page "ActionFlags" under a parent; null without one.
 DbgMenuStaticLabelNode* BuildActionFlagsDebugPage(DbgMenuNode* parent, ActionFlags* flags);

@@ -23,7 +23,8 @@ void SetActionCtrlLinks(ActionCtrlLinks* links) { g_actionLinks = links; }
 bool ActionCtrlLinks::IsPlayer(const ChrIns& chr) { return chr.IsPlayerIns(); }
 bool ActionCtrlLinks::IsLocalPlayer(const ChrIns& chr) { return chr.IsLocalPlayer(); }
 bool ActionCtrlLinks::IsReady(const ChrIns& chr) { return chr.IsResourceReady(); }
-bool ActionCtrlLinks::IsAiming(const ChrIns& chr) { return HasEffectState(chr, 15); }
+// The character's aim bit or special-effect state 15 (ChrIns::IsAiming).
+bool ActionCtrlLinks::IsAiming(const ChrIns& chr) { return chr.IsAiming(); }
 
 bool ActionCtrlLinks::HasEffectState(const ChrIns& chr, tl_int32 kind) {
   const SpecialEffect* effects = chr.GetSpecialEffect();

@@ -90,10 +90,12 @@ class ActionCtrlLinks {
   virtual bool IsReady(const ChrIns& chr);
   // The aim bit (or special-effect state 15) and its setter.
   virtual bool IsAiming(const ChrIns& chr);
-  virtual void SetAimBit(ChrIns& chr, bool on) { (void)chr, (void)on; }
+  virtual void SetAimBit(ChrIns& chr, bool on);
   // The character's second-hand counter is above 0.
+  // Default: no Part lays out the data record's second-hand counter, so it never counts.
   virtual bool SecondHandCounterPositive(const ChrIns& chr) { return (void)chr, false; }
   // The first id of the character's data record (0 without one).
+  // Default: no Part gives the character's data record a first id; 0 names none.
   virtual tl_int32 GetDataId(const ChrIns& chr) { return (void)chr, 0; }
   // `SpecialEffect::HasActiveState` of the character's special-effect list.
   virtual bool HasEffectState(const ChrIns& chr, tl_int32 kind);
@@ -101,11 +103,12 @@ class ActionCtrlLinks {
   virtual tl_int32 AskChr(const ChrIns& chr, ActionChrFact fact, tl_int32 arg);
   // Query 294: a character found by the probe over the height (upward when `up`) whose
   // team relation to this one equals `team`.
+  // Default: the probe over the height is not given a shape or filter; no character is found.
   virtual bool ProbeTeam(const ChrIns& chr, tl_float32 height, bool up, tl_int32 team) {
     return (void)chr, (void)height, (void)up, (void)team, false;
   }
   // Query 272: the player's stamina ratio (clamped by the caller).
-  virtual tl_float32 GetStaminaRatio(const ChrIns& chr) { return (void)chr, 0.0f; }
+  virtual tl_float32 GetStaminaRatio(const ChrIns& chr);
   // The global debug switches the queries read (by query id: 1101, 262) and the throw
   // switches below.
   static constexpr tl_int32 kSwitchIgnoreThrowObstruction = -1;
@@ -115,7 +118,7 @@ class ActionCtrlLinks {
   // off for the rest.
   virtual bool DebugSwitch(tl_int32 which);
   // The walk animator's dash time and super-dash time (query 219); 0 without them.
-  virtual tl_float32 GetDashTime(const ChrCtrl& ctrl, bool superDash) { return (void)ctrl, (void)superDash, 0.0f; }
+  virtual tl_float32 GetDashTime(const ChrCtrl& ctrl, bool superDash);
 
   // ---- throws
   // Whether a row of the throw parameters names the character as thrower.
@@ -127,6 +130,7 @@ class ActionCtrlLinks {
   virtual void FillThrowParty(const ChrIns& chr, ThrowParty* out);
   // A sphere cast through the physics world with the character filter: true when it
   // hits nothing nearer than `targetDistance`.
+  // Default: the throw check's character filter is not given, so the cast finds nothing in the way.
   virtual bool SphereCastClear(const Vec4& from, const Vec4& to, tl_float32 radius, tl_float32 targetDistance) {
     return (void)from, (void)to, (void)radius, (void)targetDistance, true;
   }
@@ -137,28 +141,33 @@ class ActionCtrlLinks {
   // ---- map actions and damage
   // The wall the physics character touches: its hit attribute and contact normal; false
   // when it touches none.
+  // Default: the physics character keeps no wall contact attribute in any Part; it touches none.
   virtual bool GetWallContact(const ChrCtrl& ctrl, tl_int32* hitAttribute, Vec4* normal) {
     return (void)ctrl, (void)hitAttribute, (void)normal, false;
   }
   // The character's damage level of a hit from its attack value, the hit's level field
   // and the weak-point bit.
+  // Default: no rule turns attack value and weak point into a level; the hit's own level is it.
   virtual tl_int32 GetDamageLevel(const ChrIns& chr, tl_int32 attackValue, tl_int32 levelField, bool weakPoint) {
     return (void)chr, (void)attackValue, (void)weakPoint, levelField;
   }
   // `ChrIns::ResolveWeaponAnimId`(hand, base id); the base id itself without weapons.
-  virtual tl_int32 ResolveWeaponAnimId(const ChrIns& chr, tl_int32 hand, tl_int32 baseId) {
-    return (void)chr, (void)hand, baseId;
-  }
+  virtual tl_int32 ResolveWeaponAnimId(const ChrIns& chr, tl_int32 hand, tl_int32 baseId);
   // The character's hand value for the hand bit 5 of `actionBits` selects (events 10 and
   // 11): the weight of the weighted animation.
+  // Default: the hand value the weighted animation reads is not named; weight 0 plays none.
   virtual tl_float32 GetHandWeight(const ChrIns& chr, bool secondHand) { return (void)chr, (void)secondHand, 0.0f; }
   // The character's notice of a control-word bit (events 110-118) turning on or off,
   // and whether it allows bit 11 (event 122).
+  // Default: no Part gives the character a reaction to these control bits.
   virtual void OnControlBitChanged(ChrIns& chr, tl_int32 bit, bool on) { (void)chr, (void)bit, (void)on; }
+  // Default: no Part gives the character a test for bit 11; the event's bit is allowed.
   virtual bool AllowsControlBit11(const ChrIns& chr) { return (void)chr, true; }
   // The physics character's matching byte of control bit 2 (event 107).
+  // Default: the physics character has no such byte in its Parts.
   virtual void SetPhysicsMatchByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }
   // The controller's byte of event 101.
+  // Default: the controller has no such byte in its Parts.
   virtual void SetCtrlEventByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }
   // The script's log of event 9000 (printed only while `vaRerezPrintLog`): its text when
   // the argument is a string (null otherwise, `length` its units), else the value.

@@ -58,17 +58,23 @@ class ChrActionLinks {
   virtual void SetBulletHitOnce(tl_int32 entryId) { (void)entryId; }
   // ---- session
   // The session manager's state (6: client).
+  // Default: forwards to the installed session gate, which is the answer.
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
+  // Default: forwards to the installed session gate, which sends it.
   virtual void SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
     if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(kind, data, size);
   }
   // The local date-time in milliseconds (the engine's date-time ticks by ticks per ms).
   virtual tl_uint64 GetDateTimeMs();
-  // A player's session slot number (-1 without one).
-  virtual tl_int32 GetSessionSlot(const ChrIns& chr) { return (void)chr, -1; }
+  // A player's session slot number (-1 without one): the base asks the characters'
+  // online links (ChrOnlineLinks::GetSessionSlot), -1 for other characters.
+  virtual tl_int32 GetSessionSlot(const ChrIns& chr);
   // Sends a HeroPoint transfer amount to a peer.
+  // Default: no packet of the session carries a HeroPoint transfer in the Parts.
   virtual void SendHeroPointTransfer(const void* peer, tl_int32 amount) { (void)peer, (void)amount; }
   // A player character's network peer handle (null: none, or the local player).
+  // Default: null, since no packet carries the transfer to a peer (SendHeroPointTransfer);
+  // the transfer stays the local one rather than being sent nowhere.
   virtual const void* GetPeerHandle(const ChrIns& chr) { return (void)chr, nullptr; }
   // The online layer's spell report of the local player's cast (the caster, its physics
   // position, vow type, the map id of its placed part or -1, the position's height). What
@@ -79,6 +85,7 @@ class ChrActionLinks {
   }
   // ---- menus and talk
   // The menu manager's count of open menus; the world talk manager's talk-busy byte.
+  // Default: no Part gives the menu manager an open-menu count; none counts as open.
   virtual tl_int32 GetOpenMenuCount() { return 0; }
   virtual bool IsTalkBusy() { return false; }
   // ---- world AI manager
@@ -91,6 +98,7 @@ class ChrActionLinks {
   // A notice of a shot of the owner's (kind 4), through the same poster.
   virtual void NotifyShot(tl_int32 ownerHandle);
   // The special-effect list's AI-sound factors (range, second).
+  // Default: the special-effect rows' AI-sound factor fields are not named; factors of 1.
   virtual void GetAiSoundFactors(const ChrIns& chr, tl_float32& range, tl_float32& second) {
     (void)chr;
     range = 1.0f;
@@ -104,22 +112,24 @@ class ChrActionLinks {
   // The base answers through the body-model gate (ChrModelLinks.h).
   virtual tl_int32 GetDummyPolyMatrices(const ChrIns& chr, tl_int32 id, tl_float32* out, tl_int32 count);
   // The closest hit of a ray from `from` along `direction` with the filter value.
-  virtual bool CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter, tl_float32 hit[4]) {
-    return (void)from, (void)direction, (void)filter, (void)hit, false;
-  }
+  // The base casts through the physics world (ZarnPhysWorld::RayCastClosest).
+  virtual bool CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter, tl_float32 hit[4]);
   // ---- controller
   // The controller's aim angles (pitch, yaw, roll, 0); false without one.
+  // Default: the controller's aim angles are not laid out by its Parts; none.
   virtual bool GetAimAngles(const ChrIns& chr, tl_float32 out[4]) { return (void)chr, (void)out, false; }
   // The action controller's four aim-limit bytes in degrees: up, down, dead-zone up,
   // dead-zone down ({-1, -1, 0, 0} without an action controller).
   virtual void GetAimLimits(const ChrIns& chr, tl_int8 out[4]);
   // The action controller's death word (bits 3 and 4 switch the aim limits on).
+  // Default: the action controller's death word is not laid out; no aim limits switch on.
   virtual tl_uint32 GetDeathWord(const ChrIns& chr) { return (void)chr, 0; }
   // The active manipulator's target position; false when it names no target.
-  virtual bool GetTargetPosition(const ChrIns& chr, tl_float32 out[4]) { return (void)chr, (void)out, false; }
-  // Whether the character is an AI-driven player.
-  virtual bool IsNpcPlayer(const ChrIns& chr) { return (void)chr, false; }
+  virtual bool GetTargetPosition(const ChrIns& chr, tl_float32 out[4]);
+  // Whether the character is an AI-driven player (PlayerIns::IsNpcPlayer).
+  virtual bool IsNpcPlayer(const ChrIns& chr);
   // Whether the controller's animation table holds the id.
+  // Default: nothing asks it (the animation table's test is FindAnim).
   virtual bool HasAnim(const ChrIns& chr, tl_int32 animId) { return (void)chr, (void)animId, false; }
   // Whether the animation controller's table finds the (resolved) id.
   virtual bool FindAnim(const ChrIns& chr, tl_int32 animId);
@@ -138,18 +148,26 @@ class ChrActionLinks {
   // The animation the controller plays (the current one of the lower body's queue) as its
   // package's place in the animation table << 24 | its index in the package; 0 for none.
   virtual tl_uint32 GetPlayingAnimWord(const ChrIns& chr);
+  // Default: the mediator's slot parameter is only named; the throw blend keeps its weight.
   virtual void SetSlotParam(ChrIns& chr, tl_int32 animId, tl_int32 slot, tl_float32 value) {
     (void)chr, (void)animId, (void)slot, (void)value;
   }
+  // Default: no Part gives the controller a default animation id; nothing to replay.
   virtual void RestartDefaultAnimation(ChrIns& chr) { (void)chr; }
-  virtual void SetEventMode(ChrIns& chr, bool on) { (void)chr, (void)on; }
-  virtual bool IsMoveInputCancelling(const ChrIns& chr) { return (void)chr, false; }
+  // The action controller's event-animation mode (ActionCtrl::SetEventMode).
+  virtual void SetEventMode(ChrIns& chr, bool on);
+  // The action controller allows cancelling by movement (bit 5 of its first action-flag
+  // word) and the active manipulator's movement is not zero.
+  virtual bool IsMoveInputCancelling(const ChrIns& chr);
+  // Default: the action controller's event-cancel byte has no writer in any Part.
   virtual bool IsEventCancelRequested(const ChrIns& chr) { return (void)chr, false; }
+  // Default: the walk component's stop is only named; its own update holds it during events.
   virtual void StopMoveAnims(ChrIns& chr) { (void)chr; }
   // The action controller's animation-id override word (0 none).
+  // Default: nothing asks it.
   virtual tl_int32 GetAnimIdOverride(const ChrIns& chr) { return (void)chr, 0; }
   // Sets bit `bit` of the action controller's first action-flag word.
-  virtual void RaiseActionFlag(ChrIns& chr, tl_int32 bit) { (void)chr, (void)bit; }
+  virtual void RaiseActionFlag(ChrIns& chr, tl_int32 bit);
   // ---- attachment slots of the character (single and multi effect slots by key); the
   // bases ask the character's attach system (ChrAttachActionLinks.cpp).
   // The single-effect slot of the key configured with (soft end, keep, effect, part, dummy).
@@ -174,21 +192,22 @@ class ChrActionLinks {
   virtual void RumbleById(tl_int32 id) { (void)id; }
   // ---- the controller's animation and physics parts
   // The action controller's animation request (weight 1.0).
-  virtual void RequestAnimation(ChrIns& chr, tl_int32 animId) { (void)chr, (void)animId; }
+  virtual void RequestAnimation(ChrIns& chr, tl_int32 animId);
   // The controller's blend mode and weight (time-act type 228).
+  // Default: no Part reads the controller's blend mode and weight.
   virtual void SetBlend(ChrIns& chr, tl_int32 mode, tl_float32 weight) { (void)chr, (void)mode, (void)weight; }
   // The animation controller's time-act animation-id offset (and the character's saved
   // one, with its flag).
-  virtual void SetTimeActOffset(ChrIns& chr, tl_int32 offset) { (void)chr, (void)offset; }
+  virtual void SetTimeActOffset(ChrIns& chr, tl_int32 offset);
   // Hands an event's start and end to the six entries of the animation controller's
   // layer list while its blocking word is 0.
+  // Default: the animation controller's layer list is not specified.
   virtual void SetLayerSpan(ChrIns& chr, tl_float32 start, tl_float32 end) { (void)chr, (void)start, (void)end; }
-  // The physics part's bone-group mask (and the ragdoll's).
-  virtual void SetBoneGroupMask(ChrIns& chr, tl_uint32 mask) { (void)chr, (void)mask; }
+  // The physics part's bone-group mask (and the ragdoll's): the base sets the ragdoll's.
+  virtual void SetBoneGroupMask(ChrIns& chr, tl_uint32 mask);
   // ---- player game data
-  virtual void AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
-    (void)data, (void)magicId, (void)delta;
-  }
+  // The base changes the uses of the data's attuned magic (EquipMagicData).
+  virtual void AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta);
   // An event flag set on.
   virtual void SetEventFlag(tl_int32 flag) { (void)flag; }
   // The event flag bits (HeroPoint written to event flags).

@@ -731,6 +731,9 @@ void ChrMotionSteps::ApplyTimeActEvents(ChrCtrl& c) {
     links.SendAiEvent(*c.chrIns, 20);
     f.controlFlags |= 0x10000u;
   }
+  // The words as this frame's events left them are what the character's rules read
+  // through its manager entry until the next dispatch.
+  c.actionCtrl->HandOverFlagWords();
 }
 
 tl_float32 ChrMotionSteps::GetFallHeight(const ChrCtrl& c) {

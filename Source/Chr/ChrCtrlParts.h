@@ -154,6 +154,8 @@ class ChrRagdoll {
   virtual void SetFrameByte(tl_uint8 value) { (void)value; }
   // Bit 2: follow the animation only.
   virtual void SetBit2(bool on) { (void)on; }
+  // The bone-group mask of the ragdoll's bodies (time-act type 235, event scripts).
+  virtual void SetBoneGroupMask(tl_uint32 mask) { (void)mask; }
   virtual bool IsActive() const { return false; }
   // The root's world position; false when the ragdoll has none.
   virtual bool GetRootPosition(Vec4* out) const { return (void)out, false; }

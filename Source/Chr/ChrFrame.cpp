@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrNavPosition.h"
 #include "Source/Chr/ChrUpdateLinks.h"
@@ -366,10 +367,7 @@ void ChrIns::UpdateSpecialEffects(tl_float32 dt) {
           static_cast<tl_int32>(-(static_cast<tl_float32>(maxMp) * percent * 0.01f) - static_cast<tl_float32>(flat));
       if (m != 0) SetMp(mp + m);
       list->UpdateConditions(maxHp > 0 ? static_cast<tl_float32>(hp) / static_cast<tl_float32>(maxHp) : 0.0f);
-      if (entry && entry->actionFlags) {
-        tl_uint32& second = entry->actionFlags->actionFlags[1];
-        second = list->HasActiveState(47) ? (second | 0x02u) : (second & ~0x02u);
-      }
+      SetChrActionFlagBits(*this, 1, 0x02u, list->HasActiveState(47));
       FrameSetBit(stateFlags4, 0x04, list->HasActiveState(95));
       RequestSignAndColiseumSlots();
       const bool allegiance = list->HasActiveState(132);

@@ -18,30 +18,31 @@ class ChrFrameLinks {
  public:
   virtual ~ChrFrameLinks() {}
   // The action controller's death-blocking action flag.
+  // Default: the action controller's flags hold no death-blocking flag in their Parts.
   virtual bool IsDeathBlocked(const ChrCtrl* ctrl) { return (void)ctrl, false; }
   // The action controller's extra super-armour value.
+  // Default: no Part lays out the action controller's extra super armour; none is added.
   virtual tl_float32 GetExtraSuperArmor(const ChrCtrl* ctrl) { return (void)ctrl, 0.0f; }
   // The action controller's break-hold flag.
+  // Default: the action controller's flags hold no break-hold flag in their Parts.
   virtual bool IsBreakHeld(const ChrCtrl* ctrl) { return (void)ctrl, false; }
-  // HeroPoint of the player game data (0..99).
-  virtual tl_int32 GetHeroPoint(const PlayerGameData* data) { return (void)data, 0; }
-  virtual void SetHeroPoint(PlayerGameData* data, tl_int32 value) { (void)data, (void)value; }
+  // HeroPoint of the player game data (0..99): its humanity word (0 without data).
+  virtual tl_int32 GetHeroPoint(const PlayerGameData* data);
+  virtual void SetHeroPoint(PlayerGameData* data, tl_int32 value);
   // The next value (0..1) of the game's shared generator (the game manager's).
   virtual tl_float32 NextSharedRandom();
   // The magic block of the player game data: whether n uses of the spell are left
   // (unlimited spells always), and the change of its uses by delta (answers the uses).
-  virtual bool HasMagicUses(const PlayerGameData* data, tl_int32 magicId, tl_int32 n) {
-    return (void)data, (void)magicId, (void)n, false;
-  }
-  virtual tl_int32 AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
-    return (void)data, (void)magicId, (void)delta, 0;
-  }
+  // The base asks the data's attuned magic (EquipMagicData); without it no uses are left.
+  virtual bool HasMagicUses(const PlayerGameData* data, tl_int32 magicId, tl_int32 n);
+  virtual tl_int32 AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta);
   // The think object of an AI manipulator (null: none), its mode word and its flag byte
   // (through the AI's think hooks, SetChrAiThinkHooks; none without them).
   virtual void* GetAiThink(ChrManipulator* ai);
   virtual void SetAiThinkMode(void* think, tl_uint32 mode);
   virtual void RaiseAiThinkFlag(void* think);
   // The NPC row's knockback distance of a super-armour break (0: none).
+  // Default: the NPC row's offset of the break knockback is not given; no knockback.
   virtual tl_float32 GetBreakKnockback(const NpcParamRef& npc) { return (void)npc, 0.0f; }
   // Whether an event animation plays on the character.
   virtual bool HasEventAnimation(const ChrIns& chr) { return (void)chr, false; }

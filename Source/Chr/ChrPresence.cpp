@@ -2,6 +2,7 @@
 // and leaving, the map-part draw binding, the touched collision parts and the update
 // priority the manager schedules by.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrTaeAnimEvent.h"
@@ -258,7 +259,7 @@ void ChrIns::ProcessTouchedHitParts() {
         break;
       case 14: {
         const bool held = (specialEffect && specialEffect->HasActiveState(143)) || IsRemotePlayer();
-        if (deathZoneClear && !CannotDie() && !held && block) block->actionFlags[0] |= 1u << 1;
+        if (deathZoneClear && !CannotDie() && !held && block) SetChrActionFlagBits(*this, 0, 1u << 1, true);
         break;
       }
       case 15:
@@ -274,7 +275,7 @@ void ChrIns::ProcessTouchedHitParts() {
         stateFlags3 |= 0x01;
         break;
       case 21: {
-        if (block) block->actionFlags[0] |= 1u << 19;
+        if (block) SetChrActionFlagBits(*this, 0, 1u << 19, true);
         if (pf) pf->warp = 1;
         const ChrActionFrame* af = links.GetActionFrame(*this);
         links.WarpToEventPoint(*this, part.eventEntityId + 100, af && af->warpTurn);

@@ -158,9 +158,11 @@ void EnemyIns::Init() {
   ChrIns::Init();
 }
 
+// The action-kind word is the action controller's control word: its bit 10 (flying) is
+// set here and switched by the action scripts' events after.
 void EnemyIns::ApplyActionKindBit() {
   if (!actionKindBit10) return;
-  if (ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(*this)) af->actionKind |= 0x400u;
+  if (ctrl && ctrl->actionCtrl) ctrl->actionCtrl->flags.controlFlags |= 0x400u;
 }
 
 void EnemyIns::UpdateGroundFollow() {

@@ -12,6 +12,7 @@
 
 namespace NS_ZARN {
 
+class ActionFlags;
 class ChrIns;
 class MsbView;
 class SpecialEffect;
@@ -20,9 +21,13 @@ class WorldBlockInfo;
 // The part of the action controller's state block that the character tests read: bit 0
 // of `flags` is the action controller's dead flag (the suspend bit), bit 1 the
 // lethal-fall bit; bit 21 of `actionFlags[0]` keeps a character out of the active ones.
+// The two words are those of the action controller's flags (`ActionFlags::actionFlags`
+// and `actionFlags2`) as its last time-act dispatch left them; `source` is those flags
+// (null for a block of its own), which a write outside the dispatch changes too.
 struct ChrActionFlagBlock {
   tl_uint8 flags = 0;
   tl_uint32 actionFlags[2] = {};
+  ActionFlags* source = nullptr;
 };
 
 struct WorldChrEntry {

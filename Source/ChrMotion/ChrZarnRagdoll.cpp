@@ -70,6 +70,7 @@ void ChrZarnRagdoll::SetBlend(tl_float32 weight) { ragdoll_->blendWeight = weigh
 void ChrZarnRagdoll::SetFilterWord(tl_uint32 word) { ragdoll_->requestedFilterInfo = word; }
 void ChrZarnRagdoll::SetFrameByte(tl_uint8 value) { ragdoll_->filterGroupSelector = value; }
 void ChrZarnRagdoll::SetBit2(bool on) { CzrPutBit(ragdoll_->mappingFlags, CzrkAnimOnlyBit, on); }
+void ChrZarnRagdoll::SetBoneGroupMask(tl_uint32 mask) { ragdoll_->SetBoneGroupMask(mask); }
 bool ChrZarnRagdoll::IsActive() const { return ragdoll_->GetAppliedDriveMode() > ZarnRagdollIns::kKeyframed; }
 
 bool ChrZarnRagdoll::GetRootPosition(Vec4* out) const {

@@ -52,6 +52,7 @@ class ChrZarnRagdoll : public ChrRagdoll {
   // take the word (0: all).
   void SetFrameByte(tl_uint8 value) override;
   void SetBit2(bool on) override;
+  void SetBoneGroupMask(tl_uint32 mask) override;
   // A drive other than keyframed has been applied.
   bool IsActive() const override;
   bool GetRootPosition(Vec4* out) const override;

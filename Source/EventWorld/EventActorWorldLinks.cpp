@@ -733,6 +733,8 @@ WorldActorLinks g_worldActorLinks;
 // the event-action mode marks the character as driven by the map events.
 class EventChrUpdateLinks : public ChrUpdateLinks {
  public:
+  // The words of the character's action controller (null without one).
+  ChrActionFrame* GetActionFrame(ChrIns& chr) override { return GetChrActionFrame(chr); }
   // The frame record of the character's physics character: its ground byte, floor
   // material and alpha and its heights filled from it (null without one).
   ChrPhysicsFrame* GetPhysicsFrame(ChrIns& chr) override { return TakeChrPhysicsFrame(chr); }

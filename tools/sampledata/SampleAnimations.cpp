@@ -83,6 +83,13 @@ bool PlayerTimeAct(std::string& out) {
   attack.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerAttackFrom, kSamplePlayerAttackTo, 1,
                                                {0, 0, kSamplePlayerAttackJudgeId}));
   tae.anims.push_back(attack);
+  // The back step: untargetable (type 0, sub-type 8) through its first part, off the
+  // ground's pull (sub-type 27) through its hop.
+  TaeAnimDesc backStep;
+  backStep.id = kSamplePlayerBackStepAnimId;
+  backStep.events.push_back(gwtools::ChrTaeEvent(0.0f, kSamplePlayerBackStepSafeTo, 0, {8}));
+  backStep.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerBackStepHopFrom, kSamplePlayerBackStepHopTo, 0, {27}));
+  tae.anims.push_back(backStep);
   // The death: the character's death begins with its event (type 0, sub-type 12).
   TaeAnimDesc death;
   death.id = kSamplePlayerDeathAnimId;
@@ -113,19 +120,24 @@ bool PlayerTimeAct(std::string& out) {
 // off: the use from the menu is over) and goes back to neutral. From neutral and from
 // the uses and the attack, an HP of 0 (query 1001) takes it to its death state, which
 // plays the death animation as an upper play and has no way out: that animation's
-// time-act runs the death. The walk cycles are the walk animator's own.
+// time-act runs the death. A back-step request (query 100 of request 10: the roll key
+// released with the stick at rest) takes neutral to the back-step state, which plays the
+// back step as an upper play (its time-act holds the player untargetable through its
+// first part) and, once it has ended, goes back to neutral. The walk cycles are the walk
+// animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
     const std::string attack = std::to_string(kSamplePlayerAttackAnimId);
     const std::string menuClass = std::to_string(kSampleMenuUseGoodsClass);
     const std::string death = std::to_string(kSamplePlayerDeathAnimId);
+    const std::string backStep = std::to_string(kSamplePlayerBackStepAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
         "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_accepted\ngo menu_use\ngo use_goods\n"
-        "go attack\n"
+        "go attack\ngo back_step\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
@@ -134,6 +146,7 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "state dead 4\nentry External 1 : " + death + " , 5 , 0 , 0 , 0\n"
         "state menu_goods_use 5\nentry External 117 : 1\nentry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 117 : 0\ngo die\ngo menu_accepted_done\n"
+        "state back_stepping 6\nentry External 1 : " + backStep + " , 5 , 0 , 0 , 0\ngo die\ngo back_step_done\n"
         "transition die dead\nwhen 1001 env0 <=0\n"
         "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
         "transition menu_use_done neutral\n"
@@ -142,7 +155,9 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "transition use_goods using_goods\nwhen 100 14 env1\n"
         "transition use_done neutral\nwhen 1 0 env1\n"
         "transition attack attacking\nwhen 100 0 env1\n"
-        "transition attack_done neutral\nwhen 1 0 env1\n");
+        "transition attack_done neutral\nwhen 1 0 env1\n"
+        "transition back_step back_stepping\nwhen 100 10 env1\n"
+        "transition back_step_done neutral\nwhen 1 0 env1\n");
     // The character data asks for the patch in its container.
     std::string dcx;
     if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
@@ -224,6 +239,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
         {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, 1.2f)))});
     anim.animations.push_back(
         {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
+    anim.animations.push_back({kSamplePlayerBackStepAnimId,
+                               WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, kSamplePlayerBackStepLength)))});
     std::string tae;
     if (!PlayerTimeAct(tae)) return false;
     anim.timeActs.push_back({0, tae});

@@ -261,6 +261,17 @@ constexpr float kSamplePlayerUseEventAt = 0.5f;
 // sub-type 12), as the sample enemy's does.
 constexpr int kSamplePlayerDeathAnimId = 6000;
 constexpr float kSamplePlayerDeathEventAt = 0.1f;
+// The player's back step: a back-step request (the roll key released with the stick at
+// rest) takes the neutral state to its back-step state, which plays animation
+// kSamplePlayerBackStepAnimId (0.8 s). Its time-act makes the player untargetable (event
+// 0, sub-type 8) from 0 s to kSamplePlayerBackStepSafeTo, so that blows landing then are
+// not taken, and lifts it off the ground's pull (sub-type 27: gravity off) from
+// kSamplePlayerBackStepHopFrom to kSamplePlayerBackStepHopTo.
+constexpr int kSamplePlayerBackStepAnimId = 705;
+constexpr float kSamplePlayerBackStepLength = 0.8f;
+constexpr float kSamplePlayerBackStepSafeTo = 0.5f;
+constexpr float kSamplePlayerBackStepHopFrom = 0.1f;
+constexpr float kSamplePlayerBackStepHopTo = 0.3f;
 // The debug start's hero points (the humanity a death moves into the own bloodstain) and
 // the humanity goods (goods type 4) that an own stain of more than 4 leaves behind as a
 // vagrant when the player dies again; left behind, it wanders as itself.

@@ -3,6 +3,8 @@
 // launches with their costs, event animations, weapon animation ids and the aim.
 #include <gtest/gtest.h>
 
+#include "Source/GameData/PlayerGameData.h"
+
 #include <cmath>
 
 #include "Source/Chr/ActionCtrlLinks.h"
@@ -261,7 +263,8 @@ TEST_F(ChrActionsTest, LaunchRadiusFollowsTheWeapon) {
 }
 
 TEST_F(ChrActionsTest, MagicUsesKeepOnlyNegativeDeltasUnderTheSwitch) {
-  chr->gameData = reinterpret_cast<PlayerGameData*>(&links);
+  PlayerGameData data;
+  chr->gameData = &data;
   GetChrDebugSwitches().allNoMagicQtyConsume = 1;
   BehaviorUseRequest r;
   r.magicId = 5;

@@ -6,6 +6,9 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/ComManipulator.h"
+#include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/EnemyCtrl.h"
 #include "Source/Chr/EnemyIns.h"
 #include "Source/GameRule/SpecialEffectEquipCtrl.h"
 #include "Source/Havok/ChrInsProxyListener.h"
@@ -177,26 +180,44 @@ TEST_F(EnemyAttackTest, RoutePointResetReachesTheThink) {
   ai->think = nullptr;
 }
 
+// The action-kind word is the action controller's control word: movement kinds 6 to 8
+// set its bit 10 at construction, and kinds 7 and 8 follow it with the ground-follow flag
+// every frame (through the controller's own frame record, as the program answers it).
 TEST_F(EnemyAttackTest, FlyingKindsSwitchTheGroundFollowFlag) {
   LoadTable(paramgen::NpcParamType(), {{6, RuleRow(paramgen::NpcParamType()).Set("moveKind", 6)},
                                        {7, RuleRow(paramgen::NpcParamType()).Set("moveKind", 7)},
                                        {9, RuleRow(paramgen::NpcParamType()).Set("moveKind", 0)}});
-  FrameLinks links;
+  struct ControllerFrame : FrameLinks {
+    ChrActionFrame* GetActionFrame(ChrIns& chr) override { return GetChrActionFrame(chr); }
+  } links;
   SetChrUpdateLinks(&links);
-  EnemyIns* plain = MakeEnemy(9);
-  EXPECT_EQ(links.af.actionKind & 0x400u, 0u);
-  EnemyIns* six = MakeEnemy(6);
-  EXPECT_EQ(links.af.actionKind & 0x400u, 0x400u);  // set at construction
+  const auto kindWord = [](EnemyIns* e) {
+    ChrActionFrame* af = GetChrActionFrame(*e);
+    return af ? af->actionKind & 0x400u : 0xFFFFFFFFu;
+  };
+  // As a placed enemy's construction does: its controller, then the kind bit.
+  const auto placed = [this](tl_int32 npcId) {
+    EnemyIns* e = MakeEnemy(npcId);
+    e->SetCtrl(EnemyCtrl::Create(e, 2, u"c2300", nullptr));
+    e->ApplyActionKindBit();
+    return e;
+  };
+  EnemyIns* plain = placed(9);
+  ASSERT_NE(plain->GetCtrl(), nullptr);
+  ASSERT_NE(plain->GetCtrl()->actionCtrl, nullptr);
+  EXPECT_EQ(kindWord(plain), 0u);
+  EnemyIns* six = placed(6);
+  EXPECT_EQ(kindWord(six), 0x400u);  // set at construction
   links.pf.groundFollow = 1;
   six->UpdateGroundFollow();  // kind 6 keeps the flag as it is
   EXPECT_EQ(links.pf.groundFollow, 1);
-  (void)plain;
 
-  EnemyIns* seven = MakeEnemy(7);
+  EnemyIns* seven = placed(7);
   seven->UpdateGroundFollow();
   EXPECT_EQ(links.pf.groundFollow, 0);
   EXPECT_NE(seven->stateFlags & 0x20, 0);
-  links.af.actionKind &= ~0x400u;
+  // The script's landing turns the bit off in the control word; the flag follows.
+  seven->GetCtrl()->actionCtrl->flags.controlFlags &= ~0x400u;
   seven->UpdateGroundFollow();
   EXPECT_EQ(links.pf.groundFollow, 1);
   EXPECT_EQ(seven->stateFlags & 0x20, 0);
