@@ -77,8 +77,11 @@ class ChrOnlineLinks {
 class ChrGameDataLinks {
  public:
   virtual ~ChrGameDataLinks() {}
-  // Drops what the game data manager holds for the character's chara-init id.
-  virtual void ReleaseChrData(tl_int32 charaInitId) { (void)charaInitId; }
+  // Drops what the game data manager holds for a character leaving its entry: the
+  // AI-player record of a player-bodied character (its chara-init id is 0 or more), which
+  // the character then no longer names. A test-only base: the program installs the
+  // game data manager's.
+  virtual void ReleaseChrData(ChrIns& chr) { (void)chr; }
 };
 
 // The installed gates; the bases when none (or null) is installed.
