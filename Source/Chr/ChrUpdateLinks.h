@@ -102,9 +102,11 @@ class ChrUpdateLinks {
   virtual void ResolveDeferredDeath(ChrIns& chr);
   virtual void KillNow(ChrIns& chr);
   virtual void KillByFalling(ChrIns& chr);
-  virtual bool IsOnLadder(const ChrIns& chr) { return (void)chr, false; }
-  // The hit part under the character is of kind 0 and not excluded by its own test.
-  virtual bool FloorPartIsPlain(const ChrIns& chr) { return (void)chr, false; }
+  // The bases: the character's own ladder state (ChrLadder::IsOnLadder), and the hit part
+  // under it (its floorHit, read through the world links) of kind 0; the part's own
+  // exclusion test is not laid out, so no kind-0 part is excluded (ChrWorldServices.cpp).
+  virtual bool IsOnLadder(const ChrIns& chr);
+  virtual bool FloorPartIsPlain(const ChrIns& chr);
   // The ground under the physics character is a map object's collision (not a map hit
   // part); the character takes that object's floor draw values.
   virtual bool GroundIsObject(ChrIns& chr) { return (void)chr, false; }
@@ -119,7 +121,9 @@ class ChrUpdateLinks {
   virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]);
 
   // ---- combat
-  virtual void SyncEquipEffects(ChrIns& chr) { (void)chr; }
+  // The base brings the character's equipment-effect controller in line with the
+  // equipment (SpecialEffectEquipCtrl::Sync).
+  virtual void SyncEquipEffects(ChrIns& chr);
   // Base: the character's throw node steps (ThrowMan.cpp).
   virtual void StepThrowNode(ChrIns& chr, tl_float32 dt);
   virtual void PostUpdateUseRecord(ChrIns& chr) { (void)chr; }

@@ -3,6 +3,8 @@
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/ChrUpdateLinks.h"
+#include "Source/GameRule/SpecialEffectEquipCtrl.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -73,6 +75,19 @@ void ChrGameDataServiceLinks::ReleaseChrData(ChrIns& chr) {
 
 void ChrCtrlServiceLinks::ReviveCollisionFilter(ChrCtrl* ctrl) {
   if (ctrl) ctrl->SetCollisionFlag40(false);
+}
+
+// ---- the frame's ladder, floor and equipment-effect bases
+
+bool ChrUpdateLinks::IsOnLadder(const ChrIns& chr) { return chr.ladder.IsOnLadder(); }
+
+bool ChrUpdateLinks::FloorPartIsPlain(const ChrIns& chr) {
+  ChrFloorPart part;
+  return chr.floorHit && GetChrWorldLinks().ReadFloorPart(chr.floorHit, part) && part.kind == 0;
+}
+
+void ChrUpdateLinks::SyncEquipEffects(ChrIns& chr) {
+  if (chr.equipEffectCtrl) chr.equipEffectCtrl->Sync();
 }
 
 }  // namespace NS_ZARN

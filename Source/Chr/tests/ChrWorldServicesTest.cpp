@@ -156,3 +156,41 @@ TEST(ChrWorldServiceCtrl, TheGeneratedAndDeadBitsReachTheController) {
 }
 
 }  // namespace chrtest
+
+namespace chrtest {
+
+// The frame's bases: the ladder test is the character's own (a player keeps its ladder
+// state in its event command record, mode 1); the plain-floor test reads the hit part under
+// the character through the world links: kind 0 is plain, another kind and no part are not.
+TEST(ChrUpdateServiceBases, TheLadderAndThePlainFloorAreTheCharactersOwn) {
+  FakeWorldLinks world;
+  SetChrWorldLinks(&world);
+  ChrUpdateLinks base;
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, 0x10000001, 0, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  EXPECT_FALSE(base.IsOnLadder(*player));
+  ChrEventCommand* kept = player->eventCommand;
+  ChrEventCommand command;
+  command.mode = 1;
+  player->eventCommand = &command;
+  EXPECT_TRUE(base.IsOnLadder(*player));
+  command.mode = 0;
+  EXPECT_FALSE(base.IsOnLadder(*player));
+  player->eventCommand = kept;
+
+  int plain = 0, other = 0;
+  ChrFloorPart kind0, kind1;
+  kind1.kind = 1;
+  world.floorParts[&plain] = kind0;
+  world.floorParts[&other] = kind1;
+  EXPECT_FALSE(base.FloorPartIsPlain(*player));  // no part under it
+  player->floorHit = &plain;
+  EXPECT_TRUE(base.FloorPartIsPlain(*player));
+  player->floorHit = &other;
+  EXPECT_FALSE(base.FloorPartIsPlain(*player));
+  player->floorHit = nullptr;
+  TLDelete(player);
+  SetChrWorldLinks(nullptr);
+}
+
+}  // namespace chrtest
