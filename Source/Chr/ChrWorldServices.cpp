@@ -5,6 +5,7 @@
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/GameRule/SpecialEffectEquipCtrl.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -88,6 +89,17 @@ bool ChrUpdateLinks::FloorPartIsPlain(const ChrIns& chr) {
 
 void ChrUpdateLinks::SyncEquipEffects(ChrIns& chr) {
   if (chr.equipEffectCtrl) chr.equipEffectCtrl->Sync();
+}
+
+// ---- the world links' bases over the action controller and the session
+
+void ChrWorldLinks::SetActionEventRequest(ChrIns& chr, tl_int32 value) {
+  if (ChrActionFrame* frame = GetChrUpdateLinks().GetActionFrame(chr)) frame->requests[0] = value;
+}
+
+bool ChrWorldLinks::IsMultiplayClient() {
+  GameSessionGate* gate = GetGameSessionGate();
+  return gate && gate->IsMultiplayClient();
 }
 
 }  // namespace NS_ZARN

@@ -194,3 +194,31 @@ TEST(ChrUpdateServiceBases, TheLadderAndThePlainFloorAreTheCharactersOwn) {
 }
 
 }  // namespace chrtest
+
+namespace chrtest {
+
+// The ladder's end-of-count request goes into the action controller's first event request
+// word where the update links hand the frame words out; nothing without them. Without a
+// session gate the world links' client test is false.
+TEST(ChrWorldServiceBases, TheEventRequestGoesToTheActionFrame) {
+  struct FrameLinks : ChrUpdateLinks {
+    ChrActionFrame* GetActionFrame(ChrIns&) override { return given ? &frame : nullptr; }
+    ChrActionFrame frame;
+    bool given = false;
+  } frames;
+  SetChrUpdateLinks(&frames);
+  ChrWorldLinks world;
+  WorldChrEntry entry;
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(&entry, nullptr, 0x10000002, u"c2300", -1, nullptr, -1, -1);
+  world.SetActionEventRequest(*chr, 5);
+  EXPECT_EQ(frames.frame.requests[0], -1);
+  frames.given = true;
+  world.SetActionEventRequest(*chr, 5);
+  EXPECT_EQ(frames.frame.requests[0], 5);
+  EXPECT_EQ(frames.frame.requests[1], -1);
+  SetChrUpdateLinks(nullptr);
+  TLDelete(chr);
+  EXPECT_FALSE(world.IsMultiplayClient());
+}
+
+}  // namespace chrtest
