@@ -102,8 +102,6 @@ class DmgFieldLinks {
   virtual bool IsAllNoHit() { return false; }
 
   // ---- map objects
-  // Default: 0: map objects' dummy polygons do not reach the damage manager yet; such an attack falls back to
-  // its owner-less placement.
   virtual tl_int32 GetObjDmyPolyMatrices(FieldInsBase* object, Mtx44* out, tl_int32 id, tl_int32 maxCount) {
     return (void)object, (void)out, (void)id, (void)maxCount, 0;
   }
