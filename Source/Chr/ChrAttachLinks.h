@@ -48,11 +48,15 @@ class ChrAttachLinks {
   }
   // The enchant look of equipment part model `part` (look number, strength 0..1, look
   // flag); the assembled model is flagged as changed.
+  // Default: no look change: the model layer lays out no enchant look (look number, strength) of a part
+  // model.
   virtual void SetPartEnchantLook(ChrIns& player, tl_int32 part, tl_int32 look, tl_float32 intensity, bool flag) {
     (void)player, (void)part, (void)look, (void)intensity, (void)flag;
   }
   // The transform of rigid body `index` of the character's physics predicted for the end
   // of the frame; false without a physics system.
+  // Default: no predicted body transform: the physics layer gives no end-of-frame prediction of a character's
+  // rigid bodies.
   virtual bool GetRigidBodyPosRot(const ChrIns& chr, tl_int32 index, tl_float32 dt, AttachMatrix& out) {
     (void)chr, (void)index, (void)dt, (void)out;
     return false;
@@ -71,6 +75,7 @@ class ChrAttachLinks {
   virtual tl_uint32 GetFloorMapId(const ChrIns& chr);
   // The base asks the damage rules' team relation of the world's local player.
   virtual bool IsHostileToLocalPlayer(const ChrIns& chr);
+  // Default: 0: no rule gives the global full-camouflage value.
   virtual tl_float32 GetFullCamouflageValue() { return 0.0f; }
   // The action controller's dead flag, its casting bit (bit 26) and the casting
   // catalyst's own test through the equipment.
@@ -78,6 +83,7 @@ class ChrAttachLinks {
   // 26 of its first flag word).
   virtual bool IsActionDead(const ChrIns& chr);
   virtual bool IsCasting(const ChrIns& chr);
+  // Default: false: the casting catalyst's own test is not given by any rule.
   virtual bool CatalystTest(const ChrIns& chr) {
     (void)chr;
     return false;
@@ -99,6 +105,7 @@ class ChrAttachLinks {
   // Whether the character is out of play for its action points (the entry's inactive
   // test), and the flag word of its current action state.
   virtual bool IsInactive(const ChrIns& chr);
+  // Default: 0: the action state's flag word is not laid out for the action points.
   virtual tl_uint32 GetActionStateFlags(const ChrIns& chr) {
     (void)chr;
     return 0;
@@ -123,6 +130,7 @@ class ChrAttachLinks {
   virtual bool HasActiveState(const ChrIns& chr, tl_int32 kind);
   virtual void CancelStateKind(ChrIns& chr, tl_int32 kind);
   virtual void CastMagic(ChrIns& chr, tl_int32 magicId, tl_int32 value, bool first, bool second);
+  // Default is right: the character's own special-effect application.
   virtual void ApplySpecialEffect(ChrIns& chr, tl_int32 effectId) { chr.ApplySpecialEffect(effectId, &chr); }
   // The online resonance value: current (negative: none) and base.
   virtual void GetResonance(tl_int32& current, tl_int32& base) { current = -1, base = 0; }

@@ -247,7 +247,7 @@ ChrIns* WorldChrEntryTable::ReleaseEntry(tl_int32 i) {
   if (WorldChrManImp* man = WorldChrManImp::GetInstance()) {
     if (man->GetDebugSelection() == chr) man->SelectDebugChr(nullptr);
   }
-  GetChrGameDataLinks().ReleaseChrData(chr->charaInitId);
+  GetChrGameDataLinks().ReleaseChrData(*chr);
   e->Clear();
   return chr;
 }

@@ -25,6 +25,7 @@ class ChrCtrlLinks {
   virtual ~ChrCtrlLinks() {}
   // The input source of kind 0..6 (4 never reaches here) for the character; the AI kind
   // with its think and NPC parameter ids. Null: none.
+  // Default: null: the character makes its own manipulators when the link makes none.
   virtual ChrManipulator* CreateManipulator(ChrIns& chr, tl_int32 kind, tl_int32 thinkId, tl_int32 npcParamId) {
     (void)chr, (void)kind, (void)thinkId, (void)npcParamId;
     return nullptr;
@@ -38,6 +39,7 @@ class ChrCtrlLinks {
   // The address of the action controller's state block; null without one.
   virtual ChrActionFlagBlock* GetActionFlagBlock(ChrCtrl* ctrl);
   // Clears the controller's flag word.
+  // Default: nothing: the controller's flag-word clear is not specified beyond its name.
   virtual void ClearFlags(ChrCtrl* ctrl) { (void)ctrl; }
   // Clears bit 6 (dead) of the collision-state flags and recomputes the filter.
   virtual void ReviveCollisionFilter(ChrCtrl* ctrl) { (void)ctrl; }
@@ -59,6 +61,7 @@ class ChrOnlineLinks {
  public:
   virtual ~ChrOnlineLinks() {}
   // The session manager's state (0 none).
+  // Default is right: it forwards to the installed session gate.
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
   // The game manager's multiplayer byte (false without a game manager).
   virtual bool IsGameManMultiplay();
@@ -77,8 +80,11 @@ class ChrOnlineLinks {
 class ChrGameDataLinks {
  public:
   virtual ~ChrGameDataLinks() {}
-  // Drops what the game data manager holds for the character's chara-init id.
-  virtual void ReleaseChrData(tl_int32 charaInitId) { (void)charaInitId; }
+  // Drops what the game data manager holds for a character leaving its entry: the
+  // AI-player record of a player-bodied character (its chara-init id is 0 or more), which
+  // the character then no longer names. A test-only base: the program installs the
+  // game data manager's.
+  virtual void ReleaseChrData(ChrIns& chr) { (void)chr; }
 };
 
 // The installed gates; the bases when none (or null) is installed.

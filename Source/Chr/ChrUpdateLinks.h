@@ -85,13 +85,19 @@ class ChrUpdateLinks {
   // The controller's reduced step (also the manager's light step), its after-physics step,
   // its physics-sync byte and the fixed advance of its active animation.
   virtual void CtrlUpdateReduced(ChrIns& chr, tl_float32 dt, bool keepEffects);
+  // Default: nothing: the controller's after-physics step is named only; its update and post-update run.
   virtual void CtrlAfterPhysics(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  // Default: false: the controller's physics-sync byte is named only.
   virtual bool CtrlPhysicsSynced(const ChrIns& chr) { return (void)chr, false; }
+  // Default: nothing: the controller's fixed animation advance is named only.
   virtual void CtrlAdvanceAnimation(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
   // The active manipulator's no-gravity query; it takes the NPC row's float at byte 140.
+  // Default: false: no manipulator rule gives a no-gravity answer.
   virtual bool ManipulatorNoGravity(const ChrIns& chr) { return (void)chr, false; }
+  // Default: nothing: no manipulator rule uses the NPC row's float at byte 140.
   virtual void SetManipulatorNpcValue(ChrIns& chr, tl_float32 value) { (void)chr, (void)value; }
   // The physics character's settle test after a forced placement.
+  // Default: false: the physics character's settle test is not defined.
   virtual bool SettleTest(ChrIns& chr, tl_uint8 value) { return (void)chr, (void)value, false; }
 
   // ---- hit stop, death and the ladder
@@ -102,15 +108,20 @@ class ChrUpdateLinks {
   virtual void ResolveDeferredDeath(ChrIns& chr);
   virtual void KillNow(ChrIns& chr);
   virtual void KillByFalling(ChrIns& chr);
-  virtual bool IsOnLadder(const ChrIns& chr) { return (void)chr, false; }
-  // The hit part under the character is of kind 0 and not excluded by its own test.
-  virtual bool FloorPartIsPlain(const ChrIns& chr) { return (void)chr, false; }
+  // The bases: the character's own ladder state (ChrLadder::IsOnLadder), and the hit part
+  // under it (its floorHit, read through the world links) of kind 0; the part's own
+  // exclusion test is not laid out, so no kind-0 part is excluded (ChrWorldServices.cpp).
+  virtual bool IsOnLadder(const ChrIns& chr);
+  virtual bool FloorPartIsPlain(const ChrIns& chr);
   // The ground under the physics character is a map object's collision (not a map hit
   // part); the character takes that object's floor draw values.
+  // Default: false: object collision gives no floor draw values, so an object floor is treated as none.
   virtual bool GroundIsObject(ChrIns& chr) { return (void)chr, false; }
+  // Default: nothing: object collision lays out no floor draw values.
   virtual void ApplyGroundObjectFloorParams(ChrIns& chr) { (void)chr; }
   // On a ladder: the material of the map object collision under the character in the
   // block (-1 when it has none); false when the world object manager finds none.
+  // Default: false: object collision lays out no ladder material.
   virtual bool GetObjectFloorMaterial(ChrIns& chr, tl_int32 blockIndex, tl_int32& material) {
     return (void)chr, (void)blockIndex, (void)material, false;
   }
@@ -119,14 +130,20 @@ class ChrUpdateLinks {
   virtual void GetFloorEffects(tl_int32 material, tl_int32 out[2]);
 
   // ---- combat
-  virtual void SyncEquipEffects(ChrIns& chr) { (void)chr; }
+  // The base brings the character's equipment-effect controller in line with the
+  // equipment (SpecialEffectEquipCtrl::Sync).
+  virtual void SyncEquipEffects(ChrIns& chr);
   // Base: the character's throw node steps (ThrowMan.cpp).
   virtual void StepThrowNode(ChrIns& chr, tl_float32 dt);
+  // Default: nothing: the use record's post-update is not specified.
   virtual void PostUpdateUseRecord(ChrIns& chr) { (void)chr; }
 
   // ---- world, model and events
+  // Default: nothing: the hand-over walk of the map item manager's lot chain is not built yet (the death path
+  // drops the lots itself).
   virtual void HandOverItemLots(ChrIns& chr) { (void)chr; }
   virtual void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
+  // Default: nothing: the proxy listener's contacts are not specified beyond the name.
   virtual void ProcessProxyContacts(ChrIns& chr) { (void)chr; }
   // A warp hit part: the event point of the id; the character turns to its angles (and
   // its physics character's motion is reset) when `turn` is set.
@@ -135,6 +152,7 @@ class ChrUpdateLinks {
   virtual void UpdateModelFrame(ChrIns& chr, tl_float32 dt, bool reduced);
   // The bone matrices built into the character's matrices; the state attachment requests
   // run while they are the model's current bone set.
+  // Default is right: UpdateModelFrame builds the bones just before.
   virtual void BuildBoneMatrices(ChrIns& chr) { (void)chr; }
   // The bases: the character's own state attachments, and the ageing and clearing of
   // its contact list (ChrContacts.cpp).
@@ -143,9 +161,12 @@ class ChrUpdateLinks {
   virtual void ClearContacts(ChrIns& chr);
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead);
+  // Default: nothing: a skipped character's filter words reach its body when it next updates in full (the
+  // controller's filter update).
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
   // The model-transform holder's three vectors go to the model where they differ; false
   // without a holder.
+  // Default: false: the model-transform holder is not specified.
   virtual bool ApplyModelTransformHolder(ChrIns& chr) { return (void)chr, false; }
 
   // ---- special effects
@@ -157,11 +178,13 @@ class ChrUpdateLinks {
   // The base hands the character's handle to the bullet manager when one is linked.
   virtual void ReleaseBulletsOfOwner(ChrIns& chr);
   // The AI hears that state 132 (a change of allegiance) started or ended.
+  // Default: nothing: no AI rule gives the allegiance notice.
   virtual void NotifyAllegiance(ChrIns& chr, bool on) { (void)chr, (void)on; }
 
   // ---- session
   // Packet 50 to every member: {netSyncId i32, drawGroup 16 bytes, dispGroup 16 bytes}.
   // The base goes to the installed session gate (GameSessionGate.h; none without it).
+  // Default is right: it sends through the installed session gate.
   virtual void SendGroupMasks(const ChrIns& chr, const tl_uint8 (&payload)[36]) {
     (void)chr;
     if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(50, payload, sizeof payload);
@@ -177,6 +200,7 @@ class ChrAttackLinks {
   virtual void EndAttack(tl_int32 handle) { (void)handle; }
   // Hands a live attack instance the action controller's two attack bits and the
   // special-effect rate those bits select.
+  // Default: no rate change: the attack instance's rate selection by the two bits is not laid out.
   virtual void SetAttackBits(ChrIns& chr, tl_int32 handle, tl_uint32 bits) { (void)chr, (void)handle, (void)bits; }
   // The damage manager's direct attack of a behaviour from the attacker, placed on the
   // target with an offset and applied at once.
@@ -203,39 +227,51 @@ class ChrRideLinks {
  public:
   virtual ~ChrRideLinks() {}
   // The rigid body under the physics character when it belongs to a map object.
+  // Default: nothing is ridden: the physics character does not report the map object body it stands on, so no
+  // body is found.
   virtual bool GetBodyUnder(ChrIns& chr, ChrRideBody& out) { return (void)chr, (void)out, false; }
   // What the physics world says of a remembered body.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual bool DescribeBody(void* body, tl_int32 index, ChrRideBody& out) {
     return (void)body, (void)index, (void)out, false;
   }
   // The floor hit part marks a movable object.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual bool FloorIsMovable(const void* floorHit) { return (void)floorHit, false; }
   // The body's displacement over dt at the position; false when it cannot be computed.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual bool ComputeDisplacement(void* body, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) {
     return (void)body, (void)position, (void)dt, (void)out, false;
   }
   // The body's velocity at the position.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual void GetVelocityAt(void* body, const tl_float32 position[4], tl_float32 out[4]) {
     (void)body, (void)position;
     out[0] = out[1] = out[2] = out[3] = 0.0f;
   }
   // The world position of a ride point of the body.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual void GetBodyPoint(void* body, tl_int32 index, tl_float32 out[4]) {
     (void)body, (void)index;
     out[0] = out[1] = out[2] = 0.0f, out[3] = 1.0f;
   }
   // The position in the body's frame.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual void ToBodyFrame(void* body, const tl_float32 position[4], tl_float32 out[4]) {
     (void)body;
     for (int i = 0; i < 4; ++i) out[i] = position[i];
   }
   // How many dummy polygons of reference id 100 the ridden object's model has.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual tl_int32 CountRidePoints(void* body) { return (void)body, 0; }
   // The active manipulator's ride point index (-1 none).
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual tl_int32 GetManipulatorRidePoint(ChrIns& chr) { return (void)chr, -1; }
   // The physics character's ride displacement (null clears it).
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual void SetRideDisplacement(ChrIns& chr, const tl_float32* displacement) { (void)chr, (void)displacement; }
   // The local player's ride reported to the world character manager.
+  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
   virtual void ReportRide(ChrIns& chr, void* body) { (void)chr, (void)body; }
 };
 

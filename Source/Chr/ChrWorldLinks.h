@@ -148,9 +148,11 @@ class ChrWorldLinks {
   virtual void AttachProxyListener(ChrIns& chr, ChrInsProxyListener* listener);
   virtual void DetachProxyListener(ChrIns& chr);
   // The time-act word of the running animation (GetEventAnimTaeFlags); 0 when unknown.
+  // Default: 0: the animation queue's time-act word query is not built.
   virtual tl_int32 GetRunningAnimTaeWord(const ChrIns& chr) { return (void)chr, 0; }
-  // The action controller's first event request word.
-  virtual void SetActionEventRequest(ChrIns& chr, tl_int32 value) { (void)chr, (void)value; }
+  // The action controller's first event request word; the base writes it into the
+  // action controller's frame words (ChrUpdateLinks::GetActionFrame; nothing without them).
+  virtual void SetActionEventRequest(ChrIns& chr, tl_int32 value);
 
   // ---- model instance
   // The base answers through the body-model gate (ChrModelLinks.h).
@@ -163,19 +165,25 @@ class ChrWorldLinks {
   // ---- map collision parts
   virtual bool ReadFloorPart(const void* part, ChrFloorPart& out) { return (void)part, (void)out, false; }
   // A collision part's light (0), fog (1) or scatter (2) parameter-id query; -1: none.
+  // Default: -1: the floor part's packed light, fog and scatter ids are not laid out for this query; the
+  // model's ids are used.
   virtual tl_int32 GetFloorParamId(const void* part, tl_int32 which) { return (void)part, (void)which, -1; }
   // The world hit manager's hit instance of (hit key, collision part id); null: none.
+  // Default: null: which hit instance a (hit key, part id) pair names is not laid out; the character stays
+  // unbound.
   virtual void* FindHitInstance(tl_int32 hitKey, tl_int32 partId) { return (void)hitKey, (void)partId, nullptr; }
 
   // ---- other world lists
   // Whether this machine drives the character; the base asks the manager's network
   // synchronisation.
   virtual bool HasNetSyncEntry(tl_int32 netSyncId);
+  // Default: nothing: the attacks a character owns end with their own slots.
   virtual void ReleaseAttack(tl_int32 handle) { (void)handle; }
   // The character leaves the AI's target bank (through the AI's remover; nothing
   // without one).
   virtual void RemoveFromTargeting(ChrIns& chr);
   // The map item whose owner is the handle resets its item lot (the first one only).
+  // Default: nothing: what resetting the owner's map item does to it is not given.
   virtual void ResetItemLotOwnedBy(tl_int32 handle) { (void)handle; }
   // The region-shape containment test of a layout's region with a point.
   virtual bool RegionContains(const MsbView& layout, tl_int32 regionIndex, const tl_float32 point[4]) {
@@ -189,8 +197,10 @@ class ChrWorldLinks {
 
   // ---- game system, game data and session
   // Any of the game manager's three character-suppression switches.
+  // Default: false: the game manager's character-suppression switches are debug switches, off.
   virtual bool AreChrsSuppressed() { return false; }
-  virtual bool IsMultiplayClient() { return false; }
+  // The base asks the installed session gate (false without one).
+  virtual bool IsMultiplayClient();
   // A free AI-player game-data record filled for the chara-init id, with its player
   // number; null: none free.
   virtual void* AllocAiPlayerData(tl_int32 charaInitId, tl_int32& playerNo) {
@@ -209,14 +219,17 @@ class ChrWorldLinks {
   // The player's game data filled again from the CharaInitParam row of the id.
   virtual void RefillFromCharaInit(ChrIns& chr, tl_int32 charaInitId) { (void)chr, (void)charaInitId; }
   // The game data's three generator respawn counters; null: no game data.
+  // Default: null: the game data lays out no generator respawn counters.
   virtual tl_int32* GetGeneratorRespawnCounters() { return nullptr; }
   // The attribute byte of a CharaInitParam row (table 0) or an NpcParam row (table 1);
   // -1 when the row is absent.
+  // Default: -1: the rows' attribute byte offset is not given.
   virtual tl_int32 GetInitAttributeByte(tl_int32 table, tl_int32 id) { return (void)table, (void)id, -1; }
   // The reset special effects (110..119) and their like go to the character's list.
   virtual void AddSpecialEffect(ChrIns& chr, tl_int32 effectId) { (void)chr, (void)effectId; }
   // The world character manager's placement point for a character (model 6041's rule);
   // false: none (the manager keeps no placement points yet).
+  // Default: false: no rule gives the manager placement points.
   virtual bool FindPlacementPoint(const ChrIns& chr, tl_float32 position[4], tl_float32 angles[4]) {
     return (void)chr, (void)position, (void)angles, false;
   }

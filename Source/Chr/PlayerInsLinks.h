@@ -93,6 +93,7 @@ class PlayerInsLinks {
   virtual tl_int32 GetSlotItemCount(PlayerGameData* data, tl_int32 slot) { return (void)data, (void)slot, 0; }
   virtual void ConsumeSlotItem(PlayerGameData* data, tl_int32 slot) { (void)data, (void)slot; }
   // The game data manager's ring-break state.
+  // Default: nothing: no rule reads the kept ring-break state.
   virtual void SetRingBreakState(tl_int32 state) { (void)state; }
   // The attunement block: its selected index (-1 without the block) and the magic id of
   // an entry.
@@ -123,8 +124,10 @@ class PlayerInsLinks {
   }
   virtual void SelectMagic(PlayerGameData* data, tl_int32 magicId) { (void)data, (void)magicId; }
   // The game data's look byte (1 without game data).
+  // Default: 1: the answer without a look byte (the game data lays out none).
   virtual tl_uint8 GetLookByte(PlayerGameData* data) { return (void)data, 1; }
   // Bits 0-3 of the game data's status byte.
+  // Default: nothing: the game data's status byte has no reader.
   virtual void SetStatusBits(PlayerGameData* data, tl_uint8 bits) { (void)data, (void)bits; }
 
   // The game menu state keeps the local player's arm style.
@@ -133,13 +136,16 @@ class PlayerInsLinks {
   // ---- the character side not in this program yet
   // The change flag of the active manipulator; the weapon enchantment of hand 0 (right)
   // or 1 (left) ended.
+  // Default: nothing: the active manipulator keeps no change flag.
   virtual void MarkManipulatorChanged(PlayerIns& player) { (void)player; }
+  // Default: nothing: a weapon enchantment ends with its own effect; the enchant slot has no end operation.
   virtual void EndWeaponEnchant(PlayerIns& player, tl_int32 hand) { (void)player, (void)hand; }
   // Whether this machine keeps the network sync entry of the id (drives the character).
   virtual bool HasNetSyncEntry(tl_int32 netSyncId) { return (void)netSyncId, true; }
 
   // ---- the game manager: its flag byte and elapsed-time word (16-ms units), read once
   // per remote player.
+  // Default: false: the game manager does not define the elapsed-time word.
   virtual bool GetGameManElapsed(tl_uint32& word) { return (void)word, false; }
 
   // ---- the local player's equipment request and replay recorder
@@ -155,50 +161,66 @@ class PlayerInsLinks {
   virtual void RecordFrame(PlayerIns& player, tl_float32 dt, tl_int32 mapId) { (void)player, (void)dt, (void)mapId; }
 
   // ---- rules of the special effects not in their list's own queries
+  // Default: 1: no rule says which special-effect rate row is the load factor.
   virtual tl_float32 GetLoadFactor(const PlayerIns& player) { return (void)player, 1.0f; }
   // The soul rate of a kill's victim, the player's own soul-gain rate.
+  // Default: 1: no rule says which special-effect rate row is the soul rate.
   virtual tl_float32 GetSoulRate(const ChrIns* victim) { return (void)victim, 1.0f; }
+  // Default: 1: no rule says which special-effect rate row is the soul-gain rate.
   virtual tl_float32 GetSoulGainRate(const PlayerIns& player) { return (void)player, 1.0f; }
   // The game menu state's two soul counters grow by the amount and the applied change.
   virtual void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) { (void)amount, (void)applied; }
   // Told of each bounce of an attack off a wall, after its sound.
+  // Default: nothing: a notice without a listener.
   virtual void OnWallBounce(PlayerIns& player, const tl_float32 point[4], const tl_float32 normal[4]) {
     (void)player, (void)point, (void)normal;
   }
   // The test of a bounce's material word: true with the answer the reaction gives
   // instead of its knockback; the base answers nothing.
+  // Default: no answer: the material test is not defined.
   virtual bool TestWallMaterial(PlayerIns& player, tl_int32 material, bool& answer) {
     return (void)player, (void)material, (void)answer, false;
   }
+  // Default: 1: no rule says which special-effect rate row is the durability factor.
   virtual tl_float32 GetDurabilityFactor(const PlayerIns& player) { return (void)player, 1.0f; }
   // Whether the program's unlimited-load debug switch is on.
   virtual bool IsUnlimitedLoad() { return false; }
 
   // ---- session (the installed session gate; none without it)
+  // Default is right: it forwards to the installed session gate.
   virtual bool IsPeerValid(const void* peer) {
     GameSessionGate* g = GetGameSessionGate();
     return g && peer && g->FindMember(peer) >= 0;
   }
+  // Default is right: it forwards to the installed session gate.
   virtual bool IsLocalPeer(const void* peer) {
     GameSessionGate* g = GetGameSessionGate();
     const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
     return i >= 0 && g->IsLocalMember(i);
   }
+  // Default is right: it forwards to the installed session gate.
   virtual bool HasRemotePlayerSlot(const void* peer) {
     GameSessionGate* g = GetGameSessionGate();
     const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
     return i >= 0 && g->GetRemoteSlot(i) >= 0;
   }
+  // Default is right: it forwards to the installed session gate.
   virtual bool HasMembers() { return GetGameSessionGate() && GetGameSessionGate()->GetMemberCount() > 0; }
+  // Default is right: it forwards to the installed session gate.
   virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
+  // Default is right: it forwards to the installed session gate.
   virtual bool IsMultiplayClient() { return GetGameSessionGate() && GetGameSessionGate()->IsMultiplayClient(); }
+  // Default is right: it forwards to the installed session gate.
   virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
+  // Default is right: it forwards to the installed session gate.
   virtual const void* GetMember(tl_int32 i) {
     return GetGameSessionGate() ? GetGameSessionGate()->GetMemberPeer(i) : nullptr;
   }
+  // Default is right: it forwards to the installed session gate.
   virtual void SendToAll(tl_int32 kind, const void* bytes, tl_uint32 size) {
     if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(kind, bytes, size);
   }
+  // Default is right: it forwards to the installed session gate.
   virtual void SendToMember(const void* peer, tl_int32 kind, const void* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
@@ -206,6 +228,7 @@ class PlayerInsLinks {
   }
   // The oldest packet of a kind from a member into `out` (at most `capacity` bytes):
   // its size, -1 when none waits.
+  // Default is right: it forwards to the installed session gate.
   virtual tl_int32 Receive(const void* peer, tl_int32 kind, void* out, tl_uint32 capacity) {
     GameSessionGate* g = GetGameSessionGate();
     const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
@@ -224,26 +247,33 @@ class PlayerInsLinks {
   }
 
   // The fields of a hit record that the hit packet carries; false without a record.
+  // Default: false: the hit record's packet fields are not laid out.
   virtual bool ReadHitRecord(const void* record, PlayerHitSource& out) { return (void)record, (void)out, false; }
   // A received hit rebuilt into a hit record with the sender as attacker and applied to
   // the local player (ApplyHitRecord with flag 0).
+  // Default: nothing: the received hit is not rebuilt into a hit record yet (see ReadHitRecord), so a peer's
+  // hit does no damage.
   virtual void ApplyReceivedHit(PlayerIns& player, PlayerIns& sender, const PlayerHitPacket& packet) {
     (void)player, (void)sender, (void)packet;
   }
 
   // The game data's display words of StoreStatsToGameData step 2: the first cap word
   // (999999), the two recovery rates (factor x 10000 and 10000) and the load capacity.
+  // Default: nothing: the offsets of the cap, recovery and capacity words are not laid out.
   virtual void StoreRecoveryAndCapacity(PlayerGameData* data, tl_float32 recoveryFactor, tl_float32 capacity) {
     (void)data, (void)recoveryFactor, (void)capacity;
   }
+  // Default: 1: no rule says which special-effect rate row is the recovery factor.
   virtual tl_float32 GetRecoveryFactor(const PlayerIns& player) { return (void)player, 1.0f; }
   // The event flags and the flag manager's enable byte.
   virtual bool GetEventFlag(tl_int32 flag) { return (void)flag, false; }
   virtual void SetEventFlag(tl_int32 flag, bool on) { (void)flag, (void)on; }
   virtual bool IsEventFlagEnabled() { return false; }
   // The hit record's position; false without one.
+  // Default: false: the guard turn is not built (no turn-rate operation on the controller).
   virtual bool GetHitRecordPosition(const void* record, tl_float32 out[4]) { return (void)record, (void)out, false; }
   // The controller turns at `rate` (radians per second) for `seconds`.
+  // Default: nothing: the controller has no turn-rate operation.
   virtual void SetTurnRate(PlayerIns& player, tl_float32 rate, tl_float32 seconds) {
     (void)player, (void)rate, (void)seconds;
   }
@@ -261,18 +291,25 @@ class PlayerInsLinks {
 
   // ---- the trigger sweep's neighbours
   // The event manager's player hooks: 1 first, 2 second, 3 third, 4 fourth, 5 revive.
+  // Default: nothing: the event manager's player hooks are named only.
   virtual void CallEventHook(tl_int32 which) { (void)which; }
   // The event system's sign notice.
+  // Default: nothing: the event system's sign notice is named only.
   virtual void SignNotice() {}
   // The menus' trigger-D operation (the menu request word 1 or 5) and leave operation.
+  // Default: nothing: the menus' trigger-D operation is named only.
   virtual void RunMenuTriggerD() {}
+  // Default: nothing: the menus' leave operation is named only.
   virtual void RunMenuLeave() {}
   // Whether the event proxy holds its script state.
   virtual bool HasEventScriptState();
   // The game manager's invasion mode and its party record's invasion id.
+  // Default: false: the game manager has no invasion mode word.
   virtual bool IsInvasionMode() { return false; }
+  // Default: nothing: the party record's invasion id is not specified.
   virtual void SetInvasionId(tl_int32 id) { (void)id; }
   // The global table of flag-and-two-float records cleared by effect 28.
+  // Default: nothing: the global effect record table is not defined.
   virtual void ClearEffectRecordTable() {}
   // The three durability amounts of the special effects: base, extra for the right
   // weapon in use, general.
@@ -287,7 +324,9 @@ class PlayerInsLinks {
 
   // ---- the menus' side of a goods or magic use started from the menu
   // The menu state's busy and mode words block a use.
+  // Default: false: the menu state's busy words are not numbered.
   virtual bool IsMenuBlocking() { return false; }
+  // Default: false: the menu state's mode word is not numbered.
   virtual bool IsMenuBusy() { return false; }
   virtual bool IsGeneralDialogOpen() { return false; }
   // The general dialog of type 8 with (value, 3, 4); its answer: -1 none, 0 or 2 no, 1 yes.
@@ -314,6 +353,7 @@ class PlayerInsLinks {
     return (void)mapId, (void)entityId, (void)position, (void)yaw, false;
   }
   // The event manager's current target entity id (-1 without one).
+  // Default: -1: the event manager's current target entity id is not defined.
   virtual tl_int32 GetEventTargetEntityId() { return -1; }
   virtual void CreateSign(const SummonSignRecord& sign) { (void)sign; }
   // Own-sign marker: dropped, or (the sign effect) created at the placed sign of the kind.
@@ -341,6 +381,7 @@ class PlayerInsLinks {
   }
   virtual tl_float32 GetRecorderAngle(const PlayerIns& player) { return (void)player, 0.0f; }
   // The word the recorder keeps after its stored angle (0 without a recorder).
+  // Default: 0: the recorder keeps no word after its stored angle.
   virtual tl_int32 GetRecorderValue(const PlayerIns& player) { return (void)player, 0; }
 
   // ---- blood messages: the menu state's chosen message (template 1 or more, its second
@@ -356,10 +397,12 @@ class PlayerInsLinks {
   }
 
   // ---- physics and the assembled model
+  // Default is right: the controller makes the physics character itself (ChrCtrl::InitPhysics).
   virtual void CreatePhysicsChara(PlayerIns& player, ChrCtrl* ctrl, const PlayerPhysicsDesc& desc) {
     (void)player, (void)ctrl, (void)desc;
   }
   // The floor height override of the character's floor material (answers y without one).
+  // Default: y: the floor material's height override is not defined.
   virtual tl_float32 GetFloorHeightOverride(const PlayerIns& player, tl_float32 y) { return (void)player, y; }
   virtual bool HasAsmModel(const PlayerIns& player) { return (void)player, false; }
   // The body model instance and, on the resource side, the assembled model with the four
@@ -398,14 +441,17 @@ class PlayerInsLinks {
   // cap word (999999); step 8: the two effect records refilled (ids -1) and the special
   // effects' own display values.
   virtual void StoreStatDisplay(PlayerGameData* data, const PlayerStatDisplay& display) { (void)data, (void)display; }
+  // Default: nothing: the two effect records' display values are not laid out.
   virtual void RefillEffectDisplay(PlayerGameData* data, const PlayerIns& player) { (void)data, (void)player; }
   // Bit 4 of the game data's status byte (the write-back's step 1).
+  // Default: nothing: the game data's status byte has no reader.
   virtual void SetStatusBit4(PlayerGameData* data, bool on) { (void)data, (void)on; }
 
   // ---- rest, revive and item use: the game data, the game manager, the bonfire database
   // and the event manager's ride hooks
   // The game data's display assembly (when present) refreshed from its equipment assembly
   // with the look byte and the allow flag of the character type.
+  // Default: nothing: the game data keeps no display assembly.
   virtual void RefreshDisplayAssembly(PlayerGameData* data, tl_int32 chrType) { (void)data, (void)chrType; }
   // The magic block refills its uses.
   virtual void RefillMagicUses(PlayerGameData* data) { (void)data; }
@@ -416,24 +462,31 @@ class PlayerInsLinks {
   virtual tl_int32 LookupBonfireLevelValue(tl_int32 key) { return (void)key, 0; }
   // Whether the game data accepts a count for its refill item; the equipment block's
   // refill record refilled (when present).
+  // Default: false: the game data has no refill item.
   virtual bool AcceptRefillCount(PlayerGameData* data, tl_int32 count) { return (void)data, (void)count, false; }
+  // Default: nothing: the equipment block has no refill record.
   virtual void RefillEquipRecord(PlayerGameData* data) { (void)data; }
   // The inventory index the game data's block at byte 704 reports (-1 none), and one item
   // of an inventory index removed.
   virtual tl_int32 GetReportedInventoryIndex(PlayerGameData* data) { return (void)data, -1; }
   virtual void RemoveInventoryItemAt(PlayerGameData* data, tl_int32 index) { (void)data, (void)index; }
   // The event manager's two ride hooks (#166 with the body and its index, #167).
+  // Default: nothing: the event manager's ride hooks are named only.
   virtual void OnRideBody(PlayerIns& player, void* body, tl_int32 index) { (void)player, (void)body, (void)index; }
+  // Default: nothing: the event manager's ride hooks are named only.
   virtual void OnRideNone(PlayerIns& player) { (void)player; }
   // The action controller's test of a mimicking player standing still (with the sub-state
   // record's target word -1, the AI's factor stays 1.0).
+  // Default is right: true is the rule's own answer for a player standing still.
   virtual bool PassesMimicActionTest(const PlayerIns& player) { return (void)player, true; }
   // ---- tests of the game data, the special effects and the talk manager that the
   // equipment values ask
   // The special effects shift the animations of judge ids (#45).
+  // Default: false: the special effects' animation-shift test is not defined.
   virtual bool AnimIdShiftHolds(const PlayerIns& player) { return (void)player, false; }
   // The controller's action flags let the weapon's bit count (#68: bit 1 of the flag byte
   // set, bit 3 of the second flag byte clear).
+  // Default: false: the flag byte and second flag byte of #68 are not laid out in the action flags.
   virtual bool ActionFlagsAllowWeaponBit(const PlayerIns& player) { return (void)player, false; }
   // The game data's attunement-slot count.
   virtual tl_int32 GetAttunementSlotCount(const PlayerIns& player, PlayerGameData* data) {
@@ -441,6 +494,7 @@ class PlayerInsLinks {
   }
   // The catalyst tests of a weapon for a spell of catalyst kind 4 (the first passes or the
   // second answers not 0).
+  // Default: false: the two catalyst tests of kind 4 are not defined.
   virtual bool CatalystTestPasses(tl_int32 weaponId) { return (void)weaponId, false; }
   // The magic-and-weapon compatibility test and the special effects' casting test, with
   // both hands' weapons and the vow type.
@@ -449,16 +503,20 @@ class PlayerInsLinks {
     return (void)player, (void)magicId, (void)right, (void)left, (void)vowType, true;
   }
   // The reinforcement row's factor of a status kind 0..3 (#69).
+  // Default: 1: the reinforcement row's status factors are not laid out.
   virtual tl_float32 ReinforceStatusFactor(const ParamRowRef& reinforce, tl_int32 kind) {
     return (void)reinforce, (void)kind, 1.0f;
   }
   // The body armour's sound test of its byte 211.
+  // Default: false: the armour's sound test is not defined.
   virtual bool ArmorSoundTest(tl_int32 value) { return (void)value, false; }
   // The game data's wield test of a weapon under an arm style (below 0: cannot wield).
+  // Default: 0 (wieldable): the game data defines no wield test.
   virtual tl_int32 WieldTest(PlayerGameData* data, tl_int32 armStyle, tl_int32 weaponId) {
     return (void)data, (void)armStyle, (void)weaponId, 0;
   }
   // The global switch under which shots consume no ammunition.
+  // Default: false: a debug switch, off.
   virtual bool IsAmmoConsumeOff() { return false; }
 
   // ---- the lock-on manager's hold request (its cancel request byte): the local player

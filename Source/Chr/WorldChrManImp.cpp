@@ -196,7 +196,7 @@ WorldChrManImp::~WorldChrManImp() {
 
 void WorldChrManImp::ReleaseEntry(WorldChrEntry& entry) {
   if (entry.chr && debugSelection_ == entry.chr) SelectDebugChr(nullptr);
-  if (entry.chr) GetChrGameDataLinks().ReleaseChrData(entry.chr->charaInitId);
+  if (entry.chr) GetChrGameDataLinks().ReleaseChrData(*entry.chr);
   entry.Clear();
 }
 

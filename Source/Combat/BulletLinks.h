@@ -38,9 +38,12 @@ class BulletLinks {
   virtual void SpawnHitEffect(tl_int32 effectId, const Vec4& position) { (void)effectId, (void)position; }
   // A stuck effect: the world frame at the hit (flight axis as its Z axis) for the body
   // part of the target (-1: none); the slot keeps it relative to that part.
+  // Default: nothing sticks: the attach system has no stuck-effect slot yet, so a stuck arrow leaves no
+  // effect behind.
   virtual void StickToCharacter(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
     (void)target, (void)effectId, (void)frame, (void)part;
   }
+  // Default: nothing sticks: the attach system has no stuck-effect slot yet.
   virtual void StickToObject(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
     (void)target, (void)effectId, (void)frame, (void)part;
   }

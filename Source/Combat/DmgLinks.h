@@ -42,19 +42,27 @@ class DmgChrLinks {
   // The base is the character's acceptance (ChrIns::AcceptsHitFrom; the bullet's flag
   // skips the team relation, bit 0 of the second flag byte is the event bit).
   virtual bool AcceptsHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit, bool bulletFlag);
+  // Default: false: the refusal by kind bit is not specified.
   virtual bool RefusesHit(ChrIns* target, bool kindBit) { return (void)target, (void)kindBit, false; }
   // The base hands the record to the character's own OnHitRecord.
   virtual void OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit);
+  // Default: nothing: the anchored hit's reaction is named, not specified.
   virtual void OnDirectHit(ChrIns* target, AttackHitInfo& hit) { (void)target, (void)hit; }
+  // Default: nothing: the attacker's reaction to a landed hit is named, not specified.
   virtual void OnAttackLanded(ChrIns* attacker, ChrIns* target, AttackHitInfo& hit) {
     (void)attacker, (void)target, (void)hit;
   }
+  // Default: false: no rule sets the attacker's action-state value 99999 that a category-64 hit needs, so
+  // none lands.
   virtual bool OnSpecialHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {
     return (void)target, (void)attacker, (void)hit, false;
   }
+  // Default: 0: a plain character's threshold.
   virtual tl_float32 GetSpecialHitThreshold(ChrIns* target) { return (void)target, 0.0f; }
   // The attacker's control learns that its special hit landed.
+  // Default: nothing: the control's flag 0x80 and its notice are not laid out.
   virtual void OnSpecialHitLanded(ChrIns* attacker) { (void)attacker; }
+  // Default: true: a plain character's answer (the hit goes on).
   virtual bool OnHitFlaggedPart(ChrIns* attacker, AttackHitInfo& hit) { return (void)attacker, (void)hit, true; }
   // The bases ask the attacker's own reactions (positions 143 and 144 of a character).
   virtual bool OnMapHit(ChrIns* attacker, FieldInsBase* part, AttackHitInfo& hit, bool attribute16);
@@ -67,13 +75,19 @@ class DmgChrLinks {
   virtual void EmitNoise(ChrIns* chr, tl_int32 kind, tl_float32 radius, const Vec4& position);
 
   // ---- the controller
+  // Default: 0: no rule writes the action-state value (99999 is only tested).
   virtual tl_int32 GetActionStateValue(ChrIns* chr) { return (void)chr, 0; }
   // Flag 4 of the target's control, which a category-64 hit needs.
+  // Default: false: the control's flag 4 has no writer in any rule.
   virtual bool HasSpecialHitCtrlFlag(ChrIns* chr) { return (void)chr, false; }
   // The hit bit (0x1000) of the control flags word.
+  // Default: nothing: the control flags' hit bit 0x1000 has no reader in any rule.
   virtual void SetCtrlHitBit(ChrIns* chr) { (void)chr; }
   // The flag of an attacker whose category-64 hit was repelled.
+  // Default: nothing: the repelled byte has no reader in any rule.
   virtual void SetRepelledFlag(ChrIns* attacker) { (void)attacker; }
+  // Default: nothing: the controller's hit reaction 1000 is not built (reached only by a repelled category-64
+  // hit).
   virtual void StartHitReaction(ChrIns* target, AttackHitInfo& hit, tl_int32 reaction, tl_int32 mode) {
     (void)target, (void)hit, (void)reaction, (void)mode;
   }
@@ -84,6 +98,7 @@ class DmgFieldLinks {
   virtual ~DmgFieldLinks() {}
   // The field instance of a handle; the base is GetFieldInsByHandle.
   virtual FieldInsBase* FindByHandle(tl_uint32 handle);
+  // Default: false: the debug switch "All No Hit" is off.
   virtual bool IsAllNoHit() { return false; }
 
   // ---- map objects
@@ -102,6 +117,7 @@ class DmgFieldLinks {
 
   // ---- map collision parts
   // Whether the part's hit-part record has the attribute 16 (false out of range).
+  // Default: false: the hit-part record lays out no attribute 16.
   virtual bool MapPartHasAttribute16(FieldInsBase* part) { return (void)part, false; }
   // The spark and hit-sound reaction (sets the record's contact distance to 0 when it
   // sparks).
@@ -134,13 +150,16 @@ class DmgFieldLinks {
 class DmgDebugDraw {
  public:
   virtual ~DmgDebugDraw() {}
+  // Default: nothing drawn: a debug hook.
   virtual void Sphere(const Vec4& position, tl_float32 radius, const Vec4& colour) {
     (void)position, (void)radius, (void)colour;
   }
+  // Default: nothing drawn: a debug hook.
   virtual void Cylinder(const Vec4& from, const Vec4& to, tl_float32 radius, const Vec4& colour) {
     (void)from, (void)to, (void)radius, (void)colour;
   }
   // A text at a 3D position with a screen offset.
+  // Default: nothing drawn: a debug hook.
   virtual void Text(const Vec4& position, tl_float32 offsetX, tl_float32 offsetY, const tl_wchar* text,
                     const Vec4& colour) {
     (void)position, (void)offsetX, (void)offsetY, (void)text, (void)colour;

@@ -9,6 +9,7 @@
 #include "Source/Event/EventServices.h"
 #include "Source/Event/OwnBloodStain.h"
 #include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Chr/ActPnt.h"
 #include "Source/Chr/ActionFlags.h"
 #include "Source/Chr/ActionCtrl.h"
@@ -17,6 +18,7 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrRules.h"
+#include "Source/Chr/ChrUsability.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PlayerInsLinks.h"
 #include "Source/Chr/PlayerInsRules.h"
@@ -24,6 +26,7 @@
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Combat/LockTgtManImp.h"
 #include "Source/GameRule/GameRule.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -85,6 +88,8 @@ class CombatPlayerLinks : public PlayerInsLinks {
   static constexpr tl_int32 kSubMenuState = 27;
   static constexpr tl_int32 kSubMenuChoice = 270;
   static constexpr tl_int32 kMenuItemUseTaken = 99;
+  static constexpr tl_int32 kMenuSoulGained = 118;
+  static constexpr tl_int32 kMenuSoulShown = 119;
 
  public:
   bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
@@ -537,6 +542,78 @@ class CombatPlayerLinks : public PlayerInsLinks {
   void ShowModels(PlayerIns& p, bool asmShown, bool bodyShown) override { M().ShowModels(p, asmShown, bodyShown); }
   void GetModelColour(const PlayerIns& p, tl_float32 out[4]) override { M().GetModelColour(p, out); }
   void GetModelColour2(const PlayerIns& p, tl_float32 out[4]) override { M().GetModelColour2(p, out); }
+
+  // ---- the player block's bytes, name and vow counters
+  // Bytes of the player block as the character reads them, laid out as the words are
+  // (byte 267 is the vow type); 0 elsewhere.
+  tl_uint8 GameDataByte(const PlayerGameData* data, tl_uint32 at) override {
+    if (!data || at < kRecordAt || at - kRecordAt >= PlayerParamRecord::kSize) return 0;
+    tl_uint8 record[PlayerParamRecord::kSize];
+    data->param.Store(record);
+    return record[at - kRecordAt];
+  }
+  void SetGameDataByte(PlayerGameData* data, tl_uint32 at, tl_uint8 value) override {
+    if (!data || at < kRecordAt || at - kRecordAt >= PlayerParamRecord::kSize) return;
+    tl_uint8 record[PlayerParamRecord::kSize];
+    data->param.Store(record);
+    record[at - kRecordAt] = value;
+    data->param.Load(record);
+  }
+  // The name the player block keeps (at most 16 characters).
+  tl_int32 GetPlayerName(PlayerGameData* data, tl_wchar out[16]) override {
+    if (!data) return 0;
+    tl_int32 n = 0;
+    while (n < PlayerGameData::kNameLength && data->param.Name[n] != 0) {
+      out[n] = static_cast<tl_wchar>(data->param.Name[n]);
+      ++n;
+    }
+    return n;
+  }
+  // The seven vow counters of the player block.
+  tl_int32 GetCounterByte(PlayerGameData* data, tl_int32 index) override {
+    return data && index >= 0 && index < 7 ? data->param.VowPoint[index] : 0;
+  }
+  void SetCounterByte(PlayerGameData* data, tl_int32 index, tl_int32 value) override {
+    if (data && index >= 0 && index < 7) data->SetVowPoint(index, value);
+  }
+
+  // ---- the world character manager and the event flags
+  // This machine drives the character while the manager keeps its network sync entry.
+  bool HasNetSyncEntry(tl_int32 netSyncId) override {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    return man && man->HasNetSyncEntry(netSyncId);
+  }
+  // The humanity flag block (#205) over the event flag manager's store; its enable byte
+  // is the manager's ready state.
+  bool GetEventFlag(tl_int32 flag) override { return ZarnEventFlagManImp::GetEventFlagOfStore(flag); }
+  void SetEventFlag(tl_int32 flag, bool on) override { ZarnEventFlagManImp::SetEventFlagOfStore(flag, on); }
+  bool IsEventFlagEnabled() override {
+    const ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && flags->IsReady();
+  }
+
+  // ---- the special effects, the menus and the physics character
+  // The special effects' three ticking wear amounts in their list's order: kind 26 (base),
+  // kind 146 (the right weapon in use) and kind 4 (general).
+  void GetWearAmounts(const PlayerIns& player, tl_int32& base, tl_int32& extra, tl_int32& general) override {
+    base = extra = general = 0;
+    if (const SpecialEffect* list = player.GetSpecialEffect()) list->SumTickingAmounts192(base, extra, general);
+  }
+  // The HUD's soul counters: the gain (state 118) and the applied change to show (119).
+  void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return;
+    menu->SetState(kMenuSoulGained, menu->GetState(kMenuSoulGained) + amount);
+    menu->SetState(kMenuSoulShown, menu->GetState(kMenuSoulShown) + applied);
+  }
+  // The capsule height of the player's physics character (0 without one).
+  tl_float32 GetPhysicsHeight(const PlayerIns& player) override {
+    return const_cast<PlayerIns&>(player).GetPhysicsHeightA();
+  }
+  // The rules' casting test with both hands' weapons (the vow type is the player's own).
+  bool MagicFitsWeapons(const PlayerIns& player, tl_int32 magicId, tl_int32 right, tl_int32 left, tl_int32) override {
+    return IsMagicUsableByChr(player, magicId, right, left);
+  }
 
  private:
   PlayerInsLinks& M() { return ModelLinks() ? *ModelLinks() : base_; }

@@ -31,6 +31,7 @@
 #include "Source/Chr/ChrWorldLinks.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/FieldArea/FieldArea.h"
+#include "Source/Chr/ChrWorldServices.h"
 #include "Source/FieldArea/FieldOnline.h"
 #include "Source/FieldArea/ObjActFieldLinks.h"
 #include "Source/Field/WorldFeature.h"
@@ -68,7 +69,7 @@ FieldAreaLinks* g_links = nullptr;
 WorldMapPartFileBackend* g_mapBackend = nullptr;
 
 // The characters' view of the map collision parts they stand on.
-class FieldChrWorldLinks : public ChrWorldLinks {
+class FieldChrWorldLinks : public ChrWorldServiceLinks {
  public:
   // The local player's game data once its owner has registered it.
   PlayerGameData* GetLocalPlayerGameData() override { return FindLocalPlayerGameData(); }

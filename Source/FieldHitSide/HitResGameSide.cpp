@@ -11,6 +11,7 @@
 #include "Source/Combat/DmgLinks.h"
 #include "Source/Combat/DmgManImpl.h"
 #include "Source/Field/AttachFx.h"
+#include "Source/Field/ObjLinks.h"
 #include "Source/Field/WorldFeature.h"
 #include "Source/Field/WorldMapPartFileBackend.h"
 #include "Source/Field/WorldObjMan.h"
@@ -57,6 +58,12 @@ ObjIns* AsObject(FieldInsBase* f) {
 // The damage manager's questions about objects, answered from their state and rows.
 class ObjDmgFieldLinks : public DmgFieldLinks {
  public:
+  // The object model's dummy polygons of the id (an attack an object owns sits on them);
+  // none without a model.
+  tl_int32 GetObjDmyPolyMatrices(FieldInsBase* object, Mtx44* out, tl_int32 id, tl_int32 maxCount) override {
+    ObjIns* obj = AsObject(object);
+    return obj ? GetObjLinks().GetDmyPolyMatrices(obj->GetInstances().model, id, out, maxCount) : 0;
+  }
   bool ObjAllowsChrHit(FieldInsBase* object) override {
     ObjIns* obj = AsObject(object);
     return !obj || !obj->IsIndestructible();

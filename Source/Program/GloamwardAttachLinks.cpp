@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Source/Chr/ChrAttachLinks.h"
+#include "Source/ChrModel/PlayerModelLinks.h"
+#include "Source/ModelDraw/ChrAsmModel.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/WorldChrEntry.h"
@@ -44,6 +46,12 @@ class ProgramAttachLinks : public ChrAttachLinks {
     return man ? dynamic_cast<T*>(man->GetDbAt(index)) : nullptr;
   }
 
+  static ChrAsmModel* AssembledModel(const ChrIns& chr) {
+    if (!chr.IsPlayerIns()) return nullptr;
+    const PlayerModelLinks::Models* models = GetPlayerModelLinks().Find(static_cast<const PlayerIns&>(chr));
+    return models ? models->assembled : nullptr;
+  }
+
  public:
   // The character model's dummy polygons of the ids lo..hi, id by id (each id's in the
   // model's order), as world placements.
@@ -64,6 +72,26 @@ class ProgramAttachLinks : public ChrAttachLinks {
       }
     }
     return total;
+  }
+
+  // The dummy polygons of one of the player's equipment part models (its assembled model's
+  // part: 7 the left weapon, 8 the right ...), as world placements; none without the
+  // assembled model or for another character.
+  tl_int32 CollectPartDmyPolys(const ChrIns& player, tl_int32 part, tl_int32 refId, AttachMatrix* out,
+                               tl_int32 max) override {
+    ChrAsmModel* assembled = AssembledModel(player);
+    if (!assembled || refId < -32768 || refId > 32767) return 0;
+    const tl_int16 id = static_cast<tl_int16>(refId);
+    const tl_int32 total = assembled->GetPartDmyPolyMatrices34(nullptr, part, id, kMaxAttachDmyPolys);
+    if (!out || max <= 0 || total <= 0) return total > 0 ? total : 0;
+    std::vector<Mtx34> found(static_cast<size_t>(max < total ? max : total));
+    const tl_int32 n = assembled->GetPartDmyPolyMatrices34(found.data(), part, id, static_cast<tl_int32>(found.size()));
+    for (tl_int32 i = 0; i < n; ++i) out[i] = AttachMatrix::FromRows34(&found[static_cast<size_t>(i)].m[0][0]);
+    // Without the pose none is placed: the count says what was written.
+    return n < static_cast<tl_int32>(found.size()) ? n : total;
+  }
+  bool GetPartDummyPolyTransform(const ChrIns& player, tl_int32 part, tl_int32 id, AttachMatrix& out) override {
+    return CollectPartDmyPolys(player, part, id, &out, 1) > 0;
   }
 
   void SetMenuResonanceLevel(tl_int32 level) override {

@@ -50,6 +50,9 @@ void InstallBulletLinks();
 bool BulletLinksInstalled();
 // GloamwardChrLinks.cpp
 void InstallChrLinks();
+// GloamwardCombatChrLinks.cpp
+void InstallCombatChrLinks();
+bool CombatChrLinksInstalled();
 // GloamwardChrSessionLinks.cpp
 void InstallChrSessionLinks();
 bool ChrSessionLinksInstalled();

@@ -108,6 +108,8 @@ constexpr int kSampleStartWeaponId = 101000;
 constexpr int kSampleStartWeaponIcon = 2102;
 constexpr int kSampleStartWeaponSortId = 9;
 constexpr float kSampleStartWeaponWeight = 3.0f;
+// Its durability: full at the start, worn by each blow that lands.
+constexpr int kSampleStartWeaponDurability = 100;
 // The debug start's second weapon (right hand, second slot): the equipment list's other
 // candidate, lighter and with a physical attack the first has not; weight 2, icon 2101,
 // sort id 10.

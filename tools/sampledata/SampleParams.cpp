@@ -53,7 +53,9 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                   .Set("attackPhysical", kSampleStartWeaponAttack)
                                   .Set("physicalFactor", 1.0)
                                   .Set("iconId", kSampleStartWeaponIcon)
-                                  .Set("inventorySortId", kSampleStartWeaponSortId)},
+                                  .Set("inventorySortId", kSampleStartWeaponSortId)
+                                  .Set("baseDurability", kSampleStartWeaponDurability)
+                                  .Set("maxDurability", kSampleStartWeaponDurability)},
        // Its second weapon, in its second right-hand slot.
        {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                                    .Set("partModelId", kSampleSecondPartWeaponModel)

@@ -1,0 +1,131 @@
+// The player links the combat family installs over the player block, the world character
+// manager, the event flag store and the menus: the block's bytes (the vow type at 267),
+// the name and the vow counters, the network sync entry, the humanity flag block and the
+// HUD's soul counters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/PlayerInsLinks.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Combat/tests/DmgTestSupport.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/MenuMan.h"
+
+namespace {
+
+using namespace NS_ZARN;
+
+// Bytes of the block by their offsets (the statistics record from byte 8): written and
+// read back where the record has them, 0 and nothing written outside it.
+TEST(PlayerWorldLinks, TheBlocksBytesAreTheRecordsFromByteEight) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  PlayerGameData data;
+  // The vow type (byte 267) and the gender (byte 194) are bytes of the record.
+  links.SetGameDataByte(&data, 267, 4);
+  EXPECT_EQ(data.param.VowType, 4);
+  EXPECT_EQ(links.GameDataByte(&data, 267), 4);
+  links.SetGameDataByte(&data, 194, 0);
+  EXPECT_EQ(data.param.Gender, 0);
+  data.param.Gender = 1;
+  EXPECT_EQ(links.GameDataByte(&data, 194), 1);
+  // The vow type a player reads is the byte's; state kind 166's reset writes 0 there.
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  player->gameData = &data;
+  EXPECT_EQ(player->GetVowType(), 4);
+  player->Hook186(6);
+  EXPECT_EQ(data.param.VowType, 6);
+  player->gameData = nullptr;
+  TLDelete(player);
+  // Outside the record, and without a block: nothing.
+  for (tl_uint32 at : {0u, 7u, 8u + PlayerParamRecord::kSize, 0xFFFFFFFFu}) {
+    links.SetGameDataByte(&data, at, 9);
+    EXPECT_EQ(links.GameDataByte(&data, at), 0) << at;
+  }
+  EXPECT_EQ(data.param.VowType, 6);
+  EXPECT_EQ(links.GameDataByte(nullptr, 267), 0);
+  links.SetGameDataByte(nullptr, 267, 1);
+}
+
+// The name (at most 16 characters, the count answered) and the seven vow counters.
+TEST(PlayerWorldLinks, TheNameAndTheVowCountersAreTheBlocks) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  PlayerGameData data;
+  const tl_uint16 name[] = {u'A', u's', u'h', u'e', u'n', 0};
+  data.SetName(name);
+  tl_wchar out[16] = {};
+  ASSERT_EQ(links.GetPlayerName(&data, out), 5);
+  EXPECT_EQ(std::u16string(out, 5), u"Ashen");
+  const tl_uint16 longest[] = {u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o', u'p', 0};
+  data.SetName(longest);
+  EXPECT_EQ(links.GetPlayerName(&data, out), 16);
+  EXPECT_EQ(out[15], u'p');
+  EXPECT_EQ(links.GetPlayerName(nullptr, out), 0);
+
+  for (tl_int32 i = 0; i < 7; ++i) links.SetCounterByte(&data, i, 10 + i);
+  for (tl_int32 i = 0; i < 7; ++i) {
+    EXPECT_EQ(data.param.VowPoint[i], 10 + i) << i;
+    EXPECT_EQ(links.GetCounterByte(&data, i), 10 + i) << i;
+  }
+  links.SetCounterByte(&data, 7, 1);
+  links.SetCounterByte(&data, -1, 1);
+  EXPECT_EQ(links.GetCounterByte(&data, 7), 0);
+  EXPECT_EQ(links.GetCounterByte(&data, -1), 0);
+}
+
+// The humanity flag block (#205) over the event flag store: with flag n set the humanity
+// word (byte 124) is read back from flags n+1..n+7; otherwise the word goes into them; and
+// flag n is set while the store is ready. Without the store nothing is set and the word
+// stays.
+TEST(PlayerWorldLinks, TheHumanityFlagBlockIsTheEventFlagStores) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  EXPECT_FALSE(links.IsEventFlagEnabled());
+  PlayerGameData data;
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  player->gameData = &data;
+  data.param.humanity = 9;
+  player->Hook205(8300);
+  EXPECT_EQ(data.param.humanity, 9);
+  EXPECT_FALSE(links.GetEventFlag(8300));
+
+  ZarnEventFlagManImp* store = ZarnEventFlagManImp::Create();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(links.IsEventFlagEnabled());
+  // The word into the flags (9 = 0b0001001: flags n+4 and n+7), then flag n.
+  player->Hook205(8300);
+  for (tl_int32 i = 1; i <= 7; ++i) EXPECT_EQ(links.GetEventFlag(8300 + i), i == 4 || i == 7) << i;
+  EXPECT_TRUE(store->GetEventFlag(8300, false));
+  EXPECT_EQ(player->Query206(), 8300);
+  // Flag n set: the flags back into the word (0b0000110 = 6).
+  for (tl_int32 i = 1; i <= 7; ++i) links.SetEventFlag(8300 + i, i == 5 || i == 6);
+  data.param.humanity = 0;
+  player->Hook205(8300);
+  EXPECT_EQ(data.param.humanity, 6);
+  ZarnEventFlagManImp::Destroy();
+  EXPECT_FALSE(links.IsEventFlagEnabled());
+  player->gameData = nullptr;
+  TLDelete(player);
+}
+
+// The network sync entry: the world character manager's (none without it), and the HUD's
+// soul counters: state 118 grows by the gain, 119 by the applied change.
+TEST(PlayerWorldLinks, TheSyncEntryIsTheManagersAndTheSoulCountersTheMenus) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  EXPECT_FALSE(links.HasNetSyncEntry(0x0100));
+  links.AddMenuSoulCounters(50, 40);  // no menus: nothing
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  links.AddMenuSoulCounters(50, 40);
+  links.AddMenuSoulCounters(-10, -10);
+  EXPECT_EQ(menu->GetState(118), 40);
+  EXPECT_EQ(menu->GetState(119), 30);
+  DestroyMenuManagers();
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The local player's wear and humanity in the report ("chr_world"): each change of the
+// durability of the weapons in its two right-hand slots (equipment slots 1 and 3) and of
+// its humanity (the player block's hero points), with the frame that first saw it, and
+// its vow type at the end.
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Harness/ProgramReport.h"
+#include "Source/Harness/ReportChanges.h"
+
+namespace NS_ZARN {
+namespace chrworldreport {
+namespace {
+
+ReportChanges<long long, 2> g_durability;
+ReportChanges<long long, 1> g_humanity;
+
+void Observe(long frame) {
+  const PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return;
+  g_durability.Note(frame, {player->equipGameData.GetSlotItemDurability(1), player->equipGameData.GetSlotItemDurability(3)});
+  g_humanity.Note(frame, {player->param.humanity});
+}
+
+void Write(ReportWriter& out) {
+  out.BeginObject("chr_world");
+  g_durability.Write(out, "right_weapon_durability");
+  g_humanity.Write(out, "humanity");
+  const PlayerGameData* player = FindLocalPlayerGameData();
+  out.Integer("vow_type", player ? player->param.VowType : -1);
+  out.EndObject();
+}
+
+const bool g_registered = [] {
+  AddReportFrameObserver(&Observe);
+  AddReportContributor(88, &Write);
+  return true;
+}();
+
+}  // namespace
+}  // namespace chrworldreport
+}  // namespace NS_ZARN
