@@ -21,6 +21,7 @@
 #include "Source/Field/WorldObjUtil.h"
 #include "Source/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/MenuInGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/ZarnNetManImp.h"
@@ -155,6 +156,20 @@ class WorldMethodLinks : public EventWorldLinks {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->SetDropData({packed, itemId, -1, count});
     return false;
   }
+  // The tutorial's sign message: the player-notice defaults (message 10010, kind 2, second
+  // message 30030) and a sign of this world in the sign display under layout 2 (its
+  // question mode), which opens on its request unless it is already asked for.
+  void OpenTutorialSignMessage() override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return;
+    menu->SetPlayerNoticeDefaults();
+    if (menu->GetState(ZarnMenuDlgSOSMsgDisplay::kSignState) != 0) return;
+    MakeSosSignRecord(GetSosSignRecord(), u"", 0, true);
+    menu->SetState(ZarnMenuDlgSOSMsgDisplay::kQuestionModeState, kTutorialSignLayout);
+    menu->SetState(ZarnMenuDlgSOSMsgDisplay::kAnswerState, 1);
+    menu->SetState(ZarnMenuDlgSOSMsgDisplay::kSignState, 1);
+  }
+  static constexpr tl_int32 kTutorialSignLayout = 2;
   void CloseMenus(tl_int32 closeMode) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseMenusForMode(closeMode);
   }

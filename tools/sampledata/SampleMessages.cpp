@@ -171,6 +171,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   goodsNames.entries.push_back({kSampleShardId, true, "Sample shard"});
   goodsNames.entries.push_back({kSampleComposeGoodsId, true, "Sample quill"});
   goodsNames.entries.push_back({kSampleSubMenuGoodsId, true, "Sample slate"});
+  goodsNames.entries.push_back({kSampleKeyGoodsId, true, "Sample key"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
   // shows.
