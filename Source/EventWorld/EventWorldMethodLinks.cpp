@@ -21,7 +21,6 @@
 #include "Source/Field/WorldObjUtil.h"
 #include "Source/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/MenuInGame/Online/ZarnMenuDlgSOSMsgDisplay.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/ZarnNetManImp.h"
@@ -163,12 +162,17 @@ class WorldMethodLinks : public EventWorldLinks {
     MenuMan* menu = MenuMan::GetInstance();
     if (!menu) return;
     menu->SetPlayerNoticeDefaults();
-    if (menu->GetState(ZarnMenuDlgSOSMsgDisplay::kSignState) != 0) return;
-    MakeSosSignRecord(GetSosSignRecord(), u"", 0, true);
-    menu->SetState(ZarnMenuDlgSOSMsgDisplay::kQuestionModeState, kTutorialSignLayout);
-    menu->SetState(ZarnMenuDlgSOSMsgDisplay::kAnswerState, 1);
-    menu->SetState(ZarnMenuDlgSOSMsgDisplay::kSignState, 1);
+    if (menu->GetState(kSignState) != 0) return;
+    if (SignRecordReset reset = TutorialSignRecordResetSlot()) reset();
+    menu->SetState(kSignQuestionModeState, kTutorialSignLayout);
+    menu->SetState(kSignAnswerState, 1);
+    menu->SetState(kSignState, 1);
   }
+  // The sign display's menu states: its request and shown value, its answer (0 yes) and
+  // its question mode.
+  static constexpr tl_int32 kSignState = 32;
+  static constexpr tl_int32 kSignAnswerState = 153;
+  static constexpr tl_int32 kSignQuestionModeState = 212;
   static constexpr tl_int32 kTutorialSignLayout = 2;
   void CloseMenus(tl_int32 closeMode) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseMenusForMode(closeMode);
