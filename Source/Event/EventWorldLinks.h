@@ -85,7 +85,17 @@ class EventWorldLinks {
   // The briefing's close request while it is shown.
   virtual void CloseBriefing() {}
   // The tutorial sign message's general-dialog set-up and request.
+  // No tutorial sign without the world's method links: nothing opens.
   virtual void OpenTutorialSignMessage() {}
+  // The sign display's record lies above the event layer: the program hands in the reset
+  // that makes it a sign of this world (SetTutorialSignRecordReset); without one the
+  // record stays as it was.
+  using SignRecordReset = void (*)();
+  static SignRecordReset& TutorialSignRecordResetSlot() {
+    static SignRecordReset reset = nullptr;
+    return reset;
+  }
+  static void SetTutorialSignRecordReset(SignRecordReset reset) { TutorialSignRecordResetSlot() = reset; }
   // The movie of the id played at the size; false without a movie player.
   virtual bool PlayMovie(tl_int32 movieId, tl_float32 width, tl_float32 height) {
     return (void)movieId, (void)width, (void)height, false;

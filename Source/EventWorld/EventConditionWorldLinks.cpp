@@ -37,6 +37,7 @@
 #include "Source/Input/PadMan.h"
 #include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameRule/TeamRelation.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -422,6 +423,30 @@ class WorldConditionLinks : public EventConditionLinks {
   }
   void CloseGeneralDialog() override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
+  }
+  // The scripts' questions are the general message dialog: the message from the dialog
+  // texts with the layout pair's two buttons, requested as the kind's dialog type (its
+  // answer reset to -1); the yes/no and the selection conditions read its answer (1 the
+  // first button, 2 the second, 0 cancelled; -1 while it is open or without the menus).
+  void OpenGeneralDialog(tl_int32 messageId, tl_int32 layoutA, tl_int32 layoutB, tl_int32 kind) override {
+    EventConditionLinks::OpenGeneralDialog(messageId, layoutA, layoutB, kind);
+    if (!MenuMan::GetInstance()) return;
+    GenDlgCtrl& dialog = GenDlgCtrl::Get();
+    dialog.SetMessage(messageId, layoutA, layoutB);
+    dialog.RequestDialog(kind);
+  }
+  tl_int32 GetYesNoDialogResult() override { return DialogAnswer(); }
+  // The selection menu opens the same dialog from the style (the layout pair) and the kind.
+  void OpenSelectDialog(tl_int32 style, tl_int32 kind, tl_int32 messageId) override {
+    const tl_int32 layoutA = style == 0 ? 3 : style == 1 ? 1 : 0;
+    const tl_int32 layoutB = style == 0 ? 4 : style == 1 ? 2 : 0;
+    OpenGeneralDialog(messageId, layoutA, layoutB, kind == 1 ? 7 : kind == 2 ? 8 : kind == 6 ? 9 : kind);
+  }
+  tl_int32 GetSelectDialogResult() override { return DialogAnswer(); }
+  static tl_int32 DialogAnswer() {
+    if (!MenuMan::GetInstance()) return -1;
+    const tl_int32 answer = GenDlgCtrl::Get().Result_ButtonID;
+    return answer >= 0 && answer <= 2 ? answer : -1;
   }
   // The briefing message: its id and pad flag kept by the menu manager, which shows it
   // (state 56) unless a menu state flag is up.

@@ -155,6 +155,25 @@ class WorldMethodLinks : public EventWorldLinks {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->SetDropData({packed, itemId, -1, count});
     return false;
   }
+  // The tutorial's sign message: the player-notice defaults (message 10010, kind 2, second
+  // message 30030) and a sign of this world in the sign display under layout 2 (its
+  // question mode), which opens on its request unless it is already asked for.
+  void OpenTutorialSignMessage() override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return;
+    menu->SetPlayerNoticeDefaults();
+    if (menu->GetState(kSignState) != 0) return;
+    if (SignRecordReset reset = TutorialSignRecordResetSlot()) reset();
+    menu->SetState(kSignQuestionModeState, kTutorialSignLayout);
+    menu->SetState(kSignAnswerState, 1);
+    menu->SetState(kSignState, 1);
+  }
+  // The sign display's menu states: its request and shown value, its answer (0 yes) and
+  // its question mode.
+  static constexpr tl_int32 kSignState = 32;
+  static constexpr tl_int32 kSignAnswerState = 153;
+  static constexpr tl_int32 kSignQuestionModeState = 212;
+  static constexpr tl_int32 kTutorialSignLayout = 2;
   void CloseMenus(tl_int32 closeMode) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseMenusForMode(closeMode);
   }

@@ -7,6 +7,8 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameData/GameDataElem.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/GameRule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Task/MenuFlowHooks.h"
@@ -78,6 +80,11 @@ bool ObjActFieldLinks::IsPlayerType(FieldInsBase* f) {
   // The other-player and reserved-range tests hold only for player instances.
   ChrIns* chr = ObjActAsChr(f);
   return chr && chr->IsPlayerIns();
+}
+
+bool ObjActFieldLinks::HoldsGoods(tl_int32 goodsId) {
+  const PlayerGameData* data = FindLocalPlayerGameData();
+  return data && goodsId >= 0 && data->equipGameData.FindInventoryIndex(goodsId, kItemGoods) >= 0;
 }
 
 bool ObjActFieldLinks::IsLocalPlayer(FieldInsBase* f) {

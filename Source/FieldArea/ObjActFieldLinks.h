@@ -3,8 +3,7 @@
 // characters' lists, event flags through the store, the menu-state flags through the menu
 // layer's hooks, the failure notice as a general dialog, the executed action into the
 // event manager's record. What has no service
-// in the program yet keeps the base's answer: the AI think, the navigation mesh, the inventory and
-// the session.
+// in the program yet keeps the base's answer: the AI think and the session.
 #pragma once
 
 #include "Source/Field/ObjActLinks.h"
@@ -28,6 +27,8 @@ class ObjActFieldLinks : public ObjActLinks {
   FieldInsBase* ResolveChrNetworkId(tl_int32 id) override;
   bool SpecialEffectRowExists(tl_int32 effectId) override;
   bool HasSpecialEffect(FieldInsBase* chr, tl_int32 effectId) override;
+  // The local player's inventory holds the goods (an entry of the goods category).
+  bool HoldsGoods(tl_int32 goodsId) override;
   // The action-button manager's object-action prompt (kind 8, any situation, no flag).
   bool RequestActionButton(tl_int32 textId) override;
   // The event manager's executed-action record: status 0 and the kick event id, read by

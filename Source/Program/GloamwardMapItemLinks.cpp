@@ -20,7 +20,9 @@
 #include "Source/Field/MapItemLinks.h"
 #include "Source/Field/WorldHitMan.h"
 #include "Source/Field/WorldObjMan.h"
+#include "Source/Event/InfomationBuffer.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameRule/StatusRules.h"
 #include "Source/Menu/Hud/HudItemGet.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"
@@ -136,6 +138,52 @@ class ProgramMapItemLinks : public MapItemLinks {
     tl_float32 angles[4] = {};
     player->GetPhysicsAngles(angles);
     return angles[1];
+  }
+
+  // ---- character owners: a corpse's items are laid out where the character stands (its
+  // position record, the fourth component with it) while the world's characters hold it.
+  bool ChrExists(tl_int32 handle) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && handle != -1 && chrs->GetChrInsByHandle(handle) != nullptr;
+  }
+  bool GetChrPosition(tl_int32 owner, tl_float32 (&position)[4]) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const ChrIns* chr = chrs && owner != -1 ? chrs->GetChrInsByHandle(owner) : nullptr;
+    if (!chr) return false;
+    chr->GetPosition(position);
+    return true;
+  }
+  // The lots' draws weigh their chances by the local player's item discovery: the rate of
+  // its hero points under its special effects (1.0 without player game data).
+  tl_float32 GetPlayerItemDiscovery() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    if (!data) return 1.0f;
+    const PlayerIns* player = LocalPlayer();
+    return CalcItemDiscoveryRate(player ? player->specialEffect : nullptr, static_cast<tl_float32>(data->param.humanity));
+  }
+  // The player's hero points as the game data keeps them, changed within 0 to 99.
+  tl_int32 GetHeroPoint() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->param.humanity : 0;
+  }
+  void AddHeroPoint(tl_int32 amount) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (!data) return;
+    const tl_int64 v = static_cast<tl_int64>(data->param.humanity) + amount;
+    data->param.humanity = static_cast<tl_int32>(v < 0 ? 0 : (v > 99 ? 99 : v));
+  }
+  // An event's drop on a map collision part: the handle the map's collision manager gives
+  // that part's entity id.
+  tl_int32 FindHitHandleByEntityId(tl_int32 entityId) override {
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    return hits ? hits->FindHandleByEntityId(entityId) : -1;
+  }
+  // A refused pick-up's system message (8001 to 8003) is a message line of the information
+  // box: of the one being filled, or of a box of its own.
+  void ShowSystemMessage(tl_int32 code) override {
+    if (code < 8001 || code > 8003) return;
+    if (!InfomationBuffer::GetPending()) InfomationBuffer::Begin(1, -1, 30, 0, 1);
+    InfomationBuffer::ReportAddItemFailure(8000 - code);
   }
 
   // ---- the world's objects: a treasure is laid out only for an object the manager holds

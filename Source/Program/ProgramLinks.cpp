@@ -30,6 +30,9 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the bullet emitters' links", "BulletEmitterLinks", &InstallBulletEmitterLinks, &BulletEmitterLinksInstalled},
     {"the navigation's character links", "NaviChrLinks", &InstallNaviChrLinks, &NaviChrLinksInstalled},
     {"the usability rules' world link", "RuleWorldLink", &InstallRuleWorldLink, &RuleWorldLinkInstalled},
+    {"the game rules' game-data link", "RuleGameDataLink", &InstallRuleGameDataLink, &RuleGameDataLinkInstalled},
+    {"the event layer's tutorial sign", "TutorialSignRecordReset", &InstallTutorialSignRecordReset,
+     &TutorialSignRecordResetInstalled},
     // The models, the draw layer and the field.
     {"the player models' links", "PlayerModelLinks", &InstallModelLinks, nullptr},
     {"the map parts' texture links", "PartTextureLinks", &InstallPartTextureLinks, &PartTextureLinksInstalled},

@@ -160,6 +160,11 @@ bool GameRendHooksInstalled();
 // GloamwardRuleLinks.cpp
 void InstallRuleWorldLink();
 bool RuleWorldLinkInstalled();
+// GloamwardWorldRuleLinks.cpp
+void InstallRuleGameDataLink();
+bool RuleGameDataLinkInstalled();
+void InstallTutorialSignRecordReset();
+bool TutorialSignRecordResetInstalled();
 // GloamwardShaderLinks.cpp
 void InstallShaderFrameEnd();
 bool ShaderFrameEndInstalled();

@@ -443,6 +443,8 @@ inline const RuleParamType& NpcParamType() {
        {16, "f32", "physicsHeight", 0},
        {20, "f32", "physicsRadius", 0}, {24, "s32", "physicsMass", 0}, {32, "s32", "maxHp", 0},
        {36, "s32", "maxMp", 0},
+       // The item lot its corpse drops (-1: none).
+       {44, "s32", "itemLotId", -1},
        {72, "s32", "effect0", -1},      {76, "s32", "effect1", -1},      {80, "s32", "effect2", -1},
        {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},
        {96, "s32", "effect6", -1},       {100, "s32", "effect7", -1},     {104, "s32", "singleEffect", -1},

@@ -49,6 +49,27 @@ constexpr int kSampleGoodsSortId = 15;
 constexpr float kSampleGoodsWeight = 0.5f;  // the item-get line's "0.5kg"
 constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
+// The sample enemy's item lot (2000): one sample key (goods 2090, one to a stack, sort id
+// 17), which opens the second block's door (its object action, parameter 1, asks the
+// player to hold it; without it the action shows dialog text 18050).
+constexpr int kSampleEnemyLotId = 2000;
+constexpr int kSampleKeyGoodsId = 2090;
+constexpr int kSampleKeySortId = 17;
+constexpr int kSampleLockedDoorParamId = 1;
+constexpr int kSampleLockedDoorText = 18050;
+// The first block's question and sign (regions base + 540 and base + 550, spheres of
+// 1 m): the action button in the first (prompt 10010420) asks the event's yes/no question
+// (dialog text 18060), whose yes sets event flag 11000541; in the second (prompt
+// 10010410) it opens the tutorial's sign message (the sign display's text 140004).
+constexpr int kSampleQuestionRegionId = 1000540;
+constexpr int kSampleSignRegionId = 1000550;
+constexpr float kSampleQuestionRegionAt[3] = {-6.0f, 0.0f, 4.9f};
+constexpr float kSampleSignRegionAt[3] = {-8.1f, 0.0f, 5.0f};
+constexpr int kSampleQuestionPromptId = 10010420;
+constexpr int kSampleSignPromptId = 10010410;
+constexpr int kSampleQuestionText = 18060;
+constexpr int kSampleQuestionFlag = 11000541;
+constexpr int kSampleSignQuestionText = 140004;
 constexpr int kSampleWeaponSortId = 7;
 constexpr float kSampleWeaponWeight = 4.0f;
 // The inventory screen's sample: the debug start carries three of goods 270 (goods kind

@@ -283,8 +283,10 @@ std::string SampleBlockLayout(int block) {
     d.parts.push_back(reswrite::MsbNavmeshPart("n000" + std::to_string(k) + "B" + std::to_string(block), 5 + k, at,
                                                {1u, 0u, 0u, 0u}));
   }
+  // The second block's door is locked: its object action (parameter 1) asks for the key.
+  const std::int16_t doorParam = block == 1 ? kSampleLockedDoorParamId : 0;
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
-                                       ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
+                                       ObjActData(base + 101, 2, doorParam, 1, kSampleDoorFlagId + 10000 * block))};
   // The breakable object holds a treasure: the sample item lot, not in a chest.
   d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
                                               reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
@@ -363,6 +365,13 @@ std::string SampleBlockLayout(int block) {
     d.events.push_back(reswrite::MsbPlacedEvent(
         "colour_wave_0000", 7, -1, -1, -1,
         reswrite::MsbColourWaveData(kSampleBlockWaveColour, kSampleBlockWaveColour, periods, periods)));
+  }
+  // The first block's question and sign regions (after every other region, so that the
+  // placed events' point indices stay).
+  if (block == 0) {
+    d.regions.push_back(
+        reswrite::MsbPoint("question_region_0000", 2, {1.0f}, kSampleQuestionRegionId, kSampleQuestionRegionAt));
+    d.regions.push_back(reswrite::MsbPoint("sign_region_0000", 2, {1.0f}, kSampleSignRegionId, kSampleSignRegionAt));
   }
   if (g_variant == SampleVariant::kLadder && block == 0) AddSampleLadderPart(d);
   UseSampleNpcModels(d, block);

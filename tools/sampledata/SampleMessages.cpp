@@ -171,6 +171,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   goodsNames.entries.push_back({kSampleShardId, true, "Sample shard"});
   goodsNames.entries.push_back({kSampleComposeGoodsId, true, "Sample quill"});
   goodsNames.entries.push_back({kSampleSubMenuGoodsId, true, "Sample slate"});
+  goodsNames.entries.push_back({kSampleKeyGoodsId, true, "Sample key"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
   // shows.
@@ -271,6 +272,9 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
+  // The characters' names (bank 18): the name a sign of this world shows (the tutorial's).
+  paramgen::MsgBankFile npcNames;
+  npcNames.entries = {{10000, true, "Wandering Warden"}};
   paramgen::MsgBankFile bloodMessages;
   bloodMessages.entries = {{20, true, "****"},
                            {10000, true, "<?low?>Ahead, <?bmsg?>"},
@@ -301,6 +305,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                             {u"protectors.fmg", Bytes(paramgen::WriteMsgBank(protectorNames)), 12},
                             {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
                             {u"magic.fmg", Bytes(paramgen::WriteMsgBank(magicNames)), 14},
+                            {u"npcname.fmg", Bytes(paramgen::WriteMsgBank(npcNames)), 18},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
                             {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
                             {u"goodscaptions.fmg", Bytes(paramgen::WriteMsgBank(goodsCaptions)), 24},

@@ -127,6 +127,11 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                             .Set("weight", kSampleGoodsWeight)
                             .Set("useFlags", 0x80)  // used up by a use
                             .Set("achievementId", kSampleGoodsAchievement)},
+       // The sample key: one to a stack, of no use but to open the locked door.
+       {kSampleKeyGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                               .Set("inventorySortId", kSampleKeySortId)
+                               .Set("maxCount", 1)
+                               .Set("iconId", 2201)},
        // The inventory screen's goods: discard bit (bit 3) and storable bit (bit 4); the
        // player (character kind 0) uses it up (use flags bits 0 and 7) for its special
        // effect (kind 2).
@@ -286,7 +291,8 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   };
   const paramgen::ParamTable lots = paramgen::RuleParamTable(
       paramgen::ItemLotParamType(), {{kSampleItemLotId, lotRow(kSampleGoodsId, 0x40000000, kSampleGoodsCount)},
-                                     {kSampleItemLotId + 1, lotRow(kSampleWeaponId, 0, 1)}});
+                                     {kSampleItemLotId + 1, lotRow(kSampleWeaponId, 0, 1)},
+                                     {kSampleEnemyLotId, lotRow(kSampleKeyGoodsId, 0x40000000, 1)}});
   // The object action of the sample door (parameter 0): prompt text 10010, reach 2 m,
   // any facing and any side.
   paramgen::ParamTable objActs;
@@ -302,6 +308,23 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                      .Size(32)
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
+  // The second block's locked door (parameter 1): the door's row, with its failure text
+  // and condition 1 of type 1 (the local player holds the goods: the sample key).
+  const paramgen::Bytes lockedDoor = paramgen::RowBuilder()
+                                         .S32(kSampleDoorPromptId)
+                                         .S32(kSampleLockedDoorText)  // failure text
+                                         .S32(-1)                     // no pass flag
+                                         .U16(100)
+                                         .At(18)
+                                         .U16(kSampleKeyGoodsId)  // condition 1's goods
+                                         .At(24)
+                                         .U8(180)
+                                         .U8(1)  // condition 1: goods held
+                                         .At(27)
+                                         .U8(180)
+                                         .Size(32)
+                                         .Get();
+  objActs.rows.push_back({kSampleLockedDoorParamId, "", lockedDoor});
   // The breakable box's row (ObjectParam 1000): 10 hit points, no damage threshold and no
   // break animation, so a hit of more than 10 breaks it into its loose pieces, with the
   // common effects' break burst 211001.
@@ -359,7 +382,9 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                                                                           : kSampleCharacterRadius)
                                  .Set("physicsMass", kSampleCharacterMass)
                                  .Set("maxHp", 500)
-                                 .Set("soul", kSampleEnemySoul)},
+                                 .Set("soul", kSampleEnemySoul)
+                                 // Its corpse drops the sample key.
+                                 .Set("itemLotId", kSampleEnemyLotId)},
        // The talking characters' body is model 2241's (SampleNpcModels.h); the keeper's
        // row is theirs without it.
        {kSampleTalkerNpcParamId, Body().Set("team", 2).Set("wholeModelOverride", kSampleNpcBodyModel)},

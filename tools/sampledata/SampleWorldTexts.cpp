@@ -91,6 +91,13 @@ void AddWorldTexts(const WorldTextBanks& b) {
   Add(b.dialogs, {{18000, "Warp to this bonfire?"}, {18001, "You cannot warp now."},
                   {47100, "Loading the saved game..."}});
   Add(b.actionTexts, {{10010101, "Pick up"}, {10010300, "Rest at the bonfire"}});
+  // The locked door's refusal, the event's question and the prompts of the first block's
+  // question and sign regions; the tutorial's sign message (the sign display's question
+  // of layout 2).
+  Add(b.dialogs, {{kSampleLockedDoorText, "The door is locked."}, {kSampleQuestionText, "Ring the old bell?"}});
+  Add(b.actionTexts, {{kSampleQuestionPromptId, "Examine the bell"},
+                      {kSampleSignPromptId, "Read the sign"},
+                      {kSampleSignQuestionText, "Signs call help from other worlds."}});
   // The option screens' guides and line helps, in the world (even ids) and at the title
   // (odd): their rows, the OK row (16003/16004), the defaults row (16005/16006) and a key
   // being bound (16040).

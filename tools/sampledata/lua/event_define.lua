@@ -125,3 +125,16 @@ SAMPLE_CUTSCENE_CALL_EVENT_ID = 4050
 SAMPLE_CUTSCENE_ID = 100101
 SAMPLE_CUTSCENE_END_EVENT_ID = 11000202
 SAMPLE_CUTSCENE_ENDED = 100
+
+-- The first block's question and sign: the action button in the question's region asks
+-- whether to ring the old bell (a yes/no question; yes sets the question's flag), in the
+-- sign's region it opens the tutorial's sign message.
+SAMPLE_QUESTION_REGION_ID = 1000540
+SAMPLE_QUESTION_EVENT_ID = 1121
+SAMPLE_QUESTION_PROMPT = 10010420
+SAMPLE_QUESTION_ANSWER_EVENT_ID = 1122
+SAMPLE_QUESTION_MSG = 18060
+SAMPLE_QUESTION_FLAG = 11000541
+SAMPLE_SIGN_REGION_ID = 1000550
+SAMPLE_SIGN_EVENT_ID = 1123
+SAMPLE_SIGN_PROMPT = 10010410

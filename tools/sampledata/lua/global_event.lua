@@ -18,7 +18,8 @@
 -- gives one of the sample goods and puts out the block's lamp (its placed point light);
 -- then the bonfire's keeper offers the bonfire's menu, whose travel opens the warp list.
 -- The block's event file's call 4050 plays a cutscene whose end sets a flag. The engine's
--- other hooks are here and do nothing.
+-- other hooks are here and do nothing. The action button by the first block's old bell asks
+-- whether to ring it (a yes/no question), by its sign it opens the tutorial's sign message.
 
 sample_calls = 0
 
@@ -38,6 +39,27 @@ function g_Initialize(proxy)
   proxy:OnBonfireEvent(SAMPLE_BONFIRE_EVENT_ID, SAMPLE_BONFIRE_ID, SAMPLE_BONFIRE_REACH, 180.0, 0)
   proxy:OnDistanceAction(SAMPLE_BONFIRE_REST_EVENT_ID, 10000, SAMPLE_BONFIRE_ID, "OnSampleBonfireRest",
                          SAMPLE_BONFIRE_REST_DISTANCE, SAMPLE_BONFIRE_REST_HELP, 0, 180.0, EVENT_REPEAT)
+  proxy:OnPlayerActionInRegion(SAMPLE_QUESTION_EVENT_ID, SAMPLE_QUESTION_REGION_ID, "OnSampleQuestionAsked",
+                               SAMPLE_QUESTION_PROMPT, EVENT_REPEAT)
+  proxy:OnPlayerActionInRegion(SAMPLE_SIGN_EVENT_ID, SAMPLE_SIGN_REGION_ID, "OnSampleSignRead", SAMPLE_SIGN_PROMPT,
+                               EVENT_REPEAT)
+end
+
+-- The question by the old bell: until it is rung, the action button asks it; a yes rings
+-- it (its flag), a no leaves it to be asked again.
+function OnSampleQuestionAsked(proxy, param)
+  if proxy:IsCompleteEvent(SAMPLE_QUESTION_FLAG) then
+    return
+  end
+  proxy:OnYesNoDialog(SAMPLE_QUESTION_ANSWER_EVENT_ID, "OnSampleQuestionYes", SAMPLE_QUESTION_MSG, 0, 2, EVENT_ONCE)
+end
+
+function OnSampleQuestionYes(proxy, param)
+  proxy:SetEventFlag(SAMPLE_QUESTION_FLAG, 1)
+end
+
+function OnSampleSignRead(proxy, param)
+  proxy:OpenSOSMsg_Tutorial()
 end
 
 function OnSampleBonfireRest(proxy, param)
