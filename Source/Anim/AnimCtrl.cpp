@@ -1,6 +1,7 @@
 #include "Source/Anim/AnimCtrl.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,14 @@ namespace NS_ZARN {
 
 namespace {
 constexpr tl_float32 kFadeFloor = 0.0001f;
+
+// A track weight as its byte: held within 0..255 before the conversion (the fraction is
+// dropped, as the conversion drops it); not a number gives 0.
+hkUint8 TrackWeightByte(tl_float32 weight) {
+  if (!(weight > 0.0f)) return 0;
+  if (weight >= 255.0f) return 255;
+  return static_cast<hkUint8>(weight);
+}
 }
 
 // ---- creation and teardown
@@ -448,7 +457,7 @@ void AnimCtrl::FadeOutStep(AnimSlot& slot, tl_float32 step) {
   if (slot.fadeRemaining > 0.0f && c->getWeight() > kFadeFloor) {
     slot.fadeRemaining -= step;
     if (slot.fadeTotal > 0.0f) {
-      const tl_float32 t = (slot.fadeTotal - slot.fadeRemaining) / slot.fadeTotal;
+      const tl_float32 t = AnimFadePosition(slot.fadeTotal, slot.fadeRemaining);
       c->setWeight((1.0f - AnimFadeCurve(t)) * slot.fadeOutStartWeight);
     }
     if (!slot.keepTimeOnFadeOut) c->setLocalTime(c->getLocalTime() - step);
@@ -503,17 +512,19 @@ void AnimCtrl::ApplyTrackWeights() {
     ZarnDefaultAnimationControl* c = s.control;
     const int tracks = c->getNumTransformTrackWeights();
     for (int b = 0; b < bones && b < tracks; ++b) {
-      int weight = 255;
+      // Computed and held within 0..255 as a float before it becomes a byte: a weight from
+      // a file's blend may be far outside 0..1.
+      tl_float32 weight = 255.0f;
       if (dominant && w >= 0.0f) {
         if (!s.mask) {
-          weight = 255 + static_cast<int>(static_cast<tl_float32>(dominant->mask[b]) * -w);
+          weight = 255.0f - std::trunc(static_cast<tl_float32>(dominant->mask[b]) * w);
         } else if (s.maskIndex == 3) {
-          weight = s.state == AnimSlot::kFadingOut ? 0 : static_cast<int>(static_cast<tl_float32>(s.mask[b]) * w);
+          weight = s.state == AnimSlot::kFadingOut ? 0.0f : static_cast<tl_float32>(s.mask[b]) * w;
         } else {
-          weight = static_cast<int>(static_cast<tl_float32>(dominant->mask[b]) * w);
+          weight = static_cast<tl_float32>(dominant->mask[b]) * w;
         }
       }
-      c->setTransformTrackWeight(b, static_cast<hkUint8>(weight < 0 ? 0 : weight > 255 ? 255 : weight));
+      c->setTransformTrackWeight(b, TrackWeightByte(weight));
     }
   }
 }
@@ -544,7 +555,7 @@ hkaPose* AnimCtrl::Update(tl_float32 dt, hkQsTransform* rootMotion, hkQsTransfor
         if (s.fadeRemaining > 0.0f) {
           s.fadeRemaining -= step;
           if (s.fadeTotal > 0.0f) {
-            const tl_float32 t = (s.fadeTotal - s.fadeRemaining) / s.fadeTotal;
+            const tl_float32 t = AnimFadePosition(s.fadeTotal, s.fadeRemaining);
             c->setWeight(AnimFadeCurve(t) * c->getMasterWeight());
           }
         } else {

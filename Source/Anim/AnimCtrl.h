@@ -243,6 +243,14 @@ class AnimCtrl {
 
 // The fade curve s(t) = 3t^2 - 2t^3, not clamped.
 inline tl_float32 AnimFadeCurve(tl_float32 t) { return 3.0f * t * t - 2.0f * t * t * t; }
+// Where a fade stands, 0 at its start and 1 at its end, from its whole time and the time
+// left: held within 0..1 whatever the times (a blend time of a few microseconds from a
+// file makes the quotient huge, and a time that is not a number leaves the fade done).
+inline tl_float32 AnimFadePosition(tl_float32 total, tl_float32 remaining) {
+  const tl_float32 t = (total - remaining) / total;
+  if (t >= 1.0f || t != t) return 1.0f;
+  return t > 0.0f ? t : 0.0f;
+}
 
 // Whether two animation ids differ in either 16-bit half (the upper half first).
 inline bool AnimIdDiffers(tl_uint32 a, tl_uint32 b) { return (a >> 16) != (b >> 16) || (a & 0xFFFFu) != (b & 0xFFFFu); }

@@ -1,7 +1,8 @@
 // Where the player's files go in the report: "known_folders" (the settings and saves
 // folders, and for one that could not be made, the level that could not be and why), and
-// after the shutdown "save_stop" (the images the save manager's stop wrote, and each it
-// could not write with the reason).
+// after the shutdown "save_stop" (the images the save manager's stop wrote, each it could
+// not write with the reason, "unknown" for a write still under way as the stop ended, and
+// whether the save library's session thread was left running).
 #include <string>
 #include <utility>
 
@@ -55,11 +56,14 @@ void WriteSaveStop(ReportWriter& out) {
     if (why == 0) continue;
     out.BeginObject(nullptr);
     out.Integer("slot", slot);
-    out.Text("reason", why == ZarnSaveLoadMan::kStopOutOfTime ? "out of time" : "write failed");
+    out.Text("reason", why == ZarnSaveLoadMan::kStopOutOfTime ? "out of time"
+                       : why == ZarnSaveLoadMan::kStopUnknown ? "unknown"
+                                                              : "write failed");
     out.Integer("code", why);
     out.EndObject();
   }
   out.EndArray();
+  out.Boolean("session_thread_left", stop.sessionThreadLeft);
   out.EndObject();
 }
 

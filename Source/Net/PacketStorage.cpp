@@ -177,19 +177,27 @@ tl_int32 PacketStorage::Take(tl_int32 kind, void* buffer, tl_int32 capacity) {
   if (kind < 0 || kind >= kPacketKinds || !PassesPhaseGate(kind, *phase_) || !buffer) return 0;
   Queue& q = queues_[kind];
   Record* before = nullptr;
-  for (Record* r = q.head; r; before = r, r = r->next) {
-    if (r->size > capacity) continue;
+  for (Record* r = q.head; r;) {
+    if (r->size > capacity) {
+      before = r;
+      r = r->next;
+      continue;
+    }
+    Record* const next = r->next;
     if (before) {
-      before->next = r->next;
+      before->next = next;
     } else {
-      q.head = r->next;
+      q.head = next;
     }
     if (q.tail == r) q.tail = before;
     --q.count;
     const tl_int32 size = r->size;
     if (size > 0) std::memcpy(buffer, r->payload, static_cast<tl_size>(size));
     DeleteRecord(r);
-    return size;
+    // An empty record carries nothing a taker could tell from "none queued": it is dropped
+    // and the take goes on to the records behind it.
+    if (size > 0) return size;
+    r = next;
   }
   return 0;
 }

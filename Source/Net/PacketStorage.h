@@ -71,7 +71,8 @@ class PacketStorage {
 
   ReceiveResult Receive(const tl_uint8* bytes, tl_int32 count, tl_int32 channel);
   // The oldest queued packet of the kind whose size is at most the capacity: copied,
-  // removed and its size answered; larger ones stay. 0 when none.
+  // removed and its size answered; larger ones stay. 0 when none. Empty records met on the
+  // way are removed (a peer's empty datagram holds back nothing behind it).
   tl_int32 Take(tl_int32 kind, void* buffer, tl_int32 capacity);
   void Clear(tl_int32 kind);
   void ClearAll();

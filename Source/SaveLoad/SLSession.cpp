@@ -736,15 +736,21 @@ bool SLSessionManager::CancelSessions(bool cancelRunning) {
   return false;
 }
 
-void SLSessionManager::Shutdown() {
+bool SLSessionManager::Shutdown(tl_int32 waitMs) {
   if (thread_) {
-    {
+    if (!leftRunning_) {
       TLScopedLock hold(lock_);
       if (front_) front_->Cancel();
     }
     runnable_->Stop();
     runnable_->Wake();
-    thread_->Wait(-1);
+    if (!thread_->Wait(waitMs)) {
+      // A write the system holds keeps the thread: it is left with everything it uses.
+      if (!leftRunning_) TLTrace("SaveLoad2: the session thread did not end within %d ms; it is left running", waitMs);
+      leftRunning_ = true;
+      return false;
+    }
+    leftRunning_ = false;
     TLDelete(thread_);
     TLDelete(runnable_);
     thread_ = nullptr;
@@ -756,6 +762,7 @@ void SLSessionManager::Shutdown() {
     Delete(front_);
     front_ = next;
   }
+  return true;
 }
 
 SLSession* SLSessionManager::Find(tl_uint32 id) {

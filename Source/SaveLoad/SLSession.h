@@ -281,8 +281,13 @@ class SLSessionManager {
   // The same, cancelling the front one only when asked; true when the queue was empty.
   bool CancelSessions(bool cancelRunning);
   // Stops the thread (the running session cancelled, so that its waits end) and deletes
-  // every session.
-  void Shutdown();
+  // every session. A thread still held (by a write the system holds) after waitMs (-1: no
+  // bound) is left running: false, and the thread, its runnable and the sessions stay
+  // (their memory is never freed under it; the manager must not be deleted then). A later
+  // call waits for it again and, once it has ended, deletes them.
+  bool Shutdown(tl_int32 waitMs = -1);
+  // The thread was left running by a bounded shutdown.
+  bool IsLeftRunning() const { return leftRunning_; }
   bool IsStarted() const { return thread_ != nullptr; }
   // Whether the thread has work in hand: a session queued, or the running one working,
   // reading or writing (not one waiting for the game's answer or a folder).
@@ -304,6 +309,7 @@ class SLSessionManager {
   tl_uint32 nextId_ = 0;
   SLSessionRunnable* runnable_ = nullptr;
   TLKR::TLThread* thread_ = nullptr;
+  bool leftRunning_ = false;
 };
 
 }  // namespace SaveLoad2

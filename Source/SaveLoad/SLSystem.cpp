@@ -22,7 +22,22 @@ TLUP::TLUserPreferenceNotifyService* NotifyService() {
 
 }  // namespace
 
-SLSystemImpl::~SLSystemImpl() { Finalize(); }
+SLSystemImpl::~SLSystemImpl() {
+  ReclaimLeftRunning(0);
+  Finalize();
+}
+
+bool SLSystemImpl::ReclaimLeftRunning(tl_int32 waitMs) {
+  if (!leftManager_) return true;
+  if (!leftManager_->Shutdown(waitMs)) return false;
+  TLDelete(leftManager_);
+  TLDelete(leftTable_);
+  leftManager_ = nullptr;
+  leftTable_ = nullptr;
+  // The title info is the library's again once no thread of an earlier start reads it.
+  if (!initialized_) SLFreeTitleInfo();
+  return true;
+}
 
 bool SLSystemImpl::Initialize(TLKR::TLAllocator* heap) {
   if (initialized_) return true;
@@ -48,13 +63,22 @@ bool SLSystemImpl::Initialize(TLKR::TLAllocator* heap) {
   return true;
 }
 
-void SLSystemImpl::Finalize() {
-  if (!initialized_) return;
+bool SLSystemImpl::Finalize(tl_int32 waitMs) {
+  if (!initialized_) return ReclaimLeftRunning(waitMs);
   if (listening_) {
     if (TLUP::TLUserPreferenceNotifyService* notify = NotifyService()) notify->RemoveListener(this);
     listening_ = false;
   }
-  manager_->Shutdown();
+  if (!manager_->Shutdown(waitMs)) {
+    // The thread still runs a session: what it uses is never freed under it.
+    TLScopedLock hold(lock_);
+    leftManager_ = manager_;
+    leftTable_ = table_;
+    manager_ = nullptr;
+    table_ = nullptr;
+    initialized_ = false;
+    return false;
+  }
   TLDelete(manager_);
   TLDelete(table_);
   manager_ = nullptr;
@@ -64,6 +88,7 @@ void SLSystemImpl::Finalize() {
   }
   SLFreeTitleInfo();
   initialized_ = false;
+  return true;
 }
 
 bool SLSystemImpl::Usable(TLUP::TLUserKey user) {
@@ -152,7 +177,7 @@ SLSystemImpl* GetSystem() {
 }
 
 bool Initialize(TLKR::TLAllocator* heap) { return GetSystem()->Initialize(heap); }
-void Finalize() { GetSystem()->Finalize(); }
+bool Finalize(tl_int32 waitMs) { return GetSystem()->Finalize(waitMs); }
 bool IsSessionWorking() {
   SLSystemImpl* system = GetSystem();
   SLSessionManager* manager = system->IsInitialized() ? system->GetSessionManager() : nullptr;

@@ -27,7 +27,12 @@ class SLSystemImpl : public TLUP::TLUserPreferenceNotifyListener {
   ~SLSystemImpl() override;
 
   bool Initialize(TLKR::TLAllocator* heap);
-  void Finalize();
+  // Stops the session thread, waiting at most waitMs (-1: no bound); false when it was
+  // left running: its manager, storages and title info then stay until a later Finalize
+  // finds the thread ended (the destructor looks without waiting; what is still held at
+  // the process's end is never freed under the thread).
+  bool Finalize(tl_int32 waitMs = -1);
+  bool HasThreadLeftRunning() const { return leftManager_ != nullptr; }
   bool IsInitialized() const { return initialized_; }
   bool IsSuspended() const { return suspended_.load(); }
 
@@ -63,6 +68,10 @@ class SLSystemImpl : public TLUP::TLUserPreferenceNotifyListener {
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
   SLSessionManager* manager_ = nullptr;
   SLStorageTable* table_ = nullptr;
+  // A session thread left running by a bounded Finalize, with what it uses.
+  bool ReclaimLeftRunning(tl_int32 waitMs);
+  SLSessionManager* leftManager_ = nullptr;
+  SLStorageTable* leftTable_ = nullptr;
   bool initialized_ = false;
   bool threadless_ = false;
   bool listening_ = false;
@@ -75,7 +84,7 @@ class SLSystemImpl : public TLUP::TLUserPreferenceNotifyListener {
 SLSystemImpl* GetSystem();
 
 bool Initialize(TLKR::TLAllocator* heap);
-void Finalize();
+bool Finalize(tl_int32 waitMs = -1);
 bool CancelSessions(bool cancelRunning);
 SLSessionHandle SelectStorage(TLUP::TLUserKey user);
 SLSessionHandle SaveContent(TLUP::TLUserKey user, tl_uint32 number, SLSaveContent& content, tl_int32 mode);

@@ -64,7 +64,7 @@ TLUP::TLUserKey CurrentUser() {
 // ---- links: the library
 
 bool ZarnSaveLoadLinks::InitializeLibrary() { return SaveLoad2::Initialize(TLGetDefaultHeap()); }
-void ZarnSaveLoadLinks::FinalizeLibrary() { SaveLoad2::Finalize(); }
+bool ZarnSaveLoadLinks::FinalizeLibrary(tl_int32 waitMs) { return SaveLoad2::Finalize(waitMs); }
 bool ZarnSaveLoadLinks::CancelSessions(bool cancelRunning) { return SaveLoad2::CancelSessions(cancelRunning); }
 ZarnSaveLoadSession* ZarnSaveLoadLinks::SelectStorage() { return Wrap(SaveLoad2::SelectStorage(CurrentUser())); }
 ZarnSaveLoadSession* ZarnSaveLoadLinks::SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent& content, tl_int32 mode) {
@@ -119,6 +119,8 @@ ZarnSaveLoadMan::~ZarnSaveLoadMan() {
   }
   if (writingImage_) TLGetDefaultHeap()->Free(writingImage_);
   writingImage_ = nullptr;
+  // What a session thread left running still holds stays (it is never freed under it).
+  FreeRetired();
   // The worker ends at once after its start.
   if (worker_) {
     worker_->Wait(-1);
@@ -213,6 +215,7 @@ void ZarnSaveLoadMan::Retire(SaveLoad2::SLSaveContent* save, SaveLoad2::SLLoadCo
 }
 
 void ZarnSaveLoadMan::FreeRetired() {
+  bool held = false;
   for (Retired& r : retired_) {
     if (r.save && !r.save->IsInUse()) {
       TLDelete(r.save);
@@ -222,6 +225,11 @@ void ZarnSaveLoadMan::FreeRetired() {
       TLDelete(r.load);
       r.load = nullptr;
     }
+    held = held || r.save || r.load;
+  }
+  if (!held && retiredFormat_) {
+    TLDelete(retiredFormat_);
+    retiredFormat_ = nullptr;
   }
 }
 
@@ -478,7 +486,10 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
   g_stopRecord.stopped = true;
   auto tell = [](tl_int32 slot, tl_int32 why) {
     g_stopRecord.unwritten[slot] = why;
-    if (why == kStopOutOfTime) {
+    if (why == kStopUnknown) {
+      TLTrace("ZarnSaveLoadMan: the write of slot %d was still under way when the stop's %u ms ran out", slot,
+              kDrainCancelMs);
+    } else if (why == kStopOutOfTime) {
       TLTrace("ZarnSaveLoadMan: the image of slot %d was not written at the stop: the stop's %u ms ran out "
               "before its write was done", slot, kDrainCancelMs);
     } else {
@@ -495,7 +506,8 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
         return *code == kSaveLoadDone;
       }
       if (waited >= budgetMs) {
-        *code = kStopOutOfTime;
+        // Under way (its session runs): the drain may yet see it end; otherwise it never began.
+        *code = session_ ? kStopUnknown : kStopOutOfTime;
         return false;
       }
       links_->Sleep(kStepMs);
@@ -517,7 +529,11 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
     const bool written = finish(&code);
     if (kept && written) ++g_stopRecord.keptWritten;
     // A kept image whose write failed is tried again below; a caller's image is told.
-    if (!written && slot >= 0 && (code == kStopOutOfTime || !writes_[slot].kept)) tell(slot, code);
+    if (!written && slot >= 0 && (code < 0 || !writes_[slot].kept)) tell(slot, code);
+    if (code == kStopUnknown) {
+      stopWriteInFlight_ = true;
+      stopWriteKept_ = kept;
+    }
   }
   for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
     SlotWrites& writes = writes_[slot];
@@ -537,6 +553,11 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
       }
     }
     tell(slot, code);
+    if (code == kStopUnknown) {
+      stopWriteInFlight_ = true;
+      stopWriteKept_ = true;
+      continue;
+    }
     DropKept(slot);
   }
 }
@@ -831,13 +852,31 @@ bool ZarnSaveLoadMan::FetchLoadedEntry(void* buffer) {
 
 // ---- shutdown
 
+void ZarnSaveLoadMan::SettleWriteInFlight() {
+  if (!stopWriteInFlight_ || !session_ || !saveContent_ || writingSlot_ < 0) return;
+  if (session_->GetStatus() != 20) return;
+  // The library's result, read as a save poll reads it.
+  const tl_int32 result = session_->GetResult();
+  const tl_int32 code = result == 0 ? kSaveLoadDone
+                        : (result == 2 || result == 4) ? kSaveLoadStorageLost
+                        : result == 3 ? kSaveLoadNoSpace
+                                      : kSaveLoadFailed;
+  stopWriteInFlight_ = false;
+  g_stopRecord.unwritten[writingSlot_] = code;
+  if (code == kSaveLoadDone && stopWriteKept_) ++g_stopRecord.keptWritten;
+  TLTrace("ZarnSaveLoadMan: the stop's write of slot %d ended after all (%d)", writingSlot_, code);
+}
+
 void ZarnSaveLoadMan::DrainSessions() {
   waitingLoadSlot_ = -1;
   waitingFailure_ = kSaveLoadDone;
+  stopWriteInFlight_ = false;
   if (initialized_ && format_) WriteKeptImagesAtStop(kDrainCancelMs);
+  bool threadLeft = false;
   if (initialized_) {
     tl_uint32 waited = 0;
     while (!links_->CancelSessions(waited >= kDrainCancelMs)) {
+      SettleWriteInFlight();
       if (waited >= kDrainGiveUpMs) {
         TLTrace("ZarnSaveLoadMan: a save session did not end within 10 s at shutdown; going on");
         break;
@@ -858,8 +897,26 @@ void ZarnSaveLoadMan::DrainSessions() {
       links_->Sleep(kDrainStepMs);
       waited += kDrainStepMs;
     }
-    links_->FinalizeLibrary();
+    SettleWriteInFlight();
+    threadLeft = !links_->FinalizeLibrary(kFinalizeWaitMs);
+    // Still unknown only when the write's session never finished.
+    SettleWriteInFlight();
     initialized_ = false;
+    if (g_stopRecord.stopped) g_stopRecord.sessionThreadLeft = threadLeft;
+  }
+  if (threadLeft) {
+    // The session thread still runs a write over the open content, which holds the format:
+    // both stay to the process's end; only the handle goes.
+    TLDelete(session_);
+    session_ = nullptr;
+    if (saveContent_) Retire(saveContent_, nullptr);
+    if (loadContent_) Retire(nullptr, loadContent_);
+    saveContent_ = nullptr;
+    loadContent_ = nullptr;
+    retiredFormat_ = format_;
+    format_ = nullptr;
+    stopWriteInFlight_ = false;
+    return;
   }
   ReleaseRequest();
   // The library is finalized (or given up on): contents it held are freed only when no

@@ -68,7 +68,9 @@ class ZarnSaveLoadLinks {
   virtual ~ZarnSaveLoadLinks() {}
   // ---- the library
   virtual bool InitializeLibrary();
-  virtual void FinalizeLibrary();
+  // Stops the library, waiting at most waitMs for its session thread; false when the
+  // thread was left running (a write the system holds).
+  virtual bool FinalizeLibrary(tl_int32 waitMs);
   // True once no session is left.
   virtual bool CancelSessions(bool cancelRunning);
   virtual ZarnSaveLoadSession* SelectStorage();
@@ -145,8 +147,12 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   bool FetchLoadedEntry(void* buffer);
   void CancelRequest();
   // Shutdown: answers the open session until the library has none left (cancelling the
-  // running one after 7 s; giving up after 10 s with a trace), then finalizes.
+  // running one after 7 s; giving up after 10 s with a trace), then finalizes, waiting at
+  // most kFinalizeWaitMs for the session thread: a thread a write still holds is left
+  // running, with every content and format it uses, to the process's end. The stop thus
+  // takes at most 7 + 10 + 3 seconds past the writes it makes itself.
   void DrainSessions();
+  static constexpr tl_int32 kFinalizeWaitMs = 3000;
 
   // The code the last finished load and the last write (a save, a kept image's or a
   // create) ended with; Idle before any. An answer given without a write changes neither.
@@ -179,11 +185,15 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   struct StopRecord {
     bool stopped = false;
     tl_uint32 keptWritten = 0;
-    // Per slot: 0 (written, or nothing to write), the write's failure code, or
-    // kStopOutOfTime when the stop's time ran out before the write ended or began.
+    // Per slot: 0 (written, or nothing to write), the write's failure code,
+    // kStopOutOfTime when the stop's time ran out before the write began, or
+    // kStopUnknown when its write was still under way as the stop ended (it may yet land).
     tl_int32 unwritten[kSlotCount] = {};
+    // The library's session thread was left running at the end of the stop.
+    bool sessionThreadLeft = false;
   };
   static constexpr tl_int32 kStopOutOfTime = -1;
+  static constexpr tl_int32 kStopUnknown = -2;
   static const StopRecord& GetStopRecord();
   // The open save is one the manager started itself for a kept image.
   bool IsWritingKeptImage() const { return background_; }
@@ -211,6 +221,11 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   // written, answering the sessions' questions, within the given milliseconds; what
   // could not be written is traced and kept in the stop record.
   void WriteKeptImagesAtStop(tl_uint32 budgetMs);
+  // The stop's write still under way: once its session has finished, the record takes
+  // its outcome.
+  void SettleWriteInFlight();
+  bool stopWriteInFlight_ = false;
+  bool stopWriteKept_ = false;
 
   static constexpr tl_uint32 kWorkerStackSize = 16384;
   void Run(TLKR::TLThreadMessageQueue* queue) override;
@@ -231,6 +246,9 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
     SaveLoad2::SLLoadContent* load = nullptr;
   };
   Retired retired_[4];
+  // The format of contents a session thread left running still holds: freed with the last
+  // of them.
+  SaveLoad2::SLContentFormat* retiredFormat_ = nullptr;
 
   ZarnSaveLoadLinks* links_;
   SaveLoad2::SLContentFormat* format_ = nullptr;

@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Task/FlowDialog.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/MoveMapShared.h"
@@ -13,7 +14,14 @@ namespace NS_ZARN {
 
 namespace {
 
+constexpr tl_int32 kNoSpace = 7;
 constexpr tl_int32 kStorageLost = 8;
+// The in-play notices of a save that failed: the title's "not enough free space" notice,
+// and the save-failed notice, as the in-play box with one button ("OK", 3).
+constexpr tl_int32 kNoSpaceMessage = 45100;
+constexpr tl_int32 kSaveFailedMessage = 45110;
+constexpr tl_int32 kOkCaption = 3;
+constexpr tl_int32 kInPlayNoticeType = 7;
 constexpr tl_int32 kReturnTitleFlag = 4047;
 constexpr tl_int32 kEndingFlagA = 20;
 constexpr tl_int32 kEndingFlagB = 21;
@@ -119,10 +127,18 @@ void MoveMapStep::PollSaveLoad() {
   if (!game) return;
   MoveMapLinks& links = WorldLinks();
   GameFlowLinks& flow = FlowLinks();
+  // A save in play that failed is said once, as soon as no dialog is up, until a later save
+  // works; the lost storage has its own road back to the title.
+  if (game->playSaveFailure != 0 && !game->playSaveFailureShown && !finishing_ && !IsFlowDialogUp()) {
+    ShowFlowMessage(game->playSaveFailure == kNoSpace ? kNoSpaceMessage : kSaveFailedMessage, kOkCaption, 0,
+                    kInPlayNoticeType);
+    game->playSaveFailureShown = 1;
+  }
   if (game->saveLoadState == 1) {
     const tl_int32 status = game->PollSaveDefault();
     flow.SetMenuState(139, 0);
     if (status == 1 && !finishing_) flow.SetMenuState(139, 1);
+    if (status != 1) game->NotePlaySaveResult(status);
     if (status == kStorageLost) {
       // The storage is gone: back to the title through the event script.
       if (!links.GetEventFlag(kReturnTitleFlag) && links.HasEventProxy()) {

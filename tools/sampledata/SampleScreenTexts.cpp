@@ -27,6 +27,7 @@ void AddScreenTexts(const ScreenTextBanks& banks) {
   AddTo(banks.dialogs,
       {{45001, "This save data was made by a newer version of the game and cannot be used."},
        {45100, "There is not enough free space to save the game."},
+       {45110, "The game could not be saved. Progress since the last save will be lost if the game ends now."},
        {45111, "The save data could not be written. Try again?"},
        {45120, "There is no save data to load."},
        {45121, "The save data could not be read. Try again?"},

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "Math/MathTypes.h"
 #include "Source/Anim/AnimCtrl.h"
@@ -108,6 +109,36 @@ TEST_F(AnimCtrlTest, CrossFadeFollowsTheCurveAndFreezesTheOldSlot) {
   EXPECT_FALSE(ctrl_->IsSlotActive(idle));
   EXPECT_FALSE(ctrl_->IsSlotActive(walk));
   EXPECT_NEAR(Control(again)->getWeight(), 1.0f, 1e-5f);
+}
+
+// A blend time far below a frame (as a file's time-act event may give it) or one that is
+// no number keeps a cross-fade within its ends: the weight fading in never leaves 0..1,
+// nor does the one fading out.
+TEST_F(AnimCtrlTest, AFadeStaysWithinItsEndsWhateverTheBlendTime) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float blends[] = {0.0002f, 1e-7f, 0.01f, 1e-30f, nan, std::numeric_limits<float>::infinity()};
+  for (const float blend : blends) {
+    const AnimPlayHandle idle = ctrl_->Play(100, 0.0f, 1, kInvalidAnimPlayHandle, 0, false);
+    ctrl_->Update(kStep, nullptr, nullptr, nullptr);
+    const AnimPlayHandle walk = ctrl_->Play(200, blend, 1, idle, 0, false);
+    ASSERT_NE(walk, kInvalidAnimPlayHandle) << blend;
+    for (int frame = 0; frame < 4; ++frame) {
+      ctrl_->Update(kStep / 4.0f, nullptr, nullptr, nullptr);
+      for (const AnimPlayHandle h : {idle, walk}) {
+        if (!ctrl_->IsSlotActive(h)) continue;
+        // The weight the fade gave the slot this frame (-1: none given).
+        const float w = ctrl_->GetSlot(h)->frameWeight;
+        EXPECT_TRUE(w == -1.0f || (w >= 0.0f && w <= 1.0f)) << "blend " << blend << " frame " << frame << " weight " << w;
+      }
+    }
+    ctrl_->ReleaseAllSlots();
+  }
+  // The position itself: the ends hold, whatever the times.
+  EXPECT_FLOAT_EQ(AnimFadePosition(0.0002f, 0.0002f - kStep), 1.0f);
+  EXPECT_FLOAT_EQ(AnimFadePosition(0.2f, 0.3f), 0.0f);
+  EXPECT_FLOAT_EQ(AnimFadePosition(0.2f, 0.1f), 0.5f);
+  EXPECT_FLOAT_EQ(AnimFadePosition(nan, 0.1f), 1.0f);
+  EXPECT_FLOAT_EQ(AnimFadePosition(std::numeric_limits<float>::infinity(), 1.0f), 1.0f);
 }
 
 // A restart lets every playing slot go and plays the animation afresh (blend -1: with

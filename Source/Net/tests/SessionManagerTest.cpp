@@ -419,6 +419,52 @@ TEST_F(SessionManagerTest, StatusRecordsAreTakenInArrivalOrderWhateverTheirForm)
   EXPECT_EQ(manager->ReceivePacket(guest, 1, left, sizeof left), 0);
 }
 
+// An empty status datagram carries nothing and holds back nothing: the statuses behind
+// it, and behind two empty ones per status (which would otherwise fill the queue to its
+// bound and drop statuses), are all handed over in the same take.
+TEST_F(SessionManagerTest, EmptyStatusRecordsAheadOfStatusesHoldNothingBack) {
+  HostWithGuest();
+  manager->SetPhase(kPhaseInWorld);
+  world.withCharacters = true;
+  auto record = [](tl_uint16 hp) {
+    PlayerInputStatus status;
+    status.hp = hp;
+    status.hpRatio = 255;
+    tl_uint8 wire[kPlayerInputLongSize];
+    const tl_int32 size = WritePlayerInputRecord(status, wire);
+    return NetFrame(1, size, std::vector<tl_uint8>(wire, wire + size));
+  };
+  const std::vector<tl_uint8> empty = NetFrame(1, 0, {});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<tl_uint8>> chunks;
+    std::vector<tl_int32> hps;
+  };
+  const Case cases[] = {
+      {"one empty ahead", {empty, record(70), record(50)}, {70, 50}},
+      {"empties only", {empty, empty}, {}},
+      {"two empties per status",
+       {empty, empty, record(9), empty, empty, record(8), empty, empty, record(7), empty, empty, record(6), empty,
+        empty, record(5), empty, empty, record(4), empty, empty, record(3)},
+       {9, 8, 7, 6, 5, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    session.in[{2, 0}].chunks.assign(c.chunks.begin(), c.chunks.end());
+    manager->Update(1.0f / 30.0f);
+    std::vector<tl_int32> applied;
+    const tl_int32 handed = manager->TakePlayerInputRecords(
+        guest,
+        [](const PlayerInputStatus& status, void* context) {
+          static_cast<std::vector<tl_int32>*>(context)->push_back(status.hp);
+        },
+        &applied);
+    EXPECT_EQ(handed, static_cast<tl_int32>(c.hps.size())) << c.name;
+    EXPECT_EQ(applied, c.hps) << c.name;
+    tl_uint8 left[64];
+    EXPECT_EQ(manager->ReceivePacket(guest, 1, left, sizeof left), 0) << c.name;
+  }
+}
+
 // The character type every AI member of the test's party reports.
 class BlackPhantomPartyLinks : public PartyLinks {
  public:
@@ -921,6 +967,34 @@ TEST(PacketStorageTest, Datagrams) {
   tl_uint8 out[96];
   EXPECT_EQ(storage.Take(3, out, 96), 96);
   EXPECT_EQ(out[0], 1);  // the oldest went
+}
+
+// The other per-kind take loops read 0 as "none left": an empty record of a stream kind
+// ahead of others is dropped by the take, which answers the next one.
+TEST(PacketStorageTest, AnEmptyRecordIsDroppedAndTheTakeGoesOn) {
+  tl_int32 phase = kPhaseInWorld;
+  PacketStorage storage(&phase);
+  std::vector<tl_uint8> bytes = NetFrame(17, 0, {});
+  for (const auto& more : {NetFrame(17, 0, {}), NetFrame(17, 8, std::vector<tl_uint8>(8, 3)), NetFrame(17, 0, {}),
+                           NetFrame(17, 8, std::vector<tl_uint8>(8, 4))}) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(storage.Receive(bytes.data(), static_cast<tl_int32>(bytes.size()), 1), PacketStorage::kQueued);
+  EXPECT_EQ(storage.GetCount(17), 5);
+  tl_uint8 out[8] = {};
+  EXPECT_EQ(storage.Take(17, out, 8), 8);
+  EXPECT_EQ(out[0], 3);
+  EXPECT_EQ(storage.Take(17, out, 8), 8);
+  EXPECT_EQ(out[0], 4);
+  EXPECT_EQ(storage.Take(17, out, 8), 0);
+  EXPECT_EQ(storage.GetCount(17), 0);
+  // A larger record stays where it is; the empty one before it goes.
+  auto tail = NetFrame(17, 0, {});
+  auto big = NetFrame(17, 16, std::vector<tl_uint8>(16, 5));
+  tail.insert(tail.end(), big.begin(), big.end());
+  storage.Receive(tail.data(), static_cast<tl_int32>(tail.size()), 1);
+  EXPECT_EQ(storage.Take(17, out, 8), 0);
+  EXPECT_EQ(storage.GetCount(17), 1);
 }
 
 TEST(PacketStorageTest, StreamsReassembleBoundAndSkipLargerPackets) {

@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -681,7 +683,9 @@ class ManagerLinks : public NS_ZARN::ZarnSaveLoadLinks {
   ManagerLinks(SLSystemImpl* system, TLUP::TLUserKey user, std::u16string folder)
       : system_(system), user_(user), folder_(std::move(folder)) {}
   bool InitializeLibrary() override { return true; }
-  void FinalizeLibrary() override {}
+  // The fixture finalizes the library itself unless a test asks the manager's stop to.
+  bool FinalizeLibrary(tl_int32 waitMs) override { return finalizeSystem ? system_->Finalize(waitMs) : true; }
+  bool finalizeSystem = false;
   bool CancelSessions(bool cancelRunning) override { return system_->CancelSessions(cancelRunning); }
   NS_ZARN::ZarnSaveLoadSession* SaveContent(tl_uint32 number, SLSaveContent& content, tl_int32 mode) override {
     return new (TLGetDefaultHeap()) Session(system_->SaveContent(user_, number, content, mode));
@@ -696,14 +700,113 @@ class ManagerLinks : public NS_ZARN::ZarnSaveLoadLinks {
   }
   tl_uint64 GetTimerCount() override { return now; }
   tl_uint64 GetTimerFrequency() override { return 1000; }
-  void Sleep(tl_uint32 ms) override { TLSleepMicroseconds(ms * 1000); }
+  void Sleep(tl_uint32 ms) override {
+    if (onSleep) onSleep(ms);
+    TLSleepMicroseconds(quickSleep ? 50 : ms * 1000);
+  }
   tl_uint64 now = 1000;
+  // The stop's waits, told (and, when quick, short: its bounds count the waits it asked for).
+  std::function<void(tl_uint32)> onSleep;
+  bool quickSleep = false;
 
  private:
   SLSystemImpl* system_;
   TLUP::TLUserKey user_;
   std::u16string folder_;
 };
+
+// A write the system holds: the session thread stops in the write's last stage (before
+// the file takes the new bytes) until the test lets it go.
+struct HeldWrite {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+  static bool Hold(SLWriteStage stage, void* context) {
+    auto* held = static_cast<HeldWrite*>(context);
+    if (stage != SLWriteStage::kRename) return false;
+    std::unique_lock<std::mutex> hold(held->lock);
+    held->entered = true;
+    held->changed.notify_all();
+    held->changed.wait(hold, [held] { return held->released; });
+    return false;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+// The stop's bound is one: a kept image's write held by the system past the stop's time
+// and past the library's finalisation does not hold the stop; the session thread is left
+// running with what it uses, and the stop's record says the write's outcome is unknown
+// rather than that the image was not written. A write let go while the stop still drains
+// gets its real outcome in the record (written), and the thread ends as usual.
+TEST_F(ThreadedSessions, TheStopsBoundHoldsWhenTheSystemHoldsAWrite) {
+  using NS_ZARN::ZarnSaveLoadMan;
+  struct Case {
+    const char* name;
+    bool releasedInDrain;
+  } cases[] = {{"held past the bound", false}, {"let go in the drain", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagerLinks links(system_, user_, Z("held"));
+    links.finalizeSystem = true;
+    auto* man = new (TLGetDefaultHeap()) ZarnSaveLoadMan(&links);
+    ASSERT_TRUE(man->SetUpContentFormat());
+    std::string image = Bytes(ZarnSaveLoadMan::kEntrySize, 40);
+    image[0] = c.releasedInDrain ? 2 : 1;
+    // Kept (the first write of the slot is due at once: a second within the interval).
+    ASSERT_TRUE(man->RequestSaveSlot(0, 0, image.data(), NS_ZARN::kSaveCoalesced));
+    for (int poll = 0; poll < 10000 && man->PollSave(60.0f) == NS_ZARN::kSaveLoadBusy; ++poll) {
+      TLSleepMicroseconds(2000);
+    }
+    image[1] = 9;
+    ASSERT_TRUE(man->RequestSaveSlot(0, 0, image.data(), NS_ZARN::kSaveCoalesced));
+    EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->PollSave(60.0f));
+    ASSERT_TRUE(man->HasKeptImage(0));
+    HeldWrite held;
+    SLSetWriteFault(&HeldWrite::Hold, &held);
+    links.quickSleep = true;
+    // The stop's own time (7 s of waits) runs out while the write is held; the drain's
+    // cancel comes 7 s later; the write is let go half a second into the drain's waits.
+    tl_uint32 slept = 0;
+    links.onSleep = [&](tl_uint32 ms) {
+      slept += ms;
+      if (c.releasedInDrain && slept >= 7000 + 500) held.Release();
+    };
+    man->DrainSessions();
+    const ZarnSaveLoadMan::StopRecord stop = ZarnSaveLoadMan::GetStopRecord();
+    {
+      std::lock_guard<std::mutex> hold(held.lock);
+      EXPECT_TRUE(held.entered);
+    }
+    if (c.releasedInDrain) {
+      EXPECT_EQ(stop.unwritten[0], NS_ZARN::kSaveLoadDone);
+      EXPECT_EQ(stop.keptWritten, 1u);
+      EXPECT_FALSE(stop.sessionThreadLeft);
+      EXPECT_FALSE(system_->HasThreadLeftRunning());
+    } else {
+      // The stop came back while the write was still held.
+      {
+        std::lock_guard<std::mutex> hold(held.lock);
+        EXPECT_FALSE(held.released);
+      }
+      EXPECT_EQ(stop.unwritten[0], ZarnSaveLoadMan::kStopUnknown);
+      EXPECT_EQ(stop.keptWritten, 0u);
+      EXPECT_TRUE(stop.sessionThreadLeft);
+      EXPECT_TRUE(system_->HasThreadLeftRunning());
+      held.Release();
+    }
+    // The thread ends once let go; the library, then the manager, take back what it held.
+    EXPECT_TRUE(system_->Finalize(-1));
+    EXPECT_FALSE(system_->HasThreadLeftRunning());
+    TLDelete(man);
+    SLSetWriteFault(nullptr, nullptr);
+    ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
+  }
+}
 
 TEST_F(ThreadedSessions, TheManagersCoalescedSavesAndItsStopWriteTheNewestImage) {
   using NS_ZARN::ZarnSaveLoadMan;

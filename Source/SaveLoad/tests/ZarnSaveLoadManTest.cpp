@@ -41,7 +41,10 @@ struct FakeSession : ZarnSaveLoadSession {
 // The library and game services with a timer the test moves (1000 ticks a second).
 struct FakeLinks : ZarnSaveLoadLinks {
   bool InitializeLibrary() override { return initOk; }
-  void FinalizeLibrary() override { ++finalized; }
+  bool FinalizeLibrary(tl_int32) override {
+    ++finalized;
+    return finalizeEnds;
+  }
   bool CancelSessions(bool) override { return true; }
   ZarnSaveLoadSession* SelectStorage() override { return Open(0, -1); }
   ZarnSaveLoadSession* SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent& content, tl_int32 mode) override {
@@ -99,6 +102,7 @@ struct FakeLinks : ZarnSaveLoadLinks {
   std::vector<tl_int32> written;
   SaveLoad2::SLSaveContent* saveContent = nullptr;
   int finalized = 0;
+  bool finalizeEnds = true;
   tl_uint64 now = 5000;
   std::vector<tl_uint32> numbers;
   std::vector<tl_int32> modes;
@@ -730,8 +734,10 @@ TEST(ZarnSaveLoadMan, TheStopWritesTheKeptImageBesideAnUncollectedLoad) {
   EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadDone);
 }
 
-// What the stop could not write is told: a write that outlasts the stop's time and the
-// kept image that never began after it, and a write that failed again at the stop.
+// What the stop could not write is told: a write that outlasts the stop's time (its
+// outcome unknown: it was under way) and the kept image that never began after it (not
+// written), and a write that failed again at the stop. A session thread the library could
+// not stop is told too.
 TEST(ZarnSaveLoadMan, TheStopTellsTheImagesItCouldNotWrite) {
   {
     Fixture f;
@@ -743,11 +749,13 @@ TEST(ZarnSaveLoadMan, TheStopTellsTheImagesItCouldNotWrite) {
       ASSERT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
     }
     f.links.finishAtOnce = false;  // the stop's first write never ends
+    f.links.finalizeEnds = false;  // nor does its session thread
     f.man->DrainSessions();
     const ZarnSaveLoadMan::StopRecord& stop = ZarnSaveLoadMan::GetStopRecord();
     EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 0x201, 2}));
     EXPECT_EQ(stop.keptWritten, 0u);
-    EXPECT_EQ(stop.unwritten[0], ZarnSaveLoadMan::kStopOutOfTime);
+    EXPECT_EQ(stop.unwritten[0], ZarnSaveLoadMan::kStopUnknown);
+    EXPECT_TRUE(stop.sessionThreadLeft);
     EXPECT_EQ(stop.unwritten[1], 0);
     EXPECT_EQ(stop.unwritten[2], ZarnSaveLoadMan::kStopOutOfTime);
   }
@@ -758,6 +766,7 @@ TEST(ZarnSaveLoadMan, TheStopTellsTheImagesItCouldNotWrite) {
   f.man->DrainSessions();
   EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 2}));
   EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().unwritten[0], kSaveLoadNoSpace);
+  EXPECT_FALSE(ZarnSaveLoadMan::GetStopRecord().sessionThreadLeft);
   EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
 }
 

@@ -317,6 +317,18 @@ void GameMan::EndSaveTicket() {
   saveTicketPending = 0;
 }
 
+void GameMan::DropSaveTicket() { saveTicketPending = 0; }
+
+void GameMan::NotePlaySaveResult(tl_int32 code) {
+  if (code == 0) {
+    playSaveFailure = 0;
+    playSaveFailureShown = 0;
+  } else if (code == 7 || code == 9) {
+    playSaveFailure = code;
+    ++playSaveFailures;
+  }
+}
+
 bool GameMan::IsSaveTicketDone(tl_int32 ticket) const {
   return static_cast<tl_int32>(completedSaves - static_cast<tl_uint32>(ticket)) >= 0;
 }

@@ -93,7 +93,14 @@ class GameMan {
   void SaveRequest(tl_uint8 arg);
   void SaveRequestProfile();
   void BeginSaveTicket();
+  // The pending ticket's save is done: counted in completedSaves.
   void EndSaveTicket();
+  // The pending ticket's save failed: the ticket ends without being counted, so what waits
+  // for it waits for a later save that works.
+  void DropSaveTicket();
+  // A save in play ended with the code: a failure (not enough space, failed) is kept until
+  // a later save in play works.
+  void NotePlaySaveResult(tl_int32 code);
   bool IsSaveTicketDone(tl_int32 ticket) const;
   tl_int32 GetNextSaveTicket() const { return nextSaveTicket; }
   tl_uint32 GetCompletedSaves() const { return completedSaves; }
@@ -202,6 +209,12 @@ class GameMan {
   tl_uint8 saveTicketPending = 0;
   tl_int32 nextSaveTicket = 1;
   tl_uint32 completedSaves = 0;
+  // In play: the code of the last save that failed while none has worked since (0: the
+  // last one worked, or none failed), the failures counted, and whether the game has said
+  // so since that run of failures began.
+  tl_int32 playSaveFailure = 0;
+  tl_uint32 playSaveFailures = 0;
+  tl_uint8 playSaveFailureShown = 0;
   tl_uint8 fpsDisconnected = 0;
   tl_uint8 onlineMode = 1;
   tl_uint8 networkWatch = 0;

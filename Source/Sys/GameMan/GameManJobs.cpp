@@ -122,7 +122,12 @@ tl_int32 GameMan::PollLoad(tl_uint8 discard, tl_int32 code) {
 tl_int32 GameMan::PollSave(tl_float32 timeout) {
   const tl_int32 status = Links().PollSaveStatus(timeout);
   if (status != 1) {
-    EndSaveTicket();
+    // Only a save that was written (or had nothing to write: no job) counts as completed.
+    if (status == 0 || status == 4) {
+      EndSaveTicket();
+    } else {
+      DropSaveTicket();
+    }
     saveLoadState = 0;
   }
   return status;

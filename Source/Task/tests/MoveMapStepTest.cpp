@@ -505,6 +505,56 @@ TEST_F(MoveMapStepTest, ASaveThatLosesItsStorageReturnsToTheTitleThroughTheScrip
   EXPECT_EQ(0, Game().saveLoadState);
 }
 
+// A save in play that fails for want of space or for any other reason is said once, in
+// the in-play box with one button, with the title's "not enough free space" notice or the
+// save-failed one; it is not said again while saves go on failing, nor while a dialog is
+// up, and once a save works a later failure is said again. The failed save ends its job
+// without counting as completed.
+TEST_F(MoveMapStepTest, ASaveThatFailsInPlayIsSaidOnceUntilASaveWorks) {
+  const struct {
+    tl_int32 status;
+    tl_int32 text;
+  } cases[] = {{7, 45100}, {9, 45110}};
+  StartPlay();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    Game().saveSlotIndex = 2;
+    links_.dialogs.clear();
+    const tl_uint32 completed = Game().completedSaves;
+    // A dialog is up when the save fails: the notice waits for it.
+    links_.menu[17] = 2;
+    Game().saveLoadState = 1;
+    scriptedSave_.saveStatus = c.status;
+    Frames(2);
+    EXPECT_TRUE(links_.dialogs.empty());
+    EXPECT_EQ(0, Game().saveLoadState);
+    EXPECT_EQ(completed, Game().completedSaves);
+    links_.menu[17] = 0;
+    Frame();
+    ASSERT_EQ(1u, links_.dialogs.size());
+    EXPECT_EQ(c.text, links_.dialogs[0].textId);
+    EXPECT_EQ(3, links_.dialogs[0].param1);
+    EXPECT_EQ(7, links_.dialogs[0].type);
+    links_.Answer(0);
+    // Failing again: not said again.
+    Game().saveLoadState = 1;
+    Frames(3);
+    EXPECT_EQ(1u, links_.dialogs.size());
+    // A save that works, then one that fails: said again.
+    Game().saveLoadState = 1;
+    scriptedSave_.saveStatus = 0;
+    Frame();
+    EXPECT_EQ(0, Game().playSaveFailure);
+    Game().saveLoadState = 1;
+    scriptedSave_.saveStatus = c.status;
+    Frames(2);
+    EXPECT_EQ(2u, links_.dialogs.size());
+    links_.Answer(0);
+    Game().playSaveFailure = 0;
+    Game().playSaveFailureShown = 0;
+  }
+}
+
 TEST_F(MoveMapStepTest, AnInGameLoadSetsTheSlotsMapAndEndsPlayForIt) {
   MoveMapStep* step = StartPlay();
   world_.slotMapIds[4] = 0x08010000;

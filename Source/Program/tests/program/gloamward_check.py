@@ -4685,7 +4685,7 @@ def case_saves_folder_cannot_be_made():
           "the save file was not asked for again after its failure: %s" % r["title"]["events"], p)
     saves = data["slot_saves"]
     check(saves["written"] == 0 and not saves["image_kept"] and r["kept_aside"]["saves"] == [] and
-          r["save_stop"] == {"kept_images_written": 0, "not_written": []}, "a save is claimed: %s %s" % (saves, r["save_stop"]), p)
+          r["save_stop"] == {"kept_images_written": 0, "not_written": [], "session_thread_left": False}, "a save is claimed: %s %s" % (saves, r["save_stop"]), p)
     check("kept as" not in p.stderr and "saved" not in p.stdout, "a line claims a save", p)
     written = [os.path.join(d, n) for d, _, names in os.walk(SCRATCH) for n in names if n.endswith(".sl2")]
     check(not written and os.path.isfile(documents), "save files: %s" % written, p)

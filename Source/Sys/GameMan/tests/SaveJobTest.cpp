@@ -39,6 +39,50 @@ TEST(SaveJobs, SlotSaveRunsZeroOneZero) {
   EXPECT_TRUE(m.IsSaveTicketDone(ticket));
 }
 
+// A save that fails (not enough space, storage lost, failed) ends its job but is not
+// counted as completed: its ticket stays undone until a later save is written. A job the
+// manager had nothing to write for (4) ends its ticket as before.
+TEST(SaveJobs, AFailedSaveIsNotCountedAsCompleted) {
+  const struct {
+    tl_int32 status;
+    bool counted;
+  } cases[] = {{0, true}, {4, true}, {7, false}, {8, false}, {9, false}};
+  for (const auto& c : cases) {
+    ScopedGameMan scope;
+    GameMan& m = scope.man();
+    m.saveSlotIndex = 1;
+    const tl_int32 ticket = m.GetNextSaveTicket();
+    ASSERT_TRUE(m.RequestSlotSave(-1, 0, 0));
+    scope.links.saveStatus = c.status;
+    EXPECT_EQ(c.status, m.PollSaveDefault());
+    EXPECT_EQ(0, m.saveLoadState) << c.status;
+    EXPECT_EQ(c.counted ? 1u : 0u, m.GetCompletedSaves()) << c.status;
+    EXPECT_EQ(c.counted, m.IsSaveTicketDone(ticket)) << c.status;
+    if (c.counted) continue;
+    // The next save that is written counts, and what waited for the failed one is done.
+    ASSERT_TRUE(m.RequestSlotSave(-1, 0, 0));
+    scope.links.saveStatus = 0;
+    EXPECT_EQ(0, m.PollSaveDefault());
+    EXPECT_EQ(1u, m.GetCompletedSaves()) << c.status;
+    EXPECT_TRUE(m.IsSaveTicketDone(ticket)) << c.status;
+  }
+}
+
+// In play a failure is kept until a save works again; the notice's byte goes with it.
+TEST(SaveJobs, APlaySaveFailureIsKeptUntilASaveWorks) {
+  ScopedGameMan scope;
+  GameMan& m = scope.man();
+  EXPECT_EQ(0, m.playSaveFailure);
+  for (const tl_int32 code : {7, 1, 9, 4, 8}) m.NotePlaySaveResult(code);
+  EXPECT_EQ(9, m.playSaveFailure);
+  EXPECT_EQ(2u, m.playSaveFailures);
+  m.playSaveFailureShown = 1;
+  m.NotePlaySaveResult(0);
+  EXPECT_EQ(0, m.playSaveFailure);
+  EXPECT_EQ(0, m.playSaveFailureShown);
+  EXPECT_EQ(2u, m.playSaveFailures);
+}
+
 TEST(SaveJobs, SlotSaveOutsideTheCharacterSlotsOnlyClearsTheRequest) {
   ScopedGameMan scope;
   GameMan& m = scope.man();
