@@ -7,6 +7,7 @@
 #include <vector>
 #include <utility>
 
+#include "tools/sampledata/SampleCodeTexts.h"
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleOptionLabels.h"
@@ -291,6 +292,12 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                            {36000, true, "Actions"},
                            {37000, true, "Places"},
                            {38000, true, "Feelings"}};
+  // The texts the program's code asks for by number that no writer above gives (the
+  // names and captions of the loading screen's tips, the guides, the online menus' texts).
+  paramgen::MsgBankFile npcNames, weaponCaptions, protectorCaptions;
+  AddCodeTexts({dialogs, inGameMenu, menuCommon, menuOther, keyGuides, lineHelps, actionTexts, tags, npcNames, placeNames,
+                goodsNames, goodsCaptions, weaponNames, weaponInfo, weaponCaptions, protectorNames, protectorCaptions,
+                ringNames, ringCaptions, bloodMessages});
   // The contents help's text of the start menu's first tab.
   menuCommon.entries.push_back({10005, true, "Items you carry"});
   // The weapon category of a hand without a weapon (id -1): no name.
@@ -309,6 +316,8 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
                             {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
                             {u"goodscaptions.fmg", Bytes(paramgen::WriteMsgBank(goodsCaptions)), 24},
+                            {u"weaponcaptions.fmg", Bytes(paramgen::WriteMsgBank(weaponCaptions)), 25},
+                            {u"protectorcaptions.fmg", Bytes(paramgen::WriteMsgBank(protectorCaptions)), 26},
                             {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
                             {u"magiccaptions.fmg", Bytes(paramgen::WriteMsgBank(magicCaptions)), 29},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
@@ -335,7 +344,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   // The characters of every text, which the fonts are drawn over.
   for (const paramgen::MsgBankFile* bank :
        {&talkTexts, &bloodMessages, &movieSubtitles, &goodsNames, &weaponNames, &protectorNames, &weaponInfo, &ringNames,
-        &placeNames,
+        &placeNames, &npcNames, &weaponCaptions, &protectorCaptions, &goodsCaptions, &magicNames, &magicCaptions,
         &ringCaptions, &actionTexts, &tags, &inGameMenu, &menuCommon, &menuOther, &dialogs, &keyGuides, &lineHelps,
         &platformTexts, &tests}) {
     for (const paramgen::MsgEntry& entry : bank->entries) GWTools::CollectTextCodes(entry.text, &textCodes);

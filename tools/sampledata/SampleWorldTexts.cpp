@@ -134,9 +134,11 @@ void AddProtectorNames(paramgen::MsgBankFile& protectorNames) {
                        {901000, "Bare Body"},
                        {902000, "Bare Arms"},
                        {903000, "Bare Legs"}});
-  for (std::uint32_t k = 0; k < 20; ++k) {
-    protectorNames.entries.push_back({1000 + 100 * k, true, "Hair " + std::to_string(k + 1)});
-  }
+  static const char* const kMaleHair[20] = {
+      "Short Crop", "Swept Back", "Shaven",      "Shaggy",     "Topknot",  "Long and Loose", "Braided",
+      "Curly",      "Side Parted", "Wild",       "Tied Back",  "Receding", "Cropped Sides",  "Mane",
+      "Fringe",     "Tonsure",    "Twin Braids", "Wavy",       "Knotted",  "Hooded Cut"};
+  for (std::uint32_t k = 0; k < 20; ++k) protectorNames.entries.push_back({1000 + 100 * k, true, kMaleHair[k]});
 }
 
 }  // namespace gwtools

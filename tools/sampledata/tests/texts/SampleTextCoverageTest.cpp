@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -23,13 +24,12 @@
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "tools/sampledata/SampleWriterParts.h"
+#include "tools/sampledata/tests/texts/SourceTextIds.h"
 
 namespace sample_text_coverage_test {
 
 using gwtools::SampleFile;
 using NS_ZARN::MsgMan;
-
-constexpr int kDialogBank = 78;
 
 std::uint32_t BigEndian32(const std::string& b, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
@@ -92,7 +92,9 @@ class SampleBanks {
     return true;
   }
   ~SampleBanks() { MsgMan::Shutdown(); }
-  static bool Has(int bank, int id) { return static_cast<bool>(MsgMan::GetInstance()->GetText(bank, id)); }
+  static bool Has(int bank, long long id) {
+    return static_cast<bool>(MsgMan::GetInstance()->GetText(bank, static_cast<tl_int32>(id)));
+  }
 
  private:
   static bool Fail(std::string* why, const std::string& what) {
@@ -102,101 +104,22 @@ class SampleBanks {
   std::vector<std::string> binders_;
 };
 
-// A text the program asks for and where the ask comes from.
+// A text the program asks for and where the ask comes from: its category is a bank by
+// number ("bank 77") or a message kind ("Dialog"), read as the message manager reads it
+// (the kind's patch bank, then its base bank).
 struct Wanted {
-  int bank;
-  int id;
+  std::string category;
+  long long id;
   std::string from;
 };
+
+std::string Bank(int number) { return "bank " + std::to_string(number); }
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The integer values an argument of a call can take: its literals (both arms of a choice)
-// and the constants of its file it names ("kQuestionText"), a table's every entry.
-std::vector<int> ArgumentValues(const std::string& argument, const std::string& file) {
-  std::vector<int> values;
-  static const std::regex token(R"(\b(\d+)\b|\b(k[A-Z]\w*)\b)");
-  for (auto it = std::sregex_iterator(argument.begin(), argument.end(), token); it != std::sregex_iterator(); ++it) {
-    if ((*it)[1].matched) {
-      values.push_back(std::stoi((*it)[1].str()));
-      continue;
-    }
-    const std::regex constant("\\b" + (*it)[2].str() + R"(\s*=\s*(\d+)\s*;)");
-    const std::regex table("\\b" + (*it)[2].str() + R"(\[\w*\]\s*=\s*\{([^}]*)\})");
-    std::smatch m;
-    if (std::regex_search(file, m, constant)) {
-      values.push_back(std::stoi(m[1].str()));
-    } else if (std::regex_search(file, m, table)) {
-      // A table the call indexes: each of its entries.
-      const std::string entries = m[1].str();
-      static const std::regex number(R"(\b\d+\b)");
-      for (auto e = std::sregex_iterator(entries.begin(), entries.end(), number); e != std::sregex_iterator(); ++e) {
-        values.push_back(std::stoi(e->str()));
-      }
-    }
-  }
-  return values;
-}
-
-// The first `count` arguments of the call whose argument list starts at `open` (just past
-// its parenthesis), split at the commas of its own level.
-std::vector<std::string> CallArguments(const std::string& text, std::size_t open, std::size_t count) {
-  std::vector<std::string> out(1);
-  int depth = 0;
-  for (std::size_t i = open; i < text.size() && out.size() <= count; ++i) {
-    const char c = text[i];
-    if (c == '(') ++depth;
-    if (c == ')' && depth-- == 0) break;
-    if (c == ',' && depth == 0) {
-      out.emplace_back();
-      continue;
-    }
-    out.back() += c;
-  }
-  if (out.size() > count) out.resize(count);
-  return out;
-}
-
-// The general dialog's texts the program's sources request: the body and the two button
-// captions of every title-road message (ShowFlowMessage), every request a menu fills
-// (GenDlgCtrl::SetMessage) and every option dialog's question (AskQuestion), and the
-// requests whose text is set on its own (`textId`). All of them are read from the dialog
-// bank; 0 names no text.
-std::vector<Wanted> DialogRequestsOfTheSources() {
-  std::vector<Wanted> out;
-  const std::filesystem::path root = std::filesystem::path(GW_SOURCE_ROOT) / "Source";
-  static const std::regex call(R"(\b(ShowFlowMessage|SetMessage|AskQuestion)\s*\()");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string path = entry.path().string();
-    if (entry.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos ||
-        path.find("/fuzz/") != std::string::npos) {
-      continue;
-    }
-    const std::string text = ReadFile(entry.path());
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-      const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0));
-      // A definition or declaration names its parameters' types, not values.
-      const std::vector<std::string> arguments = CallArguments(text, open, 3);
-      if (arguments.empty() || arguments[0].find("tl_int32") != std::string::npos) continue;
-      const std::string from = entry.path().filename().string() + " " + (*it)[1].str();
-      for (const std::string& argument : arguments) {
-        for (int id : ArgumentValues(argument, text)) {
-          if (id != 0) out.push_back({kDialogBank, id, from});
-        }
-      }
-    }
-    // A request filled field by field (the title flow's first notice).
-    static const std::regex field(R"(\.textId\s*=\s*(\d+)\s*;)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator(); ++it) {
-      out.push_back({kDialogBank, std::stoi((*it)[1].str()), entry.path().filename().string() + " textId"});
-    }
-  }
-  return out;
 }
 
 // The message texts of the sample's menu layouts: every text shape of the system kind
@@ -228,7 +151,7 @@ std::vector<Wanted> LayoutTexts(std::string* why) {
       if (!type.EqualsAscii("Text") && !type.EqualsAscii("ScrollText")) continue;
       const auto block = layout.Resolve(MenuLayoutChunk::kShpr, record.U32(4));
       if (block.U8(23) != 1) continue;
-      out.push_back({static_cast<int>(block.U32(28)), static_cast<int>(block.U32(32)),
+      out.push_back({Bank(static_cast<int>(block.U32(28))), static_cast<long long>(block.U32(32)),
                      std::string(f.path.begin(), f.path.end()) + " text shape " + std::to_string(i)});
     }
   }
@@ -257,23 +180,84 @@ std::vector<Wanted> CharacterSheetListTexts(std::string* why) {
     const int title = std::stoi((*it)[1].str());
     if (title == 0) continue;
     const std::string from = "the sheet's list of kind " + std::to_string(kind);
-    out.push_back({77, title, from});
+    out.push_back({Bank(77), title, from});
     if (kind == 6) continue;
     for (int name : {std::stoi((*it)[4].str()), std::stoi((*it)[5].str())}) {
-      for (int row = 0; row < rows; ++row) out.push_back({77, name + row, from});
+      for (int row = 0; row < rows; ++row) out.push_back({Bank(77), name + row, from});
+    }
+  }
+  // The hair list's rows: the protector names of the hair parts of either gender, the
+  // parts' ids as the character setup gives them (a base per gender, 100 apart).
+  const std::string setup = ReadFile(std::filesystem::path(GW_SOURCE_ROOT) / "Source/GameData/CharaInitSetup.h") +
+                            ReadFile(std::filesystem::path(GW_SOURCE_ROOT) / "Source/GameData/CharaInitSetup.cpp");
+  std::smatch male, female, types;
+  if (!std::regex_search(setup, male, std::regex(R"(kMaleHairBase = (\d+);)")) ||
+      !std::regex_search(setup, female, std::regex(R"(kFemaleHairBase = (\d+);)")) ||
+      !std::regex_search(setup, types, std::regex(R"(kHairTypes = (\d+);)")) ||
+      setup.find("return (male ? kMaleHairBase : kFemaleHairBase) + 100 * hairType;") == std::string::npos) {
+    *why = "the hair parts' ids are not found";
+    return out;
+  }
+  for (const std::smatch* base : {&male, &female}) {
+    for (int type = 0; type < std::stoi(types[1].str()) && type < rows; ++type) {
+      out.push_back({"ProtectorName", std::stoll((*base)[1].str()) + 100 * type, "the sheet's hair list"});
     }
   }
   return out;
 }
 
+// The message kinds: their numbers by name (kMsgDialog: "Dialog") and the kind each of the
+// manager's lookups reads ("Get" + "TestText": "Test"; a kind's own name for GetKindText's
+// and the item lookups' categories), from the manager's own list of kinds and lookups.
+struct MessageKinds {
+  std::map<std::string, int> numbers;
+  std::map<std::string, std::string> ofLookup;
+};
+
+const MessageKinds& Kinds() {
+  static const MessageKinds kinds = [] {
+    MessageKinds out;
+    const std::string header = ReadFile(std::filesystem::path(GW_SOURCE_ROOT) / "Source/Res/Msg/MsgMan.h");
+    std::smatch list;
+    if (!std::regex_search(header, list, std::regex(R"(enum MsgKind : tl_int32 \{([^}]*)\})"))) return out;
+    const std::string names = list[1].str();
+    static const std::regex kind(R"(\bkMsg(\w+))");
+    int number = 0;
+    for (auto it = std::sregex_iterator(names.begin(), names.end(), kind); it != std::sregex_iterator(); ++it) {
+      out.numbers[(*it)[1].str()] = number++;
+      out.ofLookup[(*it)[1].str()] = (*it)[1].str();
+    }
+    static const std::regex lookup(R"(MsgText Get(\w+)\(tl_int32 id\) const \{ return GetKindText\(kMsg(\w+), id\); \})");
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), lookup); it != std::sregex_iterator(); ++it) {
+      out.ofLookup[(*it)[1].str()] = (*it)[2].str();
+    }
+    return out;
+  }();
+  return kinds;
+}
+
+// True when the category's banks hold the id: a bank's own lookup, or the kind's patch
+// bank and then its base bank.
+bool Has(const Wanted& w) {
+  if (w.category.compare(0, 5, "bank ") == 0) return SampleBanks::Has(std::stoi(w.category.substr(5)), w.id);
+  auto kind = Kinds().numbers.find(w.category);
+  if (kind == Kinds().numbers.end()) return false;
+  const NS_ZARN::MsgKindBanks* banks = NS_ZARN::MsgGetKindBanks(kind->second);
+  if (!banks) return false;
+  for (tl_int32 bank : {banks->patchBank, banks->baseBank}) {
+    if (bank >= 0 && SampleBanks::Has(bank, w.id)) return true;
+  }
+  return false;
+}
+
 std::string Missing(const std::vector<Wanted>& wanted) {
-  std::map<std::pair<int, int>, std::set<std::string>> missing;
+  std::map<std::pair<std::string, long long>, std::set<std::string>> missing;
   for (const Wanted& w : wanted) {
-    if (!SampleBanks::Has(w.bank, w.id)) missing[{w.bank, w.id}].insert(w.from);
+    if (!Has(w)) missing[{w.category, w.id}].insert(w.from);
   }
   std::string out;
   for (const auto& [key, from] : missing) {
-    out += "\n  bank " + std::to_string(key.first) + " text " + std::to_string(key.second) + " (";
+    out += "\n  " + key.first + " text " + std::to_string(key.second) + " (";
     for (const std::string& f : from) out += (f == *from.begin() ? "" : ", ") + f;
     out += ")";
   }
@@ -289,14 +273,79 @@ class SampleTextCoverageTest : public ::testing::Test {
   SampleBanks banks_;
 };
 
-TEST_F(SampleTextCoverageTest, EveryGeneralDialogTextTheProgramRequestsIsInTheSample) {
-  const std::vector<Wanted> wanted = DialogRequestsOfTheSources();
-  // The scan finds the title road's questions and the menus' (a scan that found nothing
-  // would pass whatever the banks hold).
-  std::set<int> ids;
-  for (const Wanted& w : wanted) ids.insert(w.id);
-  for (int id : {45000, 45122, 45300, 16000, 16500, 18000}) EXPECT_TRUE(ids.count(id)) << "the scan misses " << id;
-  EXPECT_EQ("", Missing(wanted));
+// The ids the sources ask for, by category, scanned once.
+const std::map<std::string, std::vector<Wanted>>& SourceIdsByCategory() {
+  static const std::map<std::string, std::vector<Wanted>> byCategory = [] {
+    std::set<std::string> lookups;
+    for (const auto& [name, kind] : Kinds().ofLookup) lookups.insert(name);
+    std::map<std::string, std::vector<Wanted>> out;
+    for (const SourceTextId& s : ScanSourceTextIds(GW_SOURCE_ROOT, lookups)) {
+      auto kind = Kinds().ofLookup.find(s.category);
+      const std::string category = kind != Kinds().ofLookup.end() ? kind->second : s.category;
+      out[category].push_back({category, s.id, s.from});
+    }
+    return out;
+  }();
+  return byCategory;
+}
+
+// Every category the sources ask texts of: each kind, and the banks asked by number.
+class SourceTextsTest : public SampleTextCoverageTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SourceTextsTest, EveryTextTheSourcesAskForIsInTheSample) {
+  const auto& byCategory = SourceIdsByCategory();
+  auto found = byCategory.find(GetParam());
+  ASSERT_NE(found, byCategory.end()) << "the sources ask for no " << GetParam() << " text";
+  EXPECT_EQ("", Missing(found->second));
+}
+
+std::vector<std::string> ScannedCategories() {
+  std::vector<std::string> out;
+  for (const auto& [category, ids] : SourceIdsByCategory()) out.push_back(category);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, SourceTextsTest, ::testing::ValuesIn(ScannedCategories()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// The scan follows ids through every form the sources use, and every category it finds
+// is one of the checked ones (a scan that found nothing would pass whatever the banks hold).
+TEST_F(SampleTextCoverageTest, TheScanFollowsIdsThroughVariablesTablesHeadersAndFunctions) {
+  const auto& byCategory = SourceIdsByCategory();
+  auto has = [&](const std::string& category, long long id) {
+    auto found = byCategory.find(category);
+    if (found == byCategory.end()) return false;
+    for (const Wanted& w : found->second) {
+      if (w.id == id) return true;
+    }
+    return false;
+  };
+  // The kinds the program's screens read, each found.
+  for (const char* category : {"Dialog", "InGameMenu", "MenuCommon", "MenuOther", "KeyGuide", "LineHelp",
+                               "ActionEventInfo", "GoodsName", "WeaponName", "ProtectorName", "AccessoryName",
+                               "NpcName", "GoodsCaption", "TagText"}) {
+    EXPECT_TRUE(byCategory.count(category)) << "the scan finds no " << category << " text";
+  }
+  const std::pair<const char*, long long> cases[] = {
+      {"Dialog", 45000},           // a request filled field by field
+      {"Dialog", 45122},           // a literal of a flow message
+      {"Dialog", 65206},           // a variable given one of three values
+      {"Dialog", 65230},           // an entry of the network cut's table
+      {"Dialog", 16000},           // an option dialog's question
+      {"InGameMenu", 7701},        // a literal of a direct lookup
+      {"KeyGuide", 45001},         // a choice's arm of the key-guide tags
+      {"LineHelp", 16600},         // the key-guide tags' line help
+      {"ActionEventInfo", 50000000},  // what a function returns, through a variable
+      {"ActionEventInfo", 140002},    // a question's text of a function's choices
+      {"GoodsName", 100},             // a packed item id of a table (kGoods | 100)
+      {"KeyGuide", 32001},            // a choice nested in a choice
+      {"InGameMenu", 142100},         // a sum's base whose offset is a variable
+  };
+  for (const auto& [category, id] : cases) EXPECT_TRUE(has(category, id)) << "the scan misses " << category << " " << id;
 }
 
 TEST_F(SampleTextCoverageTest, EveryMessageTextOfTheSampleLayoutsIsInTheSample) {
@@ -305,7 +354,7 @@ TEST_F(SampleTextCoverageTest, EveryMessageTextOfTheSampleLayoutsIsInTheSample) 
   ASSERT_EQ("", why);
   // The title's items are layout texts of the menu-other bank.
   bool titleItems = false;
-  for (const Wanted& w : wanted) titleItems |= w.bank == 77 && w.id == 90002;
+  for (const Wanted& w : wanted) titleItems |= w.category == Bank(77) && w.id == 90002;
   EXPECT_TRUE(titleItems);
   EXPECT_EQ("", Missing(wanted));
 }
