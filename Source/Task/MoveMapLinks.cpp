@@ -1,5 +1,6 @@
 #include "Source/Task/MoveMapLinks.h"
 
+#include <map>
 #include <string>
 
 #include "ClassLibrary/Core/System/TLDateTime.h"
@@ -785,8 +786,15 @@ bool MoveMapLinks::GetPlayerStatus(bool ranking, PlayerStatusValues* out) {
   return true;
 }
 
+// A tag without a buffer of its own keeps the text it is given: the gate keeps a copy per
+// tag, so that the texts the getters hand out (one buffer each, reused) stay as written.
 void MoveMapLinks::SetTagText(tl_int32 tag, const tl_wchar* text) {
-  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagText(tag, text ? text : u"");
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  static std::map<tl_int32, std::u16string> kept;
+  std::u16string& copy = kept[tag];
+  copy = text ? text : u"";
+  tags->SetTagText(tag, copy.c_str());
 }
 
 void MoveMapLinks::SetTagNumber(tl_int32 tag, tl_int32 value) {

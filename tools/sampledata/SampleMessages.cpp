@@ -12,6 +12,7 @@
 #include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/sampledata/SampleScreenTexts.h"
 #include "tools/sampledata/SampleWorldTexts.h"
+#include "tools/sampledata/SampleLoadingTips.h"
 #include "tools/sampledata/SampleSignItem.h"
 #include "tools/fontwrite/FontRaster.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -291,6 +292,10 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   menuCommon.entries.push_back({10005, true, "Items you carry"});
   // The weapon category of a hand without a weapon (id -1): no name.
   menuCommon.entries.push_back({0xFFFFFFFFu, true, ""});
+  // The loading screen's tips, last: the items the sample names already keep their texts.
+  paramgen::MsgBankFile weaponCaptions, protectorCaptions;
+  AddLoadingTipTexts({goodsNames, weaponNames, protectorNames, ringNames, goodsCaptions, weaponCaptions,
+                      protectorCaptions, ringCaptions});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
@@ -304,6 +309,8 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
                             {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
                             {u"goodscaptions.fmg", Bytes(paramgen::WriteMsgBank(goodsCaptions)), 24},
+                            {u"weaponcaptions.fmg", Bytes(paramgen::WriteMsgBank(weaponCaptions)), 25},
+                            {u"protectorcaptions.fmg", Bytes(paramgen::WriteMsgBank(protectorCaptions)), 26},
                             {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
                             {u"magiccaptions.fmg", Bytes(paramgen::WriteMsgBank(magicCaptions)), 29},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
