@@ -11,8 +11,8 @@ loading_screen_tip_read_in_a_window: the same warp in a window; the picture take
 the loading screen is open shows the tip the report names (read back by Tesseract).
 placed_sound_plays_and_stops: the first block's placed sound plays in the world once play
 starts (the world sound manager's play-allowed byte set, its instance active) and stops at
-the map change; the sound kit's master volume is 0 while the next block loads and back at
-1 once it plays.
+the map change; the area's own sound is asked for while play runs; the sound kit's master
+volume is 0 while the next block loads and back at 1 once it plays.
 script_return_to_title: the second block's event, run when the player walks into its
 return region, returns to the title: play there ends (no map change asked for) and the
 title screen opens; standing at the start, play goes on.
@@ -134,6 +134,10 @@ def case_placed_sound_plays_and_stops():
     g.check(not [c for c in changes if c["frame"] > stopped[0]["frame"] and c["active"] > 0] and sound["active"] == 0,
             "a placed sound plays after the map change: %s" % changes, p)
     g.check(sound["manager"] and sound["allowed"], "the second block's world sound: %s" % sound, p)
+    # The area's own sound (area 10's ambience, y100000000) is asked for once play runs.
+    area = [c for c in r["cues_played"] if c["cue"] == "y100000000"]
+    g.check(area and area[0]["handled"] > 0 and started - 5 <= area[0]["first_frame"] < change["frame"],
+            "the area sound did not play with the world (play from %d): %s" % (started, r["cues_played"]), p)
     # The master volume: 0 while a block loads, 1 once its play starts, 0 again when the
     # first block's play ends.
     master = sound["master"]
