@@ -8,6 +8,7 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/MenuInGame/Equip/ZarnMenuPcParam.h"
+#include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuData.h"
@@ -30,8 +31,11 @@ void DestroySystem(ZarnMenuSys* system) {
 bool StartScript(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot) {
   return system->StartMenuScript(script, mapId, padSlot);
 }
+// An entry's menu system also owns the loading-screen picture of the same number, which
+// its update hands over once the picture has arrived.
 void SetEntry(tl_int32 entry, ZarnMenuSys* system) {
   if (MenuMan* menu = MenuMan::GetInstance()) menu->SetEntryMenuSys(entry, system);
+  MenuUserTexture::SetOwner(entry, system);
 }
 MenuData* CreateData() { return new (TLGetDefaultHeap()) MenuData(); }
 void LoadDataSection(MenuData* data, const char* section) { LoadDlcMenuScripts(data, section); }

@@ -60,6 +60,8 @@ constexpr ProgramLink kProgramLinks[] = {
      &MenuOptionFlowHooksInstalled},
     {"the game flow's menu model hooks", "MenuModelFlowHooks", &InstallMenuModelFlowHooks,
      &MenuModelFlowHooksInstalled},
+    {"the game flow's world services", "WorldFlowServices", &InstallWorldFlowServices,
+     &WorldFlowServicesInstalled},
     {"the menus' player record reset", "MenuPcParamReset", &InstallMenuPcParamReset, &MenuPcParamResetInstalled},
     // The menus.
     {"the menus' player hooks", "MenuPlayerHooks", &InstallMenuPlayerHooks, &MenuPlayerHooksInstalled},

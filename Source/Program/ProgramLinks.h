@@ -76,6 +76,9 @@ bool MenuHelperLinksInstalled();
 // GloamwardGestureMenu.cpp
 void InstallPadManipulatorGameLinks();
 bool PadManipulatorGameLinksInstalled();
+// GloamwardFlowServices.cpp
+void InstallWorldFlowServices();
+bool WorldFlowServicesInstalled();
 // GloamwardHudLinks.cpp
 void InstallHudLinks();
 bool HudLinksInstalled();

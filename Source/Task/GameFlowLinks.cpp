@@ -20,6 +20,8 @@
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Task/MenuFlowHooks.h"
+#include "Source/Task/WorldFlowServices.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/SaveLoad/SLSystem.h"
@@ -730,6 +732,54 @@ void GameFlowLinks::DestroyWorldManagers() {
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->destroy();
   if (const MapItemHooks* items = GetMapItemHooks()) items->destroy();
   PathSearchEnv::Destroy();
+}
+
+}  // namespace NS_ZARN
+
+// ---- the loading screen, the sound owner's words, the world's map id and the gauges
+
+namespace NS_ZARN {
+
+void GameFlowLinks::StartLoadingScreen(tl_int32 mode) {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  if (mode != 2 && services && services->openLoadingScreen) services->openLoadingScreen();
+}
+
+void GameFlowLinks::CloseLoadingScreen() {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  if (services && services->closeLoadingScreen) services->closeLoadingScreen();
+}
+
+bool GameFlowLinks::IsLoadQueueBusy() {
+  const FileMan* files = FileMan::GetInstance();
+  return files && files->HasLoadsInFlight();
+}
+
+void GameFlowLinks::SetSoundVolumes(tl_float32 master, tl_float32 second, tl_float32 fade) {
+  (void)second;
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->SetMasterFade(master, fade > 0.0f ? fade : -1.0f);
+}
+
+void GameFlowLinks::SetSoundMasterAndFade(tl_float32 master, tl_float32 fade) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->SetMasterFade(master, fade > 0.0f ? fade : -1.0f);
+}
+
+void GameFlowLinks::SetWorldMapId(tl_int32 mapId) {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  if (services && services->setWorldMapId) services->setWorldMapId(mapId);
+}
+
+void GameFlowLinks::FillPlayerGauges() {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return;
+  player->param.Hp = player->param.MaxHp;
+  player->param.Mp = player->param.MaxMp;
+  player->param.Sp = player->param.MaxSp;
+}
+
+bool GameFlowLinks::IsMakeOptionDataEnabled() {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  return services && services->isMakeOptionDataEnabled && services->isMakeOptionDataEnabled();
 }
 
 }  // namespace NS_ZARN

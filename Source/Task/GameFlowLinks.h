@@ -198,14 +198,19 @@ class GameFlowLinks {
   virtual void DestroyMenuSys(ZarnMenuSys* system);
   // The menu manager's entry 0..16 (others ignored).
   virtual void SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system);
-  virtual void StartLoadingScreen(tl_int32) {}
-  virtual void CloseLoadingScreen() {}
-  // The file manager's load queue busy byte.
-  virtual bool IsLoadQueueBusy() { return false; }
+  // The menu manager's loading screen: shown with a picture chosen at random (mode 2
+  // shows nothing), faded out.
+  virtual void StartLoadingScreen(tl_int32 mode);
+  virtual void CloseLoadingScreen();
+  // The file manager's load queue busy byte: a started load has not answered yet.
+  virtual bool IsLoadQueueBusy();
 
   // ---- the sound owner's words
-  virtual void SetSoundVolumes(tl_float32, tl_float32, tl_float32) {}
-  virtual void SetSoundMasterAndFade(tl_float32, tl_float32) {}
+  // (master, second, fade time): the sound system's master volume goes to the master
+  // word over the fade time (at once for 0); the second word is the in-game master's,
+  // which the sound system ramps itself.
+  virtual void SetSoundVolumes(tl_float32 master, tl_float32 second, tl_float32 fade);
+  virtual void SetSoundMasterAndFade(tl_float32 master, tl_float32 fade);
 
   // ---- file capsules: requested, waited for (the load link's owner), released.
   // A request carries a completion link of the gate's own (a load list's link waits for
@@ -215,11 +220,12 @@ class GameFlowLinks {
   virtual void ReleaseFile(FileCap* capsule);
 
   // ---- enemy data: the common data's reference count
+  // default: the common enemy data loads with the player and stays (see STATUS)
   virtual tl_int32 GetEnemyCommonRefCount() { return 0; }
-  virtual void SetEnemyCommonRefCount(tl_int32) {}
-  virtual void RefreshEnemyCommon() {}
+  virtual void SetEnemyCommonRefCount(tl_int32) {}  // default: the common data is not counted
+  virtual void RefreshEnemyCommon() {}  // default: the common data is not counted
   // The common data exists and reports loaded.
-  virtual bool IsEnemyCommonLoaded() { return true; }
+  virtual bool IsEnemyCommonLoaded() { return true; }  // default: it is loaded with the player
 
   // ---- face generation: the manager made (unless one exists) and deleted, the face data
   // binder's bytes handed over and the data set released, through the face-generation
@@ -238,7 +244,8 @@ class GameFlowLinks {
   virtual void CreateWorldManagers();
   // The renderer, with the areas' draw resources registered.
   virtual void CreateGameRend();
-  virtual void SetWorldMapId(tl_int32) {}
+  // The world resources' current map id (the previous one kept when it changes).
+  virtual void SetWorldMapId(tl_int32 mapId);
   // The renderer and the areas' draw resources, the managers, the world resources.
   virtual void DestroyGameRend();
   // The renderer CreateGameRend made (null before, after DestroyGameRend, or without the
@@ -247,7 +254,7 @@ class GameFlowLinks {
   virtual void DestroyWorldManagers();
   virtual void ReleaseWorld();
   // The local player's three gauges (HP first) to their maximums.
-  virtual void FillPlayerGauges() {}
+  virtual void FillPlayerGauges();
 
   // ---- steps of other families; null while the family is absent
   // The in-world step (start point, start map id, debug start) and the in-game menu
@@ -267,7 +274,7 @@ class GameFlowLinks {
   virtual tl_int32 GetSignInStatus();
   // Asks the platform to show its sign-in panel.
   virtual void ShowSignInPanel();
-  virtual bool IsPlatformUiOpen() { return false; }
+  virtual bool IsPlatformUiOpen() { return false; }  // default: no platform UI here
   // The save library's: the first listed user's selected storage bound to the save
   // folder (from the folder source; nothing without one); the storage-lost byte (a user
   // whose storages were remembered left the users) and the second one (the title's
@@ -292,40 +299,53 @@ class GameFlowLinks {
 
   // ---- the online and session managers
   // The session's update (the installed session gate's; nothing without it).
+  // forwards to the installed session gate
   virtual void SessionTick(tl_float32 dt) {
     if (GameSessionGate* g = GetGameSessionGate()) g->Tick(dt);
   }
   // The online manager's (the installed online gate's, GameOnlineGate.h; offline without it).
+  // forwards to the installed online gate
   virtual bool IsLinkLost() { return GetGameOnlineGate() && GetGameOnlineGate()->IsLinkLost(); }
+  // forwards to the installed online gate
   virtual bool IsSignInChanged() { return GetGameOnlineGate() && GetGameOnlineGate()->IsSignInChanged(); }
   // The six status bytes and the two further bytes.
+  // forwards to the installed online gate
   virtual void ResetOnlineStatus() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetStatus();
   }
+  // forwards to the installed online gate
   virtual void SetOnlineTitleByte(tl_uint8 value) {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->SetTitleByte(value);
   }
+  // forwards to the installed session gate
   virtual void ClearSessionPending() {
     if (GameSessionGate* g = GetGameSessionGate()) g->ClearPendingEvents();
   }
-  virtual void ClearSessionByte() {}
+  virtual void ClearSessionByte() {}  // default: the byte has no named reader
+  // forwards to the installed online gate
   virtual void ResetOnlineDatabasesForTitle() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForTitle();
   }
   // The session's multiplay phase (the installed session gate's; 0 without it).
+  // forwards to the installed session gate
   virtual tl_int32 GetSessionVisitPhase() { return GetGameSessionGate() ? GetGameSessionGate()->GetPhase() : 0; }
-  virtual tl_int32 GetSessionCounter() { return 0; }
-  virtual void SetNetCheckByte(tl_uint8) {}
-  virtual tl_uint8 GetSignInUiByte() { return 0; }
-  virtual void SetSignInUiByte(tl_uint8) {}
+  virtual tl_int32 GetSessionCounter() { return 0; }  // default: no rule defines the counter
+  virtual void SetNetCheckByte(tl_uint8) {}  // default: no rule defines the byte
+  virtual tl_uint8 GetSignInUiByte() { return 0; }  // default: no platform sign-in UI here
+  virtual void SetSignInUiByte(tl_uint8) {}  // default: no platform sign-in UI here
   // 0 online, 1 to 4 failure reasons, 5 or above still being determined.
+  // forwards to the installed online gate
   virtual tl_int32 GetOnlineServiceStatus() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetServiceStatus() : 5; }
+  // forwards to the installed online gate
   virtual tl_uint8 GetOnlineStatusDetail() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetStatusDetail() : 0; }
 
   // ---- the network middleware (the installed online gate's; offline without it)
+  // forwards to the installed online gate
   virtual bool IsNetworkConnected() { return GetGameOnlineGate() && GetGameOnlineGate()->IsNetworkConnected(); }
+  // forwards to the installed online gate
   virtual bool IsSignedInOnline() { return GetGameOnlineGate() && GetGameOnlineGate()->IsSignedInOnline(); }
-  virtual bool ShowSignInUi(tl_int32) { return false; }
+  virtual bool ShowSignInUi(tl_int32) { return false; }  // default: no platform sign-in UI here
+  // forwards to the installed online gate
   virtual tl_uint8 GetSecondSignInFlag() {
     return GetGameOnlineGate() && GetGameOnlineGate()->GetSecondSignInFlag() ? 1 : 0;
   }
@@ -361,8 +381,8 @@ class GameFlowLinks {
   virtual void BuildCharaParamDebugPage();
 
   // ---- event flags
-  virtual void ClearEventFlagBits() {}
-  virtual void ResetEventFlagGroups() {}
+  virtual void ClearEventFlagBits() {}  // default: the flag store has no bit table; ClearAllEventFlags clears
+  virtual void ResetEventFlagGroups() {}  // default: the flag store has no such groups
   // Every event flag of both banks cleared and the two tendency values back to 50, as a
   // character started anew needs them (nothing while the flag store is not ready).
   virtual void ClearAllEventFlags();
@@ -392,7 +412,7 @@ class GameFlowLinks {
   virtual void PlayMenuSound(tl_int32 id, tl_int32 kind);
   virtual void StopMenuSoundSlot(tl_int32 id);
   // The system property "Menu.IsEnableMakeOptionData" (default false).
-  virtual bool IsMakeOptionDataEnabled() { return false; }
+  virtual bool IsMakeOptionDataEnabled();
   // The words of the first-time screens: the brightness screen's and the option
   // screen's return words (cleared when they open), the PC-setting screen's result and
   // the key-configuration screen's return byte.
@@ -421,7 +441,8 @@ class GameFlowLinks {
   // The same for a character just made on the creation sheet: the gender chosen there
   // stays, whatever the row's own gender byte says.
   virtual void ApplyCreatedCharaInitRow(tl_int32 id, const void* row);
-  virtual void RefreshPlayerEquipAssembly() {}
+  virtual void RefreshPlayerEquipAssembly() {}  // default: no assembly copy but the debug mirror
+  // forwards to the installed online gate
   virtual void ResetOnlineDatabasesForCharacter() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForCharacter();
   }
@@ -454,7 +475,7 @@ class GameFlowLinks {
   // The graphics manager's current scene back to its default scene; debug text drawn
   // at a position of the 1280 x 720 screen on its screen drawer (the second EzDraw
   // drawer; nothing without one).
-  virtual void ResetCurrentScene() {}
+  virtual void ResetCurrentScene() {}  // default: a debug step's hook
   virtual void DrawDebugText(tl_float32 x, tl_float32 y, const tl_wchar* text);
   // The save/load manager's storage selection: started, then polled (4 no session,
   // 1 running, 0 done, 2 to 9 failures).

@@ -1,5 +1,6 @@
 #include "Source/Task/MoveMapLinks.h"
 
+#include <map>
 #include <string>
 
 #include "ClassLibrary/Core/System/TLDateTime.h"
@@ -16,6 +17,13 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/EventPlayState.h"
+#include "Source/Event/TendencyManImp.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
+#include "Source/Task/WorldFlowServices.h"
 #include "Source/Navi/PathSearch.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/EffectsLayerHooks.h"
@@ -664,6 +672,177 @@ void MoveMapLinks::PublishOnlineStatus(ChrIns* player, FieldArea* area) {
     status.level = local->param.SoulLv;
   }
   online->PublishPlayerStatus(status);
+}
+
+}  // namespace NS_ZARN
+
+// ---- the services the in-world step reaches beyond the hook tables above
+
+namespace NS_ZARN {
+
+namespace {
+
+const WorldFlowServices* g_flowServices = nullptr;
+
+// The text stays until the next ask of the same kind (main thread only).
+const tl_wchar* KeepText(std::u16string& buffer, const MsgText& text) {
+  buffer.clear();
+  if (!text) return u"";
+  for (tl_size i = 0, n = text.Length(); i < n; ++i) buffer.push_back(text.At(i));
+  return buffer.c_str();
+}
+
+}  // namespace
+
+void SetWorldFlowServices(const WorldFlowServices* services) { g_flowServices = services; }
+const WorldFlowServices* GetWorldFlowServices() { return g_flowServices; }
+
+void MoveMapLinks::SetMapTransitionMark(bool on) { transitionMark_ = on; }
+bool MoveMapLinks::IsMapTransitionMarked() { return transitionMark_; }
+
+void MoveMapLinks::UseHostFlagStore(bool host) {
+  if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SelectFlagBank(host ? 1 : 0);
+}
+
+tl_int32 MoveMapLinks::GetCurrentMapId(FieldArea* area) {
+  return area && g_flowServices && g_flowServices->getAreaMapId ? g_flowServices->getAreaMapId(area) : -1;
+}
+
+bool MoveMapLinks::IsModelReady(ChrIns* chr) {
+  return !chr || !g_flowServices || !g_flowServices->isModelReady || g_flowServices->isModelReady(chr);
+}
+
+bool MoveMapLinks::HasSpecialEffect(ChrIns* chr, tl_int32 effectId) {
+  return chr && g_flowServices && g_flowServices->hasSpecialEffect && g_flowServices->hasSpecialEffect(chr, effectId);
+}
+
+bool MoveMapLinks::HasActionFlag22(ChrIns* chr) {
+  return chr && g_flowServices && g_flowServices->hasActionFlag && g_flowServices->hasActionFlag(chr, 22);
+}
+
+bool MoveMapLinks::IsPlayingEventAnimation(ChrIns* chr) {
+  return chr && g_flowServices && g_flowServices->isPlayingEventAnimation &&
+         g_flowServices->isPlayingEventAnimation(chr);
+}
+
+bool MoveMapLinks::IsActionIdle(ChrIns* chr) {
+  return !chr || !g_flowServices || !g_flowServices->isActionIdle || g_flowServices->isActionIdle(chr);
+}
+
+bool MoveMapLinks::TakeCameraResetRequest(ChrIns* chr) {
+  return chr && g_flowServices && g_flowServices->takeCameraResetRequest &&
+         g_flowServices->takeCameraResetRequest(chr);
+}
+
+bool MoveMapLinks::GetReplayKeptPoints(ChrIns* chr, Vec4* position, Vec4* angles) {
+  return chr && position && angles && g_flowServices && g_flowServices->getReplayKeptPoints &&
+         g_flowServices->getReplayKeptPoints(chr, position, angles);
+}
+
+void MoveMapLinks::ResetAreaChangeRecord() {
+  if (TendencyManImp* tendency = TendencyManImp::GetInstance()) tendency->Reset();
+}
+
+void MoveMapLinks::ClearFlagsForNewCycle() {
+  if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ClearAllKeeping6000();
+}
+
+tl_int32 MoveMapLinks::GetRequestWord() {
+  const EventPlayState* state = EventPlayState::GetInstance();
+  return state ? state->playState : 0;
+}
+
+void MoveMapLinks::SetRequestWord(tl_int32 word) {
+  if (EventPlayState* state = EventPlayState::GetInstance()) state->playState = word;
+}
+
+void MoveMapLinks::CloseLoadingScreenState() {
+  if (!g_flowServices || !g_flowServices->getLoadingScreenState || !g_flowServices->setLoadingScreenState) return;
+  const tl_int32 state = g_flowServices->getLoadingScreenState();
+  if (state != 0 && state != 3 && state != 4) g_flowServices->setLoadingScreenState(3);
+}
+
+// The local player's record (the ranking detail's copy is the menus'; without one there
+// is nothing to print).
+bool MoveMapLinks::GetPlayerStatus(bool ranking, PlayerStatusValues* out) {
+  if (ranking || !out) return false;
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return false;
+  static std::u16string name;
+  name.clear();
+  for (tl_uint16 c : player->param.Name) {
+    if (!c) break;
+    name.push_back(static_cast<char16_t>(c));
+  }
+  const PlayerParamRecord& p = player->param;
+  out->name = name.c_str();
+  out->covenant = p.VowType;
+  out->covenantCounter = p.VowType < 7 ? p.VowPoint[p.VowType] : 0;
+  const tl_int32 attributes[11] = {p.SoulLv,   p.Soul,      p.vitality, p.willpower, p.endurance, p.strength,
+                                   p.dexterity, p.magic,    p.faith,    p.luck,      p.humanity};
+  for (tl_int32 i = 0; i < 11; ++i) out->attributes[i] = attributes[i];
+  EquipGameData& equip = player->equipGameData;
+  for (tl_int32 i = 0; i < 5; ++i) {
+    const tl_int32 index = equip.GetSlotInventoryIndex(EquipGameData::kFirstQuickSlot + i);
+    const InventoryEntry* entry = index >= 0 ? equip.GetInventoryEntry(index) : nullptr;
+    if (!entry || entry->itemId < 0) continue;
+    out->itemIds[i] = entry->itemId;
+    out->itemCategories[i] = static_cast<tl_uint32>(entry->category);
+    out->itemThirdWords[i] = entry->quantity;
+  }
+  return true;
+}
+
+// A tag without a buffer of its own keeps the text it is given: the gate keeps a copy per
+// tag, so that the texts the getters hand out (one buffer each, reused) stay as written.
+void MoveMapLinks::SetTagText(tl_int32 tag, const tl_wchar* text) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  static std::map<tl_int32, std::u16string> kept;
+  std::u16string& copy = kept[tag];
+  copy = text ? text : u"";
+  tags->SetTagText(tag, copy.c_str());
+}
+
+void MoveMapLinks::SetTagNumber(tl_int32 tag, tl_int32 value) {
+  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagValue(tag, value);
+}
+
+void MoveMapLinks::SetTagInt(tl_int32 tag, tl_int32 value) {
+  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagInt(-1, tag, value);
+}
+
+void MoveMapLinks::SetTagFloat(tl_int32 tag, tl_float32 value) {
+  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagFloat(-1, tag, value);
+}
+
+const tl_wchar* MoveMapLinks::GetItemNameText(tl_int32 itemId) {
+  static std::u16string buffer;
+  const MsgMan* messages = MsgMan::GetInstance();
+  return messages && itemId != -1 ? KeepText(buffer, messages->GetItemName(itemId)) : u"";
+}
+
+const tl_wchar* MoveMapLinks::GetItemInfoText(tl_int32 itemId) {
+  static std::u16string buffer;
+  const MsgMan* messages = MsgMan::GetInstance();
+  return messages && itemId != -1 ? KeepText(buffer, messages->GetItemInfo(itemId)) : u"";
+}
+
+void MoveMapLinks::SetWorldSoundRunning() {
+  if (g_flowServices && g_flowServices->setWorldSoundPlayAllowed) g_flowServices->setWorldSoundPlayAllowed(1);
+}
+
+void MoveMapLinks::SetSoundArea(tl_int32 area) {
+  if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) {
+    sound->RequestAreaSound(static_cast<tl_uint8>(area < 0 || area > 255 ? 255 : area));
+  }
+}
+
+void MoveMapLinks::StopAllSound() { ZarnSoundSystem::StopAllSoundCues(); }
+
+bool MoveMapLinks::HasFileIoError() {
+  const FileMan* files = FileMan::GetInstance();
+  return files && files->HasReadError();
 }
 
 }  // namespace NS_ZARN

@@ -99,17 +99,20 @@ class MoveMapLinks {
   virtual void DestroyPlayerCamera(ChrCam* camera);
   // Hands the camera the game manager's camera setting and gives it to the lock-on
   // target manager (null takes it back).
-  virtual void ApplyCameraSetting(ChrCam*) {}
+  virtual void ApplyCameraSetting(ChrCam*) {}  // default: the camera reads the option bytes itself
   virtual void SetLockOnCamera(ChrCam* camera);
-  virtual void SetMapTransitionMark(bool) {}
-  virtual bool IsMapTransitionMarked() { return false; }
+  // The session's map-transition mark: set while the step is made, cleared once fade
+  // layers 2 and 3 are clear and when the step goes (kept by the gate for the session's
+  // phase and its report).
+  virtual void SetMapTransitionMark(bool on);
+  virtual bool IsMapTransitionMarked();
   // The game-data manager's (absent: false, nothing).
   virtual bool HasGameData();
   // Guest: the player game data's guest record on with the summon byte; own world: the
   // record rewound and the byte cleared.
-  virtual void SetGuestRecord(bool, tl_uint8) {}
+  virtual void SetGuestRecord(bool, tl_uint8) {}  // default: the guest record's content is given by no rule
   // The event flag manager's store: the host's (true) or the own one.
-  virtual void UseHostFlagStore(bool) {}
+  virtual void UseHostFlagStore(bool host);
   // The game data's visit word: its clear count, which a visit to another world replaces
   // with the host's for the visit (0 without game data).
   virtual tl_uint32 GetVisitWord();
@@ -128,11 +131,11 @@ class MoveMapLinks {
   // Requests the area's resources; while a load it waits for is outstanding,
   // IsFieldAreaLoading answers true.
   virtual void RequestFieldResources(FieldArea*);
-  virtual bool IsFieldAreaLoading(FieldArea*) { return false; }
+  virtual bool IsFieldAreaLoading(FieldArea*) { return false; }  // default: the field's load is synchronous
   // Hands the loaded area data to the world managers; false when neither area capsule
   // is held afterwards (the next stage is then requested), true after releasing them.
-  virtual bool HandAreaDataToWorld(FieldArea*) { return true; }
-  virtual void RequestNextStage(FieldArea*) {}
+  virtual bool HandAreaDataToWorld(FieldArea*) { return true; }  // default: the managers take the data as made
+  virtual void RequestNextStage(FieldArea*) {}  // default: the load is synchronous, no stage follows
   // The start block active (through the field family's hooks; true without them).
   virtual bool AreBlockResourcesReady(FieldArea*, tl_float32);
   // The resource update; true when it reports done.
@@ -143,20 +146,21 @@ class MoveMapLinks {
   virtual void PlaceAtStartPoint(FieldArea*, tl_int32, tl_int32, Vec4*, Vec4*);
   virtual void SetPlayerBlock(FieldArea*, tl_int32, const Vec4&);
   // The map part under the player (a physics query) becomes the focus part.
-  virtual void FocusPartUnderPlayer(FieldArea*, ChrIns*) {}
+  virtual void FocusPartUnderPlayer(FieldArea*, ChrIns*) {}  // default: the field's hooks follow the part
   // The character's current part becomes the area's current part with its block;
   // when the block differs from the previous part's, the renderer takes its origin.
-  virtual void UpdateCurrentPart(FieldArea*, ChrIns*, GameRend*) {}
+  virtual void UpdateCurrentPart(FieldArea*, ChrIns*, GameRend*) {}  // default: the field's hooks do it
   virtual tl_int32 GetCurrentBlockMapId(FieldArea*);
-  virtual tl_int32 GetCurrentMapId(FieldArea*) { return -1; }
-  virtual void TickFieldAreaCountdown() {}
+  // The current map id of the area's world resources (-1 without them).
+  virtual tl_int32 GetCurrentMapId(FieldArea* area);
+  virtual void TickFieldAreaCountdown() {}  // default: the countdown's only reader is not a play step
   // The field area holds the event-common binder; the map start of the events (the flag
   // store's map-start reset, the event scripts, the manager's map start); the binder's
   // release.
   virtual bool HasEventScript(FieldArea*);
   virtual void StartMapEvents(FieldArea*);
   virtual void ReleaseEventScript(FieldArea*);
-  virtual void ReleaseSecondCapsule(FieldArea*) {}
+  virtual void ReleaseSecondCapsule(FieldArea*) {}  // default: no area capsule is held to release
   virtual void UpdateBackgroundReading(FieldArea*, ChrIns*);
 
   // ---- world managers
@@ -172,21 +176,22 @@ class MoveMapLinks {
   // world (ZarnPhysWorld::SphereCdPointQuery); every object instance it touches whose
   // flags have bit 0 set and bits 1, 2 and 4 clear goes to its state 1. Nothing while
   // no object instance exists.
+  // default: the object-state switch of the sweep's hits is not composed (see STATUS)
   virtual void SwitchObjectsAround(const Vec4&, const Vec4&, tl_float32, tl_uint32) {}
-  virtual void RestoreCharacterStates(bool) {}
-  virtual void UpdateWorldAi() {}
+  virtual void RestoreCharacterStates(bool) {}  // default: the player's creation restores them
+  virtual void UpdateWorldAi() {}  // default: the AI runs in the field's manager pass
   // The bullet manager's frame and camera record (when the combat family registered them).
   virtual void UpdateBullets(tl_float32 dt);
   virtual void SetBulletCamera(ChrCam* camera);
   // The damage manager's frame and debug drawing (when its family registered them).
   virtual void UpdateDamage(tl_float32 dt);
-  virtual void RunDamageReleasePasses() {}
-  virtual void SetPhysicsWorldPaused() {}
+  virtual void RunDamageReleasePasses() {}  // default: no rule gives the release bytes or passes
+  virtual void SetPhysicsWorldPaused() {}  // default: the paused byte has no reader
   virtual void UpdateCharacterBlocks(tl_float32 dt);
-  virtual void UpdateRemotePlayers(tl_float32) {}
-  virtual void PostUpdateBlockCharacters() {}
-  virtual bool IsWorldChrFrozen() { return false; }
-  virtual void ActivateCharacters() {}
+  virtual void UpdateRemotePlayers(tl_float32) {}  // default: remote players update with the manager's characters
+  virtual void PostUpdateBlockCharacters() {}  // default: no rule gives the post-update's content
+  virtual bool IsWorldChrFrozen() { return false; }  // default: no frozen flag is given; the world runs
+  virtual void ActivateCharacters() {}  // default: no rule gives the activation flag
 
   // ---- the player and the focus character (debug-selected, else the player)
   // The characters' answers are the character family's (WorldChrFlowHooks.h) when it is
@@ -200,31 +205,37 @@ class MoveMapLinks {
   virtual void SetCharacterMapId(ChrIns* chr, tl_int32 mapId);
   virtual tl_int32 GetCharacterMapId(ChrIns* chr);
   virtual tl_int32 GetCharacterPartMapId(ChrIns* chr);
-  virtual void CreatePlayerDrawEntities(ChrIns*, GameRend*) {}
-  virtual void MarkPlayerEntered(ChrIns*) {}
+  virtual void CreatePlayerDrawEntities(ChrIns*, GameRend*) {}  // default: the model links add them
+  virtual void MarkPlayerEntered(ChrIns*) {}  // default: no rule defines the mark
   virtual void StepPlayer(ChrIns* chr, tl_float32 dt);
-  virtual bool IsModelReady(ChrIns*) { return true; }
-  virtual void ConsumeGuestGoods() {}
+  // The player's model built and its face model generated (true without the character
+  // family).
+  virtual bool IsModelReady(ChrIns* chr);
+  virtual void ConsumeGuestGoods() {}  // default: no guest record is kept to consume for
   virtual tl_int32 GetHp(ChrIns* chr);
   virtual void SetHp(ChrIns* chr, tl_int32 hp);
   virtual bool IsDrawGroupCombinationEmpty(ChrIns* chr);
-  virtual bool HasSpecialEffect(ChrIns*, tl_int32) { return false; }
-  virtual bool HasActionFlag22(ChrIns*) { return false; }
+  virtual bool HasSpecialEffect(ChrIns* chr, tl_int32 effectId);
+  // Bit 22 of the character's action flags (lock-on forbidden).
+  virtual bool HasActionFlag22(ChrIns* chr);
   virtual bool IsGrounded(ChrIns* chr);
   virtual Vec4 GetPosition(ChrIns* chr);
   virtual Vec4 GetOrientation(ChrIns* chr);
   // The navigation area value of the character's current ground (-1 without one).
   virtual tl_int32 GetGroundValue(ChrIns* chr);
-  virtual bool IsPromptForbidden(ChrIns*) { return false; }
-  virtual bool IsPlayingEventAnimation(ChrIns*) { return false; }
-  virtual bool IsActionIdle(ChrIns*) { return true; }
-  virtual bool HasWhiteOutBit(ChrIns*) { return false; }
-  virtual tl_float32 GetPartHeight(ChrIns*) { return 0.0f; }
-  virtual bool TakeCameraResetRequest(ChrIns*) { return false; }
-  virtual void SetControllerCameraSettled(ChrIns*, bool) {}
-  virtual bool IsPlayerCollisionReady() { return true; }
-  virtual void RunPlayerInputHook(ChrIns*) {}
-  virtual bool GetReplayKeptPoints(ChrIns*, Vec4*, Vec4*) { return false; }
+  virtual bool IsPromptForbidden(ChrIns*) { return false; }  // default: no owner of the state byte is given
+  virtual bool IsPlayingEventAnimation(ChrIns* chr);
+  virtual bool IsActionIdle(ChrIns* chr);
+  virtual bool HasWhiteOutBit(ChrIns*) { return false; }  // default: no rule gives a white-out bit
+  virtual tl_float32 GetPartHeight(ChrIns*) { return 0.0f; }  // default: no rule defines the part height
+  // The character's camera-reset request byte (CamReset, WarpRestart): taken and cleared.
+  virtual bool TakeCameraResetRequest(ChrIns* chr);
+  virtual void SetControllerCameraSettled(ChrIns*, bool) {}  // default: the settled bit has no reader
+  virtual bool IsPlayerCollisionReady() { return true; }  // default: named only; the countdown runs
+  virtual void RunPlayerInputHook(ChrIns*) {}  // default: no rule defines the input hook
+  // The two points the player's replay recorder keeps (false without one).
+  virtual bool GetReplayKeptPoints(ChrIns* chr, Vec4* position, Vec4* angles);
+  // forwards to the installed session gate
   virtual void PartyPlayerDeparts(ChrIns* player) {
     if (GameSessionGate* g = GetGameSessionGate()) g->PartyPlayerDeparts(player);
   }
@@ -232,7 +243,7 @@ class MoveMapLinks {
   // ---- characters, cameras and the renderer per frame
   virtual void UpdateCharactersMain(tl_float32 dt, ChrCam* camera);
   virtual void UpdateCharactersIdle(tl_float32 dt, ChrCam* camera);
-  virtual void SetDebugFocusFromRenderer(GameRend*) {}
+  virtual void SetDebugFocusFromRenderer(GameRend*) {}  // default: a debug hook without a focus field
   // The AI's target bank, after the characters' update (through the AI's updater;
   // nothing without one).
   virtual void UpdateAiTargetObservers();
@@ -272,7 +283,7 @@ class MoveMapLinks {
   // The graphics manager's game scene is cleared.
   virtual void ClearGameScene();
   virtual void PushPointLightCommand(GameRend* renderer, tl_int32 typeMask);
-  virtual void UpdateHudModels(GameRend*) {}
+  virtual void UpdateHudModels(GameRend*) {}  // default: the HUD feed draws them
   // The environment-map maker through the renderer's hooks.
   virtual void GiMapMakerSetArea(FieldArea* area);
   virtual void GiMapMakerReleaseArea();
@@ -287,7 +298,7 @@ class MoveMapLinks {
   // The prompt switch (bit 12 of the second word: Y, or the arm-style key) while two or
   // more prompts are shown and no menu or talk holds the input.
   virtual bool IsPromptSwitchPressed();
-  virtual void SetGameInputEnabled() {}
+  virtual void SetGameInputEnabled() {}  // default: the byte has no reader; the pads keep their own
 
   // ---- cutscene manager: 0 for each while absent
   // These reach the cutscene and online steps' hooks (WorldStepHooks) when they are linked.
@@ -311,27 +322,31 @@ class MoveMapLinks {
   virtual bool GetEventFlag(tl_int32);
   virtual void SetEventFlag(tl_int32, bool);
   virtual bool IsEventFlagManReady();
-  virtual void ResetAreaChangeRecord() {}
-  virtual void ClearFlagsForNewCycle() {}
-  virtual tl_int32 GetRequestWord() { return 0; }
-  virtual void SetRequestWord(tl_int32) {}
-  virtual bool HasLoadOrTitleRequest() { return false; }
+  // The tendency manager's reset (both values back to 50).
+  virtual void ResetAreaChangeRecord();
+  // Every event flag cleared but the thousands group 6 (a new cycle).
+  virtual void ClearFlagsForNewCycle();
+  // The event system's play state word: 1 a scripted restart (re-place, camera reset),
+  // 2 a return to the title or a map change without true death (0 without it).
+  virtual tl_int32 GetRequestWord();
+  virtual void SetRequestWord(tl_int32 word);
+  virtual bool HasLoadOrTitleRequest() { return false; }  // default: nothing in play sets the load slot
   // The event manager holds a menu-driven (tutorial) pause; false without it.
   virtual bool HasMenuPause();
   virtual void ClearEventLoadPending();
   virtual void ClearEventMessagePending();
-  virtual bool ApplyDebugWarp() { return false; }
+  virtual bool ApplyDebugWarp() { return false; }  // default: the field hook runs the debug warp
   // The event debug facility's pause; the manager's update, or its tick alone while
   // paused.
   virtual bool AreEventsStopped();
   virtual void UpdateEvents(tl_float32 dt);
   virtual void UpdateEventsStopped(tl_float32 dt);
-  virtual void UpdateEventDebug() {}
+  virtual void UpdateEventDebug() {}  // default: UpdateEvents draws the event pages
   // A global Lua function of the event script ("InGameStart", "OnLanCutError", ...).
   virtual void CallEventFunction(const char* name);
   // "ReturnTitle_wait" (event 4062, 0.5 s, 20).
   virtual void RunReturnTitleWait();
-  virtual void ResetPlayerHidden() {}
+  virtual void ResetPlayerHidden() {}  // default: no hidden bit; the return hook does its own
   virtual void SetProxyReturning();
   // The event (0) or AI (1) script state's garbage timer: advanced by dt, and at or
   // below 0 reloaded and a full collection run.
@@ -345,7 +360,7 @@ class MoveMapLinks {
   virtual bool GetActionCandidate(tl_int32 index, tl_int32* entity, tl_int32* value);
   virtual bool RequestActionButton(tl_int32 kind, tl_int32 entity, bool allowed, tl_int32 button, tl_int32 forced,
                                    tl_int32 suppressed);
-  virtual void ShowActionPrompt(tl_int32) {}
+  virtual void ShowActionPrompt(tl_int32) {}  // default: RequestActionButton shows the prompt
   virtual void SetTalkPrompt(bool shown, tl_int32 value);
   // The talk manager's talk button of this frame: pressed for the character's talk id.
   virtual void SetTalkButton(bool pressed, tl_int32 talkId);
@@ -360,12 +375,13 @@ class MoveMapLinks {
   // The menu manager's hide-HUD byte set.
   virtual void SetHideHud();
   virtual void SetMenuBlockMapId(tl_int32 mapId);
-  virtual void ResetShopCloseWords() {}
-  virtual void CloseLoadingScreenState() {}
+  virtual void ResetShopCloseWords() {}  // default: no rule defines the shop-close words
+  // The loading screen's state, when set, moved to closing.
+  virtual void CloseLoadingScreenState();
   // The game options' HUD display and automatic-HUD bytes. The display byte is the option
   // data's HUD byte (1 shown while there is no option block).
   virtual tl_uint8 GetHudDisplayByte();
-  virtual tl_uint8 GetAutoHudByte() { return 0; }
+  virtual tl_uint8 GetAutoHudByte() { return 0; }  // default: the options have no automatic-HUD byte
   // The fade manager's layers (0 and transparent without one): a layer's current alpha,
   // its target's red, the composite's alpha; the hidden and paused flags of a layer.
   virtual tl_float32 GetFadeAlpha(tl_int32 layer);
@@ -378,69 +394,86 @@ class MoveMapLinks {
   virtual bool HasRankingDialog();
   // The local player's values, or with ranking set the selected ranking detail record's;
   // false when there is none.
-  virtual bool GetPlayerStatus(bool, PlayerStatusValues*) { return false; }
-  virtual void SetTagText(tl_int32, const tl_wchar*) {}
-  virtual void SetTagNumber(tl_int32, tl_int32) {}
+  virtual bool GetPlayerStatus(bool ranking, PlayerStatusValues* out);
+  // The message tag manager's text and number slot of a tag.
+  virtual void SetTagText(tl_int32 tag, const tl_wchar* text);
+  virtual void SetTagNumber(tl_int32 tag, tl_int32 value);
   // The menu manager's value record of the tag: false without one, else its value and
   // tracked mark.
-  virtual bool GetValueRecord(tl_int32, tl_float32*, bool*) { return false; }
-  virtual void SetValueRecord(tl_int32, tl_float32) {}
-  virtual void SetTagInt(tl_int32, tl_int32) {}
-  virtual void SetTagFloat(tl_int32, tl_float32) {}
+  virtual bool GetValueRecord(tl_int32, tl_float32*, bool*) { return false; }  // default: no rule gives the record
+  virtual void SetValueRecord(tl_int32, tl_float32) {}  // default: no rule gives the record
+  // Plain decimal texts (the float with one decimal), without a colour.
+  virtual void SetTagInt(tl_int32 tag, tl_int32 value);
+  virtual void SetTagFloat(tl_int32 tag, tl_float32 value);
   // The common menu text of the id, "?MenuCommon?" when there is none.
   virtual const tl_wchar* GetMenuCommonText(tl_int32 id);
-  virtual const tl_wchar* GetItemNameText(tl_int32) { return u""; }
-  virtual const tl_wchar* GetItemInfoText(tl_int32) { return u""; }
+  // The item's name and information texts (empty without the message manager or for -1).
+  virtual const tl_wchar* GetItemNameText(tl_int32 itemId);
+  virtual const tl_wchar* GetItemInfoText(tl_int32 itemId);
 
   // ---- session, party and online managers
   // (state, members, leaving, the player data and multiplay go to the installed session
   // gate, GameSessionGate.h; none without it)
+  // forwards to the installed session gate
   virtual void SetSessionInPlay(bool on) {
     if (GameSessionGate* g = GetGameSessionGate()) g->SetInPlay(on);
   }
+  // forwards to the installed session gate
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
+  // forwards to the installed session gate
   virtual void SetSessionVisitPhase(tl_int32 phase) {
     if (GameSessionGate* g = GetGameSessionGate()) g->SetPhase(phase);
   }
+  // forwards to the installed session gate
   virtual tl_int32 GetSessionMemberCount() {
     return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
   }
+  // forwards to the installed session gate
   virtual void NotifyArrival() {
     if (GameSessionGate* g = GetGameSessionGate()) g->NotifyArrival();
   }
+  // forwards to the installed session gate
   virtual void RegisterLocalPlayer(ChrIns*) {
     if (GameSessionGate* g = GetGameSessionGate()) g->RegisterLocalPlayer();
   }
+  // forwards to the installed session gate
   virtual void BeginLeaveSession() {
     if (GameSessionGate* g = GetGameSessionGate()) g->BeginLeave();
   }
   // A guest entering the map asks the host for its shared map items (map-item packet 0).
   virtual void SendClientArrival();
-  virtual void NotifyPlayStart() {}
+  virtual void NotifyPlayStart() {}  // default: no session operation is named (OnPlayStart is wired)
+  // forwards to the installed session gate
   virtual void SendGameDataSummary() {
     if (GameSessionGate* g = GetGameSessionGate()) g->SendPlayerData();
   }
+  // forwards to the installed session gate
   virtual void OnPlayStart() {
     if (GameSessionGate* g = GetGameSessionGate()) g->OnPlayStart();
   }
+  // forwards to the installed session gate
   virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
+  // forwards to the installed session gate
   virtual bool PartyHoldsGuestRole() { return GetGameSessionGate() && GetGameSessionGate()->PartyHoldsGuestRole(); }
-  virtual tl_int32 GetFailedBlockCount() { return 0; }
+  virtual tl_int32 GetFailedBlockCount() { return 0; }  // default: no rule defines the counter
+  // forwards to the installed session gate
   virtual void DropMemberRecords() {
     if (GameSessionGate* g = GetGameSessionGate()) g->DropMemberRecords();
   }
   // The two bytes cleared and the post-map timer set to 55 s.
+  // forwards to the installed session gate
   virtual void EndSessionMap() {
     if (GameSessionGate* g = GetGameSessionGate()) g->EndMap();
   }
-  virtual void PartyOnBlockChange() {}
-  virtual void PartyResetForMap() {}
+  virtual void PartyOnBlockChange() {}  // default: the party's block-change operation is not given
+  virtual void PartyResetForMap() {}  // default: the per-map reset is PartyResetForNextMap's
+  // forwards to the installed session gate
   virtual void PartyResetForNextMap() {
     if (GameSessionGate* g = GetGameSessionGate()) g->PartyResetForNextMap();
   }
   // The player's block map id, position, level and chr type to the online gate.
   virtual void PublishOnlineStatus(ChrIns* player, FieldArea* area);
-  virtual void SetEffect4613Present() {}
+  virtual void SetEffect4613Present() {}  // default: the byte has no reader
   // The online manager's LAN-cut, sign-out and party-chat error bytes.
   virtual void GetOnlineErrors(bool* lanCut, bool* signOut, bool* partyChat) {
     *lanCut = *signOut = *partyChat = false;
@@ -451,30 +484,37 @@ class MoveMapLinks {
 
   // ---- game data
   // Ending kind (1 or 2) and the pending character-assembly index 8.
-  virtual void SetEnding(tl_int32) {}
+  virtual void SetEnding(tl_int32) {}  // default: the sample has no ending; its assembly index has no reader
   virtual void ClearBloodStains();
   virtual void RemoveCycleItems();
   // Play time and the disconnection points' decay.
   virtual void AddPlayTime(tl_float32 dt);
   // The map id the save-slot table keeps for the slot.
-  virtual tl_int32 GetSlotMapId(tl_int32) { return -1; }
-  virtual void TakePlayTimeFromImage(const void*) {}
+  virtual tl_int32 GetSlotMapId(tl_int32) { return -1; }  // default: nothing in play sets the load slot
+  virtual void TakePlayTimeFromImage(const void*) {}  // default: nothing in play sets the load slot
 
   // ---- sound owner's area and the sound kit
-  virtual void SetWorldSoundRunning() {}
-  virtual tl_int32 GetSoundAreaByte() { return -1; }
+  // The world sound manager's play-allowed byte to 1 (placed sounds may play).
+  virtual void SetWorldSoundRunning();
+  virtual tl_int32 GetSoundAreaByte() { return -1; }  // default: the area timer's use is not given
   // Takes the area byte and reloads the area timer.
-  virtual void SetSoundAreaByte(tl_int32) {}
-  virtual void SetSoundArea(tl_int32) {}
+  virtual void SetSoundAreaByte(tl_int32) {}  // default: the area timer's use is not given
+  // The sound system's area sound request (255: none).
+  virtual void SetSoundArea(tl_int32 area);
   // The sound listener takes the renderer's camera matrix.
   virtual void SetSoundListener(GameRend* renderer);
-  virtual bool IsSoundKept() { return false; }
-  virtual void StopAllSound() {}
+  virtual bool IsSoundKept() { return false; }  // default: nothing sets the keep byte; play's end stops
+  // Every cue of the sound kit stopped.
+  virtual void StopAllSound();
 
   // ---- file manager bytes
-  virtual void SetFileWorldFrame() {}
-  virtual void SetFileNoWorldUpdate(bool) {}
-  virtual bool HasFileIoError() { return false; }
+  virtual void SetFileWorldFrame() {}  // default: the file manager has no world-frame byte
+  virtual void SetFileNoWorldUpdate(bool) {}  // default: the file manager has no such byte
+  // The file manager's read-error flag (a load failed with a read error).
+  virtual bool HasFileIoError();
+
+ private:
+  bool transitionMark_ = false;
 };
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset

@@ -168,7 +168,12 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
       {u"m10_01_00_00",
        "event 0\n"
        "2000[0] slot=0 event=11010100\n"
-       "event 11010100 name=\"Block 10_1 entered\"\n"},
+       "2000[0] slot=0 event=11010140\n"
+       "event 11010100 name=\"Block 10_1 entered\"\n"
+       "event 11010140 name=\"The player walked into the return region\"\n"
+       "3[2] g=1 target=1 chr=10000 region=1010540\n"
+       "1000[0] target=1 group=1\n"
+       "2003[27]\n"},
       {u"m10", ""},
       // The new game's first map opens the warp menu's first two destinations too, so
       // the journey to area 10 can start there.

@@ -373,6 +373,21 @@ std::string SampleBlockLayout(int block) {
         reswrite::MsbPoint("question_region_0000", 2, {1.0f}, kSampleQuestionRegionId, kSampleQuestionRegionAt));
     d.regions.push_back(reswrite::MsbPoint("sign_region_0000", 2, {1.0f}, kSampleSignRegionId, kSampleSignRegionAt));
   }
+  // The first block's placed sound: the area bank's looping ambience (y100000000) at a point
+  // above the middle of the map piece, bound to the piece, so that it sounds while the
+  // piece is in the block's display groups.
+  if (block == 0) {
+    const float soundAt[3] = {0.0f, 1.0f, 0.0f};
+    const std::int32_t point = static_cast<std::int32_t>(d.regions.size());
+    d.regions.push_back(reswrite::MsbPoint("snd_pt_0000", 0, {}, -1, soundAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("snd_0000", 1, 0, point, -1, reswrite::MsbSoundEventData(11, 100000000)));
+  }
+  // The second block's return region (entity id base + 540, a sphere of 1.5 m about 3 m
+  // behind the block's start, away from its other regions): its event returns the player to the title.
+  if (block == 1) {
+    const float returnAt[3] = {(twoBlocks ? kTwoBlocksSecondOffset : 0.0f) - 0.5f, 0.0f, 8.5f};
+    d.regions.push_back(reswrite::MsbPoint("return_region_0001", 2, {1.5f}, base + 540, returnAt));
+  }
   if (g_variant == SampleVariant::kLadder && block == 0) AddSampleLadderPart(d);
   UseSampleNpcModels(d, block);
   return reswrite::WriteMsb(d);

@@ -120,6 +120,13 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                     "transition opened shown\nwhen 5 \"ContentsHelp\" env1 !=0\n"
                     "transition closed gone\nwhen 1004 67 env1 ==0\n"
                     "transition back idle\nwhen 1\n"});
+  // The loading screen between maps, open from the start: its dialog shows itself (its
+  // alpha follows the menu manager's loading state) and names the tips.
+  common.push_back({u"e00-00",
+                    "project \"e00-00\"\nmap 0\nstate open 0\n"
+                    "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+                    "entry External 17 : \"menu\"\n"
+                    "entry External 1 : \"NowLoading\" , \"e00\" , -1 , \"ZarnMenuDlgNowLoading\"\n"});
   common.push_back({u"f24-00",
                     "project \"f24-00\"\nmap 0\nstate open 0\n"
                     "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"

@@ -13,6 +13,7 @@
 #include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/sampledata/SampleScreenTexts.h"
 #include "tools/sampledata/SampleWorldTexts.h"
+#include "tools/sampledata/SampleLoadingTips.h"
 #include "tools/sampledata/SampleSignItem.h"
 #include "tools/fontwrite/FontRaster.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -302,6 +303,10 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   menuCommon.entries.push_back({10005, true, "Items you carry"});
   // The weapon category of a hand without a weapon (id -1): no name.
   menuCommon.entries.push_back({0xFFFFFFFFu, true, ""});
+  // The loading screen's tips, last: the items the sample names already keep their texts.
+  paramgen::MsgBankFile weaponCaptions, protectorCaptions;
+  AddLoadingTipTexts({goodsNames, weaponNames, protectorNames, ringNames, goodsCaptions, weaponCaptions,
+                      protectorCaptions, ringCaptions});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},

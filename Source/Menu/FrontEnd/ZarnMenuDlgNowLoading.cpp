@@ -53,16 +53,17 @@ void ReleasePicturesInUse() {
   }
 }
 
+// The tip's tags have no buffer of their own and keep the text they are given: the bank's
+// text itself (it lives as long as the bank) or the fallback literal, never a copy that
+// goes out of scope here.
 void SetTagFromText(tl_int32 tag, const MsgText& text, const tl_wchar* fallback) {
   MsgTagManImp* tags = MsgTagManImp::GetInstance();
   if (!tags) return;
-  TLString value;
   if (text) {
-    for (tl_size i = 0, n = text.Length(); i < n; ++i) value.push_back(text.At(i));
+    tags->SetTagText(tag, text);
   } else {
-    value = fallback;
+    tags->SetTagText(tag, fallback);
   }
-  tags->SetTagText(tag, value.c_str());
 }
 
 }  // namespace

@@ -475,6 +475,7 @@ void FileMan::ProcessLoadEvents(bool draining) {
         if (draining) {
           capsule->state_ = FileCap::kWaiting;
         } else {
+          if (code == kResultReadError) readError_ = 1;
           OnLoadFailed(capsule, code);
         }
         break;

@@ -258,6 +258,11 @@ class FileMan {
   void SetInGame() { inGame_ = 1; }
   // Set by the movie player on every frame a movie plays.
   void SetMoviePlaying() { movie_ = 1; }
+  // The read-error flag: raised when a load answers with the read-error code in normal
+  // processing (ProcessLoadEvents), never cleared by the manager; the title and the
+  // in-world step read it, the title clears it once it has shown it.
+  bool HasReadError() const { return readError_ != 0; }
+  void ClearReadError() { readError_ = 0; }
   // -1: none.
   void SetThrottleOverride(tl_int32 value) { throttleOverride_ = value; }
   tl_int32 GetThrottle() const { return throttle_; }
@@ -329,6 +334,7 @@ class FileMan {
   tl_uint8 idleArmed_ = 0;
   tl_uint8 prefetchAllowed_ = 0;
   tl_uint8 movie_ = 0;
+  tl_uint8 readError_ = 0;
   tl_int32 throttleOverride_ = -1;
   tl_int32 throttle_ = 0;
   FileManLoadQueue* queues_[kQueueCount] = {};

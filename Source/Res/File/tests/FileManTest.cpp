@@ -175,6 +175,40 @@ TEST_F(FileManTest, ALoadIsInFlightFromItsStartUntilItsAnswerIsTaken) {
 
 // ---- the update ----
 
+// Only a read error in normal processing raises the manager's read-error flag; nothing
+// but its reader clears it (other answers, later loads and updates leave it up).
+TEST_F(FileManTest, AReadErrorRaisesTheReadErrorFlagUntilItsReaderClearsIt) {
+  struct Case {
+    tl_int32 code;
+    bool draining;
+    bool raised;
+  };
+  const Case cases[] = {{-252, false, true},  {-252, true, false}, {-253, false, false}, {-256, false, false},
+                        {-254, false, false}, {-246, false, false}, {1, false, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << (c.draining ? " draining" : ""));
+    man_->ClearReadError();
+    const std::u16string name = u"q:/error" + std::u16string(1, static_cast<char16_t>(u'a' + n++));
+    CountingCap* cap = Register(name.c_str());
+    man_->Update();
+    ASSERT_EQ(FileCap::kLoading, cap->GetState());
+    EXPECT_FALSE(man_->HasReadError());
+    port_.Post(cap, c.code);
+    man_->ProcessLoadEvents(c.draining);
+    EXPECT_EQ(c.raised, man_->HasReadError());
+    // A later answer that loads does not take it down.
+    man_->Update();
+    for (FileCap* loading : LoadingCapsules()) port_.Deliver(loading, "B");
+    man_->ProcessLoadEvents(false);
+    man_->Update();
+    EXPECT_EQ(c.raised, man_->HasReadError());
+    man_->ReleaseFileCap(cap);
+  }
+  man_->ClearReadError();
+  EXPECT_FALSE(man_->HasReadError());
+}
+
 TEST_F(FileManTest, EventResultsSetTheStatesAndTheFailureKeptForTheCapsule) {
   struct Case {
     tl_int32 code;
