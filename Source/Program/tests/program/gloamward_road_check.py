@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""A keyboard player's road through the sample, each turn of it played in a window and read.
+
+    gloamward_road_check.py <gloamward> <case>
+
+Each case plays one turn of the road with the harness's key events (the input script's
+"tap" and "char" lines, each step waiting on the report's conditions), first headless to
+learn in which frame each screen stands, then the same script in a window on an X server
+of its own (OpenGL on Mesa, the fixed-step clock), a picture taken at each read step. The
+pictures are read back by Tesseract (gloamward_text_check's reader) and kept in the test's
+artefacts folder (artefacts/<case>); the reports of both runs say where the road went.
+Where a case needs a saved character it is made first by the first start's route
+(gloamward_window_read_check's ROUTE: the sheet, the world, the quit), and every later run
+starts from a copy of those saves. Skipped (exit code 77) where there is no Xvfb or no
+OpenGL context on its window.
+
+sheet_left_after_typing_goes_to_the_title: with a save present, New Game's sheet, the name
+typed, corrected (Backspace) and ended (Return), then the sheet left (Backspace): the new
+game ends and the title comes back with its items; New Game again opens the sheet anew, its
+name empty.
+"""
+import json
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_check as g  # noqa: E402
+import gloamward_text_check as t  # noqa: E402
+import gloamward_window_read_check as w  # noqa: E402
+
+SAVE_FOLDERS = ("documents", "local-data")
+
+
+def saved_character():
+    """The saves of a character made by New Game (the first start's route, ended by the
+    quit to the title), kept in the scratch folder's "saved" folder; made once."""
+    kept = os.path.join(g.SCRATCH, "saved")
+    if os.path.isdir(kept):
+        return kept
+    p, r = w.headless(2600, w.ROUTE)
+    g.check(p.returncode == 0 and "input script played out" in p.stdout,
+            "the first start's route: %s %s" % (r.get("exit_reason"), p.stderr[-1500:]), p)
+    os.makedirs(kept)
+    for name in SAVE_FOLDERS:
+        shutil.copytree(os.path.join(g.SCRATCH, name), os.path.join(kept, name))
+    return kept
+
+
+def use_saves(saves):
+    """The scratch folder's saves and settings: a copy of `saves` (None: none)."""
+    for name in SAVE_FOLDERS:
+        shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        if saves:
+            shutil.copytree(os.path.join(saves, name), os.path.join(g.SCRATCH, name))
+
+
+def headless(frames, script, saves, args=()):
+    """A headless run of the script up to `frames` from a copy of `saves`: (run, report)."""
+    use_saves(saves)
+    return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=True,
+                             dialogs=True, timeout=1800)
+
+
+def in_a_window(case, script, saves, shots, end, args=()):
+    """The script played in a window up to frame `end` from a copy of `saves`, a picture at
+    each shot's frame: (run, report, {step: picture})."""
+    kept = g.artefact_folder(case)
+    folder = os.path.join(g.SCRATCH, "x")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    server, display = g.start_xvfb(folder)
+    pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
+    window_args = list(args) + ["--frames", str(end)]
+    for step, frame in shots:
+        window_args += ["--screenshot-at", str(frame), pictures[step]]
+    saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        run = None
+        for attempt in range(5):
+            use_saves(saves)
+            run = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
+                        dialogs=True, renderer="gl")
+            if "gloamward: 0 frames run" not in run.stdout:
+                break
+            g.time.sleep(2 + 3 * attempt)
+    finally:
+        server.terminate()
+        server.wait()
+        for n, v in saved.items():
+            if v is None:
+                os.environ.pop(n, None)
+            else:
+                os.environ[n] = v
+    log = run.stdout + run.stderr
+    if "drawing in memory only" in log:
+        raise g.Skipped("no OpenGL context on the X server's window")
+    g.check("drawing with OpenGL 3.3 on the window" in log, "the road was not drawn on the window", run)
+    return run, g.read_report(run), pictures
+
+
+def played(p, r, what):
+    g.check(p.returncode == 0 and "input script played out" in p.stdout,
+            "%s: the script did not play out (%s; waits at %s)\n%s" %
+            (what, r.get("exit_reason"), g.re.findall(r"input script waits at frame \d+[^\n]*", p.stdout)[-3:],
+             p.stderr[-1500:]), p)
+
+
+def same_road(headless_run, window_run):
+    """The window's run went the headless run's way: its script's waits went on at the
+    same frames, so the pictures show the screens the headless report places there."""
+    a, b = w.went_on(headless_run), w.went_on(window_run)
+    g.check(a == b, "the window's steps went on at %s, the headless run's at %s" % (b, a), window_run)
+
+
+def read_all(pictures, reads):
+    """Every step's texts read back from its picture (reads: {step: [(what, box, texts,
+    brightness)]}); fails naming every step that does not read."""
+    failed = []
+    for step, boxes in reads.items():
+        with open(pictures[step] + ".texts.json", "w") as f:
+            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in boxes], f, indent=1)
+        for what, box, texts, bright in boxes:
+            try:
+                t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+            except g.Failure as e:
+                failed.append(str(e))
+        print("%s read" % step)
+    g.check(not failed, "steps that do not read (pictures kept beside the texts):\n%s" % "\n".join(failed))
+
+
+def title_events(r, what, value=None):
+    return w.events(r, what, value)
+
+
+# ---- the title road and the sheet
+
+# From the first start's notices to the title's started list, a save present: the autosave
+# notice (Return), the save data check, the network notice and the offline notice (Return,
+# Return), the title's start (Return).
+TITLE_ROAD = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+              ("when", "title.general_dialog.type = 6 within 300"),
+              ("when", "title.general_dialog.type = 1 within 900"), (18, "tap Return"),
+              ("when", "menu.states.55 = 1 within 300"), (19, "tap Return"), (40, "tap Return"),
+              ("when", "title.dialog.started = true within 300")]
+# The same after a return to the title: its network and offline notices, its start.
+TITLE_AGAIN = [("when", "title.general_dialog.type = 1 within 900"), (20, "tap Return"),
+               ("when", "menu.states.55 = 1 within 300"), (20, "tap Return"), (40, "tap Return"),
+               ("when", "title.dialog.started = true within 300")]
+# With a save the title's cursor starts on "Load Game": Up to "New Game", Return, and the
+# sheet stands (menu state 30 at 2).
+TO_THE_SHEET = [(20, "tap Up"), (20, "tap Return"), ("when", "menu.states.30 = 2 within 900")]
+TITLE_WITH_SAVE = ["New Game", "Load Game", "PC Settings", "Key Settings", "Quit Game", "Online Guide"]
+
+
+def sheet_left_script():
+    # The name row (Return) opens the entry: "Wrx" typed, the x taken back (Backspace), the
+    # name ended (Return); back on the sheet, Backspace leaves it.
+    typed = [(30, "tap Return"), ("when", "menu.states.30 = 5 within 300"), (20, "char 87"), (3, "char 114"),
+             (3, "char 120"), (5, "tap Backspace"), (5, "tap Return"), ("when", "menu.states.30 = 2 within 120"),
+             (30, "tap Backspace")]
+    return w.route_script(TITLE_ROAD + TO_THE_SHEET + typed + TITLE_AGAIN + TO_THE_SHEET + [(40, "tap Down")])
+
+
+def case_sheet_left_after_typing_goes_to_the_title():
+    saves = saved_character()
+    script = sheet_left_script()
+    p, r = headless(3000, script, saves)
+    played(p, r, "the sheet left after typing")
+    phases = r["character_creation"]["phases"]
+    typed = [f for f, v in phases if v == 5]
+    g.check(typed, "the name entry did not open: %s" % phases, p)
+    left = [f for f, v in phases if v == 6 and f > typed[0]]
+    g.check(left, "the sheet was not left after the name: %s" % phases, p)
+    done = title_events(r, "new_game_step_done")
+    g.check(done and done[0] > left[0], "the new game did not end after the sheet was left (%s): %s" %
+            (left, r["title"]["events"][-12:]), p)
+    started = [f for f in title_events(r, "started", 1) if f > done[0]]
+    g.check(started, "the title did not start again after the sheet: %s" % r["title"]["events"][-12:], p)
+    again = [f for f, v in phases if v == 2 and f > started[0]]
+    g.check(again, "New Game did not open the sheet again: %s" % phases, p)
+    # The sheet comes back anew: no name, the name entry closed.
+    g.check(r["character_creation"]["at_end"]["name"] == "" and r["character_creation"]["confirmed"] is None,
+            "the sheet came back with %s" % r["character_creation"]["at_end"], p)
+    # The sheet fades in over a second.
+    shots = [("title_after_the_sheet", started[0] + 15), ("sheet_again", again[0] + 45)]
+    end = again[0] + 80
+    v, s, pictures = in_a_window("sheet_left_after_typing_goes_to_the_title", script, saves, shots, end)
+    g.check(v.returncode == 0, "the window's run: %s" % s.get("exit_reason"), v)
+    same_road(p, v)
+    g.check(title_events(s, "new_game_step_done") == done, "the window's new game ended at %s, the headless one's "
+            "at %s" % (title_events(s, "new_game_step_done"), done), v)
+    # The title's items but the chosen one ("Load Game", where the title's cursor starts
+    # with a save: its white letters on the gold bar), and the sheet's rows.
+    items = [x for x in TITLE_WITH_SAVE if x != "Load Game"]
+    read_all(pictures, {"title_after_the_sheet": [("the title's items", w.TITLE_ITEMS, items, w.TITLE_LETTERS)],
+                        "sheet_again": [("the sheet's rows", w.SHEET_ROWS, w.SHEET_ROW_NAMES, w.SHEET_LETTERS)]})
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    try:
+        return g.run_case_from_arguments(CASES, "gloamward_road_check.py", "gloamward-road-")
+    except g.Skipped as e:
+        print("skipped: %s" % e)
+        return g.SKIPPED
+
+
+if __name__ == "__main__":
+    sys.exit(main())
