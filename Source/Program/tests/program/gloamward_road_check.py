@@ -18,6 +18,15 @@ sheet_left_after_typing_goes_to_the_title: with a save present, New Game's sheet
 typed, corrected (Backspace) and ended (Return), then the sheet left (Backspace): the new
 game ends and the title comes back with its items; New Game again opens the sheet anew, its
 name empty.
+
+damaged_save_restored_and_played_on: the character's save file cut short (its later slots
+gone): the title's question "Restore what can still be read?" starts on "No"; Left and
+Return answer "Yes": the readable slots are kept, the damaged file is kept aside, the title
+offers "Load Game", the list holds the character and the loaded character walks on.
+
+damaged_save_left_untouched: the same question answered "No" (Return on the cursor's
+first place): the title comes with its items, the game goes on without saving and the
+damaged file stays on disk byte for byte, nothing kept aside or written.
 """
 import json
 import os
@@ -198,6 +207,137 @@ def case_sheet_left_after_typing_goes_to_the_title():
     read_all(pictures, {"title_after_the_sheet": [("the title's items", w.TITLE_ITEMS, items, w.TITLE_LETTERS)],
                         "sheet_again": [("the sheet's rows", w.SHEET_ROWS, w.SHEET_ROW_NAMES, w.SHEET_LETTERS)]})
 
+
+
+# ---- a damaged save
+
+SAVE_FILE = os.path.join("documents", "OSTR", "Gloamward", "root", "GLOAM0005.sl2")
+# The general dialog's body and its buttons (gloamward_window_read_check's boxes).
+RESTORE_QUESTION = "Restore what can still be read?"
+# The first notice (Return), the save data check, then the restore question (type 2),
+# held for its picture.
+TO_THE_QUESTION = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                   ("when", "title.general_dialog.type = 2 within 900")]
+QUESTION_HOLD = 40
+
+
+def damaged_saves():
+    """A copy of the character's saves with its save file cut at 2 MB: the first slots
+    (the character's among them) whole, the later ones and the settings slot gone."""
+    folder = os.path.join(g.SCRATCH, "damaged")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(saved_character(), folder)
+    with open(os.path.join(folder, SAVE_FILE), "r+b") as f:
+        f.truncate(2 * 1024 * 1024)
+    return folder
+
+
+def save_folder_now():
+    folder = os.path.dirname(os.path.join(g.SCRATCH, SAVE_FILE))
+    return sorted(os.listdir(folder))
+
+
+# The general dialog's two buttons, "Yes" left and "No" right; the cursor's gold bar lies
+# on one of them.
+YES_BUTTON, NO_BUTTON = (410, 405, 630, 445), (650, 405, 870, 445)
+
+
+def is_gold(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 100 and r > gr + 10 and gr > b + 30
+
+
+def restore_question(r, p, script, saves):
+    """The frame the restore question was asked in, and the question as a run stopped
+    while it is held shows it: its body and its cursor on "No"."""
+    asked = title_events(r, "dialog_message", 45300)
+    g.check(asked, "the restore question was not asked: %s" % r["title"]["events"][-20:], p)
+    q, s = headless(asked[0] + QUESTION_HOLD // 2, script, saves)
+    shown = s["title"]["general_dialog"]
+    g.check(shown and shown["body"] == "The save data is damaged. " + RESTORE_QUESTION and shown["cursor"] == 1,
+            "the restore question as shown: %s" % shown, q)
+    return asked[0]
+
+
+def cursor_on_no(picture):
+    image = g.read_png(picture)
+    on_no, on_yes = g.region_share(image, NO_BUTTON, is_gold), g.region_share(image, YES_BUTTON, is_gold)
+    g.check(on_no > 0.6 and on_yes < 0.1, "the cursor's gold: %.2f on No, %.2f on Yes (%s)" % (on_no, on_yes, picture))
+
+
+def case_damaged_save_restored_and_played_on():
+    saves = damaged_saves()
+    with open(os.path.join(saves, SAVE_FILE), "rb") as f:
+        cut = f.read()
+    # The question (its cursor on "No"), Left to "Yes" and Return; the title road again;
+    # the title's cursor on "Load Game" (Return), the list's first row (Return); in the
+    # world, W held for two seconds.
+    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + TITLE_AGAIN + [
+        (30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
+        ("when", "player.landed = true within 1500"), (60, "down W"), (60, "up W")])
+    p, r = headless(2600, script, saves)
+    played(p, r, "the restore road")
+    kept = r["kept_aside"]["saves"]
+    g.check(len(kept) == 1 and kept[0]["kept"], "the damaged file was not kept aside: %s" % kept, p)
+    with open(kept[0]["kept"], "rb") as f:
+        g.check(f.read() == cut, "the kept copy is not the damaged file byte for byte", p)
+    asked = restore_question(r, p, script, saves)
+    answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > asked]
+    g.check(answers[:1] == [1], "the restore question was not answered yes: %s" % answers, p)
+    g.check(45111 not in [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_message"],
+            "the restore asked to write again: %s" % r["title"]["events"][-30:], p)
+    listed = r["profile_list"]
+    g.check(listed["chosen"] == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % listed, p)
+    g.check(r["player"] and r["player"]["landed"], "the loaded character is not in the world: %s" % r["player"], p)
+    started = title_events(r, "started", 1)
+    lists = [f for f, v in listed["scene_states"] if v == 4]
+    g.check(started and lists, "the title or its list: %s %s" % (started, listed), p)
+    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("title_after_the_restore", started[0] + 15),
+             ("load_list", lists[0] + 25)]
+    v, s, pictures = in_a_window("damaged_save_restored_and_played_on", script, saves, shots, 2600)
+    g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
+    same_road(p, v)
+    row = r["profile_list"]["rows"][0]
+    cursor_on_no(pictures["restore_question"])
+    read_all(pictures, {
+        "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
+                             ("the cursor's button", NO_BUTTON, ["No"], None)],
+        "title_after_the_restore": [("the title's items", w.TITLE_ITEMS,
+                                     [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)],
+        "load_list": [("the row's name", (470, 108, 700, 142), [row["name"]], 160)]})
+
+
+def case_damaged_save_left_untouched():
+    saves = damaged_saves()
+    with open(os.path.join(saves, SAVE_FILE), "rb") as f:
+        cut = f.read()
+    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Return")] + TITLE_AGAIN)
+    p, r = headless(1500, script, saves)
+    played(p, r, "the question answered no")
+    g.check(r["kept_aside"]["saves"] == [], "a copy was kept: %s" % r["kept_aside"], p)
+    with open(os.path.join(g.SCRATCH, SAVE_FILE), "rb") as f:
+        g.check(f.read() == cut, "the damaged file changed", p)
+    g.check(save_folder_now() == ["GLOAM0005.sl2"], "the save folder holds %s" % save_folder_now(), p)
+    asked = restore_question(r, p, script, saves)
+    answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > asked]
+    g.check(answers[:1] not in ([1], []), "the restore question was answered %s, not no" % answers[:1], p)
+    again = [f for f in title_events(r, "dialog_message", 45300) if f > asked]
+    g.check(not again, "the question was asked again at %s" % again, p)
+    started = title_events(r, "started", 1)
+    g.check(started, "the title did not start: %s" % r["title"]["events"][-12:], p)
+    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("title_without_saving", started[0] + 15)]
+    v, s, pictures = in_a_window("damaged_save_left_untouched", script, saves, shots, started[0] + 30)
+    same_road(p, v)
+    with open(os.path.join(g.SCRATCH, SAVE_FILE), "rb") as f:
+        g.check(f.read() == cut, "the damaged file changed in the window's run", v)
+    # Without saving the title has no save to load: its cursor starts on "New Game".
+    items = [x["text"] for x in s["title"]["dialog"]["items"]] if s["title"]["dialog"] else []
+    g.check(items and s["title"]["dialog"]["cursor"] == 2, "the title without saving: %s" % s["title"]["dialog"], v)
+    cursor_on_no(pictures["restore_question"])
+    read_all(pictures, {
+        "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
+                             ("the cursor's button", NO_BUTTON, ["No"], None)],
+        "title_without_saving": [("the title's items", w.TITLE_ITEMS, items[1:], w.TITLE_LETTERS)]})
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
