@@ -27,6 +27,11 @@ offers "Load Game", the list holds the character and the loaded character walks 
 damaged_save_left_untouched: the same question answered "No" (Return on the cursor's
 first place): the title comes with its items, the game goes on without saving and the
 damaged file stays on disk byte for byte, nothing kept aside or written.
+
+talk_starts_again_after_each_of_its_menus: from the sample block's start, the talker's
+prompt (Q), its pages and choices; its shop left with Backspace, Q again and its storage
+box left with Backspace, Q again and its level-up screen left with Backspace, Q again: the
+choices come back each time, read on screen, and so does each menu.
 """
 import json
 import os
@@ -338,6 +343,69 @@ def case_damaged_save_left_untouched():
         "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
                              ("the cursor's button", NO_BUTTON, ["No"], None)],
         "title_without_saving": [("the title's items", w.TITLE_ITEMS, items[1:], w.TITLE_LETTERS)]})
+
+
+# ---- the talk and its menus
+
+SAMPLE_ARGS = ["--map", "m10_00_00_00"]
+TALK_UNIT = "talk.blocks.0.units.0.machine_state"
+CHOOSING = 3
+# The talker's choices by value (tools/sampledata's talk): the shop (4), the storage box
+# (30), the level-up screen (31), each with what the report shows while it is up. Once it
+# has gone the talker's prompt stands again (the talk offers itself anew).
+TALK_MENUS = [("shop", 4, "shop_menu.row_names >= 3"), ("storage_box", 30, "menu.states.26 = 2"),
+              ("level_up", 31, "menu.states.23 = 1")]
+PROMPT_BACK = "talk.prompt_talk_id = 100000"
+MENU_HOLD = 40
+
+
+def talk_script(values):
+    """Q at the talker, its choices; for each menu its row (Down from the first), Return,
+    the menu held, Backspace, and Q again once it has gone; the choices the last time."""
+    moves = [("when", "player.landed = true within 1500"), (100, "tap Q"),
+             ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
+    for _, value, shown in TALK_MENUS:
+        moves += [(30, "tap Down")] * values.index(value) + [(30, "tap Return"), ("when", shown + " within 300"),
+                                                            (MENU_HOLD, "tap Backspace"),
+                                                            ("when", PROMPT_BACK + " within 300"),
+                                                            (40, "tap Q"),
+                                                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
+    return w.route_script(moves + [(60, "tap Down")])
+
+
+def case_talk_starts_again_after_each_of_its_menus():
+    # The choices' values, in the menu's order, from a first run up to the choices.
+    first = w.route_script([("when", "player.landed = true within 1500"), (100, "tap Q"),
+                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING)), (30, "tap Down")])
+    p, r = headless(1200, first, None, SAMPLE_ARGS)
+    played(p, r, "the talk's first choices")
+    values = r["messages"]["choice_values"]
+    g.check(all(v in values for _, v, _ in TALK_MENUS), "the talk's choices: %s" % values, p)
+    script = talk_script(values)
+    p, r = headless(4000, script, None, SAMPLE_ARGS)
+    played(p, r, "the talk with its menus in turn")
+    went = w.went_on(p)
+    # The script's waits: the landing, the first choices, then per menu its showing, its
+    # going and the choices again.
+    g.check(len(went) == 2 + 3 * len(TALK_MENUS), "the waits went on at %s" % went, p)
+    chosen = [v for _, v in r["messages"]["chosen_history"]]
+    g.check(chosen == [v for _, v, _ in TALK_MENUS], "the choices made: %s" % r["messages"]["chosen_history"], p)
+    # Pictures: each menu as it stands, and the choices each time they came back.
+    shots = [("choices", went[1] + 20)]
+    for k, (name, _, _) in enumerate(TALK_MENUS):
+        shots += [(name, went[2 + 3 * k] + MENU_HOLD // 2), ("choices_after_the_%s" % name, went[4 + 3 * k] + 20)]
+    v, s, pictures = in_a_window("talk_starts_again_after_each_of_its_menus", script, None, shots,
+                                 went[-1] + 90, SAMPLE_ARGS)
+    g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
+    same_road(p, v)
+    choices = r["messages"]["choices"]
+    reads = {step: [("the choices", w.WHOLE, choices, None)] for step, _ in shots if step.startswith("choices")}
+    # The shop's rows as a run stopped at its picture lists them.
+    q, t_ = headless(dict(shots)["shop"], script, None, SAMPLE_ARGS)
+    rows = t_["shop_menu"]["row_names"]
+    g.check(rows, "the shop lists no rows at its picture", q)
+    reads["shop"] = [("the shop's rows", w.SHOP_ROWS, rows, None)]
+    read_all(pictures, reads)
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
