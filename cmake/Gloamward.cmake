@@ -175,7 +175,12 @@ function(gw_unity_units target budget)
       continue()
     endif()
     get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT EXISTS ${src})
+    # A generated source (written below the build tree) compiles alone whether or not the
+    # build has written it yet: grouping it only once it exists would move every later
+    # unit of the target on the second configure, and the next build would recompile them.
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${src}" NORMALIZE generated)
+    if(generated)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       continue()
     endif()
     file(STRINGS ${src} alone REGEX "^// (Not in a unity build|Oracle unit):" LIMIT_INPUT 4096 LIMIT_COUNT 1)

@@ -4,7 +4,8 @@
 #   release  build/release  optimised, no tests      (what the game command runs)
 # With CI set (or GW_WERROR=1) a compiler warning fails the build; GW_WERROR=0 turns that
 # off. With GW_TIMES naming a file, the configure and build seconds are appended to it
-# (.ci/run reports them).
+# (.ci/run reports them). GW_BUILD_DIR names another folder for the tree (the no-op check's
+# fresh tree).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?usage: build.sh test|release [targets]}
@@ -14,6 +15,7 @@ case "$kind" in
   release) dir=$top/build/release; args=(-DCMAKE_BUILD_TYPE=Release -DGW_BUILD_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
+dir=${GW_BUILD_DIR:-$dir}
 # Without CI or GW_WERROR the tree keeps the setting it was configured with (OFF in a new
 # tree): the flag is on every compile command, so turning it over rebuilds everything.
 werror=()

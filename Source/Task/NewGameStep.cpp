@@ -447,7 +447,13 @@ void NewGameStep::NewProfile(float, TaskItem*) {
       break;
     }
     default:
-      break;  // the creation screen's outcome is not known yet
+      // The sheet has closed (menu state 30 at 0) without asking for the face editor or
+      // being done: it was left. Its item state then holds the last row it decided (the
+      // name's 0 once a name was typed), not "cancelled"; waiting for another outcome
+      // would leave the screen black for ever, so the new game goes back to the title.
+      ClearNewGameDialogRows();
+      ReturnToTitle();
+      break;
   }
 }
 

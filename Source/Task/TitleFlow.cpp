@@ -690,16 +690,24 @@ void TitleFlow::DataInvalid(float, TaskItem*) {
     return;
   }
   ShowFlowMessage(45300, 1, 2, 2);
+  // The cursor starts on "No", the answer that leaves the file as it is.
+  FlowLinks().SetMenuState(84, 1);
   Go(30);
 }
 
 void TitleFlow::CheckRestores(float, TaskItem*) {
   if (IsFlowDialogUp() || !IsFlowDialogAnswered()) return;
-  if (FlowLinks().GetDialogAnswer() == 1) {
+  GameFlowLinks& links = FlowLinks();
+  if (links.GetDialogAnswer() == 1) {
     restoreSlot_ = 0;
     Go(31);
   } else {
-    Go(12);
+    // Not restored: the game goes on to the title without saving, and the damaged file
+    // stays on disk untouched. Loading it again would only ask the same question again
+    // (the file has not changed), a loop the player could not leave.
+    Go(37);
+    Game().saveEnabled = 0;
+    links.ResetSystemData();
   }
 }
 
@@ -737,11 +745,14 @@ void TitleFlow::RestoresData(float, TaskItem*) {
       NextRestoreSlot();
       break;
     }
+    case 2:
+      // A damaged slot (its entry cut off or not reading back) is what a restore leaves
+      // out: the others are read on, and the save written after them carries the sound
+      // ones over. Stopping at the first damaged slot would offer only a new, empty file.
     case 3:
       SetProfileSlotFlag(restoreSlot_, false);
       NextRestoreSlot();
       break;
-    case 2:
     case 4:
     case 5:
     case 6:

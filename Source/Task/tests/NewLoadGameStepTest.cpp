@@ -154,18 +154,30 @@ TEST_F(NewGameStepTest, BackFromTheBrightnessScreenReturnsToTheTitle) {
 }
 
 TEST_F(NewGameStepTest, ACancelledCreationReturnsResultFourAndNoMap) {
-  UseSlots({0, 4});
-  NewGameStep* step = Start();
-  ASSERT_TRUE(RunToState(step, 20));
-  EXPECT_EQ(1, child_.menu[30]);   // the creation screen runs
-  EXPECT_EQ(-1, child_.menu[91]);  // no outcome yet
-  for (int i = 0; i < 5; ++i) Frame();
-  EXPECT_EQ(20, step->GetState());  // waits for the screen
-  child_.menu[30] = 0;
-  ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(4, child_.GetTitleResult());
-  EXPECT_EQ(-1, map_);
-  EXPECT_TRUE(child_.charaRows.empty());
+  // The sheet left untouched (its item still -1), or left after a name was typed or a
+  // list decided (the item holds that row): either way back to the title, never a wait.
+  for (const tl_int32 item : {-1, 0, 3, 7}) {
+    SCOPED_TRACE(item);
+    TearDown();
+    child_ = ChildFlowLinks();
+    slots_ = SlotSaveLinks();
+    held_.clear();
+    map_ = -1;
+    SetUp();
+    UseSlots({0, 4});
+    NewGameStep* step = Start();
+    ASSERT_TRUE(RunToState(step, 20));
+    EXPECT_EQ(1, child_.menu[30]);   // the creation screen runs
+    EXPECT_EQ(-1, child_.menu[91]);  // no outcome yet
+    child_.menu[91] = item;
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(20, step->GetState());  // waits for the screen
+    child_.menu[30] = 0;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(4, child_.GetTitleResult());
+    EXPECT_EQ(-1, map_);
+    EXPECT_TRUE(child_.charaRows.empty());
+  }
 }
 
 TEST_F(NewGameStepTest, DoneBuildsTheCharacterTakesTheFirstFreeSlotAndStartsAfterTheMovie) {

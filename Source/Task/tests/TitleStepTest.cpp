@@ -197,6 +197,49 @@ TEST_F(TitleStepTest, RestoringSlotsClearsTheFlagOfAnImageOfZerosWithoutReadingI
   for (const auto& flag : save_.slotFlags) EXPECT_FALSE(flag.second) << flag.first;
 }
 
+// A file cut short: slot 0 reads, the slots past the cut read as damaged (2). The restore
+// keeps slot 0 and reads on past the damaged ones to the settings save; the question
+// starts on "No" (menu state 84 = 1).
+TEST_F(TitleStepTest, ARestoreReadsOnPastDamagedSlotsAndKeepsTheSoundOnes) {
+  links_.signIn = 1;
+  links_.autoAnswer = 1;
+  save_.loadStatus = [&](tl_int32 slot) {
+    if (save_.loads.size() <= 2) return 2;
+    return slot == 0 ? 0 : 2;
+  };
+  save_.fillImage = [](tl_uint8* image, tl_int32 slot) {
+    std::memset(image, slot == 0 ? 0x11 : 0, GameMan::kSlotImageSize);
+  };
+  ASSERT_TRUE(RunToState(30, 400));
+  EXPECT_EQ(45300, links_.LastText());
+  EXPECT_EQ(1, links_.menu[84]);
+  ASSERT_TRUE(RunToState(33, 100));
+  EXPECT_EQ((std::vector<tl_int32>{10, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), save_.loads);
+  EXPECT_NE(45111, links_.LastText());
+  // Only the sound slot's image was read (this fake's bytes are no character: its flag
+  // stays clear); the damaged ones are cleared unread.
+  EXPECT_EQ(1, save_.slotReads);
+  ASSERT_EQ(10u, save_.slotFlags.size());
+  for (const auto& flag : save_.slotFlags) EXPECT_FALSE(flag.second) << flag.first;
+}
+
+// "No" to the restore goes on to the title without saving and reads nothing more: the
+// file stays as it is, and the question is not asked again.
+TEST_F(TitleStepTest, NoToTheRestorePlaysWithoutSavingAndAsksNoMore) {
+  links_.signIn = 1;
+  links_.autoAnswer = 2;
+  save_.loadStatus = [](tl_int32) { return 2; };
+  ASSERT_TRUE(RunToState(30, 400));
+  ASSERT_TRUE(RunToState(37, 10));
+  EXPECT_EQ(0, Game().saveEnabled);
+  const size_t loads = save_.loads.size();
+  ASSERT_TRUE(RunToState(62, 400));
+  EXPECT_EQ(loads, save_.loads.size());
+  tl_int32 asked = 0;
+  for (const auto& d : links_.dialogs) asked += d.textId == 45300 ? 1 : 0;
+  EXPECT_EQ(1, asked);
+}
+
 TEST_F(TitleStepTest, ALoadChildThatReturnsNoMapPlaysTheFirstMapAndTheEndingRestartsPlay) {
   links_.autoAnswer = 1;
   links_.child = [](FlowChild kind, tl_int32* mapToPlay) -> Task* {

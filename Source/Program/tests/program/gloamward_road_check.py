@@ -1,0 +1,422 @@
+#!/usr/bin/env python3
+"""A keyboard player's road through the sample, each turn of it played in a window and read.
+
+    gloamward_road_check.py <gloamward> <case>
+
+Each case plays one turn of the road with the harness's key events (the input script's
+"tap" and "char" lines, each step waiting on the report's conditions), first headless to
+learn in which frame each screen stands, then the same script in a window on an X server
+of its own (OpenGL on Mesa, the fixed-step clock), a picture taken at each read step. The
+pictures are read back by Tesseract (gloamward_text_check's reader) and kept in the test's
+artefacts folder (artefacts/<case>); the reports of both runs say where the road went.
+Where a case needs a saved character it is made first by the first start's route
+(gloamward_window_read_check's ROUTE: the sheet, the world, the quit), and every later run
+starts from a copy of those saves. Skipped (exit code 77) where there is no Xvfb or no
+OpenGL context on its window.
+
+sheet_left_after_typing_goes_to_the_title: with a save present, New Game's sheet, the name
+typed, corrected (Backspace) and ended (Return), then the sheet left (Backspace): the new
+game ends and the title comes back with its items; New Game again opens the sheet anew, its
+name empty.
+
+damaged_save_restored_and_played_on: the character's save file cut short (its later slots
+gone): the title's question "Restore what can still be read?" starts on "No"; Left and
+Return answer "Yes": the readable slots are kept, the damaged file is kept aside, the title
+offers "Load Game", the list holds the character and the loaded character walks on.
+
+damaged_save_left_untouched: the same question answered "No" (Return on the cursor's
+first place): the title comes with its items, the game goes on without saving and the
+damaged file stays on disk byte for byte, nothing kept aside or written.
+
+talk_starts_again_after_each_of_its_menus: from the sample block's start, the talker's
+prompt (Q), its pages and choices; its shop left with Backspace, Q again and its storage
+box left with Backspace, Q again and its level-up screen left with Backspace, Q again: the
+choices come back each time, read on screen, and so does each menu.
+"""
+import json
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_check as g  # noqa: E402
+import gloamward_text_check as t  # noqa: E402
+import gloamward_window_read_check as w  # noqa: E402
+
+SAVE_FOLDERS = ("documents", "local-data")
+
+
+def saved_character():
+    """The saves of a character made by New Game (the first start's route, ended by the
+    quit to the title), kept in the scratch folder's "saved" folder; made once."""
+    kept = os.path.join(g.SCRATCH, "saved")
+    if os.path.isdir(kept):
+        return kept
+    p, r = w.headless(2600, w.ROUTE)
+    g.check(p.returncode == 0 and "input script played out" in p.stdout,
+            "the first start's route: %s %s" % (r.get("exit_reason"), p.stderr[-1500:]), p)
+    os.makedirs(kept)
+    for name in SAVE_FOLDERS:
+        shutil.copytree(os.path.join(g.SCRATCH, name), os.path.join(kept, name))
+    return kept
+
+
+def use_saves(saves):
+    """The scratch folder's saves and settings: a copy of `saves` (None: none)."""
+    for name in SAVE_FOLDERS:
+        shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        if saves:
+            shutil.copytree(os.path.join(saves, name), os.path.join(g.SCRATCH, name))
+
+
+def headless(frames, script, saves, args=()):
+    """A headless run of the script up to `frames` from a copy of `saves`: (run, report)."""
+    use_saves(saves)
+    return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=True,
+                             dialogs=True, timeout=1800)
+
+
+def in_a_window(case, script, saves, shots, end, args=()):
+    """The script played in a window up to frame `end` from a copy of `saves`, a picture at
+    each shot's frame: (run, report, {step: picture})."""
+    kept = g.artefact_folder(case)
+    folder = os.path.join(g.SCRATCH, "x")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    server, display = g.start_xvfb(folder)
+    pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
+    window_args = list(args) + ["--frames", str(end)]
+    for step, frame in shots:
+        window_args += ["--screenshot-at", str(frame), pictures[step]]
+    saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        run = None
+        for attempt in range(5):
+            use_saves(saves)
+            run = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
+                        dialogs=True, renderer="gl")
+            if "gloamward: 0 frames run" not in run.stdout:
+                break
+            g.time.sleep(2 + 3 * attempt)
+    finally:
+        server.terminate()
+        server.wait()
+        for n, v in saved.items():
+            if v is None:
+                os.environ.pop(n, None)
+            else:
+                os.environ[n] = v
+    log = run.stdout + run.stderr
+    if "drawing in memory only" in log:
+        raise g.Skipped("no OpenGL context on the X server's window")
+    g.check("drawing with OpenGL 3.3 on the window" in log, "the road was not drawn on the window", run)
+    return run, g.read_report(run), pictures
+
+
+def played(p, r, what):
+    g.check(p.returncode == 0 and "input script played out" in p.stdout,
+            "%s: the script did not play out (%s; waits at %s)\n%s" %
+            (what, r.get("exit_reason"), g.re.findall(r"input script waits at frame \d+[^\n]*", p.stdout)[-3:],
+             p.stderr[-1500:]), p)
+
+
+def same_road(headless_run, window_run):
+    """The window's run went the headless run's way: its script's waits went on at the
+    same frames, so the pictures show the screens the headless report places there."""
+    a, b = w.went_on(headless_run), w.went_on(window_run)
+    g.check(a == b, "the window's steps went on at %s, the headless run's at %s" % (b, a), window_run)
+
+
+def read_all(pictures, reads):
+    """Every step's texts read back from its picture (reads: {step: [(what, box, texts,
+    brightness)]}); fails naming every step that does not read."""
+    failed = []
+    for step, boxes in reads.items():
+        with open(pictures[step] + ".texts.json", "w") as f:
+            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in boxes], f, indent=1)
+        for what, box, texts, bright in boxes:
+            try:
+                t.check_read(pictures[step], box, texts, "%s, %s" % (step, what), bright=bright)
+            except g.Failure as e:
+                failed.append(str(e))
+        print("%s read" % step)
+    g.check(not failed, "steps that do not read (pictures kept beside the texts):\n%s" % "\n".join(failed))
+
+
+def title_events(r, what, value=None):
+    return w.events(r, what, value)
+
+
+# ---- the title road and the sheet
+
+# From the first start's notices to the title's started list, a save present: the autosave
+# notice (Return), the save data check, the network notice and the offline notice (Return,
+# Return), the title's start (Return).
+TITLE_ROAD = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+              ("when", "title.general_dialog.type = 6 within 300"),
+              ("when", "title.general_dialog.type = 1 within 900"), (18, "tap Return"),
+              ("when", "menu.states.55 = 1 within 300"), (19, "tap Return"), (40, "tap Return"),
+              ("when", "title.dialog.started = true within 300")]
+# The same after a return to the title: its network and offline notices, its start.
+TITLE_AGAIN = [("when", "title.general_dialog.type = 1 within 900"), (20, "tap Return"),
+               ("when", "menu.states.55 = 1 within 300"), (20, "tap Return"), (40, "tap Return"),
+               ("when", "title.dialog.started = true within 300")]
+# With a save the title's cursor starts on "Load Game": Up to "New Game", Return, and the
+# sheet stands (menu state 30 at 2).
+TO_THE_SHEET = [(20, "tap Up"), (20, "tap Return"), ("when", "menu.states.30 = 2 within 900")]
+TITLE_WITH_SAVE = ["New Game", "Load Game", "PC Settings", "Key Settings", "Quit Game", "Online Guide"]
+
+
+def sheet_left_script():
+    # The name row (Return) opens the entry: "Wrx" typed, the x taken back (Backspace), the
+    # name ended (Return); back on the sheet, Backspace leaves it.
+    typed = [(30, "tap Return"), ("when", "menu.states.30 = 5 within 300"), (20, "char 87"), (3, "char 114"),
+             (3, "char 120"), (5, "tap Backspace"), (5, "tap Return"), ("when", "menu.states.30 = 2 within 120"),
+             (30, "tap Backspace")]
+    return w.route_script(TITLE_ROAD + TO_THE_SHEET + typed + TITLE_AGAIN + TO_THE_SHEET + [(40, "tap Down")])
+
+
+def case_sheet_left_after_typing_goes_to_the_title():
+    saves = saved_character()
+    script = sheet_left_script()
+    p, r = headless(3000, script, saves)
+    played(p, r, "the sheet left after typing")
+    phases = r["character_creation"]["phases"]
+    typed = [f for f, v in phases if v == 5]
+    g.check(typed, "the name entry did not open: %s" % phases, p)
+    left = [f for f, v in phases if v == 6 and f > typed[0]]
+    g.check(left, "the sheet was not left after the name: %s" % phases, p)
+    done = title_events(r, "new_game_step_done")
+    g.check(done and done[0] > left[0], "the new game did not end after the sheet was left (%s): %s" %
+            (left, r["title"]["events"][-12:]), p)
+    started = [f for f in title_events(r, "started", 1) if f > done[0]]
+    g.check(started, "the title did not start again after the sheet: %s" % r["title"]["events"][-12:], p)
+    again = [f for f, v in phases if v == 2 and f > started[0]]
+    g.check(again, "New Game did not open the sheet again: %s" % phases, p)
+    # The sheet comes back anew: no name, the name entry closed.
+    g.check(r["character_creation"]["at_end"]["name"] == "" and r["character_creation"]["confirmed"] is None,
+            "the sheet came back with %s" % r["character_creation"]["at_end"], p)
+    # The sheet fades in over a second.
+    shots = [("title_after_the_sheet", started[0] + 15), ("sheet_again", again[0] + 45)]
+    end = again[0] + 80
+    v, s, pictures = in_a_window("sheet_left_after_typing_goes_to_the_title", script, saves, shots, end)
+    g.check(v.returncode == 0, "the window's run: %s" % s.get("exit_reason"), v)
+    same_road(p, v)
+    g.check(title_events(s, "new_game_step_done") == done, "the window's new game ended at %s, the headless one's "
+            "at %s" % (title_events(s, "new_game_step_done"), done), v)
+    # The title's items but the chosen one ("Load Game", where the title's cursor starts
+    # with a save: its white letters on the gold bar), and the sheet's rows.
+    items = [x for x in TITLE_WITH_SAVE if x != "Load Game"]
+    read_all(pictures, {"title_after_the_sheet": [("the title's items", w.TITLE_ITEMS, items, w.TITLE_LETTERS)],
+                        "sheet_again": [("the sheet's rows", w.SHEET_ROWS, w.SHEET_ROW_NAMES, w.SHEET_LETTERS)]})
+
+
+
+# ---- a damaged save
+
+SAVE_FILE = os.path.join("documents", "OSTR", "Gloamward", "root", "GLOAM0005.sl2")
+# The general dialog's body and its buttons (gloamward_window_read_check's boxes).
+RESTORE_QUESTION = "Restore what can still be read?"
+# The first notice (Return), the save data check, then the restore question (type 2),
+# held for its picture.
+TO_THE_QUESTION = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                   ("when", "title.general_dialog.type = 2 within 900")]
+QUESTION_HOLD = 40
+
+
+def damaged_saves():
+    """A copy of the character's saves with its save file cut at 2 MB: the first slots
+    (the character's among them) whole, the later ones and the settings slot gone."""
+    folder = os.path.join(g.SCRATCH, "damaged")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(saved_character(), folder)
+    with open(os.path.join(folder, SAVE_FILE), "r+b") as f:
+        f.truncate(2 * 1024 * 1024)
+    return folder
+
+
+def save_folder_now():
+    folder = os.path.dirname(os.path.join(g.SCRATCH, SAVE_FILE))
+    return sorted(os.listdir(folder))
+
+
+# The general dialog's two buttons, "Yes" left and "No" right; the cursor's gold bar lies
+# on one of them.
+YES_BUTTON, NO_BUTTON = (410, 405, 630, 445), (650, 405, 870, 445)
+
+
+def is_gold(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 100 and r > gr + 10 and gr > b + 30
+
+
+def restore_question(r, p, script, saves):
+    """The frame the restore question was asked in, and the question as a run stopped
+    while it is held shows it: its body and its cursor on "No"."""
+    asked = title_events(r, "dialog_message", 45300)
+    g.check(asked, "the restore question was not asked: %s" % r["title"]["events"][-20:], p)
+    q, s = headless(asked[0] + QUESTION_HOLD // 2, script, saves)
+    shown = s["title"]["general_dialog"]
+    g.check(shown and shown["body"] == "The save data is damaged. " + RESTORE_QUESTION and shown["cursor"] == 1,
+            "the restore question as shown: %s" % shown, q)
+    return asked[0]
+
+
+def cursor_on_no(picture):
+    image = g.read_png(picture)
+    on_no, on_yes = g.region_share(image, NO_BUTTON, is_gold), g.region_share(image, YES_BUTTON, is_gold)
+    g.check(on_no > 0.6 and on_yes < 0.1, "the cursor's gold: %.2f on No, %.2f on Yes (%s)" % (on_no, on_yes, picture))
+
+
+def case_damaged_save_restored_and_played_on():
+    saves = damaged_saves()
+    with open(os.path.join(saves, SAVE_FILE), "rb") as f:
+        cut = f.read()
+    # The question (its cursor on "No"), Left to "Yes" and Return; the title road again;
+    # the title's cursor on "Load Game" (Return), the list's first row (Return); in the
+    # world, W held for two seconds.
+    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + TITLE_AGAIN + [
+        (30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
+        ("when", "player.landed = true within 1500"), (60, "down W"), (60, "up W")])
+    p, r = headless(2600, script, saves)
+    played(p, r, "the restore road")
+    kept = r["kept_aside"]["saves"]
+    g.check(len(kept) == 1 and kept[0]["kept"], "the damaged file was not kept aside: %s" % kept, p)
+    with open(kept[0]["kept"], "rb") as f:
+        g.check(f.read() == cut, "the kept copy is not the damaged file byte for byte", p)
+    asked = restore_question(r, p, script, saves)
+    answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > asked]
+    g.check(answers[:1] == [1], "the restore question was not answered yes: %s" % answers, p)
+    g.check(45111 not in [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_message"],
+            "the restore asked to write again: %s" % r["title"]["events"][-30:], p)
+    listed = r["profile_list"]
+    g.check(listed["chosen"] == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % listed, p)
+    g.check(r["player"] and r["player"]["landed"], "the loaded character is not in the world: %s" % r["player"], p)
+    started = title_events(r, "started", 1)
+    lists = [f for f, v in listed["scene_states"] if v == 4]
+    g.check(started and lists, "the title or its list: %s %s" % (started, listed), p)
+    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("title_after_the_restore", started[0] + 15),
+             ("load_list", lists[0] + 25)]
+    v, s, pictures = in_a_window("damaged_save_restored_and_played_on", script, saves, shots, 2600)
+    g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
+    same_road(p, v)
+    row = r["profile_list"]["rows"][0]
+    cursor_on_no(pictures["restore_question"])
+    read_all(pictures, {
+        "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
+                             ("the cursor's button", NO_BUTTON, ["No"], None)],
+        "title_after_the_restore": [("the title's items", w.TITLE_ITEMS,
+                                     [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)],
+        "load_list": [("the row's name", (470, 108, 700, 142), [row["name"]], 160)]})
+
+
+def case_damaged_save_left_untouched():
+    saves = damaged_saves()
+    with open(os.path.join(saves, SAVE_FILE), "rb") as f:
+        cut = f.read()
+    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Return")] + TITLE_AGAIN)
+    p, r = headless(1500, script, saves)
+    played(p, r, "the question answered no")
+    g.check(r["kept_aside"]["saves"] == [], "a copy was kept: %s" % r["kept_aside"], p)
+    with open(os.path.join(g.SCRATCH, SAVE_FILE), "rb") as f:
+        g.check(f.read() == cut, "the damaged file changed", p)
+    g.check(save_folder_now() == ["GLOAM0005.sl2"], "the save folder holds %s" % save_folder_now(), p)
+    asked = restore_question(r, p, script, saves)
+    answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > asked]
+    g.check(answers[:1] not in ([1], []), "the restore question was answered %s, not no" % answers[:1], p)
+    again = [f for f in title_events(r, "dialog_message", 45300) if f > asked]
+    g.check(not again, "the question was asked again at %s" % again, p)
+    started = title_events(r, "started", 1)
+    g.check(started, "the title did not start: %s" % r["title"]["events"][-12:], p)
+    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("title_without_saving", started[0] + 15)]
+    v, s, pictures = in_a_window("damaged_save_left_untouched", script, saves, shots, started[0] + 30)
+    same_road(p, v)
+    with open(os.path.join(g.SCRATCH, SAVE_FILE), "rb") as f:
+        g.check(f.read() == cut, "the damaged file changed in the window's run", v)
+    # Without saving the title has no save to load: its cursor starts on "New Game".
+    items = [x["text"] for x in s["title"]["dialog"]["items"]] if s["title"]["dialog"] else []
+    g.check(items and s["title"]["dialog"]["cursor"] == 2, "the title without saving: %s" % s["title"]["dialog"], v)
+    cursor_on_no(pictures["restore_question"])
+    read_all(pictures, {
+        "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
+                             ("the cursor's button", NO_BUTTON, ["No"], None)],
+        "title_without_saving": [("the title's items", w.TITLE_ITEMS, items[1:], w.TITLE_LETTERS)]})
+
+
+# ---- the talk and its menus
+
+SAMPLE_ARGS = ["--map", "m10_00_00_00"]
+TALK_UNIT = "talk.blocks.0.units.0.machine_state"
+CHOOSING = 3
+# The talker's choices by value (tools/sampledata's talk): the shop (4), the storage box
+# (30), the level-up screen (31), each with what the report shows while it is up. Once it
+# has gone the talker's prompt stands again (the talk offers itself anew).
+TALK_MENUS = [("shop", 4, "shop_menu.row_names >= 3"), ("storage_box", 30, "menu.states.26 = 2"),
+              ("level_up", 31, "menu.states.23 = 1")]
+PROMPT_BACK = "talk.prompt_talk_id = 100000"
+MENU_HOLD = 40
+
+
+def talk_script(values):
+    """Q at the talker, its choices; for each menu its row (Down from the first), Return,
+    the menu held, Backspace, and Q again once it has gone; the choices the last time."""
+    moves = [("when", "player.landed = true within 1500"), (100, "tap Q"),
+             ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
+    for _, value, shown in TALK_MENUS:
+        moves += [(30, "tap Down")] * values.index(value) + [(30, "tap Return"), ("when", shown + " within 300"),
+                                                            (MENU_HOLD, "tap Backspace"),
+                                                            ("when", PROMPT_BACK + " within 300"),
+                                                            (40, "tap Q"),
+                                                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
+    return w.route_script(moves + [(60, "tap Down")])
+
+
+def case_talk_starts_again_after_each_of_its_menus():
+    # The choices' values, in the menu's order, from a first run up to the choices.
+    first = w.route_script([("when", "player.landed = true within 1500"), (100, "tap Q"),
+                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING)), (30, "tap Down")])
+    p, r = headless(1200, first, None, SAMPLE_ARGS)
+    played(p, r, "the talk's first choices")
+    values = r["messages"]["choice_values"]
+    g.check(all(v in values for _, v, _ in TALK_MENUS), "the talk's choices: %s" % values, p)
+    script = talk_script(values)
+    p, r = headless(4000, script, None, SAMPLE_ARGS)
+    played(p, r, "the talk with its menus in turn")
+    went = w.went_on(p)
+    # The script's waits: the landing, the first choices, then per menu its showing, its
+    # going and the choices again.
+    g.check(len(went) == 2 + 3 * len(TALK_MENUS), "the waits went on at %s" % went, p)
+    chosen = [v for _, v in r["messages"]["chosen_history"]]
+    g.check(chosen == [v for _, v, _ in TALK_MENUS], "the choices made: %s" % r["messages"]["chosen_history"], p)
+    # Pictures: each menu as it stands, and the choices each time they came back.
+    shots = [("choices", went[1] + 20)]
+    for k, (name, _, _) in enumerate(TALK_MENUS):
+        shots += [(name, went[2 + 3 * k] + MENU_HOLD // 2), ("choices_after_the_%s" % name, went[4 + 3 * k] + 20)]
+    v, s, pictures = in_a_window("talk_starts_again_after_each_of_its_menus", script, None, shots,
+                                 went[-1] + 90, SAMPLE_ARGS)
+    g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
+    same_road(p, v)
+    choices = r["messages"]["choices"]
+    reads = {step: [("the choices", w.WHOLE, choices, None)] for step, _ in shots if step.startswith("choices")}
+    # The shop's rows as a run stopped at its picture lists them.
+    q, t_ = headless(dict(shots)["shop"], script, None, SAMPLE_ARGS)
+    rows = t_["shop_menu"]["row_names"]
+    g.check(rows, "the shop lists no rows at its picture", q)
+    reads["shop"] = [("the shop's rows", w.SHOP_ROWS, rows, None)]
+    read_all(pictures, reads)
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    try:
+        return g.run_case_from_arguments(CASES, "gloamward_road_check.py", "gloamward-road-")
+    except g.Skipped as e:
+        print("skipped: %s" % e)
+        return g.SKIPPED
+
+
+if __name__ == "__main__":
+    sys.exit(main())
