@@ -295,7 +295,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                            {38000, true, "Feelings"}};
   // The texts the program's code asks for by number that no writer above gives (the
   // names and captions of the loading screen's tips, the guides, the online menus' texts).
-  paramgen::MsgBankFile npcNames, weaponCaptions, protectorCaptions;
+  paramgen::MsgBankFile weaponCaptions, protectorCaptions;
   AddCodeTexts({dialogs, inGameMenu, menuCommon, menuOther, keyGuides, lineHelps, actionTexts, tags, npcNames, placeNames,
                 goodsNames, goodsCaptions, weaponNames, weaponInfo, weaponCaptions, protectorNames, protectorCaptions,
                 ringNames, ringCaptions, bloodMessages});
@@ -304,7 +304,6 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   // The weapon category of a hand without a weapon (id -1): no name.
   menuCommon.entries.push_back({0xFFFFFFFFu, true, ""});
   // The loading screen's tips, last: the items the sample names already keep their texts.
-  paramgen::MsgBankFile weaponCaptions, protectorCaptions;
   AddLoadingTipTexts({goodsNames, weaponNames, protectorNames, ringNames, goodsCaptions, weaponCaptions,
                       protectorCaptions, ringCaptions});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
