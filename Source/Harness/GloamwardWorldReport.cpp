@@ -85,14 +85,20 @@ std::vector<CuePlayed> g_cuesPlayed;
 long g_frame = 0;
 constexpr std::size_t kCueNamesKept = 32;
 
+// The area sounds (category "y") apart: the sound system plays an area's cue again when
+// the sound thread says it ended, which it does by the machine's clock, so that how often
+// they played follows the machine's load ("area_cues_played", counts marked wall-clock).
+std::vector<CuePlayed> g_areaCuesPlayed;
+
 void NoteCuePlayed(const TLVC::VCSoundID& id, bool handled) {
   const std::string name = id.GetName() ? id.GetName() : "";
   std::lock_guard<std::mutex> hold(g_cuesLock);
-  auto at = std::find_if(g_cuesPlayed.begin(), g_cuesPlayed.end(), [&](const CuePlayed& c) { return c.name == name; });
-  if (at == g_cuesPlayed.end()) {
-    if (g_cuesPlayed.size() == kCueNamesKept) return;
-    g_cuesPlayed.push_back({name, 0, 0, g_frame});
-    at = g_cuesPlayed.end() - 1;
+  std::vector<CuePlayed>& list = name.rfind("y", 0) == 0 ? g_areaCuesPlayed : g_cuesPlayed;
+  auto at = std::find_if(list.begin(), list.end(), [&](const CuePlayed& c) { return c.name == name; });
+  if (at == list.end()) {
+    if (list.size() == kCueNamesKept) return;
+    list.push_back({name, 0, 0, g_frame});
+    at = list.end() - 1;
   }
   ++at->count;
   if (handled) ++at->handled;
@@ -103,11 +109,9 @@ void TrackFrame(long frame) {
   g_frame = frame;
 }
 
-// "cues_played": [{cue, count, handled, first_frame}] (empty while sound is off).
-void WriteCuesPlayed(ReportWriter& out) {
-  std::lock_guard<std::mutex> hold(g_cuesLock);
-  out.BeginArray("cues_played");
-  for (const CuePlayed& c : g_cuesPlayed) {
+void WriteCues(ReportWriter& out, const char* name, const std::vector<CuePlayed>& list) {
+  out.BeginArray(name);
+  for (const CuePlayed& c : list) {
     out.BeginObject(nullptr);
     out.Text("cue", c.name);
     out.Integer("count", c.count);
@@ -116,6 +120,14 @@ void WriteCuesPlayed(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
+}
+
+// "cues_played": [{cue, count, handled, first_frame}] (empty while sound is off), the
+// area sounds' in "area_cues_played".
+void WriteCuesPlayed(ReportWriter& out) {
+  std::lock_guard<std::mutex> hold(g_cuesLock);
+  WriteCues(out, "cues_played", g_cuesPlayed);
+  WriteCues(out, "area_cues_played", g_areaCuesPlayed);
 }
 
 // An object's part name (its debug name without the "OBJ:" prefix), in ASCII.
@@ -396,6 +408,8 @@ const bool g_worldReportRegistered = [] {
   AddReportContributor(65, 1, &WriteRumble);
   AddReportFrameObserver(&TrackVibration);
   ZarnSoundSystem::SetPlayObserver(&NoteCuePlayed);
+  MarkReportFieldWallClock("area_cues_played[].count");
+  MarkReportFieldWallClock("area_cues_played[].handled");
   AddReportFrameObserver(&TrackFrame);
   AddReportContributor(66, 1, &WriteCuesPlayed);
   return true;

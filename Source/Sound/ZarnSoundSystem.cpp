@@ -295,17 +295,27 @@ void ZarnSoundSystem::Step(tl_float32 dt) {
     SetSoundParameter("sd_reverb_size", roomCurrent_);
     SetSoundParameter("room", roomCurrent_);
   }
-  // 10: the area sound.
+  // 10: the area sound. A cue just asked to play reads as stopped until the sound thread
+  // has taken it: the area's cue is played again once it was seen sounding and then stops
+  // (else it would be played anew every frame until the thread takes the first, each copy
+  // sounding over the others), when the area changes (the last one's cue stopped first)
+  // and when area sound starts again after a pause.
   if (areaRequested_) {
     const bool changed = requestedPair_[0] != currentPair_[0] || requestedPair_[1] != currentPair_[1];
+    const TLVC::VCCueHandle& cue = areaHandle_.GetCue();
+    bool fresh = false;
     if (!areaActive_) {
       areaActive_ = 1;
-    } else if (changed && !areaHandle_.GetCue().IsStopped()) {
-      areaHandle_.GetCue().Stop();
+      fresh = true;
+    } else if (changed && !cue.IsStopped()) {
+      cue.Stop();
     }
-    if (areaHandle_.GetCue().IsStopped()) {
+    if (!cue.IsInvalid() && !cue.IsStopped()) areaSeenSounding_ = 1;
+    const bool ended = cue.IsInvalid() || (areaSeenSounding_ && cue.IsStopped());
+    if (fresh || changed || ended) {
       currentPair_[0] = requestedPair_[0];
       currentPair_[1] = requestedPair_[1];
+      areaSeenSounding_ = 0;
       if (currentPair_[0] < 100 && currentPair_[1] < 100) {
         areaHandle_ = PlaySoundId(
             TLVC::FormatSoundIdName((currentPair_[0] * 100 + currentPair_[1]) * 100000, kCategoryArea));

@@ -224,6 +224,8 @@ class ZarnSoundSystem {
   tl_uint8 areaActive_ = 0;
   tl_uint8 currentPair_[2] = {255, 255};
   VCSoundHandle areaHandle_;
+  // The area cue was seen sounding since it was played.
+  tl_uint8 areaSeenSounding_ = 0;
   DbgMenuItemNode* debugNode_ = nullptr;
 };
 

@@ -120,13 +120,28 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                     "transition opened shown\nwhen 5 \"ContentsHelp\" env1 !=0\n"
                     "transition closed gone\nwhen 1004 67 env1 ==0\n"
                     "transition back idle\nwhen 1\n"});
-  // The loading screen between maps, open from the start: its dialog shows itself (its
-  // alpha follows the menu manager's loading state) and names the tips.
+  // The loading screen: its dialog opens once the menu manager opens the loading screen
+  // (the now-loading state, menu value 1007, at 1) and closes once the screen has faded
+  // out (4); closing it sets the state back to 0. The dialog names the tips.
   common.push_back({u"e00-00",
-                    "project \"e00-00\"\nmap 0\nstate open 0\n"
+                    "project \"e00-00\"\nmap 0\ninitial load\n"
+                    "state load 0\n"
                     "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
                     "entry External 17 : \"menu\"\n"
-                    "entry External 1 : \"NowLoading\" , \"e00\" , -1 , \"ZarnMenuDlgNowLoading\"\n"});
+                    "go loaded\n"
+                    "state idle 1\ngo asked\n"
+                    "state open 2\n"
+                    "entry External 1 : \"NowLoading\" , \"e00\" , -1 , \"ZarnMenuDlgNowLoading\"\n"
+                    "go opened\n"
+                    "state shown 3\ngo closed\n"
+                    "state gone 4\n"
+                    "entry External 4 : \"NowLoading\" , 0 , 1\n"
+                    "go back\n"
+                    "transition loaded idle\nwhen 1\n"
+                    "transition asked open\nwhen 1007 env0 1 ==\n"
+                    "transition opened shown\nwhen 5 \"NowLoading\" env1 !=0\n"
+                    "transition closed gone\nwhen 1007 env0 4 ==\n"
+                    "transition back idle\nwhen 1\n"});
   common.push_back({u"f24-00",
                     "project \"f24-00\"\nmap 0\nstate open 0\n"
                     "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"

@@ -303,6 +303,21 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   menuCommon.entries.push_back({10005, true, "Items you carry"});
   // The weapon category of a hand without a weapon (id -1): no name.
   menuCommon.entries.push_back({0xFFFFFFFFu, true, ""});
+  // The covenant line of the status menus (common menu texts 105100 + covenant + 10 x rank):
+  // the ten covenants at each of the four ranks.
+  {
+    const char* const covenants[10] = {"No covenant",        "Keepers of the Flame", "Order of the Lantern",
+                                       "Wardens of Ash",     "Pilgrims of the Road", "Brethren of the Well",
+                                       "Children of Dusk",   "Hunters of the Marsh", "Circle of Stone",
+                                       "Guild of the Bell"};
+    for (std::uint32_t rank = 0; rank < 4; ++rank) {
+      for (std::uint32_t covenant = 0; covenant < 10; ++covenant) {
+        std::string text = covenants[covenant];
+        if (rank > 0) text += " (rank " + std::to_string(rank) + ")";
+        menuCommon.entries.push_back({105100 + covenant + 10 * rank, true, text});
+      }
+    }
+  }
   // The loading screen's tips, last: the items the sample names already keep their texts.
   AddLoadingTipTexts({goodsNames, weaponNames, protectorNames, ringNames, goodsCaptions, weaponCaptions,
                       protectorCaptions, ringCaptions});

@@ -4,8 +4,8 @@
     gloamward_flow_check.py <gloamward> <case>
 
 loading_screen_between_maps: the warp from the first block to the second shows the loading
-screen (the menu manager's loading state opens, is open while the second block loads and
-closes once play starts there) with a tip from the tip table, named by the sample's texts;
+screen (the menu manager's loading state opens, is open while the second block loads,
+closes once play starts there and its dialog goes) with a tip from the tip table, named by the sample's texts;
 without a warp no loading screen opens after play started.
 loading_screen_tip_read_in_a_window: the same warp in a window; the picture taken while
 the loading screen is open shows the tip the report names (read back by Tesseract).
@@ -55,17 +55,18 @@ def case_loading_screen_between_maps():
     p, r = g.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     g.check(p.returncode == 0, "exit code %d" % p.returncode, p)
     first = r["loading_screen"]["changes"]
-    g.check([s for _, s in first] == [1, 2, 3, 4], "the first block's loading screen: %s" % first, p)
-    g.check(r["loading_screen"]["state"] == 4 and first[-1][0] < 300, "a loading screen in play: %s" % first, p)
+    g.check([s for _, s in first] == [1, 2, 3, 4, 0], "the first block's loading screen: %s" % first, p)
+    g.check(r["loading_screen"]["state"] == 0 and first[-1][0] < 300, "a loading screen in play: %s" % first, p)
     # The warp: the end of play on the first block opens it (state 1 within frames of
     # the map change), it is open (2) while the second block loads, and the second block's
-    # play start moves it to closing (3, at the arrival) before it is gone (4).
+    # play start moves it to closing (3, at the arrival) before it has faded out (4) and
+    # its dialog has gone (0).
     p, r, change = warp_run()
     screen = r["loading_screen"]
     later = states_after(screen["changes"], change["frame"])
-    g.check([s for _, s in later] == [1, 2, 3, 4], "the loading screen of the warp: %s (map change at %d)" %
+    g.check([s for _, s in later] == [1, 2, 3, 4, 0], "the loading screen of the warp: %s (map change at %d)" %
             (screen["changes"], change["frame"]), p)
-    opened, shown, closing, gone = [f for f, _ in later]
+    opened, shown, closing, gone, _ = [f for f, _ in later]
     g.check(change["frame"] <= opened <= change["frame"] + 3, "opened at %d, the map change at %d" %
             (opened, change["frame"]), p)
     g.check(shown < change["arrival_frame"] <= closing <= change["arrival_frame"] + 40 and closing < gone,
@@ -135,9 +136,9 @@ def case_placed_sound_plays_and_stops():
             "a placed sound plays after the map change: %s" % changes, p)
     g.check(sound["manager"] and sound["allowed"], "the second block's world sound: %s" % sound, p)
     # The area's own sound (area 10's ambience, y100000000) is asked for once play runs.
-    area = [c for c in r["cues_played"] if c["cue"] == "y100000000"]
+    area = [c for c in r["area_cues_played"] if c["cue"] == "y100000000"]
     g.check(area and area[0]["handled"] > 0 and started - 5 <= area[0]["first_frame"] < change["frame"],
-            "the area sound did not play with the world (play from %d): %s" % (started, r["cues_played"]), p)
+            "the area sound did not play with the world (play from %d): %s" % (started, r["area_cues_played"]), p)
     # The master volume: 0 while a block loads, 1 once its play starts, 0 again when the
     # first block's play ends.
     master = sound["master"]
