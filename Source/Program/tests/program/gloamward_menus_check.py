@@ -22,6 +22,7 @@ brightness screen, Up to the slider and Right three times (5 to 8), then Down to
 """
 import json
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -75,6 +76,9 @@ def first_start(name, change=None):
         up = [(10 + 10 * k, "tap Up") for k in range(HUD_ROWS_UP)]
         down = [(20 + 10 * (HUD_ROWS_UP + 1 + k), "tap Down") for k in range(HUD_ROWS_UP)]
         route = widen(route, anchor_of(route, "when menu.states.19 = 11"), up + [(20 + 10 * HUD_ROWS_UP, "tap Right")] + down)
+    # A first start: no settings or saves of an earlier run.
+    for folder in ("documents", "local-data"):
+        shutil.rmtree(os.path.join(g.SCRATCH, folder), ignore_errors=True)
     path = os.path.join(g.SCRATCH, "%s.png" % name)
     last = int(route.splitlines()[-1].split()[0])
     route += "%d shot %s\n" % (last + SHOT_AFTER_LANDING, path)
