@@ -120,10 +120,14 @@ def mean(values):
 def case_hud_option_hides_the_hud():
     p_on, r_on, shot_on, on = first_start("hud-on")
     p_off, r_off, shot_off, off = first_start("hud-off", "hud")
-    # The options screen's HUD row turned off (its value texts go "On" to "Off" and back
-    # only once the row is changed).
-    g.check(shot_on["menu"]["states"]["0"] == 1, "the HUD value with the HUD on: %s" % shot_on["menu"]["states"]["0"], p_on)
-    g.check(shot_off["menu"]["states"]["0"] == 0, "the HUD value with the HUD off: %s" % shot_off["menu"]["states"]["0"], p_off)
+    # The HUD value (menu state 0) the world set from the option, and the HUD's root.
+    # (the report lists the menu states that are not 0)
+    hud_on, hud_off = shot_on["menu"]["states"].get("0", 0), shot_off["menu"]["states"].get("0", 0)
+    g.check(hud_on == 1, "the HUD value with the HUD on: %s" % hud_on, p_on)
+    g.check(hud_off == 0, "the HUD value with the HUD off: %s" % hud_off, p_off)
+    g.check(shot_on["hud"]["visible"] and not shot_off["hud"]["visible"],
+            "the HUD's root shown with the HUD on, hidden with it off: %s, %s" %
+            (shot_on["hud"]["visible"], shot_off["hud"]["visible"]), p_off)
     area = (HP_BAR[2] - HP_BAR[0]) * (HP_BAR[3] - HP_BAR[1])
     for name, image, p in (("on", on, p_on), ("off", off, p_off)):
         hp = count(image, HP_BAR, red)
