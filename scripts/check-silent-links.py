@@ -46,8 +46,9 @@ Modes:
   (none)     list every silent default without a reason and fail when there is one
   --report   the same list, but never fail (CI's mode until every branch carries reasons)
   --list     list every silent default (with or without a reason), never fail
-Options: --root DIR (the tree to read; the checkout by default); --pending FILE (the pending
-list; ROOT/scripts/silent-links-pending.txt by default, none when it does not exist).
+Options: --root DIR (the tree to read, its Source, ApplicationLibrary, ClassLibrary and
+Platform folders; the checkout by default); --pending FILE (the pending list;
+ROOT/scripts/silent-links-pending.txt by default, none when it does not exist).
 """
 import argparse
 import os
@@ -56,6 +57,8 @@ import sys
 from collections import defaultdict
 
 SKIP_DIRS = {'.git', 'build', 'artefacts', 'node_modules'}
+# The folders of the tree's sources (the scripts' fixtures and the tools hold no link interface).
+SOURCE_ROOTS = {'Source', 'ApplicationLibrary', 'ClassLibrary', 'Platform'}
 OUTSIDE = re.compile(r'(^|/)(tests?|fuzz|bench|TestSupport)/')
 SOURCE_EXT = ('.h', '.hpp', '.inl', '.cpp', '.cc')
 LINK_HEADER = re.compile(r'Links?\.h$')
@@ -263,7 +266,8 @@ class Tree:
         self.files = {}
         self.code = {}
         for dirpath, dirnames, filenames in os.walk(root):
-            dirnames[:] = sorted(d for d in dirnames if d not in SKIP_DIRS and not d.startswith('build'))
+            dirnames[:] = sorted(d for d in dirnames if d not in SKIP_DIRS and not d.startswith('build') and
+                                 (dirpath != root or d in SOURCE_ROOTS))
             for f in sorted(filenames):
                 if f.endswith(SOURCE_EXT):
                     full = os.path.join(dirpath, f)

@@ -1860,28 +1860,76 @@ void Device::PresentDraw(const float* vertices, UINT stride) {
   const LONG py1 = std::min<LONG>(static_cast<LONG>(H), static_cast<LONG>(std::ceil(bottom)));
   const LONG iw = static_cast<LONG>(image->Desc().Width), ih = static_cast<LONG>(image->Desc().Height);
   const LONG lw = static_cast<LONG>(line->Desc().Width);
+  if (px1 <= px0 || py1 <= py0 || iw <= 0 || ih <= 0 || lw <= 0) return;
+  // Every channel value's place on the gamma line, and each column's sample position: a
+  // pixel that falls on a texel centre takes the texel through the line at once (the same
+  // result as the blend, whose weights are then 0).
+  auto lineIndex = [lw](double value) {
+    const double at = value * 0.99609375 + 0.001953125;
+    return std::clamp<LONG>(static_cast<LONG>(std::floor(at * lw)), 0, lw - 1);
+  };
+  // A sample within a thousandth of a texel's centre is on it (the vertices' single
+  // precision moved it): the neighbour's share, under a quarter of a level, cannot move
+  // the value past the half level where the gamma line's index changes.
+  auto OnTexel = [](double at) {
+    const double nearest = std::round(at);
+    return std::fabs(at - nearest) < 1e-3 ? nearest : at;
+  };
+  unsigned char table[3][256];
+  for (int level = 0; level < 256; ++level) {
+    const unsigned char* texel = line->At(lineIndex(level / 255.0), 0);
+    for (int c = 0; c < 3; ++c) table[c][level] = texel[c];
+  }
+  struct Column {
+    LONG tx0, tx1;
+    double fx;
+  };
+  std::vector<Column> columns(static_cast<size_t>(px1 - px0));
+  for (LONG px = px0; px < px1; ++px) {
+    const double u = u0 + (u1 - u0) * ((px - left) / (right - left));
+    const double sx = OnTexel(std::clamp(u * iw - 0.5, 0.0, static_cast<double>(iw - 1)));
+    const LONG tx0 = static_cast<LONG>(sx);
+    columns[static_cast<size_t>(px - px0)] = {tx0, std::min(tx0 + 1, iw - 1), sx - tx0};
+  }
+  // Both surfaces hold four bytes a pixel (checked above): rows are read through their
+  // first pixel.
+  bool identity = true;
+  for (int level = 0; level < 256 && identity; ++level) {
+    identity = table[0][level] == level && table[1][level] == level && table[2][level] == level;
+  }
+  bool straight = true;  // every column on its own texel, the next column on the next texel
+  for (size_t k = 0; k < columns.size() && straight; ++k) {
+    straight = columns[k].fx == 0.0 && columns[k].tx0 == columns[0].tx0 + static_cast<LONG>(k);
+  }
   for (LONG py = py0; py < py1; ++py) {
     const double v = v0 + (v1 - v0) * ((py - top) / (bottom - top));
-    const double sy = std::clamp(v * ih - 0.5, 0.0, static_cast<double>(ih - 1));
+    const double sy = OnTexel(std::clamp(v * ih - 0.5, 0.0, static_cast<double>(ih - 1)));
     const LONG ty0 = static_cast<LONG>(sy), ty1 = std::min(ty0 + 1, ih - 1);
     const double fy = sy - ty0;
     unsigned char* out = target->At(px0, py);
+    const unsigned char* row0 = image->ReadAt(0, ty0);
+    const unsigned char* row1 = image->ReadAt(0, ty1);
+    if (fy == 0.0 && straight && identity) {
+      std::memcpy(out, row0 + 4 * columns[0].tx0, 4 * columns.size());
+      for (size_t k = 0; k < columns.size(); ++k) out[4 * k + 3] = 0xFF;
+      continue;
+    }
     for (LONG px = px0; px < px1; ++px, out += 4) {
-      const double u = u0 + (u1 - u0) * ((px - left) / (right - left));
-      const double sx = std::clamp(u * iw - 0.5, 0.0, static_cast<double>(iw - 1));
-      const LONG tx0 = static_cast<LONG>(sx), tx1 = std::min(tx0 + 1, iw - 1);
-      const double fx = sx - tx0;
-      const unsigned char* p00 = image->At(tx0, ty0);
-      const unsigned char* p10 = image->At(tx1, ty0);
-      const unsigned char* p01 = image->At(tx0, ty1);
-      const unsigned char* p11 = image->At(tx1, ty1);
+      const Column& col = columns[static_cast<size_t>(px - px0)];
+      const unsigned char* p00 = row0 + 4 * col.tx0;
+      if (col.fx == 0.0 && fy == 0.0) {
+        for (int c = 0; c < 3; ++c) out[c] = table[c][p00[c]];
+        out[3] = 0xFF;
+        continue;
+      }
+      const unsigned char* p10 = row0 + 4 * col.tx1;
+      const unsigned char* p01 = row1 + 4 * col.tx0;
+      const unsigned char* p11 = row1 + 4 * col.tx1;
       for (int c = 0; c < 3; ++c) {
-        const double a = p00[c] + (p10[c] - p00[c]) * fx;
-        const double b = p01[c] + (p11[c] - p01[c]) * fx;
+        const double a = p00[c] + (p10[c] - p00[c]) * col.fx;
+        const double b = p01[c] + (p11[c] - p01[c]) * col.fx;
         const double value = (a + (b - a) * fy) / 255.0;
-        const double at = value * 0.99609375 + 0.001953125;
-        const LONG index = std::clamp<LONG>(static_cast<LONG>(std::floor(at * lw)), 0, lw - 1);
-        out[c] = line->At(index, 0)[c];
+        out[c] = line->At(lineIndex(value), 0)[c];
       }
       out[3] = 0xFF;
     }

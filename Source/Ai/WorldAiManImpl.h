@@ -169,6 +169,7 @@ class AiDebugCharacterLinks {
  public:
   virtual ~AiDebugCharacterLinks() {}
   virtual void* GetCharacter(AiThink& think) { return (void)think, nullptr; }
+  // Default: a debug hook; only the AI debug display selects characters.
   virtual void MarkDebugSelected(void* character) { (void)character; }
   // The local player's position and handle (false without one): the sound page's test
   // sound comes from there.

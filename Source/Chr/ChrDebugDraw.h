@@ -29,6 +29,7 @@ class ChrDebugDrawLinks {
   }
   // The replay recorder's first point and the point the game manager keeps; false when
   // either is missing.
+  // Default: a debug hook; without the points the debug display draws no blood marks.
   virtual bool GetBloodMarkPoints(const PlayerIns& player, tl_float32 first[4], tl_float32 kept[4]) {
     return (void)player, (void)first, (void)kept, false;
   }

@@ -100,6 +100,7 @@ class ComManipulatorLinks {
   virtual ChrIns* GetAttacker(const void* hit);
   virtual bool IsCharacterHit(const void* hit) { return (void)hit, false; }
   // The debug sphere of the think's marker.
+  // Default: a debug hook; the running game draws no think markers.
   virtual void DrawDebugSphere(const Vec4& at, tl_float32 radius, const Vec4& colour) {
     (void)at, (void)radius, (void)colour;
   }

@@ -37,10 +37,10 @@ const tl_wchar* GetPlayerTuningLabel(tl_int32 i);
 class PlayerDebugLinks {
  public:
   virtual ~PlayerDebugLinks() {}
-  virtual bool IsSessionHost() { return false; }
-  virtual void NotifyKick(tl_int32 playerNo) { (void)playerNo; }
-  virtual bool IsSessionRunning() { return false; }
-  virtual void RemoveMember(const void* peer) { (void)peer; }
+  virtual bool IsSessionHost() { return false; }  // default: a debug hook (the debug page's kick)
+  virtual void NotifyKick(tl_int32 playerNo) { (void)playerNo; }  // default: a debug hook
+  virtual bool IsSessionRunning() { return false; }  // default: a debug hook
+  virtual void RemoveMember(const void* peer) { (void)peer; }  // default: a debug hook
 };
 PlayerDebugLinks& GetPlayerDebugLinks();
 void SetPlayerDebugLinks(PlayerDebugLinks* links);  // null restores the base

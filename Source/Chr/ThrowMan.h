@@ -115,9 +115,10 @@ class ThrowManLinks {
   // ---- debug drawing: only with the debug page, or when this says a debug menu exists
   // (none in the base). The base draws lines and capsules into the world's debug drawer
   // (nothing without one); EzDraw records no text yet.
-  virtual bool HasDebugMenu() { return false; }
-  virtual bool PassesDrawChecks(const ChrIns& chr) { return (void)chr, true; }
+  virtual bool HasDebugMenu() { return false; }  // default: a debug hook
+  virtual bool PassesDrawChecks(const ChrIns& chr) { return (void)chr, true; }  // default: a debug hook
   virtual void DrawLine(const tl_float32 from[4], const tl_float32 to[4], const tl_float32 colour[4], tl_float32 width);
+  // Default: a debug hook; EzDraw records no text.
   virtual void DrawText(const tl_float32 position[4], const tl_wchar* text, tl_float32 size) {
     (void)position, (void)text, (void)size;
   }

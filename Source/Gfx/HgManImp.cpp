@@ -134,7 +134,9 @@ void HgManImp::FillConfig(TLHG::HGSystemConfig* config, TLHG::HGSystemWindow* wi
   device.windowed = 1;
   device.refreshRate = 60;
   // The three present flags: the inputs of the presentation-interval rule and of the
-  // depth-stencil rule.
+  // depth-stencil rule. The shader present puts the picture through the gamma ramp in a
+  // window too (the brightness option).
+  device.shaderPresent = 1;
   device.softwarePacing = 1;
   device.pacedPresentAllowed = 1;
   device.autoDepthStencil = 1;

@@ -68,6 +68,8 @@ class MenuManLinks {
   virtual bool PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count);
   // Entry n of the event scripts' item list (a count and a weight); false, leaving both,
   // without the list or the entry.
+  // Default: no information line is given an item index (property 1003), so the line's
+  // own count and weight stand; no event keeps a separate item list.
   virtual bool GetEventItemEntry(tl_int32, tl_int32&, tl_float32&) { return false; }
 
   // ---- the user manager's pad
@@ -103,10 +105,12 @@ class MenuManLinks {
   // profile summary (the flag then stays as it was).
   virtual bool GetProfileHasSaves(bool*) { return false; }
   // The file manager's read-error flag (its message is up).
+  // Default: no read error while the file manager keeps no flag; the program answers it.
   virtual bool IsFileReadError() { return false; }
   // A call of the online platform's library by ordinal (a traced no-op of the Live layer).
   virtual void CallLiveOrdinal(tl_int32 ordinal, tl_int32 argument);
   virtual bool IsSaveRefused() { return false; }
+  // Default: the game manager keeps no lock of the recorded map name, so it is never locked.
   virtual bool IsMapNameRecordLocked() { return false; }
   virtual void SaveRequest(tl_uint8) {}
   virtual void SaveRequestProfile() {}
@@ -119,8 +123,9 @@ class MenuManLinks {
   virtual tl_int32 GetCurrentProfileIndex() { return 0; }
   // The game manager's Mersenne twister; 0 without a game manager.
   virtual tl_uint32 NextMtRandom() { return 0; }
-  // The HUD option byte of the option data and its talk switch.
+  // The HUD option byte of the option data (shown without one) and its talk switch.
   virtual tl_uint8 GetHudOption() { return 1; }
+  // Default: the option data holds no talk switch byte, so it is never on.
   virtual bool IsHudTalkSwitchOn() { return false; }
 
   // ---- menus of other subsystems
@@ -129,12 +134,14 @@ class MenuManLinks {
   // The talk manager's input block (the pad's game actions wait while it is above 0); the
   // flag byte of the player's control record that the menus clear while they are up.
   virtual void BlockTalkInput(tl_float32) {}
+  // Default: the player's control record has no menu flag byte, so nothing is cleared.
   virtual void ClearPlayerMenuFlag() {}
   // The option dialogs' queries the program installs (SetMenuOptionOpenQueries); false
   // without them.
   virtual bool IsPcOptionOpen();
   virtual bool IsKeyOptionOpen();
   virtual bool IsRankingOpen() { return false; }
+  // Default: no player assessment flag is kept by anyone, so it is never set.
   virtual bool IsPlayerAssessFlagSet() { return false; }
   virtual bool RunKickCheck() { return false; }
 
@@ -155,7 +162,7 @@ class MenuManLinks {
   // ---- sound: a cue of the category letter (type) and number, an empty handle when
   // none can be made; the game sound system supplies the real one.
   virtual VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32, tl_int32) { return VCSoundHandle(); }
-  virtual void StopCue(const TLVC::VCCueHandle& cue) { cue.Stop(); }
+  virtual void StopCue(const TLVC::VCCueHandle& cue) { cue.Stop(); }  // default: stopping the cue is the service
   // One reference of a talk sound bank given back to the sound manager.
   virtual void ReleaseSoundBank(VcBankResCap*) {}
 };

@@ -43,6 +43,7 @@ class NetWorldLinks {
   }
   virtual void StopEffect(tl_uint32 handle) { (void)handle; }
   // A small debug marker of the size at the place.
+  // Default: a debug hook; the running game draws no markers.
   virtual void DrawMarker(const tl_float32 position[3], tl_float32 size) { (void)position, (void)size; }
   // The local player has the hint state (special-effect state 133) active.
   virtual bool HasHintState() { return false; }

@@ -38,6 +38,7 @@ class SessionMiddleware {
   virtual bool IsLinkUp();
   // Starts the session services (the manager registers its listener first).
   virtual bool StartServices();
+  // Default: the services stop with the middleware itself; nothing else is held to stop.
   virtual void StopServices() {}
   virtual void AddListener(TLWL::WLEventCallback callback, void* context);
   virtual void RemoveListener(TLWL::WLEventCallback callback, void* context);
@@ -61,7 +62,9 @@ class SessionWorldLinks {
   virtual void CallEventHook(const char* name) { (void)name; }
   virtual bool IsCutscenePlaying() { return false; }
   // The game manager's flags the session reads.
+  // Default: the game manager keeps no cleared-room flag, so no room is cleared.
   virtual bool IsClearedRoom() { return false; }
+  // Default: the game manager keeps no network event flag, so it is never raised.
   virtual bool IsNetworkEventFlag() { return false; }
   // The local player character's chr type (14 without one).
   virtual tl_int32 GetLocalChrType() { return 14; }
@@ -120,6 +123,7 @@ class SessionWorldLinks {
   // The event system's force-join time-out handling (kinds 1, 2 and 3).
   virtual void OnForceJoinTimeOut(tl_int32 kind) { (void)kind; }
   // The join-kind table's third word of the kind: a running force-join timer is kept.
+  // Default: the join-kind table's words are not given, so no kind keeps the timer.
   virtual bool KeepsForceJoin(tl_int32 kind) {
     (void)kind;
     return false;

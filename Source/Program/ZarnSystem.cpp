@@ -317,18 +317,27 @@ SystemSoundLinks& SoundLinks() {
 // the online data block (written empty until the online databases exist) and the
 // save/load manager. It lives for the whole process.
 // The options the game manager applies every frame: the pad's rumble strength and the
-// graphics manager's three destination flip gammas (the brightness option).
+// graphics manager's three destination flip gammas (the brightness option). The gammas
+// are written when the option's value changes (or a graphics manager appears), so that a
+// run that fixes its own flip gammas (Gloamward.DisplayGamma) keeps them until the player
+// changes the brightness.
 template <class Base>
 class OptionGameManLinks : public Base {
  public:
   void ApplyOptions(tl_float32 rumble, tl_float32 gamma) override {
     PadMan::SetRumbleGain(rumble);
     HgManImp* graphics = HgManImp::GetInstance();
-    if (!graphics) return;
+    if (!graphics || (graphics == appliedTo_ && gamma == appliedGamma_)) return;
     tl_float32 gammas[6];
     for (tl_int32 i = 0; i < 6; ++i) gammas[i] = i < 3 ? graphics->GetFlipGammas()[i] : gamma;
     graphics->SetFlipGammas(gammas);
+    appliedTo_ = graphics;
+    appliedGamma_ = gamma;
   }
+
+ private:
+  const HgManImp* appliedTo_ = nullptr;
+  tl_float32 appliedGamma_ = 0.0f;
 };
 
 GameManLinks& GameManGate() {

@@ -334,7 +334,13 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                  "\" , \"F20_abnormal_bar\" , \"Ins_F20_abnormal_bar_" + n + "\" , \"ZarnMenuDlgResistGauge\"\n" +
                  "entry External 7 : \"Ins_F20_abnormal_bar_" + n + "\" , 1004 , 0\n";
   }
-  hudScript += "transition opened shown\nwhen 5 \"PCGauge\" env1 !=0\n";
+  // Then the root follows the HUD value (menu state 0, which the world sets from the HUD
+  // option every frame): hidden while it is 0, shown again once it is not.
+  hudScript += "go hide\nstate hidden 2\nentry External 3 : \"PCGauge\" , 0\ngo unhide\n"
+               "state visible 3\nentry External 3 : \"PCGauge\" , 1\ngo hide\n";
+  hudScript += "transition opened shown\nwhen 5 \"PCGauge\" env1 !=0\n"
+               "transition hide hidden\nwhen 1004 0 env1 ==0\n"
+               "transition unhide visible\nwhen 1004 0 env1 !=0\n";
   std::string floatingScript =
       "project \"f21-00\"\nmap 0\nstate open 0\n"
       "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"

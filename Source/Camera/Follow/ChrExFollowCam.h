@@ -65,12 +65,15 @@ class FollowCamLinks {
 
   // Debug drawing: a reset of the drawing state, the two colours of the next shape, and
   // the shapes.
-  virtual void DrawReset() {}
-  virtual void DrawSetPrimaryColor(const Vec4& colour) { (void)colour; }
-  virtual void DrawSetSecondaryColor(const Vec4& colour) { (void)colour; }
+  virtual void DrawReset() {}  // default: a debug hook
+  virtual void DrawSetPrimaryColor(const Vec4& colour) { (void)colour; }  // default: a debug hook
+  virtual void DrawSetSecondaryColor(const Vec4& colour) { (void)colour; }  // default: a debug hook
+  // Default: a debug hook.
   virtual void DrawSphere(const Vec4& centre, tl_float32 radius) { (void)centre, (void)radius; }
+  // Default: a debug hook.
   virtual void DrawCylinder(const Vec4& from, const Vec4& to, tl_float32 radius) { (void)from, (void)to, (void)radius; }
-  virtual void DrawAxes(const Mtx44& matrix) { (void)matrix; }
+  virtual void DrawAxes(const Mtx44& matrix) { (void)matrix; }  // default: a debug hook
+  // Default: a debug hook.
   virtual void DrawFrustum(const Plane* sixPlanes, const Mtx44& matrix) { (void)sixPlanes, (void)matrix; }
 };
 

@@ -19,6 +19,7 @@ class EquipScreenLinks {
   // `rebuildAppearance`, builds its equipment appearance again.
   virtual void OnSlotChanged(tl_int32 slot, bool rebuildAppearance) { (void)slot, (void)rebuildAppearance; }
   // The cursor left a slot: the character takes in the equipment state.
+  // Default: the character reads its equipment from the game data itself, nothing to send.
   virtual void NotifyEquipState() {}
   // The character brings the weight limits its game data keeps for the menus up to date
   // (before the screen reads them).

@@ -151,9 +151,11 @@ class OnlineMenuLink {
   virtual bool KickPartyMember(tl_int32 variant, tl_int32 handle) { return (void)variant, (void)handle, false; }
   // The decision for the invader of that online id stored in the revenge list.
   virtual void RecordRevenge(const tl_uint8 (&onlineId)[16], tl_int32 value) { (void)onlineId, (void)value; }
+  // Default: no online service answers revenge queries, so there is nothing to start.
   virtual void StartRevengeQuery() {}
   // The revenge query: -1 still running, 0 no result, 1 its first entry asks for revenge
   // on the player, 2 its first entry does not.
+  // Default: no revenge service exists, so the query has no result.
   virtual tl_int32 ReadRevengeQuery() { return 0; }
 };
 

@@ -51,10 +51,14 @@ class GameManLinks {
   virtual tl_uint8 GetOptionByte(tl_int32 offset);
   // The pad's rumble strength scale and the three destination flip gammas.
   virtual void ApplyOptions(tl_float32, tl_float32) {}
+  // Default: the session's own step advances the party record every frame (the program's
+  // StepSession), so the game manager's update leaves it.
   virtual void UpdatePartyRecord(tl_float32) {}
 
   // ---- the session's pre-summon record
+  // Default: no pre-summon record is laid out, so there is no character type to take.
   virtual tl_int32 GetPreSummonChrType() { return 0; }
+  // Default: no pre-summon record is laid out, so there is nothing to clear.
   virtual void ClearPreSummonRecord() {}
 
   // ---- event flags and the event system state
@@ -97,6 +101,7 @@ class GameManLinks {
   virtual bool ReadNetSaveData(tl_int32, TLIO::TLInputStream&) { return false; }
 
   // ---- downloadable content
+  // Default: no downloadable content exists on this platform.
   virtual bool IsDlcPresent() { return false; }
 
   // ---- save/load manager (status codes as it reports them)

@@ -65,6 +65,7 @@ class SystemLinkMatchingSystem : public MatchingSystem, public MatchingSessionSo
   bool SearchLobbies(const TLWL::WLVector<TLWL::WLValue>&, tl_int32, tl_uint32) override { return false; }
 
  protected:
+  // Default: a platform hook of the console form; on this platform the start needs nothing.
   virtual bool StartHook() { return true; }
   virtual void StopHook() {}
   // The platform form's session and search service, on the middleware heap.
