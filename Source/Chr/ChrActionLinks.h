@@ -3,8 +3,10 @@
 // attacks, the bullet manager, the session's packets and clock, the world AI manager,
 // the model's dummy polygons, the physics world's rays, the character's controller
 // state the events write, and the player's game data. One narrow interface, installed by
-// those neighbours (tests install fakes); the base answers as the program does while
-// they are absent: no attack, no bullet, nothing sent, no dummy polygon, no ray hit.
+// those neighbours (tests install fakes); the base reaches the services of this program
+// where they exist (the controller's parts, the physics world's ray, the game data:
+// ChrActionServices.cpp, ChrEventAnim.cpp) and otherwise answers as the program does while
+// they are absent: no attack, no bullet, nothing sent, no dummy polygon.
 //
 // Main thread only.
 #pragma once

@@ -1,7 +1,8 @@
-// The character frame's gates to neighbours not built yet: the action controller's
-// words that the vital values read, and the player game data's HeroPoint. Installed by
-// those neighbours (tests install fakes); the base answers as the program does while
-// they are absent.
+// The character frame's gates: the action controller's words that the vital values read,
+// the player game data's HeroPoint and attuned magic, the shared random generator and the
+// AI's think. Installed by the neighbours (tests install fakes); the base answers from the
+// services of this program where they exist (the game data's humanity word and magic
+// block, ChrActionServices.cpp) and gives the neutral answer for the rest.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"

@@ -124,12 +124,10 @@ void PlayerIns::SweepSpecialEffects() {
     if (list.HasActiveState(17)) links.CallEventFunction("OnSpEffectRevive");
     if (list.HasActiveState(55)) links.CallEventHook(4);
   }
-  // 16. Hero-point loss over all active entries.
+  // 16. Hero-point loss over all active entries: the rows' signed byte at 324 (the
+  // special-effect row's layout; a 32-bit read there takes in the bytes after it).
   if (gameData) {
-    tl_int32 loss = 0;
-    for (const SpecialEffectEntry* e = list.GetHead(); e; e = e->next) {
-      if (e->IsActive()) loss += e->row.S32(324, 0);
-    }
+    const tl_int32 loss = list.SumRow324();
     if (loss != 0) AddHeroPoint(-loss);
   }
   // 17. State kind 166 clears the vow type.

@@ -184,9 +184,6 @@ struct PlayerRun {
   // Its soul counter (the game data's) the same way.
   tl_int32 soul = -1;
   std::vector<std::pair<tl_int32, long>> soulChanges;  // souls, frame
-  // Its HeroPoint (the game data's humanity) the same way.
-  tl_int32 humanity = -1;
-  std::vector<std::pair<tl_int32, long>> humanityChanges;  // humanity, frame
   // The frames in which the block its manager entry points at (what the character rules
   // read) held the untargetable bit (bit 4 of the first action-flag word) and the
   // gravity-off bit (bit 12), and in which its gravity was suspended: [first, last] spans.
@@ -291,10 +288,6 @@ void TrackPlayer(long frame) {
       g_player.soulChanges.push_back({soul, frame});
     }
     g_player.soul = soul;
-    if (data->param.humanity != g_player.humanity && g_player.humanityChanges.size() < kKeptPlayerEvents) {
-      g_player.humanityChanges.push_back({data->param.humanity, frame});
-    }
-    g_player.humanity = data->param.humanity;
   }
   const WorldChrEntry* entry = player->GetEntry();
   const tl_uint32 word = entry && entry->actionFlags ? entry->actionFlags->actionFlags[0] : 0u;
@@ -390,10 +383,9 @@ void WriteActions(ReportWriter& out) {
 // [[id, frame]], goods_changes: [[goods id, count, frame]], special_effects: [[id,
 // frame]], special_effects_on: [the ids of those on the player at its last frame],
 // menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes:
-// [[hp, frame]], soul_changes: [[souls, frame]], humanity_changes: [[humanity, frame]],
-// action_flags: {untargetable, gravity_off, gravity_suspended: [[first, last frame]]},
-// attacks: [{behavior, slot, first_frame, last_frame, at, hits}]}; null when no local
-// player was seen.
+// [[hp, frame]], soul_changes: [[souls, frame]], action_flags: {untargetable,
+// gravity_off, gravity_suspended: [[first, last frame]]}, attacks: [{behavior, slot,
+// first_frame, last_frame, at, hits}]}; null when no local player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
     out.Null("player_actions");
@@ -436,7 +428,6 @@ void WritePlayerActions(ReportWriter& out) {
   out.EndArray();
   pairs("hp_changes", g_player.hpChanges);
   pairs("soul_changes", g_player.soulChanges);
-  pairs("humanity_changes", g_player.humanityChanges);
   out.BeginObject("action_flags");
   for (const auto& [name, spans] : {std::pair<const char*, const PlayerRun::Spans*>{"untargetable", &g_player.untargetable},
                                     {"gravity_off", &g_player.gravityOff},

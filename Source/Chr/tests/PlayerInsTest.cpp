@@ -976,6 +976,29 @@ TEST_F(PlayerTest, HunterSoulEatAndMimicFactor) {
   EXPECT_EQ(p->specialEffect->GetReductionScale(), 1.0f);
 }
 
+// #27 step 16: the active effects' hero-point loss is the rows' signed byte at 324, not
+// a word reaching into the bytes after it (the row's 327 is 100 by default).
+TEST_F(PlayerTest, HeroPointLossIsTheRowsSignedByte) {
+  paramgen::RowBuilder curse, blessing;
+  curse.Size(400);
+  blessing.Size(400);
+  curse.At(8).F32(10.0f).At(324).U8(2).At(327).U8(100);
+  blessing.At(8).F32(10.0f).At(324).U8(0xFF).At(327).U8(100);  // -1: a gain of one
+  ParamTables::Load(u"SpEffectParam", {{4300, curse}, {4301, blessing}}, 400);
+  PlayerGameData data;
+  data.param.humanity = 10;
+  PlayerIns* p = MakeLocal(&data);
+  ASSERT_GE(p->specialEffect->AddEffect(4300, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  for (SpecialEffectEntry* e = p->specialEffect->GetHead(); e; e = e->next) e->ForceTick();  // running
+  EXPECT_EQ(p->specialEffect->SumRow324(), 2);
+  p->SweepSpecialEffects();
+  EXPECT_EQ(data.param.humanity, 8);
+  ASSERT_GE(p->specialEffect->AddEffect(4301, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  for (SpecialEffectEntry* e = p->specialEffect->GetHead(); e; e = e->next) e->ForceTick();
+  p->SweepSpecialEffects();
+  EXPECT_EQ(data.param.humanity, 7);  // 2 - 1 over both
+}
+
 // #142 over the action state: the mode test (forced, bounce-off bit, flag bits 8 and 9,
 // angle, floor), then the bounce: action 1006, the bounce-off bit, the damage ratio, the
 // "z%09d" sound from the record's words, the material answer and the knockback.

@@ -24,6 +24,8 @@
 #include "Source/Chr/WorldChrEntry.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManImp.h"
+#include "Source/Chr/EnemyCtrl.h"
+#include "Source/Chr/EnemyIns.h"
 #include "Source/Field/AttachFx.h"
 #include "Source/GameRule/SpecialEffectEquipCtrl.h"
 #include "Source/GameData/EquipAsm.h"
@@ -268,6 +270,22 @@ TEST_F(EventActorWorldLinksTest, FadesAndTheEventActionRecord) {
   // No network AI record without a kind-6 manipulator.
   EventNetAiRecord net;
   EXPECT_FALSE(links.GetNetAiRecord(10000, &net));
+}
+
+// The installed character-update links answer the frame record of the character's action
+// controller (the words the frame, the ladder and the enemy movement kinds read); none
+// without a controller.
+TEST_F(EventActorWorldLinksTest, TheActionFrameIsTheActionControllers) {
+  InstallEventChrLinks();
+  EXPECT_EQ(GetChrUpdateLinks().GetActionFrame(*player_), GetChrActionFrame(*player_));
+  WorldChrEntry entry;
+  EnemyIns placed(&entry, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+  placed.SetCtrl(EnemyCtrl::Create(&placed, 2, u"c2300", nullptr));
+  ASSERT_NE(placed.GetCtrl(), nullptr);
+  ChrActionFrame* af = GetChrUpdateLinks().GetActionFrame(placed);
+  EXPECT_EQ(af, &placed.GetCtrl()->actionCtrl->frame);
+  EnemyIns bare(&entry, nullptr, 0x10000000, u"c2300", -1, nullptr, -1, -1);
+  EXPECT_EQ(GetChrUpdateLinks().GetActionFrame(bare), nullptr);
 }
 
 TEST_F(EventActorWorldLinksTest, TheLocalPlayersEquipmentByCategory) {
