@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/PlayerIns.h"
@@ -13,7 +15,12 @@
 #include "Source/Combat/tests/DmgTestSupport.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 
 namespace {
 
@@ -126,6 +133,43 @@ TEST(PlayerWorldLinks, TheSyncEntryIsTheManagersAndTheSoulCountersTheMenus) {
   EXPECT_EQ(menu->GetState(118), 40);
   EXPECT_EQ(menu->GetState(119), 30);
   DestroyMenuManagers();
+}
+
+// The three wear amounts are the special effects' ticking ones, in their list's order:
+// state kind 26 (base), 146 (the right weapon in use) and 4 (general), each the negated
+// sum of the rows' word at 192. An empty list wears nothing.
+TEST(PlayerWorldLinks, TheWearAmountsAreTheTickingEffects) {
+  ASSERT_TRUE(CreateParamManagers());
+  paramgen::ParamTable table;
+  table.typeName = "SP_EFFECT_PARAM_ST";
+  table.version = 3;
+  const std::pair<std::uint32_t, paramgen::SpEffectRow> rows[] = {
+      {4100, paramgen::SpEffectRow().Kind(26).Duration(-1.0f).S32(192, -3)},
+      {4110, paramgen::SpEffectRow().Kind(146).Duration(-1.0f).S32(192, -2)},
+      {4120, paramgen::SpEffectRow().Kind(4).Duration(-1.0f).S32(192, -5)}};
+  for (const auto& [id, row] : rows) table.rows.push_back({id, "e" + std::to_string(id), row.Get().Get()});
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(), static_cast<tl_uint32>(bytes.size())));
+
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  ASSERT_NE(player->GetSpecialEffect(), nullptr);
+  tl_int32 base = -1, extra = -1, general = -1;
+  links.GetWearAmounts(*player, base, extra, general);
+  EXPECT_EQ((std::vector<tl_int32>{base, extra, general}), (std::vector<tl_int32>{0, 0, 0}));
+  SpecialEffect& list = *player->GetSpecialEffect();
+  for (const auto& [id, row] : rows) ASSERT_GE(list.AddEffect(static_cast<tl_int32>(id), 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  list.Update(1.0f / 30.0f, false);
+  links.GetWearAmounts(*player, base, extra, general);
+  EXPECT_EQ((std::vector<tl_int32>{base, extra, general}), (std::vector<tl_int32>{3, 2, 5}));
+  TLDelete(player);
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 }  // namespace
