@@ -1,7 +1,7 @@
 // The player links the combat family installs over the player block, the world character
-// manager, the event flag store and the menus: the block's bytes (the vow type at 267),
-// the name and the vow counters, the network sync entry, the humanity flag block and the
-// HUD's soul counters.
+// manager, the event flag store and the special effects: the block's bytes (the vow type at
+// 267), the name and the vow counters, the network sync entry, the humanity flag block and
+// the wear amounts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,6 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameRule/SpecialEffect.h"
-#include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -119,20 +118,9 @@ TEST(PlayerWorldLinks, TheHumanityFlagBlockIsTheEventFlagStores) {
   TLDelete(player);
 }
 
-// The network sync entry: the world character manager's (none without it), and the HUD's
-// soul counters: state 118 grows by the gain, 119 by the applied change.
-TEST(PlayerWorldLinks, TheSyncEntryIsTheManagersAndTheSoulCountersTheMenus) {
-  PlayerInsLinks& links = GetPlayerInsLinks();
-  EXPECT_FALSE(links.HasNetSyncEntry(0x0100));
-  links.AddMenuSoulCounters(50, 40);  // no menus: nothing
-  MenuMan::Create();
-  MenuMan* menu = MenuMan::GetInstance();
-  ASSERT_NE(menu, nullptr);
-  links.AddMenuSoulCounters(50, 40);
-  links.AddMenuSoulCounters(-10, -10);
-  EXPECT_EQ(menu->GetState(118), 40);
-  EXPECT_EQ(menu->GetState(119), 30);
-  DestroyMenuManagers();
+// The network sync entry: the world character manager's (none without it).
+TEST(PlayerWorldLinks, TheSyncEntryIsTheManagers) {
+  EXPECT_FALSE(GetPlayerInsLinks().HasNetSyncEntry(0x0100));
 }
 
 // The three wear amounts are the special effects' ticking ones, in their list's order:
