@@ -7,7 +7,7 @@
 //                  the dummy-polygon query exist there, and the base uses them)
 //   DmgFieldLinks  handle lookup; map objects, bullets and map collision parts; the
 //                  event system's hit records; the global "All No Hit" switch
-//   DmgDebugDraw   the debug shapes and texts (EzDraw has no primitives yet)
+//   DmgDebugDraw   the debug shapes and texts (the program draws them with EzDraw)
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -150,16 +150,13 @@ class DmgFieldLinks {
 class DmgDebugDraw {
  public:
   virtual ~DmgDebugDraw() {}
-  // Default: nothing drawn: a debug hook.
   virtual void Sphere(const Vec4& position, tl_float32 radius, const Vec4& colour) {
     (void)position, (void)radius, (void)colour;
   }
-  // Default: nothing drawn: a debug hook.
   virtual void Cylinder(const Vec4& from, const Vec4& to, tl_float32 radius, const Vec4& colour) {
     (void)from, (void)to, (void)radius, (void)colour;
   }
   // A text at a 3D position with a screen offset.
-  // Default: nothing drawn: a debug hook.
   virtual void Text(const Vec4& position, tl_float32 offsetX, tl_float32 offsetY, const tl_wchar* text,
                     const Vec4& colour) {
     (void)position, (void)offsetX, (void)offsetY, (void)text, (void)colour;

@@ -88,8 +88,6 @@ class CombatPlayerLinks : public PlayerInsLinks {
   static constexpr tl_int32 kSubMenuState = 27;
   static constexpr tl_int32 kSubMenuChoice = 270;
   static constexpr tl_int32 kMenuItemUseTaken = 99;
-  static constexpr tl_int32 kMenuSoulGained = 118;
-  static constexpr tl_int32 kMenuSoulShown = 119;
 
  public:
   bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
@@ -598,13 +596,6 @@ class CombatPlayerLinks : public PlayerInsLinks {
   void GetWearAmounts(const PlayerIns& player, tl_int32& base, tl_int32& extra, tl_int32& general) override {
     base = extra = general = 0;
     if (const SpecialEffect* list = player.GetSpecialEffect()) list->SumTickingAmounts192(base, extra, general);
-  }
-  // The HUD's soul counters: the gain (state 118) and the applied change to show (119).
-  void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) override {
-    MenuMan* menu = MenuMan::GetInstance();
-    if (!menu) return;
-    menu->SetState(kMenuSoulGained, menu->GetState(kMenuSoulGained) + amount);
-    menu->SetState(kMenuSoulShown, menu->GetState(kMenuSoulShown) + applied);
   }
   // The capsule height of the player's physics character (0 without one).
   tl_float32 GetPhysicsHeight(const PlayerIns& player) override {

@@ -20,8 +20,8 @@ constexpr ProgramLink kProgramLinks[] = {
     // The characters and the combat.
     {"the characters' attach links", "ChrAttachLinks", &InstallChrAttachLinks, &ChrAttachLinksInstalled},
     {"the characters' hit reception and save block", "ChrProgramLinks", &InstallChrLinks, nullptr},
-    {"the hits' character reactions, the characters' game data and controller links",
-     "DmgChrLinks, ChrGameDataLinks, ChrCtrlLinks", &InstallCombatChrLinks, &CombatChrLinksInstalled},
+    {"the hits' character reactions and debug drawing, the characters' game data and controller links",
+     "DmgChrLinks, DmgDebugDraw, ChrGameDataLinks, ChrCtrlLinks", &InstallCombatChrLinks, &CombatChrLinksInstalled},
     {"the characters' session links", "ChrSessionLinks", &InstallChrSessionLinks, &ChrSessionLinksInstalled},
     {"the characters' online links", "ChrOnlineLinks", &InstallChrOnlineLinks, &ChrOnlineLinksInstalled},
     {"the pad manipulator's game links", "PadManipulatorGameLinks", &InstallPadManipulatorGameLinks,

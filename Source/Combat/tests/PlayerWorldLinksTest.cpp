@@ -1,10 +1,12 @@
 // The player links the combat family installs over the player block, the world character
-// manager, the event flag store and the menus: the block's bytes (the vow type at 267),
-// the name and the vow counters, the network sync entry, the humanity flag block and the
-// HUD's soul counters.
+// manager, the event flag store and the special effects: the block's bytes (the vow type at
+// 267), the name and the vow counters, the network sync entry, the humanity flag block and
+// the wear amounts.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/PlayerIns.h"
@@ -13,7 +15,11 @@
 #include "Source/Combat/tests/DmgTestSupport.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/GameData/PlayerGameData.h"
-#include "Source/Menu/MenuMan.h"
+#include "Source/GameRule/SpecialEffect.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 
 namespace {
 
@@ -112,20 +118,46 @@ TEST(PlayerWorldLinks, TheHumanityFlagBlockIsTheEventFlagStores) {
   TLDelete(player);
 }
 
-// The network sync entry: the world character manager's (none without it), and the HUD's
-// soul counters: state 118 grows by the gain, 119 by the applied change.
-TEST(PlayerWorldLinks, TheSyncEntryIsTheManagersAndTheSoulCountersTheMenus) {
+// The network sync entry: the world character manager's (none without it).
+TEST(PlayerWorldLinks, TheSyncEntryIsTheManagers) {
+  EXPECT_FALSE(GetPlayerInsLinks().HasNetSyncEntry(0x0100));
+}
+
+// The three wear amounts are the special effects' ticking ones, in their list's order:
+// state kind 26 (base), 146 (the right weapon in use) and 4 (general), each the negated
+// sum of the rows' word at 192. An empty list wears nothing.
+TEST(PlayerWorldLinks, TheWearAmountsAreTheTickingEffects) {
+  ASSERT_TRUE(CreateParamManagers());
+  paramgen::ParamTable table;
+  table.typeName = "SP_EFFECT_PARAM_ST";
+  table.version = 3;
+  const std::pair<std::uint32_t, paramgen::SpEffectRow> rows[] = {
+      {4100, paramgen::SpEffectRow().Kind(26).Duration(-1.0f).S32(192, -3)},
+      {4110, paramgen::SpEffectRow().Kind(146).Duration(-1.0f).S32(192, -2)},
+      {4120, paramgen::SpEffectRow().Kind(4).Duration(-1.0f).S32(192, -5)}};
+  for (const auto& [id, row] : rows) table.rows.push_back({id, "e" + std::to_string(id), row.Get().Get()});
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(), static_cast<tl_uint32>(bytes.size())));
+
   PlayerInsLinks& links = GetPlayerInsLinks();
-  EXPECT_FALSE(links.HasNetSyncEntry(0x0100));
-  links.AddMenuSoulCounters(50, 40);  // no menus: nothing
-  MenuMan::Create();
-  MenuMan* menu = MenuMan::GetInstance();
-  ASSERT_NE(menu, nullptr);
-  links.AddMenuSoulCounters(50, 40);
-  links.AddMenuSoulCounters(-10, -10);
-  EXPECT_EQ(menu->GetState(118), 40);
-  EXPECT_EQ(menu->GetState(119), 30);
-  DestroyMenuManagers();
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  ASSERT_NE(player->GetSpecialEffect(), nullptr);
+  tl_int32 base = -1, extra = -1, general = -1;
+  links.GetWearAmounts(*player, base, extra, general);
+  EXPECT_EQ((std::vector<tl_int32>{base, extra, general}), (std::vector<tl_int32>{0, 0, 0}));
+  SpecialEffect& list = *player->GetSpecialEffect();
+  for (const auto& [id, row] : rows) ASSERT_GE(list.AddEffect(static_cast<tl_int32>(id), 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  list.Update(1.0f / 30.0f, false);
+  links.GetWearAmounts(*player, base, extra, general);
+  EXPECT_EQ((std::vector<tl_int32>{base, extra, general}), (std::vector<tl_int32>{3, 2, 5}));
+  TLDelete(player);
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 }  // namespace

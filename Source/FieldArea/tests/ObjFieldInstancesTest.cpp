@@ -314,6 +314,23 @@ TEST_F(ObjInstances, ABreakTurnsTheBodiesIntoDebrisThatSettles) {
 // hit material into the record, and its spark and hit sound come from the map parts'
 // reaction with the attack's selectors and that material. An object without a parameter
 // row takes no damage.
+// An attack the object owns sits on its model's dummy polygons: the damage manager's
+// object query answers them (192, 1.5 m above the object's place), none of an id the
+// model lacks, none without an object.
+TEST_F(ObjInstances, AnObjectsAttackSitsOnItsModelsDummyPolygons) {
+  InstallHitResGameSide();
+  MakeWorld(10);
+  Frames(8);
+  ObjIns* obj = Obj();
+  ASSERT_NE(obj->GetInstances().model, nullptr);
+  Mtx44 found[4];
+  ASSERT_EQ(GetDmgFieldLinks().GetObjDmyPolyMatrices(obj, found, 192, 4), 1);
+  EXPECT_NEAR(found[0].m[3][1], 3.5f, 1e-4f);
+  EXPECT_EQ(GetDmgFieldLinks().GetObjDmyPolyMatrices(obj, found, 300, 4), 0);
+  EXPECT_EQ(GetDmgFieldLinks().GetObjDmyPolyMatrices(nullptr, found, 192, 4), 0);
+  UninstallHitResGameSide();
+}
+
 TEST_F(ObjInstances, AnAttackOnTheObjectSparksWithItsMaterial) {
   struct Recorder : HitResGameSide {
     void PlayEffect(tl_int32 id, const tl_float32* position, const tl_float32*) override {
