@@ -831,6 +831,12 @@ void GameRend::SetDrawParamTargets(const tl_int16* ids, GameRend* r) {
   for (int k = 0; k < kParamKinds; ++k) r->blends[k].SetTarget(static_cast<tl_uint16>(ids[k]), 0.5f);
 }
 
+bool GameRend::GetMainCameraMatrix(Mtx44* out) const {
+  if (!cameras_.main || !out) return false;
+  *out = cameras_.main->GetWorldMatrix();
+  return true;
+}
+
 void GameRend::ResetCamera(const Mtx44& matrix, tl_float32 fov) {
   resetFlag_ = 1;
   defaultMatrix_ = matrix;

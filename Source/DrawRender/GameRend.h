@@ -169,6 +169,8 @@ class GameRend {
   static void BuildCubeFacePlan(GameRend* renderer, tl_int32 face, tl_uint32 plan, const Vec4& position);
   // The next update places the main and culling cameras at the matrix with the fov.
   void ResetCamera(const Mtx44& matrix, tl_float32 fov);
+  // The main camera's world matrix; false without a main camera.
+  bool GetMainCameraMatrix(Mtx44* out) const;
   // Builds the "GAME REND" node under the root (nothing without a root); the
   // destructor removes it.
   void BuildDebugMenu(DbgMenuNode* root);

@@ -84,6 +84,7 @@ class EventActorLinks {
   // ---- the action controller and the event-action record
   // The logic bit; a player's manipulator's four movement words cleared.
   virtual void SetChrLogic(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
+  // No rule: the action kinds' enable flags of the action controller are not given; nothing changes.
   virtual void EnableChrAction(tl_int32 entityId, tl_int32 kind, bool flag) { (void)entityId, (void)kind, (void)flag; }
   virtual bool GetEventAction(tl_int32 entityId, EventActionRecord* out) { return (void)entityId, (void)out, false; }
   virtual bool PutEventAction(tl_int32 entityId, const EventActionRecord& record) {
@@ -233,6 +234,7 @@ class EventActorLinks {
   virtual bool SweepChrAttachments(tl_int32 entityId) { return (void)entityId, false; }
   // The special stay-and-damage animation set (five ids).
   virtual void SetSpStayAnims(tl_int32 entityId, const tl_int32 ids[5]) { (void)entityId, (void)ids; }
+  // No rule: no step applies the foot-IK types; nothing changes.
   virtual void SetFootIkTypes(tl_int32 entityId, tl_int32 first, tl_int32 second) {
     (void)entityId, (void)first, (void)second;
   }
@@ -242,6 +244,7 @@ class EventActorLinks {
   virtual bool GetRideObject(tl_int32 entityId, tl_int32* objHandle, tl_int32* dummyPoly) {
     return (void)entityId, (void)objHandle, (void)dummyPoly, false;
   }
+  // Not wired yet: the character keeps its ride object as a pointer the event side cannot name; nothing changes.
   virtual void SetRideObject(tl_int32 entityId, tl_int32 objHandle, tl_int32 dummyPoly) {
     (void)entityId, (void)objHandle, (void)dummyPoly;
   }
@@ -282,6 +285,7 @@ class EventActorLinks {
   virtual void SetChrType(tl_int32 entityId, tl_int32 chrType, bool wander) {
     (void)entityId, (void)chrType, (void)wander;
   }
+  // Not wired yet: the team value a re-applied type takes is not given here; nothing changes.
   virtual void ReapplyChrType(tl_int32 entityId) { (void)entityId; }
   virtual void SetTeamType(tl_int32 entityId, tl_int32 team) { (void)entityId, (void)team; }
   // The controller's target search reset (its two handles -1, its dirty byte set).

@@ -146,7 +146,9 @@ class EventConditionLinks {
   virtual tl_uint32 StartVoice(tl_int32 voiceId, tl_int32 speakerEntityId) {
     return (void)voiceId, (void)speakerEntityId, 0;
   }
+  // No voice plays without the sound layer's voice: every cue counts as stopped.
   virtual bool IsVoiceStopped(tl_uint32 cue) { return (void)cue, true; }
+  // No voice plays without the sound layer's voice: nothing to stop.
   virtual void StopVoice(tl_uint32 cue) { (void)cue; }
   // The menu manager's state values that the event side writes beyond the menu's own
   // (the subtitle words 502, 503 and 9, ...): the base keeps them in a small table of its

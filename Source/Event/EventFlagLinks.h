@@ -52,6 +52,7 @@ class EventFlagLinks {
     (void)path;
     return nullptr;
   }
+  // No visit file is requested (the invasion that asks for one has no caller): nothing to release.
   virtual void ReleaseVisitFile(EventFlagFile* file) { (void)file; }
 
   // ---- debug captures: writes the bytes as the whole file at the virtual path (the

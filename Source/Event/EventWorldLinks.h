@@ -161,8 +161,10 @@ class EventWorldLinks {
   virtual bool SetChrDrawn(tl_int32 entityId, bool on) { return (void)entityId, (void)on, false; }
   // Every map part / map collision of the id or of the group: the number switched.
   virtual tl_int32 SetMapPartsDrawn(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
+  // Not built: the map-parts manager keeps no group lists; the parts stay as they were.
   virtual void SetMapPartGroupDrawn(tl_int32 group, bool on) { (void)group, (void)on; }
   virtual tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
+  // Not built: the collision manager keeps no group lists; the parts stay as they were.
   virtual void SetMapHitGroupEnabled(tl_int32 group, bool on) { (void)group, (void)on; }
   // The map effect's valid bit (a running instance deleted when clearing: alone or with
   // its tree); the point light's enabled bit. False when not found.

@@ -599,6 +599,16 @@ class WorldConditionLinks : public EventConditionLinks {
   }
 
   // ---- the sign menu: the player's sign-use bit it clears and the player's summon sign
+  void SetLocalPlayerSignUseBits(tl_uint8 bits) override {
+    if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) {
+      player->playerFlags = static_cast<tl_uint8>(player->playerFlags | bits);
+    }
+  }
+  // A character of the world's loaded blocks bound to the entity id.
+  bool IsChrBoundTo(tl_int32 entityId) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && entityId != -1 && chrs->FindChrHandleByEventEntityId(entityId) != -1;
+  }
   void ClearLocalPlayerSignUseBits(tl_uint8 bits) override {
     if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) {
       player->playerFlags = static_cast<tl_uint8>(player->playerFlags & ~bits);

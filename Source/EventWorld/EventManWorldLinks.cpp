@@ -3,6 +3,7 @@
 #include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Field/WorldFeatureSeams.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/PadQuery.h"
@@ -40,6 +41,11 @@ class WorldEventManLinks : public EventManLinks {
     if (!device) return false;
     const DefaultPad pad(device);
     return PadQuery::IsGestureRequested(pad);
+  }
+  // The play id the fired events carry: the local player's id in its game data.
+  tl_int32 GetLocalPlayId() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->playerId : 0;
   }
   bool IsTutorialRunning() override {
     const GameMan* game = GameMan::GetInstance();

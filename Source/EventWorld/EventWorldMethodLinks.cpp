@@ -372,6 +372,18 @@ class WorldMethodLinks : public EventWorldLinks {
     chr->stateFlags3 = on ? static_cast<tl_uint8>(chr->stateFlags3 | kChrEventGenerate)
                           : static_cast<tl_uint8>(chr->stateFlags3 & ~kChrEventGenerate);
   }
+  // A generate request regenerates the character where its body stands, turned as it is,
+  // while its event-generate bit is set.
+  void RequestChrGenerate(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr || !(chr->stateFlags3 & kChrEventGenerate)) return;
+    tl_float32 at[4] = {}, angles[4] = {};
+    chr->GetPhysicsPosition(at);
+    chr->GetPhysicsAngles(angles);
+    at[3] = 1.0f;
+    angles[3] = 0.0f;
+    chr->ReviveAt(at, angles, true);
+  }
   void EnableGenerators(tl_int32 entityId, bool on) override {
     if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->SetGeneratorsEnabled(entityId, on);
   }

@@ -27,7 +27,9 @@ class MapItemLinks {
   // ---- roles in a session
   // A session client (state Client) or a guest in another world (the party record's role).
   virtual bool IsSessionClient() { return false; }
+  // The party record's guest role has no owner here: the player is in its own world.
   virtual bool IsGuest() { return false; }
+  // Read only before the vagrant store's changed mark, which the store does not keep: off.
   virtual bool IsOnline() { return false; }
 
   // ---- owners (field-instance handles)
@@ -42,6 +44,7 @@ class MapItemLinks {
   // The bases switch the glow of the object's attach system (ObjAttachSys).
   virtual bool SetObjectShine(tl_int32 owner, tl_int32 effectId, tl_float32 intensity);
   virtual void StopObjectShine(tl_int32 owner);
+  // A debug drawing query only: without it the debug page draws no object line.
   virtual bool GetObjectPosition(tl_int32 owner, tl_float32 (&position)[4]) { return (void)owner, (void)position, false; }
 
   // ---- effects: an effect at a position turned by an angle about the vertical axis,
@@ -63,6 +66,7 @@ class MapItemLinks {
     tl_uint32 packed;
   };
   virtual void OfferVagrantRecord(const VagrantRecord& record) { (void)record; }
+  // Not built: the vagrant-item store keeps no changed flag to raise.
   virtual void MarkVagrantStoreChanged() {}
   // The player picked up a vagrant item: in the player's own world the store raises its
   // restriction on vagrants.
@@ -110,6 +114,7 @@ class MapItemLinks {
   virtual tl_int32 GetOwnedQuantity(tl_int32 category, tl_int32 itemId) { return (void)category, (void)itemId, 0; }
   // The inventory's sum of quantity x capacity value, and the capacity (1e8 at start).
   virtual tl_float32 GetCarriedTotal() { return 0.0f; }
+  // No rule lowers the capacity from its start value, so the room test never binds.
   virtual tl_float32 GetCarryCapacity() { return 1e8f; }
   // The inventory's add; false with its error code when it fails. On success a durability
   // of 0 or more is written into the new entry.
@@ -143,19 +148,24 @@ class MapItemLinks {
   virtual bool GetOwnerDebugName(tl_int32 owner, std::u16string& name) { return (void)owner, (void)name, false; }
   // Raises an object owner's debug-highlight bit (value 8 of its debug flags).
   virtual void HighlightObject(tl_int32 owner) { (void)owner; }
+  // A debug page's warp only: the running game has no such page open.
   virtual void WarpLocalPlayer(const tl_float32 (&position)[4]) { (void)position; }
 
   // ---- the session: members by index 0 .. GetMemberCount() - 1
   // (the installed session gate; none without it)
   virtual bool IsSessionHost() { return GetGameSessionGate() && GetGameSessionGate()->IsMultiplayHost(); }
+  // Forwards to the installed session gate: no session without one.
   virtual bool IsSessionActive() { return GetGameSessionGate() && GetGameSessionGate()->IsActive(); }
+  // Forwards to the installed session gate: no members without one.
   virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
   // The host's member index; -1 when there is no valid host member.
   virtual tl_int32 GetHostMember() { return GetGameSessionGate() ? GetGameSessionGate()->GetHostMember() : -1; }
+  // Forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToAll(kind, bytes, size);
   }
+  // Forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToMember(tl_int32 member, tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToMember(member, kind, bytes, size);

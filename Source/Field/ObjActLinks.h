@@ -92,9 +92,11 @@ class ObjActLinks {
   // 3 host, 6 client, anything else not in a session.
   // (the installed session gate; none without it)
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
+  // Forwards to the installed session gate: no members without one.
   virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
   // The host's member index; -1 when there is none.
   virtual tl_int32 GetHostMember() { return GetGameSessionGate() ? GetGameSessionGate()->GetHostMember() : -1; }
+  // Forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToAll(kind, bytes, size);

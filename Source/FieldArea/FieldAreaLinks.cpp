@@ -20,6 +20,7 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrPhysicsRecords.h"
 #include "Source/Chr/PlayerIns.h"
+#include "Source/EventWorld/EventEntityLookups.h"
 #include "Source/EventWorld/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/EventServices.h"
@@ -163,6 +164,15 @@ class FieldAiEventLinks : public AiEventLinks {
   bool IsPointInEventRegion(tl_int32 entityId, const Vec4& point) override {
     ZarnRegion* region = FindEventRegion(entityId);
     return region && EventRegionContains(region, point);
+  }
+  // The map's event point of the entity id (the world's points and regions).
+  bool FindEventPoint(tl_int32 id, Vec4* position, Vec4* angles) override {
+    Vec4 at{}, turn{};
+    if (!FindMapPointByEntityId(id, &at, &turn)) return false;
+    at.w = 1.0f;
+    if (position) *position = at;
+    if (angles) *angles = turn;
+    return true;
   }
   void EventLuaCall(tl_int32 kind, tl_int32 a, tl_int32 b, tl_int32 c) override {
     ZarnEventMan* man = ZarnEventMan::GetInstance();

@@ -132,6 +132,7 @@ class FieldAreaLinks {
   // The block scene entity (fx false) and the effects block scene entity take the mask.
   // (Only the effects' scene takes it here: 0x8049 through the graphics manager's stream.)
   virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask);
+  // Not wired yet: the block scene keeps drawing every group (its mask is the renderer's own).
   virtual void SetRendererDisplayMask(GameRend*, const DrawGroupMask&) {}
   // The effects' environment colour (the effect spawning layer's, EffectsLayerHooks.h).
   virtual void SetEffectsEnvColour(const tl_float32 (&colour)[4]);
@@ -140,12 +141,15 @@ class FieldAreaLinks {
   // The object manager applies the blocks' back-read masks (every frame, right after the
   // field area handed them out): true when every block is ready.
   virtual bool AreObjectsReady();
+  // The base has no character manager's view; the program's links answer from the characters.
   virtual bool AreCharactersReady() { return true; }
   // Every map part of the block meeting the mask is loaded; likewise the objects (not
   // flagged 0x20) and, for the hit view, the characters (not disabled).
   virtual bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask);
+  // The base has no character manager's per-block view; the program's links answer from the characters.
   virtual bool AreBlockCharactersLoaded(tl_int32, const DrawGroupMask&) { return true; }
+  // Never called: the two flag passes it would run are not defined.
   virtual void UpdateEventFlags() {}
   // The test area's loose AI scripts (the world AI manager's list and files).
   virtual void SetUpTestAreaAi(void* loadingContext, tl_uint32 mapId);
@@ -170,6 +174,7 @@ class FieldAreaLinks {
   virtual bool IsFocusProxySettled(ChrIns*) { return true; }
   // The base: the character's block index (-1 without a character).
   virtual tl_int32 GetChrBlock(ChrIns*);
+  // No rule: the block-change notice is named only; nothing is told.
   virtual void NotifyBlockChange(ChrIns*, tl_int32, tl_int32) {}
   // Placement at the position and rotation, the physics locator reset, the body's
   // current and previous position, the controller's rotation and its refresh. The base:
@@ -180,7 +185,9 @@ class FieldAreaLinks {
   virtual void RequestCameraReset(ChrCam*) {}
   // Every party character loses its current collision; its proxy record is reset.
   virtual void ResetPartyCollision() {}
+  // No rule: the saved map id of the warp record is named only; none.
   virtual tl_uint32 GetSavedPlayerMapId() { return 0xFFFFFFFFu; }
+  // No rule: the last-warp record is named only; nothing is kept.
   virtual void StoreLastWarp(const Vec4&, const Vec4&, tl_uint32) {}
   // The renderer camera's matrix; false without one.
   virtual bool GetCameraMatrix(GameRend*, Mtx44*) { return false; }
@@ -191,7 +198,9 @@ class FieldAreaLinks {
   virtual FieldDebugDraw* GetDebugDraw() { return nullptr; }
   // The player's physics-proxy position and facing yaw (radians); false without them.
   virtual bool GetPlayerPose(ChrIns*, Vec4*, tl_float32*) { return false; }
+  // A debug display only: no bloodstain marker is drawn.
   virtual bool GetReplayPoints(ChrIns*, Vec4*, Vec4*) { return false; }
+  // A debug display only: nothing to draw without the debug drawer.
   virtual void DrawVibrationDebug() {}
 };
 

@@ -133,13 +133,16 @@ class RuleWorldLink {
   virtual bool IsMultiplayState() { return false; }
   // The game manager's online-item switch and its host switch.
   virtual bool IsOnlineItemSwitchOn() { return false; }
+  // No rule: no one writes the host switch; off (goods 103 then asks for the client role).
   virtual bool IsHostSwitchOn() { return false; }
   virtual bool IsMultiplayHost() { return false; }
   virtual bool IsMultiplayClient() { return false; }
   // The world character manager's online switch, its second switch and its
   // online-item permission.
   virtual bool IsWorldOnlineSwitchOn() { return false; }
+  // Off without the program's world link (which answers on: no one writes them).
   virtual bool IsWorldSecondSwitchOn() { return false; }
+  // Off without the program's world link (which answers on: no one writes it).
   virtual bool IsOnlineItemPermitted() { return false; }
   // A talk is running; the talk menu timer runs.
   virtual bool IsTalkRunning() { return false; }

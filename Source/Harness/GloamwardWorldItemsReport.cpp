@@ -4,7 +4,7 @@
 // lies at the end); every change of the general dialog's request (the type in menu state
 // 17, its body id and its answer) and of the sign display's state (menu state 32); and the
 // frame each of the sample's world flags came on (the event's question answered yes, the
-// second block's locked door open), -1 while off.
+// locked door open), -1 while off.
 #include <map>
 #include <vector>
 
@@ -34,8 +34,8 @@ struct DialogChange {
 std::vector<DialogChange> g_dialogs;
 std::vector<std::pair<long, tl_int32>> g_signStates;
 
-// The sample's flags: its question's yes (11000541) and the second block's door (11010160).
-constexpr tl_int32 kWatchedFlags[] = {11000541, 11010160};
+// The sample's flags: its question's yes (11000541) and the locked door (11000161).
+constexpr tl_int32 kWatchedFlags[] = {11000541, 11000161};
 long g_flagOn[2] = {-1, -1};
 
 void Observe(long frame) {

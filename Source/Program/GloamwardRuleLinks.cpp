@@ -1,7 +1,7 @@
 // The usability rules' view of the world: the session (its members, host and client), the
 // talk manager (a talk running, its menu timer) and the world character manager's focus
-// character. The game manager's and the world character manager's online switches, the
-// online-item permission and the goods use areas have no owner yet and read off.
+// character. The game manager's and the world character manager's online switches and the
+// online-item permission have no writer and read on; the goods use areas read off.
 #include <optional>
 
 #include "Source/Event/TalkLinks.h"
@@ -29,6 +29,12 @@ class ProgramRuleWorldLink : public RuleWorldLink {
     GameSessionGate* session = GetGameSessionGate();
     return session && session->IsMultiplayClient();
   }
+  // The online switches and the online-item permission have no writer anywhere: they are
+  // on, so that goods and spells that ask for them work as their rows say (a decision).
+  bool IsOnlineItemSwitchOn() override { return true; }
+  bool IsWorldOnlineSwitchOn() override { return true; }
+  bool IsWorldSecondSwitchOn() override { return true; }
+  bool IsOnlineItemPermitted() override { return true; }
   bool IsTalkRunning() override {
     const TalkManagerLink* talk = TalkLinks::GetTalkManager();
     return talk && talk->IsTalking();

@@ -31,6 +31,7 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the navigation's character links", "NaviChrLinks", &InstallNaviChrLinks, &NaviChrLinksInstalled},
     {"the usability rules' world link", "RuleWorldLink", &InstallRuleWorldLink, &RuleWorldLinkInstalled},
     {"the game rules' game-data link", "RuleGameDataLink", &InstallRuleGameDataLink, &RuleGameDataLinkInstalled},
+    {"the field area's links", "FieldAreaLinks", &InstallFieldAreaLinks, &FieldAreaLinksInstalled},
     {"the event layer's tutorial sign", "TutorialSignRecordReset", &InstallTutorialSignRecordReset,
      &TutorialSignRecordResetInstalled},
     // The models, the draw layer and the field.

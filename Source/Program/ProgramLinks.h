@@ -163,6 +163,9 @@ bool GameRendHooksInstalled();
 // GloamwardRuleLinks.cpp
 void InstallRuleWorldLink();
 bool RuleWorldLinkInstalled();
+// GloamwardFieldAreaLinks.cpp
+void InstallFieldAreaLinks();
+bool FieldAreaLinksInstalled();
 // GloamwardWorldRuleLinks.cpp
 void InstallRuleGameDataLink();
 bool RuleGameDataLinkInstalled();

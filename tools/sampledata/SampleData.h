@@ -50,13 +50,17 @@ constexpr float kSampleGoodsWeight = 0.5f;  // the item-get line's "0.5kg"
 constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 // The sample enemy's item lot (2000): one sample key (goods 2090, one to a stack, sort id
-// 17), which opens the second block's door (its object action, parameter 1, asks the
-// player to hold it; without it the action shows dialog text 18050).
+// 17), which opens the first block's locked door (entity id 1000105 at (8.5, 0, 2), east
+// of the enemy; its object action, parameter 1, asks the player to hold the key, and
+// without it shows dialog text 18050; its flag 11000161 is on while it stands open).
 constexpr int kSampleEnemyLotId = 2000;
 constexpr int kSampleKeyGoodsId = 2090;
 constexpr int kSampleKeySortId = 17;
 constexpr int kSampleLockedDoorParamId = 1;
 constexpr int kSampleLockedDoorText = 18050;
+constexpr int kSampleLockedDoorId = 1000105;
+constexpr float kSampleLockedDoorAt[3] = {8.5f, 0.0f, 2.0f};
+constexpr int kSampleLockedDoorFlag = 11000161;
 // The first block's question and sign (regions base + 540 and base + 550, spheres of
 // 1 m): the action button in the first (prompt 10010420) asks the event's yes/no question
 // (dialog text 18060), whose yes sets event flag 11000541; in the second (prompt

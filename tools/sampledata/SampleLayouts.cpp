@@ -74,6 +74,8 @@ gwtools::NavBlockDesc SampleNavBlock(int block) {
 
 // The two-blocks variant's shift of the second block's parts and regions along x.
 constexpr float kTwoBlocksSecondOffset = 20.0f;
+// The first block's locked door among its parts: after the bonfire and the statue.
+constexpr std::int32_t kLockedDoorPartIndex = 5;
 
 std::string SampleBlockLayout(int block) {
   using reswrite::MsbEntryDesc;
@@ -215,6 +217,12 @@ std::string SampleBlockLayout(int block) {
   statue.name = "o1001_statue";
   statue.id = kSampleStatueObjectId;
   for (int k = 0; k < 3; ++k) statue.position[k] = kSampleStatueObjectAt[k];
+  // The first block's locked door: the door's model east of the enemy, away from its
+  // patrol; the sample key opens it.
+  MsbEntryDesc lockedDoor = door;
+  lockedDoor.name = "o1001_locked";
+  lockedDoor.id = kSampleLockedDoorId;
+  for (int k = 0; k < 3; ++k) lockedDoor.position[k] = kSampleLockedDoorAt[k];
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
   // The first block's bonfire has a model of its own (SampleBonfire.h).
   if (block == 0) {
@@ -227,6 +235,7 @@ std::string SampleBlockLayout(int block) {
     d.parts.insert(d.parts.begin() + 9, bystander);  // after the talker (parts go by type)
     d.parts.insert(d.parts.begin() + 10, keeper);
     d.parts.insert(d.parts.begin() + 11, vagrantEnemy);
+    d.parts.insert(d.parts.begin() + kLockedDoorPartIndex, lockedDoor);  // after the statue
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -283,10 +292,14 @@ std::string SampleBlockLayout(int block) {
     d.parts.push_back(reswrite::MsbNavmeshPart("n000" + std::to_string(k) + "B" + std::to_string(block), 5 + k, at,
                                                {1u, 0u, 0u, 0u}));
   }
-  // The second block's door is locked: its object action (parameter 1) asks for the key.
-  const std::int16_t doorParam = block == 1 ? kSampleLockedDoorParamId : 0;
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
-                                       ObjActData(base + 101, 2, doorParam, 1, kSampleDoorFlagId + 10000 * block))};
+                                       ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
+  // The first block's locked door: its object action (parameter 1) asks for the sample key.
+  if (block == 0) {
+    d.events.push_back(reswrite::MsbPlacedEvent(
+        "locked_door_0000", 5, kLockedDoorPartIndex, -1, base + 111,
+        ObjActData(kSampleLockedDoorId, kLockedDoorPartIndex, kSampleLockedDoorParamId, 1, kSampleLockedDoorFlag)));
+  }
   // The breakable object holds a treasure: the sample item lot, not in a chest.
   d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
                                               reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));

@@ -602,7 +602,8 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   for (int i = 0; i < 60 && world_->GetBlockRes(0)->GetState() != 7; ++i) frame();
   ASSERT_EQ(7, world_->GetBlockRes(0)->GetState());
   WorldBlockObj* block = objects->GetBlock(0);
-  ASSERT_EQ(4, block->GetObjCount());  // the breakable object, the door, the bonfire and the statue object
+  // The breakable object, the door, the bonfire, the statue object and the locked door.
+  ASSERT_EQ(5, block->GetObjCount());
   frame();
   EXPECT_EQ(Bit(0).words[0], block->BackReadMask().words[0]);
   EXPECT_EQ(Bit(0).words[0], block->GetLastApplied().words[0]);

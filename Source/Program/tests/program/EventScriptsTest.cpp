@@ -88,8 +88,9 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   // the player, the breakable object's destroy handler, the enemy's sight call, the
   // player's coming near the enemy (the player stands too far away), the map items'
   // pick-up handler, the bonfire's handler (which its condition never calls), its rest
-  // prompt's and the event file's cutscene call (4050), which no blow has made yet.
-  EXPECT_EQ(10u, man->proxy->GetMsgMap().GetHandlerCount());
+  // prompt's, the event file's cutscene call (4050), which no blow has made yet, and the
+  // question's and the sign's action prompts.
+  EXPECT_EQ(12u, man->proxy->GetMsgMap().GetHandlerCount());
   EXPECT_EQ(1u, man->proxy->GetMsgMap().GetCompletedCount());
   // The manager ran every frame of play.
   EXPECT_GE(man->debug.updates, 299);

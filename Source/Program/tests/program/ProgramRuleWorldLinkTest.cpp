@@ -80,4 +80,17 @@ TEST_F(RuleWorldLinkTest, TalkAndItsMenuTimerComeFromTheTalkManager) {
   EXPECT_FALSE(GetRuleWorldLink().IsTalkRunning());
 }
 
+// No one writes the online switches or the online-item permission: they read on, so the
+// goods and spells that ask for them are usable as their rows say; the host switch and the
+// goods use areas stay off.
+TEST_F(RuleWorldLinkTest, OnlineSwitchesReadOnSoRowsThatAskForThemWork) {
+  RuleWorldLink& world = GetRuleWorldLink();
+  EXPECT_TRUE(world.IsOnlineItemSwitchOn());
+  EXPECT_TRUE(world.IsWorldOnlineSwitchOn());
+  EXPECT_TRUE(world.IsWorldSecondSwitchOn());
+  EXPECT_TRUE(world.IsOnlineItemPermitted());
+  EXPECT_FALSE(world.IsHostSwitchOn());
+  EXPECT_FALSE(world.IsInGoodsUseArea(115));
+}
+
 }  // namespace program_rule_world_link_test

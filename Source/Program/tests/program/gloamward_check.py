@@ -3757,7 +3757,7 @@ def case_door_opens_and_closes_its_navigation():
     # bit. A second press runs the closing action: the flag goes off, the opening pair is
     # offered again and both triangles carry the bit again. Walking up to it changes nothing.
     def records(r):
-        return {x["index"]: x for x in r["object_actions"]["records"] if x["block"] == 0}
+        return {x["index"]: x for x in r["object_actions"]["records"] if x["block"] == 0 and x["flag"] == 11000160}
 
     def door_nodes(r):
         banks = r["navigation"]["world"]["blocks"][0]["node_banks"]
