@@ -134,6 +134,21 @@ std::string HostFolder(const tl_wchar* folder) {
   return host;
 }
 
+// The saves folder as the saves go there, with the user's level (the online name the
+// title's storage selection reads, the first user's "User.G4W.OnlineName"), made now as
+// the first save would make it.
+void MakeSaveFolder(TLString& folder) {
+  tl_wchar name[16] = {};
+  if (TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance()) {
+    if (TLUP::TLRegistry* registry = service->FindRegistry(service->GetUserAt(0))) {
+      tl_uint32 size = sizeof name;
+      if (!registry->Get("User.G4W.OnlineName", TLUP::kRegistryText, name, &size)) name[0] = 0;
+      name[15] = 0;
+    }
+  }
+  NS_ZARN::ZarnTitle::GetSaveFolderFor(name, folder);
+}
+
 // A folder as the player knows it, also one whose path is too long for the system's calls
 // (shown as the host would name it).
 std::string ShownFolder(const tl_wchar* folder) {
@@ -152,18 +167,8 @@ std::string ShownFolder(const tl_wchar* folder) {
 // are (the window found the folders when it was made, before the first frame).
 void TellWhereFilesAreKept() {
   const std::string settings = HostFolder(NS_ZARN::ZarnTitle::GetLocalAppDataFolder());
-  // The saves folder as the saves go there, with the user's level: the online name the
-  // title's storage selection reads (the first user's "User.G4W.OnlineName").
-  tl_wchar name[16] = {};
-  if (TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance()) {
-    if (TLUP::TLRegistry* registry = service->FindRegistry(service->GetUserAt(0))) {
-      tl_uint32 size = sizeof name;
-      if (!registry->Get("User.G4W.OnlineName", TLUP::kRegistryText, name, &size)) name[0] = 0;
-      name[15] = 0;
-    }
-  }
   TLString folder;
-  NS_ZARN::ZarnTitle::NameSaveFolder(name, folder);
+  if (NS_ZARN::ZarnTitle::GetDocumentsFolder()[0]) MakeSaveFolder(folder);
   const std::string saves = HostFolder(folder.c_str());
   std::printf("gloamward: settings in %s, saves in %s\n",
               settings.empty() ? "(no settings folder)" : (settings + "/OSTR/Gloamward/Gloamward.ini").c_str(),
@@ -176,7 +181,7 @@ void TellWhereFilesAreKept() {
 // started; the saves folder is made now, as the first save would make it).
 void TellFolderFailures() {
   TLString folder;
-  NS_ZARN::ZarnTitle::GetSaveFolder(folder);
+  MakeSaveFolder(folder);
   using NS_ZARN::ZarnTitle::KnownFolder;
   const struct {
     KnownFolder which;

@@ -169,8 +169,6 @@ void NameLevelOf(const tl_wchar* name, tl_wchar* level) {
   level[dotsOnly ? 0 : n] = 0;
 }
 
-void NameLevel(tl_wchar* level) { NameLevelOf(g_onlineName, level); }
-
 }  // namespace
 
 tl_int32 GetSystemLanguage() {
@@ -287,24 +285,13 @@ void GetSettingsFolder(TLString& out) {
   CreateLevels(out, TLWcslen(g_localAppData), g_making[0]);
 }
 
-void GetSaveFolder(TLString& out) {
+void GetSaveFolder(TLString& out) { GetSaveFolderFor(g_onlineName, out); }
+
+void GetSaveFolderFor(const tl_wchar* onlineName, TLString& out) {
   if (!g_documents[0]) {
     CaptureFolder(out);
     return;
   }
-  tl_wchar level[kFolderCapacity];
-  NameLevel(level);
-  if (level[0]) {
-    out.format(u"%s/OSTR/Gloamward/%s/", g_documents, level);
-  } else {
-    out.format(u"%s/OSTR/Gloamward/", g_documents);
-  }
-  CreateLevels(out, TLWcslen(g_documents), g_making[1]);
-}
-
-void NameSaveFolder(const tl_wchar* onlineName, TLString& out) {
-  out.assign(u"");
-  if (!g_documents[0]) return;
   tl_wchar level[kFolderCapacity];
   NameLevelOf(onlineName ? onlineName : u"", level);
   if (level[0]) {
@@ -312,6 +299,7 @@ void NameSaveFolder(const tl_wchar* onlineName, TLString& out) {
   } else {
     out.format(u"%s/OSTR/Gloamward/", g_documents);
   }
+  CreateLevels(out, TLWcslen(g_documents), g_making[1]);
 }
 
 bool GetFolderFailure(KnownFolder which, TLString* folder, TLString* level, tl_uint32* error) {

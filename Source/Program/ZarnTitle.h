@@ -82,9 +82,8 @@ void GetSettingsFolder(TLString& out);
 // folder level: separators and control characters become "_", and a name of dots alone
 // adds no level.
 void GetSaveFolder(TLString& out);
-// The saves folder as GetSaveFolder names it for the online name given (nothing made);
-// empty when the documents folder is not known.
-void NameSaveFolder(const tl_wchar* onlineName, TLString& out);
+// The same for the online name given (the one the title will read), its levels created.
+void GetSaveFolderFor(const tl_wchar* onlineName, TLString& out);
 // Whether the levels of the folder could not all be made when it was last asked for: the
 // folder, the first level that could not be made and the system's error code (a file of
 // the level's name in the way is ERROR_ALREADY_EXISTS); false when they all are there.

@@ -173,9 +173,9 @@ def case_saves_folder_cannot_be_named():
     program = private_mount("read-only-start.sh", "mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\"")
     p, r = g.run_with_report(["--headless", "--frames", "200"], program=program)
     told = [line for line in p.stderr.splitlines() if "saves folder" in line]
-    # At the start the online name is not read yet: the folder has no user level.
-    want = ("gloamward: the saves folder %s/OSTR/Gloamward cannot be made (%s/OSTR: the file system is read-only); %s"
-            % (documents(), documents(), effect))
+    # The folder with its user level (the online name's).
+    want = ("gloamward: the saves folder %s cannot be made (%s/OSTR: the file system is read-only); %s"
+            % (saves_folder(), documents(), effect))
     check(told == [want], "the start-up line on a read-only folder: %s, not [%s]" % (told, want), p)
     saves = r["known_folders"]["saves"]
     check(saves["made"] is False and saves["reason"] == "the file system is read-only", "the report: %s" % saves, p)
