@@ -100,12 +100,9 @@ void TellSaveStop() {
   // the newest image it kept.
   if (g_play.open && lost.empty() && stop.keptWritten == 0) lost.push_back(g_play.line);
   std::fflush(stderr);
+  // Nothing lost: a note of an earlier run (told at this run's start) is left as it is.
   const std::string note = NotePath();
-  if (note.empty()) return;
-  if (lost.empty()) {
-    std::remove(note.c_str());
-    return;
-  }
+  if (note.empty() || lost.empty()) return;
   // Written beside the settings (the saves folder is the one that failed); nothing is said
   // when this cannot be written either.
   const std::string temporary = note + ".tmp";
