@@ -54,8 +54,11 @@ elseif(GW_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(GW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC's undefined group leaves out the float-to-integer conversion of a value the type
+  # cannot hold; it is asked for by name.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 find_package(Threads REQUIRED)
@@ -208,7 +211,7 @@ endfunction()
 function(gw_test_code_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   if(GW_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined --param=asan-stack=0)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow --param=asan-stack=0)
   endif()
 endfunction()
 

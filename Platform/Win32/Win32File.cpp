@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
 constexpr DWORD kBytesPerSector = 512;
 // 100-nanosecond units between 1601-01-01 and 1970-01-01.
@@ -43,9 +42,10 @@ DWORD ErrnoToWin32(int e, bool parentMissing = false) {
     case 0: return ERROR_SUCCESS;
     case ENOENT: return parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    // A read-only file system is the read-only medium's error, as on Windows.
+    case EROFS: return ERROR_WRITE_PROTECT;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
     case ETXTBSY: return ERROR_ACCESS_DENIED;
     case EEXIST: return ERROR_ALREADY_EXISTS;

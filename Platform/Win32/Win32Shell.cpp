@@ -32,20 +32,36 @@ bool MakeFolders(std::string path) {
 
 }  // namespace
 
-HRESULT SHGetFolderPathW(void*, int folder, HANDLE, DWORD, LPWSTR path) {
-  if (!path) return E_INVALIDARG;
-  path[0] = 0;
+std::string Win32KnownFolderHostPath(int folder) {
   std::string host;
   switch (folder & ~CSIDL_FLAG_CREATE) {
     case CSIDL_PERSONAL: host = KnownFolder("XDG_DOCUMENTS_DIR", "/Documents"); break;
     case CSIDL_LOCAL_APPDATA: host = KnownFolder("XDG_DATA_HOME", "/.local/share"); break;
-    default: return E_INVALIDARG;
+    default: return std::string();
   }
   while (host.size() > 1 && host.back() == '/') host.pop_back();
-  if (host.empty()) return E_FAIL;
-  if ((folder & CSIDL_FLAG_CREATE) && !MakeFolders(host)) return E_FAIL;
+  return host;
+}
+
+HRESULT SHGetFolderPathW(void*, int folder, HANDLE, DWORD, LPWSTR path) {
+  if (!path) return E_INVALIDARG;
+  path[0] = 0;
+  const int id = folder & ~CSIDL_FLAG_CREATE;
+  if (id != CSIDL_PERSONAL && id != CSIDL_LOCAL_APPDATA) return E_INVALIDARG;
+  const std::string host = Win32KnownFolderHostPath(folder);
+  if (host.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return E_FAIL;
+  }
+  if ((folder & CSIDL_FLAG_CREATE) && !MakeFolders(host)) {
+    SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : errno == EROFS ? ERROR_WRITE_PROTECT : ERROR_ACCESS_DENIED);
+    return E_FAIL;
+  }
   const std::u16string windows = Win32FromHostPath(host);
-  if (windows.size() >= MAX_PATH) return E_FAIL;
+  if (windows.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return E_FAIL;
+  }
   windows.copy(path, windows.size());
   path[windows.size()] = 0;
   return S_OK;

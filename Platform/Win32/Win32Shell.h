@@ -4,6 +4,8 @@
 // in the layer's drive form ("Z:\home\me\Documents"), without a final separator.
 #pragma once
 
+#include <string>
+
 #include "Platform/Win32/Win32Base.h"
 
 typedef WCHAR* LPWSTR;
@@ -14,6 +16,11 @@ constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 
 // Writes the folder into path (MAX_PATH characters with the terminator). E_FAIL when
-// the folder is not known or does not fit; E_INVALIDARG for another folder id. The
-// folder is created only when the id carries CSIDL_FLAG_CREATE.
+// the folder is not known (last error ERROR_PATH_NOT_FOUND: neither the variable nor HOME
+// is an absolute path), does not fit (ERROR_FILENAME_EXCED_RANGE) or cannot be created
+// (the system's error); E_INVALIDARG for another folder id. The folder is created only
+// when the id carries CSIDL_FLAG_CREATE.
 HRESULT SHGetFolderPathW(void* window, int folder, HANDLE token, DWORD flags, LPWSTR path);
+// The folder's host path as SHGetFolderPathW finds it, whatever its length; empty when it
+// is not known (or for another folder id).
+std::string Win32KnownFolderHostPath(int folder);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/Win32/Win32HostPath.h"
+#include "Platform/Win32/Win32Utf8.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Harness/ProgramFigures.h"
@@ -14,9 +15,16 @@
 namespace NS_ZARN {
 namespace {
 
+// Also a path too long for the system's calls, as the host would name it.
 std::string HostPath(const std::u16string& path) {
   std::string host;
-  if (path.empty() || !Win32ToHostPath(path.c_str(), &host)) return std::string();
+  if (path.empty()) return host;
+  if (Win32ToHostPath(path.c_str(), &host)) return host;
+  host = Win32Utf16ToUtf8(path.c_str());
+  if (host.size() >= 2 && host[1] == ':') host.erase(0, 2);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
   return host;
 }
 

@@ -32,9 +32,11 @@
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Win32/Win32HostPath.h"
+#include "Platform/Win32/Win32Utf8.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/ChrModel/ChrBodyModels.h"
@@ -50,6 +52,7 @@
 #include "Source/Program/ProgramConsole.h"
 #include "Source/Program/ProgramLinks.h"
 #include "Source/Program/ProgramOptions.h"
+#include "Source/Program/GloamwardSaveNotices.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Program/ZarnTitle.h"
@@ -131,14 +134,45 @@ std::string HostFolder(const tl_wchar* folder) {
   return host;
 }
 
+// The saves folder as the saves go there, with the user's level (the online name the
+// title's storage selection reads, the first user's "User.G4W.OnlineName"), made now as
+// the first save would make it.
+void MakeSaveFolder(TLString& folder) {
+  tl_wchar name[16] = {};
+  if (TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance()) {
+    if (TLUP::TLRegistry* registry = service->FindRegistry(service->GetUserAt(0))) {
+      tl_uint32 size = sizeof name;
+      if (!registry->Get("User.G4W.OnlineName", TLUP::kRegistryText, name, &size)) name[0] = 0;
+      name[15] = 0;
+    }
+  }
+  NS_ZARN::ZarnTitle::GetSaveFolderFor(name, folder);
+}
+
+// A folder as the player knows it, also one whose path is too long for the system's calls
+// (shown as the host would name it).
+std::string ShownFolder(const tl_wchar* folder) {
+  std::string host = HostFolder(folder);
+  if (!host.empty() || !folder || !folder[0]) return host;
+  host = Win32Utf16ToUtf8(folder);
+  if (host.size() >= 2 && host[1] == ':') host.erase(0, 2);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}
+
 // The one line a plain run prints at its start: where the settings file and the saves
 // are (the window found the folders when it was made, before the first frame).
 void TellWhereFilesAreKept() {
   const std::string settings = HostFolder(NS_ZARN::ZarnTitle::GetLocalAppDataFolder());
-  const std::string saves = HostFolder(NS_ZARN::ZarnTitle::GetDocumentsFolder());
+  TLString folder;
+  if (NS_ZARN::ZarnTitle::GetDocumentsFolder()[0]) MakeSaveFolder(folder);
+  const std::string saves = HostFolder(folder.c_str());
   std::printf("gloamward: settings in %s, saves in %s\n",
               settings.empty() ? "(no settings folder)" : (settings + "/OSTR/Gloamward/Gloamward.ini").c_str(),
-              saves.empty() ? "(no save folder)" : (saves + "/OSTR/Gloamward/").c_str());
+              saves.empty() ? "(no save folder)" : (saves + "/").c_str());
   std::fflush(stdout);
 }
 
@@ -147,7 +181,7 @@ void TellWhereFilesAreKept() {
 // started; the saves folder is made now, as the first save would make it).
 void TellFolderFailures() {
   TLString folder;
-  NS_ZARN::ZarnTitle::GetSaveFolder(folder);
+  MakeSaveFolder(folder);
   using NS_ZARN::ZarnTitle::KnownFolder;
   const struct {
     KnownFolder which;
@@ -159,7 +193,12 @@ void TellFolderFailures() {
     TLString level;
     tl_uint32 error = 0;
     if (!NS_ZARN::ZarnTitle::GetFolderFailure(kind.which, &folder, &level, &error)) continue;
-    const std::string host = HostFolder(folder.c_str()), at = HostFolder(level.c_str());
+    const std::string host = ShownFolder(folder.c_str()), at = ShownFolder(level.c_str());
+    if (error == NS_ZARN::ZarnTitle::kFolderNotNamed) {
+      std::fprintf(stderr, "gloamward: the %s folder cannot be made (%s); %s\n", kind.name,
+                   NS_ZARN::ZarnTitle::DescribeFolderError(error), kind.effect);
+      continue;
+    }
     std::fprintf(stderr, "gloamward: the %s folder %s cannot be made (%s: %s); %s\n", kind.name,
                  host.empty() ? "(unknown)" : host.c_str(), at.empty() ? "(unknown)" : at.c_str(),
                  NS_ZARN::ZarnTitle::DescribeFolderError(error), kind.effect);
@@ -184,7 +223,9 @@ bool OnFrameStart(tl_int32 frame) {
   if (frame == 1) {
     TellWhereFilesAreKept();
     TellFolderFailures();
+    NS_ZARN::TellLastRunLosses();
   }
+  NS_ZARN::TellPlaySaveFailures();
   if (frame == 1 && !NS_ZARN::GloamwardCheckInputScriptPaths()) {
     g_startupFailed = true;
     g_unknownReportPath = true;
@@ -380,6 +421,7 @@ int main(int argc, char** argv) {
   g_window = &window;
   NS_ZARN::GloamwardInstallHarness();
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
+  NS_ZARN::TellSaveStop();
   // The report gains what the shutdown did (the saves it could not write).
   if (!g_reportPath.empty()) {
     std::string why;

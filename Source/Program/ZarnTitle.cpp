@@ -157,11 +157,11 @@ void CaptureFolder(TLString& out) {
 
 // The online name as one folder level: separators, drive marks and control characters
 // become "_"; a name of dots alone gives no level (empty).
-void NameLevel(tl_wchar* level) {
+void NameLevelOf(const tl_wchar* name, tl_wchar* level) {
   bool dotsOnly = true;
   tl_int32 n = 0;
-  for (; g_onlineName[n]; ++n) {
-    tl_wchar c = g_onlineName[n];
+  for (; name[n] && n < static_cast<tl_int32>(kOnlineNameLength); ++n) {
+    tl_wchar c = name[n];
     if (c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':') c = u'_';
     dotsOnly = dotsOnly && c == u'.';
     level[n] = c;
@@ -264,8 +264,15 @@ void GetDlcMcpPath(TLString& path) { RewriteDlcMcpPath(path); }
 void GetDlcMcgPath(TLString& path) { RewriteDlcMcgPath(path); }
 void GetDlcMsbPath(TLString& path) { RewriteDlcMsbPath(path); }
 
-void SetDocumentsFolder(const tl_wchar* folder) { Copy(g_documents, folder); }
-void SetLocalAppDataFolder(const tl_wchar* folder) { Copy(g_localAppData, folder); }
+// A folder found clears what was told of one that could not be named.
+void SetDocumentsFolder(const tl_wchar* folder) {
+  Copy(g_documents, folder);
+  if (g_documents[0]) g_making[1] = FolderMaking{};
+}
+void SetLocalAppDataFolder(const tl_wchar* folder) {
+  Copy(g_localAppData, folder);
+  if (g_localAppData[0]) g_making[0] = FolderMaking{};
+}
 const tl_wchar* GetDocumentsFolder() { return g_documents; }
 const tl_wchar* GetLocalAppDataFolder() { return g_localAppData; }
 
@@ -278,13 +285,15 @@ void GetSettingsFolder(TLString& out) {
   CreateLevels(out, TLWcslen(g_localAppData), g_making[0]);
 }
 
-void GetSaveFolder(TLString& out) {
+void GetSaveFolder(TLString& out) { GetSaveFolderFor(g_onlineName, out); }
+
+void GetSaveFolderFor(const tl_wchar* onlineName, TLString& out) {
   if (!g_documents[0]) {
     CaptureFolder(out);
     return;
   }
   tl_wchar level[kFolderCapacity];
-  NameLevel(level);
+  NameLevelOf(onlineName ? onlineName : u"", level);
   if (level[0]) {
     out.format(u"%s/OSTR/Gloamward/%s/", g_documents, level);
   } else {
@@ -302,9 +311,23 @@ bool GetFolderFailure(KnownFolder which, TLString* folder, TLString* level, tl_u
   return true;
 }
 
+void SetFolderNotNamed(KnownFolder which, const tl_wchar* base, tl_uint32 error) {
+  FolderMaking& making = g_making[which == KnownFolder::kSaves ? 1 : 0];
+  making = FolderMaking{};
+  if (base && base[0]) {
+    making.folder.format(u"%s/OSTR/Gloamward", base);
+    making.level.assign(base);
+    making.error = error ? error : kFolderUnknownFailure;
+  } else {
+    making.error = kFolderNotNamed;
+  }
+}
+
 const char* DescribeFolderError(tl_uint32 error) {
   switch (error) {
+    case kFolderNotNamed: return "no folder is named for it: HOME is not set and its XDG variable is no absolute path";
     case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_WRITE_PROTECT: return "the file system is read-only";
     case ERROR_ALREADY_EXISTS: return "a file of that name is in the way";
     case ERROR_PATH_NOT_FOUND: return "a folder above it is missing or is a file";
     case ERROR_DISK_FULL: return "no space left on the device";

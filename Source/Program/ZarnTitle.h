@@ -82,11 +82,20 @@ void GetSettingsFolder(TLString& out);
 // folder level: separators and control characters become "_", and a name of dots alone
 // adds no level.
 void GetSaveFolder(TLString& out);
+// The same for the online name given (the one the title will read), its levels created.
+void GetSaveFolderFor(const tl_wchar* onlineName, TLString& out);
 // Whether the levels of the folder could not all be made when it was last asked for: the
 // folder, the first level that could not be made and the system's error code (a file of
 // the level's name in the way is ERROR_ALREADY_EXISTS); false when they all are there.
 enum class KnownFolder { kSettings, kSaves };
 bool GetFolderFailure(KnownFolder which, TLString* folder, TLString* level, tl_uint32* error);
+// The known folder could not be named when the window asked for it: from the base folder
+// the shell found (empty when none: kFolderNotNamed) and the shell's error, it is told as
+// a folder that cannot be made ("<base>/OSTR/Gloamward", first level the base), until a
+// base is set.
+void SetFolderNotNamed(KnownFolder which, const tl_wchar* base, tl_uint32 error);
+// The reason code of a known folder with no base at all (no absolute variable, no HOME).
+constexpr tl_uint32 kFolderNotNamed = 0xE0000001u;
 // A short reason for a player: "permission denied", "a file of that name is in the way" ...
 const char* DescribeFolderError(tl_uint32 error);
 

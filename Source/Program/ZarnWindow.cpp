@@ -2,11 +2,13 @@
 
 
 #include <algorithm>
+#include <string>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/Live/XLive.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32Shell.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -165,9 +167,19 @@ LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RecordFolder(int folder, void (*set)(const tl_wchar*)) {
+// A folder the shell cannot name (no HOME, or a path of MAX_PATH characters or more) is
+// told as one that cannot be made.
+void RecordFolder(int folder, void (*set)(const tl_wchar*), ZarnTitle::KnownFolder kind) {
   tl_wchar path[260];
-  if (SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path) < 0) path[0] = 0;
+  if (SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path) < 0) {
+    const DWORD error = GetLastError();
+    path[0] = 0;
+    const std::string host = Win32KnownFolderHostPath(folder);
+    const std::u16string base = host.empty() ? std::u16string() : Win32FromHostPath(host);
+    set(path);
+    ZarnTitle::SetFolderNotNamed(kind, base.c_str(), error);
+    return;
+  }
   set(path);
 }
 
@@ -206,8 +218,8 @@ void ZarnWindow::Create(TLHG::HGSystemConfig* config) {
   windowClass.lpszClassName = u"GLOAMWARD";
   // The settings file comes first: its windowed size (1280 x 720 by default) is the
   // window's, fitted to the desktop; the window is centred there.
-  RecordFolder(CSIDL_PERSONAL, ZarnTitle::SetDocumentsFolder);
-  RecordFolder(CSIDL_LOCAL_APPDATA, ZarnTitle::SetLocalAppDataFolder);
+  RecordFolder(CSIDL_PERSONAL, ZarnTitle::SetDocumentsFolder, ZarnTitle::KnownFolder::kSaves);
+  RecordFolder(CSIDL_LOCAL_APPDATA, ZarnTitle::SetLocalAppDataFolder, ZarnTitle::KnownFolder::kSettings);
   if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
   if (const ZarnIniFileImp* settings = ZarnIniFileImp::GetInstance(); settings && windowed_) {
     FitClientSize(settings->GetValue(kSettingWindowWidth), settings->GetValue(kSettingWindowHeight),

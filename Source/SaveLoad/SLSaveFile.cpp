@@ -28,6 +28,7 @@ std::atomic<SLWriteFault> g_fault{nullptr};
 std::atomic<void*> g_faultContext{nullptr};
 std::atomic<SLKeptAsideNotice> g_keptNotice{nullptr};
 std::atomic<void*> g_keptContext{nullptr};
+std::atomic<tl_uint32> g_lastWriteError{0};
 
 // The last copy kept aside: the same damaged bytes of the same file are kept once, however
 // often a save that cannot write over them tries again.
@@ -365,8 +366,22 @@ bool DigestOf(PieceSource& source, tl_uint8 digest[16]) {
 
 // The safe replacement; with `fresh` the path must name no file yet, and a name taken
 // meanwhile is left as it is (3). The bytes are written and read back a piece at a time.
+tl_int32 WriteWholeOnce(const tl_wchar* path, PieceSource& source, bool fresh, DWORD* why);
+
 tl_int32 WriteWhole(const tl_wchar* path, PieceSource& source, bool fresh) {
+  DWORD why = 0;
+  const tl_int32 result = WriteWholeOnce(path, source, fresh, &why);
+  g_lastWriteError.store(result == kSLDone ? 0u : why ? why : static_cast<DWORD>(ERROR_GEN_FAILURE));
+  return result;
+}
+
+tl_int32 WriteWholeOnce(const tl_wchar* path, PieceSource& source, bool fresh, DWORD* why) {
   if (!path || !path[0]) return kSLFailed;
+  // The first system call that fails says why.
+  auto noted = [why](bool ok) {
+    if (!ok && !*why) *why = GetLastError();
+    return ok;
+  };
   const tl_uint64 size = source.Size();
   constexpr tl_uint64 kPiece = PieceSource::kPiece;
   // An existing file must be writable: a read-only file or a folder is not replaced.
@@ -379,7 +394,7 @@ tl_int32 WriteWhole(const tl_wchar* path, PieceSource& source, bool fresh) {
     probe.Close();
     if (exists) {
       probe.handle = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (!probe.IsOpen()) return kSLFailed;
+      if (!noted(probe.IsOpen())) return kSLFailed;
     }
   }
   TLTX::TLString temporary;
@@ -391,14 +406,14 @@ tl_int32 WriteWhole(const tl_wchar* path, PieceSource& source, bool fresh) {
   if (ok) {
     file.handle = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = file.IsOpen();
+    ok = noted(file.IsOpen());
   }
   const bool created = ok;
   // A write or flush the volume had no room for ends the replacement as no space.
   bool full = false;
-  auto noteFull = [&full](bool written) {
+  auto noteFull = [&full, &noted](bool written) {
     if (!written && GetLastError() == ERROR_DISK_FULL) full = true;
-    return written;
+    return noted(written);
   };
   ok = ok && !Faulted(SLWriteStage::kWrite);
   for (tl_uint64 at = 0; ok && at < size; at += kPiece) {
@@ -442,10 +457,10 @@ tl_int32 WriteWhole(const tl_wchar* path, PieceSource& source, bool fresh) {
     ok = !Faulted(SLWriteStage::kRename);
     // Without replacing: the name's file, should one have come meanwhile, stays.
     if (ok && fresh) {
-      ok = MoveFileExW(temporary.c_str(), path, MOVEFILE_WRITE_THROUGH);
+      ok = noted(MoveFileExW(temporary.c_str(), path, MOVEFILE_WRITE_THROUGH));
       taken = !ok && GetLastError() == ERROR_ALREADY_EXISTS;
     } else if (ok) {
-      ok = MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      ok = noted(MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     }
   }
   if (!ok) {
@@ -466,6 +481,8 @@ tl_int32 WriteWhole(const tl_wchar* path, const tl_uint8* image, tl_uint64 size,
 tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size) {
   return WriteWhole(path, image, size, false);
 }
+
+tl_uint32 SLGetLastWriteError() { return g_lastWriteError.load(); }
 
 void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context) {
   g_keptContext = context;

@@ -137,6 +137,9 @@ void SLSetWriteFault(SLWriteFault fault, void* context);
 tl_int32 SLReplaceFile(const tl_wchar* path, const tl_uint8* image, tl_uint64 size);
 // "<path>.tmp".
 void SLMakeTemporaryPath(const tl_wchar* path, TLTX::TLString& out);
+// The system's code (GetLastError) of the first step that failed in the last replacement
+// that failed, 0 when the last one worked (or none was made); any thread may ask.
+tl_uint32 SLGetLastWriteError();
 
 // ---- damaged files
 

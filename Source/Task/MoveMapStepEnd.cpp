@@ -130,8 +130,11 @@ void MoveMapStep::PollSaveLoad() {
   // A save in play that failed is said once, as soon as no dialog is up, until a later save
   // works; the lost storage has its own road back to the title.
   if (game->playSaveFailure != 0 && !game->playSaveFailureShown && !finishing_ && !IsFlowDialogUp()) {
-    ShowFlowMessage(game->playSaveFailure == kNoSpace ? kNoSpaceMessage : kSaveFailedMessage, kOkCaption, 0,
-                    kInPlayNoticeType);
+    if (game->playSaveFailure == kNoSpace) {
+      ShowFlowMessage(kNoSpaceMessage, kOkCaption, 0, kInPlayNoticeType);
+    } else {
+      ShowFlowMessage(kSaveFailedMessage, kOkCaption, 0, kInPlayNoticeType);
+    }
     game->playSaveFailureShown = 1;
   }
   if (game->saveLoadState == 1) {

@@ -12,4 +12,6 @@ int WritePastHeapBlock(int count) {
 
 int AddOne(int value) { return value + 1; }
 
+int Truncate(float value) { return static_cast<int>(value); }
+
 }  // namespace GWProbe

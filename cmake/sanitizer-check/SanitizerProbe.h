@@ -7,5 +7,7 @@ namespace GWProbe {
 int WritePastHeapBlock(int count);
 // Adds one to `value` in signed arithmetic (overflows at the type's maximum).
 int AddOne(int value);
+// `value` converted to int (undefined outside the type's range).
+int Truncate(float value);
 
 }  // namespace GWProbe

@@ -42,14 +42,14 @@ bool Holds(const std::string& path, const unsigned char* bytes, std::size_t size
 
 }  // namespace
 
-bool WriteFileIfChanged(const std::string& path, const void* data, std::size_t size, std::string* error,
-                        bool* written) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  if (written) *written = false;
-  if (Holds(path, bytes, size)) return true;
-  const std::string temporary = path + ".writing." + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(error, "cannot write " + temporary);
+namespace {
+
+// Writes the bytes whole to a temporary file beside path; its name in *temporary.
+bool WriteTemporary(const std::string& path, const unsigned char* bytes, std::size_t size, std::string* temporary,
+                    std::string* error) {
+  *temporary = path + ".writing." + std::to_string(::getpid());
+  const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(error, "cannot write " + *temporary);
   std::size_t at = 0;
   while (at < size) {
     const ssize_t put = ::write(fd, bytes + at, size - at);
@@ -57,18 +57,30 @@ bool WriteFileIfChanged(const std::string& path, const void* data, std::size_t s
     if (put <= 0) {
       const int why = errno;
       ::close(fd);
-      ::unlink(temporary.c_str());
+      ::unlink(temporary->c_str());
       errno = why;
-      return Fail(error, "cannot write " + temporary);
+      return Fail(error, "cannot write " + *temporary);
     }
     at += static_cast<std::size_t>(put);
   }
   if (::close(fd) != 0) {
     const int why = errno;
-    ::unlink(temporary.c_str());
+    ::unlink(temporary->c_str());
     errno = why;
-    return Fail(error, "cannot write " + temporary);
+    return Fail(error, "cannot write " + *temporary);
   }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileIfChanged(const std::string& path, const void* data, std::size_t size, std::string* error,
+                        bool* written) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (written) *written = false;
+  if (Holds(path, bytes, size)) return true;
+  std::string temporary;
+  if (!WriteTemporary(path, bytes, size, &temporary, error)) return false;
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int why = errno;
     ::unlink(temporary.c_str());
@@ -76,6 +88,36 @@ bool WriteFileIfChanged(const std::string& path, const void* data, std::size_t s
     return Fail(error, "cannot replace " + path);
   }
   if (written) *written = true;
+  return true;
+}
+
+bool WriteFilesIfChanged(const std::vector<OutFileBytes>& files, std::string* error) {
+  struct Pending {
+    std::string path;
+    std::string temporary;
+  };
+  std::vector<Pending> pending;
+  auto dropAll = [&pending](std::size_t from) {
+    const int why = errno;
+    for (std::size_t i = from; i < pending.size(); ++i) ::unlink(pending[i].temporary.c_str());
+    errno = why;
+  };
+  for (const OutFileBytes& file : files) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.bytes->data());
+    if (Holds(file.path, bytes, file.bytes->size())) continue;
+    std::string temporary;
+    if (!WriteTemporary(file.path, bytes, file.bytes->size(), &temporary, error)) {
+      dropAll(0);
+      return false;
+    }
+    pending.push_back({file.path, temporary});
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (::rename(pending[i].temporary.c_str(), pending[i].path.c_str()) != 0) {
+      dropAll(i);
+      return Fail(error, "cannot replace " + pending[i].path);
+    }
+  }
   return true;
 }
 

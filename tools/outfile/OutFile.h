@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace gwtools {
 
@@ -19,5 +20,16 @@ inline bool WriteFileIfChanged(const std::string& path, const std::string& bytes
                                bool* written = nullptr) {
   return WriteFileIfChanged(path, bytes.data(), bytes.size(), error, written);
 }
+
+// Files that are read together (an archive's data and the header that indexes it),
+// replaced as one: every changed file is first written whole to a temporary file beside
+// it; only when all of them are written do they take their places, in the order given
+// (the data before the header that names it). A file that cannot be written leaves every
+// file as it was and no temporary behind. False with the reason in *error.
+struct OutFileBytes {
+  std::string path;
+  const std::string* bytes;
+};
+bool WriteFilesIfChanged(const std::vector<OutFileBytes>& files, std::string* error);
 
 }  // namespace gwtools

@@ -95,6 +95,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+bool WriteArchivePair(const std::string& stem, const std::string& header, const std::string& data,
+                      std::string* error) {
+  // Written only when they change (a sample writer run again leaves what was built on
+  // them), and as one: the data, then the header that indexes it, neither when either
+  // cannot be written.
+  return WriteFilesIfChanged({{stem + ".bdt", &data}, {stem + ".bhd5", &header}}, error);
+}
+
 bool WriteSampleArchives(const std::string& folder, std::string* error) {
   std::vector<SampleFile> files;
   if (!BuildSampleFiles(files, error)) return false;
@@ -105,11 +113,7 @@ bool WriteSampleArchives(const std::string& folder, std::string* error) {
     }
     std::string header, data;
     if (!WriteBhd5(entries, Bhd5Options(), header, data, error)) return false;
-    const std::string stem = folder + "/dvdbnd" + std::to_string(archive);
-    // Written only when they change: a sample writer run again leaves what was built on them.
-    if (!WriteFileIfChanged(stem + ".bhd5", header, error) || !WriteFileIfChanged(stem + ".bdt", data, error)) {
-      return false;
-    }
+    if (!WriteArchivePair(folder + "/dvdbnd" + std::to_string(archive), header, data, error)) return false;
   }
   return true;
 }

@@ -436,5 +436,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error);
 
 // Writes dvdbnd0.bhd5/.bdt to dvdbnd3.bhd5/.bdt into the folder (which must exist).
 bool WriteSampleArchives(const std::string& folder, std::string* error);
+// One archive's pair "<stem>.bdt" and "<stem>.bhd5", replaced as one (data first, header
+// last); a pair that cannot be written whole leaves the old pair as it was.
+bool WriteArchivePair(const std::string& stem, const std::string& header, const std::string& data,
+                      std::string* error);
 
 }  // namespace gwtools

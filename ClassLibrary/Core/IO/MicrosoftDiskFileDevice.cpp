@@ -54,7 +54,8 @@ tl_int32 MapWin32Error(DWORD error) {
     case 0: return kTLIOSuccess;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return kTLIONotFound;
-    case ERROR_ACCESS_DENIED: return kTLIOAccessDenied;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return kTLIOAccessDenied;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return kTLIOOutOfMemory;
     case ERROR_NO_MORE_FILES: return kTLIONoMoreEntries;

@@ -41,9 +41,16 @@ class SaveLoadGameManLinks : public Base {
     ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();
     return man ? man->PollLoad(discard != 0, code) : kSaveLoadIdle;
   }
+  // A save answered without a write (its image kept for later, or the file holding the
+  // same bytes) while the last write failed is not done: the game is told that failure
+  // until a write works again.
   tl_int32 PollSaveStatus(tl_float32 timeout) override {
     ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();
-    return man ? man->PollSave(timeout) : kSaveLoadIdle;
+    if (!man) return kSaveLoadIdle;
+    const tl_int32 code = man->PollSave(timeout);
+    const tl_int32 last = man->GetLastSaveResult();
+    if (code == kSaveLoadDone && last != kSaveLoadDone && last != kSaveLoadIdle) return last;
+    return code;
   }
   bool CopyLoadedData(void* buffer) override {
     ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();

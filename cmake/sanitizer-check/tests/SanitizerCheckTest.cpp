@@ -18,6 +18,15 @@ TEST(SanitizerCheckDeathTest, EngineSignedOverflowIsStopped) {
   EXPECT_DEATH(GWProbe::AddOne(gMax), "signed integer overflow");
 }
 
-TEST(SanitizerCheck, SoundCallsPass) { EXPECT_EQ(GWProbe::AddOne(gCount), 5); }
+// GCC's undefined group leaves this one out: the tree asks for it by name.
+volatile float gHuge = 5.5e28f;
+TEST(SanitizerCheckDeathTest, EngineFloatToIntOverflowIsStopped) {
+  EXPECT_DEATH(GWProbe::Truncate(gHuge), "outside the range of representable values");
+}
+
+TEST(SanitizerCheck, SoundCallsPass) {
+  EXPECT_EQ(GWProbe::AddOne(gCount), 5);
+  EXPECT_EQ(GWProbe::Truncate(41.7f), 41);
+}
 
 }  // namespace

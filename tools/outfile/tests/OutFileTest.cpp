@@ -76,4 +76,23 @@ TEST_F(OutFileTest, AFailedWriteSaysSoAndLeavesTheOldFile) {
   EXPECT_EQ(0, std::system(("test -z \"$(ls '" + folder_ + "' | grep writing)\"").c_str()));
 }
 
+// Files replaced as one: a second file that cannot be written (a folder stands where its
+// temporary would go) leaves the first as it was too, and no temporary behind.
+TEST_F(OutFileTest, FilesReplacedAsOneLeaveAllWhenOneCannotBeWritten) {
+  const std::string a = folder_ + "/a.bdt", b = folder_ + "/a.bhd5";
+  std::string error;
+  const std::string oldA = "old data", oldB = "old header", newA = "new data", newB = "new header";
+  ASSERT_TRUE(gwtools::WriteFilesIfChanged({{a, &oldA}, {b, &oldB}}, &error)) << error;
+  const std::string blocker = b + ".writing." + std::to_string(::getpid());
+  ASSERT_EQ(0, ::mkdir(blocker.c_str(), 0755));
+  EXPECT_FALSE(gwtools::WriteFilesIfChanged({{a, &newA}, {b, &newB}}, &error));
+  EXPECT_EQ(Read(a), oldA);
+  EXPECT_EQ(Read(b), oldB);
+  EXPECT_NE(0, ::access((a + ".writing." + std::to_string(::getpid())).c_str(), F_OK));
+  ASSERT_EQ(0, ::rmdir(blocker.c_str()));
+  ASSERT_TRUE(gwtools::WriteFilesIfChanged({{a, &newA}, {b, &newB}}, &error)) << error;
+  EXPECT_EQ(Read(a), newA);
+  EXPECT_EQ(Read(b), newB);
+}
+
 }  // namespace

@@ -4670,8 +4670,9 @@ def case_saves_folder_cannot_be_made():
         f.write("not a folder\n")
     p, r = run_with_report(["--headless", "--frames", "400"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
-    line = ("gloamward: the saves folder %s/OSTR/Gloamward cannot be made (%s: a file of that name is in the way); "
-            "the game cannot save" % (documents, documents))
+    # The saves folder with its user level (the online name's).
+    line = ("gloamward: the saves folder %s cannot be made (%s: a file of that name is in the way); "
+            "the game cannot save" % (os.path.dirname(save_file()), documents))
     told = [l for l in p.stderr.splitlines() if "saves folder" in l]
     check(told == [line], "the start-up line: %s" % told, p)
     folders = r["known_folders"]

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/sampledata/SampleData.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An archive's pair is replaced as one: when the data or the header cannot be written
+// (here a folder stands where its temporary file would go), the old pair stays whole and
+// no temporary file is left; when both can, both are new, and a file whose bytes stay is
+// not written again.
+TEST(SampleWriter, AnArchivePairIsReplacedAsOne) {
+  char pattern[] = "/tmp/gw-sample-writer-XXXXXX";
+  ASSERT_NE(nullptr, ::mkdtemp(pattern));
+  const std::string folder = pattern, stem = folder + "/dvdbnd0";
+  const std::string pid = std::to_string(::getpid());
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteArchivePair(stem, "header one", "data one", &error)) << error;
+  const struct {
+    const char* name;
+    const char* blocked;  // the file whose temporary cannot be made (null: none)
+  } cases[] = {{"the header (the second write) fails", ".bhd5"}, {"the data (the first write) fails", ".bdt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string blocker = stem + c.blocked + ".writing." + pid;
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    EXPECT_FALSE(gwtools::WriteArchivePair(stem, "header two", "data two", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(Read(stem + ".bhd5"), "header one");
+    EXPECT_EQ(Read(stem + ".bdt"), "data one");
+    std::filesystem::remove(blocker);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().string().find(".writing."), std::string::npos) << entry.path();
+    }
+  }
+  // Both new; then a new header over the same data leaves the data's file as it is.
+  ASSERT_TRUE(gwtools::WriteArchivePair(stem, "header two", "data two", &error)) << error;
+  EXPECT_EQ(Read(stem + ".bhd5"), "header two");
+  EXPECT_EQ(Read(stem + ".bdt"), "data two");
+  struct stat before;
+  ASSERT_EQ(0, ::stat((stem + ".bdt").c_str(), &before));
+  ASSERT_TRUE(gwtools::WriteArchivePair(stem, "header three", "data two", &error)) << error;
+  struct stat after;
+  ASSERT_EQ(0, ::stat((stem + ".bdt").c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(Read(stem + ".bhd5"), "header three");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
