@@ -1186,39 +1186,14 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     "object text_command" + std::to_string(c) + " i01cmdname" + std::to_string(c) + " st\n";
     }
     menuLayout += "object grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
-    // The storage box "c07": four rows with their cursor cells and the list cursors; the
-    // box's data list "c07data" over them (its rows "list0".."list3", each holding the
-    // inventory's switcher "i01set" as its "list_set", which names the row's item); the
-    // box's title and its key guide and line help.
-    {
-      auto recordOf = [&menuLayout](const std::string& name) {
-        int n = 0;
-        for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
-          if (at != 0 && menuLayout[at - 1] != '\n') continue;
-          if (name.empty() ? false : menuLayout.compare(at + 7, name.size() + 1, name + " ") == 0) return n;
-          ++n;
-        }
-        return name.empty() ? n : -1;
-      };
-      const int set = recordOf("i01set"), next = recordOf("");
-      menuLayout += "shape c07setin Dialog i16:0 i16:0 i16:500 i16:44 u16:" + std::to_string(set) +
-                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
-                    "dialog c07set n st 0 0 500 44 65535 65535 65535 65535 65535\nobject list_set c07setin st\n";
-      for (int r = 0; r < 4; ++r) {
-        menuLayout += "shape c07row" + std::to_string(r) + " Dialog i16:100 i16:" + std::to_string(200 + 44 * r) +
-                      " i16:600 i16:" + std::to_string(240 + 44 * r) + " u16:" + std::to_string(next) +
-                      " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
-      }
-      menuLayout += "dialog c07data" + whole;
-      for (int r = 0; r < 4; ++r) menuLayout += "object list" + std::to_string(r) + " c07row" + std::to_string(r) + " st\n";
-      menuLayout += "shape c07datain Dialog i16:0 i16:0 i16:1280 i16:720 u16:" + std::to_string(next + 1) +
-                    " u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
-                    MenuRowName("c07title", 100, 150, 600, 190, 8, kSampleStorageTitleText) +
-                    "shape c07help Text i16:100 i16:380 i16:1180 i16:410 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 "
-                    "u8:8 u8:0 i32:0 str:<?lineHelp?>\n"
-                    "shape c07guide Text i16:100 i16:414 i16:1180 i16:444 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 "
-                    "u8:8 u8:0 i32:0 str:<?keyGuide?>\n";
-    }
+    // The storage box "c07": four rows with their cursor cells, the list cursors and over
+    // each row its data row (the inventory's switcher "i01set", which the box's script
+    // makes the rows' dialogs of); the box's title and its key guide and line help.
+    menuLayout += MenuRowName("c07title", 100, 150, 600, 190, 8, kSampleStorageTitleText) +
+                  "shape c07help Text i16:100 i16:380 i16:1180 i16:410 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 "
+                  "u8:8 u8:0 i32:0 str:<?lineHelp?>\n"
+                  "shape c07guide Text i16:100 i16:414 i16:1180 i16:444 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 "
+                  "u8:8 u8:0 i32:0 str:<?keyGuide?>\n";
     menuLayout += "dialog c07" + whole +
                   "object tab_select i01tab st\nobject repository_tab_select i01tab st\nobject repair_tab_select i01tab st\n";
     for (int r = 0; r < 4; ++r) {
@@ -1227,8 +1202,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
     }
     menuLayout += listCursors;
-    menuLayout += "object I01_data_list c07datain st\nobject text_title c07title st\nobject text_help c07help st\n"
-                  "object text_guide c07guide st\n";
+    for (int r = 0; r < 4; ++r) menuLayout += "object list_set" + std::to_string(r) + " i01set" + std::to_string(r) + " st\n";
+    menuLayout += "object text_title c07title st\nobject text_help c07help st\nobject text_guide c07guide st\n";
     // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
     // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
     // Over each of the buy shop's rows stands its data row: the switcher "s00set" holding
