@@ -1003,6 +1003,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state load 0\n" + loadMenu + "go loaded\n"
       "state idle 1\ngo asked\n"
       "state open 2\n"
+      // (the icon atlas first: the palette's and the list's cells take their icons from it)
+      "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , "
+      "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , -1 , \"\"\n"
       "entry External 1 : \"Gesture\" , \"f15\" , -1 , \"ZarnMenuDlgGestureExe\"\n"
       "go opened\n"
       "state shown 3\n"
@@ -1012,6 +1015,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state gone 4\n"
       "entry External 7 : \"Gesture\" , 1005 , 0\n"
       "entry External 4 : \"Gesture\" , 0 , 1\n"
+      "entry External 4 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , 0 , 1\n"
       "go back\n"
       "state list 5\n"
       "entry External 20 : \"Gesture\" , 0\n"
