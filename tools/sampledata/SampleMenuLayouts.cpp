@@ -1121,11 +1121,17 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // The candidate list "i02list" (its cursors) and the weapon panel "r02wep" beside it
     // (the attack, weight and durability texts).
     menuLayout += "dialog i02list" + whole + "object cursor i02cur st\nobject list_cursor i02cur st\n";
-    menuLayout += "dialog r02wep" + whole;
-    for (const char* o : {"text_param_name", "text_param_attack_p", "text_param_attack_m", "text_param_attack_p_add",
-                          "text_param_weight", "text_param_durable", "text_param_proper_strength"}) {
-      menuLayout += std::string("object ") + o + " i02name st\n";
+    // (the candidate's name and each value in a place of its own to the right of the slot's
+    // caption and item name, so that none is drawn over another)
+    const char* const panelValues[6] = {"text_param_attack_p", "text_param_attack_m", "text_param_attack_p_add",
+                                        "text_param_weight", "text_param_durable", "text_param_proper_strength"};
+    for (int k = 0; k < 6; ++k) {
+      menuLayout += "shape r02val" + std::to_string(k) + " Text i16:" + std::to_string(620 + 90 * k) + " i16:500 i16:" +
+                    std::to_string(700 + 90 * k) + " i16:530" + text;
     }
+    menuLayout += "shape r02name Text i16:620 i16:466 i16:1180 i16:496" + text + "dialog r02wep" + whole +
+                  "object text_param_name r02name st\n";
+    for (int k = 0; k < 6; ++k) menuLayout += std::string("object ") + panelValues[k] + " r02val" + std::to_string(k) + " st\n";
     // The inventory "i01": four rows down the left with their cursor cells, the list
     // cursors and the tab strips' places; its command menu "i01cmd": one row of four
     // command buttons with their cursor cells, the cursor and the two grey covers.
