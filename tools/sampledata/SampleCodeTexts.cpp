@@ -206,7 +206,8 @@ void AddCodeTexts(const CodeTextBanks& b) {
                 {69001, {"Left/Right: choose  Decide: send back  Back: close", "Choose a phantom to send back"}}});
   // The action prompts (30): the map items', the signs' and the bloodstains', and the
   // sign's questions.
-  AddCode(b.actionTexts, {{10010101, "Pick up"},
+  AddCode(b.actionTexts, {{static_cast<std::uint32_t>(kSampleDoorPromptId) + 1, "Close"},  // the open door's prompt
+                          {10010101, "Pick up"},
                       {10010102, "Pick up item"},
                       {10010103, "Examine"},
                       {10010104, "Take the item"},

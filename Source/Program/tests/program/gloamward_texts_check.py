@@ -13,8 +13,8 @@ and at the talk), the status screen, the warp list and the bonfire's rest, the g
 list and the gesture palette, the contents help, the smith's shops, the written message's
 sub menu and composition, the help request's sign and the player assessment, the kick menu
 and the revenge query, the online menus (the ranking screen, a message written online),
-a bloodstain's message between two peers and the places the sample's blocks announce on
-the way. The program names every text it shows as a stand-in ("messages: no text N of
+a bloodstain's message between two peers, the door's prompts and the places the sample's
+blocks announce on the way. The program names every text it shows as a stand-in ("messages: no text N of
 category C") on its standard error; each route's program runs are followed (their
 standard error read as the route's check reads it) and no run may print such a line. A
 route whose own check fails fails this check too: its screens were not all shown.
@@ -40,6 +40,8 @@ ROUTES = [
     # the load, the talk of the sample region.
     ("gloamward_sample_texts_check.py", ["no_missing_text_on_the_sample_route"]),
     ("gloamward_check.py", ["sample_item_list_box_in_play"]),
+    # The door's prompt, shut and open.
+    ("gloamward_check.py", ["opened_door_lets_the_player_in"]),
     ("gloamward_check.py", ["equipment_screen_from_the_start_menu"]),
     ("gloamward_check.py", ["equipment_list_equips_the_other_weapon"]),
     ("gloamward_check.py", ["equipment_list_ring_panel"]),
