@@ -253,6 +253,9 @@ void AddCodeTexts(const CodeTextBanks& b) {
     PutCode(b.protectorNames, static_cast<std::uint32_t>(kSampleHelmId) + level, "Iron Helm +" + std::to_string(level));
   }
   AddCode(b.menuCommon, {{800101, "Catalyst"}});
+  // The humanity a dead player's stain leaves behind.
+  AddCode(b.goodsNames, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "Humanity"}});
+  AddCode(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "A flicker of what was once a life."}});
   // The places the blocks announce beside the warp list's (Lantern Bridge's block), and a
   // written message's place where it names none.
   AddCode(b.placeNames, {{11010, "Lantern Bridge"}, {0, "An unknown place"}});
