@@ -120,7 +120,8 @@ void AddCodeTexts(const CodeTextBanks& b) {
                   {120021, "Customise this weapon?"}});
   // The in-game menu texts (70): the gift notice, a statistic at its top, the message
   // goods' sub menu, the dismissal, the options' values.
-  AddCode(b.inGameMenu, {{7300, "You received a gift"},
+  AddCode(b.inGameMenu, {{static_cast<std::uint32_t>(kSampleStorageTitleText), "Storage Box"},
+                         {7300, "You received a gift"},
                      {7509, "MAX"},
                      {7701, "Read the messages"},
                      {7702, "Close"},
@@ -205,7 +206,8 @@ void AddCodeTexts(const CodeTextBanks& b) {
                 {69001, {"Left/Right: choose  Decide: send back  Back: close", "Choose a phantom to send back"}}});
   // The action prompts (30): the map items', the signs' and the bloodstains', and the
   // sign's questions.
-  AddCode(b.actionTexts, {{10010101, "Pick up"},
+  AddCode(b.actionTexts, {{static_cast<std::uint32_t>(kSampleDoorPromptId) + 1, "Close"},  // the open door's prompt
+                          {10010101, "Pick up"},
                       {10010102, "Pick up item"},
                       {10010103, "Examine"},
                       {10010104, "Take the item"},
@@ -240,6 +242,25 @@ void AddCodeTexts(const CodeTextBanks& b) {
   AddCode(b.weaponNames, {{static_cast<std::uint32_t>(kSampleSecondWeaponId), "Dusk Rapier"}});
   AddCode(b.weaponInfo, {{static_cast<std::uint32_t>(kSampleSecondWeaponId), "A light blade that strikes quick and true."}});
   AddCode(b.weaponCaptions, {{static_cast<std::uint32_t>(kSampleSecondWeaponId), "A light blade forged in the vale's last light."}});
+  // The smith's goods: the edged blade the customise shop makes, the old blade and its next
+  // level, the helm's levels and the old blade's weapon kind.
+  AddCode(b.weaponNames, {{static_cast<std::uint32_t>(kSampleCustomWeaponId), "Edged Vale Blade"},
+                          {static_cast<std::uint32_t>(kSampleOldSetWeaponId), "Old Blade"},
+                          {static_cast<std::uint32_t>(kSampleOldSetWeaponId) + 1, "Old Blade +1"}});
+  AddCode(b.weaponInfo, {{static_cast<std::uint32_t>(kSampleCustomWeaponId), "A blade given a keener edge."},
+                         {static_cast<std::uint32_t>(kSampleOldSetWeaponId), "A blade of an older make."}});
+  for (std::uint32_t level = 1; level <= 5; ++level) {
+    PutCode(b.protectorNames, static_cast<std::uint32_t>(kSampleHelmId) + level, "Iron Helm +" + std::to_string(level));
+  }
+  AddCode(b.menuCommon, {{800101, "Catalyst"}});
+  // The humanity a dead player's stain leaves behind.
+  AddCode(b.goodsNames, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "Humanity"}});
+  AddCode(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "A flicker of what was once a life."}});
+  // The places the blocks announce beside the warp list's (Lantern Bridge's block), and a
+  // written message's place where it names none.
+  AddCode(b.placeNames, {{11010, "Lantern Bridge"}, {0, "An unknown place"}});
+  // A written message's word before one is chosen.
+  AddCode(b.bloodMessages, {{0, "****"}});
   // The hair styles of a female character (protector names 3000 to 4900); the male ones
   // (1000 to 2900) are the protector names' writer's.
   static const char* const kFemaleHair[20] = {

@@ -10,6 +10,9 @@
 
 namespace gwtools {
 
+// The storage box's title: the in-game menu text (bank 70) its layout names.
+inline constexpr int kSampleStorageTitleText = 101030;
+
 struct CodeTextBanks {
   paramgen::MsgBankFile& dialogs;       // 78
   paramgen::MsgBankFile& inGameMenu;    // 70

@@ -145,7 +145,12 @@ struct AtlasIcon {
   int id, left, top;
 };
 // The atlas's own sprites draw nothing (no size): the icon objects copy their cells.
-constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32}, {2301, 32, 0}, {kSampleRingIcon, 96, 0}, {kSampleSpellIcon, 64, 32}};
+// (and the gestures' icons 7000 to 7014, the gesture cell's hand)
+constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32},   {2301, 32, 0},    {kSampleRingIcon, 96, 0}, {kSampleSpellIcon, 64, 32},
+                                     {7000, 96, 32},   {7001, 96, 32},   {7002, 96, 32},   {7003, 96, 32},
+                                     {7004, 96, 32},   {7005, 96, 32},   {7006, 96, 32},   {7007, 96, 32},
+                                     {7008, 96, 32},   {7009, 96, 32},   {7010, 96, 32},   {7011, 96, 32},
+                                     {7012, 96, 32},   {7013, 96, 32},   {7014, 96, 32}};
 
 }  // namespace
 

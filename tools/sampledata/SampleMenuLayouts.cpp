@@ -5,6 +5,7 @@
 #include <vector>
 #include <utility>
 
+#include "tools/sampledata/SampleCodeTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleMessageRating.h"
 #include "tools/sampledata/SampleMovieDisplay.h"
@@ -43,11 +44,16 @@ std::string GestureMenuLayout(const std::string& layout, const std::string& text
     out += nest("f15b" + std::to_string(b), gestureAt[b][0], gestureAt[b][1], gestureAt[b][0] + 80, gestureAt[b][1] + 50,
                 cellRecord);
   }
-  out += "dialog f15" + whole + "object cursor f15cur st\n";
+  // The name of the selected button's gesture (tag 465), under the palette.
+  out += "shape f15gname Text i16:440 i16:500 i16:840 i16:536 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:1 u8:0 "
+         "i32:0 str:<?selectGesture?>\n";
+  out += "dialog f15" + whole + "object cursor f15cur st\nobject text_gesture_name f15gname st\n";
   const char* const gestureButtons[7] = {"button1_0", "button1_1", "button2_2", "button1_2",
                                          "button0_2", "button1_3", "button1_4"};
   for (int b = 0; b < 7; ++b) out += std::string("object ") + gestureButtons[b] + " f15b" + std::to_string(b) + " st\n";
-  out += rect("f15plate", 0, 0, 80, 50, "FF304028") + rect("f15icon", 12, 6, 68, 44, "FFB0A070") +
+  // (the icon: a sprite the cell's icon id picks from the icon atlas)
+  out += rect("f15plate", 0, 0, 80, 50, "FF304028") +
+         box("Sprite", "f15icon", 24, 9, 56, 41, " i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n") +
          rect("f15mark", 64, 2, 78, 16, "FFE0E0E0") + rect("f15cover", 0, 0, 80, 50, "80202020") +
          "dialog button_item_select n st 0 0 80 50 65535 65535 65535 65535 65535\n"
          "object icon_plate_0 f15plate st\nobject icon f15icon st\nobject icon_bg f15mark st\n"
@@ -1115,11 +1121,17 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // The candidate list "i02list" (its cursors) and the weapon panel "r02wep" beside it
     // (the attack, weight and durability texts).
     menuLayout += "dialog i02list" + whole + "object cursor i02cur st\nobject list_cursor i02cur st\n";
-    menuLayout += "dialog r02wep" + whole;
-    for (const char* o : {"text_param_name", "text_param_attack_p", "text_param_attack_m", "text_param_attack_p_add",
-                          "text_param_weight", "text_param_durable", "text_param_proper_strength"}) {
-      menuLayout += std::string("object ") + o + " i02name st\n";
+    // (the candidate's name and each value in a place of its own to the right of the slot's
+    // caption and item name, so that none is drawn over another)
+    const char* const panelValues[6] = {"text_param_attack_p", "text_param_attack_m", "text_param_attack_p_add",
+                                        "text_param_weight", "text_param_durable", "text_param_proper_strength"};
+    for (int k = 0; k < 6; ++k) {
+      menuLayout += "shape r02val" + std::to_string(k) + " Text i16:" + std::to_string(620 + 90 * k) + " i16:500 i16:" +
+                    std::to_string(700 + 90 * k) + " i16:530" + text;
     }
+    menuLayout += "shape r02name Text i16:620 i16:466 i16:1180 i16:496" + text + "dialog r02wep" + whole +
+                  "object text_param_name r02name st\n";
+    for (int k = 0; k < 6; ++k) menuLayout += std::string("object ") + panelValues[k] + " r02val" + std::to_string(k) + " st\n";
     // The inventory "i01": four rows down the left with their cursor cells, the list
     // cursors and the tab strips' places; its command menu "i01cmd": one row of four
     // command buttons with their cursor cells, the cursor and the two grey covers.
@@ -1180,7 +1192,14 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     "object text_command" + std::to_string(c) + " i01cmdname" + std::to_string(c) + " st\n";
     }
     menuLayout += "object grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
-    // The storage box "c07": four rows with their cursor cells and the list cursors.
+    // The storage box "c07": four rows with their cursor cells, the list cursors and over
+    // each row its data row (the inventory's switcher "i01set", which the box's script
+    // makes the rows' dialogs of); the box's title and its key guide and line help.
+    menuLayout += MenuRowName("c07title", 100, 150, 600, 190, 8, kSampleStorageTitleText) +
+                  "shape c07help Text i16:100 i16:380 i16:1180 i16:410 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 "
+                  "u8:8 u8:0 i32:0 str:<?lineHelp?>\n"
+                  "shape c07guide Text i16:100 i16:414 i16:1180 i16:444 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 "
+                  "u8:8 u8:0 i32:0 str:<?keyGuide?>\n";
     menuLayout += "dialog c07" + whole +
                   "object tab_select i01tab st\nobject repository_tab_select i01tab st\nobject repair_tab_select i01tab st\n";
     for (int r = 0; r < 4; ++r) {
@@ -1189,6 +1208,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
     }
     menuLayout += listCursors;
+    for (int r = 0; r < 4; ++r) menuLayout += "object list_set" + std::to_string(r) + " i01set" + std::to_string(r) + " st\n";
+    menuLayout += "object text_title c07title st\nobject text_help c07help st\nobject text_guide c07guide st\n";
     // The shops "s00" (buy), "s01" (repair) and "s06" (sell): four rows with their cursor cells
     // and the list cursors; the buy shop's header "s00hdr" with the soul and weight texts.
     // Over each of the buy shop's rows stands its data row: the switcher "s00set" holding

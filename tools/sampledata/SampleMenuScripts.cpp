@@ -1031,6 +1031,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state load 0\n" + loadMenu + "go loaded\n"
       "state idle 1\ngo asked\n"
       "state open 2\n"
+      // (the icon atlas first: the palette's and the list's cells take their icons from it)
+      "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , "
+      "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , -1 , \"\"\n"
       "entry External 1 : \"Gesture\" , \"f15\" , -1 , \"ZarnMenuDlgGestureExe\"\n"
       "go opened\n"
       "state shown 3\n"
@@ -1040,6 +1043,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state gone 4\n"
       "entry External 7 : \"Gesture\" , 1005 , 0\n"
       "entry External 4 : \"Gesture\" , 0 , 1\n"
+      "entry External 4 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , 0 , 1\n"
       "go back\n"
       "state list 5\n"
       "entry External 20 : \"Gesture\" , 0\n"
@@ -1233,12 +1237,17 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
   // 1): the list is made, set up and asked to open, and reads the input once open (2); a
   // notice (4) is put up and the list goes back to 2 after it; cancel (3) asks for the
   // close animation; back at 0 the list goes.
+  // The box's data rows: the inventory's, made in the box.
+  std::string boxDataRows = inventoryDataRows();
+  for (std::size_t at = 0; (at = boxDataRows.find("\"Ins_I01-00\"", at)) != std::string::npos;) {
+    boxDataRows.replace(at, 12, "\"Ins_C07\"");
+  }
   const std::string repositoryScript =
       "project \"c07-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
       "state idle 1\ngo asked\n"
       "state open 2\n"
-      "entry External 1 : \"Ins_C07\" , \"c07\" , -1 , \"ZarnMenuDlgRepository\"\n"
+      "entry External 1 : \"Ins_C07\" , \"c07\" , -1 , \"ZarnMenuDlgRepository\"\n" + boxDataRows +
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_C07\" , 3001 , 1\n"

@@ -250,6 +250,32 @@ bool Has(const Wanted& w) {
   return false;
 }
 
+// The names of the sample's own items, as the sample writer's constants give their ids
+// ("kSampleSecondWeaponId"): a weapon's name and the weapon info of its base id (the
+// weapon panel's caption), an armour piece's, a ring's and a goods item's name.
+std::vector<Wanted> SampleItemTexts(std::string* why) {
+  std::vector<Wanted> out;
+  const std::string header = ReadFile(std::filesystem::path(GW_SOURCE_ROOT) / "tools/sampledata/SampleData.h");
+  static const std::regex item(R"(constexpr int (kSample\w*(WeaponId|HelmId|RingId|GoodsId|ShardId)) = (\d+);)");
+  for (auto it = std::sregex_iterator(header.begin(), header.end(), item); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1].str(), kind = (*it)[2].str();
+    const long long id = std::stoll((*it)[3].str());
+    if (name.find("Arena") != std::string::npos) continue;  // the arena's ring is a map part
+    if (kind == "WeaponId") {
+      out.push_back({"WeaponName", id, name});
+      out.push_back({"WeaponInfo", id / 100 * 100, name});
+    } else if (kind == "HelmId") {
+      out.push_back({"ProtectorName", id, name});
+    } else if (kind == "RingId") {
+      out.push_back({"AccessoryName", id, name});
+    } else {
+      out.push_back({"GoodsName", id, name});
+    }
+  }
+  if (out.size() < 10) *why = "the sample's items are not found";
+  return out;
+}
+
 std::string Missing(const std::vector<Wanted>& wanted) {
   std::map<std::pair<std::string, long long>, std::set<std::string>> missing;
   for (const Wanted& w : wanted) {
@@ -356,6 +382,13 @@ TEST_F(SampleTextCoverageTest, EveryMessageTextOfTheSampleLayoutsIsInTheSample) 
   bool titleItems = false;
   for (const Wanted& w : wanted) titleItems |= w.category == Bank(77) && w.id == 90002;
   EXPECT_TRUE(titleItems);
+  EXPECT_EQ("", Missing(wanted));
+}
+
+TEST_F(SampleTextCoverageTest, EveryItemOfTheSampleIsNamed) {
+  std::string why;
+  const std::vector<Wanted> wanted = SampleItemTexts(&why);
+  ASSERT_EQ("", why);
   EXPECT_EQ("", Missing(wanted));
 }
 
