@@ -4663,8 +4663,9 @@ def case_save_file_round_trip():
 def case_saves_folder_cannot_be_made():
     # A file stands where the documents folder should be, so the saves folder cannot be
     # made. The start says so on the standard error with the level that could not be made
-    # and why; the report says it too; the title's road for a failed save (the save file is
-    # asked for again) shows, every write fails, and nothing says a save was written.
+    # and why; the report says it too; the title asks whether to play on without saving
+    # (answered yes here, as every dialog of the title road is), goes on to the title with
+    # saving off, and nothing says a save was written.
     documents = os.path.join(SCRATCH, "documents")
     with open(documents, "w") as f:
         f.write("not a folder\n")
@@ -4679,10 +4680,11 @@ def case_saves_folder_cannot_be_made():
           folders["saves"]["reason"] == "a file of that name is in the way" and folders["settings"]["made"] is True,
           "the report's folders: %s" % folders, p)
     data = r["game_data"]
-    check(data["save_library"] == 1 and data["last_save_result"] == 9, "the save results: %s" % data, p)
+    # (The question is answered as it is asked, before it shows: its words are read in
+    # gloamward_road_check's saves_folder_missing_plays_on_without_saving.)
     created = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 47112]
-    check(len(created) >= 2 and not title_events(r, "title_open"),
-          "the save file was not asked for again after its failure: %s" % r["title"]["events"], p)
+    check(not created and title_events(r, "title_open") and r["game"]["save_enabled"] == 0,
+          "the title did not go on without saving: %s %s" % (r["title"]["events"], r["game"]), p)
     saves = data["slot_saves"]
     check(saves["written"] == 0 and not saves["image_kept"] and r["kept_aside"]["saves"] == [] and
           r["save_stop"] == {"kept_images_written": 0, "not_written": []}, "a save is claimed: %s %s" % (saves, r["save_stop"]), p)

@@ -32,6 +32,11 @@ talk_starts_again_after_each_of_its_menus: from the sample block's start, the ta
 prompt (Q), its pages and choices; its shop left with Backspace, Q again and its storage
 box left with Backspace, Q again and its level-up screen left with Backspace, Q again: the
 choices come back each time, read on screen, and so does each menu.
+
+saves_folder_missing_plays_on_without_saving: a file stands where the documents folder
+should be, so the saves folder cannot be made: the title says so and asks whether to play
+on without saving; "No" (Right, Return) asks again, and the title waits; "Yes" goes on to
+the title, nothing is written and no save is offered.
 """
 import json
 import os
@@ -64,9 +69,16 @@ def saved_character():
 def use_saves(saves):
     """The scratch folder's saves and settings: a copy of `saves` (None: none)."""
     for name in SAVE_FOLDERS:
-        shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        if saves:
-            shutil.copytree(os.path.join(saves, name), os.path.join(g.SCRATCH, name))
+        here = os.path.join(g.SCRATCH, name)
+        if os.path.isdir(here):
+            shutil.rmtree(here)
+        elif os.path.lexists(here):
+            os.remove(here)
+        there = os.path.join(saves, name) if saves else None
+        if there and os.path.isdir(there):
+            shutil.copytree(there, here)
+        elif there and os.path.isfile(there):
+            shutil.copy2(there, here)
 
 
 def headless(frames, script, saves, args=()):
@@ -406,6 +418,57 @@ def case_talk_starts_again_after_each_of_its_menus():
     g.check(rows, "the shop lists no rows at its picture", q)
     reads["shop"] = [("the shop's rows", w.SHOP_ROWS, rows, None)]
     read_all(pictures, reads)
+
+
+# ---- a saves folder that cannot be made
+
+NO_FOLDER_QUESTION = "The folder for the save data cannot be made, so nothing can be saved. Play on without saving?"
+
+
+def no_saves_folder():
+    """Saves whose documents folder is a file: the saves folder cannot be made under it."""
+    folder = os.path.join(g.SCRATCH, "no-folder")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "documents"), "w") as f:
+        f.write("not a folder\n")
+    return folder
+
+
+def case_saves_folder_missing_plays_on_without_saving():
+    saves = no_saves_folder()
+    # The first notice; the question, held; "No" (Right, Return); the question again,
+    # held; "Yes" (Return: the cursor starts on it); the title road.
+    script = w.route_script([("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                             ("when", "title.general_dialog.type = 2 within 900"), (QUESTION_HOLD, "tap Right"),
+                             (20, "tap Return"), ("when", "title.general_dialog.type = 6 within 300"),
+                             ("when", "title.general_dialog.type = 2 within 900"), (QUESTION_HOLD, "tap Return")] +
+                            TITLE_AGAIN)
+    p, r = headless(2000, script, saves)
+    played(p, r, "the saves folder question")
+    asked = title_events(r, "dialog_message", 45140)
+    g.check(len(asked) == 2, "the question was asked at %s: %s" % (asked, r["title"]["events"][-30:]), p)
+    answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["value"] >= 0 and
+               e["frame"] > asked[0]]
+    g.check(answers[:2] == [2, 1], "the answers: %s" % answers, p)
+    g.check(not title_events(r, "dialog_message", 47112) and not title_events(r, "dialog_message", 45121),
+            "the title tried to read or make the save data: %s" % r["title"]["events"][-30:], p)
+    started = title_events(r, "started", 1)
+    opened = title_events(r, "title_open")
+    g.check(started and opened and opened[0] > asked[1], "the title: %s" % r["title"]["events"][-12:], p)
+    g.check(r["game"]["save_enabled"] == 0, "saving is on: %s" % r["game"], p)
+    written = [os.path.join(d, n) for d, _, names in os.walk(g.SCRATCH) for n in names if n.endswith(".sl2")]
+    g.check(not written, "save files: %s" % written, p)
+    shots = [("question", asked[0] + QUESTION_HOLD // 2), ("question_again", asked[1] + QUESTION_HOLD // 2),
+             ("title_without_saving", started[0] + 15)]
+    v, s, pictures = in_a_window("saves_folder_missing_plays_on_without_saving", script, saves, shots, started[0] + 30)
+    same_road(p, v)
+    items = [x["text"] for x in s["title"]["dialog"]["items"]] if s["title"]["dialog"] else []
+    g.check(items and "Load Game" not in items and s["title"]["dialog"]["cursor"] == 2,
+            "the title without saving: %s" % s["title"]["dialog"], v)
+    read_all(pictures, {"question": [("the body", w.DIALOG_BODY, [NO_FOLDER_QUESTION], None)],
+                        "question_again": [("the body", w.DIALOG_BODY, [NO_FOLDER_QUESTION], None)],
+                        "title_without_saving": [("the title's items", w.TITLE_ITEMS, items[1:], w.TITLE_LETTERS)]})
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
