@@ -37,6 +37,13 @@ saves_folder_missing_plays_on_without_saving: a file stands where the documents 
 should be, so the saves folder cannot be made: the title says so and asks whether to play
 on without saving; "No" (Right, Return) asks again, and the title waits; "Yes" goes on to
 the title, nothing is written and no save is offered.
+
+restore_defaults_on_each_option_screen: the first start's four option screens
+(brightness, options, PC display settings, key configuration), each from its OK row (the
+cursor's gold bar on "OK", or "Save and exit"): Right puts the bar on "Restore defaults"
+(the row is reached sideways from the OK row; Up and Down pass it by) and Return asks
+"Restore the default settings?" with the cursor on its second answer; that answer, Left
+back to OK and Return go on to the next screen, and the road ends at the character sheet.
 """
 import json
 import os
@@ -469,6 +476,80 @@ def case_saves_folder_missing_plays_on_without_saving():
     read_all(pictures, {"question": [("the body", w.DIALOG_BODY, [NO_FOLDER_QUESTION], None)],
                         "question_again": [("the body", w.DIALOG_BODY, [NO_FOLDER_QUESTION], None)],
                         "title_without_saving": [("the title's items", w.TITLE_ITEMS, items[1:], w.TITLE_LETTERS)]})
+
+
+# ---- "Restore defaults" on the option screens
+
+# The first start up to New Game: the notices, the title's start and its first item.
+FIRST_START = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+               ("when", "title.general_dialog.type = 6 within 300"),
+               ("when", "title.general_dialog.type = 1 within 900"), (18, "tap Return"),
+               ("when", "menu.states.55 = 1 within 300"), (19, "tap Return"), (40, "tap Return"),
+               ("when", "title.dialog.started = true within 300"), (29, "tap Return")]
+# Each screen by its menu state and the value it is active at.
+OPTION_SCREENS = [("brightness", 59, 2), ("options", 19, 11), ("pc_display", 177, 2), ("key_configuration", 176, 2)]
+DEFAULTS_QUESTION = "Restore the default settings?"
+# What the cursor's row reads on the OK row and on the defaults row, and the question's
+# second answer (the options screen asks with "OK" and "Cancel").
+OK_ROWS = {"key_configuration": "Save and exit"}
+SECOND_ANSWER = {"options": "Cancel"}
+SCREEN_HOLD = 30
+
+
+def defaults_script():
+    moves = list(FIRST_START)
+    for _, state, active in OPTION_SCREENS:
+        shown = "menu.states.%d = %d" % (state, active)
+        moves += [("when", shown + " within 900"), (SCREEN_HOLD, "tap Right"), (SCREEN_HOLD, "tap Return"),
+                  ("when", "title.general_dialog.type = 2 within 200"), (QUESTION_HOLD, "tap Return"),
+                  ("when", shown + " within 300"), (20, "tap Left"), (20, "tap Return")]
+    return w.route_script(moves + [("when", "menu.states.30 = 2 within 900")])
+
+
+def cursor_row(picture):
+    """The box of the option screen's row under the cursor's gold bar (the rows' plates
+    down the left), or None where no bar is drawn."""
+    image = g.read_png(picture)
+    _, height, rows = image
+    lit = [y for y in range(height) if sum(is_gold(rows[y][x]) for x in range(40, 700, 4)) > 40]
+    return (60, lit[0], 460, lit[-1] + 1) if lit else None
+
+
+def case_restore_defaults_on_each_option_screen():
+    script = defaults_script()
+    p, r = headless(3000, script, None)
+    played(p, r, "the option screens' defaults")
+    asked = title_events(r, "dialog_message", 16000)
+    g.check(len(asked) == len(OPTION_SCREENS), "the defaults question was asked at %s" % asked, p)
+    states = r["options"]["changes"]
+    for name, state, _ in OPTION_SCREENS:
+        # Each screen saw its defaults row decided (its state's "defaults" value) before it
+        # was left.
+        values = [v for _, v in states["state_%d" % state]]
+        wanted = {59: 5, 19: 12, 177: 4, 176: 4}[state]
+        g.check(wanted in values and values[-1] == 0, "%s: its states went %s" % (name, values), p)
+    # Pictures: each screen on its OK row, then on its defaults row (Right), then its
+    # question; the screens' frames from the report (the first frame each is active in).
+    shots = []
+    for k, (name, state, active) in enumerate(OPTION_SCREENS):
+        at = min(f for f, v in states["state_%d" % state] if v == active)
+        shots += [("%s_ok" % name, at + SCREEN_HOLD // 2), ("%s_defaults" % name, at + SCREEN_HOLD + SCREEN_HOLD // 2),
+                  ("%s_question" % name, asked[k] + QUESTION_HOLD // 2)]
+    sheet = [f for f, v in r["character_creation"]["phases"] if v == 2]
+    g.check(sheet, "the road did not reach the sheet: %s" % r["character_creation"]["phases"], p)
+    v, s, pictures = in_a_window("restore_defaults_on_each_option_screen", script, None, shots, sheet[0] + 10)
+    same_road(p, v)
+    reads = {}
+    for name, _, _ in OPTION_SCREENS:
+        for step, text in (("ok", OK_ROWS.get(name, "OK")), ("defaults", "Restore defaults")):
+            box = cursor_row(pictures["%s_%s" % (name, step)])
+            g.check(box is not None, "%s: no cursor bar on the screen (%s)" % (name, pictures["%s_%s" % (name, step)]))
+            reads["%s_%s" % (name, step)] = [("the cursor's row", box, [text], None)]
+        reads["%s_question" % name] = [("the body", w.DIALOG_BODY, [DEFAULTS_QUESTION], None),
+                                       ("the cursor's button", NO_BUTTON, [SECOND_ANSWER.get(name, "No")], None)]
+    for name, _, _ in OPTION_SCREENS:
+        cursor_on_no(pictures["%s_question" % name])
+    read_all(pictures, reads)
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
