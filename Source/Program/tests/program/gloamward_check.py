@@ -1069,11 +1069,11 @@ def case_hud_notices_in_play():
     check(saving["count"] == 0 or save["shown_frames"]["first"] <= saving["first"] + 2, "the save icon: %s" % save, p)
     check(notices["gift"]["shown_frames"]["count"] == 0, "a gift while standing: %s" % notices["gift"], p)
     # The prompt manager's offer that stands at the start (event 100000) shows the
-    # "ObjAction" system's map-action prompt with its text; with a single offer there is
-    # no key-guide line.
+    # "ObjAction" system's map-action prompt with its text (the offer's action text through
+    # the line's tag); with a single offer there is no key-guide line.
     action = notices["map_action"]
     check(action["dialog"] and action["shown_frames"]["count"] > 0 and action["first_event"] >= 1 and
-          action["message"] == "Take action" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
+          action["message"] == "<?actionHelp?>" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
     # On the way to the sample box a second offer stands: the prompt's key-guide line
     # shows text 17301. Menu state 139 raised after frames
     # 720 and 721 (the harness's menu state, as a save running at those frames' ends sets
@@ -6399,7 +6399,8 @@ TREASURE = {"goods": (200, 0x40000000, 3, 15), "weapon": (100000, 0, 1, 7)}
 
 # The walk to the box (the pad's stick, as treasure_picked_up_in_play walks it), then keys
 # alone. Where the box's offer (its lying treasure's "Pick up", text 10010101) meets
-# the offer standing there (text 0, first by priority) the prompt shows the key guide
+# the offer standing there (the region's simple talk, "Listen", text 10010120, first by
+# priority) the prompt shows the key guide
 # "Switch between actions"; the switch key (the arm-style key, Left Alt: the pad's Y)
 # moves the prompt to the second offer, and the action key (Q) takes the treasure at once.
 # Without the switch the same press takes the first offer and the treasure stays.
@@ -6407,7 +6408,7 @@ def case_prompt_switch_takes_the_second_offer():
     def carried(r):
         return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
     meet = ["713 when hud_notices.map_action.offers = 2 within 300",
-            "714 when hud_notices.map_action.current_message = 0 within 30"]
+            "714 when hud_notices.map_action.current_message = 10010120 within 30"]
     for switched in (False, True):
         keys = ["720 tap Left_Alt", "721 when hud_notices.map_action.current_message = 10010101 within 10"] \
             if switched else []

@@ -44,6 +44,11 @@ cursor's gold bar on "OK", or "Save and exit"): Right puts the bar on "Restore d
 (the row is reached sideways from the OK row; Up and Down pass it by) and Return asks
 "Restore the default settings?" with the cursor on its second answer; that answer, Left
 back to OK and Return go on to the next screen, and the road ends at the character sheet.
+
+prompts_at_the_talker_the_box_and_the_treasure: from the sample block's start, the
+talker's prompt reads "Talk"; the keyboard walk to the box (through the sample region,
+whose voice offers "Listen") shows the prompt with the key guide "Switch between actions";
+Left Alt moves it to the treasure's "Pick up" and Q takes the treasure.
 """
 import json
 import os
@@ -550,6 +555,40 @@ def case_restore_defaults_on_each_option_screen():
     for name, _, _ in OPTION_SCREENS:
         cursor_on_no(pictures["%s_question" % name])
     read_all(pictures, reads)
+
+
+# ---- the prompts
+
+PICK_UP_TEXT, LISTEN_TEXT, SWITCH_GUIDE = 10010101, 10010120, "Switch between actions"
+# The map-action prompt's two lines, its offer's text over its key guide, left of the
+# screen's middle above the HUD's bottom edge; only the prompt's white letters are read.
+PROMPT_BOX = (340, 558, 700, 618)
+PROMPT_LETTERS = 170
+
+
+def case_prompts_at_the_talker_the_box_and_the_treasure():
+    script = w.route_script([("when", "player.landed = true within 1500"),
+                             ("when", "hud_notices.map_action.current_message = 100000 within 600")] + w.TO_THE_BOX + [
+        ("when", "hud_notices.map_action.offers = 2 within 300"),
+        ("when", "hud_notices.map_action.current_message = %d within 60" % LISTEN_TEXT), (30, "tap Left_Alt"),
+        ("when", "hud_notices.map_action.current_message = %d within 30" % PICK_UP_TEXT), (30, "tap Q"),
+        ("when", "player_actions.goods_changes >= 1 within 120")])
+    p, r = headless(2000, script, None, SAMPLE_ARGS)
+    played(p, r, "the prompts' walk")
+    g.check(r["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the key guide: %s" %
+            r["hud_notices"]["map_action"], p)
+    # The frames of the pictures: the talker's prompt before the walk, the two offers at the
+    # box just before the switch key, the treasure's offer after it (before Q).
+    switch = g.script_shift(p.stdout, int([l for l in script.splitlines() if l.endswith("tap Left_Alt")][0].split()[0]))
+    shots = [("talker", r["hud_notices"]["map_action"]["shown_frames"]["first"] + 20), ("box", switch - 10),
+             ("treasure", switch + 20)]
+    v, s, pictures = in_a_window("prompts_at_the_talker_the_box_and_the_treasure", script, None, shots,
+                                 switch + 120, SAMPLE_ARGS)
+    same_road(p, v)
+    read_all(pictures, {"talker": [("the prompt", PROMPT_BOX, ["Talk"], PROMPT_LETTERS)],
+                        "box": [("the prompt", PROMPT_BOX, ["Listen", SWITCH_GUIDE], PROMPT_LETTERS)],
+                        "treasure": [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]})
+    g.check(s["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the window's key guide", v)
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
