@@ -1073,7 +1073,7 @@ def case_hud_notices_in_play():
     # the line's tag); with a single offer there is no key-guide line.
     action = notices["map_action"]
     check(action["dialog"] and action["shown_frames"]["count"] > 0 and action["first_event"] >= 1 and
-          action["message"] == "<?actionHelp?>" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
+          action["message"] == "Talk" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
     # On the way to the sample box a second offer stands: the prompt's key-guide line
     # shows text 17301. Menu state 139 raised after frames
     # 720 and 721 (the harness's menu state, as a save running at those frames' ends sets
