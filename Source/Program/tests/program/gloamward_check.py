@@ -343,6 +343,10 @@ def case_help():
             check("  %s\n" % option in p.stdout, "%s does not list %s" % (spelling, option), p)
         for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return", "--verbose"):
             check(words in p.stdout, "%s does not say %r" % (spelling, words), p)
+        # Every kind of input-script line the checks write is named.
+        for line in ("down|up|tap <key>", "axis pad.<axis> <value>", "char <code>", "wait <path>",
+                     "when <field> <op> <value> [within <n>]", "shot <file>"):
+            check(line in p.stdout, "%s does not name the script line %r" % (spelling, line), p)
         # The tests' options and variables stand under a heading of their own, each with
         # what it stands in for.
         harness = p.stdout.split("harness options and variables", 1)
