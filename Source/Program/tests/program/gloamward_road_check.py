@@ -49,6 +49,11 @@ prompts_at_the_talker_the_box_and_the_treasure: from the sample block's start, t
 talker's prompt reads "Talk"; the keyboard walk to the box (through the sample region,
 whose voice offers "Listen") shows the prompt with the key guide "Switch between actions";
 Left Alt moves it to the treasure's "Pick up" and Q takes the treasure.
+
+second_notice_for_a_new_game_character: a character made by New Game and saved in play
+(the run ends in the world, no quit): the next start shows the second notice "Save data
+found. Your journey goes on from where it was last saved." after the save data check;
+Return goes on to the title, which offers "Load Game".
 """
 import json
 import os
@@ -589,6 +594,47 @@ def case_prompts_at_the_talker_the_box_and_the_treasure():
                         "box": [("the prompt", PROMPT_BOX, ["Listen", SWITCH_GUIDE], PROMPT_LETTERS)],
                         "treasure": [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]})
     g.check(s["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the window's key guide", v)
+
+
+# ---- the second notice
+
+SECOND_NOTICE = "Save data found. Your journey goes on from where it was last saved."
+
+
+def character_saved_in_play():
+    """The saves of a character made by New Game whose run ended in the world (saved in
+    play, never quit): the first start's route up to the world, then a step."""
+    kept = os.path.join(g.SCRATCH, "saved-in-play")
+    if os.path.isdir(kept):
+        return kept
+    route = w.ROUTE.split("600 tap End")[0] + "700 tap W\n"
+    p, r = w.headless(1400, route)
+    g.check(p.returncode == 0 and "input script played out" in p.stdout and r["game"]["completed_saves"] >= 1,
+            "the new character's play: %s %s" % (r.get("exit_reason"), r["game"]), p)
+    os.makedirs(kept)
+    for name in SAVE_FOLDERS:
+        shutil.copytree(os.path.join(g.SCRATCH, name), os.path.join(kept, name))
+    return kept
+
+
+def case_second_notice_for_a_new_game_character():
+    saves = character_saved_in_play()
+    script = w.route_script([("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                             ("when", "title.general_dialog.type = 6 within 300"),
+                             ("when", "title.general_dialog.type = 1 within 900"), (QUESTION_HOLD, "tap Return"),
+                             ("when", "title.dialog.visible = true within 900")] + TITLE_AGAIN)
+    p, r = headless(1500, script, saves)
+    played(p, r, "the start after the new character's play")
+    shown = title_events(r, "dialog_message", 45122)
+    g.check(len(shown) == 1, "the second notice: %s" % r["title"]["events"][-30:], p)
+    started = title_events(r, "started", 1)
+    g.check(started and r["title"]["dialog"]["has_saves"], "the title: %s" % r["title"]["dialog"], p)
+    shots = [("second_notice", shown[0] + QUESTION_HOLD // 2), ("title", started[0] + 15)]
+    v, s, pictures = in_a_window("second_notice_for_a_new_game_character", script, saves, shots, started[0] + 30)
+    same_road(p, v)
+    read_all(pictures, {"second_notice": [("the body", w.DIALOG_BODY, [SECOND_NOTICE], None)],
+                        "title": [("the title's items", w.TITLE_ITEMS,
+                                   [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)]})
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
