@@ -98,11 +98,17 @@ def use_saves(saves):
             shutil.copy2(there, here)
 
 
+# The runs go without the harness's probes (their effects drawn over the world), as a
+# player sees the game, and print the program's own lines (--verbose), which the checks read.
+PLAIN = ["--verbose"]
+
+
 def headless(frames, script, saves, args=()):
     """A headless run of the script up to `frames` from a copy of `saves`: (run, report)."""
     use_saves(saves)
-    return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=True,
-                             dialogs=True, timeout=1800)
+    p = g.run(PLAIN + ["--headless"] + list(args) + ["--frames", str(frames), "--report", g.report_path()],
+              script=script, logos=True, dialogs=True, timeout=1800, plain=True)
+    return p, g.read_report(p)
 
 
 def in_a_window(case, script, saves, shots, end, args=()):
@@ -114,7 +120,7 @@ def in_a_window(case, script, saves, shots, end, args=()):
     os.makedirs(folder)
     server, display = g.start_xvfb(folder)
     pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
-    window_args = list(args) + ["--frames", str(end)]
+    window_args = PLAIN + list(args) + ["--frames", str(end)]
     for step, frame in shots:
         window_args += ["--screenshot-at", str(frame), pictures[step]]
     saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
@@ -125,7 +131,7 @@ def in_a_window(case, script, saves, shots, end, args=()):
         for attempt in range(5):
             use_saves(saves)
             run = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
-                        dialogs=True, renderer="gl")
+                        dialogs=True, renderer="gl", plain=True)
             if "gloamward: 0 frames run" not in run.stdout:
                 break
             g.time.sleep(2 + 3 * attempt)
