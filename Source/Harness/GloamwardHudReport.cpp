@@ -36,6 +36,7 @@
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
@@ -114,6 +115,16 @@ std::string HudObjectText(const EzMenu::EzMenuDlgObj* object) {
   tl_wchar text[128] = {};
   if (object) object->GetText(text, 128);
   return HudAscii(text);
+}
+
+// An object's text as it is drawn: its tags' marks replaced by their texts.
+std::string HudShownText(const EzMenu::EzMenuDlgObj* object) {
+  tl_wchar text[128] = {};
+  if (object) object->GetText(text, 128);
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return HudAscii(text);
+  TLString expanded;
+  return HudAscii(tags->ExpandTags(text, expanded));
 }
 
 // The frames in which the lock-on manager's mode changed, with the new mode.
@@ -415,9 +426,9 @@ void TrackNotices(long frame) {
   if (prompt && menu && menu->GetState(15) == 1) {
     g_mapActionFrames.Add(frame);
     if (g_mapActionFrames.count == 1) g_mapActionEvent = GetHudLinks().GetPromptState().eventId;
-    if (g_mapActionMessage.empty()) g_mapActionMessage = HudObjectText(prompt->m_message);
+    if (g_mapActionMessage.empty()) g_mapActionMessage = HudShownText(prompt->m_message);
     if (g_mapActionKeyGuide.empty()) g_mapActionKeyGuide = HudObjectText(prompt->m_keyGuide);
-    const std::string text = HudObjectText(prompt->m_message);
+    const std::string text = HudShownText(prompt->m_message);
     if (!text.empty() && (g_mapActionTexts.empty() || g_mapActionTexts.back() != text) && g_mapActionTexts.size() < 32) {
       g_mapActionTexts.push_back(text);
     }

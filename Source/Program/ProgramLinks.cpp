@@ -98,6 +98,7 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the wandering items' world links", "VagrantWorldLinks", &InstallVagrantWorldLinks, &VagrantWorldLinksInstalled},
     // The save files.
     {"the save files' kept-aside notice", "SLKeptAsideNotice", &InstallKeptAsideNotice, &KeptAsideNoticeInstalled},
+    {"the title's saves folder check", "SavesFolderMissing", &InstallSavesFolderCheck, &SavesFolderCheckInstalled},
 };
 
 bool g_installed = false;

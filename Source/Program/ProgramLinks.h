@@ -97,6 +97,9 @@ bool InvitationLinksInstalled();
 // GloamwardKeptAside.cpp
 void InstallKeptAsideNotice();
 bool KeptAsideNoticeInstalled();
+// GloamwardTitleRoad.cpp
+void InstallSavesFolderCheck();
+bool SavesFolderCheckInstalled();
 // GloamwardMapItemLinks.cpp
 void InstallMapItemLinks();
 bool MapItemLinksInstalled();

@@ -99,6 +99,12 @@ const ProgramOption kOptions[] = {
      "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"
      "(a, b, x, y, start, back, up, down, left, right, lb, rb, ls, rs) and\n"
      "\"<frame> axis pad.<axis> <value>\" (lx, ly, rx, ry from -1 to 1, lt, rt from 0 to 1);\n"
+     "\"<frame> char <code>\" types the character of that code (a text entry takes one a frame);\n"
+     "\"<frame> wait <path>\" holds the script until a file exists at <path>;\n"
+     "\"[<frame>] when <field> <op> <value> [within <n>]\" holds it until the report's field\n"
+     "(dotted, \"menu.states.30\") compares so (= != < <= > >= with a number, true, false,\n"
+     "null or a \"text\"), failing the script when n frames pass first; the later lines count\n"
+     "on from the frame a wait or a condition let the script go on;\n"
      "\"<frame> shot <file>\" keeps the next frame's picture in <file> (PNG) and the report\n"
      "as it stands in <file>.json;\n"
      "\"#\" starts a comment; the environment variable GW_INPUT_SCRIPT names one as well",

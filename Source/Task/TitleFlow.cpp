@@ -26,6 +26,8 @@ constexpr tl_float32 kTitleMovieShown = 9.8f;
 
 GameMan& Game() { return *GameMan::GetInstance(); }
 
+SavesFolderMissing g_savesFolderMissing = nullptr;
+
 struct SwitchLabel {
   tl_uint32 bit;
   const tl_wchar* format;
@@ -81,6 +83,9 @@ void SessionTick(float dt) { FlowLinks().SessionTick(dt); }
 bool IsFinishedOrMissing(const TaskItem* item) { return IsTaskDone(item); }
 
 }  // namespace
+
+void SetSavesFolderMissing(SavesFolderMissing check) { g_savesFolderMissing = check; }
+SavesFolderMissing GetSavesFolderMissing() { return g_savesFolderMissing; }
 
 TitleFlow::TitleFlow(tl_int32& state, tl_int32& counter, tl_uint8& changed)
     : flowState_(state), flowCounter_(counter), flowChanged_(changed) {
@@ -281,6 +286,19 @@ void TitleFlow::SetProfileSlotFlag(tl_int32 slot, bool used) {
   if (slot >= 0 && slot < kProfileSlots) GameMan::Links().SetProfileSlotUsed(slot, used);
 }
 
+bool TitleFlow::AskWithoutSavesFolder() {
+  // Nothing can be read from a folder that is not there, nor written into it: trying
+  // again, or making new data, would go round for ever. The words say what is wrong, and
+  // "Yes" plays on without saving (the sign-in question's road); "No" comes back here
+  // through the sign-in check, trying the folder again.
+  if (!g_savesFolderMissing || !g_savesFolderMissing()) return false;
+  DropFlowDialogRequest();
+  ResetMenus();
+  ShowFlowMessage(kNoSavesFolderText, 1, 2, 2);
+  Go(48);
+  return true;
+}
+
 void TitleFlow::NextRestoreSlot() {
   ++restoreSlot_;
   Go(restoreSlot_ < kRestoreSlots ? 31 : 33);
@@ -450,6 +468,10 @@ void TitleFlow::LoadSaveData(float, TaskItem*) {
   }
   GameMan& game = Game();
   if (!game.RequestOptionLoad(static_cast<tl_int32>(failureSwitches_ & kFailOptionLoadRequest))) {
+    if (AskWithoutSavesFolder()) {
+      game.PollLoad(0, 0);
+      return;
+    }
     ShowFlowMessage(45121, 1, 2, 2);
     Go(18);
     game.PollLoad(0, 0);
@@ -510,6 +532,7 @@ void TitleFlow::LoadSaveDataWait(float dt, TaskItem*) {
       Go(47);
       break;
     case 9:
+      if (AskWithoutSavesFolder()) break;
       ShowFlowMessage(45121, 1, 2, 2);
       Go(18);
       break;
@@ -596,6 +619,7 @@ void TitleFlow::MakeOptionDataWait(float dt, TaskItem*) {
         Go(28);
         break;
       case 9:
+        if (AskWithoutSavesFolder()) break;
         DropFlowDialogRequest();
         Go(24);
         break;

@@ -18,11 +18,21 @@ class DbgMenuStaticLabelNode;
 class InGameStep;
 struct DbgMenuInput;
 
+// Whether the folder the saves go in cannot be made (asked again at each call, so that a
+// folder mended meanwhile counts as made). The program installs it; without one the
+// folder counts as made and the title's save failures take their ordinary road.
+typedef bool (*SavesFolderMissing)();
+void SetSavesFolderMissing(SavesFolderMissing check);
+SavesFolderMissing GetSavesFolderMissing();
+
 class TitleFlow {
  public:
   static constexpr tl_int32 kNeededBytes = 8707072;
   static constexpr tl_int32 kLoadGameDefaultMap = 0x0A020000;
   static constexpr tl_int32 kAfterEndingMap = 0x12010000;
+  // The question asked when the saves folder cannot be made: the game can go on without
+  // saving.
+  static constexpr tl_int32 kNoSavesFolderText = 45140;
 
   // Failure switches (debug): each makes one check report a failure.
   enum : tl_uint32 {
@@ -114,6 +124,9 @@ class TitleFlow {
   void MakeProfileDataWait(float dt, TaskItem* item);
   void MakeSaveDataFailed(float dt, TaskItem* item);
   void DataInvalid(float dt, TaskItem* item);
+  // With the saves folder missing: the question of kNoSavesFolderText, answered in the
+  // sign-in question's state (yes plays without saving); true when it was asked.
+  bool AskWithoutSavesFolder();
   void CheckRestores(float dt, TaskItem* item);
   void CheckRestoresWait(float dt, TaskItem* item);
   void RestoresData(float dt, TaskItem* item);

@@ -14,6 +14,9 @@ namespace gwtools {
 
 // The prompt text of the sample door's object action (object action parameter 0).
 constexpr int kSampleDoorPromptId = 10010;
+// The action text of the sample region's simple talk (the event script's
+// SAMPLE_TALK_HELP): the map-action prompt says what the action button does there.
+constexpr int kSampleSimpleTalkHelp = 10010120;
 // The event flag of the sample door's object actions in block 0 (block 1: 10000 more), on
 // while the door stands open; one of the block's own flags that no event of the block ends
 // on (an event sets its own id's flag when it ends).

@@ -188,7 +188,14 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   talkTexts.entries = {{kSampleTalkMessage, true, "Well met, traveller. The bell has not rung for an age."},
                        {kSampleTalkMessage + 1, true, "Will you hear me out?"},
                        {kSampleTalkMessage + 2, true, "The road climbs to the tower. Mind the gate."}};
-  actionTexts.entries = {{kSampleTalkChoiceMessage, true, "Tell me of the bell"},
+  actionTexts.entries = {// The offers' texts the map-action prompt shows:
+                         // the simple talk's and the map items' (by their lists); the talker's and the door's are world and screen texts.
+                         {kSampleSimpleTalkHelp, true, "Listen"},
+                         {10010102, true, "Pick up"},
+                         {10010103, true, "Pick up"},
+                         {10010104, true, "Pick up"},
+                         {10010107, true, "Pick up"},
+                         {kSampleTalkChoiceMessage, true, "Tell me of the bell"},
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
                          {kSampleTalkShopMessage, true, "Show me your wares"},
@@ -224,8 +231,9 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
-  // The map-action prompt's line and, with more than one offer, its key-guide line.
-  keyGuides.entries.push_back({17300, true, "Take action"});
+  // The map-action prompt's line (the offer's own action text, through its tag) and, with
+  // more than one offer, its key-guide line.
+  keyGuides.entries.push_back({17300, true, "<?actionHelp?>"});
   keyGuides.entries.push_back({17301, true, "Switch between actions"});
   lineHelps.entries.push_back({41000, true, "Answer the question"});
   // The start menu's four tabs: line help and key guide 10001 to 10004.

@@ -32,6 +32,7 @@ void AddScreenTexts(const ScreenTextBanks& banks) {
        {45120, "There is no save data to load."},
        {45121, "The save data could not be read. Try again?"},
        {45122, "Save data found. Your journey goes on from where it was last saved."},
+       {45140, "The folder for the save data cannot be made, so nothing can be saved. Play on without saving?"},
        {45300, "The save data is damaged. Restore what can still be read?"},
        {45400, "All ten save slots are in use. Make a new character anyway?"},
        {47110, "Saving the settings."},

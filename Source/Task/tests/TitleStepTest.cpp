@@ -240,6 +240,50 @@ TEST_F(TitleStepTest, NoToTheRestorePlaysWithoutSavingAndAsksNoMore) {
   EXPECT_EQ(1, asked);
 }
 
+// A saves folder that cannot be made: the option load fails (9) and, instead of the
+// retry question (45121) and its endless retries, the title asks whether to play on
+// without saving; "yes" goes to the logo with saving off and reads nothing more, "no"
+// asks again from the sign-in check. With the folder there, the retry question stays.
+bool g_folderMissing = true;
+bool FolderMissing() { return g_folderMissing; }
+
+TEST_F(TitleStepTest, AMissingSavesFolderOffersTheGameWithoutSaving) {
+  struct Case {
+    bool missing;
+    tl_int32 answer, state, text;
+  };
+  for (const Case& c : {Case{true, 1, 37, TitleFlow::kNoSavesFolderText}, Case{true, 2, 48, TitleFlow::kNoSavesFolderText},
+                        Case{false, 1, 18, 45121}}) {
+    SCOPED_TRACE(c.missing);
+    SCOPED_TRACE(c.answer);
+    Restart();
+    g_folderMissing = c.missing;
+    SetSavesFolderMissing(&FolderMissing);
+    links_.signIn = 1;
+    save_.loadStatus = [](tl_int32) { return 9; };
+    ASSERT_TRUE(RunUntil([&] { return links_.LastText() == c.text; }, 400));
+    EXPECT_EQ(c.missing ? 48 : 18, title_->GetState());
+    links_.Answer(c.answer);
+    const size_t loads = save_.loads.size();
+    if (c.answer == 2) {
+      // Asked again, after the folder is tried again through the sign-in check.
+      links_.dialogs.clear();
+      ASSERT_TRUE(RunUntil([&] { return links_.LastText() == c.text; }, 400));
+      EXPECT_EQ(c.state, title_->GetState());
+    } else if (c.missing) {
+      ASSERT_TRUE(RunToState(c.state, 10));
+      EXPECT_EQ(0, Game().saveEnabled);
+      links_.autoAnswer = 1;  // the notices on the way to the title
+      ASSERT_TRUE(RunToState(62, 400));
+      EXPECT_EQ(loads, save_.loads.size());
+    } else {
+      Frame();
+      EXPECT_NE(48, title_->GetState());
+    }
+  }
+  SetSavesFolderMissing(nullptr);
+}
+
 TEST_F(TitleStepTest, ALoadChildThatReturnsNoMapPlaysTheFirstMapAndTheEndingRestartsPlay) {
   links_.autoAnswer = 1;
   links_.child = [](FlowChild kind, tl_int32* mapToPlay) -> Task* {

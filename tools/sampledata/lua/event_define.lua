@@ -41,6 +41,9 @@ SAMPLE_OBJ_SFX_EFFECT = 99000
 -- the player's own place.
 SAMPLE_TALK_ID = 1111
 SAMPLE_TALK_PARAM = 10100
+-- Its prompt's action text ("Listen"): a help id of 0 would hide the map-action prompt
+-- (and every offer behind it) wherever the player stands until the talk is heard.
+SAMPLE_TALK_HELP = 10010120
 SAMPLE_TALK_SUBTITLES = 4
 
 -- The first block's breakable object (its entity id) and the event whose handler sets its

@@ -343,6 +343,10 @@ def case_help():
             check("  %s\n" % option in p.stdout, "%s does not list %s" % (spelling, option), p)
         for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return", "--verbose"):
             check(words in p.stdout, "%s does not say %r" % (spelling, words), p)
+        # Every kind of input-script line the checks write is named.
+        for line in ("down|up|tap <key>", "axis pad.<axis> <value>", "char <code>", "wait <path>",
+                     "when <field> <op> <value> [within <n>]", "shot <file>"):
+            check(line in p.stdout, "%s does not name the script line %r" % (spelling, line), p)
         # The tests' options and variables stand under a heading of their own, each with
         # what it stands in for.
         harness = p.stdout.split("harness options and variables", 1)
@@ -1069,11 +1073,11 @@ def case_hud_notices_in_play():
     check(saving["count"] == 0 or save["shown_frames"]["first"] <= saving["first"] + 2, "the save icon: %s" % save, p)
     check(notices["gift"]["shown_frames"]["count"] == 0, "a gift while standing: %s" % notices["gift"], p)
     # The prompt manager's offer that stands at the start (event 100000) shows the
-    # "ObjAction" system's map-action prompt with its text; with a single offer there is
-    # no key-guide line.
+    # "ObjAction" system's map-action prompt with its text (the offer's action text through
+    # the line's tag); with a single offer there is no key-guide line.
     action = notices["map_action"]
     check(action["dialog"] and action["shown_frames"]["count"] > 0 and action["first_event"] >= 1 and
-          action["message"] == "Take action" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
+          action["message"] == "Talk" and action["key_guide"] == "", "the map-action prompt: %s" % action, p)
     # On the way to the sample box a second offer stands: the prompt's key-guide line
     # shows text 17301. Menu state 139 raised after frames
     # 720 and 721 (the harness's menu state, as a save running at those frames' ends sets
@@ -4663,8 +4667,9 @@ def case_save_file_round_trip():
 def case_saves_folder_cannot_be_made():
     # A file stands where the documents folder should be, so the saves folder cannot be
     # made. The start says so on the standard error with the level that could not be made
-    # and why; the report says it too; the title's road for a failed save (the save file is
-    # asked for again) shows, every write fails, and nothing says a save was written.
+    # and why; the report says it too; the title asks whether to play on without saving
+    # (answered yes here, as every dialog of the title road is), goes on to the title with
+    # saving off, and nothing says a save was written.
     documents = os.path.join(SCRATCH, "documents")
     with open(documents, "w") as f:
         f.write("not a folder\n")
@@ -4680,10 +4685,11 @@ def case_saves_folder_cannot_be_made():
           folders["saves"]["reason"] == "a file of that name is in the way" and folders["settings"]["made"] is True,
           "the report's folders: %s" % folders, p)
     data = r["game_data"]
-    check(data["save_library"] == 1 and data["last_save_result"] == 9, "the save results: %s" % data, p)
+    # (The question is answered as it is asked, before it shows: its words are read in
+    # gloamward_road_check's saves_folder_missing_plays_on_without_saving.)
     created = [e["frame"] for e in r["title"]["events"] if e["what"] == "dialog_message" and e["value"] == 47112]
-    check(len(created) >= 2 and not title_events(r, "title_open"),
-          "the save file was not asked for again after its failure: %s" % r["title"]["events"], p)
+    check(not created and title_events(r, "title_open") and r["game"]["save_enabled"] == 0,
+          "the title did not go on without saving: %s %s" % (r["title"]["events"], r["game"]), p)
     saves = data["slot_saves"]
     check(saves["written"] == 0 and not saves["image_kept"] and r["kept_aside"]["saves"] == [] and
           r["save_stop"] == {"kept_images_written": 0, "not_written": [], "session_thread_left": False}, "a save is claimed: %s %s" % (saves, r["save_stop"]), p)
@@ -6398,7 +6404,8 @@ TREASURE = {"goods": (200, 0x40000000, 3, 15), "weapon": (100000, 0, 1, 7)}
 
 # The walk to the box (the pad's stick, as treasure_picked_up_in_play walks it), then keys
 # alone. Where the box's offer (its lying treasure's "Pick up", text 10010101) meets
-# the offer standing there (text 0, first by priority) the prompt shows the key guide
+# the offer standing there (the region's simple talk, "Listen", text 10010120, first by
+# priority) the prompt shows the key guide
 # "Switch between actions"; the switch key (the arm-style key, Left Alt: the pad's Y)
 # moves the prompt to the second offer, and the action key (Q) takes the treasure at once.
 # Without the switch the same press takes the first offer and the treasure stays.
@@ -6406,7 +6413,7 @@ def case_prompt_switch_takes_the_second_offer():
     def carried(r):
         return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
     meet = ["713 when hud_notices.map_action.offers = 2 within 300",
-            "714 when hud_notices.map_action.current_message = 0 within 30"]
+            "714 when hud_notices.map_action.current_message = 10010120 within 30"]
     for switched in (False, True):
         keys = ["720 tap Left_Alt", "721 when hud_notices.map_action.current_message = 10010101 within 10"] \
             if switched else []

@@ -32,6 +32,28 @@ talk_starts_again_after_each_of_its_menus: from the sample block's start, the ta
 prompt (Q), its pages and choices; its shop left with Backspace, Q again and its storage
 box left with Backspace, Q again and its level-up screen left with Backspace, Q again: the
 choices come back each time, read on screen, and so does each menu.
+
+saves_folder_missing_plays_on_without_saving: a file stands where the documents folder
+should be, so the saves folder cannot be made: the title says so and asks whether to play
+on without saving; "No" (Right, Return) asks again, and the title waits; "Yes" goes on to
+the title, nothing is written and no save is offered.
+
+restore_defaults_on_each_option_screen: the first start's four option screens
+(brightness, options, PC display settings, key configuration), each from its OK row (the
+cursor's gold bar on "OK", or "Save and exit"): Right puts the bar on "Restore defaults"
+(the row is reached sideways from the OK row; Up and Down pass it by) and Return asks
+"Restore the default settings?" with the cursor on its second answer; that answer, Left
+back to OK and Return go on to the next screen, and the road ends at the character sheet.
+
+prompts_at_the_talker_the_box_and_the_treasure: from the sample block's start, the
+talker's prompt reads "Talk"; the keyboard walk to the box (through the sample region,
+whose voice offers "Listen") shows the prompt with the key guide "Switch between actions";
+Left Alt moves it to the treasure's "Pick up" and Q takes the treasure.
+
+second_notice_for_a_new_game_character: a character made by New Game and saved in play
+(the run ends in the world, no quit): the next start shows the second notice "Save data
+found. Your journey goes on from where it was last saved." after the save data check;
+Return goes on to the title, which offers "Load Game".
 """
 import json
 import os
@@ -64,16 +86,29 @@ def saved_character():
 def use_saves(saves):
     """The scratch folder's saves and settings: a copy of `saves` (None: none)."""
     for name in SAVE_FOLDERS:
-        shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        if saves:
-            shutil.copytree(os.path.join(saves, name), os.path.join(g.SCRATCH, name))
+        here = os.path.join(g.SCRATCH, name)
+        if os.path.isdir(here):
+            shutil.rmtree(here)
+        elif os.path.lexists(here):
+            os.remove(here)
+        there = os.path.join(saves, name) if saves else None
+        if there and os.path.isdir(there):
+            shutil.copytree(there, here)
+        elif there and os.path.isfile(there):
+            shutil.copy2(there, here)
+
+
+# The runs go without the harness's probes (their effects drawn over the world), as a
+# player sees the game, and print the program's own lines (--verbose), which the checks read.
+PLAIN = ["--verbose"]
 
 
 def headless(frames, script, saves, args=()):
     """A headless run of the script up to `frames` from a copy of `saves`: (run, report)."""
     use_saves(saves)
-    return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=True,
-                             dialogs=True, timeout=1800)
+    p = g.run(PLAIN + ["--headless"] + list(args) + ["--frames", str(frames), "--report", g.report_path()],
+              script=script, logos=True, dialogs=True, timeout=1800, plain=True)
+    return p, g.read_report(p)
 
 
 def in_a_window(case, script, saves, shots, end, args=()):
@@ -85,7 +120,7 @@ def in_a_window(case, script, saves, shots, end, args=()):
     os.makedirs(folder)
     server, display = g.start_xvfb(folder)
     pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
-    window_args = list(args) + ["--frames", str(end)]
+    window_args = PLAIN + list(args) + ["--frames", str(end)]
     for step, frame in shots:
         window_args += ["--screenshot-at", str(frame), pictures[step]]
     saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
@@ -96,7 +131,7 @@ def in_a_window(case, script, saves, shots, end, args=()):
         for attempt in range(5):
             use_saves(saves)
             run = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
-                        dialogs=True, renderer="gl")
+                        dialogs=True, renderer="gl", plain=True)
             if "gloamward: 0 frames run" not in run.stdout:
                 break
             g.time.sleep(2 + 3 * attempt)
@@ -406,6 +441,206 @@ def case_talk_starts_again_after_each_of_its_menus():
     g.check(rows, "the shop lists no rows at its picture", q)
     reads["shop"] = [("the shop's rows", w.SHOP_ROWS, rows, None)]
     read_all(pictures, reads)
+
+
+# ---- a saves folder that cannot be made
+
+NO_FOLDER_QUESTION = "The folder for the save data cannot be made, so nothing can be saved. Play on without saving?"
+
+
+def no_saves_folder():
+    """Saves whose documents folder is a file: the saves folder cannot be made under it."""
+    folder = os.path.join(g.SCRATCH, "no-folder")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "documents"), "w") as f:
+        f.write("not a folder\n")
+    return folder
+
+
+def case_saves_folder_missing_plays_on_without_saving():
+    saves = no_saves_folder()
+    # The first notice; the question, held; "No" (Right, Return); the question again,
+    # held; "Yes" (Return: the cursor starts on it); the title road.
+    script = w.route_script([("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                             ("when", "title.general_dialog.type = 2 within 900"), (QUESTION_HOLD, "tap Right"),
+                             (20, "tap Return"), ("when", "title.general_dialog.type = 6 within 300"),
+                             ("when", "title.general_dialog.type = 2 within 900"), (QUESTION_HOLD, "tap Return")] +
+                            TITLE_AGAIN)
+    p, r = headless(2000, script, saves)
+    played(p, r, "the saves folder question")
+    asked = title_events(r, "dialog_message", 45140)
+    g.check(len(asked) == 2, "the question was asked at %s: %s" % (asked, r["title"]["events"][-30:]), p)
+    answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["value"] >= 0 and
+               e["frame"] > asked[0]]
+    g.check(answers[:2] == [2, 1], "the answers: %s" % answers, p)
+    g.check(not title_events(r, "dialog_message", 47112) and not title_events(r, "dialog_message", 45121),
+            "the title tried to read or make the save data: %s" % r["title"]["events"][-30:], p)
+    started = title_events(r, "started", 1)
+    opened = title_events(r, "title_open")
+    g.check(started and opened and opened[0] > asked[1], "the title: %s" % r["title"]["events"][-12:], p)
+    g.check(r["game"]["save_enabled"] == 0, "saving is on: %s" % r["game"], p)
+    written = [os.path.join(d, n) for d, _, names in os.walk(g.SCRATCH) for n in names if n.endswith(".sl2")]
+    g.check(not written, "save files: %s" % written, p)
+    shots = [("question", asked[0] + QUESTION_HOLD // 2), ("question_again", asked[1] + QUESTION_HOLD // 2),
+             ("title_without_saving", started[0] + 15)]
+    v, s, pictures = in_a_window("saves_folder_missing_plays_on_without_saving", script, saves, shots, started[0] + 30)
+    same_road(p, v)
+    items = [x["text"] for x in s["title"]["dialog"]["items"]] if s["title"]["dialog"] else []
+    g.check(items and "Load Game" not in items and s["title"]["dialog"]["cursor"] == 2,
+            "the title without saving: %s" % s["title"]["dialog"], v)
+    read_all(pictures, {"question": [("the body", w.DIALOG_BODY, [NO_FOLDER_QUESTION], None)],
+                        "question_again": [("the body", w.DIALOG_BODY, [NO_FOLDER_QUESTION], None)],
+                        "title_without_saving": [("the title's items", w.TITLE_ITEMS, items[1:], w.TITLE_LETTERS)]})
+
+
+# ---- "Restore defaults" on the option screens
+
+# The first start up to New Game: the notices, the title's start and its first item.
+FIRST_START = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+               ("when", "title.general_dialog.type = 6 within 300"),
+               ("when", "title.general_dialog.type = 1 within 900"), (18, "tap Return"),
+               ("when", "menu.states.55 = 1 within 300"), (19, "tap Return"), (40, "tap Return"),
+               ("when", "title.dialog.started = true within 300"), (29, "tap Return")]
+# Each screen by its menu state and the value it is active at.
+OPTION_SCREENS = [("brightness", 59, 2), ("options", 19, 11), ("pc_display", 177, 2), ("key_configuration", 176, 2)]
+DEFAULTS_QUESTION = "Restore the default settings?"
+# What the cursor's row reads on the OK row and on the defaults row, and the question's
+# second answer (the options screen asks with "OK" and "Cancel").
+OK_ROWS = {"key_configuration": "Save and exit"}
+SECOND_ANSWER = {"options": "Cancel"}
+SCREEN_HOLD = 30
+
+
+def defaults_script():
+    moves = list(FIRST_START)
+    for _, state, active in OPTION_SCREENS:
+        shown = "menu.states.%d = %d" % (state, active)
+        moves += [("when", shown + " within 900"), (SCREEN_HOLD, "tap Right"), (SCREEN_HOLD, "tap Return"),
+                  ("when", "title.general_dialog.type = 2 within 200"), (QUESTION_HOLD, "tap Return"),
+                  ("when", shown + " within 300"), (20, "tap Left"), (20, "tap Return")]
+    return w.route_script(moves + [("when", "menu.states.30 = 2 within 900")])
+
+
+def cursor_row(picture):
+    """The box of the option screen's row under the cursor's gold bar (the rows' plates
+    down the left), or None where no bar is drawn."""
+    image = g.read_png(picture)
+    _, height, rows = image
+    lit = [y for y in range(height) if sum(is_gold(rows[y][x]) for x in range(40, 700, 4)) > 40]
+    return (60, lit[0], 460, lit[-1] + 1) if lit else None
+
+
+def case_restore_defaults_on_each_option_screen():
+    script = defaults_script()
+    p, r = headless(3000, script, None)
+    played(p, r, "the option screens' defaults")
+    asked = title_events(r, "dialog_message", 16000)
+    g.check(len(asked) == len(OPTION_SCREENS), "the defaults question was asked at %s" % asked, p)
+    states = r["options"]["changes"]
+    for name, state, _ in OPTION_SCREENS:
+        # Each screen saw its defaults row decided (its state's "defaults" value) before it
+        # was left.
+        values = [v for _, v in states["state_%d" % state]]
+        wanted = {59: 5, 19: 12, 177: 4, 176: 4}[state]
+        g.check(wanted in values and values[-1] == 0, "%s: its states went %s" % (name, values), p)
+    # Pictures: each screen on its OK row, then on its defaults row (Right), then its
+    # question; the screens' frames from the report (the first frame each is active in).
+    shots = []
+    for k, (name, state, active) in enumerate(OPTION_SCREENS):
+        at = min(f for f, v in states["state_%d" % state] if v == active)
+        shots += [("%s_ok" % name, at + SCREEN_HOLD // 2), ("%s_defaults" % name, at + SCREEN_HOLD + SCREEN_HOLD // 2),
+                  ("%s_question" % name, asked[k] + QUESTION_HOLD // 2)]
+    sheet = [f for f, v in r["character_creation"]["phases"] if v == 2]
+    g.check(sheet, "the road did not reach the sheet: %s" % r["character_creation"]["phases"], p)
+    v, s, pictures = in_a_window("restore_defaults_on_each_option_screen", script, None, shots, sheet[0] + 10)
+    same_road(p, v)
+    reads = {}
+    for name, _, _ in OPTION_SCREENS:
+        for step, text in (("ok", OK_ROWS.get(name, "OK")), ("defaults", "Restore defaults")):
+            box = cursor_row(pictures["%s_%s" % (name, step)])
+            g.check(box is not None, "%s: no cursor bar on the screen (%s)" % (name, pictures["%s_%s" % (name, step)]))
+            reads["%s_%s" % (name, step)] = [("the cursor's row", box, [text], None)]
+        reads["%s_question" % name] = [("the body", w.DIALOG_BODY, [DEFAULTS_QUESTION], None),
+                                       ("the cursor's button", NO_BUTTON, [SECOND_ANSWER.get(name, "No")], None)]
+    for name, _, _ in OPTION_SCREENS:
+        cursor_on_no(pictures["%s_question" % name])
+    read_all(pictures, reads)
+
+
+# ---- the prompts
+
+PICK_UP_TEXT, LISTEN_TEXT, SWITCH_GUIDE = 10010101, 10010120, "Switch between actions"
+# The map-action prompt's two lines, its offer's text over its key guide, left of the
+# screen's middle above the HUD's bottom edge; only the prompt's white letters are read.
+PROMPT_BOX = (340, 558, 700, 618)
+PROMPT_LETTERS = 170
+
+
+def case_prompts_at_the_talker_the_box_and_the_treasure():
+    script = w.route_script([("when", "player.landed = true within 1500"),
+                             ("when", "hud_notices.map_action.current_message = 100000 within 600")] + w.TO_THE_BOX + [
+        ("when", "hud_notices.map_action.offers = 2 within 300"),
+        ("when", "hud_notices.map_action.current_message = %d within 60" % LISTEN_TEXT), (30, "tap Left_Alt"),
+        ("when", "hud_notices.map_action.current_message = %d within 30" % PICK_UP_TEXT), (30, "tap Q"),
+        ("when", "player_actions.goods_changes >= 1 within 120")])
+    p, r = headless(2000, script, None, SAMPLE_ARGS)
+    played(p, r, "the prompts' walk")
+    g.check(r["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the key guide: %s" %
+            r["hud_notices"]["map_action"], p)
+    # The frames of the pictures: the talker's prompt before the walk, the two offers at the
+    # box just before the switch key, the treasure's offer after it (before Q).
+    switch = g.script_shift(p.stdout, int([l for l in script.splitlines() if l.endswith("tap Left_Alt")][0].split()[0]))
+    shots = [("talker", r["hud_notices"]["map_action"]["shown_frames"]["first"] + 20), ("box", switch - 10),
+             ("treasure", switch + 20)]
+    v, s, pictures = in_a_window("prompts_at_the_talker_the_box_and_the_treasure", script, None, shots,
+                                 switch + 120, SAMPLE_ARGS)
+    same_road(p, v)
+    read_all(pictures, {"talker": [("the prompt", PROMPT_BOX, ["Talk"], PROMPT_LETTERS)],
+                        "box": [("the prompt", PROMPT_BOX, ["Listen", SWITCH_GUIDE], PROMPT_LETTERS)],
+                        "treasure": [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]})
+    g.check(s["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the window's key guide", v)
+
+
+# ---- the second notice
+
+SECOND_NOTICE = "Save data found. Your journey goes on from where it was last saved."
+
+
+def character_saved_in_play():
+    """The saves of a character made by New Game whose run ended in the world (saved in
+    play, never quit): the first start's route up to the world, then a step."""
+    kept = os.path.join(g.SCRATCH, "saved-in-play")
+    if os.path.isdir(kept):
+        return kept
+    route = w.ROUTE.split("600 tap End")[0] + "700 tap W\n"
+    p, r = w.headless(1400, route)
+    g.check(p.returncode == 0 and "input script played out" in p.stdout and r["game"]["completed_saves"] >= 1,
+            "the new character's play: %s %s" % (r.get("exit_reason"), r["game"]), p)
+    os.makedirs(kept)
+    for name in SAVE_FOLDERS:
+        shutil.copytree(os.path.join(g.SCRATCH, name), os.path.join(kept, name))
+    return kept
+
+
+def case_second_notice_for_a_new_game_character():
+    saves = character_saved_in_play()
+    script = w.route_script([("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                             ("when", "title.general_dialog.type = 6 within 300"),
+                             ("when", "title.general_dialog.type = 1 within 900"), (QUESTION_HOLD, "tap Return"),
+                             ("when", "title.dialog.visible = true within 900")] + TITLE_AGAIN)
+    p, r = headless(1500, script, saves)
+    played(p, r, "the start after the new character's play")
+    shown = title_events(r, "dialog_message", 45122)
+    g.check(len(shown) == 1, "the second notice: %s" % r["title"]["events"][-30:], p)
+    started = title_events(r, "started", 1)
+    g.check(started and r["title"]["dialog"]["has_saves"], "the title: %s" % r["title"]["dialog"], p)
+    shots = [("second_notice", shown[0] + QUESTION_HOLD // 2), ("title", started[0] + 15)]
+    v, s, pictures = in_a_window("second_notice_for_a_new_game_character", script, saves, shots, started[0] + 30)
+    same_road(p, v)
+    read_all(pictures, {"second_notice": [("the body", w.DIALOG_BODY, [SECOND_NOTICE], None)],
+                        "title": [("the title's items", w.TITLE_ITEMS,
+                                   [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)]})
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
