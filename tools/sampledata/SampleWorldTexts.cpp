@@ -91,9 +91,9 @@ void AddWorldTexts(const WorldTextBanks& b) {
   Add(b.dialogs, {{18000, "Warp to this bonfire?"}, {18001, "You cannot warp now."},
                   {47100, "Loading the saved game..."}});
   Add(b.actionTexts, {{10010101, "Pick up"}, {10010300, "Rest at the bonfire"}});
-  // A fallen character's items' prompt and a door's closing prompt (after its opening's,
-  // kSampleDoorPromptId).
-  Add(b.actionTexts, {{10010102, "Pick up"}, {kSampleDoorPromptId + 1, "Close"}});
+  // A door's closing prompt (after its opening's, kSampleDoorPromptId); a fallen
+  // character's items' prompt (10010102) is among the map items' offers.
+  Add(b.actionTexts, {{kSampleDoorPromptId + 1, "Close"}});
   // The locked door's refusal, the event's question and the prompts of the first block's
   // question and sign regions; the tutorial's sign message (the sign display's question
   // of layout 2).
