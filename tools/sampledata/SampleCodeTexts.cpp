@@ -131,9 +131,10 @@ void AddCodeTexts(const CodeTextBanks& b) {
                      {114403, "Slow"},
                      {114406, "Strong"}});
   // The common menu texts (76): unlimited uses, the weapons' attack kinds (10000 + one
-  // digit per kind: regular 1, strike 10, slash 100, thrust 1000), the pyromancy type and
-  // the status screen's rows.
-  AddCode(b.menuCommon, {{1000, "Unlimited"}, {105100, "Pyromancy"}});
+  // digit per kind: regular 1, strike 10, slash 100, thrust 1000) and the status screen's
+  // rows. The pyromancy type's text (105100) is also the covenant line's first text (no
+  // covenant, rank 0), which the sample's covenant texts give: the sample has no pyromancy.
+  AddCode(b.menuCommon, {{1000, "Unlimited"}});
   const char* const kinds[4] = {"Regular", "Strike", "Slash", "Thrust"};
   for (std::uint32_t mask = 0; mask < 16; ++mask) {
     std::string name;
