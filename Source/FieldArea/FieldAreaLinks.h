@@ -141,13 +141,13 @@ class FieldAreaLinks {
   // The object manager applies the blocks' back-read masks (every frame, right after the
   // field area handed them out): true when every block is ready.
   virtual bool AreObjectsReady();
-  // The base has no character manager's view; the program's links answer from the characters.
+  // Not wired yet: the character manager's view test holds the sample's view back (its talker).
   virtual bool AreCharactersReady() { return true; }
   // Every map part of the block meeting the mask is loaded; likewise the objects (not
   // flagged 0x20) and, for the hit view, the characters (not disabled).
   virtual bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask);
-  // The base has no character manager's per-block view; the program's links answer from the characters.
+  // Not wired yet: the character manager gives no per-block view of its characters' resources.
   virtual bool AreBlockCharactersLoaded(tl_int32, const DrawGroupMask&) { return true; }
   // Never called: the two flag passes it would run are not defined.
   virtual void UpdateEventFlags() {}
