@@ -155,7 +155,10 @@ def play_route(program, broker, script, arguments, folder):
 
 def case_every_screen_of_the_sample_says_its_texts(program, broker, scratch):
     results = {}
-    queue = list(enumerate(ROUTES))
+    # The routes of one program at once; then those of two peers, one at a time (a peer's
+    # session waits on its partner within a bound that other runs beside it could use up).
+    queue = [(k, r) for k, r in enumerate(ROUTES) if "{broker}" not in r[1]]
+    peers = [(k, r) for k, r in enumerate(ROUTES) if "{broker}" in r[1]]
     lock = threading.Lock()
 
     def worker():
@@ -173,6 +176,8 @@ def case_every_screen_of_the_sample_says_its_texts(program, broker, scratch):
         thread.start()
     for thread in threads:
         thread.join()
+    queue.extend(peers)
+    worker()
     failed = {name: r[1][-1500:] for name, r in results.items() if r[0] != 0}
     missing = {}
     for name, r in results.items():
