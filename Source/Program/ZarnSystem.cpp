@@ -311,11 +311,6 @@ SystemSoundLinks& SoundLinks() {
   return links;
 }
 
-// The game manager's gate to the companions that exist so far: the event side (play
-// state, flag store, tendencies), the game data, the game rules, the object manager's
-// save block, the world character manager's (through the hooks the program installs),
-// the online data block (written empty until the online databases exist) and the
-// save/load manager. It lives for the whole process.
 // The options the game manager applies every frame: the pad's rumble strength and the
 // graphics manager's three destination flip gammas (the brightness option). The gammas
 // are written when the option's value changes (or a graphics manager appears), so that a
@@ -340,6 +335,11 @@ class OptionGameManLinks : public Base {
   tl_float32 appliedGamma_ = 0.0f;
 };
 
+// The game manager's gate to the companions that exist so far: the event side (play
+// state, flag store, tendencies), the game data, the game rules, the object manager's
+// save block, the world character manager's (through the hooks the program installs),
+// the online data block (written empty until the online databases exist) and the
+// save/load manager, with the options over them. It lives for the whole process.
 GameManLinks& GameManGate() {
   static auto* const links = new OptionGameManLinks<SaveLoadGameManLinks<NetSaveGameManLinks<
       ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>>>();
@@ -709,7 +709,6 @@ bool CloseForQuitSignal(bool& closeRequested) {
 
 ActManLinks& GetSystemActManLinks() { return ActManGate(); }
 MenuManLinks& GetSystemMenuLinks() { return MenuGate(); }
-GameManLinks& GetSystemGameManLinks() { return GameManGate(); }
 void SetActManCutsceneQuery(bool (*isCutsceneBusy)()) { g_cutsceneBusy = isCutsceneBusy; }
 auto GetActManCutsceneQuery() -> bool (*)() { return g_cutsceneBusy; }
 const PadQueryWorldLink& GetSystemPadQueryLink() { return PadQueryGate(); }

@@ -32,7 +32,6 @@ class DbgMenuItemNode;
 class ZarnHeadlessWindow;
 class ZarnWindow;
 class ActManLinks;
-class GameManLinks;
 class MenuManLinks;
 class PadQueryWorldLink;
 
@@ -221,11 +220,9 @@ tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit);
 // The action-button prompt manager's links the system installs with the menus: the
 // menus, the pad, the talk manager, the game session and the cutscene manager step.
 ActManLinks& GetSystemActManLinks();
-// The menu manager's and the game manager's links the system installs (the option
-// bytes, the game manager's random generator, the user's pad, the session's players, the
-// flip gammas of the brightness option).
+// The menu manager's links the system installs (the option bytes, the game manager's
+// random generator, the user's pad, the session's players, the talk manager's input block).
 MenuManLinks& GetSystemMenuLinks();
-GameManLinks& GetSystemGameManLinks();
 // Whether the cutscene manager step is busy (a cutscene queued, prepared or playing). The
 // world steps lie above the game system, so the program hands the prompt manager's links
 // this query; without it no cutscene is busy.
