@@ -105,7 +105,6 @@ class MenuManLinks {
   // profile summary (the flag then stays as it was).
   virtual bool GetProfileHasSaves(bool*) { return false; }
   // The file manager's read-error flag (its message is up).
-  // Default: no read error while the file manager keeps no flag; the program answers it.
   virtual bool IsFileReadError() { return false; }
   // A call of the online platform's library by ordinal (a traced no-op of the Live layer).
   virtual void CallLiveOrdinal(tl_int32 ordinal, tl_int32 argument);

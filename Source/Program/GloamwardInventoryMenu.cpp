@@ -9,7 +9,6 @@
 #include "Source/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Inventory/InventoryLinks.h"
-#include "Source/Talk/WorldTalkManImpl.h"
 #include "Source/Harness/ProgramFigures.h"
 #include "Source/Program/ProgramLinks.h"
 
@@ -38,11 +37,6 @@ class ProgramInventoryLinks : public InventoryLinks {
   void SpawnDropAtPlayer() override {
     if (g_dropListener) g_dropListener();
     if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->DropGameDataItem();
-  }
-  // The talk manager's talking time: the press that closed the inventory or the storage
-  // starts no action.
-  void SetTalkingTime(tl_float32 seconds) override {
-    if (WorldTalkManImpl* talk = WorldTalkManImpl::GetInstance()) talk->SetInputHoldTime(seconds);
   }
 };
 ProgramInventoryLinks g_links;

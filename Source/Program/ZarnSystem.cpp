@@ -353,6 +353,11 @@ GameManLinks& GameManGate() {
 // reads answers "none" until its subsystems exist.
 class SystemMenuLinks : public MenuManLinks {
  public:
+  // The file manager's read-error flag: a read that failed in play stays said.
+  bool IsFileReadError() override {
+    const FileMan* files = FileMan::GetInstance();
+    return files && files->HasReadError();
+  }
   // A ranking screen dialog exists.
   bool IsRankingOpen() override {
     const MenuRankingOpenQuery query = MenuRankingOpenSlot();

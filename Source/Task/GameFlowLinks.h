@@ -299,53 +299,53 @@ class GameFlowLinks {
 
   // ---- the online and session managers
   // The session's update (the installed session gate's; nothing without it).
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void SessionTick(tl_float32 dt) {
     if (GameSessionGate* g = GetGameSessionGate()) g->Tick(dt);
   }
   // The online manager's (the installed online gate's, GameOnlineGate.h; offline without it).
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual bool IsLinkLost() { return GetGameOnlineGate() && GetGameOnlineGate()->IsLinkLost(); }
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual bool IsSignInChanged() { return GetGameOnlineGate() && GetGameOnlineGate()->IsSignInChanged(); }
   // The six status bytes and the two further bytes.
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual void ResetOnlineStatus() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetStatus();
   }
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual void SetOnlineTitleByte(tl_uint8 value) {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->SetTitleByte(value);
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void ClearSessionPending() {
     if (GameSessionGate* g = GetGameSessionGate()) g->ClearPendingEvents();
   }
   virtual void ClearSessionByte() {}  // default: the byte has no named reader
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual void ResetOnlineDatabasesForTitle() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForTitle();
   }
   // The session's multiplay phase (the installed session gate's; 0 without it).
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual tl_int32 GetSessionVisitPhase() { return GetGameSessionGate() ? GetGameSessionGate()->GetPhase() : 0; }
   virtual tl_int32 GetSessionCounter() { return 0; }  // default: no rule defines the counter
   virtual void SetNetCheckByte(tl_uint8) {}  // default: no rule defines the byte
   virtual tl_uint8 GetSignInUiByte() { return 0; }  // default: no platform sign-in UI here
   virtual void SetSignInUiByte(tl_uint8) {}  // default: no platform sign-in UI here
   // 0 online, 1 to 4 failure reasons, 5 or above still being determined.
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual tl_int32 GetOnlineServiceStatus() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetServiceStatus() : 5; }
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual tl_uint8 GetOnlineStatusDetail() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetStatusDetail() : 0; }
 
   // ---- the network middleware (the installed online gate's; offline without it)
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual bool IsNetworkConnected() { return GetGameOnlineGate() && GetGameOnlineGate()->IsNetworkConnected(); }
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual bool IsSignedInOnline() { return GetGameOnlineGate() && GetGameOnlineGate()->IsSignedInOnline(); }
   virtual bool ShowSignInUi(tl_int32) { return false; }  // default: no platform sign-in UI here
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual tl_uint8 GetSecondSignInFlag() {
     return GetGameOnlineGate() && GetGameOnlineGate()->GetSecondSignInFlag() ? 1 : 0;
   }
@@ -442,7 +442,7 @@ class GameFlowLinks {
   // stays, whatever the row's own gender byte says.
   virtual void ApplyCreatedCharaInitRow(tl_int32 id, const void* row);
   virtual void RefreshPlayerEquipAssembly() {}  // default: no assembly copy but the debug mirror
-  // forwards to the installed online gate
+  // Default: forwards to the installed online gate
   virtual void ResetOnlineDatabasesForCharacter() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForCharacter();
   }

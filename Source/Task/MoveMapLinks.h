@@ -235,7 +235,7 @@ class MoveMapLinks {
   virtual void RunPlayerInputHook(ChrIns*) {}  // default: no rule defines the input hook
   // The two points the player's replay recorder keeps (false without one).
   virtual bool GetReplayKeptPoints(ChrIns* chr, Vec4* position, Vec4* angles);
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void PartyPlayerDeparts(ChrIns* player) {
     if (GameSessionGate* g = GetGameSessionGate()) g->PartyPlayerDeparts(player);
   }
@@ -414,60 +414,60 @@ class MoveMapLinks {
   // ---- session, party and online managers
   // (state, members, leaving, the player data and multiplay go to the installed session
   // gate, GameSessionGate.h; none without it)
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void SetSessionInPlay(bool on) {
     if (GameSessionGate* g = GetGameSessionGate()) g->SetInPlay(on);
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void SetSessionVisitPhase(tl_int32 phase) {
     if (GameSessionGate* g = GetGameSessionGate()) g->SetPhase(phase);
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual tl_int32 GetSessionMemberCount() {
     return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void NotifyArrival() {
     if (GameSessionGate* g = GetGameSessionGate()) g->NotifyArrival();
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void RegisterLocalPlayer(ChrIns*) {
     if (GameSessionGate* g = GetGameSessionGate()) g->RegisterLocalPlayer();
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void BeginLeaveSession() {
     if (GameSessionGate* g = GetGameSessionGate()) g->BeginLeave();
   }
   // A guest entering the map asks the host for its shared map items (map-item packet 0).
   virtual void SendClientArrival();
   virtual void NotifyPlayStart() {}  // default: no session operation is named (OnPlayStart is wired)
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void SendGameDataSummary() {
     if (GameSessionGate* g = GetGameSessionGate()) g->SendPlayerData();
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void OnPlayStart() {
     if (GameSessionGate* g = GetGameSessionGate()) g->OnPlayStart();
   }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual bool PartyHoldsGuestRole() { return GetGameSessionGate() && GetGameSessionGate()->PartyHoldsGuestRole(); }
   virtual tl_int32 GetFailedBlockCount() { return 0; }  // default: no rule defines the counter
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void DropMemberRecords() {
     if (GameSessionGate* g = GetGameSessionGate()) g->DropMemberRecords();
   }
   // The two bytes cleared and the post-map timer set to 55 s.
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void EndSessionMap() {
     if (GameSessionGate* g = GetGameSessionGate()) g->EndMap();
   }
   virtual void PartyOnBlockChange() {}  // default: the party's block-change operation is not given
   virtual void PartyResetForMap() {}  // default: the per-map reset is PartyResetForNextMap's
-  // forwards to the installed session gate
+  // Default: forwards to the installed session gate
   virtual void PartyResetForNextMap() {
     if (GameSessionGate* g = GetGameSessionGate()) g->PartyResetForNextMap();
   }

@@ -20,6 +20,9 @@ class InventoryLinks {
   // map items spawn it as a pick-up at the player.
   virtual void SpawnDropAtPlayer() {}
   // The talk manager's talking time (the closing press starts no action).
+  // Default: the inventory's close holds no talk input: a use decided in the inventory
+  // closes it and its goods request must still reach the player, which the held input
+  // would refuse (the shop's close does hold it).
   virtual void SetTalkingTime(tl_float32 seconds) { (void)seconds; }
 };
 
