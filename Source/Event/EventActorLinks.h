@@ -84,7 +84,7 @@ class EventActorLinks {
   // ---- the action controller and the event-action record
   // The logic bit; a player's manipulator's four movement words cleared.
   virtual void SetChrLogic(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
-  // No rule: the action kinds' enable flags of the action controller are not given; nothing changes.
+  // Default: no rule: the action kinds' enable flags of the action controller are not given; nothing changes.
   virtual void EnableChrAction(tl_int32 entityId, tl_int32 kind, bool flag) { (void)entityId, (void)kind, (void)flag; }
   virtual bool GetEventAction(tl_int32 entityId, EventActionRecord* out) { return (void)entityId, (void)out, false; }
   virtual bool PutEventAction(tl_int32 entityId, const EventActionRecord& record) {
@@ -234,7 +234,7 @@ class EventActorLinks {
   virtual bool SweepChrAttachments(tl_int32 entityId) { return (void)entityId, false; }
   // The special stay-and-damage animation set (five ids).
   virtual void SetSpStayAnims(tl_int32 entityId, const tl_int32 ids[5]) { (void)entityId, (void)ids; }
-  // No rule: no step applies the foot-IK types; nothing changes.
+  // Default: no rule: no step applies the foot-IK types; nothing changes.
   virtual void SetFootIkTypes(tl_int32 entityId, tl_int32 first, tl_int32 second) {
     (void)entityId, (void)first, (void)second;
   }

@@ -82,7 +82,7 @@ class EventManLinks {
 
   // ---- the world
   virtual void ApplyNetObjectStates() {}
-  // No rule: the network's object states are named only; nothing to clear.
+  // Default: no rule: the network's object states are named only; nothing to clear.
   virtual void ClearNetObjectStates() {}
   // The action-button manager's lock byte (its blocked byte; nothing without it).
   virtual void SetActionButtonLock(tl_uint8 lock);

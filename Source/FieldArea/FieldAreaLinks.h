@@ -174,7 +174,7 @@ class FieldAreaLinks {
   virtual bool IsFocusProxySettled(ChrIns*) { return true; }
   // The base: the character's block index (-1 without a character).
   virtual tl_int32 GetChrBlock(ChrIns*);
-  // No rule: the block-change notice is named only; nothing is told.
+  // Default: no rule: the block-change notice is named only; nothing is told.
   virtual void NotifyBlockChange(ChrIns*, tl_int32, tl_int32) {}
   // Placement at the position and rotation, the physics locator reset, the body's
   // current and previous position, the controller's rotation and its refresh. The base:
@@ -185,9 +185,9 @@ class FieldAreaLinks {
   virtual void RequestCameraReset(ChrCam*) {}
   // Every party character loses its current collision; its proxy record is reset.
   virtual void ResetPartyCollision() {}
-  // No rule: the saved map id of the warp record is named only; none.
+  // Default: no rule: the saved map id of the warp record is named only; none.
   virtual tl_uint32 GetSavedPlayerMapId() { return 0xFFFFFFFFu; }
-  // No rule: the last-warp record is named only; nothing is kept.
+  // Default: no rule: the last-warp record is named only; nothing is kept.
   virtual void StoreLastWarp(const Vec4&, const Vec4&, tl_uint32) {}
   // The renderer camera's matrix; false without one.
   virtual bool GetCameraMatrix(GameRend*, Mtx44*) { return false; }

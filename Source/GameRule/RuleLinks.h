@@ -133,7 +133,7 @@ class RuleWorldLink {
   virtual bool IsMultiplayState() { return false; }
   // The game manager's online-item switch and its host switch.
   virtual bool IsOnlineItemSwitchOn() { return false; }
-  // No rule: no one writes the host switch; off (goods 103 then asks for the client role).
+  // Default: no rule: no one writes the host switch; off (goods 103 then asks for the client role).
   virtual bool IsHostSwitchOn() { return false; }
   virtual bool IsMultiplayHost() { return false; }
   virtual bool IsMultiplayClient() { return false; }

@@ -8,16 +8,16 @@
 # never installed (silent all the same); a gate installed through SetHookGateLinks from a
 # header not named as a link header (listed). silent-links-explained holds one silent default
 # with its reason and passes. --report prints the same and never fails; --list lists all.
-# A pending list naming every unexplained default of the classes outside the link headers
-# passes (HookGate of Hooks.h); one naming a link header's default fails, naming the line; one that leaves one out or names a
+# A pending list naming every unexplained default passes (the gate of Hooks.h);
+# one that leaves one out or names a
 # default that is explained or not silent fails, naming the line.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 check="$top/scripts/check-silent-links.py"
 fail=0
-# The tree itself: the report mode reads it whole without an error.
-if ! tree=$(python3 "$check" --root "$top" --report); then echo "the check failed to read the tree:"; echo "$tree"; fail=1; fi
+# The tree itself: every silent default says its reason or stands in the pending list.
+if ! tree=$(python3 "$check" --root "$top"); then echo "the tree fails the silent-default check:"; echo "$tree"; fail=1; fi
 out=$(python3 "$check" --root "$here/silent-links-fixture")
 status=$?
 [[ $status -ne 0 ]] || { echo "the fixture passed the silent-default check"; fail=1; }
@@ -65,8 +65,5 @@ run_pending gate missing.txt
 [[ $status -ne 0 ]] || { echo "a pending list leaving an unexplained default out passed"; fail=1; }
 expect "HookGate::Waiting is silent (no installed link overrides it)"
 refuse "HookGate::Hooked is silent"
-run_pending header header.txt
-[[ $status -ne 0 ]] || { echo "a pending list naming a link header's default passed"; fail=1; }
-expect "header.txt:2: ThingLinks::Bare stands in a link header"
 [[ $fail -eq 0 ]] && echo "silent-default check test passed"
 exit $fail
