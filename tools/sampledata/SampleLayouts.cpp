@@ -2,6 +2,7 @@
 // the start and arena areas, and area 10's files (binders, map pieces, collisions, load lists).
 #include "tools/sampledata/SampleWriterParts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -235,7 +236,9 @@ std::string SampleBlockLayout(int block) {
     d.parts.insert(d.parts.begin() + 9, bystander);  // after the talker (parts go by type)
     d.parts.insert(d.parts.begin() + 10, keeper);
     d.parts.insert(d.parts.begin() + 11, vagrantEnemy);
-    d.parts.insert(d.parts.begin() + kLockedDoorPartIndex, lockedDoor);  // after the statue
+    // The floor-change variants walk the player over their second floor part and watch
+    // its cross-fade alone: they leave the locked door out.
+    if (!HasSecondFloor()) d.parts.insert(d.parts.begin() + kLockedDoorPartIndex, lockedDoor);  // after the statue
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -273,7 +276,10 @@ std::string SampleBlockLayout(int block) {
     MsbEntryDesc mate = reswrite::MsbCharacterPart("c2230_0020", 2, 3, base + 202, mateAt, enemyTurn, enemyData);
     mate.groups[0] = 1;
     mate.displayGroups[0] = 1;
-    d.parts.insert(d.parts.begin() + 7, mate);  // beside the first (parts go by type)
+    // Beside the first (parts go by type): just before it, wherever the objects ahead of it
+    // put it.
+    auto first = std::find_if(d.parts.begin(), d.parts.end(), [](const MsbEntryDesc& part) { return part.name == "c2230_0000"; });
+    d.parts.insert(first, mate);
   }
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
@@ -295,7 +301,7 @@ std::string SampleBlockLayout(int block) {
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
   // The first block's locked door: its object action (parameter 1) asks for the sample key.
-  if (block == 0) {
+  if (block == 0 && !HasSecondFloor()) {
     d.events.push_back(reswrite::MsbPlacedEvent(
         "locked_door_0000", 5, kLockedDoorPartIndex, -1, base + 111,
         ObjActData(kSampleLockedDoorId, kLockedDoorPartIndex, kSampleLockedDoorParamId, 1, kSampleLockedDoorFlag)));
