@@ -108,12 +108,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "map 1\n"
       "initial idle\n"
       "state idle 0\ngo offer\n"
-      // The prompt is asked for again in every frame of the offer: a request made while a
-      // menu is open is refused, and the prompts are cleared while the prompt delay after
-      // a talk list runs; asked once, a talk left through its shop, its storage box or its
-      // choices would stand offered without a prompt and could not be started again.
-      "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) +
-      "\nwhile External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
+      // The prompt is asked for once, on entering the offer. (Asked in every frame, it held
+      // the prompt against a summon sign standing beside the talker, whose touch then
+      // started the talk.)
+      "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
