@@ -7,6 +7,7 @@
 #include "Math/MathTypes.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrAsm.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
@@ -130,6 +131,51 @@ void ChrRuleDamageLinks::StartKnockback(ChrIns& chr, const tl_float32 direction[
 
 void ChrRuleDamageLinks::StartHitReaction(ChrIns& chr, ChrHitRecord& hit) {
   if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->OnHitRecord(&hit);
+}
+
+namespace {
+
+ChrActionFlagBlock* RulesBlock(const ChrIns& chr) {
+  const WorldChrEntry* e = chr.GetEntry();
+  return e ? e->actionFlags : nullptr;
+}
+
+const ActionFlags* RulesFlags(const ChrIns& chr) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  return ctrl ? ctrl->GetActionFlags() : nullptr;
+}
+
+}  // namespace
+
+tl_uint32 ChrRuleDamageLinks::GetActionStateWord(const ChrIns& chr) {
+  const ChrActionFlagBlock* block = RulesBlock(chr);
+  return block ? block->actionFlags[0] : 0u;
+}
+
+bool ChrRuleDamageLinks::IsGuarding(const ChrIns& chr) { return (GetActionStateWord(chr) & 0x2u) != 0; }
+
+bool ChrRuleDamageLinks::IsGuardBlocked(const ChrIns& chr) {
+  const ActionFlags* flags = RulesFlags(chr);
+  return flags && (flags->cancelFlags & 0x8u) != 0;
+}
+
+void ChrRuleDamageLinks::SetHitFlagBit3(ChrIns& chr) { SetChrActionFlagBits(chr, 1, 0x8u, true); }
+
+void ChrRuleDamageLinks::SetDeathWordBit2(ChrIns& chr) {
+  if (ChrActionFlagBlock* block = RulesBlock(chr)) block->flags |= 0x04;
+}
+
+void ChrRuleDamageLinks::ClearDeathWordBits(ChrIns& chr) {
+  if (ChrActionFlagBlock* block = RulesBlock(chr)) block->flags = static_cast<tl_uint8>(block->flags & ~0x03);
+}
+
+void ChrRuleDamageLinks::ResetSlide(ChrIns& chr) {
+  ChrCtrl* ctrl = chr.GetCtrl();
+  if (!ctrl) return;
+  const Vec4 none{0.0f, 0.0f, 0.0f, 0.0f};
+  ctrl->StartKnockbackMotion(0.0f, none, 0.0f, 0.0f);
+  ctrl->SetKnockbackDistance(none, 0.0f);
+  ctrl->pendingKnockbackSpeed = 0.0f;
 }
 
 void ChrRuleDamageLinks::HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) {

@@ -42,6 +42,21 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   bool IsReallyGrounded(const ChrIns& chr) override;
   void StartKnockback(ChrIns& chr, const tl_float32 direction[4], tl_float32 push) override;
   void StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance, tl_float32 time) override;
+  // The action controller's words the reception reads and writes: the state word is the
+  // first action-flag word of the block the character's entry points at (bit 1 guard,
+  // bit 14 throw immunity, bit 15 being thrown, bit 31 super armour); the guard is blocked
+  // while bit 3 of the flags' cancel word is up; a damaging hit that is no throw raises
+  // bit 3 of the second action-flag word; the death word is the block's flag byte (bit 0
+  // dead, bit 1 lethal fall, bit 2 a death through throw immunity). Nothing (0, false)
+  // without a block or an action controller.
+  tl_uint32 GetActionStateWord(const ChrIns& chr) override;
+  bool IsGuarding(const ChrIns& chr) override;
+  bool IsGuardBlocked(const ChrIns& chr) override;
+  void SetHitFlagBit3(ChrIns& chr) override;
+  void SetDeathWordBit2(ChrIns& chr) override;
+  void ClearDeathWordBits(ChrIns& chr) override;
+  // The controller's slide with zero direction, distance and times.
+  void ResetSlide(ChrIns& chr) override;
   // The hit sound at the hit position through a new emitter of the game's sound system.
   void PlaySound(const char* name, const tl_float32 position[4]) override;
   // The rumble of the pattern id at the origin, for the pad (group 1).

@@ -22,6 +22,7 @@
 
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WalkAnim.h"
@@ -186,7 +187,8 @@ struct PlayerRun {
   std::vector<std::pair<tl_int32, long>> soulChanges;  // souls, frame
   // The frames in which the block its manager entry points at (what the character rules
   // read) held the untargetable bit (bit 4 of the first action-flag word) and the
-  // gravity-off bit (bit 12), and in which its gravity was suspended: [first, last] spans.
+  // gravity-off bit (bit 12), in which its gravity was suspended, and in which its hit
+  // reception's guard test was open (guarding, the guard not blocked): [first, last] spans.
   struct Spans {
     std::vector<std::array<long, 2>> spans;
     void Note(bool on, long frame) {
@@ -195,7 +197,7 @@ struct PlayerRun {
       else if (spans.size() < kKeptPlayerEvents) spans.push_back({frame, frame});
     }
   };
-  Spans untargetable, gravityOff, gravitySuspended;
+  Spans untargetable, gravityOff, gravitySuspended, guarding;
 };
 PlayerRun g_player;
 
@@ -294,6 +296,8 @@ void TrackPlayer(long frame) {
   g_player.untargetable.Note((word & (1u << 4)) != 0, frame);
   g_player.gravityOff.Note((word & (1u << 12)) != 0, frame);
   g_player.gravitySuspended.Note(const_cast<PlayerIns*>(player)->IsGravitySuspended(), frame);
+  ChrDamageLinks& damage = GetChrDamageLinks();
+  g_player.guarding.Note(damage.IsGuarding(*player) && !damage.IsGuardBlocked(*player), frame);
   if (player->menuUseState != g_player.menuUseState && g_player.menuUses.size() < kKeptPlayerEvents) {
     g_player.menuUses.push_back({player->menuUseState, player->menuGoodsId, frame});
   }
@@ -384,7 +388,7 @@ void WriteActions(ReportWriter& out) {
 // frame]], special_effects_on: [the ids of those on the player at its last frame],
 // menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes:
 // [[hp, frame]], soul_changes: [[souls, frame]], action_flags: {untargetable,
-// gravity_off, gravity_suspended: [[first, last frame]]}, attacks: [{behavior, slot,
+// gravity_off, gravity_suspended, guarding: [[first, last frame]]}, attacks: [{behavior, slot,
 // first_frame, last_frame, at, hits}]}; null when no local player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
@@ -431,7 +435,8 @@ void WritePlayerActions(ReportWriter& out) {
   out.BeginObject("action_flags");
   for (const auto& [name, spans] : {std::pair<const char*, const PlayerRun::Spans*>{"untargetable", &g_player.untargetable},
                                     {"gravity_off", &g_player.gravityOff},
-                                    {"gravity_suspended", &g_player.gravitySuspended}}) {
+                                    {"gravity_suspended", &g_player.gravitySuspended},
+                                    {"guarding", &g_player.guarding}}) {
     out.BeginArray(name);
     for (const std::array<long, 2>& s : spans->spans) {
       out.BeginArray(nullptr);

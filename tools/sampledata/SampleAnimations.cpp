@@ -90,6 +90,12 @@ bool PlayerTimeAct(std::string& out) {
   backStep.events.push_back(gwtools::ChrTaeEvent(0.0f, kSamplePlayerBackStepSafeTo, 0, {8}));
   backStep.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerBackStepHopFrom, kSamplePlayerBackStepHopTo, 0, {27}));
   tae.anims.push_back(backStep);
+  // The guard: the guard flag (type 0, sub-type 3, no action parameter) through the whole
+  // animation.
+  TaeAnimDesc guard;
+  guard.id = kSamplePlayerGuardAnimId;
+  guard.events.push_back(gwtools::ChrTaeEvent(0.0f, kSamplePlayerGuardLength, 0, {3, 0, -1}));
+  tae.anims.push_back(guard);
   // The death: the character's death begins with its event (type 0, sub-type 12).
   TaeAnimDesc death;
   death.id = kSamplePlayerDeathAnimId;
@@ -123,8 +129,11 @@ bool PlayerTimeAct(std::string& out) {
 // time-act runs the death. A back-step request (query 100 of request 10: the roll key
 // released with the stick at rest) takes neutral to the back-step state, which plays the
 // back step as an upper play (its time-act holds the player untargetable through its
-// first part) and, once it has ended, goes back to neutral. The walk cycles are the walk
-// animator's own.
+// first part) and, once it has ended, goes back to neutral. A left-hand request (query 100
+// of request 51: the left-hand key) takes neutral to the guard state, which plays the
+// guard as an upper play (its time-act raises the guard flag) and goes back to neutral
+// once the key is let go (query 101 of request 51) or the guard animation has ended. The
+// walk cycles are the walk animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
@@ -132,12 +141,13 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
     const std::string menuClass = std::to_string(kSampleMenuUseGoodsClass);
     const std::string death = std::to_string(kSamplePlayerDeathAnimId);
     const std::string backStep = std::to_string(kSamplePlayerBackStepAnimId);
+    const std::string guard = std::to_string(kSamplePlayerGuardAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
         "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_accepted\ngo menu_use\ngo use_goods\n"
-        "go attack\ngo back_step\n"
+        "go attack\ngo back_step\ngo guard\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
@@ -147,6 +157,7 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "state menu_goods_use 5\nentry External 117 : 1\nentry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 117 : 0\ngo die\ngo menu_accepted_done\n"
         "state back_stepping 6\nentry External 1 : " + backStep + " , 5 , 0 , 0 , 0\ngo die\ngo back_step_done\n"
+        "state guarding 7\nentry External 1 : " + guard + " , 5 , 0 , 0 , 0\ngo die\ngo guard_released\ngo guard_done\n"
         "transition die dead\nwhen 1001 env0 <=0\n"
         "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
         "transition menu_use_done neutral\n"
@@ -157,7 +168,10 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "transition attack attacking\nwhen 100 0 env1\n"
         "transition attack_done neutral\nwhen 1 0 env1\n"
         "transition back_step back_stepping\nwhen 100 10 env1\n"
-        "transition back_step_done neutral\nwhen 1 0 env1\n");
+        "transition back_step_done neutral\nwhen 1 0 env1\n"
+        "transition guard guarding\nwhen 100 51 env1\n"
+        "transition guard_released neutral\nwhen 101 51 env1\n"
+        "transition guard_done neutral\nwhen 1 0 env1\n");
     // The character data asks for the patch in its container.
     std::string dcx;
     if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
@@ -239,6 +253,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
         {kSamplePlayerUseAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, 1.2f)))});
     anim.animations.push_back(
         {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
+    anim.animations.push_back(
+        {kSamplePlayerGuardAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerGuardLength)))});
     anim.animations.push_back({kSamplePlayerBackStepAnimId,
                                WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, kSamplePlayerBackStepLength)))});
     std::string tae;

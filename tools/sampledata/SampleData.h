@@ -302,6 +302,16 @@ constexpr float kSamplePlayerBackStepLength = 0.8f;
 constexpr float kSamplePlayerBackStepSafeTo = 0.5f;
 constexpr float kSamplePlayerBackStepHopFrom = 0.1f;
 constexpr float kSamplePlayerBackStepHopTo = 0.3f;
+// The player's guard: the left-hand key (Left Shift: request 51) takes the neutral state
+// to its guard state, which plays animation kSamplePlayerGuardAnimId (a still pose of
+// kSamplePlayerGuardLength s) as an upper play and goes back to neutral when the key is
+// let go or the animation has ended. Its time-act raises the guard flag (event 0,
+// sub-type 3) over the whole animation; a blow from the front that meets it is guarded,
+// and the bare hand's guard (the hand the player guards with while one-handed) cuts
+// kSampleBareHandGuardCut percent of its physical damage.
+constexpr int kSamplePlayerGuardAnimId = 706;
+constexpr float kSamplePlayerGuardLength = 3.0f;
+constexpr float kSampleBareHandGuardCut = 60.0f;
 // The debug start's hero points (the humanity a death moves into the own bloodstain) and
 // the humanity goods (goods type 4) that an own stain of more than 4 leaves behind as a
 // vagrant when the player dies again; left behind, it wanders as itself.

@@ -35,7 +35,10 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
       paramgen::EquipParamWeaponType(),
       {{0, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1)},
        // The bare hand, held where no weapon is: no icon, the fist's category text.
-       {900000, RuleRow(paramgen::EquipParamWeaponType()).Set("materialSetId", -1).Set("categoryFlags", kSampleFistTextIndex)},
+       {900000, RuleRow(paramgen::EquipParamWeaponType())
+                     .Set("materialSetId", -1)
+                     .Set("categoryFlags", kSampleFistTextIndex)
+                     .Set("guardCutPhysical", kSampleBareHandGuardCut)},
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                              .Set("materialSetId", -1)
                              .Set("weight", kSampleWeaponWeight)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Chr/ActionCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Chr/ChrDamageRules.h"
 #include "Source/Chr/ChrProgramLinks.h"
@@ -144,6 +145,61 @@ TEST_F(ChrDamageRules, KnockbackAndThrowHoldReachTheController) {
   EXPECT_EQ(ctrl.knockbackTarget, 77);
   EXPECT_EQ(ctrl.handOverDistance, 1.5f);
   chrs[1]->ctrl = nullptr;
+}
+
+TEST_F(ChrDamageRules, GuardStateAndDeathWordsAreTheActionControllers) {
+  ChrIns& chr = *chrs[1];
+  ChrActionFlagBlock& block = *chr.GetEntry()->actionFlags;
+  // Without a controller the guard is never blocked; the guard and the state word are the
+  // block's first word.
+  struct Case {
+    tl_uint32 word;
+    tl_uint32 cancel;
+    bool guarding, blocked;
+  };
+  const Case cases[] = {{0x0u, 0x0u, false, false},       {0x2u, 0x0u, true, false},
+                        {0x2u, 0x8u, true, true},         {0x80004000u, 0x8u, false, true},
+                        {0xFFFFFFFDu, 0xFFFFFFF7u, false, false}};
+  PlainCtrl ctrl;
+  for (const Case& c : cases) {
+    block.actionFlags[0] = c.word;
+    ctrl.actionCtrl->flags.cancelFlags = c.cancel;
+    chr.ctrl = nullptr;
+    EXPECT_FALSE(rules.IsGuardBlocked(chr)) << c.cancel;
+    chr.ctrl = &ctrl;
+    EXPECT_EQ(rules.GetActionStateWord(chr), c.word);
+    EXPECT_EQ(rules.IsGuarding(chr), c.guarding) << c.word;
+    EXPECT_EQ(rules.IsGuardBlocked(chr), c.blocked) << c.cancel;
+  }
+  // A damaging hit that is no throw raises bit 3 of the second word, in the block and in
+  // the flags behind it.
+  block.actionFlags[1] = 0x1u;
+  block.source = &ctrl.actionCtrl->flags;
+  ctrl.actionCtrl->flags.actionFlags2 = 0x0u;
+  rules.SetHitFlagBit3(chr);
+  EXPECT_EQ(block.actionFlags[1], 0x9u);
+  EXPECT_EQ(ctrl.actionCtrl->flags.actionFlags2, 0x8u);
+  block.source = nullptr;
+  // The death word: bit 2 for a death through throw immunity; the clear takes the dead and
+  // lethal-fall bits only.
+  block.flags = 0x01;
+  rules.SetDeathWordBit2(chr);
+  EXPECT_EQ(block.flags, 0x05);
+  block.flags = 0xFF;
+  rules.ClearDeathWordBits(chr);
+  EXPECT_EQ(block.flags, 0xFC);
+  // The slide comes to rest.
+  ctrl.SetKnockbackDistance(Vec4{1.0f, 0.0f, 0.0f, 0.0f}, 3.0f);
+  ctrl.knockbackTime = 0.5f;
+  ctrl.knockbackSpeed = ctrl.pendingKnockbackSpeed = 4.0f;
+  rules.ResetSlide(chr);
+  EXPECT_EQ(ctrl.knockbackDistance, 0.0f);
+  EXPECT_EQ(ctrl.knockbackTime, 0.0f);
+  EXPECT_EQ(ctrl.knockbackSpeed, 0.0f);
+  EXPECT_EQ(ctrl.pendingKnockbackSpeed, 0.0f);
+  EXPECT_EQ(ctrl.knockbackDir.x, 0.0f);
+  block = ChrActionFlagBlock{};
+  chr.ctrl = nullptr;
 }
 
 // A game manager over the fake companions, with the world character manager's block.
