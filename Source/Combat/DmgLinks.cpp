@@ -1,5 +1,6 @@
 #include "Source/Combat/DmgLinks.h"
 
+#include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/ChrIns.h"
@@ -89,6 +90,21 @@ ChrFieldContact ContactOf(const AttackHitInfo& hit) {
   return c;
 }
 }  // namespace
+
+tl_int32 DmgChrLinks::GetActionStateValue(ChrIns* chr) {
+  const ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+  const ActionFlags* flags = ctrl ? ctrl->GetActionFlags() : nullptr;
+  return flags ? flags->damageKind : 0;
+}
+
+void DmgChrLinks::StartHitReaction(ChrIns* target, AttackHitInfo& hit, tl_int32 reaction, tl_int32 mode) {
+  ChrCtrl* ctrl = target ? target->GetCtrl() : nullptr;
+  if (!ctrl || !ctrl->actionCtrl) return;
+  ActionDamageHit request;
+  for (int e = 0; e < 4; ++e) request.damage[e] = hit.info.attackValues[e];
+  request.direction = hit.direction;
+  ctrl->actionCtrl->RequestDamage(request, reaction, mode);
+}
 
 void DmgChrLinks::EmitNoise(ChrIns* chr, tl_int32 kind, tl_float32 radius, const Vec4& position) {
   if (!chr) return;

@@ -52,15 +52,16 @@ class DmgChrLinks {
   virtual void OnAttackLanded(ChrIns* attacker, ChrIns* target, AttackHitInfo& hit) {
     (void)attacker, (void)target, (void)hit;
   }
-  // Default: false: no rule sets the attacker's action-state value 99999 that a category-64 hit needs, so
-  // none lands.
+  // Whether the category-64 hit succeeds on the target.
+  // Default: false: a plain character takes no category-64 hit; only a character class of
+  // its own answers otherwise, and none is given one.
   virtual bool OnSpecialHit(ChrIns* target, ChrIns* attacker, AttackHitInfo& hit) {
     return (void)target, (void)attacker, (void)hit, false;
   }
-  // Default: 0: a plain character's threshold.
+  // Default: 0: the rule's threshold of a plain character (no character class has one of its own).
   virtual tl_float32 GetSpecialHitThreshold(ChrIns* target) { return (void)target, 0.0f; }
-  // The attacker's control learns that its special hit landed.
-  // Default: nothing: the control's flag 0x80 and its notice are not laid out.
+  // The attacker's control learns that its special hit landed (when it carries flag 0x80).
+  // Default: nothing: no rule names the control word of flag 0x80 nor a writer of it, so no control carries it.
   virtual void OnSpecialHitLanded(ChrIns* attacker) { (void)attacker; }
   // Default: true: a plain character's answer (the hit goes on).
   virtual bool OnHitFlaggedPart(ChrIns* attacker, AttackHitInfo& hit) { return (void)attacker, (void)hit, true; }
@@ -75,10 +76,12 @@ class DmgChrLinks {
   virtual void EmitNoise(ChrIns* chr, tl_int32 kind, tl_float32 radius, const Vec4& position);
 
   // ---- the controller
-  // Default: 0: no rule writes the action-state value (99999 is only tested).
-  virtual tl_int32 GetActionStateValue(ChrIns* chr) { return (void)chr, 0; }
+  // The action-state value of the character's action control: the kind of its latest
+  // damage request (99999 while none is under way: a category-64 attack comes only from an
+  // attacker that is not reacting to a hit); 0 without an action control.
+  virtual tl_int32 GetActionStateValue(ChrIns* chr);
   // Flag 4 of the target's control, which a category-64 hit needs.
-  // Default: false: the control's flag 4 has no writer in any rule.
+  // Default: false: no rule names the control word of flag 4 nor a writer of it, so no target carries it.
   virtual bool HasSpecialHitCtrlFlag(ChrIns* chr) { return (void)chr, false; }
   // The hit bit (0x1000) of the control flags word.
   // Default: nothing: the control flags' hit bit 0x1000 has no reader in any rule.
@@ -86,11 +89,10 @@ class DmgChrLinks {
   // The flag of an attacker whose category-64 hit was repelled.
   // Default: nothing: the repelled byte has no reader in any rule.
   virtual void SetRepelledFlag(ChrIns* attacker) { (void)attacker; }
-  // Default: nothing: the controller's hit reaction 1000 is not built (reached only by a repelled category-64
-  // hit).
-  virtual void StartHitReaction(ChrIns* target, AttackHitInfo& hit, tl_int32 reaction, tl_int32 mode) {
-    (void)target, (void)hit, (void)reaction, (void)mode;
-  }
+  // The controller's hit reaction of the id with the mode (a repelled category-64 hit:
+  // 1000, mode 2): the target's action control takes it as its damage request of that
+  // kind, the mode its direction class, with the hit's attack values and direction.
+  virtual void StartHitReaction(ChrIns* target, AttackHitInfo& hit, tl_int32 reaction, tl_int32 mode);
 };
 
 class DmgFieldLinks {

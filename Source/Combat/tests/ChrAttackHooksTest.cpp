@@ -276,4 +276,32 @@ TEST_F(DmgTest, AWallBounceTakesItsCuesFromTheDamageRecord) {
   SetPlayerInsLinks(installed);
 }
 
+// The controller's side of a category-64 hit as the program answers it: the attacker's
+// action-state value is its action control's latest damage kind (99999 while none is
+// under way), and a repelled hit's reaction reaches the target's action control as its
+// damage request of the reaction's kind, the mode its direction class.
+TEST_F(DmgTest, TheSpecialHitReadsAndStartsTheActionControlsDamageRequest) {
+  DmgChrLinks links;
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  chrs_.push_back(player);
+  ChrCtrl* ctrl = player->GetCtrl();
+  ASSERT_NE(ctrl, nullptr);
+  ActionFlags* state = ctrl->GetActionFlags();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(links.GetActionStateValue(nullptr), 0);
+  EXPECT_EQ(links.GetActionStateValue(player), ActionFlags::kDamageKindNone);
+  state->damageKind = 5;
+  EXPECT_EQ(links.GetActionStateValue(player), 5);
+
+  AttackHitInfo hit{};
+  hit.info.attackValues[0] = 12.0f;
+  hit.direction = MakeVec4(0.0f, 0.0f, -1.0f, 0.0f);
+  links.StartHitReaction(nullptr, hit, 1000, 2);  // no target: nothing
+  links.StartHitReaction(player, hit, 1000, 2);
+  EXPECT_EQ(state->damageKind, 1000);
+  EXPECT_EQ(state->damageDir, 2);
+  EXPECT_EQ(links.GetActionStateValue(player), 1000);
+}
+
 }  // namespace dmgtest
