@@ -1,5 +1,7 @@
 #include "Source/Chr/ChrWorldLinks.h"
 
+#include "Source/Field/WorldHitMan.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -12,6 +14,16 @@ void SetChrTargetingRemover(ChrTargetingRemover remover) { g_targetingRemover = 
 
 void ChrWorldLinks::RemoveFromTargeting(ChrIns& chr) {
   if (g_targetingRemover) g_targetingRemover(chr);
+}
+
+tl_int32 ChrWorldLinks::GetFloorParamId(const void* part, tl_int32 which) {
+  if (!part || which < 0 || which > 2) return -1;
+  return static_cast<const HitIns*>(part)->GetInfo().GetAreaDrawParamId(which);
+}
+
+void* ChrWorldLinks::FindHitInstance(tl_int32 hitKey, tl_int32 partId) {
+  WorldHitManImp* hits = WorldHitManImp::GetInstance();
+  return hits ? hits->GetIns(hitKey, partId) : nullptr;
 }
 
 void* ChrWorldLinks::GetGroundPart(const ChrIns& chr) {

@@ -164,14 +164,13 @@ class ChrWorldLinks {
 
   // ---- map collision parts
   virtual bool ReadFloorPart(const void* part, ChrFloorPart& out) { return (void)part, (void)out, false; }
-  // A collision part's light (0), fog (1) or scatter (2) parameter-id query; -1: none.
-  // Default: -1: the floor part's packed light, fog and scatter ids are not laid out for this query; the
-  // model's ids are used.
-  virtual tl_int32 GetFloorParamId(const void* part, tl_int32 which) { return (void)part, (void)which, -1; }
-  // The world hit manager's hit instance of (hit key, collision part id); null: none.
-  // Default: null: which hit instance a (hit key, part id) pair names is not laid out; the character stays
-  // unbound.
-  virtual void* FindHitInstance(tl_int32 hitKey, tl_int32 partId) { return (void)hitKey, (void)partId, nullptr; }
+  // A collision part's light (0), fog (1) or scatter (2) parameter id, qualified by the
+  // part's area slot as the draw parameters name it; -1: none (no part, another index or
+  // no id in the part's record).
+  virtual tl_int32 GetFloorParamId(const void* part, tl_int32 which);
+  // The world hit manager's hit instance of (hit key, collision part id): the part of that
+  // index in the block of that slot; null without the manager or such a part.
+  virtual void* FindHitInstance(tl_int32 hitKey, tl_int32 partId);
 
   // ---- other world lists
   // Whether this machine drives the character; the base asks the manager's network

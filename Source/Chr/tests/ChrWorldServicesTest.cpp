@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Source/Chr/ChrWorldServices.h"
+#include "Source/Field/WorldHitMan.h"
+#include "Source/Field/WorldRes.h"
 #include "Source/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/GameData/GameDataMan.h"
@@ -219,6 +221,58 @@ TEST(ChrWorldServiceBases, TheEventRequestGoesToTheActionFrame) {
   SetChrUpdateLinks(nullptr);
   TLDelete(chr);
   EXPECT_FALSE(world.IsMultiplayClient());
+}
+
+// The hit manager's parts of a block as the factory binds layout characters to them and
+// the floor lends its ids: the block's part of the index; its light, fog and scatter ids
+// qualified by its area slot (none for another index or an empty id).
+HitLayout* ThreeFloorParts(WorldBlockInfo& block) {
+  HitLayout* layout = new HitLayout;
+  layout->mapId = block.GetMapId();
+  for (tl_int8 i = 0; i < 3; ++i) {
+    HitPartRecord part;
+    part.name = part.modelName = "h000" + std::to_string(i) + "B0";
+    part.hitFilterId = 1;
+    part.drawParamIds[0] = static_cast<tl_int8>(10 + i);
+    part.drawParamIds[1] = static_cast<tl_int8>(20 + i);
+    part.drawParamIds[2] = i == 1 ? -1 : static_cast<tl_int8>(30 + i);
+    layout->parts.push_back(part);
+  }
+  return layout;
+}
+
+TEST(ChrWorldServiceBases, LayoutCharactersFindTheirHitAndTheFloorLendsItsIds) {
+  ChrWorldLinks links;
+  EXPECT_EQ(links.FindHitInstance(0, 1), nullptr);  // no hit manager
+  EXPECT_EQ(links.GetFloorParamId(nullptr, 0), -1);
+  SetHitLayoutSource(&ThreeFloorParts);
+  {
+    WorldInfoOwner world;
+    const tl_uint32 ids[] = {0x0A000000u};
+    ASSERT_TRUE(world.BuildFromMapIdSet(ids, 1));
+    ASSERT_TRUE(WorldHitManImp::Create(&world));
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    for (tl_int32 s = 0; s < hits->GetBlockCount(); ++s) hits->LoadBlock(s);
+    for (tl_int32 i = 0; i < 3; ++i) {
+      HitIns* part = hits->GetIns(0, i);
+      ASSERT_NE(part, nullptr);
+      EXPECT_EQ(links.FindHitInstance(0, i), part) << i;
+      const tl_int32 area = part->GetInfo().GetAreaSlot();
+      ASSERT_GE(area, 0);
+      struct Case {
+        tl_int32 which, id;
+      };
+      const Case cases[] = {{0, 10 + i}, {1, 20 + i}, {2, i == 1 ? -1 : 30 + i}, {3, -1}, {-1, -1}};
+      for (const Case& c : cases) {
+        const tl_int32 want = c.id < 0 ? -1 : (((area << 8) & 0x7FFF) | c.id);
+        EXPECT_EQ(links.GetFloorParamId(part, c.which), want) << i << " " << c.which;
+      }
+    }
+    EXPECT_EQ(links.FindHitInstance(0, 3), nullptr);
+    EXPECT_EQ(links.FindHitInstance(5, 0), nullptr);
+    WorldHitManImp::Destroy();
+  }
+  SetHitLayoutSource(nullptr);
 }
 
 }  // namespace chrtest
