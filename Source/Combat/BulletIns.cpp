@@ -13,6 +13,8 @@
 #include "Source/Combat/DmgLinks.h"
 #include "Source/Combat/DmgManImpl.h"
 #include "Source/Field/DmgHitRecordMan.h"
+#include "Source/Field/ObjAttachSys.h"
+#include "Source/Field/WorldObjects.h"
 
 namespace NS_ZARN {
 
@@ -44,6 +46,29 @@ DmgManImpl* Dmg() { return DmgManImpl::GetInstance(); }
 
 BulletLinks& GetBulletLinks() { return g_links ? *g_links : g_linksBase; }
 void SetBulletLinks(BulletLinks* links) { g_links = links; }
+
+void BulletLinks::StickToCharacter(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
+  if (!target || effectId < 0 || target->GetKind() != FieldInsBase::kKindChr) return;
+  static_cast<ChrIns*>(target)->SpawnHitEffect(effectId, part, &frame.m[0][0], false);
+}
+
+void BulletLinks::StickToObject(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
+  if (!target || effectId < 0 || target->GetKind() != FieldInsBase::kKindObject) return;
+  ObjIns& object = *static_cast<ObjIns*>(target);
+  // The frame in the object's placement (a rigid transform): R^T F and R^T (p - t).
+  const Mtx34& placement = object.GetPosRot();
+  tl_float32 local[12];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      tl_float32 v = 0.0f;
+      for (int k = 0; k < 3; ++k) {
+        v += placement.m[k][r] * (c < 3 ? frame.m[k][c] : frame.m[k][3] - placement.m[k][3]);
+      }
+      local[r * 4 + c] = v;
+    }
+  }
+  object.GetAttachSys().RequestRigidOffsetSfx(effectId, part, local);
+}
 
 namespace {
 AiStimulusPoster g_stimulusPoster = nullptr;

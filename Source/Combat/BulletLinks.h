@@ -37,16 +37,12 @@ class BulletLinks {
   // A one-shot hit effect at a position.
   virtual void SpawnHitEffect(tl_int32 effectId, const Vec4& position) { (void)effectId, (void)position; }
   // A stuck effect: the world frame at the hit (flight axis as its Z axis) for the body
-  // part of the target (-1: none); the slot keeps it relative to that part.
-  // Default: nothing sticks: the attach system has no stuck-effect slot yet, so a stuck arrow leaves no
-  // effect behind.
-  virtual void StickToCharacter(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
-    (void)target, (void)effectId, (void)frame, (void)part;
-  }
-  // Default: nothing sticks: the attach system has no stuck-effect slot yet.
-  virtual void StickToObject(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part) {
-    (void)target, (void)effectId, (void)frame, (void)part;
-  }
+  // part of the target (-1: none); the target's rigid-offset effect slot keeps it
+  // relative to that part (a character's: the frame taken into the character's own frame;
+  // an object's: into the object's placement, the part its rigid body). Nothing for a
+  // negative effect id or a target of another kind.
+  virtual void StickToCharacter(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part);
+  virtual void StickToObject(FieldInsBase* target, tl_int32 effectId, const Mtx34& frame, tl_int32 part);
 
   // ---- AI
   // The stimulus of an AI-stimulus special effect (state kinds 38, 39, 176, 177) at the

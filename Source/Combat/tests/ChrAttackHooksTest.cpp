@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Source/Chr/ActionFlags.h"
+#include "Source/Chr/ChrAttachSlots.h"
 #include "Source/Chr/ChrActionLinks.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PlayerInsLinks.h"
+#include "Source/Combat/BulletLinks.h"
 #include "Source/Combat/tests/DmgTestSupport.h"
 
 namespace dmgtest {
@@ -302,6 +304,33 @@ TEST_F(DmgTest, TheSpecialHitReadsAndStartsTheActionControlsDamageRequest) {
   EXPECT_EQ(state->damageKind, 1000);
   EXPECT_EQ(state->damageDir, 2);
   EXPECT_EQ(links.GetActionStateValue(player), 1000);
+}
+
+// An arrow that sticks into a character leaves its effect in the character's rigid-offset
+// effect slot: the hit's world frame taken into the character's own frame, on the body
+// part hit; no slot for a negative effect id or a target that is no character.
+TEST_F(DmgTest, AStuckArrowLeavesItsEffectOnTheBodyPartHit) {
+  BulletLinks links;
+  ChrIns* chr = MakeChr(2);
+  tl_float32 own[12];
+  chr->GetRotationMatrix(own);
+  Mtx34 frame{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) frame.m[r][c] = own[r * 4 + c];
+    frame.m[r][3] = own[r * 4 + 3] + (r == 1 ? 1.25f : 0.0f);  // 1.25 m up the character
+  }
+  const tl_int32 before = chr->attachSys.CountSlots();
+  links.StickToCharacter(chr, -1, frame, 3);
+  links.StickToCharacter(MakeField(FieldInsBase::kKindHit, HitHandle(1)), 500, frame, 3);
+  EXPECT_EQ(chr->attachSys.CountSlots(), before);
+  links.StickToCharacter(chr, 500, frame, 3);
+  ASSERT_EQ(chr->attachSys.CountSlots(), before + 1);
+  auto* slot = static_cast<ChrRigidOffsetSfxSlot*>(chr->attachSys.FindSlot(8, -1));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->effectId, 500);
+  EXPECT_EQ(slot->rigidIndex, 3);
+  const tl_float32 identity[12] = {1, 0, 0, 0, 0, 1, 0, 1.25f, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(slot->offset[i], identity[i], 1e-5f) << i;
 }
 
 }  // namespace dmgtest
