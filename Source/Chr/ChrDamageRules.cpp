@@ -9,6 +9,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrAsm.h"
+#include "Source/Chr/ChrAttachLinks.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrRumble.h"
@@ -176,6 +177,11 @@ void ChrRuleDamageLinks::ResetSlide(ChrIns& chr) {
   ctrl->StartKnockbackMotion(0.0f, none, 0.0f, 0.0f);
   ctrl->SetKnockbackDistance(none, 0.0f);
   ctrl->pendingKnockbackSpeed = 0.0f;
+}
+
+bool ChrRuleDamageLinks::BodyPartKnown(const ChrIns& chr, tl_int32 part) {
+  AttachMatrix body;
+  return part >= 0 && GetChrAttachLinks().GetRigidBodyPosRot(chr, part, 0.0f, body);
 }
 
 void ChrRuleDamageLinks::HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) {

@@ -57,6 +57,9 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   void ClearDeathWordBits(ChrIns& chr) override;
   // The controller's slide with zero direction, distance and times.
   void ResetSlide(ChrIns& chr) override;
+  // Whether the physics model knows the body part: one of its rigid bodies answers a
+  // position for the index (through the attach links; false for a negative index).
+  bool BodyPartKnown(const ChrIns& chr, tl_int32 part) override;
   // The hit sound at the hit position through a new emitter of the game's sound system.
   void PlaySound(const char* name, const tl_float32 position[4]) override;
   // The rumble of the pattern id at the origin, for the pad (group 1).

@@ -159,14 +159,18 @@ class ChrDamageLinks {
   virtual tl_uint32 GetActionStateWord(const ChrIns& chr) { return (void)chr, 0u; }
   virtual void SetHitFlagBit3(ChrIns& chr) { (void)chr; }
   // Whether the parry class of the attack row parries against the attacker's controller.
+  // Default: false: the parry of a row's parry class against the attacker's action control is named, its rule not given (no parry class is read anywhere).
   virtual bool Parries(ChrIns& chr, ChrIns& attacker, tl_int32 attackId, tl_int32 attackKind) {
     return (void)chr, (void)attacker, (void)attackId, (void)attackKind, false;
   }
   // The guard bits: the state block's guard bit and the second word's guard-block bit.
   virtual bool IsGuarding(const ChrIns& chr) { return (void)chr, false; }
   virtual bool IsGuardBlocked(const ChrIns& chr) { return (void)chr, false; }
+  // Default: false: the action control's throwable bit is named without its word or a writer, so no character reacts to a throw hit that way.
   virtual bool IsThrowable(const ChrIns& chr) { return (void)chr, false; }
+  // Default: nothing: the action control's throw partner is named without its field; the throw nodes keep the partners.
   virtual void SetThrowPartner(ChrIns& chr, tl_int32 handle) { (void)chr, (void)handle; }
+  // Default: nothing: the controller's catch preparation is named, its steps not given; the hit takes the no-damage path the rule gives.
   virtual void PrepareCatch(ChrIns& chr, ChrIns& attacker, ChrHitRecord& hit) { (void)chr, (void)attacker, (void)hit; }
   // The controller's reactions: the hit reaction, a knockback along a direction, the
   // recoil of an attacker, the slide and the patrol record.
@@ -175,6 +179,7 @@ class ChrDamageLinks {
     (void)chr, (void)direction, (void)push;
   }
   // The recoil time of a melee attacker (0: none allowed).
+  // Default: 0: the action control's recoil bit and recoil time are named without their fields, so no attacker recoils.
   virtual tl_float32 GetRecoilTime(const ChrIns& attacker) { return (void)attacker, 0.0f; }
   virtual void StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance, tl_float32 time) {
     (void)victim, (void)attackerHandle, (void)distance, (void)time;
@@ -184,20 +189,28 @@ class ChrDamageLinks {
     (void)attacker, (void)direction, (void)rest, (void)speed, (void)time;
   }
   virtual void ResetSlide(ChrIns& chr) { (void)chr; }
+  // Default: 0: the action control's patrol-stop word is named without its field or a writer.
   virtual tl_int32 GetPatrolStopWord(const ChrIns& chr) { return (void)chr, 0; }
+  // Default: nothing: the controller's patrol record (target, point, restart) is named without its fields; the AI's own patrol goes on.
   virtual void ResetPatrol(ChrIns& chr) { (void)chr; }
+  // Default: nothing: the action control's knock-back rate has no reader in any rule (the knockback takes the hit's own distance).
   virtual void SetKnockbackRate(ChrIns& chr, tl_float32 rate) { (void)chr, (void)rate; }
   // The effective damage level of the hit (0: none).
+  // Default: the hit's own level is the rule: no special effect's replacement of the level is given.
   virtual tl_int32 GetEffectiveDamageLevel(ChrIns& chr, const ChrHitRecord& hit) { return (void)chr, hit.damageLevel; }
   virtual void HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) { (void)chr, (void)hit; }
   // A guard that holds: the attacker's guard strength after its special effects, the
   // kind of its behaviour row, the AI think's flag and the guard reaction's animation.
+  // Default: the strength unchanged: which of the attacker's special effects adjust a guard's strength, and how, is not given.
   virtual tl_float32 AdjustGuardStrength(ChrIns& attacker, tl_float32 strength) { return (void)attacker, strength; }
   virtual tl_int32 GetBehaviorKind(ChrIns& attacker, tl_int32 behaviorId) { return (void)attacker, (void)behaviorId, 0; }
+  // Default: nothing: the AI think's flag 0x20000 has no reader in any think rule.
   virtual void RaiseThinkFlag(ChrIns& chr, tl_uint32 flag) { (void)chr, (void)flag; }
+  // Default: nothing: the action control's guard reaction to a held guard is named, its animation request not given.
   virtual void PlayGuardReaction(ChrIns& chr, tl_int32 animId, ChrHitRecord& hit) { (void)chr, (void)animId, (void)hit; }
   virtual void SetDeathWordBit2(ChrIns& chr) { (void)chr; }
   virtual void ClearDeathWordBits(ChrIns& chr) { (void)chr; }
+  // Default: nothing: the action control's revive word has no reader in any rule (the death kind 99999 marks the revival).
   virtual void SetReviveBit(ChrIns& chr) { (void)chr; }
   // The death request: kind and phase (the base writes the kind into the action frame).
   virtual void RequestDeath(ChrIns& chr, tl_int32 kind, tl_int32 phase);
@@ -211,6 +224,7 @@ class ChrDamageLinks {
   virtual tl_float32 GetFallDamageFactor(const ChrIns& chr, tl_float32 height) { return (void)chr, (void)height, 0.0f; }
   // Position 57: the guard's stamina cost of a stamina damage (the product of the
   // record's base and factor) for the behaviour.
+  // Default: the stamina damage itself: no class gives position 57 a guarded cost other than the blow's stamina damage.
   virtual tl_float32 GetGuardStaminaCost(const ChrIns& chr, tl_float32 staminaDamage, tl_int32 behaviorId,
                                          bool guarded) {
     return (void)chr, (void)behaviorId, (void)guarded, staminaDamage;
@@ -218,14 +232,19 @@ class ChrDamageLinks {
 
   // ---- parameters and the damage rule
   // The attack row's hit-stop time (0 without a row) and knockback value (x 0.01).
+  // Default: 0: the attack row's hit-stop time is named without its offset in the row, so no hit stops.
   virtual tl_float32 GetAttackHitStopTime(tl_int32 attackId, tl_int32 kind) { return (void)attackId, (void)kind, 0.0f; }
+  // Default: 0: the attack row's 16-bit knock-back value is named without its offset in the row.
   virtual tl_float32 GetAttackKnockbackRate(tl_int32 attackId, tl_int32 kind) {
     return (void)attackId, (void)kind, 0.0f;
   }
   // The NPC row's hit-stop byte and its zero-damage no-reaction bit; a suppressed lethal
   // fall effect.
+  // Default: 0: the NPC row's hit-stop byte is named without its offset in the row (0: no hit stop).
   virtual tl_int32 GetNpcHitStopByte(const ChrIns& chr) { return (void)chr, 0; }
+  // Default: false: the NPC row's reaction byte (bit 5) is named without its offset in the row.
   virtual bool NpcNoReactionOnZero(const ChrIns& chr) { return (void)chr, false; }
+  // Default: false: the NPC row's fall-effect suppression is named without its field.
   virtual bool NpcSuppressesFallEffect(const ChrIns& chr) { return (void)chr, false; }
   // The raw damage of the damage rule for the gathered inputs; also the super-armour value.
   virtual tl_float32 ComputeRawDamage(ChrIns& chr, ChrIns* attacker, const ChrHitRecord& hit,
@@ -235,6 +254,7 @@ class ChrDamageLinks {
     return 0.0f;
   }
   // The game rule's damage rate for (behaviour, guard, attack type).
+  // Default: 1: the game rule's damage rate by (behaviour, guard, attack type) is named, no table or rule for it given.
   virtual tl_float32 GetDamageRate(tl_int32 behaviorId, bool guarded, tl_int32 attackType) {
     return (void)behaviorId, (void)guarded, (void)attackType, 1.0f;
   }
@@ -256,10 +276,13 @@ class ChrDamageLinks {
   virtual void EndEffectsOnHit(ChrIns& chr) { (void)chr; }
   virtual void RemoveEffectsOnDeath(ChrIns& chr) { (void)chr; }
   // The action flags' no-hit bit (bit 3 of the hit-state word).
+  // Default: false: the hit-state word's no-hit bit has no writer in any rule (the flag block's untargetable bits do refuse hits).
   virtual bool RefusesHits(const ChrIns& victim) { return (void)victim, false; }
   // Bit 2 of the attacker's hit-state word.
+  // Default: nothing: bit 2 of the hit-state word has no reader in any rule.
   virtual void SetHitStateBit2(ChrIns& attacker, bool on) { (void)attacker, (void)on; }
   // The victim's knockback-resistance query for the hit's resistance value.
+  // Default: 0: no character class gives the knockback-resistance query a rule of its own, so the push is the hit's whole.
   virtual tl_float32 GetKnockbackResistance(ChrIns& chr, const ChrHitRecord& hit) {
     return (void)chr, (void)hit, 0.0f;
   }
@@ -277,6 +300,7 @@ class ChrDamageLinks {
 
   // ---- world, events and rewards
   virtual void ReportHit(ChrIns& chr, ChrIns* attacker, const ChrHitRecord& hit) { (void)chr, (void)attacker, (void)hit; }
+  // Default: nothing: the AI's guard notice has no reader in any think rule.
   virtual void PostGuardNotice(ChrIns& chr, const ChrHitRecord& hit) { (void)chr, (void)hit; }
   virtual void TellTalkOfAttack(ChrIns& chr, tl_int32 attackerHandle) { (void)chr, (void)attackerHandle; }
   virtual void ShowDamageNumber(ChrIns& chr, tl_int32 damage) { (void)chr, (void)damage; }

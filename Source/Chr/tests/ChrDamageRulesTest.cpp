@@ -8,6 +8,7 @@
 
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Chr/ChrAttachLinks.h"
 #include "Source/Chr/ChrDamageRules.h"
 #include "Source/Chr/ChrProgramLinks.h"
 #include "Source/Chr/tests/ChrCtrlTestSupport.h"
@@ -200,6 +201,26 @@ TEST_F(ChrDamageRules, GuardStateAndDeathWordsAreTheActionControllers) {
   EXPECT_EQ(ctrl.knockbackDir.x, 0.0f);
   block = ChrActionFlagBlock{};
   chr.ctrl = nullptr;
+}
+
+TEST_F(ChrDamageRules, AHitEffectKeepsOnlyABodyPartThePhysicsKnows) {
+  // The physics answers a rigid body for the indices 0..3.
+  struct Bodies : ChrAttachLinks {
+    bool GetRigidBodyPosRot(const ChrIns&, tl_int32 index, tl_float32, AttachMatrix& out) override {
+      out = AttachMatrix::Translation(0.0f, 1.0f, 0.0f);
+      return index < 4;
+    }
+  } bodies;
+  ChrAttachLinks* installed = &GetChrAttachLinks();
+  const struct Case {
+    tl_int32 part;
+    bool withBodies, known;
+  } cases[] = {{0, true, true}, {3, true, true}, {4, true, false}, {-1, true, false}, {0, false, false}};
+  for (const Case& c : cases) {
+    SetChrAttachLinks(c.withBodies ? &bodies : nullptr);
+    EXPECT_EQ(rules.BodyPartKnown(*chrs[1], c.part), c.known) << c.part << " " << c.withBodies;
+  }
+  SetChrAttachLinks(installed);
 }
 
 // A game manager over the fake companions, with the world character manager's block.
