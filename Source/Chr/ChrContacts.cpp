@@ -6,6 +6,7 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/ChrWorldLinks.h"
+#include "Source/Event/ZarnEventMan.h"
 
 namespace NS_ZARN {
 
@@ -104,6 +105,8 @@ ChrTouchLinks* g_touchLinks = nullptr;
 
 ChrTouchLinks& GetChrTouchLinks() { return g_touchLinks ? *g_touchLinks : g_touchDefaults; }
 void SetChrTouchLinks(ChrTouchLinks* links) { g_touchLinks = links; }
+
+bool ChrTouchLinks::EventSystemExists() { return ZarnEventMan::GetInstance() != nullptr; }
 
 void ChrIns::OnTouchHitPart(void* hitPart) {
   if (!hitPart) return;

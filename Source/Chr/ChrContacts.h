@@ -47,8 +47,9 @@ class ChrTouchLinks {
   virtual ~ChrTouchLinks() {}
   virtual void NoticeTouchHitPart(ChrIns& chr, void* hitPart) { (void)chr, (void)hitPart; }
   virtual void HandHitPartToManipulator(ChrIns& chr, void* hitPart) { (void)chr, (void)hitPart; }
-  // Whether the event system exists (none: no hit part counts by its event value).
-  virtual bool EventSystemExists() { return false; }
+  // Whether the event system exists (none: no hit part counts by its event value): the
+  // event manager is made.
+  virtual bool EventSystemExists();
 };
 
 ChrTouchLinks& GetChrTouchLinks();

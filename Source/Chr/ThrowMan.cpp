@@ -127,6 +127,8 @@ ChrIns* ThrowManLinks::GetChrBySessionId(tl_int32 id) {
   return world && id >= 0 && id < 0xFFFF ? world->GetChrInsByShortHandle(id) : nullptr;
 }
 
+tl_int32 ThrowManLinks::GetBaseEffectVariation(const ChrIns& chr) { return chr.armorSfx; }
+
 void ThrowManLinks::SetEffectVariation(ChrIns& chr, tl_int32 value) { chr.sfxVariationId = static_cast<tl_int16>(value); }
 
 ChrIns* ThrowManLinks::GetChrByHandle(tl_int32 handle) {

@@ -68,12 +68,14 @@ class ThrowManLinks {
 
   // ---- the session (the installed session gate; without it nothing is sent, nothing
   // arrives)
+  // Default: the session gate's own send: the session installs the gate, so this is the program's answer.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToAll(kind, data, size);
   }
   // The oldest waiting packet of the kind from the first member that has one, taken into
   // the buffer: its length; 0 when none waits or the buffer is too small.
+  // Default: the session gate's own receive: the session installs the gate, so this is the program's answer.
   virtual tl_uint32 ReceivePacket(tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
     GameSessionGate* g = GetGameSessionGate();
     for (tl_int32 i = 0; g && i < g->GetMemberCount(); ++i) {
@@ -107,10 +109,10 @@ class ThrowManLinks {
   // an action control.
   virtual tl_uint32 GetActionFlags2(const ChrIns& chr);
   // The 16-bit value the character's time-act effect events add to effect ids (the
-  // character's `sfxVariationId`), and the character's base value of it (not modelled
-  // by the character yet: 0).
+  // character's `sfxVariationId`), and the character's base value of it (its armour's
+  // effect material, the ArmorSFX a throw records on the thrown character).
   virtual void SetEffectVariation(ChrIns& chr, tl_int32 value);
-  virtual tl_int32 GetBaseEffectVariation(const ChrIns& chr) { return (void)chr, 0; }
+  virtual tl_int32 GetBaseEffectVariation(const ChrIns& chr);
 
   // ---- debug drawing: only with the debug page, or when this says a debug menu exists
   // (none in the base). The base draws lines and capsules into the world's debug drawer

@@ -59,14 +59,14 @@ class ThrowNodeLinks {
   virtual tl_float32 GetResistStep();
   virtual tl_float32 GetResistDelay();
   virtual tl_float32 GetResistDecay();
-  // The owner's special-effect throw condition n (1..6).
-  virtual bool HasThrowCondition(const ChrIns& owner, tl_int32 condition) {
-    return (void)owner, (void)condition, false;
-  }
-  // Whether the owner's animation table holds the id.
-  virtual bool HasAnim(const ChrIns& owner, tl_int32 animId) { return (void)owner, (void)animId, false; }
+  // The owner's special-effect throw condition n (1..6): an active entry of its
+  // special-effect list whose row's throw-kind byte is n (false without a list).
+  virtual bool HasThrowCondition(const ChrIns& owner, tl_int32 condition);
+  // Whether the owner's animation table holds the id (its action control's animation
+  // control; false without one).
+  virtual bool HasAnim(const ChrIns& owner, tl_int32 animId);
   // The owner's equipment arm style (-1 without an equipment assembly).
-  virtual tl_int32 GetArmStyle(const ChrIns& owner) { return (void)owner, -1; }
+  virtual tl_int32 GetArmStyle(const ChrIns& owner);
 };
 ThrowNodeLinks& GetThrowNodeLinks();
 void SetThrowNodeLinks(ThrowNodeLinks* links);

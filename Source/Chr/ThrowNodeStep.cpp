@@ -10,6 +10,8 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ThrowMan.h"
 #include "Source/Chr/ThrowNode.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/Res/Param/GameBankMan.h"
 
 namespace NS_ZARN {
@@ -44,6 +46,21 @@ tl_int32 CountBits(tl_uint32 v) {
 }  // namespace
 
 // ---- the base links
+
+bool ThrowNodeLinks::HasThrowCondition(const ChrIns& owner, tl_int32 condition) {
+  const SpecialEffect* list = owner.GetSpecialEffect();
+  return list && list->HasRowByte346(condition);
+}
+
+bool ThrowNodeLinks::HasAnim(const ChrIns& owner, tl_int32 animId) {
+  const ChrCtrl* ctrl = owner.GetCtrl();
+  return ctrl && ctrl->actionCtrl && ctrl->actionCtrl->KnowsAnim(animId);
+}
+
+tl_int32 ThrowNodeLinks::GetArmStyle(const ChrIns& owner) {
+  const ChrAsm* assembly = static_cast<const ChrAsm*>(owner.GetChrAsmConst());
+  return assembly ? assembly->armStyle : -1;
+}
 
 bool ThrowNodeLinks::GetThrowParam(tl_int32 throwId, ThrowParam& out) {
   const SoloRow row = ThrowBankMan::FindThrowParamSafe(throwId);

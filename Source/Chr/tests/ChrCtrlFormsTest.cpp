@@ -3,6 +3,8 @@
 // chains; and the small inline members of the control classes.
 #include <gtest/gtest.h>
 
+#include "Source/Chr/ThrowNode.h"
+
 #include <cmath>
 #include <string>
 
@@ -278,6 +280,28 @@ TEST_F(ChrCtrlFormsTest, DamageTestIssuesThroughTheActionControl) {
   EXPECT_EQ(f.damageDir, 1);
   EXPECT_EQ(f.guardLevel, 0);
   EXPECT_EQ(std::u16string(ctrl->damageTest.line), std::u16string(u"[1] 通常 通常 ダメージレベル 1, ガードレベル 0, 側面(1)"));
+  TLDelete(ctrl);
+  TLDelete(chr);
+}
+
+// A throw node asks its owner's animation table through the action control: the ids
+// the character's animations hold, none other, nothing without a controller.
+TEST_F(ChrCtrlFormsTest, AThrowNodeAsksTheOwnersAnimationTable) {
+  LoadTable(u"NpcParam", {{1, NpcRow(12, 10)}});
+  EnemyIns* chr = new (16, TLGetDefaultHeap()) EnemyIns(nullptr, nullptr, 0x10000000, u"c2300", 1, nullptr, -1, -1);
+  EnemyCtrl* ctrl = EnemyCtrl::Create(chr, 7, u"c2300", nullptr);
+  Attach(*ctrl, chr);
+  ThrowNodeLinks links;
+  ChrCtrl* own = chr->ctrl;
+  chr->ctrl = nullptr;
+  EXPECT_FALSE(links.HasAnim(*chr, 100));
+  chr->ctrl = ctrl;
+  const struct Case {
+    tl_int32 id;
+    bool held;
+  } cases[] = {{100, true}, {110, true}, {210, true}, {101, false}, {-1, false}};
+  for (const Case& c : cases) EXPECT_EQ(links.HasAnim(*chr, c.id), c.held) << c.id;
+  chr->ctrl = own;
   TLDelete(ctrl);
   TLDelete(chr);
 }

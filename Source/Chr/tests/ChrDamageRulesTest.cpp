@@ -9,7 +9,12 @@
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Chr/ChrAttachLinks.h"
+#include "Source/Chr/ChrContacts.h"
 #include "Source/Chr/ChrDamageRules.h"
+#include "Source/Chr/ThrowMan.h"
+#include "Source/Chr/ThrowNode.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/GameData/EquipAsm.h"
 #include "Source/Chr/ChrProgramLinks.h"
 #include "Source/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Chr/WorldChrSync.h"
@@ -221,6 +226,37 @@ TEST_F(ChrDamageRules, AHitEffectKeepsOnlyABodyPartThePhysicsKnows) {
     EXPECT_EQ(rules.BodyPartKnown(*chrs[1], c.part), c.known) << c.part << " " << c.withBodies;
   }
   SetChrAttachLinks(installed);
+}
+
+// What the throws read of a character: the arm style of its equipment assembly (-1
+// without one) and its armour's effect material as its base effect variation; and the
+// touched hit parts count by their event value once the event manager is made.
+TEST_F(ChrDamageRules, ThrowsAndTouchesReadTheCharacterAndTheEventManager) {
+  struct Armed : HitChr {
+    using HitChr::HitChr;
+    const void* GetChrAsmConst() const override { return withAsm ? &assembly : nullptr; }
+    ChrAsm assembly;
+    bool withAsm = false;
+  };
+  Armed* chr = new (16, TLGetDefaultHeap()) Armed(nullptr, MakeChrHandle(0, 3));
+  ThrowNodeLinks node;
+  EXPECT_EQ(node.GetArmStyle(*chr), -1);
+  chr->withAsm = true;
+  for (tl_int32 style : {0, 2, 3}) {
+    chr->assembly.armStyle = style;
+    EXPECT_EQ(node.GetArmStyle(*chr), style);
+  }
+  ThrowManLinks throws;
+  chr->armorSfx = 17;
+  EXPECT_EQ(throws.GetBaseEffectVariation(*chr), 17);
+  TLDelete(chr);
+
+  ChrTouchLinks touch;
+  EXPECT_FALSE(touch.EventSystemExists());
+  CreateEventMan();
+  EXPECT_TRUE(touch.EventSystemExists());
+  DestroyEventMan();
+  EXPECT_FALSE(touch.EventSystemExists());
 }
 
 // A game manager over the fake companions, with the world character manager's block.
