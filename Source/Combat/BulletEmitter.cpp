@@ -11,6 +11,8 @@
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrFrameLinks.h"
 #include "Source/Chr/ChrIns.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Combat/BulletLinks.h"
 #include "Source/Combat/BulletManImpl.h"
 #include "Source/Combat/DmgLinks.h"
@@ -107,6 +109,18 @@ bool BulletEmitterLinks::GetDmyPolyFrame(ChrIns* chr, tl_int32 id, tl_float32 ra
   }
   return true;
 }
+
+tl_int32 BulletEmitterLinks::ResolveWeaponId(ChrIns* chr, tl_int32 equipId) { return chr ? chr->GetEquipId(equipId) : -1; }
+
+bool BulletEmitterLinks::GetMagicStat(ChrIns* chr, tl_int32* magic) {
+  if (!chr || !magic || !chr->IsPlayerIns() || static_cast<const PlayerIns*>(chr)->IsNpcPlayer()) return false;
+  const PlayerGameData* data = chr->GetPlayerGameData();
+  if (!data) return false;
+  *magic = data->param.magic;
+  return true;
+}
+
+tl_float32 BulletEmitterLinks::GetMp(ChrIns* chr) { return chr ? static_cast<tl_float32>(chr->mp) : 0.0f; }
 
 tl_float32 BulletEmitterLinks::GetRangeBonus(ChrIns* chr) {
   const SpecialEffect* effects = chr ? chr->GetSpecialEffect() : nullptr;

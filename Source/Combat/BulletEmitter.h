@@ -61,8 +61,12 @@ class BulletEmitterLinks {
   virtual bool GetDmyPolyFrame(ChrIns* chr, tl_int32 id, tl_float32 range, tl_float32 angle, tl_uint8 select,
                                Mtx34* out);
   // The target point the controller offers (false when it offers none).
+  // Default: none: the controller's target-point provider is named without its record or a writer, so no
+  // controller offers a point and the launch takes the owner's forward point.
   virtual bool GetCtrlTargetPoint(ChrIns* chr, BulletTargetPoint* out) { return (void)chr, (void)out, false; }
-  virtual tl_int32 ResolveWeaponId(ChrIns* chr, tl_int32 equipId) { return (void)chr, (void)equipId, -1; }
+  // The weapon id of a shoot request's equipment id: the character's equipment of that
+  // slot (-1 without a character or equipment there).
+  virtual tl_int32 ResolveWeaponId(ChrIns* chr, tl_int32 equipId);
   // The sum of the active special effects' range bonus x 0.01 (clamped -1..9.99).
   virtual tl_float32 GetRangeBonus(ChrIns* chr);
   virtual bool HasActiveState(ChrIns* chr, tl_int32 kind);
@@ -72,8 +76,9 @@ class BulletEmitterLinks {
   // ---- player game data
   // The Magic statistic of a player character (not a ghost numbered 10000000-10000039);
   // false for others.
-  virtual bool GetMagicStat(ChrIns* chr, tl_int32* magic) { return (void)chr, (void)magic, false; }
-  virtual tl_float32 GetMp(ChrIns* chr) { return (void)chr, 0.0f; }
+  virtual bool GetMagicStat(ChrIns* chr, tl_int32* magic);
+  // The character's MP (0 without a character).
+  virtual tl_float32 GetMp(ChrIns* chr);
   // Whether the magic slots hold k more uses of the magic, and their consumption. The
   // bases ask the character's player game data through the character links; a character
   // without game data has nothing to count and always may.

@@ -10,7 +10,9 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PlayerInsLinks.h"
+#include "Source/Combat/BulletEmitter.h"
 #include "Source/Combat/BulletLinks.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Combat/tests/DmgTestSupport.h"
 
 namespace dmgtest {
@@ -331,6 +333,45 @@ TEST_F(DmgTest, AStuckArrowLeavesItsEffectOnTheBodyPartHit) {
   EXPECT_EQ(slot->rigidIndex, 3);
   const tl_float32 identity[12] = {1, 0, 0, 0, 0, 1, 0, 1.25f, 0, 0, 1, 0};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(slot->offset[i], identity[i], 1e-5f) << i;
+}
+
+// What an emitter reads of its shooter: the weapon of a request's equipment slot, the
+// MP, and the Magic statistic of a player's game data (none for a player numbered as an
+// NPC player, one without game data or another character).
+TEST_F(DmgTest, AnEmitterReadsItsShootersWeaponMpAndMagic) {
+  BulletEmitterLinks links;
+  PlayerGameData data;
+  data.param.magic = 21;
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  chrs_.push_back(player);
+  ChrIns* enemy = MakeChr(2);
+  tl_int32 magic = -1;
+  EXPECT_FALSE(links.GetMagicStat(player, &magic));  // no game data
+  player->gameData = &data;
+  const struct Case {
+    ChrIns* chr;
+    tl_int32 playerNo;
+    bool answers;
+  } cases[] = {{player, 1, true}, {player, PlayerIns::kNpcPlayerFirst, false}, {player, PlayerIns::kNpcPlayerLast, false},
+               {player, PlayerIns::kNpcPlayerLast + 1, true}, {enemy, 1, false}, {nullptr, 1, false}};
+  for (const Case& c : cases) {
+    player->playerNo = c.playerNo;
+    magic = -1;
+    EXPECT_EQ(links.GetMagicStat(c.chr, &magic), c.answers) << c.playerNo;
+    EXPECT_EQ(magic, c.answers ? 21 : -1);
+  }
+  player->gameData = nullptr;
+  enemy->mp = 7;
+  EXPECT_EQ(links.GetMp(enemy), 7.0f);
+  EXPECT_EQ(links.GetMp(nullptr), 0.0f);
+  EXPECT_EQ(links.ResolveWeaponId(nullptr, -1), -1);
+  ChrAsm* own = player->chrAsm;
+  ChrAsm assembly;
+  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 1234);
+  player->chrAsm = &assembly;
+  EXPECT_EQ(links.ResolveWeaponId(player, ChrAsm::kPseudoRightWeapon), 1234);
+  player->chrAsm = own;
 }
 
 }  // namespace dmgtest
