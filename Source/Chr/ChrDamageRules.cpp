@@ -179,6 +179,17 @@ void ChrRuleDamageLinks::ResetSlide(ChrIns& chr) {
   ctrl->pendingKnockbackSpeed = 0.0f;
 }
 
+void ChrRuleDamageLinks::OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) {
+  tl_int32 sound = hit.armorSoundIds[0], effect = hit.armorSoundIds[1];
+  chr.Hook85(sound, effect);
+  hit.armorSoundIds[0] = sound, hit.armorSoundIds[1] = effect;
+  ChrCtrl* ctrl = chr.GetCtrl();
+  ActionFlags* flags = ctrl ? ctrl->GetActionFlags() : nullptr;
+  if (!flags || (flags->actionBits & 0x8u)) return;
+  flags->actionBits |= 0x20u;
+  flags->actionBits = (flags->actionBits & ~0x8u) | ((flags->actionBits & 0x10u) ? 0x8u : 0u);
+}
+
 bool ChrRuleDamageLinks::BodyPartKnown(const ChrIns& chr, tl_int32 part) {
   AttachMatrix body;
   return part >= 0 && GetChrAttachLinks().GetRigidBodyPosRot(chr, part, 0.0f, body);

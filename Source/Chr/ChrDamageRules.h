@@ -57,6 +57,10 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   void ClearDeathWordBits(ChrIns& chr) override;
   // The controller's slide with zero direction, distance and times.
   void ResetSlide(ChrIns& chr) override;
+  // A hit on the weak point: position 85 writes the hit's two armour sound ids; unless the
+  // action control's weak-point lock (bit 3 of its reaction word) is set, its weak-point
+  // hit bit (bit 5) is raised and the lock takes bit 4.
+  void OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) override;
   // Whether the physics model knows the body part: one of its rigid bodies answers a
   // position for the index (through the attach links; false for a negative index).
   bool BodyPartKnown(const ChrIns& chr, tl_int32 part) override;

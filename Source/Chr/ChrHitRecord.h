@@ -184,6 +184,7 @@ class ChrDamageLinks {
   virtual void StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance, tl_float32 time) {
     (void)victim, (void)attackerHandle, (void)distance, (void)time;
   }
+  // Default: nothing: reached only after a positive recoil time, which no character has (see GetRecoilTime).
   virtual void PushAttackerBack(ChrIns& attacker, const tl_float32 direction[4], tl_float32 rest, tl_float32 speed,
                                 tl_float32 time) {
     (void)attacker, (void)direction, (void)rest, (void)speed, (void)time;
@@ -267,13 +268,16 @@ class ChrDamageLinks {
   // The kind of the body part in the controller model's hit-part data (0: none or out of
   // range), the attack row's weak-point bit (byte 126 bit 5), and the weak point's armour
   // sounds and reaction bits (kind 7).
+  // Default: 0: no Part gives the controller model's hit-part table (a kind per part index) a reader, so no part counts as a weak point.
   virtual tl_int32 GetHitPartKind(const ChrIns& chr, tl_int32 part) { return (void)chr, (void)part, 0; }
   virtual bool AttackWeakPointBit(tl_int32 attackId, tl_int32 kind) { return (void)attackId, (void)kind, false; }
   virtual void OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) { (void)chr, (void)hit; }
   // Whether a special-effect row applies to the attacker rather than the victim.
+  // Default: false: the special-effect row's apply-to-attacker bit is named without its place in the row, so every effect goes to the victim.
   virtual bool EffectAppliesToAttacker(tl_int32 effectId) { return (void)effectId, false; }
   virtual tl_int32 FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) { return (void)attacker, (void)selector, -1; }
   virtual void EndEffectsOnHit(ChrIns& chr) { (void)chr; }
+  // Default: nothing: no special-effect row field marks an entry as ending at its owner's death; entries end by their own end conditions.
   virtual void RemoveEffectsOnDeath(ChrIns& chr) { (void)chr; }
   // The action flags' no-hit bit (bit 3 of the hit-state word).
   // Default: false: the hit-state word's no-hit bit has no writer in any rule (the flag block's untargetable bits do refuse hits).

@@ -259,6 +259,29 @@ TEST_F(ChrDamageRules, ThrowsAndTouchesReadTheCharacterAndTheEventManager) {
   EXPECT_FALSE(touch.EventSystemExists());
 }
 
+TEST_F(ChrDamageRules, AWeakPointHitRaisesTheReactionBitUnlessLocked) {
+  ChrIns& chr = *chrs[1];
+  PlainCtrl ctrl;
+  chr.ctrl = &ctrl;
+  // Bit 3 the lock, bit 4 what the lock takes, bit 5 the weak-point hit.
+  const struct Case {
+    tl_uint32 before, after;
+  } cases[] = {{0x00u, 0x20u}, {0x10u, 0x38u}, {0x08u, 0x08u}, {0x18u, 0x18u}, {0x21u, 0x21u}};
+  for (const Case& c : cases) {
+    ctrl.actionCtrl->flags.actionBits = c.before;
+    ChrHitRecord hit = Hit(10.0f);
+    hit.armorSoundIds[0] = 5, hit.armorSoundIds[1] = 6;
+    rules.OnWeakPointHit(chr, hit);
+    EXPECT_EQ(ctrl.actionCtrl->flags.actionBits, c.after) << c.before;
+    // Position 85 of a character without an NPC row: no weak-point sounds.
+    EXPECT_EQ(hit.armorSoundIds[0], 0);
+    EXPECT_EQ(hit.armorSoundIds[1], 0);
+  }
+  chr.ctrl = nullptr;
+  ChrHitRecord hit = Hit(10.0f);
+  rules.OnWeakPointHit(chr, hit);  // without a controller only the sounds
+}
+
 // A game manager over the fake companions, with the world character manager's block.
 class ChrSlotLinks : public ChrStateGameManLinks<gamemantest::FakeLinks> {};
 
