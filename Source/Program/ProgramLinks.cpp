@@ -75,6 +75,8 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the shop's links", "ShopLinks", &InstallShopLinks, &ShopLinksInstalled},
     {"the level-up screen's links", "SoulStatusLinks", &InstallSoulStatusLinks, &SoulStatusLinksInstalled},
     {"the online menus' link", "OnlineMenuLink", &InstallOnlineMenuLink, &OnlineMenuLinkInstalled},
+    {"the event scripts' revenge request", "RevengeRequestSource", &InstallRevengeRequestSource,
+     &RevengeRequestSourceInstalled},
     {"the online menus' queries and openers", "MenuRankingOpenQuery", &InstallOnlineMenuQueries, &OnlineMenuQueriesInstalled},
     // The HUD.
     {"the HUD's links", "HudLinks", &InstallHudLinks, &HudLinksInstalled},

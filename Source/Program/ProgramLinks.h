@@ -79,6 +79,9 @@ bool PadManipulatorGameLinksInstalled();
 // GloamwardFlowServices.cpp
 void InstallWorldFlowServices();
 bool WorldFlowServicesInstalled();
+// GloamwardRevengeLinks.cpp
+void InstallRevengeRequestSource();
+bool RevengeRequestSourceInstalled();
 // GloamwardHudLinks.cpp
 void InstallHudLinks();
 bool HudLinksInstalled();

@@ -477,6 +477,7 @@ class MoveMapLinks {
   virtual void PublishOnlineStatus(ChrIns* player, FieldArea* area);
   virtual void SetEffect4613Present() {}  // default: the byte has no reader
   // The online manager's LAN-cut, sign-out and party-chat error bytes.
+  // Default: forwards to the installed online gate (none: no error)
   virtual void GetOnlineErrors(bool* lanCut, bool* signOut, bool* partyChat) {
     *lanCut = *signOut = *partyChat = false;
     if (GameOnlineGate* g = GetGameOnlineGate()) g->GetErrors(lanCut, signOut, partyChat);
