@@ -24,6 +24,8 @@ constexpr ProgramLink kProgramLinks[] = {
      "DmgChrLinks, DmgDebugDraw, ChrGameDataLinks, ChrCtrlLinks", &InstallCombatChrLinks, &CombatChrLinksInstalled},
     {"the characters' session links", "ChrSessionLinks", &InstallChrSessionLinks, &ChrSessionLinksInstalled},
     {"the characters' online links", "ChrOnlineLinks", &InstallChrOnlineLinks, &ChrOnlineLinksInstalled},
+    {"the network manipulators' links", "NetManipulatorLinks", &InstallNetManipulatorLinks,
+     &NetManipulatorLinksInstalled},
     {"the pad manipulator's game links", "PadManipulatorGameLinks", &InstallPadManipulatorGameLinks,
      &PadManipulatorGameLinksInstalled},
     {"the bullets' links", "BulletLinks", &InstallBulletLinks, &BulletLinksInstalled},

@@ -79,6 +79,9 @@ bool PadManipulatorGameLinksInstalled();
 // GloamwardFlowServices.cpp
 void InstallWorldFlowServices();
 bool WorldFlowServicesInstalled();
+// GloamwardNetManipulatorLinks.cpp
+void InstallNetManipulatorLinks();
+bool NetManipulatorLinksInstalled();
 // GloamwardRevengeLinks.cpp
 void InstallRevengeRequestSource();
 bool RevengeRequestSourceInstalled();
