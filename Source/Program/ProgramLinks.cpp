@@ -26,6 +26,7 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the characters' online links", "ChrOnlineLinks", &InstallChrOnlineLinks, &ChrOnlineLinksInstalled},
     {"the network manipulators' links", "NetManipulatorLinks", &InstallNetManipulatorLinks,
      &NetManipulatorLinksInstalled},
+    {"the user manager's links", "UserLinks", &InstallUserLinks, &UserLinksInstalled},
     {"the pad manipulator's game links", "PadManipulatorGameLinks", &InstallPadManipulatorGameLinks,
      &PadManipulatorGameLinksInstalled},
     {"the bullets' links", "BulletLinks", &InstallBulletLinks, &BulletLinksInstalled},

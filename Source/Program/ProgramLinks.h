@@ -79,6 +79,9 @@ bool PadManipulatorGameLinksInstalled();
 // GloamwardFlowServices.cpp
 void InstallWorldFlowServices();
 bool WorldFlowServicesInstalled();
+// GloamwardUserLinks.cpp
+void InstallUserLinks();
+bool UserLinksInstalled();
 // GloamwardNetManipulatorLinks.cpp
 void InstallNetManipulatorLinks();
 bool NetManipulatorLinksInstalled();
