@@ -168,6 +168,9 @@ class EneDatManImp {
   EneDat* Find(const char* name) const;
   EneDat* GetSlot(tl_int32 index) const { return index >= 0 && index < kSlotCount ? slots_[index] : nullptr; }
   tl_int32 GetPlayerDataUsers() const { return playerDataUsers_; }
+  // The user count as its owner keeps it (the in-game stay step's reference); the next
+  // UpdatePlayerData follows it.
+  void SetPlayerDataUsers(tl_int32 users) { playerDataUsers_ = users; }
   EneDat* GetPlayerData() const { return playerData_; }
   tl_int32 holdCounter = 0;  // set from outside: every enemy data lives that many updates more
   bool playerModelLock = false;

@@ -54,15 +54,24 @@ class NetManipulatorLinks {
   // current part id (-1 none), the on-part test within a distance, the character's
   // attach point and attach state, and whether it is held (its held byte; the throw
   // node's states come from the action links).
+  // Default: no character Part lays out the moving-part attach record or its allow flag.
   virtual bool AllowsPartAttachment(const ChrIns& chr) { return (void)chr, false; }
+  // Default: the physics character reports no ground object (the ride links find no body
+  // under it), and no attach record names a part: nothing carries the character.
   virtual const void* GetCarryingPart(const ChrCtrl& ctrl) { return (void)ctrl, nullptr; }
+  // Default: the physics character keeps no current part id.
   virtual tl_int32 GetCurrentPartId(const ChrCtrl& ctrl) { return (void)ctrl, -1; }
+  // Default: reached only with a carrying part (see GetCarryingPart).
   virtual bool IsOnPart(const void* part, tl_int32 partId, tl_float32 distance) {
     return (void)part, (void)partId, (void)distance, false;
   }
+  // Default: reached only while attachment is allowed (see AllowsPartAttachment).
   virtual Vec4 GetAttachPoint(const ChrIns& chr) { return (void)chr, Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+  // Default: reached only while attachment is allowed (see AllowsPartAttachment).
   virtual void SetAttachPoint(ChrIns& chr, const Vec4& point) { (void)chr, (void)point; }
+  // Default: no character Part lays out the attach state it would keep.
   virtual void SetAttachState(ChrIns& chr, tl_int32 state) { (void)chr, (void)state; }
+  // Default: no rule writes the throw record's held byte; throw states 2, 4 and 6 say it.
   virtual bool IsHeldByte(const ChrIns& chr) { return (void)chr, false; }
   // The network AI table of the world character manager (WorldChrNetAiTable): the new
   // position entry of a handle (taking it clears its "new" flag) and the words of its

@@ -57,8 +57,9 @@ class EventOnlineLinks {
   virtual tl_int32 GetGuestRole() { return -1; }
   // The platform's sign-in flag of the network middleware.
   virtual bool IsSignedIn() { return false; }
-  // The revenge menu's request byte.
-  virtual bool IsRevengeRequested() { return false; }
+  // The menu layer's revenge-request byte (set when the revenge query finds the local
+  // player asked for), through the source the program installs (false without one).
+  virtual bool IsRevengeRequested();
   // Hands the local player's game-data record to the online player-data service as the
   // record kind with the bounty points; false without the service.
   virtual bool SendPlayerRecord(tl_int32 kind, tl_int32 points) { return (void)kind, (void)points, false; }
@@ -206,5 +207,11 @@ class EventOnlineLinks {
   static EventOnlineLinks& Get();
   static void Set(EventOnlineLinks* links);
 };
+
+// Where the base's IsRevengeRequested reads the menu layer's revenge-request byte; the
+// program installs it. Null: none (never requested).
+typedef bool (*RevengeRequestSource)();
+void SetRevengeRequestSource(RevengeRequestSource source);
+RevengeRequestSource GetRevengeRequestSource();
 
 }  // namespace NS_ZARN

@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
+#include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
@@ -218,6 +219,58 @@ class OnlineWorldLinks : public EventOnlineLinks {
     for (int i = 0; i < 16 && local->param.Name[i]; ++i) player.name[i] = static_cast<tl_wchar>(local->param.Name[i]);
     player.soulLevel = local->param.SoulLv;
     db->UploadArenaScore(category, player);
+  }
+  // The local player's bounty detail record with the points, queued as the record kind on
+  // the ranking boards; false without game data or the ranking database.
+  bool SendPlayerRecord(tl_int32 kind, tl_int32 points) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    const PlayerGameData* local = data ? data->GetLocalPlayerGameData() : nullptr;
+    ZarnNetManImp* net = ZarnNetManImp::GetInstance();
+    ZarnNetRankingDb* db = net ? dynamic_cast<ZarnNetRankingDb*>(net->GetDbAt(kRankingDbIndex)) : nullptr;
+    if (!local || !db) return false;
+    RankingPlayerSource player;
+    for (int i = 0; i < 16 && local->param.Name[i]; ++i) player.name[i] = static_cast<tl_wchar>(local->param.Name[i]);
+    player.soulLevel = local->param.SoulLv;
+    player.bountyPoints = points;
+    tl_uint8 detail[kRankingDetailBytes];
+    if (ReadRevengeDetail(player, detail) != kRankingDetailBytes) return false;
+    return db->Boards().QueueUpload(kind, points, detail, kRankingDetailBytes);
+  }
+  // The session manager's assessment record: ready once every human remote player has
+  // given its evaluation; taking it clears the received values and answers the count of
+  // evaluations sent (then 0).
+  bool IsAssessmentReady() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return session && session->IsAllEvaluated();
+  }
+  tl_int32 TakeAssessmentSoul() override {
+    ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    if (!session) return 0;
+    session->ClearReceivedAssessments();
+    return session->TakeSentAssessmentCount();
+  }
+  // The player-list entry's player, its peer's session member, that member's remote slot
+  // and the slot's game data.
+  bool GetRemotePlayerId(tl_int32 playerIndex, tl_int32* playerId) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    GameDataMan* data = GameDataMan::GetInstance();
+    if (!chrs || !session || !data || !playerId || !chrs->players.entries || playerIndex < 0) return false;
+    const PlayerIns* player = nullptr;
+    for (tl_int32 i = 0, n = playerIndex; i < chrs->players.count && !player; ++i) {
+      ChrIns* chr = chrs->players.entries[i].chr;
+      if (chr && n-- == 0) player = dynamic_cast<PlayerIns*>(chr);
+    }
+    if (!player || !player->peerHandle) return false;
+    for (tl_int32 m = 0; m < session->GetMemberCount(); ++m) {
+      const TLWL::WLRefHandle& member = session->GetMember(m);
+      if (static_cast<const void*>(member.GetReferent()) != player->peerHandle) continue;
+      const PlayerGameData* remote = data->GetRemotePlayerGameData(session->GetRemotePlayerSlot(member));
+      if (!remote) return false;
+      *playerId = remote->playerId;
+      return true;
+    }
+    return false;
   }
   void ResetSignRange() override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->ResetSignRange();

@@ -12,7 +12,12 @@
 #include "Source/Field/WorldHitMan.h"
 #include "Source/Field/WorldObjMan.h"
 #include "Source/Field/WorldRes.h"
+#include "Platform/Physics/hkpWorld.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnPhysIns.h"
+#include "Source/Havok/ZarnPhysQuery.h"
+#include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/ResFileKind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"
 
@@ -191,13 +196,35 @@ tl_int32 FlowPlayerLockCamParamId() {
   return hits ? hits->GetLockCamParamId(hits->GetCurrentHit()) : -1;
 }
 
+// The arrival's sweep: an object the player stands in that would break on a blow
+// (breakable, not broken, not ignoring damage, not spared at the player) breaks quietly
+// into its variant 1, once for each object however many contacts it gives.
+void SwitchFlowObjectsAround(const Vec4& from, const Vec4& direction, tl_float32 radius, tl_uint32 filter) {
+  ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
+  ZarnPhysWorld* world = physics ? physics->GetWorld() : nullptr;
+  if (!world || !WorldObjManImp::GetInstance()) return;
+  hkpAllCdPointCollector hits;
+  if (!world->SphereCdPointQuery(hits, hkVector4(from.x, from.y, from.z, from.w),
+                                 hkVector4(direction.x, direction.y, direction.z, direction.w), radius, filter)) {
+    return;
+  }
+  constexpr tl_uint8 kMustBeClear = ObjIns::kDamageIgnored | ObjIns::kSparedAtPlayer | ObjIns::kBroken;
+  for (int i = 0; i < hits.getNumHits(); ++i) {
+    const ZarnPhysIns* ins = GetCollidableInstance(hits.getHit(i).m_rootCollidableB);
+    if (!ins || ins->GetOwnerKind() != ZarnPhysIns::kOwnerMapObject || !ins->GetOwner()) continue;
+    ObjIns* obj = static_cast<ObjIns*>(ins->GetOwner());
+    const tl_uint8 b = obj->GetByteB();
+    if ((b & ObjIns::kBreakable) && !(b & kMustBeClear)) obj->BreakQuietly(1);
+  }
+}
+
 const FieldFlowHooks kFieldFlowHooks = {
     &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
     &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
     &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
     &SetFlowPlayerBlock,    &FindFlowPoint,       &StepFlowObjects,    &IsFlowObjectEndRequested,
     &GetFlowFirstAreaNumbers, &PlaceFlowAtStartPoint, &AreFlowBlocksReady, &HasFlowEventCommon,
-    &ReleaseFlowEventCommon, &FlowPlayerLockCamParamId,
+    &ReleaseFlowEventCommon, &FlowPlayerLockCamParamId, &SwitchFlowObjectsAround,
 };
 
 struct FieldFlowRegistration {

@@ -185,6 +185,25 @@ class PlayerGameData : public IGameDataElem {
   // Not saved: the record menus use to show another player's character.
   tl_uint8 displayRecord[kDisplayRecordSize] = {};
   tl_int32 IsUseConsumeInvadeType = 0;
+  // Not saved: the guest record of a visit to another world. A guest arrival switches it
+  // on with the session's summon byte as the guest byte; arriving in the own world rewinds
+  // it (its read and write positions) and clears the byte.
+  struct GuestRecord {
+    bool on = false;
+    tl_uint32 readPos = 0;
+    tl_uint32 writePos = 0;
+    tl_uint8 guestByte = 0;
+  };
+  GuestRecord guest;
+  void SetGuestRecord(tl_uint8 guestByte) {
+    guest.on = true;
+    guest.guestByte = guestByte;
+  }
+  void RewindGuestRecord() {
+    guest.readPos = 0;
+    guest.writePos = 0;
+    guest.guestByte = 0;
+  }
   // Not saved: the four status-ailment resistances the HUD's gauges show, by kind (0
   // poison, 1 disease, 2 bleeding, 3 curse): the current and maximum resistance, the
   // effect time left and its total while the ailment is in effect; bits 0-3 of the flag

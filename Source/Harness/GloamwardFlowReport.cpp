@@ -1,10 +1,13 @@
 // The game flow's part of the report: the loading screen between maps ("loading_screen":
 // the menu manager's loading state as it went, the picture and the tip it named), the
 // placed sounds of the world and the sound kit's master volume ("world_sound"), and the
-// event system's request word and the file manager's read-error flag ("flow_requests").
+// event system's request word and the file manager's read-error flag ("flow_requests"), and
+// the enemy data manager's common data as the game holds it ("enemy_common").
 #include <string>
 #include <vector>
 
+#include "Source/Chr/ChrRes.h"
+#include "Source/Chr/EneDatMan.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Field/WorldSoundMan.h"
 #include "Source/Harness/ProgramReport.h"
@@ -41,6 +44,14 @@ struct FlowRecord {
   long requestWord = 0;
   std::vector<std::pair<long, long>> requestChanges;
   bool readError = false;
+  // The common data's users and readiness, and their changes [frame, users, ready].
+  long commonUsers = 0;
+  bool commonReady = false;
+  struct CommonChange {
+    long frame, users;
+    bool ready;
+  };
+  std::vector<CommonChange> commonChanges;
 } g_flow;
 
 std::string Ascii(const MsgText& text) {
@@ -92,6 +103,12 @@ void ObserveFlow(long frame) {
   r.requestWord = word;
   const FileMan* files = FileMan::GetInstance();
   r.readError = r.readError || (files && files->HasReadError());
+  const EneDatManImp* enemies = ChrResGetLinks().GetEneDatMan();
+  const long users = enemies ? enemies->GetPlayerDataUsers() : 0;
+  const bool ready = enemies && enemies->IsPlayerDataReady();
+  if (users != r.commonUsers || ready != r.commonReady) Keep(r.commonChanges, {frame, users, ready});
+  r.commonUsers = users;
+  r.commonReady = ready;
 }
 
 void WritePairs(ReportWriter& out, const char* name, const std::vector<std::pair<long, long>>& list) {
@@ -162,6 +179,22 @@ void WriteFlow(ReportWriter& out) {
   out.Integer("request_word", r.requestWord);
   WritePairs(out, "request_word_changes", r.requestChanges);
   out.Boolean("file_read_error", r.readError);
+  out.EndObject();
+  // "enemy_common": the enemy data manager's common data (the player model's, "c0000"):
+  // its users now, whether it exists and is ready, and their changes {frame, users, ready}
+  // (0 and false without the manager).
+  out.BeginObject("enemy_common");
+  out.Integer("users", r.commonUsers);
+  out.Boolean("ready", r.commonReady);
+  out.BeginArray("changes");
+  for (const FlowRecord::CommonChange& c : r.commonChanges) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", c.frame);
+    out.Integer("users", c.users);
+    out.Boolean("ready", c.ready);
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
 }
 

@@ -53,6 +53,8 @@ class NetWorldLinks {
     return false;
   }
   // The written messages of a loaded block's layout; how many were written.
+  // Default: no rule gives the layout's message entries their bytes (the layout reader
+  // knows event types 3, 4 and 9 only), so a layout holds none to read.
   virtual tl_int32 GetMapMessages(tl_int32 mapBlockId, NetMapMessage* out, tl_int32 capacity) {
     (void)mapBlockId, (void)out, (void)capacity;
     return 0;

@@ -46,6 +46,8 @@ class PartyLinks {
   }
   // Tag 317 + index (and 320 for index 2) takes a phantom's NPC name and its arrival or
   // defeat message is shown (140180 white, 140192 black).
+  // Default: only a phantom with a name is announced, and no rule lays out the NPC name id
+  // of a character's parameter row: no character reports a name.
   virtual void Announce(tl_int32 handle, tl_int32 index) {
     (void)handle;
     (void)index;
@@ -88,6 +90,8 @@ class PartyLinks {
   // The handle of the character with the entity id (-1: none).
   virtual tl_int32 FindEntityHandle(tl_int32 entityId) { return (void)entityId, -1; }
   // The field area's current map and the two return positions; false when it has none.
+  // Default: no rule gives the field area's return-position query, so none is available
+  // and an NPC invasion is refused, as it is without a position.
   virtual bool GetReturnPoint(tl_int32* mapUid, tl_float32 position[4], tl_float32 direction[4]) {
     (void)mapUid;
     (void)position;
@@ -101,11 +105,13 @@ class PartyLinks {
   virtual void ApplyFlagFile() {}
   virtual void ReleaseFlagFile() {}
   // Message tag `tag` takes the character's NPC name.
+  // Default: no rule lays out the NPC name id of a character's parameter row (see Announce).
   virtual void SetNameTag(tl_int32 handle, tl_int32 tag) {
     (void)handle;
     (void)tag;
   }
   // The summon-sign bookkeeping refreshed after an invasion starts.
+  // Default: no rule gives the refresh's content (and no invasion starts, see GetReturnPoint).
   virtual void RefreshSummonSigns() {}
   // The invaded NPC becomes the owner of the world (character type 0, summon key 0).
   virtual void MakeWorldOwner(tl_int32 handle) { (void)handle; }

@@ -75,7 +75,9 @@ class SosSignLinks {
   virtual bool GetPlayer(SosPlayerFacts& out) { return (void)out, false; }
   virtual bool HasEventManager() { return false; }
   // The event side's multiplayer region check and flag.
+  // Default: no rule gives the event system's table of regions closed for multiplayer.
   virtual bool IsRegionOpen(tl_int32 regionId) { return (void)regionId, true; }
+  // Default: no rule writes the event manager's multiplayer byte.
   virtual bool GetMultiplayerFlag() { return false; }
   virtual void GetParty(SosPartyView& out) { out.count = 0; }
   virtual bool HasSession() { return false; }
@@ -118,6 +120,7 @@ class SosSignLinks {
     return (void)pointId, (void)position, (void)yaw, false;
   }
   // The character's game data record takes the summon key.
+  // Default: no game-data Part lays out a summon key in a character's record.
   virtual void SetSummonKey(tl_int32 entityId, tl_int32 summonKey) { (void)entityId, (void)summonKey; }
   // The character enters the party member list (the summon began).
   virtual void AddPartyCharacter(tl_int32 entityId) { (void)entityId; }

@@ -219,6 +219,7 @@ class ZarnSessionManagerImp {
   void BuildDebugPage(DbgMenuNode* root);
   DbgMenuNode* GetDebugPage() const { return debugPage_; }
   bool IsDebugAutoMatching() const { return debugAutoMatching_ != 0; }
+  void SetDebugAutoMatching(bool on) { debugAutoMatching_ = on ? 1 : 0; }
   // The packets of a kind (0..59) taken from the members' storages since the start and
   // their bytes (header and payload); 0 for another kind.
   tl_int32 GetReceivedKindCount(tl_int32 kind) const;

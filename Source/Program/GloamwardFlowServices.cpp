@@ -6,6 +6,8 @@
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrModelLinks.h"
+#include "Source/Chr/ChrRes.h"
+#include "Source/Chr/EneDatMan.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/ReplayRecorder.h"
 #include "Source/Field/WorldRes.h"
@@ -94,11 +96,28 @@ bool GetReplayKeptPoints(ChrIns* chr, Vec4* position, Vec4* angles) {
 
 bool IsMakeOptionDataEnabled() { return GamePropMenuIsEnableMakeOptionData(); }
 
+// The enemy data manager's player-model data is the common data the stay step holds.
+tl_int32 GetEnemyCommonUsers() {
+  const EneDatManImp* data = ChrResGetLinks().GetEneDatMan();
+  return data ? data->GetPlayerDataUsers() : 0;
+}
+void SetEnemyCommonUsers(tl_int32 users) {
+  if (EneDatManImp* data = ChrResGetLinks().GetEneDatMan()) data->SetPlayerDataUsers(users);
+}
+void RefreshEnemyCommon() {
+  if (EneDatManImp* data = ChrResGetLinks().GetEneDatMan()) data->UpdatePlayerData();
+}
+bool IsEnemyCommonReady() {
+  const EneDatManImp* data = ChrResGetLinks().GetEneDatMan();
+  return data && data->IsPlayerDataReady();
+}
+
 const WorldFlowServices kWorldFlowServices = {
     &OpenLoadingScreen,  &CloseLoadingScreen, &GetLoadingScreenState, &SetLoadingScreenState,
     &SetWorldSoundPlayAllowed, &SetWorldMapId, &GetAreaMapId,       &IsModelReady,
     &HasActionFlag,      &IsActionIdle,       &IsPlayingEventAnimation, &HasSpecialEffect,
-    &TakeCameraResetRequest, &GetReplayKeptPoints, &IsMakeOptionDataEnabled};
+    &TakeCameraResetRequest, &GetReplayKeptPoints, &IsMakeOptionDataEnabled, &GetEnemyCommonUsers,
+    &SetEnemyCommonUsers, &RefreshEnemyCommon, &IsEnemyCommonReady};
 
 }  // namespace
 

@@ -32,7 +32,6 @@
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
-#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Win32/Win32HostPath.h"
@@ -58,6 +57,7 @@
 #include "Source/Program/ZarnTitle.h"
 #include "Source/Program/ZarnWindow.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
@@ -139,13 +139,7 @@ std::string HostFolder(const tl_wchar* folder) {
 // the first save would make it.
 void MakeSaveFolder(TLString& folder) {
   tl_wchar name[16] = {};
-  if (TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance()) {
-    if (TLUP::TLRegistry* registry = service->FindRegistry(service->GetUserAt(0))) {
-      tl_uint32 size = sizeof name;
-      if (!registry->Get("User.G4W.OnlineName", TLUP::kRegistryText, name, &size)) name[0] = 0;
-      name[15] = 0;
-    }
-  }
+  NS_ZARN::ReadFirstUserOnlineName(name);
   NS_ZARN::ZarnTitle::GetSaveFolderFor(name, folder);
 }
 

@@ -118,6 +118,17 @@ class ProgramSignLinks : public SosSignLinks {
   bool IsInMultiplay() override { return SignSession() && SignSession()->IsInMultiplay(); }
   bool GetOnlineFlag() override { return GameMan::GetInstance() && GameMan::GetInstance()->onlineMode != 0; }
   tl_int32 GetMemberLimit() override { return SignSession() ? SignSession()->GetMemberLimit() : 4; }
+  // The session manager's auto-matching switch (the debug menu's) summons every new sign.
+  bool IsAutoSummon() override { return SignSession() && SignSession()->IsDebugAutoMatching(); }
+  // An answered summon of an own sign: the host's map the in-game step enters for the
+  // visit, and the place and facing the player arrives at there.
+  void SetArrival(tl_int32 mapUid, const tl_float32 position[3], tl_float32 angle) override {
+    GameMan* game = GameMan::GetInstance();
+    if (!game) return;
+    game->sosSignRefId = mapUid;
+    game->visitStartPos = Vec4{position[0], position[1], position[2], 1.0f};
+    game->visitStartDir = Vec4{0.0f, angle, 0.0f, 0.0f};
+  }
   bool RequestHostSession(tl_int32 mapUid, tl_float32 roomTimeout) override {
     const bool ok = ZarnSessionManagerImp::Create()->RequestHostSession(mapUid, roomTimeout);
     SignSay(std::string("summon host request for block ") + std::to_string(mapUid) + (ok ? " taken" : " refused"));

@@ -24,6 +24,9 @@ constexpr ProgramLink kProgramLinks[] = {
      "DmgChrLinks, DmgDebugDraw, ChrGameDataLinks, ChrCtrlLinks", &InstallCombatChrLinks, &CombatChrLinksInstalled},
     {"the characters' session links", "ChrSessionLinks", &InstallChrSessionLinks, &ChrSessionLinksInstalled},
     {"the characters' online links", "ChrOnlineLinks", &InstallChrOnlineLinks, &ChrOnlineLinksInstalled},
+    {"the network manipulators' links", "NetManipulatorLinks", &InstallNetManipulatorLinks,
+     &NetManipulatorLinksInstalled},
+    {"the user manager's links", "UserLinks", &InstallUserLinks, &UserLinksInstalled},
     {"the pad manipulator's game links", "PadManipulatorGameLinks", &InstallPadManipulatorGameLinks,
      &PadManipulatorGameLinksInstalled},
     {"the bullets' links", "BulletLinks", &InstallBulletLinks, &BulletLinksInstalled},
@@ -75,6 +78,8 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the shop's links", "ShopLinks", &InstallShopLinks, &ShopLinksInstalled},
     {"the level-up screen's links", "SoulStatusLinks", &InstallSoulStatusLinks, &SoulStatusLinksInstalled},
     {"the online menus' link", "OnlineMenuLink", &InstallOnlineMenuLink, &OnlineMenuLinkInstalled},
+    {"the event scripts' revenge request", "RevengeRequestSource", &InstallRevengeRequestSource,
+     &RevengeRequestSourceInstalled},
     {"the online menus' queries and openers", "MenuRankingOpenQuery", &InstallOnlineMenuQueries, &OnlineMenuQueriesInstalled},
     // The HUD.
     {"the HUD's links", "HudLinks", &InstallHudLinks, &HudLinksInstalled},

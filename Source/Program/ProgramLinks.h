@@ -79,6 +79,15 @@ bool PadManipulatorGameLinksInstalled();
 // GloamwardFlowServices.cpp
 void InstallWorldFlowServices();
 bool WorldFlowServicesInstalled();
+// GloamwardUserLinks.cpp
+void InstallUserLinks();
+bool UserLinksInstalled();
+// GloamwardNetManipulatorLinks.cpp
+void InstallNetManipulatorLinks();
+bool NetManipulatorLinksInstalled();
+// GloamwardRevengeLinks.cpp
+void InstallRevengeRequestSource();
+bool RevengeRequestSourceInstalled();
 // GloamwardHudLinks.cpp
 void InstallHudLinks();
 bool HudLinksInstalled();

@@ -435,8 +435,11 @@ class SystemMenuLinks : public MenuManLinks {
   }
   // The active user's pad slot, which the menus follow.
   tl_int32 GetUserPadIndex() override { return PadMan::GetUserSlot(); }
-  // Quitting is offered unless the session counts another player in the play.
+  // Quitting is offered unless the session counts another player in the play or the
+  // game manager's play-state flag is down.
   bool IsQuitAvailable() override {
+    const GameMan* game = GameMan::GetInstance();
+    if (game && game->playStateFlag == 0) return false;
     GameSessionGate* session = GetGameSessionGate();
     return !(session && session->IsInMultiplay() && session->GetMemberCount() > 1);
   }

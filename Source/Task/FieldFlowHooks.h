@@ -54,6 +54,10 @@ struct FieldFlowHooks {
   // map-hit manager's current part; its block's lock-camera slot picks one of its two
   // ids); -1 without a part. May be null.
   tl_int32 (*getPlayerLockCamParamId)();
+  // Sweeps a sphere (from, direction, radius, collision filter) through the physics
+  // world; every object instance it touches that is breakable, not broken, takes damage
+  // and is not spared at the player is broken quietly into its variant 1. May be null.
+  void (*switchObjectsAround)(const Vec4& from, const Vec4& direction, tl_float32 radius, tl_uint32 filter);
 };
 
 // Not owned; null removes them.

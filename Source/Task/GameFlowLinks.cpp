@@ -143,15 +143,20 @@ void GameFlowLinks::BindStorageToUser() {
   SaveLoad2::GetSystem()->BindSelectedStorage(TLUP::TLUserPreferenceService::GetInstance()->GetUserAt(0), folder);
 }
 
-void GameFlowLinks::ReadOnlineName() {
-  if (!g_onlineNameSink) return;
-  tl_wchar name[16] = {};
+void ReadFirstUserOnlineName(tl_wchar (&name)[16]) {
+  name[0] = 0;
   TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
   if (TLUP::TLRegistry* registry = service ? service->FindRegistry(service->GetUserAt(0)) : nullptr) {
     tl_uint32 size = sizeof name;  // a read copies at most size / 2 - 1 characters and the zero
     if (!registry->Get("User.G4W.OnlineName", TLUP::kRegistryText, name, &size)) name[0] = 0;
-    name[15] = 0;
   }
+  name[15] = 0;
+}
+
+void GameFlowLinks::ReadOnlineName() {
+  if (!g_onlineNameSink) return;
+  tl_wchar name[16] = {};
+  ReadFirstUserOnlineName(name);
   g_onlineNameSink(name);
 }
 
@@ -775,6 +780,26 @@ void GameFlowLinks::FillPlayerGauges() {
   player->param.Hp = player->param.MaxHp;
   player->param.Mp = player->param.MaxMp;
   player->param.Sp = player->param.MaxSp;
+}
+
+tl_int32 GameFlowLinks::GetEnemyCommonRefCount() {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  return services && services->getEnemyCommonUsers ? services->getEnemyCommonUsers() : 0;
+}
+
+void GameFlowLinks::SetEnemyCommonRefCount(tl_int32 count) {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  if (services && services->setEnemyCommonUsers) services->setEnemyCommonUsers(count);
+}
+
+void GameFlowLinks::RefreshEnemyCommon() {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  if (services && services->refreshEnemyCommon) services->refreshEnemyCommon();
+}
+
+bool GameFlowLinks::IsEnemyCommonLoaded() {
+  const WorldFlowServices* services = GetWorldFlowServices();
+  return !services || !services->isEnemyCommonReady || services->isEnemyCommonReady();
 }
 
 bool GameFlowLinks::IsMakeOptionDataEnabled() {

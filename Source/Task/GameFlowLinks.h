@@ -219,13 +219,13 @@ class GameFlowLinks {
   virtual bool IsFileLoading(FileCap* capsule);
   virtual void ReleaseFile(FileCap* capsule);
 
-  // ---- enemy data: the common data's reference count
-  // default: the common enemy data loads with the player and stays (see STATUS)
-  virtual tl_int32 GetEnemyCommonRefCount() { return 0; }
-  virtual void SetEnemyCommonRefCount(tl_int32) {}  // default: the common data is not counted
-  virtual void RefreshEnemyCommon() {}  // default: the common data is not counted
-  // The common data exists and reports loaded.
-  virtual bool IsEnemyCommonLoaded() { return true; }  // default: it is loaded with the player
+  // ---- enemy data: the common data's reference count, its refresh (loaded while the
+  // count is above 0, released at 0) and whether it exists and reports loaded; through the
+  // world flow services (without them: no count, nothing to wait for).
+  virtual tl_int32 GetEnemyCommonRefCount();
+  virtual void SetEnemyCommonRefCount(tl_int32 count);
+  virtual void RefreshEnemyCommon();
+  virtual bool IsEnemyCommonLoaded();
 
   // ---- face generation: the manager made (unless one exists) and deleted, the face data
   // binder's bytes handed over and the data set released, through the face-generation
@@ -505,6 +505,10 @@ class GameFlowLinks {
 // capacity); the system's spine installs it. Null: none.
 typedef void (*SaveFolderSource)(tl_wchar* out, tl_int32 capacity);
 void SetSaveFolderSource(SaveFolderSource source);
+// The first user's "User.G4W.OnlineName" (at most 15 characters and the zero; empty when it
+// cannot be read), read and nothing else: ReadOnlineName and the saves folder's naming at
+// start-up share it.
+void ReadFirstUserOnlineName(tl_wchar (&name)[16]);
 // Where ReadOnlineName hands the name; the system's spine installs it. Null: none.
 typedef void (*OnlineNameSink)(const tl_wchar* name);
 void SetOnlineNameSink(OnlineNameSink sink);

@@ -208,6 +208,50 @@ void MoveMapLinks::SetVisitWord(tl_uint32 word) {
   if (GameDataMan* data = GameDataMan::GetInstance()) data->m_clearCount = static_cast<tl_int32>(word);
 }
 
+void MoveMapLinks::SetGuestRecord(bool guest, tl_uint8 summonByte) {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return;
+  if (guest) player->SetGuestRecord(summonByte);
+  else player->RewindGuestRecord();
+}
+
+void MoveMapLinks::ConsumeGuestGoods() {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return;
+  constexpr tl_int32 kGuestGoods = 111;
+  constexpr tl_int32 kGoodsCategory = 0x40000000;
+  constexpr tl_uint8 kInvadingGuest = 3;
+  if (player->guest.guestByte == kInvadingGuest && player->IsUseConsumeInvadeType != 0) {
+    const tl_int32 carried = player->equipGameData.FindInventoryIndex(kGuestGoods, kGoodsCategory);
+    if (carried >= 0) {
+      player->equipGameData.ConsumeItem(carried, -1, true, false, true);
+    } else if (RepositoryData* box = player->GetItemBox()) {
+      const tl_int32 boxed = box->FindItemIndex(kGoodsCategory, kGuestGoods);
+      if (boxed >= 0) box->AddQuantity(-1, boxed);
+    }
+  }
+  player->IsUseConsumeInvadeType = 0;
+}
+
+void MoveMapLinks::SetEnding(tl_int32 kind) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) return;
+  constexpr tl_int32 kEndingChrType = 8;
+  data->m_clearState = kind;
+  data->m_nextChrType = kEndingChrType;
+}
+
+void MoveMapLinks::ApplyPendingChrType() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data || data->m_nextChrType == -1) return;
+  if (PlayerGameData* player = FindLocalPlayerGameData()) {
+    player->param.ChrType = data->m_nextChrType;
+    // A loaded slot's type stands in for the player data's at creation: it follows too.
+    if (data->m_savedChrType >= 0) data->m_savedChrType = data->m_nextChrType;
+  }
+  data->m_nextChrType = -1;
+}
+
 void MoveMapLinks::ClearBloodStains() {
   GameDataMan* data = GameDataMan::GetInstance();
   if (!data) return;
@@ -503,6 +547,10 @@ void MoveMapLinks::SetPlayerBlock(FieldArea* area, tl_int32 mapId, const Vec4& p
 
 tl_int32 MoveMapLinks::GetCurrentBlockMapId(FieldArea* area) {
   return g_fieldHooks && area ? g_fieldHooks->getCurrentBlockMapId(area) : -1;
+}
+
+void MoveMapLinks::SwitchObjectsAround(const Vec4& from, const Vec4& direction, tl_float32 radius, tl_uint32 filter) {
+  if (g_fieldHooks && g_fieldHooks->switchObjectsAround) g_fieldHooks->switchObjectsAround(from, direction, radius, filter);
 }
 
 void MoveMapLinks::StepWorldObjects(tl_float32 dt, tl_int32 mapId) {

@@ -110,7 +110,7 @@ class MoveMapLinks {
   virtual bool HasGameData();
   // Guest: the player game data's guest record on with the summon byte; own world: the
   // record rewound and the byte cleared.
-  virtual void SetGuestRecord(bool, tl_uint8) {}  // default: the guest record's content is given by no rule
+  virtual void SetGuestRecord(bool guest, tl_uint8 summonByte);
   // The event flag manager's store: the host's (true) or the own one.
   virtual void UseHostFlagStore(bool host);
   // The game data's visit word: its clear count, which a visit to another world replaces
@@ -175,9 +175,8 @@ class MoveMapLinks {
   // Sweeps the sphere (from, direction, radius, collision filter) through the physics
   // world (ZarnPhysWorld::SphereCdPointQuery); every object instance it touches whose
   // flags have bit 0 set and bits 1, 2 and 4 clear goes to its state 1. Nothing while
-  // no object instance exists.
-  // default: the object-state switch of the sweep's hits is not composed (see STATUS)
-  virtual void SwitchObjectsAround(const Vec4&, const Vec4&, tl_float32, tl_uint32) {}
+  // no object instance exists (through the field family's hooks).
+  virtual void SwitchObjectsAround(const Vec4& from, const Vec4& direction, tl_float32 radius, tl_uint32 filter);
   virtual void RestoreCharacterStates(bool) {}  // default: the player's creation restores them
   virtual void UpdateWorldAi() {}  // default: the AI runs in the field's manager pass
   // The bullet manager's frame and camera record (when the combat family registered them).
@@ -211,7 +210,10 @@ class MoveMapLinks {
   // The player's model built and its face model generated (true without the character
   // family).
   virtual bool IsModelReady(ChrIns* chr);
-  virtual void ConsumeGuestGoods() {}  // default: no guest record is kept to consume for
+  // A guest of guest byte 3 whose goods 111 was used (the game data's invade-use flag)
+  // gives up one goods 111: from the inventory, else from the item box; the flag is
+  // cleared in any case.
+  virtual void ConsumeGuestGoods();
   virtual tl_int32 GetHp(ChrIns* chr);
   virtual void SetHp(ChrIns* chr, tl_int32 hp);
   virtual bool IsDrawGroupCombinationEmpty(ChrIns* chr);
@@ -475,6 +477,7 @@ class MoveMapLinks {
   virtual void PublishOnlineStatus(ChrIns* player, FieldArea* area);
   virtual void SetEffect4613Present() {}  // default: the byte has no reader
   // The online manager's LAN-cut, sign-out and party-chat error bytes.
+  // Default: forwards to the installed online gate (none: no error)
   virtual void GetOnlineErrors(bool* lanCut, bool* signOut, bool* partyChat) {
     *lanCut = *signOut = *partyChat = false;
     if (GameOnlineGate* g = GetGameOnlineGate()) g->GetErrors(lanCut, signOut, partyChat);
@@ -483,8 +486,12 @@ class MoveMapLinks {
   virtual void SetMultiplayerByte(bool on);
 
   // ---- game data
-  // Ending kind (1 or 2) and the pending character-assembly index 8.
-  virtual void SetEnding(tl_int32) {}  // default: the sample has no ending; its assembly index has no reader
+  // The game data's clear state becomes the ending kind (1 or 2) and its next character
+  // type 8, which the next spawn applies.
+  virtual void SetEnding(tl_int32 kind);
+  // The spawn's first step: a next character type of the game data (not -1) becomes the
+  // local player data's character type and is cleared.
+  virtual void ApplyPendingChrType();
   virtual void ClearBloodStains();
   virtual void RemoveCycleItems();
   // Play time and the disconnection points' decay.

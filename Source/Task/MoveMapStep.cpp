@@ -256,6 +256,7 @@ void MoveMapStep::Spawn(float, TaskItem*) {
 
 void MoveMapStep::SpawnPlayer() {
   MoveMapLinks& links = WorldLinks();
+  if (links.HasGameData()) links.ApplyPendingChrType();
   ChrIns* player = links.CreatePlayer();
   ChooseStartPosition();
   PlacePlayer();

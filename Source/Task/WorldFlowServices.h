@@ -52,6 +52,14 @@ struct WorldFlowServices {
 
   // ---- the game's property "Menu.IsEnableMakeOptionData" (false without the table)
   bool (*isMakeOptionDataEnabled)();
+
+  // ---- the enemy data manager's common data ("c0000", the player model's): its user
+  // count, the refresh that loads it while the count is above 0 and releases it at 0, and
+  // whether it exists and is ready (0, nothing and false while no manager exists).
+  tl_int32 (*getEnemyCommonUsers)();
+  void (*setEnemyCommonUsers)(tl_int32 users);
+  void (*refreshEnemyCommon)();
+  bool (*isEnemyCommonReady)();
 };
 
 // Not owned; null removes them.

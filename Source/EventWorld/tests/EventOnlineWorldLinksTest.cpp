@@ -19,6 +19,13 @@
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Net/ZarnNetSosDb.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetRankingDb.h"
+#include "Source/Net/tests/SessionFakes.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace {
 
@@ -266,6 +273,134 @@ TEST(EventOnlineWorldOwnStainTest, TheOwnStainIsTheManagersMarkRefreshedThroughT
     SetEventBloodStainMan(nullptr);
   }
   GameDataMan::DeleteGameDataMan();
+}
+
+// The session manager's assessment record as the assessment condition reads it (ready once
+// every human remote player has given its evaluation; taken, the received values go and the
+// count of evaluations sent is answered, then 0), and the 16-bit player id of the remote
+// player data of a player-list entry's peer (none for a peer without a remote slot or an
+// entry without a player). Nothing without a session manager.
+TEST(EventOnlineWorldSessionTest, TheAssessmentAndARemotePlayersIdComeFromTheSessionManager) {
+  EventOnlineLinks& links = GetEventOnlineWorldLinks();
+  tl_int32 id = -7;
+  EXPECT_FALSE(links.IsAssessmentReady());
+  EXPECT_EQ(0, links.TakeAssessmentSoul());
+  EXPECT_FALSE(links.GetRemotePlayerId(0, &id));
+  GameDataMan::CreateGameDataMan();
+  nettest::NetFakeSession session;
+  nettest::NetFakeMiddleware middleware;
+  nettest::NetFakeWorld world;
+  const TLWL::WLRefHandle local = nettest::NetMember(1), guest = nettest::NetMember(2);
+  middleware.session = &session;
+  middleware.local = local;
+  SetSessionMiddleware(&middleware);
+  SetSessionWorldLinks(&world);
+  ZarnSessionManagerImp* manager = ZarnSessionManagerImp::Create();
+  auto deliver = [&](const TLWL::WLEvent& event) {
+    ZarnSessionManagerImp::OnMiddlewareEvent(&event, manager);
+    manager->Update(1.0f / 30.0f);
+  };
+  session.members = {local};
+  session.host = local;
+  ASSERT_TRUE(manager->RequestHostSession(0x0D010000, 10.0f));
+  deliver(TLWL::WLEvent(7, true, 0u));
+  session.members = {local, guest};
+  deliver(TLWL::WLEvent(14, 0, guest));
+  const tl_int32 slot = manager->GetRemotePlayerSlot(guest);
+  ASSERT_GE(slot, 0);
+  PlayerGameData* remote = GameDataMan::GetInstance()->GetRemotePlayerGameData(slot);
+  ASSERT_NE(nullptr, remote);
+  remote->playerId = 0x1234;
+  // The guest has not assessed yet.
+  EXPECT_FALSE(links.IsAssessmentReady());
+  manager->GetAssessRecord().received[slot] = 3;
+  manager->GetAssessRecord().sentCount = 2;
+  EXPECT_TRUE(links.IsAssessmentReady());
+  EXPECT_EQ(2, links.TakeAssessmentSoul());
+  EXPECT_EQ(0, manager->GetAssessRecord().received[slot]);
+  EXPECT_FALSE(links.IsAssessmentReady());
+  EXPECT_EQ(0, links.TakeAssessmentSoul());
+  // The player list: one player, in the second entry (the first is empty).
+  WorldChrManImp* chrs = new WorldChrManImp(nullptr);
+  chrs->CreatePlayerTables();
+  PlayerGameData data(true);
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000002, 1, 1, 0, &data, nullptr,
+                                                              nullptr, -1, -1);
+  chrs->players.entries[1].chr = player;
+  struct Case {
+    const char* what;
+    const void* peer;
+    tl_int32 index;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the guest's player", guest.GetReferent(), 0, true},
+      {"a player without a peer", nullptr, 0, false},
+      {"the local member's (no remote slot)", local.GetReferent(), 0, false},
+      {"an entry without a player", guest.GetReferent(), 1, false},
+  };
+  for (const Case& c : cases) {
+    player->peerHandle = c.peer;
+    id = -7;
+    EXPECT_EQ(c.found, links.GetRemotePlayerId(c.index, &id)) << c.what;
+    EXPECT_EQ(c.found ? 0x1234 : -7, id) << c.what;
+  }
+  chrs->players.entries[1].chr = nullptr;
+  TLDelete(player);
+  delete chrs;
+  ZarnSessionManagerImp::Destroy();
+  SetSessionMiddleware(nullptr);
+  SetSessionWorldLinks(nullptr);
+  GameDataMan::DeleteGameDataMan();
+}
+
+// The scripts' revenge request is the menu layer's byte through the source the program
+// installs; none installed, never requested.
+TEST(EventOnlineWorldRevengeTest, TheRevengeRequestIsTheInstalledSourcesByte) {
+  EventOnlineLinks& links = GetEventOnlineWorldLinks();
+  const RevengeRequestSource before = GetRevengeRequestSource();
+  static bool requested = false;
+  SetRevengeRequestSource(nullptr);
+  EXPECT_FALSE(links.IsRevengeRequested());
+  SetRevengeRequestSource([] { return requested; });
+  for (const bool on : {false, true, false}) {
+    requested = on;
+    EXPECT_EQ(on, links.IsRevengeRequested()) << on;
+  }
+  SetRevengeRequestSource(before);
+}
+
+class RankingSurveillance : public ZarnNetSurveillance {
+ public:
+  tl_int32 GetLinkState() override { return 0; }
+  bool IsCableConnected() override { return true; }
+  bool IsSignedIn() override { return true; }
+  bool GetOnlineFlag() override { return true; }
+  bool IsUserSignedIn() override { return true; }
+};
+
+// A script's bounty record goes to the ranking boards as the record kind with the points:
+// one upload per kind queued (a second of the same kind replaces the first); nothing
+// without game data or the online manager.
+TEST(EventOnlineWorldRankingTest, ThePlayerRecordIsQueuedOnTheRankingBoardsByKind) {
+  EventOnlineLinks& links = GetEventOnlineWorldLinks();
+  EXPECT_FALSE(links.SendPlayerRecord(4, 10));
+  RankingSurveillance surveillance;
+  ZarnNetManImp* net = ZarnNetManImp::Create(1, &surveillance);
+  ASSERT_NE(nullptr, net);
+  EXPECT_FALSE(links.SendPlayerRecord(4, 10));  // no game data
+  GameDataMan::CreateGameDataMan();
+  ZarnNetRankingDb* db = dynamic_cast<ZarnNetRankingDb*>(net->GetDbAt(11));
+  ASSERT_NE(nullptr, db);
+  const tl_int32 before = db->Boards().GetQueuedUploads();
+  EXPECT_TRUE(links.SendPlayerRecord(4, 10));
+  EXPECT_EQ(before + 1, db->Boards().GetQueuedUploads());
+  EXPECT_TRUE(links.SendPlayerRecord(5, 10));
+  EXPECT_EQ(before + 2, db->Boards().GetQueuedUploads());
+  EXPECT_TRUE(links.SendPlayerRecord(4, 12));
+  EXPECT_EQ(before + 2, db->Boards().GetQueuedUploads());
+  GameDataMan::DeleteGameDataMan();
+  ZarnNetManImp::Destroy();
 }
 
 }  // namespace

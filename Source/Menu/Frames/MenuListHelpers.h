@@ -32,10 +32,14 @@ struct RankingEntryRecord {
 class MenuHelperLinks {
  public:
   virtual ~MenuHelperLinks() {}
+  // Default: never reached: no menu fetches a ranking row through these helpers (the
+  // ranking screens read the boards through the online menus' link).
   virtual RankingEntryRecord LookupColiseumRanking(tl_int32 board, tl_int32 category, tl_int32 position) {
     return (void)board, (void)category, (void)position, RankingEntryRecord();
   }
+  // Default: never reached (see LookupColiseumRanking).
   virtual RankingEntryRecord LookupZuvazeRanking(tl_int32 position) { return (void)position, RankingEntryRecord(); }
+  // Default: never reached (see LookupColiseumRanking).
   virtual RankingEntryRecord LookupRevengeRanking(tl_int32 position) { return (void)position, RankingEntryRecord(); }
   virtual const SpecialEffect* GetMenuEffectSet(const PlayerGameData& player) { return (void)player, nullptr; }
 };

@@ -109,6 +109,22 @@ TEST(SystemMenuLinks, QuittingIsRefusedWhileTheSessionCountsAnotherPlayer) {
   NS_ZARN::SetGameSessionGate(nullptr);
 }
 
+// The game manager's play-state flag: down, no quitting even alone; a start of play
+// raises it again.
+TEST(SystemMenuLinks, QuittingIsRefusedWhileThePlayStateFlagIsDown) {
+  MenuManLinks& links = NS_ZARN::GetSystemMenuLinks();
+  NS_ZARN::SetGameSessionGate(nullptr);
+  NS_ZARN::GameMan::Create();
+  NS_ZARN::GameMan* game = NS_ZARN::GameMan::GetInstance();
+  ASSERT_NE(nullptr, game);
+  EXPECT_TRUE(links.IsQuitAvailable());
+  game->playStateFlag = 0;
+  EXPECT_FALSE(links.IsQuitAvailable());
+  game->ResetPlayState();
+  EXPECT_TRUE(links.IsQuitAvailable());
+  NS_ZARN::GameMan::Destroy();
+}
+
 TEST(SystemMenuLinks, AClosingDialogBlocksTheTalkManagersInput) {
   MenuManLinks& links = NS_ZARN::GetSystemMenuLinks();
   NS_ZARN::TalkLinks::SetTalkManager(nullptr);

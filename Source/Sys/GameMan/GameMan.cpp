@@ -224,6 +224,7 @@ void GameMan::ResetPlayState() {
   returnPointOverrideId = -1;
   resumeMapUid = -1;
   inOwnWorld = 1;
+  playStateFlag = 1;
   pendingPos = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
   ReleaseChrState(true);
   ReleaseObjState(true);

@@ -206,6 +206,9 @@ class GameMan {
   TLDateTime lastProfileSaveTime;
   TLDateTime lastOptionSaveTime;
   tl_uint8 saveEnabled = 1;
+  // The play-state flag: 1 from construction and from every start of play (ResetPlayState);
+  // while it is 0 the system menu offers no quitting.
+  tl_uint8 playStateFlag = 1;
   tl_uint8 saveTicketPending = 0;
   tl_int32 nextSaveTicket = 1;
   tl_uint32 completedSaves = 0;

@@ -86,6 +86,109 @@ TEST(GameDataFlow, ClearingAllEventFlagsLeavesNoneOfTheLastGameAndTheTendenciesA
   ZarnEventFlagManImp::Destroy();
 }
 
+// An ending leaves its kind as the clear state and character type 8 for the next spawn,
+// which the spawn's first step gives the player data once (a loaded slot's type with it);
+// a script's next type (revive, grey) reaches the spawn the same way.
+TEST(GameDataFlow, TheEndingsAndTheScriptsNextCharacterTypeReachTheNextSpawn) {
+  MoveMapLinks world;
+  world.SetEnding(1);  // no game data: nothing
+  world.ApplyPendingChrType();
+  GameDataMan* data = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(nullptr, data);
+  PlayerGameData player;
+  RegisterLocalPlayerGameData(&player);
+  struct Case {
+    const char* what;
+    tl_int32 ending;     // 0: a script's next type instead
+    tl_int32 next;       // the script's next type
+    tl_int32 saved;      // the loaded slot's type (-1: none)
+    tl_int32 chrType;    // the player data's type after the spawn
+  };
+  const Case cases[] = {
+      {"good ending", 1, 0, -1, 8},
+      {"bad ending", 2, 0, -1, 8},
+      {"ending over a loaded slot", 1, 0, 0, 8},
+      {"script revives", 0, 0, -1, 0},
+      {"nothing pending", 0, -1, -1, 5},
+  };
+  for (const Case& c : cases) {
+    player.param.ChrType = 5;
+    data->m_clearState = 0;
+    data->m_savedChrType = c.saved;
+    data->m_nextChrType = c.next;
+    if (c.ending) world.SetEnding(c.ending);
+    EXPECT_EQ(c.ending, data->m_clearState) << c.what;
+    world.ApplyPendingChrType();
+    EXPECT_EQ(c.chrType, player.param.ChrType) << c.what;
+    EXPECT_EQ(c.saved < 0 ? -1 : c.chrType, data->m_savedChrType) << c.what;
+    EXPECT_EQ(-1, data->m_nextChrType) << c.what;
+    // Applied once: a later spawn keeps what the player data holds then.
+    player.param.ChrType = 4;
+    world.ApplyPendingChrType();
+    EXPECT_EQ(4, player.param.ChrType) << c.what;
+  }
+  RegisterLocalPlayerGameData(nullptr);
+  GameDataMan::DeleteGameDataMan();
+}
+
+// A guest arrival switches the guest record on with the summon byte; the own world rewinds
+// it and clears the byte. At play start an invading guest (byte 3) that used goods 111
+// gives one up, from the inventory first, else from the item box; the use flag is cleared
+// whatever happened.
+TEST(GameDataFlow, TheGuestRecordFollowsTheArrivalAndAnInvaderGivesUpItsGoods111) {
+  MoveMapLinks world;
+  world.SetGuestRecord(true, 3);  // no player data: nothing
+  world.ConsumeGuestGoods();
+  {
+    PlayerGameData player;
+    RegisterLocalPlayerGameData(&player);
+    world.SetGuestRecord(true, 3);
+    EXPECT_TRUE(player.guest.on);
+    EXPECT_EQ(3, player.guest.guestByte);
+    player.guest.readPos = 7;
+    player.guest.writePos = 9;
+    world.SetGuestRecord(false, 0);
+    EXPECT_EQ(0u, player.guest.readPos);
+    EXPECT_EQ(0u, player.guest.writePos);
+    EXPECT_EQ(0, player.guest.guestByte);
+    RegisterLocalPlayerGameData(nullptr);
+  }
+  constexpr tl_int32 kGoods = 0x40000000;
+  struct Case {
+    const char* what;
+    tl_uint8 guestByte;
+    tl_int32 used;
+    tl_int32 carried, boxed;            // goods 111 before
+    tl_int32 carriedAfter, boxedAfter;  // and after
+  };
+  const Case cases[] = {
+      {"invader carrying two", 3, 1, 2, 1, 1, 1},
+      {"invader with one in the box", 3, 1, 0, 1, 0, 0},
+      {"invader that used none", 3, 0, 2, 1, 2, 1},
+      {"a helper (byte 1)", 1, 1, 2, 1, 2, 1},
+      {"invader with none anywhere", 3, 1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlayerGameData player;
+    if (c.carried) player.equipGameData.AddItem(kItemGoods, 111, c.carried, false, true);
+    if (c.boxed) {
+      RepositoryEntry entry;
+      entry.key = kGoods | 111;
+      ASSERT_GE(player.GetItemBox()->AddEntry(entry, c.boxed), 0) << c.what;
+    }
+    player.guest.guestByte = c.guestByte;
+    player.IsUseConsumeInvadeType = c.used;
+    RegisterLocalPlayerGameData(&player);
+    world.ConsumeGuestGoods();
+    RegisterLocalPlayerGameData(nullptr);
+    const tl_int32 index = player.equipGameData.FindInventoryIndex(111, kGoods);
+    const InventoryEntry* e = index >= 0 ? player.equipGameData.GetInventory().GetEnabledEntry(index) : nullptr;
+    EXPECT_EQ(c.carriedAfter, e ? e->quantity : 0) << c.what;
+    EXPECT_EQ(c.boxedAfter, player.GetItemBox()->CountItem(111, kGoods)) << c.what;
+    EXPECT_EQ(0, player.IsUseConsumeInvadeType) << c.what;
+  }
+}
+
 TEST(GameDataFlow, UnequipAllSlotsEmptiesTheLocalPlayersEquipment) {
   GameFlowLinks links;
   links.UnequipAllSlots();  // no game data registered: nothing happens

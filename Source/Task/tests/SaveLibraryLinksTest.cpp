@@ -122,6 +122,12 @@ TEST(SaveLibraryLinks, TheFlowHandsTheFirstUsersOnlineNameToTheSink) {
     }
     links.ReadOnlineName();
     EXPECT_EQ(std::u16string(c.sunk), g_sunk);
+    // The plain reader (the saves folder's naming) gives the same name and sinks nothing.
+    const int sinks = g_sinks;
+    tl_wchar read[16];
+    NS_ZARN::ReadFirstUserOnlineName(read);
+    EXPECT_EQ(std::u16string(c.sunk), std::u16string(reinterpret_cast<const char16_t*>(read)));
+    EXPECT_EQ(sinks, g_sinks);
   }
   EXPECT_EQ(3, g_sinks);
   NS_ZARN::SetOnlineNameSink(nullptr);

@@ -58,6 +58,10 @@ const WorldFlowServices kFake = {
       return true;
     },
     [] { return true; },
+    [] { return 2; },
+    [](tl_int32 users) { Note("users " + std::to_string(users)); },
+    [] { Note("refresh"); },
+    [] { return false; },
 };
 
 // Each call of the gates with the fake services: what it answers (1 true, 0 false, or a
@@ -95,6 +99,10 @@ TEST(WorldFlowServices, EachGateCallReachesItsServiceAndAnswersAsTheBaseWithoutI
       {"CloseLoadingScreen", [&] { return flow.CloseLoadingScreen(), 0; }, 0, {"close"}, 0},
       {"SetWorldMapId", [&] { return flow.SetWorldMapId(0x0A000000), 0; }, 0, {"map 167772160"}, 0},
       {"IsMakeOptionDataEnabled", [&] { return flow.IsMakeOptionDataEnabled() ? 1 : 0; }, 1, {}, 0},
+      {"GetEnemyCommonRefCount", [&] { return flow.GetEnemyCommonRefCount(); }, 2, {}, 0},
+      {"SetEnemyCommonRefCount", [&] { return flow.SetEnemyCommonRefCount(3), 0; }, 0, {"users 3"}, 0},
+      {"RefreshEnemyCommon", [&] { return flow.RefreshEnemyCommon(), 0; }, 0, {"refresh"}, 0},
+      {"IsEnemyCommonLoaded", [&] { return flow.IsEnemyCommonLoaded() ? 1 : 0; }, 0, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,6 +31,7 @@
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/InGameStep.h"
+#include "Source/Task/MoveMapLinks.h"
 #include "Source/Task/MoveMapStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
@@ -300,6 +301,41 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   ObjIns* box = objects->GetObjIns(0, 0);
   ASSERT_TRUE(box->IsBreakable());
   EXPECT_EQ(10, box->GetHp());
+  // The arrival's sweep (the in-world step's: radius 0.5 from 1.6 above, 1.3 down) breaks
+  // quietly only an object it touches that a blow would break: not one out of its reach,
+  // not one ignoring damage. Its own filter 40 does not meet a breakable object's layer 21
+  // in the layer table, so the step's sweep leaves the box; a filter of layer 0 (which
+  // meets every layer) reaches it. The box is restored afterwards for the blow below.
+  {
+    const Mtx34& place = box->GetPosRot();
+    const Vec4 at = {place.m[0][3], place.m[1][3], place.m[2][3], 1.0f};
+    struct SweepCase {
+      const char* what;
+      tl_float32 dx;
+      tl_uint32 filter;
+      bool ignoreDamage;
+      bool breaks;
+    };
+    const SweepCase cases[] = {
+        {"the step's filter", 0.0f, 40, false, false},
+        {"out of reach", 6.0f, 0, false, false},
+        {"ignoring damage", 0.0f, 0, true, false},
+        {"at the box", 0.0f, 0, false, true},
+    };
+    for (const SweepCase& c : cases) {
+      box->SetDamageIgnored(c.ignoreDamage);
+      WorldLinks().SwitchObjectsAround(Vec4{at.x + c.dx, at.y + 1.6f, at.z, 1.0f}, Vec4{0.0f, -1.3f, 0.0f, 0.0f}, 0.5f,
+                                       c.filter);
+      EXPECT_EQ(c.breaks, box->IsBroken()) << c.what;
+      if (c.breaks) {
+        EXPECT_EQ(1, box->GetVariant()) << c.what;
+        EXPECT_EQ(0, box->GetHp()) << c.what;
+        EXPECT_EQ(0, objects->GetBlock(0)->GetPendingBreakCount(0)) << "a quiet break is not queued";
+      }
+      box->SetDamageIgnored(false);
+    }
+    box->Restore();
+  }
   ObjHitRecord blow;
   blow.damage = 20.0f;
   blow.attacker = WorldChrManImp::GetInstance()->localPlayer;

@@ -16,6 +16,10 @@ volume is 0 while the next block loads and back at 1 once it plays.
 script_return_to_title: the second block's event, run when the player walks into its
 return region, returns to the title: play there ends (no map change asked for) and the
 title screen opens; standing at the start, play goes on.
+enemy_common_held_between_maps: the in-game stay step holds the enemy data manager's common
+data (the player model's) from before the first block's play to the end, through the warp
+to the second block: its users never fall to 0 once raised, and it is ready before the
+first block's play starts.
 """
 import json
 import os
@@ -170,6 +174,24 @@ def case_script_return_to_title():
     opened = [e["frame"] for e in r["title"]["events"] if e["what"] == "title_open" and e["frame"] > ends[0]]
     g.check(opened and opened[0] - ends[0] < 300, "the title did not open after the return (play ended at %d): %s" %
             (ends[0], [e for e in r["title"]["events"] if e["frame"] > ends[0]]), p)
+
+
+def case_enemy_common_held_between_maps():
+    p, r, change = warp_run()
+    common = r["enemy_common"]
+    changes = common["changes"]
+    held = [c for c in changes if c["users"] >= 1]
+    g.check(held, "the common enemy data was never held: %s" % changes, p)
+    after = [c for c in changes if c["frame"] >= held[0]["frame"]]
+    g.check(all(c["users"] >= 1 for c in after), "the common enemy data was let go in the game: %s" % changes, p)
+    ready = [c["frame"] for c in after if c["ready"]]
+    # The first block's play starts when its loading screen closes (state 3).
+    closing = [f for f, s in r["loading_screen"]["changes"] if s == 3]
+    g.check(ready and closing and ready[0] <= closing[0],
+            "the common enemy data not ready before play (ready %s, play from %s): %s" % (ready, closing, changes), p)
+    g.check(common["users"] >= 1 and common["ready"] and not [c for c in after if c["frame"] > ready[0] and
+                                                                 not c["ready"]],
+            "the common enemy data at the end or across the warp (%d): %s" % (change["frame"], common), p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
