@@ -59,6 +59,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/NaviWorld/WorldNaviField.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -693,6 +694,17 @@ bool FieldAreaLinks::AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& 
     if (!obj->GetRes() || !obj->GetRes()->IsReady()) return false;
   }
   return true;
+}
+
+void FieldAreaLinks::ResetPartyCollision() {
+  GameMan* game = GameMan::GetInstance();
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+  if (!party || !chrs) return;
+  for (tl_int32 i = 0; i < PartyMemberInfo::kMembers; ++i) {
+    const tl_int32 handle = party->GetMemberHandle(i);
+    if (ChrIns* chr = handle == -1 ? nullptr : chrs->GetChrInsByHandle(handle)) chr->floorHit = nullptr;
+  }
 }
 
 void FieldAreaLinks::SetRendererDisplayMask(GameRend* renderer, const DrawGroupMask& mask) {

@@ -184,8 +184,10 @@ class FieldAreaLinks {
   // The background reading's navigation locator forgets where it was.
   virtual void ResetNaviLocator();
   virtual void RequestCameraReset(ChrCam*) {}
-  // Every party character loses its current collision; its proxy record is reset.
-  virtual void ResetPartyCollision() {}
+  // Every character of the game's party record loses its current map collision part.
+  // (The controller's proxy record, whose flag and index the warp would also reset, is a
+  // record no physics rule of ours lays out: nothing else is touched.)
+  virtual void ResetPartyCollision();
   // Default: no rule: the saved map id of the warp record is named only; none.
   virtual tl_uint32 GetSavedPlayerMapId() { return 0xFFFFFFFFu; }
   // Default: no rule: the last-warp record is named only; nothing is kept.

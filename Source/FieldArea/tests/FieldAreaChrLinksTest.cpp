@@ -7,6 +7,8 @@
 #include "Source/Chr/tests/ChrTestSupport.h"
 #include "Source/FieldArea/FieldArea.h"
 #include "Source/FieldArea/FieldAreaLinks.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace fieldtest {
 namespace {
@@ -83,6 +85,21 @@ TEST_F(FieldChrLinksTest, TheBlockManagerPassStepsTheCharactersPresence) {
   links.UpdateManager(FieldAreaLinks::kUpdateChr, area, 1.0f / 30);
   EXPECT_EQ(entry.state, WorldChrEntry::kStateActivate);
   EXPECT_TRUE(chrs[1]->res->wanted);
+}
+
+TEST_F(FieldChrLinksTest, AWarpToAnotherBlockTakesThePartysCharactersOffTheirParts) {
+  GameMan::Create();
+  PartyMemberInfo party;
+  GameMan::GetInstance()->partyMemberInfo = &party;
+  for (tl_int32 i : {0, 2}) ASSERT_TRUE(party.AddMember(chrs[i]->GetHandle(), 0, PartyMemberInfo::kNet, -1, -1, 0, 4, false));
+  int part = 0;
+  for (auto* c : chrs) c->floorHit = &part;
+  links.ResetPartyCollision();
+  EXPECT_EQ(chrs[0]->floorHit, nullptr);
+  EXPECT_EQ(chrs[1]->floorHit, &part) << "not in the party";
+  EXPECT_EQ(chrs[2]->floorHit, nullptr);
+  GameMan::GetInstance()->partyMemberInfo = nullptr;
+  GameMan::Destroy();
 }
 
 TEST_F(FieldChrLinksTest, WithoutACharacterManagerNothingIsAwaited) {
