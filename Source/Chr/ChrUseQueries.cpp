@@ -3,6 +3,7 @@
 // special-effect list, CHR_TYPE and weapons. The rules see the character through a small
 // view of what they ask of it.
 #include "Source/Chr/ChrActionLinks.h"
+#include "Source/Chr/ChrAsm.h"
 #include "Source/Chr/ChrEffectOwner.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrUsability.h"
@@ -14,10 +15,14 @@ namespace NS_ZARN {
 
 namespace {
 
-// A character as the usability rules see it; it applies no effects of its own.
+// A character as the usability rules see it; it applies no effects of its own. Its
+// equipment assembly (a player's; none for other characters) answers the armour and arm
+// style tests.
 class ChrUsabilityView : public ChrEffectView {
  public:
-  explicit ChrUsabilityView(const ChrIns& chr) : ChrEffectView(chr) {}
+  explicit ChrUsabilityView(const ChrIns& chr)
+      : ChrEffectView(chr), assembly_(static_cast<const ChrAsm*>(chr.GetChrAsmConst())), rules_(assembly_) {}
+  const RuleEquipAssembly* GetEquipAssembly() const override { return assembly_ ? &rules_ : nullptr; }
   bool ApplySpecialEffect(tl_int32, SpecialEffectOwner*, tl_int32, tl_float32, tl_float32, tl_float32,
                           bool) override {
     return false;
@@ -26,6 +31,10 @@ class ChrUsabilityView : public ChrEffectView {
   tl_int32 GetWeaponIdInSlot(tl_int32 slot) const override { return view_.GetEquipId(slot); }
   tl_int32 GetHoldingState() const override { return view_.animTable ? view_.animTable->holdMode : 0; }
   tl_int32 GetVariant() const override { return view_.GetVowType(); }
+
+ private:
+  const ChrAsm* assembly_;
+  ChrAsmRuleView rules_;
 };
 
 bool SelectedGoodsUsable(const ChrIns& chr) {

@@ -72,8 +72,13 @@ bool PlayerModelLinks::HasAsmModel(const PlayerIns& player) {
   return m && m->assembled;
 }
 
+// Made with the character's resource request, before its own resource has brought the
+// assembly's base model in: the parts are asked for (and awaited) while the player is
+// being activated, so that it enters the world dressed and its readiness can be waited for
+// while the map loads. (Made only once the base model was found, a player entered the world
+// before its resource side existed and then waited for parts that only the running world's
+// model update asks for.)
 void PlayerModelLinks::CreateResource(PlayerIns& player) {
-  if (!FindModel(u"c0000")) return;
   Models* m = Find(player);
   if (!m) {
     models_[&player].reset(new Models);

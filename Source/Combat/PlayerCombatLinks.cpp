@@ -21,6 +21,7 @@
 #include "Source/Chr/ChrUsability.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PlayerInsLinks.h"
+#include "Source/GameRule/UsabilityRules.h"
 #include "Source/Chr/PlayerInsRules.h"
 #include "Source/Chr/ReplayRecorder.h"
 #include "Source/Chr/WorldChrManImp.h"
@@ -308,6 +309,12 @@ class CombatPlayerLinks : public PlayerInsLinks {
   tl_int32 GetAttunementSlotCount(const PlayerIns&, PlayerGameData* data) override {
     const EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr;
     return m ? m->AttunementSlotCapacity(nullptr) : 0;
+  }
+  // A spell of catalyst kind 4: the game rules' test of the casting hand's weapon.
+  bool CatalystTestPasses(tl_int32 weaponId) override {
+    WeaponParamRef weapon;
+    weapon.Set(weaponId);
+    return PassesCatalystKind4(weapon);
   }
   tl_int32 GetSelectedItemId(PlayerGameData* data) override { return data ? data->equipGameData.GetSelectedItemId() : -1; }
   tl_int32 FindInventoryIndex(PlayerGameData* data, tl_int32 goodsId) override {

@@ -171,6 +171,10 @@ class GameRend {
   void ResetCamera(const Mtx44& matrix, tl_float32 fov);
   // The main camera's world matrix; false without a main camera.
   bool GetMainCameraMatrix(Mtx44* out) const;
+  // The draw-group mask sent to block scene 1 in every update (the field's current
+  // collision part's display groups); all groups until the field gives one.
+  void SetBlockDrawGroupMask(const DrawGroupMask& mask) { blockMask_ = mask; }
+  const DrawGroupMask& GetBlockDrawGroupMask() const { return blockMask_; }
   // Builds the "GAME REND" node under the root (nothing without a root); the
   // destructor removes it.
   void BuildDebugMenu(DbgMenuNode* root);

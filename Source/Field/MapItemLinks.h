@@ -26,10 +26,13 @@ class MapItemLinks {
 
   // ---- roles in a session
   // A session client (state Client) or a guest in another world (the party record's role).
-  virtual bool IsSessionClient() { return false; }
-  // The party record's guest role has no owner here: the player is in its own world.
+  // Default: forwards to the installed session gate, whose client test counts both.
+  virtual bool IsSessionClient() { return GetGameSessionGate() && GetGameSessionGate()->IsMultiplayClient(); }
+  // Default: false: the session gate's client test (IsSessionClient) already counts the
+  // party record's guest role, which every caller asks together with this.
   virtual bool IsGuest() { return false; }
-  // Read only before the vagrant store's changed mark, which the store does not keep: off.
+  // The game is online (the network manager's online state).
+  // Default: offline: without the program's network manager there is no online store.
   virtual bool IsOnline() { return false; }
 
   // ---- owners (field-instance handles)
@@ -44,7 +47,7 @@ class MapItemLinks {
   // The bases switch the glow of the object's attach system (ObjAttachSys).
   virtual bool SetObjectShine(tl_int32 owner, tl_int32 effectId, tl_float32 intensity);
   virtual void StopObjectShine(tl_int32 owner);
-  // A debug drawing query only: without it the debug page draws no object line.
+  // Default: a debug drawing query only: the debug sphere stays at the item's own position.
   virtual bool GetObjectPosition(tl_int32 owner, tl_float32 (&position)[4]) { return (void)owner, (void)position, false; }
 
   // ---- effects: an effect at a position turned by an angle about the vertical axis,
@@ -66,7 +69,8 @@ class MapItemLinks {
     tl_uint32 packed;
   };
   virtual void OfferVagrantRecord(const VagrantRecord& record) { (void)record; }
-  // Not built: the vagrant-item store keeps no changed flag to raise.
+  // The online vagrant-item store's changed flag raised.
+  // Default: nothing: without the program's network manager there is no store to mark.
   virtual void MarkVagrantStoreChanged() {}
   // The player picked up a vagrant item: in the player's own world the store raises its
   // restriction on vagrants.
@@ -84,6 +88,7 @@ class MapItemLinks {
   virtual void NotifyOwnerItemLost(tl_int32 owner);
   // The last-dropped-item record: position, the player's handle, the first line's
   // category and id, and the item's key.
+  // Default: nothing is kept: no event rule reads the observer's last-dropped record.
   virtual void NotifyDrop(const tl_float32 (&position)[4], tl_int32 playerHandle, tl_int32 category, tl_int32 itemId,
                           tl_int32 key) {
     (void)position, (void)playerHandle, (void)category, (void)itemId, (void)key;
@@ -98,6 +103,7 @@ class MapItemLinks {
   // The heading about the vertical axis from the player's orientation.
   virtual tl_float32 GetLocalPlayerHeading() { return 0.0f; }
   // The floor-material height override under the player; false when there is none.
+  // Default: none: without the program's local player there is no floor under it.
   virtual bool GetFloorHeightOverride(tl_float32& height) { return (void)height, false; }
   // The handle of the collision part under the player; -1 when none.
   virtual tl_int32 GetGroundUnderPlayer() { return -1; }
@@ -113,8 +119,10 @@ class MapItemLinks {
   // Quantity of that item held (category as a packed form 0x00000000/0x10000000/0x20000000/0x40000000).
   virtual tl_int32 GetOwnedQuantity(tl_int32 category, tl_int32 itemId) { return (void)category, (void)itemId, 0; }
   // The inventory's sum of quantity x capacity value, and the capacity (1e8 at start).
+  // Default: 0: against the capacity of 1e8, which no rule lowers, no inventory's total
+  // limits a take, so the sum is not worth keeping.
   virtual tl_float32 GetCarriedTotal() { return 0.0f; }
-  // No rule lowers the capacity from its start value, so the room test never binds.
+  // Default: the start value is the rule: no rule lowers the capacity from 1e8.
   virtual tl_float32 GetCarryCapacity() { return 1e8f; }
   // The inventory's add; false with its error code when it fails. On success a durability
   // of 0 or more is written into the new entry.
@@ -145,33 +153,38 @@ class MapItemLinks {
 
   // ---- the debug page
   // The owner's debug name (its field instance's); false when the owner does not exist.
+  // Default: a debug page's text only: the item's line goes without its owner's name.
   virtual bool GetOwnerDebugName(tl_int32 owner, std::u16string& name) { return (void)owner, (void)name, false; }
   // Raises an object owner's debug-highlight bit (value 8 of its debug flags).
+  // Default: a debug page's highlight only: the running game opens no such page.
   virtual void HighlightObject(tl_int32 owner) { (void)owner; }
-  // A debug page's warp only: the running game has no such page open.
+  // Default: a debug page's warp only: the running game has no such page open.
   virtual void WarpLocalPlayer(const tl_float32 (&position)[4]) { (void)position; }
 
   // ---- the session: members by index 0 .. GetMemberCount() - 1
   // (the installed session gate; none without it)
+  // Default: forwards to the installed session gate: no host without one.
   virtual bool IsSessionHost() { return GetGameSessionGate() && GetGameSessionGate()->IsMultiplayHost(); }
-  // Forwards to the installed session gate: no session without one.
+  // Default: forwards to the installed session gate: no session without one.
   virtual bool IsSessionActive() { return GetGameSessionGate() && GetGameSessionGate()->IsActive(); }
-  // Forwards to the installed session gate: no members without one.
+  // Default: forwards to the installed session gate: no members without one.
   virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
   // The host's member index; -1 when there is no valid host member.
+  // Default: forwards to the installed session gate: no host member without one.
   virtual tl_int32 GetHostMember() { return GetGameSessionGate() ? GetGameSessionGate()->GetHostMember() : -1; }
-  // Forwards to the installed session gate: nothing is sent without one.
+  // Default: forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToAll(kind, bytes, size);
   }
-  // Forwards to the installed session gate: nothing is sent without one.
+  // Default: forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToMember(tl_int32 member, tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToMember(member, kind, bytes, size);
   }
   // The next waiting packet of that kind from the member into the buffer: its size (which
   // may exceed the capacity, only capacity bytes being copied), or -1 when none waits.
+  // Default: forwards to the installed session gate: nothing waits without one.
   virtual tl_int32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
     GameSessionGate* g = GetGameSessionGate();
     return g ? g->Take(member, kind, buffer, capacity) : -1;

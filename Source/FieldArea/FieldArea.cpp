@@ -319,7 +319,7 @@ bool FieldArea::UpdateResources(tl_float32 dt) {
       links.SetBlockBackReadMask(p, b, s[b]);
   }
 
-  const bool ready = links.AreMapPartsReady() & links.AreObjectsReady() & links.AreCharactersReady() & focusReady;
+  const bool ready = links.AreMapPartsReady() & links.AreObjectsReady() & links.ReportCharactersReady() & focusReady;
   cutsceneHit_ = nullptr;
   for (HitIns*& x : extraHits_) x = nullptr;
   forced_[0] = forced_[1] = -1;

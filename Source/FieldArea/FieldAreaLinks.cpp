@@ -1,5 +1,6 @@
 #include "Source/FieldArea/FieldAreaLinks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Source/Ai/WorldAiHooks.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/DrawRender/GameRend.h"
 #include "Source/Chr/ComManipulator.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrCtrlParts.h"
@@ -50,9 +52,14 @@
 #include "Source/Field/WorldSfxMan.h"
 #include "Source/Field/WorldSoundMan.h"
 #include "Source/Field/ZarnRegion.h"
+#include "Source/Havok/ZarnHavokManImp.h"
+#include "Source/Havok/ZarnPhysIns.h"
+#include "Source/Havok/ZarnPhysQuery.h"
+#include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/NaviWorld/WorldNaviField.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -564,6 +571,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
     case kUpdateMapParts:
       if (WorldMapManImp* maps = WorldMapManImp::GetInstance()) maps->Update(dt);
       break;
+    case kUpdateChr:  // the characters' presence (their resources wanted and stepped)
+      if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->UpdatePresence(dt);
+      break;
     case kUpdateSfx:
       if (WorldSfxManImp* sfx = WorldSfxManImp::GetInstance()) sfx->Update();
       break;
@@ -588,7 +598,7 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
         ai->DebugDraw();  // the selected AIs' characters are singled out every frame
       }
       break;
-    default:  // the characters are stepped by the in-world step's own passes for now
+    default:
       break;
   }
 }
@@ -684,6 +694,71 @@ bool FieldAreaLinks::AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& 
     if (!obj->GetRes() || !obj->GetRes()->IsReady()) return false;
   }
   return true;
+}
+
+void FieldAreaLinks::ResetPartyCollision() {
+  GameMan* game = GameMan::GetInstance();
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+  if (!party || !chrs) return;
+  for (tl_int32 i = 0; i < PartyMemberInfo::kMembers; ++i) {
+    const tl_int32 handle = party->GetMemberHandle(i);
+    if (ChrIns* chr = handle == -1 ? nullptr : chrs->GetChrInsByHandle(handle)) chr->floorHit = nullptr;
+  }
+}
+
+void FieldAreaLinks::SetRendererDisplayMask(GameRend* renderer, const DrawGroupMask& mask) {
+  if (renderer) renderer->SetBlockDrawGroupMask(mask);
+}
+
+bool FieldAreaLinks::ReportCharactersReady() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return !chrs || chrs->UpdatePresenceRequests();
+}
+
+bool FieldAreaLinks::AreCharactersReady() {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return !chrs || chrs->AreChrsInViewReady();
+}
+
+bool FieldAreaLinks::AreBlockCharactersLoaded(tl_int32 block, const DrawGroupMask& mask) {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!chrs || block < 0) return true;
+  for (tl_int32 b = 0; b < chrs->blockCount; ++b) {
+    const WorldBlockChr& part = chrs->blocks[b];
+    if (part.GetBlockIndex() != block) continue;
+    for (tl_int32 i = 0; i < part.chrs.count; ++i) {
+      const ChrIns* chr = part.GetChrAt(i);
+      // A character switched off (its presence off) is not waited for.
+      if (!chr || chr->presenceOff || !Meets(chr->dispGroup, mask)) continue;
+      if (!chr->IsResourceReady()) return false;
+    }
+  }
+  return true;
+}
+
+void FieldAreaLinks::SweepSphere(const Vec4& from, const Vec4& displacement, tl_float32 radius, tl_uint32 filter,
+                                 std::vector<HitIns*>& hits) {
+  ZarnHavokManImp* physics = ZarnHavokManImp::GetInstance();
+  ZarnPhysWorld* world = physics ? physics->GetWorld() : nullptr;
+  if (!world) return;
+  hkpAllCdPointCollector contacts;
+  if (!world->SphereCdPointQuery(contacts, hkVector4(from.x, from.y, from.z, 1.0f),
+                                 hkVector4(displacement.x, displacement.y, displacement.z, 0.0f), radius, filter))
+    return;
+  // Nearest first; equal distances keep the physics world's order.
+  std::vector<tl_int32> order(static_cast<size_t>(contacts.getNumHits()));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<tl_int32>(i);
+  std::stable_sort(order.begin(), order.end(), [&contacts](tl_int32 a, tl_int32 b) {
+    return contacts.getHit(a).m_contact.getDistance() < contacts.getHit(b).m_contact.getDistance();
+  });
+  // The map collision parts among the bodies touched (a body in the world belongs to a
+  // part that is alive: the part takes its bodies out of the world as it goes).
+  for (tl_int32 i : order) {
+    const ZarnPhysIns* ins = GetCollidableInstance(contacts.getHit(i).m_rootCollidableB);
+    if (ins && ins->GetOwnerKind() == ZarnPhysIns::kOwnerMapHit && ins->GetOwner())
+      hits.push_back(static_cast<HitIns*>(ins->GetOwner()));
+  }
 }
 
 bool FieldAreaLinks::AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask) {

@@ -132,8 +132,8 @@ class FieldAreaLinks {
   // The block scene entity (fx false) and the effects block scene entity take the mask.
   // (Only the effects' scene takes it here: 0x8049 through the graphics manager's stream.)
   virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask);
-  // Not wired yet: the block scene keeps drawing every group (its mask is the renderer's own).
-  virtual void SetRendererDisplayMask(GameRend*, const DrawGroupMask&) {}
+  // The game renderer's block draw-group mask (sent to block scene 1 every frame).
+  virtual void SetRendererDisplayMask(GameRend* renderer, const DrawGroupMask& mask);
   // The effects' environment colour (the effect spawning layer's, EffectsLayerHooks.h).
   virtual void SetEffectsEnvColour(const tl_float32 (&colour)[4]);
   // Readiness of the map parts, the objects and the characters.
@@ -141,14 +141,17 @@ class FieldAreaLinks {
   // The object manager applies the blocks' back-read masks (every frame, right after the
   // field area handed them out): true when every block is ready.
   virtual bool AreObjectsReady();
-  // Not wired yet: the character manager's view test holds the sample's view back (its talker).
-  virtual bool AreCharactersReady() { return true; }
+  // The character manager's readiness report, every frame of the resource update: each
+  // character's wanted presence written, true when every wanted one has its resources
+  // ready (true without the manager).
+  virtual bool ReportCharactersReady();
+  // The same answer without writing anything (the loading waits).
+  virtual bool AreCharactersReady();
   // Every map part of the block meeting the mask is loaded; likewise the objects (not
   // flagged 0x20) and, for the hit view, the characters (not disabled).
   virtual bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask);
-  // Not wired yet: the character manager gives no per-block view of its characters' resources.
-  virtual bool AreBlockCharactersLoaded(tl_int32, const DrawGroupMask&) { return true; }
+  virtual bool AreBlockCharactersLoaded(tl_int32 block, const DrawGroupMask& mask);
   // Never called: the two flag passes it would run are not defined.
   virtual void UpdateEventFlags() {}
   // The test area's loose AI scripts (the world AI manager's list and files).
@@ -164,9 +167,7 @@ class FieldAreaLinks {
   // ZarnPhysWorld::SphereCdPointQuery with the all-contacts collector sorted nearest
   // first: the map collision parts of the contacts, in that order.
   virtual void SweepSphere(const Vec4& from, const Vec4& displacement, tl_float32 radius, tl_uint32 filter,
-                           std::vector<HitIns*>& hits) {
-    (void)from, (void)displacement, (void)radius, (void)filter, (void)hits;
-  }
+                           std::vector<HitIns*>& hits);
   // The world's current focus hit (and its stable focus hit when `stable`); null clears.
   virtual void SetWorldFocusHit(HitIns*, bool) {}
   // The focus character has no physics proxy or its proxy's first state byte is set and
@@ -183,8 +184,10 @@ class FieldAreaLinks {
   // The background reading's navigation locator forgets where it was.
   virtual void ResetNaviLocator();
   virtual void RequestCameraReset(ChrCam*) {}
-  // Every party character loses its current collision; its proxy record is reset.
-  virtual void ResetPartyCollision() {}
+  // Every character of the game's party record loses its current map collision part.
+  // (The controller's proxy record, whose flag and index the warp would also reset, is a
+  // record no physics rule of ours lays out: nothing else is touched.)
+  virtual void ResetPartyCollision();
   // Default: no rule: the saved map id of the warp record is named only; none.
   virtual tl_uint32 GetSavedPlayerMapId() { return 0xFFFFFFFFu; }
   // Default: no rule: the last-warp record is named only; nothing is kept.

@@ -167,6 +167,12 @@ bool CheckMagicRequirements(const MagicParamRef& magic, tl_int32 magicStat, tl_i
   return true;
 }
 
+bool PassesCatalystKind4(const WeaponParamRef& weapon) {
+  if (!weapon.row) return false;
+  const tl_uint8 flags = weapon.row.U8(257, 0);
+  return usability::Bit(flags, 1) || usability::Bit(flags, 2);
+}
+
 bool CatalystMatchesMagic(const MagicParamRef& magic, const WeaponParamRef& weapon) {
   if (!magic.row || !weapon.row) return false;
   switch (magic.row.U8(34, 0)) {

@@ -25,6 +25,12 @@ bool IsMagicUsable(tl_int32 magicId, const SpecialEffect* list, const SpecialEff
                    tl_int32 leftWeaponId, tl_int32 variant);
 bool CheckMagicRequirements(const MagicParamRef& magic, tl_int32 magicStat, tl_int32 faith, tl_int32 variant);
 bool CatalystMatchesMagic(const MagicParamRef& magic, const WeaponParamRef& weapon);
+// The casting hand's test for a spell of catalyst kind 4 (the Magic row's byte 36): the
+// weapon's first catalyst test (byte 257 bit 1) passes or its second (byte 257 bit 2)
+// does. A decision: kind 3 takes the catalysts of byte 256 bit 7 and byte 257 bit 0, and
+// the two tests of kind 4 are left unnamed, so kind 4 takes the other two catalyst flags,
+// and every catalyst casts the spells whose row names its kind. No row: false.
+bool PassesCatalystKind4(const WeaponParamRef& weapon);
 // 2 with state 194 alone, 6 with state 203 alone, otherwise (and without a list) 3.
 tl_int32 GetEffectStateMode(const SpecialEffect* list);
 

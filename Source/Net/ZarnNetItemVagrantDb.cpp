@@ -421,6 +421,7 @@ void ZarnNetItemVagrantDb::ResetOnGameDataClear() {
   while (void* item = items_.PopFront()) TLDelete(static_cast<VagrantItem*>(item));
   level = 0;
   forbidTime = graceTime = 0.0f;
+  changed_ = false;
 }
 
 bool ZarnNetItemVagrantDb::SaveRecords(ZarnNetDataChunk& chunk) {
@@ -441,6 +442,7 @@ bool ZarnNetItemVagrantDb::SaveRecords(ZarnNetDataChunk& chunk) {
   }
   chunk.OpenRecord(ZarnNetDataChunk::kEndTag, 0);
   chunk.CloseRecord();
+  changed_ = false;
   return true;
 }
 

@@ -164,6 +164,11 @@ class ZarnNetItemVagrantDb : public ZarnNetDb {
   void SetEnemyKilled(tl_int32 entityId);
   // A vagrant picked up: in one's own world the restriction rises at the next update.
   void RequestRestrictionRaise();
+  // The store's changed flag: raised when a vagrant map item leaves the world while online
+  // (the store's items then differ from what the save holds), lowered when its records are
+  // written to the save and when the game data is cleared.
+  void MarkChanged() { changed_ = true; }
+  bool IsChanged() const { return changed_; }
 
   // Takes nothing; answers the new item or null when refused.
   ZarnNetItemVagrantDbItem* AddItem(const VagrantRecord& record, bool received);
@@ -192,6 +197,7 @@ class ZarnNetItemVagrantDb : public ZarnNetDb {
   ZarnNetManImp& manager_;
   ZarnNetPtrList items_;
   ZarnNetPtrList slots_;
+  bool changed_ = false;
 };
 
 }  // namespace NS_ZARN

@@ -94,6 +94,26 @@ class ProgramMapItemLinks : public MapItemLinks {
     record.bits = leaving.packed & 0x3FFFFFFFu;
     store->AddLocalDrop(record);
   }
+  // Online: the network manager's online state (active, and no sign-out or lost link
+  // seen); a vagrant map item leaving the world then marks the store changed.
+  bool IsOnline() override {
+    const ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    return man && man->IsOnline();
+  }
+  void MarkVagrantStoreChanged() override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr) store->MarkChanged();
+  }
+  // The local player's floor-material height override: its floor's surface height when
+  // the floor's material asks for it (none otherwise).
+  bool GetFloorHeightOverride(tl_float32& height) override {
+    const PlayerIns* player = LocalPlayer();
+    if (!player) return false;
+    const tl_float32 h = player->GetFloorMaterialOverride(std::nanf(""));
+    if (std::isnan(h)) return false;
+    height = h;
+    return true;
+  }
   void NoteVagrantPickedUp() override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
     if (auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "Source/GameData/EquipAsm.h"
 #include "Source/Chr/ActionCtrlLinks.h"
 #include "Source/Chr/ChrUsability.h"
 #include "Source/Chr/ReplayManipulator.h"
@@ -561,6 +562,44 @@ TEST_F(ChrActionsTest, GoodsAndSpellsAskedByIdFollowTheCharacter) {
   LoadTable(paramgen::MagicType(), {{3000, RuleRow(paramgen::MagicType())}});
   EXPECT_FALSE(IsMagicUsableByChr(*chr, 3000, -1, -1));
   EXPECT_FALSE(IsMagicUsableByChr(*chr, 3001, -1, -1));
+}
+
+// The usability rules see a character's equipment assembly: goods that ask for no armour
+// (restriction 12) or an empty first protector slot (11) follow what it wears; a character
+// without an assembly wears nothing the rules can see.
+TEST_F(ChrActionsTest, GoodsThatAskAboutArmourSeeTheCharactersAssembly) {
+  class DressedChr : public ActingChr {
+   public:
+    const void* GetChrAsmConst() const override { return dressed ? &assembly : nullptr; }
+    ChrAsm assembly;
+    bool dressed = true;
+  };
+  DressedChr* dressed = new (16, TLGetDefaultHeap()) DressedChr();
+  const paramgen::RuleParamType& goods = paramgen::EquipParamGoodsType();
+  LoadTable(goods, {{310, RuleRow(goods).Set("useFlags", 0x01).Set("chrKindMask", 0xFF).Set("armourRestriction", 12)},
+                    {311, RuleRow(goods).Set("useFlags", 0x01).Set("chrKindMask", 0xFF).Set("armourRestriction", 11)}});
+  const tl_int32 bare[4] = {900000, 901000, 902000, 903000};
+  const struct {
+    const char* what;
+    tl_int32 goodsId;
+    tl_int32 slot;  // the protector slot (0 helm .. 3) given a piece, -1 none
+    bool dressed;
+    bool usable;
+  } cases[] = {
+      {"no armour: bare protectors", 310, -1, true, true},
+      {"no armour: a helm worn", 310, 0, true, false},
+      {"no armour: leggings worn", 310, 3, true, false},
+      {"empty first slot: leggings worn", 311, 3, true, true},
+      {"empty first slot: a helm worn", 311, 0, true, false},
+      {"no assembly", 310, -1, false, false},
+  };
+  for (const auto& c : cases) {
+    for (tl_int32 i = 0; i < 4; ++i) dressed->assembly.SetEquipId(ChrAsm::kSlotHelmet + i, bare[i]);
+    if (c.slot >= 0) dressed->assembly.SetEquipId(ChrAsm::kSlotHelmet + c.slot, 10000 + 1000 * c.slot);
+    dressed->dressed = c.dressed;
+    EXPECT_EQ(IsGoodsUsableByChr(*dressed, c.goodsId, -1), c.usable) << c.what;
+  }
+  TLDelete(dressed);
 }
 
 // A spell shot by an event command needs one use of its magic (game data) and the cost

@@ -526,4 +526,25 @@ TEST_F(ChrModelTest, TheFaceGeneratorsHeadGoesToTheAssembly) {
   FlverMan::GetInstance()->ReleaseFlver(base);
 }
 
+TEST_F(ChrModelTest, TheResourceSideComesWithTheRequestBeforeTheBaseModelIsLoaded) {
+  // The player's own resource brings the assembly's base in only while it loads: the
+  // resource side is there from the request on, so its parts are asked for (and awaited)
+  // before the player enters the world, and the models made then keep it.
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  PlayerModelLinks& links = GetPlayerModelLinks();
+  ChrBodyModels& bodies = GetChrBodyModels();
+  links.CreateResource(*player);
+  ASSERT_TRUE(bodies.HasAsmResource(*player));
+  ChrAsmModelRes* resource = links.Find(*player)->resource;
+  FlverResCap* base = FlverMan::GetInstance()->LoadFlver(u"c0000", "body", 4);
+  ASSERT_NE(nullptr, base);
+  const tl_uint8 flags[4] = {102, 0x33, 15, 0};
+  links.CreateModels(*player, flags);
+  EXPECT_EQ(resource, links.Find(*player)->resource);
+  EXPECT_TRUE(links.HasAsmModel(*player));
+  links.ReleaseModels(*player);
+  TLDelete(player);
+  FlverMan::GetInstance()->ReleaseFlver(base);
+}
+
 }  // namespace chr_model_test

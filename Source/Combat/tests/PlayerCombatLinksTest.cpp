@@ -556,3 +556,22 @@ TEST(PlayerCombatLinks, AResonanceCastBecomesAnItemWithTheCastersFacingAndBlock)
 }
 
 }  // namespace playerrecorderlinks
+
+namespace dmgtest {
+
+// A spell of catalyst kind 4 asks the installed player links about the casting hand's
+// weapon: the catalysts of byte 257 bits 1 and 2 pass, the others and a missing row not.
+TEST_F(DmgTest, ACatalystOfKindFourPassesThePlayersCastingTest) {
+  const paramgen::RuleParamType& w = paramgen::EquipParamWeaponType();
+  LoadTable(w, {{120000, paramgen::RuleRow(w).Set("catalystFlags", 0x80)},
+                {130000, paramgen::RuleRow(w).Set("flags257", 0x01)},
+                {140000, paramgen::RuleRow(w).Set("flags257", 0x02)},
+                {150000, paramgen::RuleRow(w).Set("flags257", 0x04)}});
+  const struct {
+    tl_int32 weaponId;
+    bool passes;
+  } cases[] = {{140000, true}, {150005, true}, {120000, false}, {130000, false}, {-1, false}, {990000, false}};
+  for (const auto& c : cases) EXPECT_EQ(c.passes, GetPlayerInsLinks().CatalystTestPasses(c.weaponId)) << c.weaponId;
+}
+
+}  // namespace dmgtest

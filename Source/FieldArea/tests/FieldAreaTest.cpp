@@ -116,6 +116,21 @@ class RecordingLinks : public FieldAreaLinks {
     checkedMasks.push_back(mask);
     return partsLoaded;
   }
+  bool ReportCharactersReady() override {
+    log_->push_back("characters report");
+    return chrsReady;
+  }
+  bool AreCharactersReady() override {
+    log_->push_back("characters in view");
+    return chrsReady;
+  }
+  bool AreBlockCharactersLoaded(tl_int32 block, const DrawGroupMask&) override {
+    log_->push_back("block characters " + std::to_string(block));
+    return chrsReady;
+  }
+  void SetRendererDisplayMask(GameRend* renderer, const DrawGroupMask& mask) override {
+    rendererMasks.push_back({renderer, mask});
+  }
 
   std::map<int, std::map<int, DrawGroupMask>> disp, back;
   HitIns* chrHit = nullptr;
@@ -125,6 +140,8 @@ class RecordingLinks : public FieldAreaLinks {
   tl_float32 sweepRadius = 0.0f;
   tl_uint32 sweepFilter = 0;
   bool partsLoaded = true;
+  bool chrsReady = true;
+  std::vector<std::pair<GameRend*, DrawGroupMask>> rendererMasks;
   std::vector<tl_int32> checkedBlocks;
   std::vector<DrawGroupMask> checkedMasks;
   std::vector<SceneCall> scene;
@@ -737,6 +754,44 @@ TEST_F(FieldAreaTest, ViewReadinessWaitsForForcedBlocksAndTheMapPartsInView) {
   links.checkedBlocks.clear();
   EXPECT_TRUE(fa.IsHitViewReady(nullptr));
   EXPECT_EQ(2u, links.checkedBlocks.size());
+}
+
+TEST_F(FieldAreaTest, TheCharactersAreReportedByTheResourcePassAndAwaitedByTheViewWaits) {
+  FieldArea& fa = MakeArea({kM10_00, kM10_01});
+  world_->GetBlockInfo(0)->SetLocked(true);
+  world_->GetBlockInfo(1)->SetLocked(true);
+  // Every step asks its own question of the character manager, and a character not
+  // ready holds each of them.
+  struct Step {
+    const char* asked;
+    bool (*run)(FieldArea&);
+  } steps[] = {
+      {"characters report", [](FieldArea& a) { return a.UpdateResources(0.0f); }},
+      {"characters in view", [](FieldArea& a) { return a.IsViewReady(); }},
+      {"block characters 0", [](FieldArea& a) { return a.IsHitViewReady(nullptr); }},
+  };
+  for (const Step& step : steps) {
+    for (bool ready : {true, false}) {
+      log.clear();
+      links.chrsReady = ready;
+      const bool answer = step.run(fa);
+      EXPECT_EQ(1u, Entries(step.asked).size()) << step.asked;
+      if (!ready) {
+        EXPECT_FALSE(answer) << step.asked;
+      }
+    }
+  }
+}
+
+TEST_F(FieldAreaTest, TheCurrentHitsDisplayGroupsGoToTheRenderer) {
+  FieldArea& fa = MakeArea({kM10_00});
+  fa.UpdateBlockManagers(0.0f, false);
+  EXPECT_TRUE(links.rendererMasks.empty());  // no current hit: the renderer keeps its mask
+  TestHit hit(0, 5);
+  fa.SetCurrentHit(hit.ins);
+  fa.UpdateBlockManagers(0.0f, false);
+  ASSERT_EQ(1u, links.rendererMasks.size());
+  EXPECT_EQ(Bit(5).words[0], links.rendererMasks[0].second.words[0]);
 }
 
 TEST_F(FieldAreaTest, TheFlowHooksBuildTheVisitsWorldFromTheSampleLoadList) {

@@ -298,6 +298,17 @@ TEST_F(MagicTest, EffectStateModeAndCatalysts) {
   EXPECT_FALSE(matches(13, 140000));
   EXPECT_FALSE(matches(99, 120000));
   EXPECT_FALSE(matches(10, 990000));
+
+  // Catalyst kind 4 takes the catalysts of byte 257 bits 1 and 2, not those of kind 3.
+  const struct {
+    tl_int32 weaponId;
+    bool passes;
+  } kind4[] = {{140000, true}, {150000, true}, {140050, true}, {120000, false}, {130000, false}, {990000, false}};
+  for (const auto& k : kind4) {
+    WeaponParamRef weapon;
+    weapon.Set(k.weaponId);
+    EXPECT_EQ(k.passes, PassesCatalystKind4(weapon)) << k.weaponId;
+  }
 }
 
 }  // namespace usabilitytest

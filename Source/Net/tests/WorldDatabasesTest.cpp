@@ -1011,6 +1011,19 @@ TEST_F(VagrantTest, LocalDropsWanderByTheirLotAndTheSeventeenthPushesOutTheOldes
   EXPECT_EQ(Db()->GetItemCount(), 16);
 }
 
+TEST_F(VagrantTest, TheChangedFlagHoldsUntilTheRecordsAreSavedOrTheGameDataCleared) {
+  EXPECT_FALSE(Db()->IsChanged());
+  Db()->MarkChanged();
+  EXPECT_TRUE(Db()->IsChanged());
+  std::vector<tl_uint8> buffer(4096);
+  ZarnNetDataChunk out(buffer.data(), static_cast<tl_uint32>(buffer.size()), false);
+  ASSERT_TRUE(Db()->SaveRecords(out));
+  EXPECT_FALSE(Db()->IsChanged());
+  Db()->MarkChanged();
+  Db()->ResetOnGameDataClear();
+  EXPECT_FALSE(Db()->IsChanged());
+}
+
 TEST_F(VagrantTest, ReceivedItemsSettleOnTheGroundOrWithAnEnemyByTheirWanderCount) {
   Peer peer(Db(), 'P', 120.0f, 1, 0);
   Receive(peer, Vagrant(1000, 9, 1));
