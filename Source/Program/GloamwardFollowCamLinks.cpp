@@ -31,8 +31,11 @@ class ProgramFollowCamLinks : public FollowCamLinks {
 ProgramFollowCamLinks g_followCamLinks;
 
 }  // namespace
+namespace programlinks {
 
 void InstallFollowCamLinks() { SetFollowCamLinks(&g_followCamLinks); }
 bool FollowCamLinksInstalled() { return &GetFollowCamLinks() == &g_followCamLinks; }
+
+}  // namespace programlinks
 
 }  // namespace NS_ZARN
