@@ -259,7 +259,7 @@ void ChrCtrl::Update(tl_float32 dt) {
 
   // 11. The moving platform, and the network correction it did not take.
   const Vec4 correction = m ? m->positionCorrection : kZero;
-  const bool placed = chrIns && links.StepMovingPlatform(*chrIns, correction);
+  const bool placed = chrIns && links.StepMovingPlatform(*chrIns, correction, dt);
   if (m && networkDriven && !placed && havokChara) {
     const Vec4 p = havokChara->GetPosition();
     SetPhysicsPosition(Vec4{p.x + correction.x, p.y + correction.y, p.z + correction.z, p.w});

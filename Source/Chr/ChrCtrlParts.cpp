@@ -1,5 +1,7 @@
 #include "Source/Chr/ChrCtrlParts.h"
 
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrMotion.h"
 
 namespace NS_ZARN {
@@ -23,5 +25,16 @@ ChrCtrlMotion& GetChrCtrlMotion() { return g_ctrlMotion ? *g_ctrlMotion : g_ctrl
 void SetChrCtrlMotion(ChrCtrlMotion* motion) { g_ctrlMotion = motion; }
 ChrCtrlChrLinks& GetChrCtrlChrLinks() { return g_ctrlChrLinks ? *g_ctrlChrLinks : g_ctrlChrLinksBase; }
 void SetChrCtrlChrLinks(ChrCtrlChrLinks* links) { g_ctrlChrLinks = links; }
+
+bool ChrCtrlChrLinks::LadderStateByteSet(const ChrIns& chr) { return GetChrMotionLinks().GetLadderStateByte(chr) != 0; }
+
+tl_float32 ChrCtrlChrLinks::GetStaminaRecoveryDelay(const ChrIns& chr) { return chr.dashDisableTimer; }
+
+bool ChrCtrlChrLinks::StepMovingPlatform(ChrIns& chr, const Vec4& correction, tl_float32 dt) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  const Vec4 p = ctrl ? ctrl->GetPhysicsPosition() : Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  const tl_float32 at[4] = {p.x + correction.x, p.y + correction.y, p.z + correction.z, p.w};
+  return chr.RideMovingObject(dt, at);
+}
 
 }  // namespace NS_ZARN

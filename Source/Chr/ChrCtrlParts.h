@@ -211,19 +211,28 @@ class ChrCtrlChrLinks {
  public:
   virtual ~ChrCtrlChrLinks() {}
   // Enemies whose parameters ask for movement in the horizontal plane.
+  // Default: false: no NPC parameter field (nor any other character rule) asks for
+  // planar movement, so a move vector keeps its height.
   virtual bool IsPlanarMovement(const ChrIns& chr) { return (void)chr, false; }
   virtual bool HasSpecialEffectState(const ChrIns& chr, tl_int32 state) { return (void)chr, (void)state, false; }
   virtual bool NoMoveBit(const ChrIns& chr) { return (void)chr, false; }
+  // Default: false: no character rule lays out a keep-angles bit among the character's
+  // flags, so a frozen character turns back to its current angles.
   virtual bool KeepAnglesBit(const ChrIns& chr) { return (void)chr, false; }
   // The flag that lets the physics character act (landing, the immobile switch).
+  // Default: true: no character rule lays out a bit that takes world physics away, so
+  // every character lands and the immobile switch freezes it.
   virtual bool WorldPhysicsBit(const ChrIns& chr) { return (void)chr, true; }
-  // Whether the character has a ladder state whose state byte is non-zero.
-  virtual bool LadderStateByteSet(const ChrIns& chr) { return (void)chr, false; }
-  virtual tl_float32 GetStaminaRecoveryDelay(const ChrIns& chr) { return (void)chr, 0.0f; }
+  // Whether the character has a ladder state whose state byte is non-zero: the motion
+  // links' ladder state byte (ChrMotion.h), the one the controller's time-act step reads.
+  virtual bool LadderStateByteSet(const ChrIns& chr);
+  // The time the super dash stays disabled after it emptied the stamina.
+  virtual tl_float32 GetStaminaRecoveryDelay(const ChrIns& chr);
   // The debug switch "All No Move".
   virtual bool AllNoMove() { return false; }
-  // The moving-platform step; whether it placed the character itself.
-  virtual bool StepMovingPlatform(ChrIns& chr, const Vec4& correction) { return (void)chr, (void)correction, false; }
+  // The character's ride on a moving map object (ChrIns::RideMovingObject) at its
+  // position plus the correction; whether it placed the character itself.
+  virtual bool StepMovingPlatform(ChrIns& chr, const Vec4& correction, tl_float32 dt);
   // The landing handler (fall damage).
   virtual void OnLanded(ChrIns& chr, tl_float32 fallHeight) { (void)chr, (void)fallHeight; }
   // The skeleton resource of the character's model capsule: null unless the capsule is

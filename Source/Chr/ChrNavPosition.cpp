@@ -16,6 +16,13 @@ ChrNavLinks* g_chrNavLinks = nullptr;
 ChrNavLinks& GetChrNavLinks() { return g_chrNavLinks ? *g_chrNavLinks : g_chrNavLinksBase; }
 void SetChrNavLinks(ChrNavLinks* links) { g_chrNavLinks = links; }
 
+bool ChrNavLinks::GetOwnerMeshId(const ChrIns& chr, tl_int32* meshId) {
+  const WorldBlockInfo* owner = chr.GetNavBlockInfo();
+  if (!owner) return false;
+  *meshId = static_cast<tl_int32>(owner->GetMapId());
+  return true;
+}
+
 ChrNavPosition::ChrNavPosition(ChrIns* character, WorldBlockInfo* navOwner)
     : ownerIndex(navOwner ? navOwner->GetWorldBlockIndex() : -1), chr(character), owner(navOwner) {}
 

@@ -20,9 +20,12 @@ struct ChrNavPosition;
 class ChrNavLinks {
  public:
   virtual ~ChrNavLinks() {}
-  // The mesh id of the character's navigation owner; false without one.
-  virtual bool GetOwnerMeshId(const ChrIns& chr, tl_int32* meshId) { return (void)chr, (void)meshId, false; }
+  // The mesh id of the character's navigation owner: the map id of the block the
+  // character was placed in (what GetNavMapId answers); false without an owner.
+  virtual bool GetOwnerMeshId(const ChrIns& chr, tl_int32* meshId);
   // The block's entry for a mesh id (-1 none).
+  // Default: -1: no rule lays out a block table of entries by mesh id, and nothing reads
+  // the record's blockEntry, so the record keeps "none".
   virtual tl_int32 GetBlockEntry(WorldBlockInfo* owner, tl_int32 meshId) { return (void)owner, (void)meshId, -1; }
   // Fills the character's search context; null when it has none.
   virtual void* FillSearchContext(ChrIns& chr) { return (void)chr, nullptr; }
@@ -36,6 +39,8 @@ class ChrNavLinks {
   virtual void MarkNode(void* mesh, tl_int32 node, tl_int32 prevNode) { (void)mesh, (void)node, (void)prevNode; }
   virtual void ClearNodeMark(void* mesh, tl_int32 node) { (void)mesh, (void)node; }
   // The character owning an entry of the mesh's entry table; null out of range.
+  // Default: null: the field's mesh search keeps no entry table of owners (its Search
+  // answers no entry), so no entry is ever asked for; Relocate has no caller either.
   virtual ChrIns* GetEntryOwner(void* mesh, tl_int32 entry) { return (void)mesh, (void)entry, nullptr; }
   // The name of the character's navigation mesh entry (null none).
   virtual const tl_wchar* GetMeshName(const ChrIns& chr) { return (void)chr, nullptr; }

@@ -9,7 +9,11 @@
 #include "Source/Chr/ActionCtrlLinks.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/NetManipulators.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/WorldChrManImp.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -33,6 +37,49 @@ const tl_int32 kComCodeKinds[30] = {0,  5,  0,  19, 21, 20, 3,  14, -1, 15, 16, 
 
 ComManipulatorLinks& GetComManipulatorLinks() { return g_comLinks ? *g_comLinks : g_comLinksBase; }
 void SetComManipulatorLinks(ComManipulatorLinks* links) { g_comLinks = links; }
+
+// ---- what the manipulator asks of its character
+
+namespace {
+
+constexpr tl_uint8 kDebug2NoAttack = 0x01;   // "No Attack" in the second debug flag byte
+constexpr tl_uint8 kStateFlying = 0x20;      // state flags bit 5: the flying movement kinds
+constexpr tl_uint32 kNpcMoveKindByte = 304;  // the NPC parameter row's movement kind
+
+const ChrAsm* AssemblyOf(const ChrIns& chr) { return static_cast<const ChrAsm*>(chr.GetChrAsmConst()); }
+
+}  // namespace
+
+bool ComManipulatorLinks::IsAiPlayer(const ChrIns& chr) {
+  return chr.IsPlayerIns() && static_cast<const PlayerIns&>(chr).IsNpcPlayer();
+}
+
+bool ComManipulatorLinks::IsLocalPlayer(const ChrIns& chr) { return chr.IsLocalPlayer(); }
+
+bool ComManipulatorLinks::NoAttack(const ChrIns& chr) { return (chr.debugFlags2 & kDebug2NoAttack) != 0; }
+
+tl_int32 ComManipulatorLinks::GetArmStyle(const ChrIns& chr) {
+  const ChrAsm* assembly = AssemblyOf(chr);
+  return assembly ? assembly->armStyle : 0;
+}
+
+bool ComManipulatorLinks::IsStatusBit5Set(const ChrIns& chr) { return (chr.stateFlags & kStateFlying) != 0; }
+
+tl_int32 ComManipulatorLinks::GetParamKindByte(const ChrIns& chr) {
+  const NpcParamRef* ref = chr.GetNpcParamRef();
+  return ref ? ref->row.U8(kNpcMoveKindByte, 0) : 0;
+}
+
+tl_int32 ComManipulatorLinks::GetEquipSlotValue(const ChrIns& chr, tl_int32 group) {
+  const ChrAsm* assembly = AssemblyOf(chr);
+  return assembly && group >= 0 && group < ChrAsm::kSelections ? assembly->GetSelection(group) : 0;
+}
+
+tl_int32 ComManipulatorLinks::GetChrId(const ChrIns& chr) { return chr.createValue; }
+
+bool ComManipulatorLinks::AllNoUpdateAi() { return GetChrDebugSwitches().allNoUpdateAi != 0; }
+
+bool ComManipulatorLinks::AllNoAttack() { return GetChrDebugSwitches().allNoAttack != 0; }
 
 bool ComManipulator::SetEquipSlotRequest(tl_int32 group, tl_int32 value) {
   if (group < 0 || group > 5) return false;

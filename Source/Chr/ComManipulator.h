@@ -63,24 +63,36 @@ class ComManipulatorLinks {
  public:
   virtual ~ComManipulatorLinks() {}
   // A player character driven by AI (player numbers 10000000..10000039).
-  virtual bool IsAiPlayer(const ChrIns& chr) { return (void)chr, false; }
-  virtual bool IsLocalPlayer(const ChrIns& chr) { return (void)chr, false; }
-  virtual bool NoAttack(const ChrIns& chr) { return (void)chr, false; }
-  virtual tl_int32 GetArmStyle(const ChrIns& chr) { return (void)chr, 0; }
+  virtual bool IsAiPlayer(const ChrIns& chr);
+  virtual bool IsLocalPlayer(const ChrIns& chr);
+  // The character's "No Attack" bit (bit 0 of its second debug flag byte).
+  virtual bool NoAttack(const ChrIns& chr);
+  // The arm style of the character's equipment assembly (0 without one).
+  virtual tl_int32 GetArmStyle(const ChrIns& chr);
+  // Default: 0: no character rule lays out the values of an arm-style record, so no
+  // weapon marks itself two-handed only (42) and the toggle always offers both grips.
   virtual tl_int32 GetArmStyleThirdValue(const ChrIns& chr) { return (void)chr, 0; }
   // The position 0..6 of the current right-hand weapon in the loadout row; -1 none.
+  // Default: -1: no rule gives the offsets of the seven weapon ids of a loadout row (the
+  // row the game reads holds four, CharaInitSetup.h), so no position is ever found.
   virtual tl_int32 GetWeaponIndex(const ChrIns& chr) { return (void)chr, -1; }
+  // Default: nothing: SelectWeapon advances only toward a position GetWeaponIndex finds,
+  // and it finds none, so advancing would only turn the weapon over without an end.
   virtual void AdvanceWeapon(ChrIns& chr) { (void)chr; }
   // The position 0..9 of the current magic among the loadout row's ten; -1 none.
+  // Default: -1: no rule gives the offsets of the ten magic ids of a loadout row (the
+  // row the game reads holds seven spells, CharaInitSetup.h), so no position is found.
   virtual tl_int32 GetMagicIndex(const ChrIns& chr) { return (void)chr, -1; }
+  // Default: nothing: SelectMagic advances only toward a position GetMagicIndex finds.
   virtual void AdvanceMagic(ChrIns& chr) { (void)chr; }
-  // The think owner's other answers: bit 5 of the second status byte, the kind byte of
-  // the parameter row (7 and 8 test bit 10 of the control word), the equipment slot
-  // value of a group 0..5, the character's id and the world AI manager's area value.
-  virtual bool IsStatusBit5Set(const ChrIns& chr) { return (void)chr, false; }
-  virtual tl_int32 GetParamKindByte(const ChrIns& chr) { return (void)chr, 0; }
-  virtual tl_int32 GetEquipSlotValue(const ChrIns& chr, tl_int32 group) { return (void)chr, (void)group, 0; }
-  virtual tl_int32 GetChrId(const ChrIns& chr) { return (void)chr, -1; }
+  // The think owner's other answers: the flying bit (bit 5 of the character's state
+  // flags, set for the flying movement kinds), the movement-kind byte of the NPC
+  // parameter row (7 and 8 test bit 10 of the control word), the equipment selection of
+  // a group 0..5, the character's id and the world AI manager's area value.
+  virtual bool IsStatusBit5Set(const ChrIns& chr);
+  virtual tl_int32 GetParamKindByte(const ChrIns& chr);
+  virtual tl_int32 GetEquipSlotValue(const ChrIns& chr, tl_int32 group);
+  virtual tl_int32 GetChrId(const ChrIns& chr);
   virtual tl_int32 GetAreaValue(const ChrIns& chr) { return (void)chr, -1; }
   // The world AI manager: a think for the character (configured with the second think
   // parameter id and the placement's AI block), and its return. No AI: none.
@@ -89,15 +101,21 @@ class ComManipulatorLinks {
   }
   virtual void ReleaseThink(ComThink* think) { (void)think; }
   // The debug switches "All No Update Ai【%s】" and "All No Attack 【%s】".
-  virtual bool AllNoUpdateAi() { return false; }
-  virtual bool AllNoAttack() { return false; }
+  virtual bool AllNoUpdateAi();
+  virtual bool AllNoAttack();
   // The character's placement value; the characters with a publication-suppress flag.
+  // Default: 0: no character rule lays out a placement value, so every AI character
+  // faces its think's target (the facing rule of a value below 1).
   virtual tl_int32 GetPlacementValue(const ChrIns& chr) { return (void)chr, 0; }
+  // Default: false: no enemy rule names the flag that keeps a character out of the
+  // network AI table, so every AI character publishes its state to its peers.
   virtual bool SuppressesPublication(const ChrIns& chr) { return (void)chr, false; }
   // The attacking character of a hit (source kind 1 itself, 3 the attacking object's
   // owner); null for others. The base: the record's attacker by its handle through the
   // world character manager's bounded lookup.
   virtual ChrIns* GetAttacker(const void* hit);
+  // Default: false: asked only by OnHitFromCharacter, which nothing in the running game
+  // calls (no damage rule hands the manipulator that notice), so no record reaches it.
   virtual bool IsCharacterHit(const void* hit) { return (void)hit, false; }
   // The debug sphere of the think's marker.
   // Default: a debug hook; the running game draws no think markers.

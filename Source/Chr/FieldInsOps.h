@@ -24,21 +24,33 @@ struct FieldHitView {
   const void* record = nullptr;
 };
 
+// The Deliver* routes below have no caller in the running game: the damage manager's
+// dispatch (Source/Combat/DmgHitDispatch.cpp) hands every hit to its target itself, with
+// the same no-hit, switch and special-code tests through its own links. So each answer
+// here is the one of a route nobody takes, and stays the neutral one.
 class FieldOpsLinks {
  public:
   virtual ~FieldOpsLinks() {}
   // The character side of a hit.
+  // Default: false: no caller (see above); the dispatch asks the character's No Hit bit.
   virtual bool ChrNoHit(ChrIns* chr) { return (void)chr, false; }
+  // Default: false: no caller (see above); the dispatch asks the all-no-hit switch.
   virtual bool AllNoHitSwitch() { return false; }
+  // Default: false: no caller (see above); nothing is filtered on a route nobody takes.
   virtual bool ChrHitFiltered(ChrIns* chr, bool flagBit0) { return (void)chr, (void)flagBit0, false; }
   // The ragdoll's per-bone flag byte of a part; false without a ragdoll.
+  // Default: false: no caller (see above); read as "no ragdoll".
   virtual bool RagdollBoneFlag(ChrIns* chr, tl_int32 part, tl_uint8* out) {
     return (void)chr, (void)part, (void)out, false;
   }
+  // Default: nothing: no caller (see above); the dispatch fills the hit slot itself.
   virtual void GiveHitToChrSlot(ChrIns* chr, const FieldHitView& hit) { (void)chr, (void)hit; }
   // Objects and map collision parts.
+  // Default: nothing: no caller (see above); the dispatch hands objects their hits.
   virtual void ObjHandleHit(FieldInsBase* obj, const FieldHitView& hit) { (void)obj, (void)hit; }
+  // Default: nothing: no caller (see above); the dispatch flags the attack's hit.
   virtual void MarkAttackHit(const FieldHitView& hit) { (void)hit; }
+  // Default: nothing: no caller (see above); the dispatch plays the map-hit reaction.
   virtual void PlayMapHitReaction(FieldInsBase* part, const FieldHitView& hit) { (void)part, (void)hit; }
 };
 

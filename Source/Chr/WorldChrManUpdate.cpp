@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrCtrlParts.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrLinks.h"
 #include "Source/Chr/ChrUpdateLinks.h"
@@ -13,6 +15,7 @@
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/WorldChrManImp.h"
+#include "Source/Field/WorldRes.h"
 
 namespace NS_ZARN {
 
@@ -44,6 +47,25 @@ void SetFlag(ChrIns& chr, tl_uint8 bit, bool on) {
 
 ChrScheduleLinks& GetChrScheduleLinks() { return g_schedule ? *g_schedule : g_scheduleBase; }
 void SetChrScheduleLinks(ChrScheduleLinks* links) { g_schedule = links; }
+
+bool ChrScheduleLinks::GetBodySize(const ChrIns& chr, tl_float32& height, tl_float32& radius) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  if (!ctrl || !ctrl->havokChara) return false;
+  ctrl->havokChara->GetCapsule(&radius, &height);
+  return true;
+}
+
+tl_int32 ChrScheduleLinks::GetRunningBlockIndex() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const auto* world = man ? dynamic_cast<const WorldRes*>(man->worldInfo) : nullptr;
+  return world ? world->FindBlockIndexByMapId(world->GetCurrentMapId()) : -1;
+}
+
+void ChrScheduleLinks::UpdateThrows(tl_float32 dt) { StepThrowsBeforeChrs(dt); }
+void ChrScheduleLinks::UpdateThrowsLate(tl_float32 dt) { StepThrowsAfterChrs(dt); }
+void ChrScheduleLinks::UpdateActionPoints() { StepWorldChrActionPoints(); }
+void ChrScheduleLinks::UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { StepWorldChrLockOn(dt, view); }
+void ChrScheduleLinks::UpdateThrowsPaused(tl_float32 dt) { (void)dt, StepThrowsPaused(); }
 
 void WorldChrManImp::ScheduleUpdates(const ChrViewTest* view, ChrRemovalList* removal) {
   const WorldChrManDbgImp& dbg = GetWorldChrManDbg();

@@ -24,34 +24,38 @@ void StepThrowsBeforeChrs(tl_float32 dt);
 void StepThrowsAfterChrs(tl_float32 dt);
 void StepThrowsPaused();
 
-// The capsule of a character's physics body as the view test sees it; the base answers
-// no body (the sphere is then the position with radius 0).
+// What the scheduling asks of the characters and the field, and the frame's other
+// parties in the order the manager's update calls them. The base answers from the
+// characters' own physics bodies and the world's current map, and runs the managers'
+// own steps.
 class ChrScheduleLinks {
  public:
   virtual ~ChrScheduleLinks() {}
-  virtual bool GetBodySize(const ChrIns& chr, tl_float32& height, tl_float32& radius) {
-    (void)chr, (void)height, (void)radius;
-    return false;
-  }
-  // The field's current running block index (-1 none).
-  virtual tl_int32 GetRunningBlockIndex() { return -1; }
+  // The capsule of the character's physics body as the view test sees it (height and
+  // radius); false without a body (the sphere is then the position with radius 0).
+  virtual bool GetBodySize(const ChrIns& chr, tl_float32& height, tl_float32& radius);
+  // The field's current running block index: the block of the world's current map id
+  // (-1 none).
+  virtual tl_int32 GetRunningBlockIndex();
   // Bit 0 of the controller's physics flag byte (the character asks for a full update).
+  // Default: false: no rule lays out that byte of the controller, and nothing reads the
+  // manager byte it feeds (needsFullUpdate), so no character asks.
   virtual bool WantsFullUpdate(const ChrIns& chr) { return (void)chr, false; }
 
   // ---- the frame's other parties, in the order the manager's update calls them
-  virtual void UpdateThrows(tl_float32 dt) { StepThrowsBeforeChrs(dt); }
+  virtual void UpdateThrows(tl_float32 dt);
   // The network synchronisation's parts; the bases run the manager's own
   // (WorldChrSync.cpp).
   virtual void ApplyNetDamage();
   virtual void GatherNetSync();
   virtual void StepNetSync(tl_int32 runningBlock, tl_float32 dt);
-  virtual void UpdateThrowsLate(tl_float32 dt) { StepThrowsAfterChrs(dt); }
+  virtual void UpdateThrowsLate(tl_float32 dt);
   virtual void SyncNetIds();
   // The base steps the installed action-point and lock-on managers (WorldChrSubMans.h).
-  virtual void UpdateActionPoints() { StepWorldChrActionPoints(); }
-  virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view) { StepWorldChrLockOn(dt, view); }
+  virtual void UpdateActionPoints();
+  virtual void UpdateLockOn(tl_float32 dt, const ChrViewTest* view);
   virtual void ApplyNetEffects();
-  virtual void UpdateThrowsPaused(tl_float32 dt) { (void)dt, StepThrowsPaused(); }
+  virtual void UpdateThrowsPaused(tl_float32 dt);
 };
 
 // The players the scheduling found asking to be removed this frame.

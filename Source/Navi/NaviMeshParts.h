@@ -31,8 +31,11 @@ class NaviChrLinks {
   // The permission byte of the row of the character's think parameter id (550 for a
   // character without its own data): false for no character or no row.
   virtual bool GetParamPermissions(tl_int32 handle, tl_uint8* bits) { return (void)handle, (void)bits, false; }
-  // Whether the character may pass the door triangle. Until a door service exists the
-  // character's own door permission decides.
+  // Whether the character may pass the door triangle.
+  // Default: the character's door permission: a door passes when its object action does
+  // not block, else when the character may open it and can operate it, but no field rule
+  // gives an object action's blocking query or its can-operate test, so the permission
+  // alone decides (a door-less mesh never asks).
   virtual bool CheckDoor(tl_int32 handle, const NaviMeshParts* part, tl_int32 triangle, bool permitted) {
     return (void)handle, (void)part, (void)triangle, permitted;
   }

@@ -32,6 +32,7 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the bullets' links", "BulletLinks", &InstallBulletLinks, &BulletLinksInstalled},
     {"the bullet emitters' links", "BulletEmitterLinks", &InstallBulletEmitterLinks, &BulletEmitterLinksInstalled},
     {"the navigation's character links", "NaviChrLinks", &InstallNaviChrLinks, &NaviChrLinksInstalled},
+    {"the follow camera's action points", "FollowCamLinks", &InstallFollowCamLinks, &FollowCamLinksInstalled},
     {"the usability rules' world link", "RuleWorldLink", &InstallRuleWorldLink, &RuleWorldLinkInstalled},
     {"the game rules' game-data link", "RuleGameDataLink", &InstallRuleGameDataLink, &RuleGameDataLinkInstalled},
     {"the field area's links", "FieldAreaLinks", &InstallFieldAreaLinks, &FieldAreaLinksInstalled},

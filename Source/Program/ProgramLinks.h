@@ -137,6 +137,9 @@ bool MenuPlayerHooksInstalled();
 void InstallModelLinks();
 void InstallPartTextureLinks();
 bool PartTextureLinksInstalled();
+// GloamwardFollowCamLinks.cpp
+void InstallFollowCamLinks();
+bool FollowCamLinksInstalled();
 // GloamwardNaviLinks.cpp
 void InstallNaviChrLinks();
 bool NaviChrLinksInstalled();

@@ -460,7 +460,10 @@ inline const RuleParamType& NpcParamType() {
        {276, "s16", "guardKind2", 0},    {278, "s16", "guardKind3", 0},   {282, "s16", "textureOverride", -1},
        {288, "u8", "fallCut", 0},
        {289, "u8", "costValue", 0},      {302, "u8", "chrTypeChoice", 0}, {303, "u8", "team", 0},
-       {304, "u8", "moveKind", 0},       {308, "u8", "byte308", 0},       {309, "u8", "byte309", 0},       {311, "u8", "tiltLimit", 0},     {320, "u8", "byte320", 0},       {322, "u8", "byte322", 0},
+       {304, "u8", "moveKind", 0},       {308, "u8", "byte308", 0},       {309, "u8", "byte309", 0},       {311, "u8", "tiltLimit", 0},     {320, "u8", "byte320", 0},
+       // The radius (whole metres) of the territory around the character's camera point
+       // (dummy polygon 228) that the follow camera keeps out of; 0: the point's own value.
+       {321, "u8", "territoryRadius", 0}, {322, "u8", "byte322", 0},
        {325, "u8", "flags325", 0},
        {328, "u8", "flags328", 0},       {329, "u8", "effectTarget", 0}}};
   return t;

@@ -440,7 +440,11 @@ enum class SampleVariant {
   kCrowd,
   // The first block's bonfire object under another entity id than its bonfire event's, so
   // that the bonfire stays unlit (no flame, no flame light).
-  kUnlitBonfire
+  kUnlitBonfire,
+  // The sample enemy keeps the follow camera out of a territory: its model carries the
+  // camera point (dummy polygon 228) and its NpcParam row the territory's radius
+  // (kSampleTerritoryRadius).
+  kTerritory
 };
 void SetSampleVariant(SampleVariant variant);
 

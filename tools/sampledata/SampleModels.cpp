@@ -207,6 +207,12 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
     lockPoint.id = 220;
     lockPoint.position[1] = 1.0f;
     flver.dummies.push_back(lockPoint);
+    if (HasEnemyTerritory()) {
+      // The camera point of the character's territory, where the lock-on point is.
+      GWTools::FlverDummy cameraPoint = lockPoint;
+      cameraPoint.id = 228;
+      flver.dummies.push_back(cameraPoint);
+    }
   }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";

@@ -387,7 +387,8 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                  .Set("maxHp", 500)
                                  .Set("soul", kSampleEnemySoul)
                                  // Its corpse drops the sample key.
-                                 .Set("itemLotId", kSampleEnemyLotId)},
+                                 .Set("itemLotId", kSampleEnemyLotId)
+                                 .Set("territoryRadius", HasEnemyTerritory() ? kSampleTerritoryRadius : 0)},
        // The talking characters' body is model 2241's (SampleNpcModels.h); the keeper's
        // row is theirs without it.
        {kSampleTalkerNpcParamId, Body().Set("team", 2).Set("wholeModelOverride", kSampleNpcBodyModel)},

@@ -10,6 +10,8 @@ bool HasSecondFloor() {
   return g_variant == SampleVariant::kSecondFloor || g_variant == SampleVariant::kSecondFog;
 }
 
+bool HasEnemyTerritory() { return g_variant == SampleVariant::kTerritory; }
+
 bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
 
 bool HasBrightQuad() {

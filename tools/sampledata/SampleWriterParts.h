@@ -101,7 +101,12 @@ constexpr int kSamplePartWeaponModel = 1010;
 constexpr int kSamplePartWeaponCategory = 7;
 constexpr int kSampleSecondPartWeaponModel = 1020;
 
+// The territory variant: the enemy's camera point (dummy polygon 228) is 1 m up its model,
+// and the follow camera keeps this many metres from it.
+constexpr int kSampleTerritoryRadius = 14;
+
 // SampleVariants.cpp
+bool HasEnemyTerritory();
 bool HasSecondFloor();
 bool HasEffectsWall();
 bool HasBrightQuad();

@@ -13,6 +13,8 @@
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrCtrlParts.h"
 #include "Source/Chr/ChrManipulator.h"
+#include "Source/Chr/ChrMotion.h"
+#include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/EnemyIns.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -92,7 +94,7 @@ class RecordingMotion : public ChrCtrlMotion {
 class RecordingChrLinks : public ChrCtrlChrLinks {
  public:
   explicit RecordingChrLinks(Log* l) : log(l) {}
-  bool StepMovingPlatform(ChrIns&, const Vec4&) override {
+  bool StepMovingPlatform(ChrIns&, const Vec4&, tl_float32) override {
     log->push_back("chr.StepMovingPlatform");
     return placed;
   }
@@ -370,6 +372,76 @@ TEST_F(ChrCtrlFrameTest, DamageTestSwitchWritesTheDebugDamage) {
   ctrl.PostUpdate(1.0f / 30);
   EXPECT_EQ(ctrl.lastDamageLevel, 3);
   EXPECT_EQ(ctrl.lastGuardLevel, 2);
+}
+
+namespace {
+
+// The motion links' ladder state byte, as a ladder-climbing character reports it.
+class LadderMotionLinks : public ChrMotionLinks {
+ public:
+  tl_uint8 GetLadderStateByte(const ChrIns&) override { return state; }
+  tl_uint8 state = 0;
+};
+
+// A moving body under every character: records where and over what time the ride asks
+// for its displacement.
+class RecordingRide : public ChrRideLinks {
+ public:
+  bool GetBodyUnder(ChrIns&, ChrRideBody& out) override {
+    out.body = this;
+    out.index = 0;
+    return true;
+  }
+  bool ComputeDisplacement(void*, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) override {
+    for (int i = 0; i < 4; ++i) asked[i] = position[i], out[i] = 0.0f;
+    askedDt = dt;
+    ++calls;
+    return true;
+  }
+  tl_float32 asked[4] = {};
+  tl_float32 askedDt = 0.0f;
+  int calls = 0;
+};
+
+}  // namespace
+
+TEST_F(ChrCtrlFrameTest, TheBaseAnswersFromTheCharacterAndItsMotion) {
+  ChrCtrlChrLinks base;
+  LadderMotionLinks motionLinks;
+  SetChrMotionLinks(&motionLinks);
+  // A ladder state byte other than 0 stops both movement and turning.
+  const struct {
+    tl_uint8 state;
+    bool set;
+  } ladders[] = {{0, false}, {1, true}, {5, true}, {8, true}};
+  for (const auto& l : ladders) {
+    motionLinks.state = l.state;
+    EXPECT_EQ(base.LadderStateByteSet(*chr), l.set) << int(l.state);
+    ctrl.Update(1.0f / 30);
+    EXPECT_EQ(ctrl.moveAllowed, !l.set) << int(l.state);
+    EXPECT_EQ(ctrl.turnAllowed, !l.set) << int(l.state);
+  }
+  SetChrMotionLinks(nullptr);
+  // The stamina-recovery delay is the time the super dash stays disabled.
+  EXPECT_EQ(base.GetStaminaRecoveryDelay(*chr), 0.0f);
+  chr->dashDisableTimer = 2.5f;
+  EXPECT_EQ(base.GetStaminaRecoveryDelay(*chr), 2.5f);
+}
+
+TEST_F(ChrCtrlFrameTest, ThePlatformStepRidesAtThePositionPlusTheCorrection) {
+  ChrCtrlChrLinks base;
+  RecordingRide ride;
+  SetChrRideLinks(&ride);
+  chr->SetCtrl(&ctrl);
+  EXPECT_FALSE(base.StepMovingPlatform(*chr, Vec4{0.5f, 0.0f, -1.0f, 0.0f}, 0.1f));
+  EXPECT_EQ(ride.calls, 2);  // the displacement of the candidate, then of the ridden body
+  EXPECT_EQ(ride.asked[0], 1.5f);
+  EXPECT_EQ(ride.asked[1], 2.0f);
+  EXPECT_EQ(ride.asked[2], 2.0f);
+  EXPECT_EQ(ride.askedDt, 0.1f);
+  EXPECT_TRUE(chr->debugFlags3 & 0x04);  // standing on a moving object
+  chr->SetCtrl(nullptr);
+  SetChrRideLinks(nullptr);
 }
 
 TEST(ChrCtrlLifecycle, MissingPartsAreSkipped) {

@@ -14,6 +14,7 @@
 #include "Source/Chr/ChrNavPosition.h"
 #include "Source/Chr/EnemyIns.h"
 #include "Source/Field/PartTextures.h"
+#include "Source/Field/WorldRes.h"
 #include "Source/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace chrtest {
@@ -136,6 +137,29 @@ TEST_F(NavTest, RelocateSearchesFromWhereTheCharacterIs) {
   nav.entry = 9;  // out of the table
   EXPECT_EQ(pos.Relocate(), nullptr);
   TLDelete(other);
+}
+
+// Without installed links the navigation owner's mesh id is the map id of the block the
+// character was placed in, and the character answers it as its navigation map id.
+TEST_F(NavTest, TheOwnersMeshIdIsItsBlocksMapId) {
+  SetChrNavLinks(nullptr);
+  ChrNavLinks& base = GetChrNavLinks();
+  WorldInfoOwner world;
+  const tl_uint32 ids[] = {0x0A000000u, 0x0A010000u};
+  ASSERT_TRUE(world.BuildFromMapIdSet(ids, 2));
+  tl_int32 id = -1;
+  ASSERT_NE(chr->navPosition, nullptr);
+  chr->navPosition->owner = nullptr;
+  EXPECT_FALSE(base.GetOwnerMeshId(*chr, &id));
+  EXPECT_EQ(id, -1);
+  chr->navPosition->owner = world.GetBlockInfo(1);
+  ASSERT_NE(chr->navPosition->owner, nullptr);
+  EXPECT_TRUE(base.GetOwnerMeshId(*chr, &id));
+  EXPECT_EQ(id, 0x0A010000);
+  chr->navPosition->Update();
+  EXPECT_EQ(chr->navPosition->meshId, 0x0A010000);
+  EXPECT_EQ(chr->GetNavMapId(), 0x0A010000);
+  chr->navPosition->owner = nullptr;
 }
 
 namespace {

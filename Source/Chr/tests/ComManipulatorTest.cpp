@@ -12,6 +12,9 @@
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/EnemyIns.h"
 #include "Source/Chr/NetManipulators.h"
+#include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace chrtest {
 namespace comtest {
@@ -283,6 +286,116 @@ TEST_F(ComTest, PostUpdatePublishesPositionAndStatesUnlessSuppressed) {
   m.PostUpdate(ctrl);
   EXPECT_EQ(table.positions.size(), 1u);
   SetNetManipulatorLinks(nullptr);
+}
+
+
+// Without installed links the manipulator's questions are answered by the character
+// itself: its debug bits, its flying bit, its NPC row, its id, its assembly and the
+// characters' debug switches.
+class ComBaseTest : public ComTest {
+ protected:
+  void SetUp() override {
+    ComTest::SetUp();
+    SetComManipulatorLinks(nullptr);
+    npcRow[304] = 7;
+  }
+  void TearDown() override {
+    GetChrDebugSwitches() = ChrDebugSwitches();
+    ComTest::TearDown();
+  }
+  tl_uint8 npcRow[400] = {};
+};
+
+TEST_F(ComBaseTest, TheCharacterAnswersEachQuestion) {
+  ComManipulatorLinks& base = GetComManipulatorLinks();
+  ASSERT_NE(&base, static_cast<ComManipulatorLinks*>(&links));
+  struct Case {
+    const char* what;
+    void (*change)(EnemyIns&, const tl_uint8* row);
+    tl_int32 (*ask)(ComManipulatorLinks&, const EnemyIns&);
+    tl_int32 before, after;
+  };
+  const Case cases[] = {
+      {"no-attack bit", [](EnemyIns& c, const tl_uint8*) { c.debugFlags2 |= 0x01; },
+       [](ComManipulatorLinks& l, const EnemyIns& c) -> tl_int32 { return l.NoAttack(c); }, 0, 1},
+      {"no-move bit is not no-attack", [](EnemyIns& c, const tl_uint8*) { c.debugFlags2 = 0x02; },
+       [](ComManipulatorLinks& l, const EnemyIns& c) -> tl_int32 { return l.NoAttack(c); }, 1, 0},
+      {"flying bit", [](EnemyIns& c, const tl_uint8*) { c.stateFlags |= 0x20; },
+       [](ComManipulatorLinks& l, const EnemyIns& c) -> tl_int32 { return l.IsStatusBit5Set(c); }, 0, 1},
+      {"movement kind of the NPC row", [](EnemyIns& c, const tl_uint8* row) { c.npcParam.row = SoloRow(row, 400); },
+       [](ComManipulatorLinks& l, const EnemyIns& c) { return l.GetParamKindByte(c); }, 0, 7},
+      {"character id", [](EnemyIns& c, const tl_uint8*) { c.createValue = 251000; },
+       [](ComManipulatorLinks& l, const EnemyIns& c) { return l.GetChrId(c); }, 7, 251000},
+      {"All No Attack", [](EnemyIns&, const tl_uint8*) { GetChrDebugSwitches().allNoAttack = 1; },
+       [](ComManipulatorLinks& l, const EnemyIns&) -> tl_int32 { return l.AllNoAttack(); }, 0, 1},
+      {"All No Update Ai", [](EnemyIns&, const tl_uint8*) { GetChrDebugSwitches().allNoUpdateAi = 1; },
+       [](ComManipulatorLinks& l, const EnemyIns&) -> tl_int32 { return l.AllNoUpdateAi(); }, 0, 1},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.ask(base, *chr), k.before) << k.what;
+    k.change(*chr, npcRow);
+    EXPECT_EQ(k.ask(base, *chr), k.after) << k.what;
+  }
+  // An enemy is neither an AI-driven player nor the local player, and has no assembly.
+  EXPECT_FALSE(base.IsAiPlayer(*chr));
+  EXPECT_FALSE(base.IsLocalPlayer(*chr));
+  EXPECT_EQ(base.GetArmStyle(*chr), 0);
+  EXPECT_EQ(base.GetEquipSlotValue(*chr, 1), 0);
+}
+
+TEST_F(ComBaseTest, PlayersAnswerFromTheirNumberAndAssembly) {
+  ComManipulatorLinks& base = GetComManipulatorLinks();
+  PlayerIns* player = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 0, nullptr, -1, -1);
+  ASSERT_NE(player->chrAsm, nullptr);
+  const struct {
+    tl_int32 playerNo;
+    bool aiDriven;
+  } numbers[] = {{9999999, false}, {10000000, true}, {10000039, true}, {10000040, false}};
+  for (const auto& n : numbers) {
+    player->playerNo = n.playerNo;
+    EXPECT_EQ(base.IsAiPlayer(*player), n.aiDriven) << n.playerNo;
+  }
+  player->chrAsm->armStyle = ChrAsm::kRightBothHand;
+  player->chrAsm->selections[ChrAsm::kRight] = 1;
+  player->chrAsm->selections[ChrAsm::kLeftBolt] = 1;
+  EXPECT_EQ(base.GetArmStyle(*player), ChrAsm::kRightBothHand);
+  EXPECT_EQ(base.GetEquipSlotValue(*player, ChrAsm::kRight), 1);
+  EXPECT_EQ(base.GetEquipSlotValue(*player, ChrAsm::kLeft), 0);
+  EXPECT_EQ(base.GetEquipSlotValue(*player, ChrAsm::kLeftBolt), 1);
+  EXPECT_EQ(base.GetEquipSlotValue(*player, 6), 0);
+  EXPECT_EQ(base.GetEquipSlotValue(*player, -1), 0);
+  TLDelete(player);
+}
+
+TEST_F(ComBaseTest, TheManipulatorFollowsTheCharactersSwitches) {
+  think.mode = 0;
+  think.primary = 4;
+  m.Update(1.0f / 30.0f, ctrl);
+  EXPECT_EQ(m.actionTypeRequest, 4);
+  EXPECT_EQ(think.updates, 1);
+  // The character's no-attack bit, then the debug switch, withhold the attack.
+  chr->debugFlags2 |= 0x01;
+  m.Update(1.0f / 30.0f, ctrl);
+  EXPECT_EQ(m.actionTypeRequest, -1);
+  chr->debugFlags2 = 0;
+  GetChrDebugSwitches().allNoAttack = 1;
+  m.Update(1.0f / 30.0f, ctrl);
+  EXPECT_EQ(m.actionTypeRequest, -1);
+  // "All No Update Ai" keeps the think from running.
+  GetChrDebugSwitches().allNoUpdateAi = 1;
+  m.Update(1.0f / 30.0f, ctrl);
+  EXPECT_EQ(think.updates, 3);
+  // The think owner: a flying-kind row (7) is not stable while bit 10 is set.
+  ComThinkOwner& owner = m.thinkOwner;
+  owner.ctrl = ctrl;
+  ctrl->actionCtrl->flags.controlFlags |= 1u << 10;
+  EXPECT_TRUE(owner.IsStable());
+  chr->npcParam.row = SoloRow(npcRow, 400);
+  EXPECT_FALSE(owner.IsStable());
+  EXPECT_FALSE(owner.IsStatusBitSet());
+  chr->stateFlags |= 0x20;
+  EXPECT_TRUE(owner.IsStatusBitSet());
+  EXPECT_EQ(owner.GetChrId(), 7);
 }
 
 }  // namespace

@@ -268,7 +268,8 @@ TEST_F(PlayerTest, WeaponCategoriesReachTheAnimationTable) {
   EXPECT_EQ(p->animTable->baseAnimIds[1], 3);
   EXPECT_EQ(p->animTable->baseAnimIds[2], 9);
   p->Update(1.0f / 30.0f);
-  EXPECT_EQ(links.log, std::vector<std::string>{"arm style 1"});
+  // The arm style once; each update's platform step finds no body to ride.
+  EXPECT_EQ(links.log, (std::vector<std::string>{"arm style 1", "ride none 0", "ride none 0"}));
 }
 
 TEST_F(PlayerTest, AttunementIndexTwelveWantsNoMagic) {

@@ -8,6 +8,7 @@
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManUpdate.h"
+#include "Source/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Chr/tests/ChrTestSupport.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 
@@ -130,6 +131,42 @@ TEST_F(WorldChrManUpdate, UnseenLandedCharactersByDistance) {
   man->blocks[0].chrs.entries[0].state = WorldChrEntry::kStateNone;
   man->ScheduleUpdates(nullptr);
   EXPECT_EQ(c[0]->skipLevel, -1);
+}
+
+// Without installed links: the running block is the block of the world's current map,
+// and a character's body size is its physics capsule.
+TEST_F(WorldChrManUpdate, TheBaseFindsTheCurrentBlockAndTheBodies) {
+  SetChrScheduleLinks(nullptr);
+  ChrScheduleLinks& base = GetChrScheduleLinks();
+  const struct {
+    tl_uint32 mapId;
+    tl_int32 block;
+  } maps[] = {{0x0A000000u, 0}, {0x0A010000u, 1}, {0x0B000000u, 2}, {0x0C000000u, -1}, {0xFFFFFFFFu, -1}};
+  for (const auto& m : maps) {
+    world.SetCurrentMapId(m.mapId);
+    EXPECT_EQ(base.GetRunningBlockIndex(), m.block) << std::hex << m.mapId;
+  }
+  // An unseen landed character near the player updates every fifth frame only while its
+  // block is the current one.
+  std::vector<SchedChr*> c = Fill(1);
+  c[0]->drawGroup = {{0, 0, 0, 0}};
+  c[0]->stateFlags |= 0x80;
+  world.SetCurrentMapId(0x0A000000u);
+  man->ScheduleUpdates(nullptr);
+  EXPECT_EQ(c[0]->skipLevel, 5);
+  world.SetCurrentMapId(0x0B000000u);
+  man->ScheduleUpdates(nullptr);
+  EXPECT_EQ(c[0]->skipLevel, -1);
+  // The body: the capsule's height and radius; none without a controller.
+  tl_float32 height = -1.0f, radius = -1.0f;
+  EXPECT_FALSE(base.GetBodySize(*c[0], height, radius));
+  PlainCtrl ctrl;
+  ctrl.havokChara = new (16, TLGetDefaultHeap()) StandingBody();
+  c[0]->SetCtrl(&ctrl);
+  EXPECT_TRUE(base.GetBodySize(*c[0], height, radius));
+  EXPECT_EQ(height, 1.75f);
+  EXPECT_EQ(radius, 0.4f);
+  c[0]->SetCtrl(nullptr);
 }
 
 TEST_F(WorldChrManUpdate, ThePassRunsEachLevelOnItsPhase) {
