@@ -8,9 +8,13 @@
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/PadQuery.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -91,9 +95,20 @@ Vec4 PadManipulatorGameEnv::GetPosition() {
   return Vec4{p[0], p[1], p[2], p[3]};
 }
 
-bool PadManipulatorGameEnv::IsRestricted() { return chr_ && GetPadManipulatorGameLinks().IsRestricted(*chr_); }
-bool PadManipulatorGameEnv::NoMove() { return chr_ && GetPadManipulatorGameLinks().NoMove(*chr_); }
-bool PadManipulatorGameEnv::NoAttack() { return chr_ && GetPadManipulatorGameLinks().NoAttack(*chr_); }
+// Restricted: the character's restriction bit or an active special effect of state 15.
+// The restriction bit has no writer in this program, so the effect alone restricts.
+bool PadManipulatorGameEnv::IsRestricted() {
+  const SpecialEffect* effects = chr_ ? chr_->GetSpecialEffect() : nullptr;
+  return effects && effects->HasActiveState(15);
+}
+// "No Move" (bit 1 of the second debug flag byte), or the switch "All No Move" for a
+// character that is not the local player.
+bool PadManipulatorGameEnv::NoMove() {
+  if (!chr_) return false;
+  return (chr_->debugFlags2 & 0x02) != 0 || (GetChrDebugSwitches().allNoMove != 0 && !chr_->IsLocalPlayer());
+}
+// "No Attack": bit 0 of the second debug flag byte.
+bool PadManipulatorGameEnv::NoAttack() { return chr_ && (chr_->debugFlags2 & 0x01) != 0; }
 bool PadManipulatorGameEnv::IsLockedOn() { return chr_ && GetPadManipulatorGameLinks().IsLockedOn(*chr_); }
 bool PadManipulatorGameEnv::GetLockTargetPoint(Vec4* out) {
   return chr_ && GetPadManipulatorGameLinks().GetLockTargetPoint(*chr_, out);
@@ -103,20 +118,44 @@ tl_float32 PadManipulatorGameEnv::GetEyeHeight() {
 }
 tl_int32 PadManipulatorGameEnv::GetHp() { return chr_ ? chr_->hp : 0; }
 tl_int32 PadManipulatorGameEnv::GetMaxHp() { return chr_ ? chr_->maxHp : 0; }
-tl_int32 PadManipulatorGameEnv::GetArmStyle() { return chr_ ? GetPadManipulatorGameLinks().GetArmStyle(*chr_) : 1; }
+namespace {
+// The equipment assembly of a player character; null for any other.
+const ChrAsm* AssemblyOf(const ChrIns* chr) {
+  return chr && chr->IsPlayerIns() ? static_cast<const ChrAsm*>(chr->GetChrAsmConst()) : nullptr;
+}
+}  // namespace
+
+// The assembly's arm style (1 one-handed, 2 the left weapon with both hands, 3 the right
+// one); a character without an assembly, or with its hands empty, holds one-handed.
+tl_int32 PadManipulatorGameEnv::GetArmStyle() {
+  const ChrAsm* assembly = AssemblyOf(chr_);
+  const tl_int32 style = assembly ? assembly->armStyle : ChrAsm::kOneHand;
+  return style == ChrAsm::kLeftBothHand || style == ChrAsm::kRightBothHand ? style : ChrAsm::kOneHand;
+}
 tl_int32 PadManipulatorGameEnv::GetArmStyleThirdValue() {
   return chr_ ? GetPadManipulatorGameLinks().GetArmStyleThirdValue(*chr_) : 0;
 }
-bool PadManipulatorGameEnv::IsPlayingEventAnimation() {
-  return chr_ && GetPadManipulatorGameLinks().IsPlayingEventAnimation(*chr_);
-}
+bool PadManipulatorGameEnv::IsPlayingEventAnimation() { return chr_ && chr_->IsPlayingEventAnimation(); }
+// The hand's weapon row: with arm style 3 both hands use the right weapon, with 2 the
+// left one. False when the weapon has no row (a weapon without functions).
 bool PadManipulatorGameEnv::GetWeaponRow(bool right, tl_int32 armStyle, PadWeaponRow* out) {
-  return chr_ && GetPadManipulatorGameLinks().GetWeaponRow(*chr_, right, armStyle, out);
+  if (!chr_ || !out) return false;
+  const bool useRight = armStyle == ChrAsm::kRightBothHand ? true : (armStyle == ChrAsm::kLeftBothHand ? false : right);
+  const tl_int32 weaponId = chr_->GetEquipId(useRight ? -1 : -2);
+  const SoloRow row = weaponId >= 0 ? SoloFindRow(kSoloEquipParamWeapon, weaponId) : SoloRow();
+  if (!row) return false;
+  out->category = row.U8(226, 0);
+  out->byte256 = row.U8(256, 0);
+  out->byte257 = row.U8(257, 0);
+  return true;
 }
 bool PadManipulatorGameEnv::HasCurrentTarget(tl_float32 outPoint[3]) {
   return chr_ && GetPadManipulatorGameLinks().HasCurrentTarget(*chr_, outPoint);
 }
-tl_int32 PadManipulatorGameEnv::GetWalkState() { return chr_ ? GetPadManipulatorGameLinks().GetWalkState(*chr_) : 0; }
+tl_int32 PadManipulatorGameEnv::GetWalkState() {
+  const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
+  return ctrl ? ctrl->GetWalkState() : 0;
+}
 
 bool PadManipulatorGameEnv::IsRecording() {
   const ChrCtrl* ctrl = chr_ ? chr_->GetCtrl() : nullptr;
@@ -147,8 +186,11 @@ tl_uint32 PadManipulatorGameEnv::GetEventAnimWord() {
 bool PadManipulatorGameEnv::PendingMenuRequest(tl_int32 kind) {
   return chr_ && GetPadManipulatorGameLinks().PendingMenuRequest(*chr_, kind);
 }
+// Groups 0..5 are the assembly's selection words (left, right, the arrows, the bolts).
 tl_int32 PadManipulatorGameEnv::GetEquipAlternative(tl_int32 group) {
-  return chr_ ? GetPadManipulatorGameLinks().GetEquipAlternative(*chr_, group) : 0;
+  const ChrAsm* assembly = AssemblyOf(chr_);
+  const tl_int32 selection = assembly ? assembly->GetSelection(group) : 0;
+  return selection == 1 ? 1 : 0;
 }
 
 tl_int32 PadManipulatorGameEnv::GetDebugGestureKind() {

@@ -19,6 +19,8 @@
 #include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrFrameLinks.h"
 #include "Source/Chr/DbgMenuChrAsm.h"
+#include "Source/Chr/PadManipulatorGameEnv.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/ReplayManipulator.h"
 #include "Source/Chr/VaRerezAction.h"
 #include "Source/Chr/tests/BlockChrTestSupport.h"
@@ -301,6 +303,68 @@ TEST_F(PlayerTest, AiPlayerSyncTimerRestartsWithoutSending) {
   EXPECT_EQ(links.sent[0].kind, kPlayerPacketSelection);
   EXPECT_EQ(links.sent[0].bytes.size(), 8u);
   EXPECT_TRUE(local->hitPollEnable && local->effectPollEnable && local->soulPollEnable);
+}
+
+// The pad's environment over a player: the held weapons' rows by the arm style (both
+// hands use the right weapon with style 3, the left one with style 2), the selection
+// words, and the debug bits that stop its moves and attacks.
+TEST_F(PlayerTest, PadEnvironmentReadsTheHeldWeaponsAndTheDebugBits) {
+  paramgen::RowBuilder staff, bow;
+  staff.Size(260);
+  staff.At(226).U8(8);
+  staff.At(256).U8(0x80);
+  staff.At(257).U8(0x01);
+  bow.Size(260);
+  bow.At(226).U8(10);
+  bow.At(257).U8(0x04);
+  ParamTables::Load(u"EquipParamWeapon", {{4000, staff}, {5000, bow}}, 260);
+  PlayerIns* local = MakeLocal();
+  local->chrAsm->equipIds[0] = 5000;
+  local->chrAsm->equipIds[1] = 4000;
+  PadManipulatorGameEnv env(local);
+  struct Case {
+    tl_int32 armStyle;
+    bool right;
+    tl_uint8 category, byte256, byte257;
+  };
+  const Case cases[] = {{1, true, 8, 0x80, 0x01}, {1, false, 10, 0, 0x04}, {3, false, 8, 0x80, 0x01}, {2, true, 10, 0, 0x04}};
+  for (const Case& c : cases) {
+    local->chrAsm->armStyle = c.armStyle;
+    EXPECT_EQ(env.GetArmStyle(), c.armStyle);
+    PadWeaponRow row;
+    ASSERT_TRUE(env.GetWeaponRow(c.right, env.GetArmStyle(), &row)) << c.armStyle << c.right;
+    EXPECT_EQ(std::make_tuple(row.category, row.byte256, row.byte257), std::make_tuple(c.category, c.byte256, c.byte257))
+        << c.armStyle << c.right;
+  }
+  local->chrAsm->armStyle = ChrAsm::kEmptyHand;
+  EXPECT_EQ(env.GetArmStyle(), 1);
+  local->chrAsm->equipIds[1] = 7777;  // no row: a weapon without functions
+  PadWeaponRow none;
+  EXPECT_FALSE(env.GetWeaponRow(true, 1, &none));
+  local->chrAsm->selections[ChrAsm::kRight] = 1;
+  EXPECT_EQ(env.GetEquipAlternative(ChrAsm::kRight), 1);
+  EXPECT_EQ(env.GetEquipAlternative(ChrAsm::kLeft), 0);
+
+  struct Bits {
+    tl_uint8 flags2;
+    bool noMove, noAttack;
+  };
+  for (const Bits& b : {Bits{0, false, false}, Bits{1, false, true}, Bits{2, true, false}, Bits{3, true, true}}) {
+    local->debugFlags2 = b.flags2;
+    EXPECT_EQ(env.NoMove(), b.noMove) << int(b.flags2);
+    EXPECT_EQ(env.NoAttack(), b.noAttack) << int(b.flags2);
+  }
+  local->debugFlags2 = 0;
+  // "All No Move" holds every character but the local player.
+  GetChrDebugSwitches().allNoMove = 1;
+  EXPECT_FALSE(env.NoMove());
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  PadManipulatorGameEnv remoteEnv(remote);
+  EXPECT_TRUE(remoteEnv.NoMove());
+  GetChrDebugSwitches().allNoMove = 0;
+  EXPECT_FALSE(remoteEnv.NoMove());
+  EXPECT_FALSE(env.IsPlayingEventAnimation());
+  EXPECT_FALSE(env.IsRestricted());
 }
 
 // ---- equipment values
