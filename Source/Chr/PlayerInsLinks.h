@@ -466,9 +466,9 @@ class PlayerInsLinks {
   virtual tl_int32 LookupBonfireLevelValue(tl_int32 key) { return (void)key, 0; }
   // Whether the game data accepts a count for its refill item; the equipment block's
   // refill record refilled (when present).
-  // Default: false: the game data has no refill item.
   virtual bool AcceptRefillCount(PlayerGameData* data, tl_int32 count) { return (void)data, (void)count, false; }
-  // Default: nothing: the equipment block has no refill record.
+  // Default: nothing: the equipment block's refill is its goods' refill to the count (the
+  // acceptance above); no other refill record of the block is given a layout or a rule.
   virtual void RefillEquipRecord(PlayerGameData* data) { (void)data; }
   // The inventory index the game data's block at byte 704 reports (-1 none), and one item
   // of an inventory index removed.
