@@ -8,12 +8,18 @@
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
+#include "Source/Chr/ChrRules.h"
+#include "Source/Chr/PlayerInsLinks.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/GameData/EquipAsm.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/GestureData.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/GameRule/SpecialEffect.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/PadQuery.h"
+#include "Source/Input/ZarnSixaxis.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -79,8 +85,16 @@ tl_float32 PadManipulatorGameEnv::Analog(tl_int32 input) {
 
 bool PadManipulatorGameEnv::IsPlayerCharacter() { return chr_ && chr_->IsPlayerIns(); }
 
+bool PadManipulatorGameEnv::PadTaken() { return PadQuery::IsPadTaken(); }
+
+// The 32-bit entry `word` of the character's NPC parameter row; false without a row.
 bool PadManipulatorGameEnv::GetParamRowWord(tl_int32 word, tl_int32* out) {
-  return chr_ && GetPadManipulatorGameLinks().GetParamRowWord(*chr_, word, out);
+  const NpcParamRef* ref = chr_ ? chr_->GetNpcParamRef() : nullptr;
+  if (!ref || !ref->row || !out || word < 0 || word > 0x3FFFFFFF) return false;
+  const tl_uint32 at = 4u * static_cast<tl_uint32>(word);
+  if (!ref->row.Holds(at, 4)) return false;
+  *out = ref->row.S32(at, -1);
+  return true;
 }
 
 Vec4 PadManipulatorGameEnv::GetAngles() {
@@ -183,8 +197,41 @@ tl_uint32 PadManipulatorGameEnv::GetMachineState(tl_int32 machine) {
 tl_uint32 PadManipulatorGameEnv::GetEventAnimWord() {
   return chr_ ? GetPadManipulatorGameLinks().GetEventAnimWord(*chr_) : 0;
 }
+// The player's menu use accepted for the selected goods item (kind 3) or spell (kind 5).
 bool PadManipulatorGameEnv::PendingMenuRequest(tl_int32 kind) {
-  return chr_ && GetPadManipulatorGameLinks().PendingMenuRequest(*chr_, kind);
+  if (!chr_) return false;
+  if (kind == 3) return chr_->Query104();
+  if (kind == 5) return chr_->Query111();
+  return false;
+}
+
+// The pad manager's gesture-menu selection is the six-axis recogniser's gesture (-1 none).
+tl_int32 PadManipulatorGameEnv::GetGestureMenuSelection() {
+  const ZarnSixaxis* sixaxis = PadMan::GetSixaxis();
+  return sixaxis ? sixaxis->GetGestureType() : -1;
+}
+
+// The gesture in a slot of the character's game data: its row's gesture number g is
+// request kind 22 + g.
+bool PadManipulatorGameEnv::GetGestureSlotKind(tl_int32 slot, tl_int32* kind) {
+  PlayerGameData* data = chr_ ? chr_->GetPlayerGameData() : nullptr;
+  const GestureEquipData* slots = data ? data->equipGameData.GetGestureEquipData() : nullptr;
+  if (!slots || !kind || slot < 0 || slot >= GestureEquipData::kSlots) return false;
+  const GestureWord& word = slots->GetSlot(slot);
+  const GestureRow* row = word.IsValid() ? FindGestureRow(word.GetId()) : nullptr;
+  if (!row) return false;
+  *kind = 22 + row->gestureNumber;
+  return true;
+}
+
+// The look record of the character's game data (the player summary of the replay file).
+bool PadManipulatorGameEnv::GetPlayerSummary(tl_uint8 (&out)[112]) {
+  PlayerGameData* data = chr_ ? chr_->GetPlayerGameData() : nullptr;
+  if (!data) return false;
+  PlayerLookRecord look;
+  GetPlayerInsLinks().ExportLookRecord(data, look);
+  look.Write(out);
+  return true;
 }
 // Groups 0..5 are the assembly's selection words (left, right, the arrows, the bolts).
 tl_int32 PadManipulatorGameEnv::GetEquipAlternative(tl_int32 group) {

@@ -273,14 +273,6 @@ class PlayerInsLinks {
   virtual bool GetEventFlag(tl_int32 flag) { return (void)flag, false; }
   virtual void SetEventFlag(tl_int32 flag, bool on) { (void)flag, (void)on; }
   virtual bool IsEventFlagEnabled() { return false; }
-  // The hit record's position; false without one.
-  // Default: false: the guard turn is not built (no turn-rate operation on the controller).
-  virtual bool GetHitRecordPosition(const void* record, tl_float32 out[4]) { return (void)record, (void)out, false; }
-  // The controller turns at `rate` (radians per second) for `seconds`.
-  // Default: nothing: the controller has no turn-rate operation.
-  virtual void SetTurnRate(PlayerIns& player, tl_float32 rate, tl_float32 seconds) {
-    (void)player, (void)rate, (void)seconds;
-  }
 
   // The lock-on target of the local player's attack direction: the first target-list
   // entry with the target bit; its position and the target's creation value.
