@@ -5,6 +5,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrActions.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrNavPosition.h"
 #include "Source/Chr/ChrUpdateLinks.h"
@@ -258,7 +259,7 @@ void ChrIns::PostUpdate(tl_float32 dt) {
     }
     slot.active = 0;
   }
-  links.PostUpdateUseRecord(*this);
+  UseRecord::PostUpdate(useRecord);
   UpdateEventCommandMotion(dt);
   UpdateSuperArmor(dt);
   UpdateSpecialEffects(dt);

@@ -135,8 +135,6 @@ class ChrUpdateLinks {
   virtual void SyncEquipEffects(ChrIns& chr);
   // Base: the character's throw node steps (ThrowMan.cpp).
   virtual void StepThrowNode(ChrIns& chr, tl_float32 dt);
-  // Default: nothing: the use record's post-update is not specified.
-  virtual void PostUpdateUseRecord(ChrIns& chr) { (void)chr; }
 
   // ---- world, model and events
   // Default: nothing: the hand-over walk of the map item manager's lot chain is not built yet (the death path

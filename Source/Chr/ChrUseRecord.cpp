@@ -142,7 +142,10 @@ void UseRecord::ReleaseBullet(ChrUseRecord& record) {
   record.magicId = -1;
 }
 
+// The last id holds for one frame: a cast of the same spell in a later frame starts a new
+// use.
 void UseRecord::PostUpdate(ChrUseRecord& record) {
+  record.lastId = -1;
   if (record.pending && record.owner) {
     ChrActionLinks& links = GetChrActionLinks();
     if (record.bulletEntry != -1 && links.HasBullet(record.bulletEntry)) links.SetBulletHitOnce(record.bulletEntry);

@@ -1,9 +1,10 @@
 // The pad manipulator's environment in the game: the pad of the current user through
-// the map-walk pad and the game's gated input queries, the character through its
+// the map-walk pad and the game's gated input queries, the character (its debug bits,
+// special effects, equipment assembly, weapon rows and event animations) through its
 // instance and controller, the replay file through the engine's file system. What
-// belongs to systems not in this program yet (menus and talk state words, the session,
-// the game data, lock-on, weapons) goes through PadManipulatorGameLinks, whose base
-// answers as the game does without them.
+// belongs to the systems above the characters (menus and talk state words, the session,
+// the game data, lock-on) goes through PadManipulatorGameLinks, which the program
+// installs.
 #pragma once
 
 #include "Source/Chr/PadManipulator.h"
@@ -16,38 +17,20 @@ class ChrIns;
 class PadManipulatorGameLinks {
  public:
   virtual ~PadManipulatorGameLinks() {}
-  virtual bool PadTaken() { return false; }
-  virtual bool GetParamRowWord(const ChrIns& chr, tl_int32 word, tl_int32* out) {
-    return (void)chr, (void)word, (void)out, false;
-  }
-  virtual bool IsRestricted(const ChrIns& chr) { return (void)chr, false; }
-  virtual bool NoMove(const ChrIns& chr) { return (void)chr, false; }
-  virtual bool NoAttack(const ChrIns& chr) { return (void)chr, false; }
   virtual bool IsLockedOn(const ChrIns& chr) { return (void)chr, false; }
   virtual bool GetLockTargetPoint(const ChrIns& chr, Vec4* out) { return (void)chr, (void)out, false; }
   virtual tl_float32 GetEyeHeight(const ChrIns& chr) { return (void)chr, 0.0f; }
   virtual bool GetLockOnTarget(ManipulatorTarget* out) { return (void)out, false; }
-  virtual tl_int32 GetArmStyle(const ChrIns& chr) { return (void)chr, 1; }
   virtual tl_int32 GetArmStyleThirdValue(const ChrIns& chr) { return (void)chr, 0; }
-  virtual bool IsPlayingEventAnimation(const ChrIns& chr) { return (void)chr, false; }
-  virtual bool GetWeaponRow(const ChrIns& chr, bool right, tl_int32 armStyle, PadWeaponRow* out) {
-    return (void)chr, (void)right, (void)armStyle, (void)out, false;
-  }
   virtual bool HasCurrentTarget(const ChrIns& chr, tl_float32 outPoint[3]) { return (void)chr, (void)outPoint, false; }
-  virtual tl_int32 GetWalkState(const ChrIns& chr) { return (void)chr, 0; }
   virtual tl_uint32 GetMachineState(const ChrIns& chr, tl_int32 machine) { return (void)chr, (void)machine, 0; }
   virtual tl_uint32 GetEventAnimWord(const ChrIns& chr) { return (void)chr, 0; }
   virtual tl_int32 GetMenuWord(tl_int32 word) { return (void)word, 0; }
   virtual void SetMenuWord(tl_int32 word, tl_int32 value) { (void)word, (void)value; }
   virtual bool DialogBlocking() { return false; }
-  virtual bool PendingMenuRequest(const ChrIns& chr, tl_int32 kind) { return (void)chr, (void)kind, false; }
-  virtual tl_int32 GetEquipAlternative(const ChrIns& chr, tl_int32 group) { return (void)chr, (void)group, 0; }
-  virtual tl_int32 GetGestureMenuSelection() { return -1; }
-  virtual bool GetGestureSlotKind(tl_int32 slot, tl_int32* kind) { return (void)slot, (void)kind, false; }
   virtual void SendStatus(tl_int32 packetKind, const tl_uint8 (&record)[PadStatusRecord::kSize]) {
     (void)packetKind, (void)record;
   }
-  virtual bool GetPlayerSummary(tl_uint8 (&out)[112]) { return (void)out, false; }
 };
 
 // A pad manipulator over the game environment of the character (it owns the
@@ -67,7 +50,7 @@ class PadManipulatorGameEnv : public PadManipulatorEnv {
   bool Held(tl_int32 input) override;
   bool Pressed(tl_int32 input) override;
   tl_float32 Analog(tl_int32 input) override;
-  bool PadTaken() override { return GetPadManipulatorGameLinks().PadTaken(); }
+  bool PadTaken() override;
   bool IsPlayerCharacter() override;
   bool GetParamRowWord(tl_int32 word, tl_int32* out) override;
   Vec4 GetAngles() override;
@@ -98,10 +81,8 @@ class PadManipulatorGameEnv : public PadManipulatorEnv {
   bool DialogBlocking() override { return GetPadManipulatorGameLinks().DialogBlocking(); }
   bool PendingMenuRequest(tl_int32 kind) override;
   tl_int32 GetEquipAlternative(tl_int32 group) override;
-  tl_int32 GetGestureMenuSelection() override { return GetPadManipulatorGameLinks().GetGestureMenuSelection(); }
-  bool GetGestureSlotKind(tl_int32 slot, tl_int32* kind) override {
-    return GetPadManipulatorGameLinks().GetGestureSlotKind(slot, kind);
-  }
+  tl_int32 GetGestureMenuSelection() override;
+  bool GetGestureSlotKind(tl_int32 slot, tl_int32* kind) override;
   // The controller's pad request override (-1 none).
   tl_int32 GetDebugGestureKind() override;
   void SendStatus(tl_int32 packetKind, const tl_uint8 (&record)[PadStatusRecord::kSize]) override {
@@ -110,7 +91,7 @@ class PadManipulatorGameEnv : public PadManipulatorEnv {
   // Written through the engine's file system; a file that could not be written whole
   // is deleted again.
   bool WriteReplayFile(const char* name, const std::vector<tl_uint8>& bytes) override;
-  bool GetPlayerSummary(tl_uint8 (&out)[112]) override { return GetPadManipulatorGameLinks().GetPlayerSummary(out); }
+  bool GetPlayerSummary(tl_uint8 (&out)[112]) override;
 
  private:
   ChrIns* chr_;

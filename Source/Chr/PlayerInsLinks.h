@@ -273,14 +273,6 @@ class PlayerInsLinks {
   virtual bool GetEventFlag(tl_int32 flag) { return (void)flag, false; }
   virtual void SetEventFlag(tl_int32 flag, bool on) { (void)flag, (void)on; }
   virtual bool IsEventFlagEnabled() { return false; }
-  // The hit record's position; false without one.
-  // Default: false: the guard turn is not built (no turn-rate operation on the controller).
-  virtual bool GetHitRecordPosition(const void* record, tl_float32 out[4]) { return (void)record, (void)out, false; }
-  // The controller turns at `rate` (radians per second) for `seconds`.
-  // Default: nothing: the controller has no turn-rate operation.
-  virtual void SetTurnRate(PlayerIns& player, tl_float32 rate, tl_float32 seconds) {
-    (void)player, (void)rate, (void)seconds;
-  }
 
   // The lock-on target of the local player's attack direction: the first target-list
   // entry with the target bit; its position and the target's creation value.
@@ -466,9 +458,9 @@ class PlayerInsLinks {
   virtual tl_int32 LookupBonfireLevelValue(tl_int32 key) { return (void)key, 0; }
   // Whether the game data accepts a count for its refill item; the equipment block's
   // refill record refilled (when present).
-  // Default: false: the game data has no refill item.
   virtual bool AcceptRefillCount(PlayerGameData* data, tl_int32 count) { return (void)data, (void)count, false; }
-  // Default: nothing: the equipment block has no refill record.
+  // Default: nothing: the equipment block's refill is its goods' refill to the count (the
+  // acceptance above); no other refill record of the block is given a layout or a rule.
   virtual void RefillEquipRecord(PlayerGameData* data) { (void)data; }
   // The inventory index the game data's block at byte 704 reports (-1 none), and one item
   // of an inventory index removed.

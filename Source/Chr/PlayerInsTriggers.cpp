@@ -311,11 +311,14 @@ tl_float32 PlayerIns::GuardTurnAngle(const tl_float32 point[4]) const {
   return a > limit ? limit : (a < -limit ? -limit : a);
 }
 
+// The guard turns the player toward the hit's position: the controller's automatic turn
+// at the clamped angle over the turn time.
 void PlayerIns::OnGuardHit(ChrIns* attacker, void* record) {
-  PlayerInsLinks& links = GetPlayerInsLinks();
-  tl_float32 point[4];
-  if (links.GetHitRecordPosition(record, point) && hitTurnTime > 0.0f) {
-    links.SetTurnRate(*this, GuardTurnAngle(point) / hitTurnTime, hitTurnTime);
+  ChrCtrl* controller = ctrl;
+  if (record && controller && hitTurnTime > 0.0f) {
+    const ChrHitRecord& hit = *static_cast<const ChrHitRecord*>(record);
+    controller->autoTurnRate = GuardTurnAngle(hit.hitPosition) / hitTurnTime;
+    controller->autoTurnTime = hitTurnTime;
   }
   ChrIns::OnGuardHit(attacker, record);
 }

@@ -604,6 +604,11 @@ class CombatPlayerLinks : public PlayerInsLinks {
     base = extra = general = 0;
     if (const SpecialEffect* list = player.GetSpecialEffect()) list->SumTickingAmounts192(base, extra, general);
   }
+  // The refill at rest: the game data's refillable goods (and the used-up forms of them)
+  // are refilled to the count; accepted when the last of them took its refill.
+  bool AcceptRefillCount(PlayerGameData* data, tl_int32 count) override {
+    return data && data->equipGameData.RefillGoodsTo(count);
+  }
   // The capsule height of the player's physics character (0 without one).
   tl_float32 GetPhysicsHeight(const PlayerIns& player) override {
     return const_cast<PlayerIns&>(player).GetPhysicsHeightA();

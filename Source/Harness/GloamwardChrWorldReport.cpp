@@ -1,8 +1,10 @@
 // The local player's wear and humanity in the report ("chr_world"): each change of the
 // durability of the weapons in its two right-hand slots (equipment slots 1 and 3) and of
 // its humanity (the player block's hero points), with the frame that first saw it, and
-// its vow type at the end.
+// its vow type at the end; and each change of its first spell slot (the attuned spell and
+// the uses left).
 #include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/EquipMagicData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Harness/ReportChanges.h"
@@ -13,18 +15,22 @@ namespace {
 
 ReportChanges<long long, 2> g_durability;
 ReportChanges<long long, 1> g_humanity;
+ReportChanges<long long, 2> g_firstSpell;
 
 void Observe(long frame) {
   const PlayerGameData* player = FindLocalPlayerGameData();
   if (!player) return;
   g_durability.Note(frame, {player->equipGameData.GetSlotItemDurability(1), player->equipGameData.GetSlotItemDurability(3)});
   g_humanity.Note(frame, {player->param.humanity});
+  if (const EquipMagicData* magic = const_cast<PlayerGameData*>(player)->equipGameData.GetMagicData())
+    g_firstSpell.Note(frame, {magic->GetMagicId(0), magic->GetUses(0)});
 }
 
 void Write(ReportWriter& out) {
   out.BeginObject("chr_world");
   g_durability.Write(out, "right_weapon_durability");
   g_humanity.Write(out, "humanity");
+  g_firstSpell.Write(out, "first_spell_slot");
   const PlayerGameData* player = FindLocalPlayerGameData();
   out.Integer("vow_type", player ? player->param.VowType : -1);
   out.EndObject();

@@ -58,6 +58,7 @@ namespace PadQuery {
 
 void SetMenuLink(const PadQueryMenuLink* link) { g_menu = link; }
 tl_uint32 GetMenuStateFlags() { return MenuFlags(); }
+bool IsPadTaken() { return MenuGate() || TalkGate(); }
 void SetTalkLink(const PadQueryTalkLink* link) { g_talk = link; }
 void SetWorldLink(const PadQueryWorldLink* link) { g_world = link; }
 const PadQueryWorldLink* GetWorldLink() { return g_world; }

@@ -80,6 +80,9 @@ namespace PadQuery {
 void SetMenuLink(const PadQueryMenuLink* link);
 // The menu link's open or pending menu states (0 without a link).
 tl_uint32 GetMenuStateFlags();
+// Whether a menu or a talk takes the pad from the character's inputs (the gate of the
+// menu-and-talk gated inputs).
+bool IsPadTaken();
 void SetTalkLink(const PadQueryTalkLink* link);
 void SetWorldLink(const PadQueryWorldLink* link);
 const PadQueryWorldLink* GetWorldLink();

@@ -8,6 +8,9 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/NetManipulators.h"
 #include "Source/Chr/PadManipulatorGameEnv.h"
+#include "Source/Chr/ActPnt.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Combat/LockTgtManImp.h"
 #include "Source/MenuInGame/World/ZarnMenuDlgGestureExe.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/NetCodes.h"
@@ -21,8 +24,53 @@ namespace {
 
 void (*g_gestureListener)(tl_int32) = nullptr;
 
+// The lock-on system's current target while its lock mode is on (it is the local
+// player's); null otherwise.
+const LockTgtNode* CurrentLockNode(const ChrIns& chr) {
+  const LockTgtManImp* lock = chr.IsLocalPlayer() ? LockTgtManImp::GetInstance() : nullptr;
+  if (!lock || !lock->IsLockMode) return nullptr;
+  for (const LockTgtNode* node = lock->GetHead(); node; node = node->next)
+    if (node->flags & LockTgtNode::kCurrent) return node;
+  return nullptr;
+}
+
 class ProgramPadMenuLinks : public PadManipulatorGameLinks {
  public:
+  bool IsLockedOn(const ChrIns& chr) override { return CurrentLockNode(chr) != nullptr; }
+  bool GetLockTargetPoint(const ChrIns& chr, Vec4* out) override {
+    const LockTgtNode* node = CurrentLockNode(chr);
+    if (!node || !out) return false;
+    *out = node->position;
+    return true;
+  }
+  // The status record's target: the lock target's point.
+  bool HasCurrentTarget(const ChrIns& chr, tl_float32 outPoint[3]) override {
+    const LockTgtNode* node = CurrentLockNode(chr);
+    if (!node || !outPoint) return false;
+    outPoint[0] = node->position.x;
+    outPoint[1] = node->position.y;
+    outPoint[2] = node->position.z;
+    return true;
+  }
+  // The manipulator's target while lock-on is active: the locked character and point.
+  bool GetLockOnTarget(ManipulatorTarget* out) override {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    const ChrIns* player = man ? man->localPlayer : nullptr;
+    const LockTgtNode* node = player ? CurrentLockNode(*player) : nullptr;
+    if (!node || !out) return false;
+    *out = ManipulatorTarget();
+    out->handle = node->point ? node->point->owner : -1;
+    out->chr = man && node->point ? man->GetChrInsByHandle(node->point->owner) : nullptr;
+    out->position = node->position;
+    out->referencePoint = node->position;
+    out->empty = false;
+    return true;
+  }
+  // The menu system's dialog-blocking state keeps the action button.
+  bool DialogBlocking() override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->IsBlockingDialogOpen();
+  }
   tl_int32 GetMenuWord(tl_int32 word) override {
     const MenuMan* menu = MenuMan::GetInstance();
     return menu && word >= 0 && word < MenuMan::kStates ? menu->GetState(word) : 0;

@@ -96,6 +96,11 @@ bool PlayerTimeAct(std::string& out) {
   guard.id = kSamplePlayerGuardAnimId;
   guard.events.push_back(gwtools::ChrTaeEvent(0.0f, kSamplePlayerGuardLength, 0, {3, 0, -1}));
   tae.anims.push_back(guard);
+  // The cast: the current spell is cast (event 64; value 0, from an item 0).
+  TaeAnimDesc cast;
+  cast.id = kSamplePlayerCastAnimId;
+  cast.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerCastAt, kSamplePlayerCastAt + 0.1f, 64, {0, 0}));
+  tae.anims.push_back(cast);
   // The death: the character's death begins with its event (type 0, sub-type 12).
   TaeAnimDesc death;
   death.id = kSamplePlayerDeathAnimId;
@@ -132,8 +137,13 @@ bool PlayerTimeAct(std::string& out) {
 // first part) and, once it has ended, goes back to neutral. A left-hand request (query 100
 // of request 51: the left-hand key) takes neutral to the guard state, which plays the
 // guard as an upper play (its time-act raises the guard flag) and goes back to neutral
-// once the key is let go (query 101 of request 51) or the guard animation has ended. The
-// walk cycles are the walk animator's own.
+// once the key is let go (query 101 of request 51) or the guard animation has ended. A
+// weapon-function request (query 100 of request 2: the cast key with a catalyst in the
+// hand) while the selected
+// spell may be cast (query 227: its use class, not -1 without a spell, nor 254 when it may
+// not be cast, as when no use is left) takes neutral to the casting state, which plays the
+// cast as an upper play (its time-act casts the spell) and, once it has ended, goes back
+// to neutral. The walk cycles are the walk animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
@@ -142,12 +152,13 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
     const std::string death = std::to_string(kSamplePlayerDeathAnimId);
     const std::string backStep = std::to_string(kSamplePlayerBackStepAnimId);
     const std::string guard = std::to_string(kSamplePlayerGuardAnimId);
+    const std::string cast = std::to_string(kSamplePlayerCastAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
         "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_accepted\ngo menu_use\ngo use_goods\n"
-        "go attack\ngo back_step\ngo guard\n"
+        "go attack\ngo back_step\ngo guard\ngo cast\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
@@ -158,6 +169,7 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "exit External 117 : 0\ngo die\ngo menu_accepted_done\n"
         "state back_stepping 6\nentry External 1 : " + backStep + " , 5 , 0 , 0 , 0\ngo die\ngo back_step_done\n"
         "state guarding 7\nentry External 1 : " + guard + " , 5 , 0 , 0 , 0\ngo die\ngo guard_released\ngo guard_done\n"
+        "state casting 8\nentry External 1 : " + cast + " , 5 , 0 , 0 , 0\ngo die\ngo cast_done\n"
         "transition die dead\nwhen 1001 env0 <=0\n"
         "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
         "transition menu_use_done neutral\n"
@@ -171,7 +183,9 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "transition back_step_done neutral\nwhen 1 0 env1\n"
         "transition guard guarding\nwhen 100 51 env1\n"
         "transition guard_released neutral\nwhen 101 51 env1\n"
-        "transition guard_done neutral\nwhen 1 0 env1\n");
+        "transition guard_done neutral\nwhen 1 0 env1\n"
+        "transition cast casting\nwhen 100 2 env1 227 env0 0 >= && 227 env0 254 != &&\n"
+        "transition cast_done neutral\nwhen 1 0 env1\n");
     // The character data asks for the patch in its container.
     std::string dcx;
     if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
@@ -255,6 +269,7 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
         {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
     anim.animations.push_back(
         {kSamplePlayerGuardAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerGuardLength)))});
+        {kSamplePlayerCastAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerCastLength)))});
     anim.animations.push_back({kSamplePlayerBackStepAnimId,
                                WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, kSamplePlayerBackStepLength)))});
     std::string tae;

@@ -256,6 +256,8 @@ void AddCodeTexts(const CodeTextBanks& b) {
   AddCode(b.menuCommon, {{800101, "Catalyst"}});
   // The humanity a dead player's stain leaves behind.
   AddCode(b.goodsNames, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "Humanity"}});
+  AddCode(b.goodsNames, {{static_cast<std::uint32_t>(kSampleHumanityEmberId), "Humanity Ember"}});
+  AddCode(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleHumanityEmberId), "A warm spark that rekindles humanity."}});
   AddCode(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "A flicker of what was once a life."}});
   // The places the blocks announce beside the warp list's (Lantern Bridge's block), and a
   // written message's place where it names none.

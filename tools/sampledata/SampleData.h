@@ -318,6 +318,33 @@ constexpr float kSampleBareHandGuardCut = 60.0f;
 constexpr int kSampleStartHumanity = 5;
 constexpr int kSampleHumanityGoodsId = 350;
 constexpr int kSampleHumanityGoodsSortId = 73;
+// The caster's start: CharaInitParam row kSampleCasterStartRow, chosen instead of the
+// debug start's row 9000 by a settings file's "Game.InitEquipParamId". It is the debug
+// start with the catalyst in its first right-hand slot, the caster's spell attuned in
+// its first spell slot and one humanity ember (its only goods). The catalyst (category
+// 8, bit 7 of byte 256: a right-hand weapon function) turns the right-hand key H (the
+// cast binding) into the weapon-function request (kind 2), which takes the player's
+// action script from neutral to its casting state while the selected spell may be cast
+// (query 227 answers its use class, not 254: 254 once no use is left). The casting state
+// plays animation kSamplePlayerCastAnimId (0.8 s), whose time-act casts the current
+// spell kSamplePlayerCastAt into it (event 64), which takes one use. The caster's spell
+// (Magic row kSampleCasterSpellId, kSampleCasterSpellUses uses a slot, usable by a
+// player, kind bit 4 of its use flags) puts its special effect (row
+// kSampleCasterSpellId, 1 s) on the caster.
+constexpr int kSampleCasterStartRow = 9001;
+constexpr int kSampleCatalystId = 1453000;
+constexpr int kSampleCasterSpellId = 3013;
+constexpr int kSampleCasterSpellUses = 2;
+constexpr int kSamplePlayerCastAnimId = 7500;
+constexpr float kSamplePlayerCastLength = 0.8f;
+constexpr float kSamplePlayerCastAt = 0.3f;
+// The humanity ember (goods kind 0, on the inventory's first tab): used, it is used up
+// and puts special effect kSampleHumanityEmberSpEffectId on the player, whose signed
+// hero-point loss byte (324) is -1: while it is on, each frame's sweep of the effects
+// gives one humanity (the hero points stop at 99).
+constexpr int kSampleHumanityEmberId = 351;
+constexpr int kSampleHumanityEmberSortId = 15;
+constexpr int kSampleHumanityEmberSpEffectId = 223351;
 // A statue state (kind 117: petrified) for 30 s: a player dying in it leaves its own statue.
 constexpr int kSampleStatueSpEffectId = 223310;
 constexpr int kSampleStatueState = 117;

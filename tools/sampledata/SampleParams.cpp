@@ -76,6 +76,14 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
        // The old blade the talk gives before the weapon upgrade shop over the alternative
        // set: of that set (byte 257 bit 0, which also makes it a catalyst), each level for
        // its price and the shards of the start weapon's material set, no conversion.
+       // The caster's catalyst: category 8, a right-hand weapon function (bit 7 of byte
+       // 256), weightless.
+       {kSampleCatalystId, RuleRow(paramgen::EquipParamWeaponType())
+                               .Set("materialSetId", -1)
+                               .Set("category", 8)
+                               .Set("catalystFlags", 0x80)
+                               .Set("iconId", 2101)
+                               .Set("inventorySortId", kSampleOldSetWeaponSortId + 1)},
        {kSampleOldSetWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                                    .Set("price", kSampleOldSetUpgradePrice)
                                    .Set("materialSetId", kSampleUpgradeMaterialSet)
@@ -195,6 +203,16 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                    .Set("chrKindMask", 0x01)
                                    .Set("talkBlocked", 6)
                                    .Set("armourRestriction", kSampleMenuUseGoodsClass)},
+       // The humanity ember: usable by the player (use flags bit 0, character kind 0),
+       // used up (bit 7), for its special effect (reference kind 2).
+       {kSampleHumanityEmberId, RuleRow(paramgen::EquipParamGoodsType())
+                                    .Set("inventorySortId", kSampleHumanityEmberSortId)
+                                    .Set("maxCount", 99)
+                                    .Set("iconId", 2201)
+                                    .Set("useFlags", 0x81)
+                                    .Set("chrKindMask", 0x01)
+                                    .Set("refType", 2)
+                                    .Set("refId", kSampleHumanityEmberSpEffectId)},
        // The humanity goods (goods type 4): a previous own stain's hero points left at its
        // place wander as this item.
        {kSampleHumanityGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -272,6 +290,20 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                                        .Set("slotCost", 1)
                                                        .Set("iconId", kSampleSpellIcon)
                                                        .Set("menuIconId", kSampleSpellIcon)},
+                              // The caster's spell: castable by a player (use flags bit 0:
+                              // also in a session; bit 4: character kind 0) of any
+                              // variant, with use class 1; it puts its special effect on
+                              // the caster (reference kind 2).
+                              {kSampleCasterSpellId, RuleRow(paramgen::MagicType())
+                                                         .Set("useCount", kSampleCasterSpellUses)
+                                                         .Set("slotCost", 1)
+                                                         .Set("refType", 2)
+                                                         .Set("refId", kSampleCasterSpellId)
+                                                         .Set("weaponUseFlags", 1)
+                                                         .Set("useFlags", 0x11)
+                                                         .Set("variantBits", 0xFF)
+                                                         .Set("iconId", kSampleSpellIcon)
+                                                         .Set("menuIconId", kSampleSpellIcon)},
                               {kSampleResonanceSpellId, RuleRow(paramgen::MagicType())
                                                             .Set("useCount", 5)
                                                             .Set("slotCost", 1)
@@ -475,6 +507,10 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   // The arena entrant lasts as long as the player stays (no end time).
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleArenaEntrantSpEffectId), "arena entrant",
                             paramgen::SpEffectRow().Kind(kSampleArenaEntrantState).Duration(-1.0f).Get().Get()});
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleCasterSpellId), "caster's spell",
+                            paramgen::SpEffectRow().Duration(1.0f).Get().Get()});
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHumanityEmberSpEffectId), "humanity ember",
+                            paramgen::SpEffectRow().Duration(0.0f).S8(324, -1).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleStatueSpEffectId), "statue",
                             paramgen::SpEffectRow().Kind(kSampleStatueState).Duration(30.0f).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
@@ -514,6 +550,13 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   // replace those before it: each gift row puts the debug start's weapon in the first
   // right-hand slot, so that a new character strikes with it.
   std::map<std::uint32_t, RuleRow> initRows = {{9000, debugStart}};
+  // The caster's start: the debug start with the catalyst in the right hand, the caster's
+  // spell attuned and the humanity ember as its only goods.
+  RuleRow casterStart = debugStart;
+  casterStart.Set("weaponSlot1", kSampleCatalystId).Set("spell0", kSampleCasterSpellId);
+  casterStart.Set("item0", kSampleHumanityEmberId).Set("itemCount0", 1);
+  for (const char* item : {"item1", "item2", "item3", "item4"}) casterStart.Set(item, -1);
+  initRows.emplace(kSampleCasterStartRow, casterStart);
   // The class of the debug start (character class 0, row 2000) the level-up screen counts
   // levels from: level 1 at its base attributes (durability 0, as the start's).
   RuleRow classZero(initType);

@@ -61,10 +61,12 @@ void AddWorldTexts(const WorldTextBanks& b) {
   // The spells' names and captions, which the HUD's spell box and the spell slots show.
   Add(b.magicNames, {{static_cast<std::uint32_t>(kSampleSpellId), "Soul Spark"},
                      {static_cast<std::uint32_t>(kSampleSpellId + 1), "Soul Veil"},
-                     {static_cast<std::uint32_t>(kSampleResonanceSpellId), "Resonant Hum"}});
+                     {static_cast<std::uint32_t>(kSampleResonanceSpellId), "Resonant Hum"},
+                     {static_cast<std::uint32_t>(kSampleCasterSpellId), "Ember Ward"}});
   Add(b.magicCaptions, {{static_cast<std::uint32_t>(kSampleSpellId), "A spark of the soul, cast ahead."},
                         {static_cast<std::uint32_t>(kSampleSpellId + 1), "A veil that dulls blows."},
-                        {static_cast<std::uint32_t>(kSampleResonanceSpellId), "A hum that answers its kin."}});
+                        {static_cast<std::uint32_t>(kSampleResonanceSpellId), "A hum that answers its kin."},
+                        {static_cast<std::uint32_t>(kSampleCasterSpellId), "A ward kindled on the caster."}});
   // The spell-slot screen: the spells' kinds (type 0, 2, 1), its guides and line helps
   // while a slot (22010) and while a spell (22011) is being chosen.
   Add(b.menuCommon, {{103010, "Sorcery"}, {103011, "Pyromancy"}, {103012, "Miracle"}});

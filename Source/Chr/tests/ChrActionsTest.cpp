@@ -147,6 +147,23 @@ TEST_F(ChrActionsTest, CastWithoutBeginKeepsTheUseAlive) {
   EXPECT_FALSE(chr->CastMagic(3001, 0, 1, 0));
 }
 
+// A cast of the spell already cast this frame only keeps that use alive; in a later frame
+// (the use record's post-update between) the same spell cast again starts a new use.
+TEST_F(ChrActionsTest, SameSpellCastInALaterFrameStartsANewUse) {
+  LoadTable(paramgen::MagicType(), {{3000, RuleRow(paramgen::MagicType()).Set("refType", 1).Set("refId", 10)}});
+  EXPECT_TRUE(chr->CastMagic(3000, -1, 1, 0));
+  const std::size_t first = links.bullets.size();
+  ASSERT_GT(first, 0u);
+  EXPECT_TRUE(chr->CastMagic(3000, -1, 1, 0));
+  EXPECT_EQ(links.bullets.size(), first);
+  // A frame that renewed the use keeps its bullet; the next frame without one ends it.
+  UseRecord::PostUpdate(chr->useRecord);
+  EXPECT_EQ(chr->useRecord.lastId, -1);
+  UseRecord::PostUpdate(chr->useRecord);
+  EXPECT_TRUE(chr->CastMagic(3000, -1, 1, 0));
+  EXPECT_EQ(links.bullets.size(), first + 1);
+}
+
 // A spell whose row asks for it is reported online, by the local player only.
 TEST_F(ChrActionsTest, FlaggedSpellsAreReportedByTheLocalPlayer) {
   LoadTable(paramgen::MagicType(), {{3000, RuleRow(paramgen::MagicType()).Set("flags44", 0x02)},

@@ -19,6 +19,8 @@
 #include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrFrameLinks.h"
 #include "Source/Chr/DbgMenuChrAsm.h"
+#include "Source/Chr/PadManipulatorGameEnv.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/ReplayManipulator.h"
 #include "Source/Chr/VaRerezAction.h"
 #include "Source/Chr/tests/BlockChrTestSupport.h"
@@ -29,6 +31,7 @@
 #include "Source/Event/OwnBloodStain.h"
 #include "Source/Field/MapItemLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/GestureData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 #include "Source/Task/WorldChrFlowHooks.h"
@@ -302,6 +305,163 @@ TEST_F(PlayerTest, AiPlayerSyncTimerRestartsWithoutSending) {
   EXPECT_EQ(links.sent[0].kind, kPlayerPacketSelection);
   EXPECT_EQ(links.sent[0].bytes.size(), 8u);
   EXPECT_TRUE(local->hitPollEnable && local->effectPollEnable && local->soulPollEnable);
+}
+
+// The pad's environment over a player: the held weapons' rows by the arm style (both
+// hands use the right weapon with style 3, the left one with style 2), the selection
+// words, and the debug bits that stop its moves and attacks.
+TEST_F(PlayerTest, PadEnvironmentReadsTheHeldWeaponsAndTheDebugBits) {
+  paramgen::RowBuilder staff, bow;
+  staff.Size(260);
+  staff.At(226).U8(8);
+  staff.At(256).U8(0x80);
+  staff.At(257).U8(0x01);
+  bow.Size(260);
+  bow.At(226).U8(10);
+  bow.At(257).U8(0x04);
+  ParamTables::Load(u"EquipParamWeapon", {{4000, staff}, {5000, bow}}, 260);
+  PlayerIns* local = MakeLocal();
+  local->chrAsm->equipIds[0] = 5000;
+  local->chrAsm->equipIds[1] = 4000;
+  PadManipulatorGameEnv env(local);
+  struct Case {
+    tl_int32 armStyle;
+    bool right;
+    tl_uint8 category, byte256, byte257;
+  };
+  const Case cases[] = {{1, true, 8, 0x80, 0x01}, {1, false, 10, 0, 0x04}, {3, false, 8, 0x80, 0x01}, {2, true, 10, 0, 0x04}};
+  for (const Case& c : cases) {
+    local->chrAsm->armStyle = c.armStyle;
+    EXPECT_EQ(env.GetArmStyle(), c.armStyle);
+    PadWeaponRow row;
+    ASSERT_TRUE(env.GetWeaponRow(c.right, env.GetArmStyle(), &row)) << c.armStyle << c.right;
+    EXPECT_EQ(std::make_tuple(row.category, row.byte256, row.byte257), std::make_tuple(c.category, c.byte256, c.byte257))
+        << c.armStyle << c.right;
+  }
+  local->chrAsm->armStyle = ChrAsm::kEmptyHand;
+  EXPECT_EQ(env.GetArmStyle(), 1);
+  local->chrAsm->equipIds[1] = 7777;  // no row: a weapon without functions
+  PadWeaponRow none;
+  EXPECT_FALSE(env.GetWeaponRow(true, 1, &none));
+  local->chrAsm->selections[ChrAsm::kRight] = 1;
+  EXPECT_EQ(env.GetEquipAlternative(ChrAsm::kRight), 1);
+  EXPECT_EQ(env.GetEquipAlternative(ChrAsm::kLeft), 0);
+
+  struct Bits {
+    tl_uint8 flags2;
+    bool noMove, noAttack;
+  };
+  for (const Bits& b : {Bits{0, false, false}, Bits{1, false, true}, Bits{2, true, false}, Bits{3, true, true}}) {
+    local->debugFlags2 = b.flags2;
+    EXPECT_EQ(env.NoMove(), b.noMove) << int(b.flags2);
+    EXPECT_EQ(env.NoAttack(), b.noAttack) << int(b.flags2);
+  }
+  local->debugFlags2 = 0;
+  // "All No Move" holds every character but the local player.
+  GetChrDebugSwitches().allNoMove = 1;
+  EXPECT_FALSE(env.NoMove());
+  PlayerIns* remote = Make(3, 4, 0, FakeData(), Peer(1));
+  PadManipulatorGameEnv remoteEnv(remote);
+  EXPECT_TRUE(remoteEnv.NoMove());
+  GetChrDebugSwitches().allNoMove = 0;
+  EXPECT_FALSE(remoteEnv.NoMove());
+  EXPECT_FALSE(env.IsPlayingEventAnimation());
+  EXPECT_FALSE(env.IsRestricted());
+}
+
+// The pad's environment over a player's menu uses, gestures, parameter row and summary:
+// the accepted use of the selected goods (kind 3) or spell (kind 5) is its pending menu
+// request; a gesture slot's gesture number g is request kind 22 + g; the quick keys read
+// the 32-bit entries of the character's NPC parameter row.
+TEST_F(PlayerTest, PadEnvironmentReadsTheMenuUsesGesturesAndParameterRow) {
+  PlayerGameData data;
+  PlayerIns* local = MakeLocal(&data);
+  PadManipulatorGameEnv env(local);
+  struct Use {
+    tl_int32 state, goods, magic;
+    bool item, spell;
+  };
+  local->selectedGoodsId = 270;
+  local->selectedMagicId = 3010;
+  for (const Use& u : {Use{0, 270, 3010, false, false}, Use{3, 270, -1, true, false}, Use{3, 280, -1, false, false},
+                       Use{5, -1, 3010, false, true}, Use{5, -1, 3011, false, false}, Use{2, 270, 3010, false, false}}) {
+    local->menuUseState = u.state;
+    local->menuGoodsId = u.goods;
+    local->menuMagicId = u.magic;
+    EXPECT_EQ(env.PendingMenuRequest(3), u.item) << u.state << " " << u.goods;
+    EXPECT_EQ(env.PendingMenuRequest(5), u.spell) << u.state << " " << u.magic;
+  }
+  local->menuUseState = 0;
+
+  GestureEquipData* slots = data.equipGameData.GetGestureEquipData();
+  ASSERT_NE(slots, nullptr);
+  const GestureRow* row = FindGestureRow(3);
+  ASSERT_NE(row, nullptr);
+  slots->m_slots[2].SetId(3);
+  slots->m_slots[2].SetDisplayIndex(2);
+  tl_int32 kind = -1;
+  ASSERT_TRUE(env.GetGestureSlotKind(2, &kind));
+  EXPECT_EQ(kind, 22 + row->gestureNumber);
+  slots->m_slots[2].SetDisplayIndex(-1);  // not a valid slot
+  EXPECT_FALSE(env.GetGestureSlotKind(2, &kind));
+  EXPECT_FALSE(env.GetGestureSlotKind(8, &kind));
+  EXPECT_EQ(env.GetGestureMenuSelection(), -1);  // no pad manager
+  EXPECT_FALSE(env.PadTaken());                   // no menu, no talk
+
+  tl_uint8 summary[112];
+  EXPECT_TRUE(env.GetPlayerSummary(summary));
+  PadManipulatorGameEnv none(Make(3, 4, 0, nullptr, Peer(1)));
+  EXPECT_FALSE(none.GetPlayerSummary(summary));
+
+  paramgen::RowBuilder npc;
+  npc.Size(200);
+  npc.At(4 * 37).S32(6123);
+  ParamTables::Load(u"NpcParam", {{4321, npc}}, 200);
+  PlayerIns* ai = Make(10000006, 4, 5, &data);
+  ai->SetNpcParamId(4321);
+  PadManipulatorGameEnv aiEnv(ai);
+  tl_int32 word = 0;
+  ASSERT_TRUE(aiEnv.GetParamRowWord(37, &word));
+  EXPECT_EQ(word, 6123);
+  EXPECT_FALSE(aiEnv.GetParamRowWord(100000, &word));  // past the row
+  EXPECT_FALSE(env.GetParamRowWord(37, &word));    // no parameter row
+}
+
+// A guarded hit turns the player toward the hit's position: the controller's automatic
+// turn gets the guard-turn angle (clamped to the largest turn) over the turn time; no turn
+// without a turn time or a record.
+TEST_F(PlayerTest, GuardedHitTurnsThePlayerTowardTheHit) {
+  PlayerIns* p = MakeLocal();
+  ASSERT_NE(p->ctrl, nullptr);
+  tl_float32 at[4];
+  p->GetPhysicsPosition(at);
+  struct Case {
+    tl_float32 dx, dz, turnTime;
+    bool turns;
+  };
+  for (const Case& c : {Case{1.0f, 1.0f, 0.1f, true}, Case{0.0f, -1.0f, 0.25f, true}, Case{-3.0f, 0.5f, 0.1f, true},
+                        Case{1.0f, 1.0f, 0.0f, false}}) {
+    p->ctrl->autoTurnRate = 0.0f;
+    p->ctrl->autoTurnTime = 0.0f;
+    p->hitTurnTime = c.turnTime;
+    ChrHitRecord hit;
+    hit.hitPosition[0] = at[0] + c.dx;
+    hit.hitPosition[1] = at[1];
+    hit.hitPosition[2] = at[2] + c.dz;
+    p->OnGuardHit(nullptr, &hit);
+    if (!c.turns) {
+      EXPECT_EQ(p->ctrl->autoTurnTime, 0.0f);
+      continue;
+    }
+    const tl_float32 angle = p->GuardTurnAngle(hit.hitPosition);
+    EXPECT_LE(std::fabs(angle), p->hitTurnMaxAngle * 3.14159265f / 180.0f + 1e-5f);
+    EXPECT_FLOAT_EQ(p->ctrl->autoTurnTime, c.turnTime);
+    EXPECT_FLOAT_EQ(p->ctrl->autoTurnRate * c.turnTime, angle) << c.dx << " " << c.dz;
+  }
+  p->ctrl->autoTurnTime = 0.0f;
+  p->hitTurnTime = 0.1f;
+  p->OnGuardHit(nullptr, nullptr);
+  EXPECT_EQ(p->ctrl->autoTurnTime, 0.0f);
 }
 
 // ---- equipment values

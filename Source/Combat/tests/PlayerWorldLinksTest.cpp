@@ -14,11 +14,13 @@
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Combat/tests/DmgTestSupport.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameRule/SpecialEffect.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
 #include "tools/paramgen/SpEffectParamRow.h"
 
 namespace {
@@ -152,6 +154,42 @@ TEST(PlayerWorldLinks, TheWearAmountsAreTheTickingEffects) {
   links.GetWearAmounts(*player, base, extra, general);
   EXPECT_EQ((std::vector<tl_int32>{base, extra, general}), (std::vector<tl_int32>{3, 2, 5}));
   TLDelete(player);
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
+}
+
+// The refill at rest over the game data's goods: a refillable item (one a use uses up)
+// below the count is filled up to it, never past its maximum; one at or above it keeps its
+// quantity. The count is accepted when the last refillable item took its refill. Without
+// game data nothing is accepted.
+TEST(PlayerWorldLinks, TheRefillAtRestFillsTheRefillableGoodsToTheCount) {
+  ASSERT_TRUE(CreateParamManagers());
+  const paramgen::RuleParamType& type = paramgen::EquipParamGoodsType();
+  const paramgen::ParamTable goods = paramgen::RuleParamTable(
+      type, {{500, paramgen::RuleRow(type).Set("maxCount", 5).Set("useFlags", 0x80).Set("flags70", 1)},
+             {600, paramgen::RuleRow(type).Set("maxCount", 99)}});
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(goods);
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"EquipParamGoods", bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  EXPECT_FALSE(links.AcceptRefillCount(nullptr, 3));
+  struct Case {
+    tl_int32 held, count, want;
+    bool accepted;
+  };
+  for (const Case& c : {Case{1, 3, 3, true}, Case{1, 9, 5, true}, Case{4, 3, 4, false}, Case{5, 5, 5, false}}) {
+    PlayerGameData data;
+    EquipGameData& equip = data.equipGameData;
+    const tl_int32 index = equip.AddItem(kItemGoods, 500, c.held, false, true);
+    ASSERT_GE(index, 0);
+    ASSERT_GE(equip.AddItem(kItemGoods, 600, 2, false, true), 0);
+    EXPECT_EQ(links.AcceptRefillCount(&data, c.count), c.accepted) << c.held << " to " << c.count;
+    ASSERT_NE(equip.GetInventory().GetEnabledEntry(index), nullptr);
+    EXPECT_EQ(equip.GetInventory().GetEnabledEntry(index)->quantity, c.want) << c.held << " to " << c.count;
+  }
   ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
   t.ForEach([&t](ResCap* c) {
     t.Remove(c);
