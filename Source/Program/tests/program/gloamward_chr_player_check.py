@@ -7,7 +7,7 @@ Headless runs of the sample's start block with the caster's start: a settings fi
 "Game.InitEquipParamId" the sample's caster row (9001), the debug start with a catalyst
 in the right hand, the caster's spell attuned in its first spell slot and one humanity
 ember as its only goods. The right-hand key H is the cast key with a catalyst in the hand:
-the player's action script enters its casting state (7) while the selected spell may be
+the player's action script enters its casting state (8) while the selected spell may be
 cast, and the cast animation's time-act casts it. The report's "chr_world" gives every
 change of the first spell slot ([frame, spell, uses]) and of the humanity ([frame,
 humanity]); "player_actions" the action states entered, the goods used up and the special
@@ -22,7 +22,7 @@ from gloamward_check import check  # noqa: E402
 
 CASTER_ROW = 9001
 CASTER_SPELL = 3013
-CASTING_STATE = 7
+CASTING_STATE = 8
 CAST_FRAMES = 24  # the cast animation's 0.8 s at 30 frames a second
 EMBER = 351
 EMBER_EFFECT = 223351
