@@ -186,6 +186,8 @@ class ActionCtrl {
   bool bowTurnAnim = false;
   tl_int32 lastActionType = -1;
   bool vaRerezPrintLog = false;
+  // The logic bit the event scripts switch (on from the start).
+  bool logicEnabled = true;
   // The state block the character's manager entry points at: its flag byte holds the
   // dead flag (bit 0, set by the character's kill, cleared by its revival) and the
   // lethal-fall bit (bit 1).

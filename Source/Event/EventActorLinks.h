@@ -239,6 +239,7 @@ class EventActorLinks {
     (void)entityId, (void)first, (void)second;
   }
   // The local player: its move request's bit 0 cleared, then its transform applied.
+  // Default: no rule: no Part lays out the manipulator's move-request word whose bit 0 this clears; the player stays as it is.
   virtual void StopLocalPlayer() {}
   // A player's ride object (handle -1: none) and its dummy polygon; false for others.
   virtual bool GetRideObject(tl_int32 entityId, tl_int32* objHandle, tl_int32* dummyPoly) {
@@ -285,10 +286,11 @@ class EventActorLinks {
   virtual void SetChrType(tl_int32 entityId, tl_int32 chrType, bool wander) {
     (void)entityId, (void)chrType, (void)wander;
   }
-  // Not wired yet: the team value a re-applied type takes is not given here; nothing changes.
+  // The type-changed operation: the character's team follows its CHR_TYPE again.
   virtual void ReapplyChrType(tl_int32 entityId) { (void)entityId; }
   virtual void SetTeamType(tl_int32 entityId, tl_int32 team) { (void)entityId, (void)team; }
   // The controller's target search reset (its two handles -1, its dirty byte set).
+  // Default: no rule: the controller's target search (two handles, a dirty byte) has no layout or reader in any Part.
   virtual void ResetTargetSearch(tl_int32 entityId) { (void)entityId; }
   // The fade from the start alpha: `in` toward 1, else toward 0 (clearing the draw bit 0x8
   // of the fade byte); and the character's current alpha.

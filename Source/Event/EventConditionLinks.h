@@ -139,16 +139,19 @@ class EventConditionLinks {
   virtual bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) {
     return (void)rowId, (void)messageId, (void)voiceId, false;
   }
-  // Voice playback: unavailable (headless, no sound layer) in the base.
+  // Voice playback: whether the lines' voices time them (no time limit) or they show for
+  // the no-voice time. Both talk roads (this and the talk instance's sound test) answer
+  // unavailable: the sample's lines carry no voice data, and a voice ends by the sound
+  // thread's wall clock, not by the frames the lines' other timers count.
+  // Default: voice playback counts as unavailable: lines show for the no-voice time, and a voiced line's voice still plays.
   virtual bool IsVoiceAvailable() { return false; }
   // Starts a voice (sound type 7) at the speaker's position (speaker > 0 and found) or
   // without one; the cue handle, 0 when it could not start.
   virtual tl_uint32 StartVoice(tl_int32 voiceId, tl_int32 speakerEntityId) {
     return (void)voiceId, (void)speakerEntityId, 0;
   }
-  // No voice plays without the sound layer's voice: every cue counts as stopped.
+  // A voice's cue has stopped (every cue without a sound layer); its stop.
   virtual bool IsVoiceStopped(tl_uint32 cue) { return (void)cue, true; }
-  // No voice plays without the sound layer's voice: nothing to stop.
   virtual void StopVoice(tl_uint32 cue) { (void)cue; }
   // The menu manager's state values that the event side writes beyond the menu's own
   // (the subtitle words 502, 503 and 9, ...): the base keeps them in a small table of its
@@ -177,6 +180,7 @@ class EventConditionLinks {
   virtual void CloseGeneralDialog() {}
   // The revenge menu lies above the event layer: the program hands its opener in
   // (SetRevengeMenuOpener); without one nothing opens.
+  // Default: the opener the program installs (the online menus) opens the menu; this body is the call to it.
   virtual void OpenRevengeMenu(bool secondForm) {
     if (RevengeMenuOpener opener = RevengeMenuOpenerSlot()) opener(secondForm);
   }
@@ -249,6 +253,7 @@ class EventConditionLinks {
 
   // The mini-block number of the character (the small map section it stands in; negative
   // when none); false without the character.
+  // Default: no rule: no Part gives the mini-block number's computation from a position; -1 is "none".
   virtual bool GetChrMiniBlock(tl_int32 entityId, tl_int32* number) {
     if (!GetChr(entityId).exists) return false;
     *number = -1;

@@ -38,8 +38,10 @@ class EventFileLinks {
   // false without a player.
   virtual bool PlaceLocalPlayer(const Vec4& position) { return (void)position, false; }
   // The object-action manager re-checks the object actions of the block.
+  // Default: no rule: the re-check is named only; the object actions keep the state their own update gives them.
   virtual void RecheckBlockObjActions(tl_int32 mapId) { (void)mapId; }
   // The party-member information's pending event-driven member placement.
+  // Default: no rule: the party's pending event-driven placement is named only, with no record that holds it.
   virtual void PlaceEventDrivenMembers() {}
   // The event manager's per-map state of the map id is removed: the object-effect records
   // of the map, its per-map event list (the observer drops those events' conditions), then

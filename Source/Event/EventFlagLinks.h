@@ -52,7 +52,6 @@ class EventFlagLinks {
     (void)path;
     return nullptr;
   }
-  // No visit file is requested (the invasion that asks for one has no caller): nothing to release.
   virtual void ReleaseVisitFile(EventFlagFile* file) { (void)file; }
 
   // ---- debug captures: writes the bytes as the whole file at the virtual path (the
@@ -62,6 +61,7 @@ class EventFlagLinks {
   }
 
   // ---- the online manager's black-tendency addend (0 until online play).
+  // Default: no rule: no Part gives the network manager's black-tendency value a source; 0 adds nothing.
   virtual tl_int32 GetOnlineBlackTendencyAddend() { return 0; }
 
   // The installed links (null: the absent ones above).

@@ -49,12 +49,15 @@ class EventManLinks {
   virtual tl_uint32 GetMenuStateFlags() { return 0; }
   // The event-request words: two request ids to -1, three values to 0, three further ids
   // to -1, three further values to 0.
+  // Default: no rule: the menu manager keeps no event-request words and no Part reads them.
   virtual void ResetMenuEventRequests() {}
-  // The menu-event operation: shows the message with the value.
-  virtual void ShowMenuEventMessage(tl_int32 messageId, tl_int32 value) { (void)messageId, (void)value; }
-  // The event text display with a message and a session member's name in its tag (the
-  // program has no such display yet: nothing shows).
-  virtual void ShowEventText(tl_int32 messageId, tl_int32 member) { (void)messageId, (void)member; }
+  // The menu-event operation: the message's text with the value to the in-game menu's
+  // recall window (RecallMenuEvent).
+  virtual void ShowMenuEventMessage(tl_int32 messageId, tl_int32 value);
+  // The event text display: the session member's name in the first player-name tag, then
+  // the action-event text of the message as the one pending information message, which
+  // the next update hands to a free information-dialog slot of the menu.
+  virtual void ShowEventText(tl_int32 messageId, tl_int32 member);
   // The menu-manager states the per-frame update reads and writes (0 and nothing without
   // the manager).
   virtual tl_int32 GetMenuState(tl_int32 index) { return (void)index, 0; }
@@ -69,18 +72,24 @@ class EventManLinks {
   // The local player's play id (0 without game data).
   virtual tl_int32 GetLocalPlayId() { return 0; }
   // The saved 14-word record back into the game data (flag-initialisation state 2).
+  // Default: no rule: no Part lays out the game data's 14-word play record or its map-start copy.
   virtual void RestoreSavedPlayRecord() {}
   // The current 14-word record into its map-start copy.
+  // Default: no rule: no Part lays out the game data's 14-word play record or its map-start copy.
   virtual void SaveMapStartPlayRecord() {}
   // The game manager's pending join kind when the party counts more than one player and
   // the player's game data exists (clearing the game manager's copy); false otherwise.
+  // Default: no rule: the game manager's pending join kind has no writer in any Part; none is pending.
   virtual bool TakePendingJoinKind(tl_int32* kind) { return (void)kind, false; }
   // The session manager's join phase (3: joining, the flags stay as they are).
+  // Default: no rule: the session manager's join phase word is not laid out; 0 is no join under way.
   virtual tl_int32 GetSessionJoinPhase() { return 0; }
   // The two session bytes of the local player's game data cleared.
+  // Default: no rule: the game data's two session bytes are not laid out; nothing to clear.
   virtual void ClearSessionBytes() {}
 
   // ---- the world
+  // Default: no rule: the network's object states are named only; nothing to apply.
   virtual void ApplyNetObjectStates() {}
   // Default: no rule: the network's object states are named only; nothing to clear.
   virtual void ClearNetObjectStates() {}

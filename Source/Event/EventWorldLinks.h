@@ -48,6 +48,7 @@ class EventWorldLinks {
     return (void)entityId, (void)position, (void)rotation, false;
   }
   // The restart placement its controller keeps for the local player; false without one.
+  // Default: no rule: the controller keeps no restart placement of its own; the game manager's last start stands.
   virtual bool GetLocalRestartPlacement(Vec4* position, Vec4* rotation) {
     return (void)position, (void)rotation, false;
   }
@@ -141,10 +142,12 @@ class EventWorldLinks {
   // Unbroken again: destroyed bit and break state cleared, animation and model the default.
   virtual void RestoreObj(tl_int32 entityId) { (void)entityId; }
   // The model changed (variant -1: none).
+  // Default: no rule: no Part gives an object's model change; the object keeps its model.
   virtual void ChangeObjModel(tl_int32 entityId, tl_int32 modelId, tl_int32 variant) {
     (void)entityId, (void)modelId, (void)variant;
   }
   // The physics pieces' outward first speed (inner and outer radius, speed at each).
+  // Default: no rule: the broken pieces' first-speed record has no layout or reader in any Part.
   virtual void SetObjFirstSpeed(tl_int32 entityId, const tl_float32 values[4]) { (void)entityId, (void)values; }
   // The placement (three rows of four) of the object's / character's dummy polygon (-1:
   // its own placement); identity rows when there is no model.
@@ -152,6 +155,7 @@ class EventWorldLinks {
   virtual void GetChrPlacementMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]);
   virtual void SetObjPlacement(tl_int32 entityId, const tl_float32 rows[12]) { (void)entityId, (void)rows; }
   // The object's event-collision fill mode (0 or 2) with its collision filter re-applied.
+  // Default: no rule: the object's collision fill mode has no layout or reader in any Part.
   virtual void SetObjCollisionFill(tl_int32 entityId, tl_int32 mode) { (void)entityId, (void)mode; }
   // The shine-treasure attachment switched (made when absent and `on`), its effect value.
   virtual void SetObjTreasureShine(tl_int32 entityId, bool on, tl_int32 effect) {
@@ -161,10 +165,9 @@ class EventWorldLinks {
   virtual bool SetChrDrawn(tl_int32 entityId, bool on) { return (void)entityId, (void)on, false; }
   // Every map part / map collision of the id or of the group: the number switched.
   virtual tl_int32 SetMapPartsDrawn(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
-  // Not built: the map-parts manager keeps no group lists; the parts stay as they were.
+  // A group: the parts (or collisions) the manager lists for the group id; each switched.
   virtual void SetMapPartGroupDrawn(tl_int32 group, bool on) { (void)group, (void)on; }
   virtual tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
-  // Not built: the collision manager keeps no group lists; the parts stay as they were.
   virtual void SetMapHitGroupEnabled(tl_int32 group, bool on) { (void)group, (void)on; }
   // The map effect's valid bit (a running instance deleted when clearing: alone or with
   // its tree); the point light's enabled bit. False when not found.
@@ -193,6 +196,7 @@ class EventWorldLinks {
   virtual void SetChrEventGenerate(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
   virtual void RequestChrGenerate(tl_int32 entityId) { (void)entityId; }
   // The field area's index word (the multi-wall record's); -1 without a field area.
+  // Default: no rule: the field area's index word is named only, with no writer; -1 is none.
   virtual tl_int32 GetFieldAreaIndex() { return -1; }
 
   // ---- bonuses and achievements

@@ -401,6 +401,28 @@ class WorldActorLinks : public EventActorLinks {
     chr->chrType = chrType;
     if (wander && chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag800();
   }
+  // The type-changed operation: the team the character's type gives it.
+  void ReapplyChrType(tl_int32 entityId) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->ComputeTeamType();
+  }
+  // The action controller's logic bit; a player's active manipulator loses its movement
+  // words with it.
+  void SetChrLogic(tl_int32 entityId, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (ActionCtrl* action = chr->GetCtrl() ? chr->GetCtrl()->actionCtrl : nullptr) action->logicEnabled = on;
+    ChrManipulator* manipulator = chr->IsPlayerIns() ? chr->GetActiveManipulator() : nullptr;
+    if (manipulator) manipulator->moveDir = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  }
+  // The damage manager's direct attack of the id from the attacker, placed on the target
+  // with the vector and applied at once (ended when the target cannot take it).
+  void CreateDamageNoCollision(tl_int32 attackId, tl_int32 attackerId, tl_int32 targetId, const Vec4& vector) override {
+    ChrIns* attacker = FindChrInsByEntityId(attackerId);
+    ChrIns* target = FindChrInsByEntityId(targetId);
+    if (!attacker || !target) return;
+    const tl_float32 offset[4] = {vector.x, vector.y, vector.z, 0.0f};
+    GetChrAttackLinks().DirectAttack(attackId, *attacker, *target, offset);
+  }
   void SetTeamType(tl_int32 entityId, tl_int32 team) override {
     if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->teamType = team;
   }

@@ -39,6 +39,10 @@
 #include "Source/GameRule/TeamRelation.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
+#include "Source/Field/WorldFeatureSeams.h"
+#include "Source/Field/WorldObjUtil.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -376,6 +380,54 @@ class WorldConditionLinks : public EventConditionLinks {
   tl_int32 GetPlayerEntityId(tl_int32 index) override {
     const ChrIns* chr = PresentPlayer(index);
     return chr ? chr->GetEventEntityId() : -1;
+  }
+
+  // The player-data type word of the local player's record while it is a guest (a
+  // session client) and of every remote data slot in use.
+  tl_int32 CountSessionPlayersOfType(tl_int32 type) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    if (!data) return 0;
+    tl_int32 count = 0;
+    const PlayerGameData* local = data->GetLocalPlayerGameData();
+    if (local && IsMultiplayClient() && local->param.InvadeType == type) ++count;
+    for (tl_int32 i = 0; i < GameDataMan::kRemoteSlots; ++i) {
+      const PlayerGameData* remote = data->GetRemoteState(i) != 0 ? data->GetRemotePlayerGameData(i) : nullptr;
+      if (remote && remote->param.InvadeType == type) ++count;
+    }
+    return count;
+  }
+  // Voices are sound type 7 of the game's sound layer (none while its library is off): at
+  // the speaker when it is found, else without a position; a cue's stop and stopped test
+  // go through the field's sound backend.
+  tl_uint32 StartVoice(tl_int32 voiceId, tl_int32 speakerEntityId) override {
+    if (!ZarnSoundSystem::GetInstance() || ZarnSoundSystem::IsSoundOff() || voiceId < 0) return 0;
+    const Chr speaker = speakerEntityId > 0 ? GetChr(speakerEntityId) : Chr();
+    if (speaker.exists) return PlaySoundById(kVoiceSoundType, voiceId, speaker.position, nullptr).cue;
+    return GetMenuManLinks().CreateSoundHandleFromCategoryId(kVoiceSoundType, voiceId).GetCue().GetId();
+  }
+  bool IsVoiceStopped(tl_uint32 cue) override {
+    WorldSoundBackend* sound = GetWorldSoundBackend();
+    return cue == 0 || !sound || sound->IsStopped(WorldSoundHandle{cue, 0});
+  }
+  void StopVoice(tl_uint32 cue) override {
+    WorldSoundBackend* sound = GetWorldSoundBackend();
+    if (cue != 0 && sound) sound->Stop(WorldSoundHandle{cue, 0});
+  }
+  static constexpr tl_int32 kVoiceSoundType = 7;
+
+  // The event-action record's current value is the event mode of the character's event
+  // command record.
+  bool GetChrEventActionValue(tl_int32 entityId, tl_int32* value) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    const ChrEventCommand* cmd = chr ? chr->GetEventCommand() : nullptr;
+    if (!cmd) return false;
+    *value = cmd->mode;
+    return true;
+  }
+  // The command goes into the command word of the index of the character's action control.
+  void KeepChrCommand(tl_int32 entityId, tl_int32 commandId, tl_int32 commandIndex) override {
+    ActionCtrl* action = ActionOf(FindChrInsByEntityId(entityId));
+    if (action && commandIndex >= 0 && commandIndex <= 3) action->flags.commandIds[commandIndex] = commandId;
   }
 
   bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) override {

@@ -38,6 +38,7 @@
 #include "Source/Res/File/FileKindReceiver.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/ResMan/ResMan.h"
+#include "Source/ResFileKind/FileKindCaps.h"
 
 #include <map>
 #include <memory>
@@ -151,8 +152,44 @@ WorldEventFileLinks g_worldLinks;
 
 // The flag store's block slots follow the running block indices of the world the
 // event-file resource manager is bound to (a copy of its map ids, never the world itself).
+// A visit flag file as the flag store holds it: the file manager's flag-file capsule,
+// whose private copy of the bytes is read once the capsule is complete.
+class VisitFlagFile : public EventFlagFile {
+ public:
+  explicit VisitFlagFile(NfdFileCap* capsule) : capsule_(capsule) {}
+  bool IsLoaded() const override { return capsule_->IsComplete(); }
+  const void* GetData() const override { return IsLoaded() ? capsule_->GetCopy() : nullptr; }
+  tl_uint32 GetSize() const override { return IsLoaded() ? capsule_->GetSize() : 0; }
+  NfdFileCap* GetCapsule() const { return capsule_; }
+
+ private:
+  NfdFileCap* capsule_;
+};
+
 class WorldEventFlagLinks : public EventFlagLinks {
  public:
+  // The file manager loads the visit flag file of the path into a flag-file capsule;
+  // null without the manager or when it refuses.
+  EventFlagFile* RequestVisitFile(const tl_wchar* path) override {
+    FileMan* files = FileMan::GetInstance();
+    FileCap* capsule = files && path ? files->LoadNfdFile(path, nullptr) : nullptr;
+    NfdFileCap* flags =
+        capsule ? TLRF::TLRuntimeClassDynamicCast<NfdFileCap>(capsule->GetRuntimeClass(), capsule) : nullptr;
+    if (!flags) {
+      if (capsule) files->ReleaseFileCap(capsule);
+      return nullptr;
+    }
+    VisitFlagFile* file = new (TLGetDefaultHeap()) VisitFlagFile(flags);
+    if (!file) files->ReleaseFileCap(capsule);
+    return file;
+  }
+  // One reference to the capsule goes back to the file manager.
+  void ReleaseVisitFile(EventFlagFile* file) override {
+    VisitFlagFile* visit = static_cast<VisitFlagFile*>(file);
+    if (!visit) return;
+    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(visit->GetCapsule());
+    TLDelete(visit);
+  }
   bool HasFieldArea() override {
     const ZarnEventResManImp* res = ZarnEventResManImp::GetInstance();
     return res && res->HasWorld();

@@ -277,6 +277,22 @@ class WorldMethodLinks : public EventWorldLinks {
     if (n > 0) parts->SetShownByEvent(entityId, on);
     return n;
   }
+  // A group of map parts is the list of part handles the map-parts manager keeps for the
+  // group's id; every part of it takes the event show bit (the part marked changed).
+  void SetMapPartGroupDrawn(tl_int32 group, bool on) override {
+    if (group != -1) SetMapPartsDrawn(group, on);
+  }
+  // The same for the collision manager's group: every map collision of it takes the
+  // enabled bit.
+  void SetMapHitGroupEnabled(tl_int32 group, bool on) override {
+    if (group != -1) NS_ZARN::SetMapHitsEnabled(group, on);
+  }
+  // The dropped map item's lot is the event id the scripts give it (refused for a shared
+  // item while the local player is a session client or a guest; false when it is gone).
+  bool RelotMapItem(tl_int32 mapItemId, tl_int32 lotId) override {
+    MapItemManImpl* items = MapItemManImpl::GetInstance();
+    return items && mapItemId != 0 && items->SetEventId(lotId, mapItemId);
+  }
   // The placed effect's enable bit; clearing it deletes a spawned effect at once (the
   // instance alone, its successor keeping the handle, or its whole tree).
   bool SetMapSfxValid(tl_int32 entityId, bool valid, bool instanceOnly) override {
@@ -371,6 +387,19 @@ class WorldMethodLinks : public EventWorldLinks {
     if (!chr) return;
     chr->stateFlags3 = on ? static_cast<tl_uint8>(chr->stateFlags3 | kChrEventGenerate)
                           : static_cast<tl_uint8>(chr->stateFlags3 & ~kChrEventGenerate);
+  }
+  // The recovery's regeneration (mode 0): where its body stands, turned as it is, its
+  // controller kept.
+  bool RegenerateChr(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    tl_float32 at[4] = {}, angles[4] = {};
+    chr->GetPhysicsPosition(at);
+    chr->GetPhysicsAngles(angles);
+    at[3] = 1.0f;
+    angles[3] = 0.0f;
+    chr->ReviveAt(at, angles, false);
+    return true;
   }
   // A generate request regenerates the character where its body stands, turned as it is,
   // while its event-generate bit is set.

@@ -4,12 +4,15 @@
 // lies at the end); every change of the general dialog's request (the type in menu state
 // 17, its body id and its answer) and of the sign display's state (menu state 32); and the
 // frame each of the sample's world flags came on (the event's question answered yes, the
-// locked door open), -1 while off.
+// locked door open), -1 while off; and every change of the bell variant's group (its map
+// pieces with the event show bit, its collisions enabled).
 #include <map>
 #include <vector>
 
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Field/MapItemMan.h"
+#include "Source/Field/WorldHitMan.h"
+#include "Source/Field/WorldMapMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
@@ -38,7 +41,46 @@ std::vector<std::pair<long, tl_int32>> g_signStates;
 constexpr tl_int32 kWatchedFlags[] = {11000541, 11000161};
 long g_flagOn[2] = {-1, -1};
 
+// The bell's group: the frame, its map pieces, those with the event show bit, its
+// collisions and those enabled.
+constexpr tl_int32 kBellGroup = 1000550;
+struct GroupState {
+  long frame;
+  tl_int32 parts, partsShown, hits, hitsEnabled;
+};
+std::vector<GroupState> g_bellGroup;
+
+void ObserveGroup(long frame) {
+  GroupState now{frame, 0, 0, 0, 0};
+  std::vector<tl_int32> handles;
+  if (WorldMapManImp* parts = WorldMapManImp::GetInstance()) {
+    parts->CollectHandlesByEntityId(kBellGroup, handles);
+    for (tl_int32 h : handles) {
+      if (const MapIns* ins = parts->GetMapInsByHandle(h)) {
+        ++now.parts;
+        if (ins->show & kMapShowEvent) ++now.partsShown;
+      }
+    }
+  }
+  handles.clear();
+  if (WorldHitManImp* hits = WorldHitManImp::GetInstance()) {
+    hits->CollectHandlesByEntityId(kBellGroup, handles);
+    for (tl_int32 h : handles) {
+      if (const HitIns* hit = hits->GetInsByHandle(h)) {
+        ++now.hits;
+        if (hit->IsEnabled()) ++now.hitsEnabled;
+      }
+    }
+  }
+  const GroupState* last = g_bellGroup.empty() ? nullptr : &g_bellGroup.back();
+  if ((!last || last->parts != now.parts || last->partsShown != now.partsShown || last->hits != now.hits ||
+       last->hitsEnabled != now.hitsEnabled) &&
+      g_bellGroup.size() < 64)
+    g_bellGroup.push_back(now);
+}
+
 void Observe(long frame) {
+  ObserveGroup(frame);
   if (const MapItemManImpl* items = MapItemManImpl::GetInstance()) {
     for (auto& [key, seen] : g_items) seen.present = false;
     for (tl_int32 kind = 1; kind <= 4; ++kind) {
@@ -121,6 +163,17 @@ void Write(ReportWriter& out) {
     out.BeginArray(nullptr);
     out.Integer(nullptr, kWatchedFlags[f]);
     out.Integer(nullptr, g_flagOn[f]);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("bell_group");
+  for (const GroupState& g : g_bellGroup) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, g.frame);
+    out.Integer(nullptr, g.parts);
+    out.Integer(nullptr, g.partsShown);
+    out.Integer(nullptr, g.hits);
+    out.Integer(nullptr, g.hitsEnabled);
     out.EndArray();
   }
   out.EndArray();

@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/Event/InfomationBuffer.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuContentsHelp.h"
@@ -15,6 +16,8 @@ MenuManLinks* g_links = nullptr;
 MenuNowLoadingLoader g_nowLoadingLoader = nullptr;
 bool (*g_pcOptionOpen)() = nullptr;
 bool (*g_keyOptionOpen)() = nullptr;
+// The form of an information message's item line.
+constexpr tl_int32 kEventItemLineForm = 2;
 }  // namespace
 
 void SetMenuOptionOpenQueries(bool (*pcOption)(), bool (*keyOption)()) {
@@ -85,6 +88,16 @@ void MenuManLinks::UpdateMenuPcParam() {
 
 bool MenuManLinks::PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count) {
   return g_companionHooks && g_companionHooks->pushItemGet && g_companionHooks->pushItemGet(category, id, count);
+}
+
+bool MenuManLinks::GetEventItemEntry(tl_int32 index, tl_int32& count, tl_float32& weight) {
+  const InfomationMessage* message = InfomationBuffer::GetPending();
+  if (!message || index < 0 || static_cast<tl_size>(index) >= message->lines.size()) return false;
+  const InfomationLine& line = message->lines[static_cast<tl_size>(index)];
+  if (line.form != kEventItemLineForm) return false;
+  count = line.count;
+  weight = line.total;
+  return true;
 }
 
 void MenuManLinks::CreateCompanions() {

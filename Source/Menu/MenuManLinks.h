@@ -66,11 +66,10 @@ class MenuManLinks {
   // An obtained item for the item-get display; false while there is none to take it. The
   // base hands it to the companion hooks' item-get display.
   virtual bool PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count);
-  // Entry n of the event scripts' item list (a count and a weight); false, leaving both,
-  // without the list or the entry.
-  // Default: no information line is given an item index (property 1003), so the line's
-  // own count and weight stand; no event keeps a separate item list.
-  virtual bool GetEventItemEntry(tl_int32, tl_int32&, tl_float32&) { return false; }
+  // Entry n of the event scripts' item list (a count and a weight): the item lines of the
+  // information message the scripts filled, which stays pending while its dialog shows;
+  // false, leaving both, without the message or for an entry that is not an item line.
+  virtual bool GetEventItemEntry(tl_int32 index, tl_int32& count, tl_float32& weight);
 
   // ---- the user manager's pad
   virtual tl_int32 GetUserPadIndex() { return -1; }

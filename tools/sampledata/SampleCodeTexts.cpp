@@ -227,7 +227,15 @@ void AddCodeTexts(const CodeTextBanks& b) {
                       {140003, "Invade this world?"},
                       {140004, "Answer this call?"},
                       {140008, "Summon this wanderer to your side?"},
-                      {140009, "Summon this spirit?"}});
+                      {140009, "Summon this spirit?"},
+                      // A session member's leave (the event text display) and the
+                      // session's menu-event messages.
+                      {20001025, "A phantom has returned to its world."},
+                      {150013, "A phantom has been lost."},
+                      {20001020, "The bond with a phantom was cut."},
+                      {140055, "The host of this world has gone."},
+                      {141005, "The sign could not call its phantom."},
+                      {141210, "The world is set back as it was."}});
   // The profile list's block names (tag texts, 90): area 1 to 7 and elsewhere.
   for (std::uint32_t area = 0; area <= 7; ++area) {
     static const char* const kBlocks[8] = {"The Nexus",    "The Vale",   "The Tower",  "The Marsh",

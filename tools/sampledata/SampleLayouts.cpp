@@ -248,6 +248,22 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
+  if (g_variant == SampleVariant::kBell && block == 0) {
+    // The old bell: a small upright square facing the walk along -x, and a collision
+    // part of the floor's collision far below the floor (nothing stands on it), both
+    // under the bell's group id.
+    d.models.push_back(reswrite::MsbModel("m0003B0", 0));
+    MsbEntryDesc bell = piece;
+    bell.name = "m0003B0";
+    bell.id = kSampleBellGroupId;
+    bell.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    for (int k = 0; k < 3; ++k) bell.position[k] = kSampleBellAt[k];
+    bell.rotation[1] = 1.5707964f;
+    d.parts.insert(d.parts.begin() + 1, bell);  // with the other map piece
+    const float belowAt[3] = {0.0f, -60.0f, 0.0f};
+    d.parts.push_back(
+        reswrite::MsbCollisionPart("h0000B0_bell", 4, kSampleBellGroupId, belowAt, floorTurn, 1, 1, floorData));
+  }
   if (HasEffectsWall() && block == 0) {
     d.models.push_back(reswrite::MsbModel("m0002B0", 0));
     MsbEntryDesc wall = piece;
@@ -542,6 +558,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     if (HasBrightQuad() && block == 0) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
       files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
+    }
+    if (g_variant == SampleVariant::kBell && block == 0) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.5f));
+      files.push_back({0, u"/map/" + name + u"/m0003B0A10.flver", std::string(model.begin(), model.end())});
     }
     if (HasEffectsWall() && block == 0) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(2.5f, true));

@@ -5,6 +5,7 @@
 #include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventServices.h"
+#include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -306,6 +307,41 @@ TEST_F(EventManTest, APartyMemberLeavingWithReasonZeroRegistersTheLeaveLimit) {
   EXPECT_EQ(1u, observer.calls.size());
   NS_ZARN::ZarnEventProxy::SetFiredMessageListener(nullptr);
   NS_ZARN::GameMan::Destroy();
+}
+
+// The base's event text display: the leave message as the pending information message
+// (the action-event text of the message, message category 30), which the next update
+// hands to the menu; a later text replaces it. The menu-event operation hands the
+// message's text and the value to the menu's recall window.
+class NumberedTexts : public NS_ZARN::InfomationLinks {
+ public:
+  std::u16string GetActionEventInfoText(tl_int32 id) override {
+    const std::string text = "text " + std::to_string(id);
+    return std::u16string(text.begin(), text.end());
+  }
+};
+
+TEST_F(EventManTest, TheEventTextAndTheMenuEventMessageReachTheInformationDialogs) {
+  SetUpMan();
+  NS_ZARN::EventManLinks base;
+  NumberedTexts info;
+  NS_ZARN::InfomationLinks::Set(&info);
+  for (tl_int32 message : {20001020, 150013}) {
+    base.ShowEventText(message, 1);
+    const NS_ZARN::InfomationMessage* pending = NS_ZARN::InfomationBuffer::GetPending();
+    ASSERT_NE(nullptr, pending) << message;
+    EXPECT_EQ(info.GetActionEventInfoText(message), pending->text) << message;
+    EXPECT_EQ(30, pending->header[2]);
+    EXPECT_TRUE(pending->lines.empty());
+    EXPECT_TRUE(NS_ZARN::InfomationBuffer::IsPendingFlagSet());
+    EXPECT_EQ(NS_ZARN::InfomationBuffer::kKindActionEventText, NS_ZARN::InfomationBuffer::GetPendingKind());
+  }
+  NS_ZARN::InfomationBuffer::Discard();
+  info.lastRecall = {};
+  base.ShowMenuEventMessage(140055, 1);
+  EXPECT_EQ(1, info.lastRecall.channel);
+  EXPECT_EQ(u"text 140055", info.lastRecall.text);
+  NS_ZARN::InfomationLinks::Set(nullptr);
 }
 
 // The join reports' two messages, the session's end by kind (the warp bonfires; other kinds

@@ -459,3 +459,81 @@ TEST_F(EventActorWorldLinksTest, ThinkOperationsWithoutAThinkAnswerNoThink) {
 }
 
 }  // namespace
+
+namespace {
+
+// The type-changed operation: after a script writes CHR_TYPE, the re-applied type gives
+// the player the team of that type (live 1, white phantom 2), a team the script set
+// being replaced; a missing character changes nothing.
+TEST_F(EventActorWorldLinksTest, AReappliedTypeGivesTheTeamOfTheType) {
+  const struct {
+    tl_int32 chrType;
+    tl_int32 team;
+  } kTypes[] = {{1, 2}, {0, 1}};
+  for (const auto& c : kTypes) {
+    links.SetChrType(10000, c.chrType, false);
+    links.SetTeamType(10000, 9);
+    links.ReapplyChrType(10000);
+    EXPECT_EQ(c.team, player_->teamType) << c.chrType;
+  }
+  links.SetTeamType(10000, 9);
+  links.ReapplyChrType(4444);
+  EXPECT_EQ(9, player_->teamType);
+}
+
+// The logic switch: the action control's logic bit follows it, and for a player the
+// active manipulator's movement words are cleared.
+TEST_F(EventActorWorldLinksTest, TheLogicBitAndThePlayersMovementWords) {
+  ActionCtrl* action = player_->GetCtrl() ? player_->GetCtrl()->actionCtrl : nullptr;
+  ChrManipulator* manipulator = player_->GetActiveManipulator();
+  ASSERT_NE(nullptr, action);
+  ASSERT_NE(nullptr, manipulator);
+  EXPECT_TRUE(action->logicEnabled);
+  for (bool on : {false, true}) {
+    manipulator->moveDir = Vec4{0.5f, 0.0f, -1.0f, 0.25f};
+    links.SetChrLogic(10000, on);
+    EXPECT_EQ(on, action->logicEnabled);
+    EXPECT_EQ(0.0f, manipulator->moveDir.x);
+    EXPECT_EQ(0.0f, manipulator->moveDir.z);
+    EXPECT_EQ(0.0f, manipulator->moveDir.w);
+  }
+  links.SetChrLogic(4444, false);  // nobody: nothing
+  EXPECT_TRUE(action->logicEnabled);
+}
+
+// The damage manager's direct attacks as the combat module installs them: the call it
+// was asked for.
+class DirectAttacks : public ChrAttackLinks {
+ public:
+  void DirectAttack(tl_int32 behaviorId, ChrIns& attacker, ChrIns& target, const tl_float32 offset[4]) override {
+    calls.push_back({behaviorId, &attacker, &target, {offset[0], offset[1], offset[2], offset[3]}});
+  }
+  struct Call {
+    tl_int32 behaviorId;
+    ChrIns* attacker;
+    ChrIns* target;
+    tl_float32 offset[4];
+  };
+  std::vector<Call> calls;
+};
+
+// Damage without collision: the attack of the id from the attacker applied at once to
+// the target with the vector (w 0); nothing when either character is missing.
+TEST_F(EventActorWorldLinksTest, DamageWithoutCollisionIsTheDirectAttack) {
+  DirectAttacks attacks;
+  ChrAttackLinks* previous = &GetChrAttackLinks();
+  SetChrAttackLinks(&attacks);
+  links.CreateDamageNoCollision(3100, 10000, 10000, Vec4{1.0f, 2.0f, 3.0f, 9.0f});
+  links.CreateDamageNoCollision(3100, 4444, 10000, Vec4{});
+  links.CreateDamageNoCollision(3100, 10000, 4444, Vec4{});
+  SetChrAttackLinks(previous);
+  ASSERT_EQ(1u, attacks.calls.size());
+  const DirectAttacks::Call& call = attacks.calls[0];
+  EXPECT_EQ(3100, call.behaviorId);
+  EXPECT_EQ(player_, call.attacker);
+  EXPECT_EQ(player_, call.target);
+  const tl_float32 expected[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(expected[i], call.offset[i]) << i;
+}
+
+}  // namespace

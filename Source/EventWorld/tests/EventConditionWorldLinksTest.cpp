@@ -6,6 +6,9 @@
 // reading, the event meddles and the held drop.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
@@ -18,6 +21,7 @@
 #include "Source/Chr/WorldChrEntry.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Field/MapItemMan.h"
+#include "Source/Field/WorldFeatureSeams.h"
 #include "Source/GameData/GameDataElem.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -329,6 +333,116 @@ TEST_F(EventConditionWorldLinksTest, AMarkedTakenDropHoldsTheDropTestAndNoMeddle
   }
   MapItemManImpl::Destroy();
   EXPECT_FALSE(links.HasHeldDropItem());
+}
+
+}  // namespace
+
+namespace {
+
+// The action and keep-action conditions' view of a character: the event-action value is
+// the mode of its event command record, the kept command goes into the command word of
+// its action control (indices 0-3 only); a missing character has neither.
+TEST_F(EventConditionWorldLinksTest, TheEventActionValueAndTheKeptCommand) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  tl_int32 value = -5;
+  EXPECT_FALSE(links.GetChrEventActionValue(10000, &value));
+  EXPECT_EQ(-5, value);
+  Enter();
+  ChrEventCommand* command = player_->GetEventCommand();
+  ASSERT_NE(nullptr, command);
+  for (tl_int32 mode : {0, 7, 3}) {
+    command->mode = mode;
+    ASSERT_TRUE(links.GetChrEventActionValue(10000, &value));
+    EXPECT_EQ(mode, value);
+  }
+  ActionCtrl* action = player_->GetCtrl() ? player_->GetCtrl()->actionCtrl : nullptr;
+  ASSERT_NE(nullptr, action);
+  const struct {
+    tl_int32 index;
+    tl_int32 command;
+    tl_int32 words[4];
+  } kKeeps[] = {{2, 55, {-1, -1, 55, -1}}, {0, 9, {9, -1, 55, -1}}, {4, 77, {9, -1, 55, -1}},
+                {-1, 77, {9, -1, 55, -1}}, {2, 56, {9, -1, 56, -1}}};
+  for (tl_int32 i = 0; i < 4; ++i) action->flags.commandIds[i] = -1;
+  for (const auto& c : kKeeps) {
+    links.KeepChrCommand(10000, c.command, c.index);
+    for (tl_int32 i = 0; i < 4; ++i) EXPECT_EQ(c.words[i], action->flags.commandIds[i]) << c.index << " " << i;
+  }
+  links.KeepChrCommand(4444, 1, 1);  // nobody: nothing
+  EXPECT_EQ(-1, action->flags.commandIds[1]);
+}
+
+// The session's players of a player-data type: the remote data slots in use (the local
+// player's own record counts only while it is a guest, which it is not without a
+// session); none without the game data.
+TEST_F(EventConditionWorldLinksTest, SessionPlayersOfATypeAreTheRemoteSlotsInUse) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  EXPECT_EQ(0, links.CountSessionPlayersOfType(7));
+  GameDataMan* game = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(nullptr, game);
+  game->GetLocalPlayerGameData()->param.InvadeType = 7;
+  const tl_uint8 types[GameDataMan::kRemoteSlots] = {7, 10, 7};
+  for (tl_int32 i = 0; i < GameDataMan::kRemoteSlots; ++i) {
+    ASSERT_NE(nullptr, game->GetRemotePlayerGameData(i));
+    game->GetRemotePlayerGameData(i)->param.InvadeType = types[i];
+  }
+  EXPECT_EQ(0, links.CountSessionPlayersOfType(7));  // no slot in use
+  game->TakeRemoteSlot(0);
+  game->TakeRemoteSlot(1);
+  const struct {
+    tl_int32 type;
+    tl_int32 count;
+  } kCounts[] = {{7, 1}, {10, 1}, {0, 0}};
+  for (const auto& c : kCounts) EXPECT_EQ(c.count, links.CountSessionPlayersOfType(c.type)) << c.type;
+  game->TakeRemoteSlot(2);
+  EXPECT_EQ(2, links.CountSessionPlayersOfType(7));
+  GameDataMan::DeleteGameDataMan();
+  EXPECT_EQ(0, links.CountSessionPlayersOfType(7));
+}
+
+// The field's sound backend as the voices' stop and stopped test reach it: the cues it
+// was told to stop, and those that still play.
+class VoiceSound : public WorldSoundBackend {
+ public:
+  WorldSoundHandle CreateSoundForMapEvent(const MapPointParam*, tl_int32, tl_int32) override { return {}; }
+  void Play(const WorldSoundHandle&) override {}
+  void Stop(const WorldSoundHandle& sound) override {
+    stopped.push_back(sound.cue);
+    playing.erase(sound.cue);
+  }
+  void Pause(const WorldSoundHandle&) override {}
+  void Resume(const WorldSoundHandle&) override {}
+  bool HasStarted(const WorldSoundHandle& sound) override { return playing.count(sound.cue) != 0; }
+  bool IsStopped(const WorldSoundHandle& sound) override { return playing.count(sound.cue) == 0; }
+  bool IsPlaying(const WorldSoundHandle& sound) override { return playing.count(sound.cue) != 0; }
+  void SetEmitterOctreeFlag(tl_int32) override {}
+  WorldSoundHandle PlaySoundIdWithEmitter(const char*, const Vec4&) override { return {}; }
+  std::set<tl_uint32> playing;
+  std::vector<tl_uint32> stopped;
+};
+
+// Voices go to the game's sound layer: without its library none starts; a voice's cue is
+// stopped and asked after through the field's sound backend (cue 0, or no backend:
+// stopped).
+TEST_F(EventConditionWorldLinksTest, VoicesGoToTheSoundLayer) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  Enter();
+  EXPECT_EQ(0u, links.StartVoice(101000, 10000));
+  EXPECT_EQ(0u, links.StartVoice(101000, 0));
+  EXPECT_TRUE(links.IsVoiceStopped(12));
+  VoiceSound sound;
+  sound.playing = {12, 13};
+  WorldSoundBackend* previous = GetWorldSoundBackend();
+  SetWorldSoundBackend(&sound);
+  EXPECT_FALSE(links.IsVoiceStopped(12));
+  EXPECT_TRUE(links.IsVoiceStopped(0));
+  EXPECT_TRUE(links.IsVoiceStopped(14));
+  links.StopVoice(12);
+  links.StopVoice(0);
+  EXPECT_EQ(std::vector<tl_uint32>{12}, sound.stopped);
+  EXPECT_TRUE(links.IsVoiceStopped(12));
+  EXPECT_FALSE(links.IsVoiceStopped(13));
+  SetWorldSoundBackend(previous);
 }
 
 }  // namespace

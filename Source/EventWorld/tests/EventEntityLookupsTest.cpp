@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/EventWorldLinks.h"
 #include "Source/EventWorld/EventEntityLookups.h"
+#include "Source/EventWorld/EventWorldMethodLinks.h"
 #include "Source/Chr/ChrLinks.h"
 #include "Source/Chr/PlayerInsLinks.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
@@ -132,6 +134,18 @@ TEST(EventEntityLookupsTest, AnIdNamingTwoMapHitsSwitchesBoth) {
     EXPECT_TRUE(hits->GetIns(0, 0)->IsEnabled());
     EXPECT_EQ(0, SetMapHitsEnabled(700, true));
     EXPECT_EQ(0, SetMapHitsEnabled(-1, true));
+    // The script's group of collisions: every part the manager lists for the group's id.
+    EventWorldLinks& methods = GetEventWorldMethodLinks();
+    hits->GetIns(0, 1)->SetEnabled(true);
+    methods.SetMapHitGroupEnabled(500, false);
+    EXPECT_FALSE(hits->GetIns(0, 0)->IsEnabled());
+    EXPECT_TRUE(hits->GetIns(0, 1)->IsEnabled());
+    EXPECT_FALSE(hits->GetIns(0, 2)->IsEnabled());
+    methods.SetMapHitGroupEnabled(-1, true);
+    EXPECT_FALSE(hits->GetIns(0, 0)->IsEnabled());
+    methods.SetMapHitGroupEnabled(500, true);
+    EXPECT_TRUE(hits->GetIns(0, 0)->IsEnabled());
+    EXPECT_TRUE(hits->GetIns(0, 2)->IsEnabled());
     // One part of the id is the one a character is bound to.
     HitIns* of500 = FindMapHitByEntityId(500);
     EXPECT_TRUE(of500 == hits->GetIns(0, 0) || of500 == hits->GetIns(0, 2));

@@ -20,6 +20,7 @@
 #include "Source/EventWorld/tests/LocalPlayerFixture.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrManipulator.h"
+#include "Source/Field/MapItemMan.h"
 #include "Source/Field/MapLayoutRecords.h"
 #include "Source/Field/WorldMapMan.h"
 #include "Source/Field/WorldMapPointLightMan.h"
@@ -61,6 +62,39 @@ TEST_F(EventWorldMethodLinksTest, PlacementRestartAndTheDrawnBit) {
   EXPECT_FALSE(links.GetObjState(4444).exists);
   EXPECT_FALSE(links.GetChrRotation(4444, &rotation));
   EXPECT_EQ(200, player_->hp);
+}
+
+// The recovery's regeneration: the character back at full HP where it stands; a
+// missing one is not found. A dropped map item's lot is the event id the script gives
+// it; an item that is gone, or no map items at all, refuse.
+TEST_F(EventWorldMethodLinksTest, RegenerationAndTheDroppedItemsLot) {
+  player_->SetMaxHp(300);
+  player_->SetHp(7);
+  EXPECT_FALSE(links.RegenerateChr(4444));
+  EXPECT_EQ(7, player_->hp);
+  EXPECT_TRUE(links.RegenerateChr(10000));
+  EXPECT_EQ(300, player_->hp);
+
+  EXPECT_FALSE(links.RelotMapItem(0x101, 555));
+  MapItemManImpl* items = MapItemManImpl::Create();
+  ASSERT_NE(nullptr, items);
+  MapItemRequest request;
+  request.key = 0x101;
+  request.flags = MapItemRequest::kActive;
+  const MapItemEntry* entry = items->AddDropItem(request);
+  ASSERT_NE(nullptr, entry);
+  const tl_int32 key = entry->record.key;
+  const struct {
+    tl_int32 key;
+    tl_int32 lot;
+    bool taken;
+    tl_int32 eventId;
+  } kCases[] = {{key, 555, true, 555}, {key + 0x100, 777, false, 555}, {0, 777, false, 555}, {key, 556, true, 556}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.taken, links.RelotMapItem(c.key, c.lot)) << c.key << " " << c.lot;
+    EXPECT_EQ(c.eventId, items->FindEntryByKey(key)->record.eventId) << c.key << " " << c.lot;
+  }
+  MapItemManImpl::Destroy();
 }
 
 // The movie request's words are the menu manager's (playing, index, no-skip), which its
@@ -248,6 +282,22 @@ TEST_F(EventWorldFeatureLinksTest, EffectsLightsAndMapPartsByEntityId) {
   EXPECT_EQ(2, links.SetMapPartsDrawn(77, true));
   EXPECT_NE(0, parts->GetMapIns(0, 0)->show & kMapShowEvent);
   EXPECT_NE(0, parts->GetMapIns(0, 1)->show & kMapShowEvent);
+
+  // A group is the parts the manager lists for the group's id: each is switched, the
+  // others stay; -1 and a group of no part change nothing.
+  struct GroupCase {
+    tl_int32 group;
+    bool on;
+    bool shown[3];
+  };
+  const GroupCase groups[] = {{77, false, {false, false, true}}, {-1, true, {false, false, true}},
+                              {4444, true, {false, false, true}}, {5, false, {false, false, false}},
+                              {77, true, {true, true, false}}};
+  for (const GroupCase& c : groups) {
+    links.SetMapPartGroupDrawn(c.group, c.on);
+    for (tl_int32 i = 0; i < 3; ++i)
+      EXPECT_EQ(c.shown[i], (parts->GetMapIns(0, i)->show & kMapShowEvent) != 0) << c.group << " " << i;
+  }
 }
 
 // Two objects of model 1 (entity ids 4100 and 4101) in block 0, their models made.

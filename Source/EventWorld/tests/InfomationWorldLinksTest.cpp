@@ -1,3 +1,5 @@
+// Not in a unity build: the menu links it reads bring the sound layer's region record, whose
+// name the other tests' namespace directives make ambiguous.
 // The information buffer's hand-over to the menu manager's info requests: the header, the
 // text and the lines as the info dialogs read them, the slot the next message takes while
 // a request is shown, and a request the menu has released being free again; the events'
@@ -12,6 +14,7 @@
 #include "Source/EventWorld/InfomationWorldLinks.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuRecallTexts.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/GameDataMan.h"
@@ -109,6 +112,21 @@ TEST_F(InfomationWorldLinksTest, ItemLinesTakeTheRowsWeightTheIconAndTheInventor
   EXPECT_EQ(77, line.iconId);
   EXPECT_EQ(3, line.count);
   EXPECT_FLOAT_EQ(1.5f, line.weight);
+  // While the dialog stands the event item list is the message's item lines: entry 0
+  // gives the line's count and weight to the menu's line; another entry leaves both.
+  const struct {
+    tl_int32 index;
+    bool found;
+    tl_int32 count;
+    tl_float32 weight;
+  } kEntries[] = {{0, true, 3, 1.5f}, {1, false, -7, -0.5f}, {-1, false, -7, -0.5f}};
+  for (const auto& e : kEntries) {
+    tl_int32 count = -7;
+    tl_float32 weight = -0.5f;
+    EXPECT_EQ(e.found, GetMenuManLinks().GetEventItemEntry(e.index, count, weight)) << e.index;
+    EXPECT_EQ(e.count, count) << e.index;
+    EXPECT_FLOAT_EQ(e.weight, weight) << e.index;
+  }
 
   GameDataMan::DeleteGameDataMan();
   InfomationBuffer::BeginForItems();
@@ -141,6 +159,12 @@ TEST_F(InfomationWorldLinksTest, ListLinesBecomeLineRecords) {
   EXPECT_EQ(8001, refusal.msgId);
   EXPECT_EQ(-1, refusal.count);
   EXPECT_EQ(5, (*slot.lineRecords)[1].count);  // a value goes with its message
+  // Message lines are no entries of the event item list: the menu's line keeps its own.
+  tl_int32 count = 9;
+  tl_float32 weight = 2.0f;
+  EXPECT_FALSE(GetMenuManLinks().GetEventItemEntry(1, count, weight));
+  EXPECT_EQ(9, count);
+  EXPECT_FLOAT_EQ(2.0f, weight);
   menu_->SelectMapAction();
   EXPECT_EQ(4, menu_->GetState(35));  // two line records
 }

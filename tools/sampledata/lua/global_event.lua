@@ -46,7 +46,8 @@ function g_Initialize(proxy)
 end
 
 -- The question by the old bell: until it is rung, the action button asks it; a yes rings
--- it (its flag), a no leaves it to be asked again.
+-- it (its flag) and takes the bell's group of map pieces out of the picture and its
+-- collisions out of play; a no leaves it to be asked again.
 function OnSampleQuestionAsked(proxy, param)
   if proxy:IsCompleteEvent(SAMPLE_QUESTION_FLAG) then
     return
@@ -56,6 +57,8 @@ end
 
 function OnSampleQuestionYes(proxy, param)
   proxy:SetEventFlag(SAMPLE_QUESTION_FLAG, 1)
+  proxy:SetDrawEnableArray(SAMPLE_BELL_GROUP, false)
+  proxy:SetColiEnableArray(SAMPLE_BELL_GROUP, false)
 end
 
 function OnSampleSignRead(proxy, param)
