@@ -128,6 +128,7 @@ class ProgramSignLinks : public SosSignLinks {
     game->sosSignRefId = mapUid;
     game->visitStartPos = Vec4{position[0], position[1], position[2], 1.0f};
     game->visitStartDir = Vec4{0.0f, angle, 0.0f, 0.0f};
+    SignSay("summon answered: arrival in block " + std::to_string(mapUid));
   }
   bool RequestHostSession(tl_int32 mapUid, tl_float32 roomTimeout) override {
     const bool ok = ZarnSessionManagerImp::Create()->RequestHostSession(mapUid, roomTimeout);

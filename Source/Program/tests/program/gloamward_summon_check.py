@@ -106,7 +106,7 @@ def main():
         b.expect("summon sign preview asked for: Alpha", 30)
         b.expect("summon sign preview ghost made", 30)
         b.expect("summon sign preview shown", 60)
-        b.expect("summon host request for block", 240)
+        host = b.expect("summon host request for block", 240)
         b.expect("pending summons: 1", 30)
         # B hosts; the summon data goes to A once the session stands.
         b.expect("summon data sent: 1", 120)
@@ -115,6 +115,11 @@ def main():
         line = a.expect("summon answered: joining the host's session", 120)
         if "refused" in line:
             raise SystemExit(f"A's join was refused: {line!r}")
+        # A's arrival in B's world is the block B hosts for (where A's sign lay).
+        hosted = re.search(r"summon host request for block (-?\d+)", host).group(1)
+        arrival = a.expect("summon answered: arrival in block", 30)
+        if not arrival.rstrip().endswith(" " + hosted):
+            raise SystemExit(f"A arrives in another block than B hosts for ({hosted}): {arrival!r}")
         wait_for_state(a, lambda s: s[0] == 6 and s[1] == 2 and s[2] == 1, 180)
         a.expect("session hook OnJoinMutiplay", 30)
         # Each has the other's player data (slot 0 ready) and A is the white phantom (chr 1).
