@@ -269,6 +269,7 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
         {kSamplePlayerDeathAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDeath(skeleton, 2.0f)))});
     anim.animations.push_back(
         {kSamplePlayerGuardAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerGuardLength)))});
+    anim.animations.push_back(
         {kSamplePlayerCastAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerCastLength)))});
     anim.animations.push_back({kSamplePlayerBackStepAnimId,
                                WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, kSamplePlayerBackStepLength)))});
