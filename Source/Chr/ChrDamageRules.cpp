@@ -179,6 +179,10 @@ void ChrRuleDamageLinks::ResetSlide(ChrIns& chr) {
   ctrl->pendingKnockbackSpeed = 0.0f;
 }
 
+void ChrRuleDamageLinks::ResetController(ChrIns& chr) {
+  if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->ResetActions();
+}
+
 void ChrRuleDamageLinks::OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) {
   tl_int32 sound = hit.armorSoundIds[0], effect = hit.armorSoundIds[1];
   chr.Hook85(sound, effect);

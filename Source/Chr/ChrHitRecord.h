@@ -314,6 +314,7 @@ class ChrDamageLinks {
   virtual void DropItemLot(ChrIns& chr);
   virtual tl_int32 GetNpcSoul(const ChrIns& chr) { return (void)chr, 0; }
   virtual void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) { (void)player, (void)soul, (void)bonus; }
+  // Default: nothing: the NPC row's four tendency bytes (white and black gain and loss) are named without their offsets in the row.
   virtual void ApplyKillTendency(ChrIns& chr, bool ownTendency) { (void)chr, (void)ownTendency; }
   virtual void NotifyDeath(ChrIns& chr) { (void)chr; }
   // The humanity drop of a boss kill (game setting, event flags and item lot draw).

@@ -259,6 +259,18 @@ TEST_F(ChrDamageRules, ThrowsAndTouchesReadTheCharacterAndTheEventManager) {
   EXPECT_FALSE(touch.EventSystemExists());
 }
 
+TEST_F(ChrDamageRules, ARevivalThatAsksResetsTheControllersActions) {
+  struct Counting : PlainCtrl {
+    void ResetActions() override { ++resets; }
+    int resets = 0;
+  } ctrl;
+  rules.ResetController(*chrs[1]);  // no controller: nothing
+  chrs[1]->ctrl = &ctrl;
+  rules.ResetController(*chrs[1]);
+  EXPECT_EQ(ctrl.resets, 1);
+  chrs[1]->ctrl = nullptr;
+}
+
 TEST_F(ChrDamageRules, AWeakPointHitRaisesTheReactionBitUnlessLocked) {
   ChrIns& chr = *chrs[1];
   PlainCtrl ctrl;
