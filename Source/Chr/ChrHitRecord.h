@@ -268,7 +268,7 @@ class ChrDamageLinks {
   // The kind of the body part in the controller model's hit-part data (0: none or out of
   // range), the attack row's weak-point bit (byte 126 bit 5), and the weak point's armour
   // sounds and reaction bits (kind 7).
-  // Default: 0: no Part gives the controller model's hit-part table (a kind per part index) a reader, so no part counts as a weak point.
+  // Default: 0: no rule gives the controller model's hit-part table (a kind per part index) a reader, so no part counts as a weak point.
   virtual tl_int32 GetHitPartKind(const ChrIns& chr, tl_int32 part) { return (void)chr, (void)part, 0; }
   virtual bool AttackWeakPointBit(tl_int32 attackId, tl_int32 kind) { return (void)attackId, (void)kind, false; }
   virtual void OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) { (void)chr, (void)hit; }
