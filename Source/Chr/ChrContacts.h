@@ -46,6 +46,8 @@ class ChrTouchLinks {
  public:
   virtual ~ChrTouchLinks() {}
   virtual void NoticeTouchHitPart(ChrIns& chr, void* hitPart) { (void)chr, (void)hitPart; }
+  // Default: nothing: no manipulator operation takes a hit part (none is named), so a touched part of type
+  // 11 reaches only the event system.
   virtual void HandHitPartToManipulator(ChrIns& chr, void* hitPart) { (void)chr, (void)hitPart; }
   // Whether the event system exists (none: no hit part counts by its event value): the
   // event manager is made.

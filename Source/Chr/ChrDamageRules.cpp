@@ -11,6 +11,7 @@
 #include "Source/Chr/ChrAsm.h"
 #include "Source/Chr/ChrAttachLinks.h"
 #include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrCtrlParts.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrRumble.h"
 #include "Source/Chr/PlayerIns.h"
@@ -177,6 +178,23 @@ void ChrRuleDamageLinks::ResetSlide(ChrIns& chr) {
   ctrl->StartKnockbackMotion(0.0f, none, 0.0f, 0.0f);
   ctrl->SetKnockbackDistance(none, 0.0f);
   ctrl->pendingKnockbackSpeed = 0.0f;
+}
+
+void ChrRuleDamageLinks::ResetController(ChrIns& chr) {
+  if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->ResetActions();
+}
+
+void ChrRuleDamageLinks::ResetRagdoll(ChrIns& chr) {
+  ChrCtrl* ctrl = chr.GetCtrl();
+  if (!ctrl) return;
+  if (ctrl->ragdoll) {
+    ctrl->ragdoll->SetMode(0);
+    ctrl->ragdoll->SetSecondState(0);
+    ctrl->ragdollRequest = -1;
+    ctrl->ragdollWeight = 0.0f;
+    ctrl->UpdateCollisionFilter();
+  }
+  ctrl->ClearCollisionFlags(0x1);
 }
 
 void ChrRuleDamageLinks::OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) {

@@ -57,6 +57,13 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   void ClearDeathWordBits(ChrIns& chr) override;
   // The controller's slide with zero direction, distance and times.
   void ResetSlide(ChrIns& chr) override;
+  // The controller's action-state reset (a revival that asks for it): both action
+  // machines back to their neutral states.
+  void ResetController(ChrIns& chr) override;
+  // A revival's ragdoll: with a ragdoll, its two state words (mode and second state) go to
+  // 0, the controller's ragdoll index to -1 and its blend to 0, and the collision filter
+  // is recomputed; bit 0 of the collision-state word is cleared.
+  void ResetRagdoll(ChrIns& chr) override;
   // A hit on the weak point: position 85 writes the hit's two armour sound ids; unless the
   // action control's weak-point lock (bit 3 of its reaction word) is set, its weak-point
   // hit bit (bit 5) is raised and the lock takes bit 4.

@@ -268,7 +268,7 @@ class ChrDamageLinks {
   // The kind of the body part in the controller model's hit-part data (0: none or out of
   // range), the attack row's weak-point bit (byte 126 bit 5), and the weak point's armour
   // sounds and reaction bits (kind 7).
-  // Default: 0: no Part gives the controller model's hit-part table (a kind per part index) a reader, so no part counts as a weak point.
+  // Default: 0: no rule gives the controller model's hit-part table (a kind per part index) a reader, so no part counts as a weak point.
   virtual tl_int32 GetHitPartKind(const ChrIns& chr, tl_int32 part) { return (void)chr, (void)part, 0; }
   virtual bool AttackWeakPointBit(tl_int32 attackId, tl_int32 kind) { return (void)attackId, (void)kind, false; }
   virtual void OnWeakPointHit(ChrIns& chr, ChrHitRecord& hit) { (void)chr, (void)hit; }
@@ -314,6 +314,7 @@ class ChrDamageLinks {
   virtual void DropItemLot(ChrIns& chr);
   virtual tl_int32 GetNpcSoul(const ChrIns& chr) { return (void)chr, 0; }
   virtual void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) { (void)player, (void)soul, (void)bonus; }
+  // Default: nothing: the NPC row's four tendency bytes (white and black gain and loss) are named without their offsets in the row.
   virtual void ApplyKillTendency(ChrIns& chr, bool ownTendency) { (void)chr, (void)ownTendency; }
   virtual void NotifyDeath(ChrIns& chr) { (void)chr; }
   // The humanity drop of a boss kill (game setting, event flags and item lot draw).

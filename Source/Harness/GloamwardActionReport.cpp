@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrAttachSlots.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/ChrIns.h"
@@ -198,6 +199,10 @@ struct PlayerRun {
     }
   };
   Spans untargetable, gravityOff, gravitySuspended, guarding;
+  // The effects stuck on it (its rigid-offset effect slots) as they came: effect id, body
+  // part (-1: none), frame.
+  std::vector<const void*> stuckSlots;
+  std::vector<std::array<long, 3>> stuck;
 };
 PlayerRun g_player;
 
@@ -298,6 +303,17 @@ void TrackPlayer(long frame) {
   g_player.gravitySuspended.Note(const_cast<PlayerIns*>(player)->IsGravitySuspended(), frame);
   ChrDamageLinks& damage = GetChrDamageLinks();
   g_player.guarding.Note(damage.IsGuarding(*player) && !damage.IsGuardBlocked(*player), frame);
+  // A slot not among those of the frame before is new (a freed slot's memory may come back).
+  std::vector<const void*> slots;
+  for (const AttachSysSlotBaseImpl* s = player->attachSys.head; s; s = s->GetNext()) {
+    if (!s->IsInUse() || s->GetKind() != 8) continue;
+    slots.push_back(s);
+    const bool known = std::find(g_player.stuckSlots.begin(), g_player.stuckSlots.end(), s) != g_player.stuckSlots.end();
+    if (known || g_player.stuck.size() >= kKeptPlayerEvents) continue;
+    const auto* slot = static_cast<const ChrRigidOffsetSfxSlot*>(s);
+    g_player.stuck.push_back({slot->effectId, slot->rigidIndex, frame});
+  }
+  g_player.stuckSlots.swap(slots);
   if (player->menuUseState != g_player.menuUseState && g_player.menuUses.size() < kKeptPlayerEvents) {
     g_player.menuUses.push_back({player->menuUseState, player->menuGoodsId, frame});
   }
@@ -388,7 +404,8 @@ void WriteActions(ReportWriter& out) {
 // frame]], special_effects_on: [the ids of those on the player at its last frame],
 // menu_use_state: its last, menu_uses: [[menu-use state, goods id, frame]], hp_changes:
 // [[hp, frame]], soul_changes: [[souls, frame]], action_flags: {untargetable,
-// gravity_off, gravity_suspended, guarding: [[first, last frame]]}, attacks: [{behavior, slot,
+// gravity_off, gravity_suspended, guarding: [[first, last frame]]}, stuck_effects: [[effect
+// id, body part, frame]], attacks: [{behavior, slot,
 // first_frame, last_frame, at, hits}]}; null when no local player was seen.
 void WritePlayerActions(ReportWriter& out) {
   if (!g_player.seen) {
@@ -447,6 +464,13 @@ void WritePlayerActions(ReportWriter& out) {
     out.EndArray();
   }
   out.EndObject();
+  out.BeginArray("stuck_effects");
+  for (const std::array<long, 3>& c : g_player.stuck) {
+    out.BeginArray(nullptr);
+    for (long v : c) out.Integer(nullptr, v);
+    out.EndArray();
+  }
+  out.EndArray();
   out.BeginArray("attacks");
   for (const PlayerRun::Attack& a : g_player.attacks) {
     out.BeginObject(nullptr);

@@ -79,12 +79,18 @@ bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* e
     if (error) *error = "the sample enemy's bullet effect: " + effectError;
     return false;
   }
+  GWTools::FxrImage stuck;
+  if (!WriteSampleFlashFxr("f0211011", "0.15", "0.35 0.1 0.05", kSampleStuckShotLife, &stuck, &effectError)) {
+    if (error) *error = "the sample enemy's stuck shot: " + effectError;
+    return false;
+  }
   std::vector<Bnd3Entry> entries = {{u"f0099044.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 0},
                                     {u"f0002020.qfx", std::string(loop.bytes.begin(), loop.bytes.end()), 1},
                                     {u"f100000004.qfx", std::string(spark.bytes.begin(), spark.bytes.end()), 2},
                                     {u"f0211010.qfx", std::string(shot.bytes.begin(), shot.bytes.end()), 3}};
   if (!AddSampleBonfireFlames(entries, 4, error)) return false;
   if (!AddSampleMapHitSpark(entries, 6, error)) return false;
+  entries.push_back({u"f0211011.qfx", std::string(stuck.bytes.begin(), stuck.bytes.end()), 7});
   std::string binder, data;
   if (!WriteBnd3(entries, Bnd3Options(), binder, data, error)) return false;
   std::vector<tl_uint8> bytes;

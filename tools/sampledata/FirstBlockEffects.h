@@ -32,6 +32,11 @@ constexpr float kSampleBoxSparkLife = 0.3f;
 // The sample enemy's bullet's effect: a 0.2 m square billboard of colour (0.5, 0.15, 0.1),
 // additive, that lasts as long as its bullet holds it.
 constexpr int kSampleEnemyBulletEffectId = 211010;
+// What the enemy's shot leaves stuck where it hits (the bullet row's stick bit and hit
+// effect): a 0.15 m square billboard of colour (0.35, 0.1, 0.05), additive, that deletes
+// itself after kSampleStuckShotLife s; on a character it keeps its place on the body.
+constexpr int kSampleStuckShotEffectId = 211011;
+constexpr float kSampleStuckShotLife = 2.0f;
 
 bool BuildSampleFirstBlockEffects(std::vector<SampleFile>& files, std::string* error);
 

@@ -482,13 +482,16 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   const paramgen::ParamTable enemyAttacks = paramgen::RuleParamTable(
       paramgen::AtkParamType(false),
       {{kSampleEnemyShotAtkId, RuleRow(paramgen::AtkParamType(false)).Set("magicPhysical", kSampleEnemyShotAttack)}});
-  // The enemy's shot: one bullet a volley, 2 s of flight at 6 m/s over 12 m, no repeat.
+  // The enemy's shot: one bullet a volley, 2 s of flight at 6 m/s over 12 m, no repeat; it
+  // sticks (the stick bit, 0x40 of the type bits) and leaves its stuck shot where it hits.
   const paramgen::ParamTable bullets = paramgen::RuleParamTable(
       paramgen::BulletType(),
       {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)},
        {kSampleEnemyBulletId, RuleRow(paramgen::BulletType())
                                   .Set("atkId", kSampleEnemyShotAtkId)
                                   .Set("sfxId", kSampleEnemyBulletEffectId)
+                                  .Set("hitSfxId", kSampleStuckShotEffectId)
+                                  .Set("typeBits", 0x40)
                                   .Set("life", 2.0)
                                   .Set("range", 12.0)
                                   .Set("initialSpeed", 6.0)

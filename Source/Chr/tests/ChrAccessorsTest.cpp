@@ -465,6 +465,20 @@ TEST(ChrAccessorsCtrl, CollisionBitsGoToTheController) {
   TLDelete(chr);
 }
 
+// A throw's conditions are the throw kinds (row byte 346) of the character's active
+// special effects.
+TEST_F(ChrAccessors, ThrowConditionsAreTheActiveEffectsThrowKinds) {
+  LoadRows({{2020, ruletest::SpEffectRow().Duration(-1.0f).U8(346, 4)}, {2021, ruletest::SpEffectRow().Duration(-1.0f)}});
+  AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr();
+  ThrowNodeLinks links;
+  for (tl_int32 kind = 1; kind <= 6; ++kind) EXPECT_FALSE(links.HasThrowCondition(*chr, kind)) << kind;
+  ASSERT_GE(chr->GetSpecialEffect()->AddEffect(2021, 1.0f, 1.0f, 8, false, 1.0f, false), 0);
+  ASSERT_GE(chr->GetSpecialEffect()->AddEffect(2020, 1.0f, 1.0f, 8, false, 1.0f, false), 0);
+  chr->GetSpecialEffect()->Update(0.033333335f, false);
+  for (tl_int32 kind = 1; kind <= 6; ++kind) EXPECT_EQ(links.HasThrowCondition(*chr, kind), kind == 4) << kind;
+  TLDelete(chr);
+}
+
 TEST_F(ChrAccessors, HpChangeBySpecialEffects) {
   LoadRows({{2010, ruletest::SpEffectRow().Duration(-1.0f).S32(160, 20)}});
   AccessChr* chr = new (16, TLGetDefaultHeap()) AccessChr();

@@ -259,6 +259,50 @@ TEST_F(ChrDamageRules, ThrowsAndTouchesReadTheCharacterAndTheEventManager) {
   EXPECT_FALSE(touch.EventSystemExists());
 }
 
+TEST_F(ChrDamageRules, ARevivalThatAsksResetsTheControllersActions) {
+  struct Counting : PlainCtrl {
+    void ResetActions() override { ++resets; }
+    int resets = 0;
+  } ctrl;
+  rules.ResetController(*chrs[1]);  // no controller: nothing
+  chrs[1]->ctrl = &ctrl;
+  rules.ResetController(*chrs[1]);
+  EXPECT_EQ(ctrl.resets, 1);
+  chrs[1]->ctrl = nullptr;
+}
+
+TEST_F(ChrDamageRules, ARevivalSettlesTheRagdollAndClearsTheCollisionBit) {
+  struct Ragdoll : ChrRagdoll {
+    void SetResetFlag() override {}
+    void UnlinkParams() override {}
+    void SetKeep(bool) override {}
+    void SetSecondState(tl_int32 value) override { second = value; }
+    bool IsOff() const override { return mode == 0; }
+    tl_uint8* GetBoneFlags(tl_int32* count) override { return *count = 0, nullptr; }
+    void SetMode(tl_int32 m) override { mode = m; }
+    tl_int32 mode = 3, second = 7;
+  };
+  PlainCtrl ctrl;
+  chrs[1]->ctrl = &ctrl;
+  for (bool withRagdoll : {false, true}) {
+    Ragdoll* ragdoll = withRagdoll ? new (16, TLGetDefaultHeap()) Ragdoll() : nullptr;
+    ctrl.ragdoll = ragdoll;
+    ctrl.ragdollRequest = 2;
+    ctrl.ragdollWeight = 0.5f;
+    ctrl.SetCollisionFlags(0x41);
+    rules.ResetRagdoll(*chrs[1]);
+    EXPECT_EQ(ctrl.GetCollisionFlags(), 0x40) << withRagdoll;
+    EXPECT_EQ(ctrl.ragdollRequest, withRagdoll ? -1 : 2);
+    EXPECT_EQ(ctrl.ragdollWeight, withRagdoll ? 0.0f : 0.5f);
+    if (ragdoll) {
+      EXPECT_EQ(ragdoll->mode, 0);
+      EXPECT_EQ(ragdoll->second, 0);
+    }
+    ctrl.ClearCollisionFlags(0xFFFF);
+  }
+  chrs[1]->ctrl = nullptr;
+}
+
 TEST_F(ChrDamageRules, AWeakPointHitRaisesTheReactionBitUnlessLocked) {
   ChrIns& chr = *chrs[1];
   PlainCtrl ctrl;

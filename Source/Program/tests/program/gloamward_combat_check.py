@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""What the hit reception does with the player's guard in the running game, read from the report.
+"""What the hit reception and the bullets do to the player in the running game, read from the report.
 
     gloamward_combat_check.py <gloamward> <case>
 
@@ -7,7 +7,8 @@ Headless runs in the sample block (--map m10_00_00_00). The left-hand key (Left 
 takes the player's action script to its guard, whose time-act raises the guard flag; the
 report's player actions show the frames in which the hit reception's guard test was open
 and the player's HP as it changed. The enemy's blow is the harness's strike of the map
-part's character on the player through the damage dispatch.
+part's character on the player through the damage dispatch. The enemy's shots stick where
+they hit: the report lists the effects stuck on the player as they come.
 """
 import os
 import sys
@@ -65,6 +66,37 @@ def case_guard_holds_a_blow():
     check(blow_loss(p, r, blow) == whole, "the blow after the guard was let go: %s" %
           r["player_actions"]["hp_changes"], p)
     print("whole blow %d HP, guarded %d HP" % (whole, guarded))
+
+
+STUCK_SHOT = 211011
+# The stuck shot deletes itself 2 s (60 frames) after it is made.
+STUCK_FRAMES = 60
+# The stick of the enemy's strike check: it places the player in front of the enemy by
+# frame 790, where the enemy's shots hit it.
+IN_FRONT = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+
+
+def case_enemy_shot_sticks_in_the_player():
+    # The enemy's shot carries the stick bit: every shot that hits the player (its HP
+    # falls) leaves its stuck shot in a rigid-offset effect slot of the player, made in that
+    # frame through the attach effect backend, and the stuck shot lets go after its 2 s.
+    frames = 1000
+    p, r = gc.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=IN_FRONT)
+    check(p.returncode == 0, "exit code %d: %s" % (p.returncode, r.get("exit_reason")), p)
+    actions = r["player_actions"]
+    hp = actions["hp_changes"]
+    hits = [f for (h, f), (before, _) in zip(hp[1:], hp) if h < before]
+    check(len(hits) >= 3, "the enemy's shots hit the player only at %s" % hits, p)
+    stuck = [f for e, part, f in actions["stuck_effects"] if e == STUCK_SHOT]
+    check(len(stuck) == len(hits) and all(abs(s - h) <= 1 for s, h in zip(stuck, hits)),
+          "shots stuck at %s, the player hit at %s" % (stuck, hits), p)
+    check(STUCK_SHOT in gc.attach_effect_ids(p, "made"), "the stuck shot was not made: %s" %
+          gc.attach_effect_ids(p, "asked"), p)
+    tally = gc.effect_tallies(p).get(STUCK_SHOT)
+    over = len([f for f in stuck if f <= frames - STUCK_FRAMES - 5])
+    check(tally is not None and tally["made"] == len(stuck) and over <= tally["ended"] <= len(stuck),
+          "%d shots stuck (%d of them over), their effects: %s" % (len(stuck), over, tally), p)
+    print("shots stuck at %s" % stuck)
 
 
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
