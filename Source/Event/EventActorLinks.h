@@ -241,10 +241,12 @@ class EventActorLinks {
   // The local player: its move request's bit 0 cleared, then its transform applied.
   virtual void StopLocalPlayer() {}
   // A player's ride object (handle -1: none) and its dummy polygon; false for others.
+  // Default: no player: without the world's characters there is none to ask.
   virtual bool GetRideObject(tl_int32 entityId, tl_int32* objHandle, tl_int32* dummyPoly) {
     return (void)entityId, (void)objHandle, (void)dummyPoly, false;
   }
-  // Not wired yet: the character keeps its ride object as a pointer the event side cannot name; nothing changes.
+  // A player's ride object replaced (handle -1: none).
+  // Default: nothing: without the world's characters there is no player to change.
   virtual void SetRideObject(tl_int32 entityId, tl_int32 objHandle, tl_int32 dummyPoly) {
     (void)entityId, (void)objHandle, (void)dummyPoly;
   }

@@ -471,11 +471,11 @@ class FakeRide : public ChrRideLinks {
     out.body = b, out.index = index;
     return true;
   }
-  bool ComputeDisplacement(void*, const tl_float32*, tl_float32, tl_float32 out[4]) override {
-    out[0] = out[1] = out[2] = out[3] = 0.0f;
+  bool ComputeDisplacement(void*, tl_int32, const tl_float32*, tl_float32 dt, tl_float32 out[4]) override {
+    out[0] = 2.0f * dt, out[1] = out[2] = out[3] = 0.0f;
     return moves;
   }
-  void GetVelocityAt(void*, const tl_float32*, tl_float32 out[4]) override {
+  void GetVelocityAt(void*, tl_int32, const tl_float32*, tl_float32 out[4]) override {
     out[0] = 3.0f, out[1] = out[2] = out[3] = 0.0f;
   }
   void GetBodyPoint(void*, tl_int32, tl_float32 out[4]) override {
