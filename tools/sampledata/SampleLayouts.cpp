@@ -252,8 +252,8 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) platform.position[k] = kSamplePlatformAt[k];
     // Its initial animation is the trip, shown from its last frame (the pose it starts from).
     for (int k = 8; k < 12; ++k) platform.typeData[k] = 0;
-    const auto objects = std::find_if(d.parts.begin(), d.parts.end(), [](const MsbEntryDesc& part) { return part.type != 1; });
-    d.parts.insert(objects, platform);
+    const auto last = std::find_if(d.parts.rbegin(), d.parts.rend(), [](const MsbEntryDesc& part) { return part.type == 1; });
+    d.parts.insert(last.base(), platform);
   }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
