@@ -124,6 +124,7 @@ class ChrMotionLinks {
   virtual ~ChrMotionLinks() {}
   // ---- hit records
   virtual bool ReadHitRecord(void* hit, ChrHitFacts* out) { return (void)hit, (void)out, false; }
+  // Default: clear: the character's data model lays out no death-in-air bit and no rule sets one.
   virtual bool DeathInAirBit(const ChrIns& chr) { return (void)chr, false; }
   // The action control's damage request and partial-damage play.
   virtual void RequestDamage(ChrCtrl& ctrl, void* hit, tl_int32 kind, tl_int32 direction) {
@@ -140,14 +141,18 @@ class ChrMotionLinks {
   virtual ChrCtrl* ResolveCharacterCtrl(tl_int32 handle) { return (void)handle, nullptr; }
   // ---- the character
   // The character's dash-forbidden flag.
+  // Default: clear: the character's data model lays out no dash-forbidding bit and no rule sets one.
   virtual bool DashForbidden(const ChrIns& chr) { return (void)chr, false; }
   // The character's frame time: that of its last full update (the scheduled interval's
   // dt, hit stop included); the fixed step 1/30 s before one or after a reduced update.
   virtual tl_float32 GetFrameTime(const ChrIns& chr);
   // The update interval while active, -1 when not active.
   virtual tl_int32 GetActiveUpdateInterval(const ChrIns& chr) { return (void)chr, 0; }
+  // Default: clear: the character Parts give no activation link with a rest bit, so no character rests.
   virtual bool ActivationRestBit(const ChrIns& chr) { return (void)chr, false; }
+  // Default: clear: the character's data model lays out no force-integrate bit and no rule sets one.
   virtual bool ForceIntegrateBit(const ChrIns& chr) { return (void)chr, false; }
+  // Default: clear: the character's data model lays out no ragdoll-blend bit and no rule sets one.
   virtual bool RagdollBlendBit(const ChrIns& chr) { return (void)chr, false; }
   // The ladder state byte (0 none) and whether it climbs freely.
   virtual tl_uint8 GetLadderStateByte(const ChrIns& chr) { return (void)chr, 0; }
@@ -157,9 +162,13 @@ class ChrMotionLinks {
   virtual tl_int32 GetChrTypeClamped(const ChrIns& chr);
   virtual tl_uint32 GetDataRecordFlags(const ChrIns& chr) { return (void)chr, 0u; }
   virtual tl_float32 GetDataRecordModelOffset(const ChrIns& chr) { return (void)chr, 0.0f; }
+  // Default: nothing: the character Parts give the hittable notification no effect.
   virtual void SetHittable(ChrIns& chr, bool on) { (void)chr, (void)on; }
+  // Default: nothing: the character Parts give the guard-state notification no effect.
   virtual void OnGuardStateChanged(ChrIns& chr, bool guarding) { (void)chr, (void)guarding; }
+  // Default: nothing: the character Parts give the notification of that action-flag bit no effect.
   virtual void OnActionFlags2Bit3(ChrIns& chr) { (void)chr; }
+  // Default: nothing: the character Parts give the notification of that action-flag bit no effect.
   virtual void OnActionFlags2Bit40(ChrIns& chr) { (void)chr; }
   virtual bool HasEnteredDeathState(const ChrIns& chr) { return (void)chr, false; }
   virtual void SwitchToAltLowerAnim(ChrCtrl& ctrl) { (void)ctrl; }

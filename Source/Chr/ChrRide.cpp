@@ -1,7 +1,8 @@
 // Riding a moving map object: the controller asks every update whether the character
 // stands on a moving rigid body of a map object; the body's motion is handed to the
 // physics character, and characters whose object carries one ride point are anchored
-// to it (no update skipping while they ride).
+// to it (no update skipping while they ride). The local player is carried by the body's
+// displacement at its feet; the others follow the body's velocity there.
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrUpdateLinks.h"
@@ -58,7 +59,7 @@ bool ChrIns::RideMovingObject(tl_float32 dt, const tl_float32 position[4]) {
     OnRideNone();
   } else {
     RideSetBit(stateFlags5, kRideMovableFloor, candidate.movable);
-    if (links.ComputeDisplacement(candidate.body, position, dt, displacement)) {
+    if (links.ComputeDisplacement(candidate.body, candidate.index, position, dt, displacement)) {
       OnRideBody(candidate.body, candidate.index);
     } else {
       OnRideNone();
@@ -76,7 +77,7 @@ bool ChrIns::RideMovingObject(tl_float32 dt, const tl_float32 position[4]) {
   // 5
   debugFlags3 |= kRideOnMoving;
   if (candidate.isStatic || !candidate.hasMotion) return false;
-  const bool moved = links.ComputeDisplacement(candidate.body, position, dt, displacement);
+  const bool moved = links.ComputeDisplacement(candidate.body, candidate.index, position, dt, displacement);
 
   // Takes the anchor of the object's single ride point.
   auto anchor = [&](tl_int32 index, const tl_float32 point[4]) {
@@ -89,7 +90,7 @@ bool ChrIns::RideMovingObject(tl_float32 dt, const tl_float32 position[4]) {
   };
   auto follow = [&]() {
     tl_float32 v[4];
-    links.GetVelocityAt(candidate.body, position, v);
+    links.GetVelocityAt(candidate.body, candidate.index, position, v);
     const tl_float32 d[4] = {v[0] * dt, v[1] * dt, v[2] * dt, v[3] * dt};
     links.SetRideDisplacement(*this, d);
   };
@@ -131,9 +132,11 @@ bool ChrIns::RideMovingObject(tl_float32 dt, const tl_float32 position[4]) {
     links.ReportRide(*this, candidate.body);
     SetRideBodyIndex(candidate.index);
     tl_float32 localPoint[4];
-    links.ToBodyFrame(candidate.body, position, localPoint);
+    links.ToBodyFrame(candidate.body, candidate.index, position, localPoint);
     SetRideLocalPoint(localPoint);
     rideState = moved ? 1 : 0;
+    // The body's displacement at the feet carries the player with it in this step.
+    if (moved) links.SetRideDisplacement(*this, displacement);
   }
   return false;
 }

@@ -210,66 +210,70 @@ class ChrAttackLinks {
 ChrAttackLinks& GetChrAttackLinks();
 void SetChrAttackLinks(ChrAttackLinks* links);
 
-// A rigid body a character may ride: the body, its index in its object, and what the
-// physics world says of it.
+// A rigid body a character may ride: the map object it belongs to, the body's index in
+// the object's physics system, and what the physics world says of it.
 struct ChrRideBody {
-  void* body = nullptr;
+  void* body = nullptr;  // the map object (ObjIns)
   tl_int32 index = -1;
   bool isStatic = false;
   bool hasMotion = true;
   bool movable = false;
 };
 
-// The physics side of riding a moving map object.
+// The physics side of riding a moving map object: the body under the physics character
+// and its motion in the physics world. The program installs it over the map objects'
+// physics systems (tests install fakes); without it nothing is ridden.
 class ChrRideLinks {
  public:
   virtual ~ChrRideLinks() {}
   // The rigid body under the physics character when it belongs to a map object.
-  // Default: nothing is ridden: the physics character does not report the map object body it stands on, so no
-  // body is found.
+  // Default: no body is found: a character without the program's physics world stands on nothing it could ride.
   virtual bool GetBodyUnder(ChrIns& chr, ChrRideBody& out) { return (void)chr, (void)out, false; }
-  // What the physics world says of a remembered body.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // What the physics world says of a remembered body (false when its object is gone).
+  // Default: no body: without the physics world a remembered body is gone.
   virtual bool DescribeBody(void* body, tl_int32 index, ChrRideBody& out) {
     return (void)body, (void)index, (void)out, false;
   }
   // The floor hit part marks a movable object.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // Default: false: a map hit part's data carries no movable mark; only an object's body is movable.
   virtual bool FloorIsMovable(const void* floorHit) { return (void)floorHit, false; }
-  // The body's displacement over dt at the position; false when it cannot be computed.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
-  virtual bool ComputeDisplacement(void* body, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) {
-    return (void)body, (void)position, (void)dt, (void)out, false;
+  // The body's displacement over dt at the position; false when it does not move there.
+  // Default: no displacement: reached only with a body GetBodyUnder or DescribeBody found.
+  virtual bool ComputeDisplacement(void* body, tl_int32 index, const tl_float32 position[4], tl_float32 dt,
+                                   tl_float32 out[4]) {
+    (void)body, (void)index, (void)position, (void)dt;
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    return false;
   }
   // The body's velocity at the position.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
-  virtual void GetVelocityAt(void* body, const tl_float32 position[4], tl_float32 out[4]) {
-    (void)body, (void)position;
+  // Default: at rest: reached only with a body GetBodyUnder or DescribeBody found.
+  virtual void GetVelocityAt(void* body, tl_int32 index, const tl_float32 position[4], tl_float32 out[4]) {
+    (void)body, (void)index, (void)position;
     out[0] = out[1] = out[2] = out[3] = 0.0f;
   }
   // The world position of a ride point of the body.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // Default: the origin: reached only with a body GetBodyUnder or DescribeBody found.
   virtual void GetBodyPoint(void* body, tl_int32 index, tl_float32 out[4]) {
     (void)body, (void)index;
     out[0] = out[1] = out[2] = 0.0f, out[3] = 1.0f;
   }
   // The position in the body's frame.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
-  virtual void ToBodyFrame(void* body, const tl_float32 position[4], tl_float32 out[4]) {
-    (void)body;
+  // Default: the position itself: reached only with a body GetBodyUnder or DescribeBody found.
+  virtual void ToBodyFrame(void* body, tl_int32 index, const tl_float32 position[4], tl_float32 out[4]) {
+    (void)body, (void)index;
     for (int i = 0; i < 4; ++i) out[i] = position[i];
   }
   // How many dummy polygons of reference id 100 the ridden object's model has.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // Default: none: reached only with a body GetBodyUnder or DescribeBody found.
   virtual tl_int32 CountRidePoints(void* body) { return (void)body, 0; }
   // The active manipulator's ride point index (-1 none).
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // Default: none: no manipulator's record carries a ride point (the network manipulators' packets name none).
   virtual tl_int32 GetManipulatorRidePoint(ChrIns& chr) { return (void)chr, -1; }
   // The physics character's ride displacement (null clears it).
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // Default: nothing: reached only with a body GetBodyUnder or DescribeBody found, or to clear.
   virtual void SetRideDisplacement(ChrIns& chr, const tl_float32* displacement) { (void)chr, (void)displacement; }
   // The local player's ride reported to the world character manager.
-  // Default: no ride: reached only with a ridden body (see GetBodyUnder).
+  // Default: nothing: the world character manager keeps no ride record; no rule reads the report.
   virtual void ReportRide(ChrIns& chr, void* body) { (void)chr, (void)body; }
 };
 

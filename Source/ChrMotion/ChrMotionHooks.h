@@ -60,14 +60,17 @@ ChrPhysicsMotionLinks& GetChrPhysicsMotionLinks();
 // What the program's controllers ask of their characters: the skeleton of the animation
 // binder loaded under the character's model name (the controller's set-up builds its
 // animation control, mediator, ragdoll, walk animation and foot solvers only with one),
-// the special-effect states, the "No Move" bit and switch and the landing damage. The
-// other questions keep the base answers.
+// the special-effect states, the "No Move" bit and switch, the landing damage and the
+// ride on a moving object. The other questions keep the base answers.
 class ChrCtrlGameLinks : public ChrCtrlChrLinks {
  public:
   bool HasSpecialEffectState(const ChrIns& chr, tl_int32 state) override;
   bool NoMoveBit(const ChrIns& chr) override;
   bool AllNoMove() override;
   void OnLanded(ChrIns& chr, tl_float32 fallHeight) override;
+  // The character's ride on a moving map object (ChrIns::RideMovingObject) over the
+  // frame's time, at its physics position moved by the correction.
+  bool StepMovingPlatform(ChrIns& chr, const Vec4& correction) override;
   AnimPackageCapsule* GetSkeletonResource(ChrIns& chr) override;
   // The body model's map for that skeleton (ChrModelLinks).
   const AniSklToMdlMtx* GetSkeletonToModelMap(ChrIns& chr) override;

@@ -242,10 +242,12 @@ class EventActorLinks {
   // Default: no rule: no Part lays out the manipulator's move-request word whose bit 0 this clears; the player stays as it is.
   virtual void StopLocalPlayer() {}
   // A player's ride object (handle -1: none) and its dummy polygon; false for others.
+  // Default: no player: without the world's characters there is none to ask.
   virtual bool GetRideObject(tl_int32 entityId, tl_int32* objHandle, tl_int32* dummyPoly) {
     return (void)entityId, (void)objHandle, (void)dummyPoly, false;
   }
-  // Not wired yet: the character keeps its ride object as a pointer the event side cannot name; nothing changes.
+  // A player's ride object replaced (handle -1: none).
+  // Default: nothing: without the world's characters there is no player to change.
   virtual void SetRideObject(tl_int32 entityId, tl_int32 objHandle, tl_int32 dummyPoly) {
     (void)entityId, (void)objHandle, (void)dummyPoly;
   }

@@ -41,6 +41,7 @@
 #include "Source/Field/ObjLinks.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "Source/Field/ZarnRegion.h"
+#include "Source/Field/WorldObjMan.h"
 #include "Source/Field/WorldObjects.h"
 #include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
@@ -53,6 +54,17 @@
 namespace NS_ZARN {
 
 namespace {
+
+// The object among the world's live objects (null when it is none of them).
+const ObjIns* LiveObjIns(const void* object) {
+  WorldObjManImp* man = object ? WorldObjManImp::GetInstance() : nullptr;
+  for (tl_int32 b = 0; man && b < man->GetBlockCount(); ++b) {
+    const WorldBlockObj* block = man->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i)
+      if (block->GetObjIns(i) == object) return block->GetObjIns(i);
+  }
+  return nullptr;
+}
 
 ChrCtrl* CtrlOf(tl_int32 entityId) {
   ChrIns* chr = FindChrInsByEntityId(entityId);
@@ -587,6 +599,24 @@ class WorldActorLinks : public EventActorLinks {
     const ChrIns* chr = FindChrInsByEntityId(entityId);
     return chr ? chr->GetHandle() : -1;
   }
+  // A player's ride object is its ride target (the object the ride takes instead of the
+  // body under it) with its index; an object released since reads as none.
+  bool GetRideObject(tl_int32 entityId, tl_int32* objHandle, tl_int32* dummyPoly) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr || !chr->IsPlayerIns()) return false;
+    const ObjIns* obj = LiveObjIns(chr->GetRideTargetObject());
+    *objHandle = obj ? obj->GetHandle() : -1;
+    *dummyPoly = obj ? chr->GetRideTargetBodyIndex() : -1;
+    return true;
+  }
+  void SetRideObject(tl_int32 entityId, tl_int32 objHandle, tl_int32 dummyPoly) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr || !chr->IsPlayerIns()) return;
+    WorldObjManImp* objects = WorldObjManImp::GetInstance();
+    ObjIns* obj = objHandle != -1 && objects ? objects->GetObjInsByHandle(objHandle) : nullptr;
+    chr->SetRideTarget(obj, obj ? dummyPoly : -1);
+  }
+
   tl_int32 GetObjHandle(tl_int32 entityId) override {
     const ObjIns* obj = FindObjInsByEntityId(entityId);
     return obj ? obj->GetHandle() : -1;

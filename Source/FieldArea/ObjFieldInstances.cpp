@@ -123,6 +123,8 @@ class ObjFieldAttachLinks : public ObjAttachLinks {
 
 }  // namespace
 
+ZarnPhysSysIns* GetObjPhysicsSystem(const ObjIns& obj) { return System(obj.GetInstances().physics); }
+
 ObjAttachLinks& GetObjFieldAttachLinks() {
   static ObjFieldAttachLinks links;
   return links;

@@ -103,6 +103,10 @@ bool ReadObjDrawRecord(const ObjIns& obj, tl_uint8 (&flags)[4], tl_int32 (&ids)[
 bool ProxyOverlapsBox(const Vec4& position, tl_float32 radius, tl_float32 height, const Vec4& centre,
                       const Vec4& half);
 
+// The physics system the object's instances hold (null without one).
+class ZarnPhysSysIns;
+ZarnPhysSysIns* GetObjPhysicsSystem(const ObjIns& obj);
+
 // The program's links, installed while the world's object manager exists.
 ObjFieldLinks& GetObjFieldLinks();
 

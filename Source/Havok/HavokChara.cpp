@@ -321,6 +321,13 @@ void HavokChara::BeginStep(const hkQsTransform& deltaMotion, float dt, bool kitF
   if (onGround_ && !onSlope_) lastStableGroundPosition_ = position_;
   phantomsInWorld_ = KitPhantom(mainPhantom_) && KitPhantom(mainPhantom_)->getWorld() &&
                      KitPhantom(detectionPhantom_) && KitPhantom(detectionPhantom_)->getWorld();
+  // The ridden body's motion carries the character before its own motion is integrated;
+  // the displacement is taken once.
+  if (rideDisplacement.x != 0 || rideDisplacement.y != 0 || rideDisplacement.z != 0) {
+    SetPosition(hkVector4(position_.x + rideDisplacement.x, position_.y + rideDisplacement.y,
+                          position_.z + rideDisplacement.z, position_.w));
+  }
+  rideDisplacement = hkVector4();
 }
 
 void* HavokChara::OwnerCharacter() const {
@@ -380,6 +387,7 @@ void HavokChara::StepProxy(float dt) {
     SetFloorMaterial(0, -1.0f);
     floorPart_ = nullptr;
     floorPartIndex_ = -1;
+    floorObject_ = nullptr;
     detectionMaterial_ = 0;
     hkStepInfo step;
     step.m_deltaTime = dt;
@@ -743,6 +751,7 @@ void HavokChara::SetFloorPart(const hkpWorldObject* object) {
   const tl_int16 kind = ins->GetOwnerKind();
   floorPart_ = kind == ZarnPhysIns::kOwnerMapHit || kind == ZarnPhysIns::kOwnerMapObject ? ins->GetOwner() : nullptr;
   floorPartIndex_ = static_cast<tl_int16>(GetPhysUserDataIndex(object));
+  floorObject_ = floorPart_ ? object : nullptr;
 }
 
 void HavokChara::ApplyFilterInfo() {
@@ -760,6 +769,7 @@ float HavokChara::GetStepHeight() const { return alternateStepHeight_ ? noSlopeS
 void HavokChara::ClearFloorPart() {
   floorPart_ = nullptr;
   floorPartIndex_ = -1;
+  floorObject_ = nullptr;
 }
 
 // ---- debugging

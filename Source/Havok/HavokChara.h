@@ -166,6 +166,9 @@ class HavokChara {
   float GetFloorAlpha() const { return floorAlpha_; }
   void* GetFloorPart() const { return floorPart_; }
   tl_int16 GetFloorPartIndex() const { return floorPartIndex_; }
+  // The rigid body or phantom under the feet that the floor part was taken from (null
+  // with no floor part).
+  const hkpWorldObject* GetFloorObject() const { return floorObject_; }
   tl_uint32 GetDetectionMaterial() const { return detectionMaterial_; }
   bool IsAlternateStepHeight() const { return alternateStepHeight_; }
   tl_uint32 GetAppliedFilterInfo() const { return appliedFilterInfo_; }
@@ -175,6 +178,9 @@ class HavokChara {
   hkVector4 extraVelocity;
   hkVector4 turnVector;
   hkVector4 externalOffset;
+  // The displacement of the ridden body this frame (the character's ride, set before the
+  // step): the next BeginStep moves the character by it and clears it.
+  hkVector4 rideDisplacement;
   float deltaRotationScale = 1.0f;
   float positionBlend = 1.0f;
   float gravityFactor = 1.0f;
@@ -254,6 +260,7 @@ class HavokChara {
   tl_uint32 floorMaterial_ = 0;
   float floorAlpha_ = -1.0f;
   void* floorPart_ = nullptr;
+  const hkpWorldObject* floorObject_ = nullptr;
   bool groundedThisStep_ = false;
   bool positionSet_ = true;
   HavokCharaInitParam param_;

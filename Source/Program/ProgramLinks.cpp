@@ -29,6 +29,7 @@ constexpr ProgramLink kProgramLinks[] = {
     {"the user manager's links", "UserLinks", &InstallUserLinks, &UserLinksInstalled},
     {"the pad manipulator's game links", "PadManipulatorGameLinks", &InstallPadManipulatorGameLinks,
      &PadManipulatorGameLinksInstalled},
+    {"the characters' rides over the physics world", "ChrRideLinks", &InstallChrRideLinks, &ChrRideLinksInstalled},
     {"the bullets' links", "BulletLinks", &InstallBulletLinks, &BulletLinksInstalled},
     {"the bullet emitters' links", "BulletEmitterLinks", &InstallBulletEmitterLinks, &BulletEmitterLinksInstalled},
     {"the navigation's character links", "NaviChrLinks", &InstallNaviChrLinks, &NaviChrLinksInstalled},

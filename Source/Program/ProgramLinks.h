@@ -181,6 +181,9 @@ bool RuleWorldLinkInstalled();
 // GloamwardFieldAreaLinks.cpp
 void InstallFieldAreaLinks();
 bool FieldAreaLinksInstalled();
+// GloamwardRideLinks.cpp
+void InstallChrRideLinks();
+bool ChrRideLinksInstalled();
 // GloamwardWorldRuleLinks.cpp
 void InstallRuleGameDataLink();
 bool RuleGameDataLinkInstalled();

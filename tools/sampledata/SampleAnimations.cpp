@@ -3,6 +3,7 @@
 #include "tools/sampledata/SampleWriterParts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
@@ -277,6 +278,29 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
     if (!PlayerTimeAct(tae)) return false;
     anim.timeActs.push_back({0, tae});
   }
+  anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+  return WriteAnibnd(anim, out, error);
+}
+
+bool PlatformAnibnd(std::string& out, std::string* error) {
+  // The platform's slab bone rests at the object's origin for kSamplePlatformRest seconds,
+  // then leaves it along -x and comes back: kSamplePlatformTravel metres out and back in the
+  // rest of kSamplePlatformSeconds, easing in and out at both ends
+  // (x = -travel/2 (1 - cos(2 pi t / trip)), t the time since the rest).
+  HkxSkeleton skeleton = ChainSkeleton(2);
+  skeleton.bones[0].name = "BoneA0";
+  skeleton.bones[1].name = "BoneB0";
+  skeleton.bones[1].reference.t[1] = 0.0f;
+  const std::uint32_t frames = static_cast<std::uint32_t>(kSamplePlatformSeconds * 30.0f) + 1;
+  HkxAnimation trip = PoseClip(skeleton, kSamplePlatformSeconds, frames);
+  const float tripSeconds = kSamplePlatformSeconds - kSamplePlatformRest;
+  for (std::uint32_t f = 0; f < trip.frames; ++f) {
+    const float t = kSamplePlatformSeconds * static_cast<float>(f) / static_cast<float>(trip.frames - 1);
+    const float phase = t > kSamplePlatformRest ? (t - kSamplePlatformRest) / tripSeconds : 0.0f;
+    trip.keys[f * trip.tracks + 1].t[0] = -0.5f * kSamplePlatformTravel * (1.0f - std::cos(6.2831853f * phase));
+  }
+  AnibndDesc anim;
+  anim.animations = {{kSamplePlatformAnimId, WriteHkx(AnimationFile(skeleton, trip))}};
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);
 }

@@ -240,6 +240,21 @@ std::string SampleBlockLayout(int block) {
     // its cross-fade alone: they leave the locked door out.
     if (!HasSecondFloor()) d.parts.insert(d.parts.begin() + kLockedDoorPartIndex, lockedDoor);  // after the statue
   }
+  // The full sample's moving platform: a slab on the ground west of the start, after the
+  // other objects; it rests until the event script plays its trip, and plays it again
+  // whenever it ends.
+  if (block == 0 && g_variant == SampleVariant::kFull) {
+    d.models.push_back(reswrite::MsbModel("o1005", 1));
+    MsbEntryDesc platform = breakable;
+    platform.name = "o1005_platform";
+    platform.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    platform.id = kSamplePlatformId;
+    for (int k = 0; k < 3; ++k) platform.position[k] = kSamplePlatformAt[k];
+    // Its initial animation is the trip, shown from its last frame (the pose it starts from).
+    for (int k = 8; k < 12; ++k) platform.typeData[k] = 0;
+    const auto last = std::find_if(d.parts.rbegin(), d.parts.rend(), [](const MsbEntryDesc& part) { return part.type == 1; });
+    d.parts.insert(last.base(), platform);
+  }
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
     MsbEntryDesc bright = piece;
@@ -522,6 +537,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   if (g_variant == SampleVariant::kLadder) {
     if (!ObjectBinder(u"o1002", 1, false, false, binder, error)) return false;
     files.push_back({1, u"/obj/o1002.objbnd.dcx", binder});
+  }
+  if (g_variant == SampleVariant::kFull) {
+    if (!PlatformBinder(binder, error)) return false;
+    files.push_back({1, u"/obj/o1005.objbnd.dcx", binder});
   }
   // The enemy placed in both blocks (its binder with physics data), and the player model's
   // own binders.

@@ -96,6 +96,32 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool doo
   return InContainer(file, out, error);
 }
 
+// The moving platform's binder: its slab model (dummy polygon 192 at 1 m, as every sample
+// object's) and the slab's collision for variants 0 and 1, and its trip animation.
+bool PlatformBinder(std::string& out, std::string* error) {
+  GWTools::FlverDescription flver = SamplePlatformFlver();
+  GWTools::FlverDummy top;
+  top.id = 192;
+  top.position[1] = 1.0f;
+  top.parent = -1;
+  top.attachBone = -1;
+  flver.dummies.push_back(top);
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
+  const std::string modelBytes(model.begin(), model.end());
+  const std::string collision = WriteHkx(SamplePlatformCollisionFile());
+  std::string anibnd;
+  if (!PlatformAnibnd(anibnd, error)) return false;
+  const std::u16string dir = u"N:\\FRPG\\data\\Model\\obj\\";
+  const std::vector<Bnd3Entry> entries = {{dir + u"o1005.flver", modelBytes, 200},
+                                          {dir + u"o1005_1.flver", modelBytes, 201},
+                                          {dir + u"o1005.hkx", collision, 300},
+                                          {dir + u"o1005_1.hkx", collision, 301},
+                                          {dir + u"o1005.anibnd", anibnd, 400}};
+  std::string file, data;
+  if (!WriteBnd3(entries, Bnd3Options(), file, data, error)) return false;
+  return InContainer(file, out, error);
+}
+
 // The weapon's part binder ("parts:/WP_A_1010.partsbnd"): its model of two bones (entry
 // 200) and, as entry 300, a physics system of two bodies named after those bones (the
 // first keyframed, the second dynamic) that the part's physics instance maps onto them.

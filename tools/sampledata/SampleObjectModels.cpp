@@ -87,14 +87,26 @@ HkxFile SampleDoorCollisionFile() {
   return file;
 }
 
+namespace {
+
+HkxBoxDesc PlatformSlab() { return {0.0f, kSamplePlatformTop * 0.5f, 0.0f, 1.0f, kSamplePlatformTop * 0.5f, 1.0f}; }
+
+// Each piece: its box in the frame of its bone, the bone's name and its place in the
+// object's frame.
+struct Piece {
+  HkxBoxDesc box;
+  std::u16string bone;
+  float at[3];
+};
+
+// The pieces' model: with `leaf`, a first bone at the object's origin and the one piece
+// under it; else the first piece is the root and the others stand under it.
+GWTools::FlverDescription PiecesFlver(const std::vector<Piece>& pieces, bool leaf);
+
+}  // namespace
+
 GWTools::FlverDescription SampleObjectFlver(int bodies, bool door) {
-  // Each piece: its box in the frame of its bone, the bone's name and its place in the
-  // object's frame (the door's leaf at the hinge, the box's pieces at their bodies).
-  struct Piece {
-    HkxBoxDesc box;
-    std::u16string bone;
-    float at[3];
-  };
+  // The door's leaf at the hinge, the box's pieces at their bodies.
   std::vector<Piece> pieces;
   if (door) {
     Piece leaf{DoorSlab(), u"BoneB0", {0, 0, 0}};
@@ -110,10 +122,44 @@ GWTools::FlverDescription SampleObjectFlver(int bodies, bool door) {
       pieces.push_back({{0, 0, 0, b.hx, b.hy, b.hz}, std::u16string(name.begin(), name.end()), {b.cx, b.cy, b.cz}});
     }
   }
+  return PiecesFlver(pieces, door);
+}
+
+GWTools::FlverDescription SamplePlatformFlver() { return PiecesFlver({{PlatformSlab(), u"BoneB0", {0, 0, 0}}}, true); }
+
+HkxFile SamplePlatformCollisionFile() {
+  // One key-framed body named after the slab's bone, at the bone's place (the object's
+  // origin): the animated bone's pose is the body's.
+  const HkxBoxDesc slab = PlatformSlab();
+  HkxSystem system;
+  system.name = "Platform";
+  system.shapes.push_back(BoxShape(slab.hx, slab.hy, slab.hz));
+  HkxShape placed;
+  placed.kind = 6;
+  placed.children = {0};
+  placed.values = {slab.cx, slab.cy, slab.cz};
+  system.shapes.push_back(placed);
+  HkxBody body;
+  body.name = "BoneB0";
+  body.shape = 1;
+  body.motion = 4;
+  body.quality = 1;
+  system.bodies.push_back(body);
+  HkxPhysicsData data;
+  data.systems.push_back(system);
+  HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(PhysicsObject(data));
+  return file;
+}
+
+namespace {
+
+GWTools::FlverDescription PiecesFlver(const std::vector<Piece>& pieces, bool leaf) {
   GWTools::FlverDescription d;
-  // The door's first bone stays at the object's origin, its leaf under it; the box's first
+  // A leaf's first bone stays at the object's origin, the leaf under it; else the first
   // piece is the root, the others under it.
-  if (door) {
+  if (leaf) {
     GWTools::FlverBone root;
     root.name = u"BoneA0";
     for (int k = 0; k < 3; ++k) root.boxMin[k] = root.boxMax[k] = 0.0f;
@@ -135,7 +181,7 @@ GWTools::FlverDescription SampleObjectFlver(int bodies, bool door) {
     }
     const auto index = [](std::size_t n) { return static_cast<std::uint32_t>(n); };
     const std::uint32_t boneIndex = index(d.bones.size());
-    if (!root) bone.parent = static_cast<std::int16_t>(door ? 0 : first);
+    if (!root) bone.parent = static_cast<std::int16_t>(leaf ? 0 : first);
     d.bones.push_back(bone);
     GWTools::FlverMaterial material = shape.materials[0];
     material.mtdPath = std::u16string(u"N:\\Material\\") + kSampleObjectMaterial;
@@ -168,5 +214,7 @@ GWTools::FlverDescription SampleObjectFlver(int bodies, bool door) {
   }
   return d;
 }
+
+}  // namespace
 
 }  // namespace gwtools

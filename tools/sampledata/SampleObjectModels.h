@@ -36,4 +36,11 @@ void SampleDoorHinge(float out[3]);
 // it follows the leaf as the door's animations turn it.
 HkxFile SampleDoorCollisionFile();
 
+// The moving platform "o1005": a slab lying on the ground (2 m square, 0.1 m high, its
+// top at kSamplePlatformTop) on its bone "BoneB0", which the platform's animation moves;
+// its collision is one key-framed body named after that bone, so that it follows the slab.
+GWTools::FlverDescription SamplePlatformFlver();
+HkxFile SamplePlatformCollisionFile();
+constexpr float kSamplePlatformTop = 0.1f;
+
 }  // namespace gwtools

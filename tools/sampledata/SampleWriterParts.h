@@ -124,6 +124,7 @@ bool BuildSampleFloorBlock(int area, int block, std::int32_t floorId, const std:
 
 // SampleModels.cpp
 GWTools::FlverDescription UprightQuadFlver(float half, bool black = false);
+bool PlatformBinder(std::string& out, std::string* error);
 bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
                   std::string* error);
 bool SamplePartBinders(std::vector<SampleFile>& files, std::string* error);
@@ -138,6 +139,8 @@ bool PlayerTimeAct(std::string& out);
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error);
 bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false,
                    bool enemy = false, bool player = false);
+// The moving platform's animation binder: its one trip out and back.
+bool PlatformAnibnd(std::string& out, std::string* error);
 bool BuildSampleMovieList(std::vector<SampleFile>& files, std::string* error);
 bool BuildSampleCharacterScripts(std::vector<SampleFile>& files, std::string* error);
 

@@ -471,11 +471,11 @@ class FakeRide : public ChrRideLinks {
     out.body = b, out.index = index;
     return true;
   }
-  bool ComputeDisplacement(void*, const tl_float32*, tl_float32, tl_float32 out[4]) override {
-    out[0] = out[1] = out[2] = out[3] = 0.0f;
+  bool ComputeDisplacement(void*, tl_int32, const tl_float32*, tl_float32 dt, tl_float32 out[4]) override {
+    out[0] = 2.0f * dt, out[1] = out[2] = out[3] = 0.0f;
     return moves;
   }
-  void GetVelocityAt(void*, const tl_float32*, tl_float32 out[4]) override {
+  void GetVelocityAt(void*, tl_int32, const tl_float32*, tl_float32 out[4]) override {
     out[0] = 3.0f, out[1] = out[2] = out[3] = 0.0f;
   }
   void GetBodyPoint(void*, tl_int32, tl_float32 out[4]) override {
@@ -483,6 +483,9 @@ class FakeRide : public ChrRideLinks {
   }
   tl_int32 CountRidePoints(void*) override { return points; }
   void SetRideDisplacement(ChrIns&, const tl_float32* d) override { displacement = d ? d[0] : 0.0f; }
+  void ToBodyFrame(void*, tl_int32 index, const tl_float32* p, tl_float32 out[4]) override {
+    for (int k = 0; k < 4; ++k) out[k] = p[k] - static_cast<tl_float32>(index);
+  }
   ChrRideBody body;
   bool under = true, moves = true;
   tl_int32 points = 1;
@@ -533,6 +536,45 @@ TEST(ChrFrameRide, ACharacterOnAMovingObjectFollowsItAndAnchorsToItsRidePoint) {
   TLDelete(chr);
   SetChrWorldLinks(nullptr);
   SetChrRideLinks(nullptr);
+}
+
+// The local player keeps the ridden body and its place on it, and is carried by the
+// body's displacement at its feet while the body moves; a body at rest carries nothing.
+class LocalRideChr : public RideChr {
+ public:
+  bool IsPlayerIns() const override { return true; }
+  bool IsLocalPlayer() const override { return true; }
+  void SetRideBodyIndex(tl_int32 index) override { bodyIndex = index; }
+  void SetRideLocalPoint(const tl_float32 point[4]) override { localX = point[0]; }
+  tl_int32 bodyIndex = -7;
+  tl_float32 localX = -7.0f;
+};
+
+TEST(ChrFrameRide, TheLocalPlayerIsCarriedByTheDisplacementOfTheBodyItStandsOn) {
+  struct Case {
+    bool moves;
+    tl_float32 displacement;  // what the physics character is handed (0: cleared)
+    tl_int32 rideState;
+  };
+  const Case cases[] = {{true, 1.0f, 1}, {false, 0.0f, 0}};
+  for (const Case& c : cases) {
+    FakeRide ride;
+    ride.moves = c.moves;
+    SetChrRideLinks(&ride);
+    int object = 0;
+    ride.body.body = &object;
+    ride.body.index = 2;
+    LocalRideChr* chr = new (16, TLGetDefaultHeap()) LocalRideChr();
+    const tl_float32 at[4] = {5.0f, 0.0f, 1.0f, 1.0f};
+    EXPECT_FALSE(chr->RideMovingObject(0.5f, at)) << c.moves;  // the player takes no anchor
+    EXPECT_FLOAT_EQ(ride.displacement, c.displacement) << c.moves;
+    EXPECT_EQ(chr->rideState, c.rideState) << c.moves;
+    EXPECT_EQ(chr->bodyIndex, 2) << c.moves;
+    EXPECT_FLOAT_EQ(chr->localX, 3.0f) << c.moves;  // its place in the body's frame
+    EXPECT_EQ(chr->rideActive, 0) << c.moves;
+    TLDelete(chr);
+    SetChrRideLinks(nullptr);
+  }
 }
 
 // ---- the manager's frame

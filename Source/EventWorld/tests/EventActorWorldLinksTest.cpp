@@ -87,6 +87,28 @@ TEST_F(EventActorWorldLinksTest, HpAndTheGameDataOfThePlayer) {
   EXPECT_FALSE(links.GetPlayerDataHp(1000200, &hp, &maxHp));
 }
 
+// A player's ride object is its ride target: none at first; a target that is no live map
+// object reads as none; a handle that names no object clears it; others have none.
+TEST_F(EventActorWorldLinksTest, APlayersRideObjectIsItsRideTarget) {
+  tl_int32 handle = 5, poly = 5;
+  ASSERT_TRUE(links.GetRideObject(10000, &handle, &poly));
+  EXPECT_EQ(-1, handle);
+  EXPECT_EQ(-1, poly);
+  int gone = 0;
+  player_->SetRideTarget(&gone, 3);
+  handle = poly = 5;
+  ASSERT_TRUE(links.GetRideObject(10000, &handle, &poly));
+  EXPECT_EQ(-1, handle);
+  EXPECT_EQ(-1, poly);
+  for (tl_int32 named : {-1, 0x30000001}) {
+    player_->SetRideTarget(&gone, 3);
+    links.SetRideObject(10000, named, 7);
+    EXPECT_EQ(nullptr, player_->GetRideTargetObject()) << named;
+    EXPECT_EQ(-1, player_->GetRideTargetBodyIndex()) << named;
+  }
+  EXPECT_FALSE(links.GetRideObject(1000200, &handle, &poly));
+}
+
 TEST_F(EventActorWorldLinksTest, TendencyResetAndTheNetworkUpdateMaskOfACharacter) {
   // The reset applies the controller's current behaviours again: found characters only.
   QwcSpEffectEquipCtrl* ctrl = player_->equipEffectCtrl;

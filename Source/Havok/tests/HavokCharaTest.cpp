@@ -454,6 +454,29 @@ TEST_F(HavokCharaTest, TheFloorComesFromTheMeshTriangleOrTheObjectsHitMaterial) 
   }
 }
 
+// Standing on a map object's body, the character names that body as its floor object; a
+// ride displacement moves it once, in the next step, and is then used up.
+TEST_F(HavokCharaTest, TheRideDisplacementCarriesTheCharacterOnceAndTheFloorObjectIsTheBody) {
+  Field object{"obj", ChrPhysicsLink::kFieldMapObject};
+  hkpRigidBody* body = AddBox(hkVector4(0, -0.5f, 0), hkVector4(10, 0.5f, 10), ZarnPhysIns::kOwnerMapObject, &object);
+  HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
+  Step(c);
+  EXPECT_EQ(&object, c->GetFloorPart());
+  EXPECT_EQ(body, c->GetFloorObject());
+  const float x0 = c->GetPosition().x;
+  c->rideDisplacement.set(0.5f, 0, -0.25f, 0);
+  Step(c);
+  EXPECT_NEAR(x0 + 0.5f + 0.01f * kDt, c->GetPosition().x, 0.02f);
+  EXPECT_NEAR(-0.25f, c->GetPosition().z, 0.02f);
+  EXPECT_NEAR(0.0f, c->GetPosition().y, 0.02f);  // still on the body
+  EXPECT_EQ(0.0f, c->rideDisplacement.x);
+  const float x1 = c->GetPosition().x;
+  Step(c);  // used up: only the nudge moves it
+  EXPECT_NEAR(x1, c->GetPosition().x, 0.02f);
+  c->ClearFloorPart();
+  EXPECT_EQ(nullptr, c->GetFloorObject());
+}
+
 TEST_F(HavokCharaTest, TheDetectionSweepRecordsWallsAndListsAcceptedHitParts) {
   AddSquare(0, 0, 0, 20, 0, 60);
   Field wall{"wall", ChrPhysicsLink::kFieldMapHit};

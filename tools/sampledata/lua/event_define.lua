@@ -143,3 +143,9 @@ SAMPLE_BELL_GROUP = 1000550
 SAMPLE_SIGN_REGION_ID = 1000550
 SAMPLE_SIGN_EVENT_ID = 1123
 SAMPLE_SIGN_PROMPT = 10010410
+
+-- The first block's moving platform (its entity id) and its trip animation, which the
+-- event whose id follows plays again whenever it ends.
+SAMPLE_PLATFORM_ID = 1000106
+SAMPLE_PLATFORM_TRIP_ANIM = 0
+SAMPLE_PLATFORM_EVENT_ID = 1130

@@ -20,6 +20,7 @@
 -- The block's event file's call 4050 plays a cutscene whose end sets a flag. The engine's
 -- other hooks are here and do nothing. The action button by the first block's old bell asks
 -- whether to ring it (a yes/no question), by its sign it opens the tutorial's sign message.
+-- The block's moving platform plays its trip out and back again whenever it ends.
 
 sample_calls = 0
 
@@ -43,6 +44,13 @@ function g_Initialize(proxy)
                                SAMPLE_QUESTION_PROMPT, EVENT_REPEAT)
   proxy:OnPlayerActionInRegion(SAMPLE_SIGN_EVENT_ID, SAMPLE_SIGN_REGION_ID, "OnSampleSignRead", SAMPLE_SIGN_PROMPT,
                                EVENT_REPEAT)
+  proxy:OnObjAnimEnd(SAMPLE_PLATFORM_EVENT_ID, SAMPLE_PLATFORM_ID, SAMPLE_PLATFORM_TRIP_ANIM, "OnSamplePlatformTripEnd",
+                     EVENT_REPEAT)
+end
+
+-- The moving platform goes on its trip again as soon as the last one ends.
+function OnSamplePlatformTripEnd(proxy, param)
+  proxy:PlayAnimation(SAMPLE_PLATFORM_ID, SAMPLE_PLATFORM_TRIP_ANIM)
 end
 
 -- The question by the old bell: until it is rung, the action button asks it; a yes rings

@@ -7587,9 +7587,10 @@ def case_map_and_object_textures_held_through_the_residency():
     shown = [m for m in r["world"]["map_pieces"] if m["loader_state"] == 6]
     check(len(shown) >= 1 and held.get("tpfbnd:/m10_floor.tpf") == len(shown),
           "the shown map pieces %s do not hold the floor's pack: %s" % (shown, t), p)
-    # The box's and the door's models are drawn in the walls' stone texture, as the
-    # bonfire's model and the map piece's walls are: one reference for each model.
-    check(held.get("tpfbnd:/m10_wall.tpf") == 4, "the two objects do not hold their model's pack: %s" % t, p)
+    # The box's, the door's and the moving platform's models are drawn in the walls' stone
+    # texture, as the bonfire's model and the map piece's walls are: one reference for each
+    # model.
+    check(held.get("tpfbnd:/m10_wall.tpf") == 5, "the three objects do not hold their model's pack: %s" % t, p)
     check(t["opened"] - t["released"] == sum(held.values()), "opened, released and held disagree: %s" % t, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"],
                            program=program_with_variant("no-map-pieces"))
