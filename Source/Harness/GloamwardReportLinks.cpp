@@ -201,6 +201,17 @@ void WriteWorld(ReportWriter& out) {
     MarkReportFieldWallClock(field);
   out.BeginObject("world");
   out.Text("part_under_player", PartUnderPlayer());
+  // The draw groups the renderer's block scene passes (the field hands it the display
+  // groups of the collision part the player stands on; all groups until it does).
+  {
+    const HgManImp* graphics = HgManImp::GetInstance();
+    const GameRend* renderer = graphics ? graphics->GetGameRend() : nullptr;
+    if (renderer) {
+      WriteMask(out, "renderer_block_groups", renderer->GetBlockDrawGroupMask());
+    } else {
+      out.Null("renderer_block_groups");
+    }
+  }
   out.BeginArray("blocks");
   const FieldFlowHooks* field = GetFieldFlowHooks();
   const WorldRes* world = field ? field->getWorld() : nullptr;
