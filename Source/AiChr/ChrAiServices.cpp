@@ -24,6 +24,12 @@ AiThink* GetAiThinkOfChrIns(ChrIns* chr) {
   return com ? dynamic_cast<ChrAiThink*>(com->think) : nullptr;
 }
 
+bool NoteObjActFinished(ChrIns* chr) {
+  AiThink* think = GetAiThinkOfChrIns(chr);
+  if (think) think->objActReserve.finished = 1;
+  return think != nullptr;
+}
+
 bool AiThink::ReplaceGoals(ChrIns* chr, tl_int32 goalId, tl_float32 life, const tl_float32 (&params)[9]) {
   AiThink* think = GetAiThinkOfChrIns(chr);
   GoalNode* top = think ? think->GetTopGoal() : nullptr;

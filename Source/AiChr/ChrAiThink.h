@@ -275,5 +275,9 @@ ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument);
 void ReleaseChrAiThink(ComThink* think);
 // The think of the character's AI manipulator; null when either is missing.
 AiThink* GetAiThinkOfChrIns(ChrIns* chr);
+// The character's think learns that the object action it reserved has finished (its
+// object-action record's finished byte, which the script's IsFinishObjAct reads); false
+// without a think.
+bool NoteObjActFinished(ChrIns* chr);
 
 }  // namespace NS_ZARN

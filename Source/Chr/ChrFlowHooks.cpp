@@ -94,12 +94,13 @@ void FlowUpdateIdle(tl_float32 dt, ChrCam* camera) {
   if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->UpdatePaused(dt, MakeChrCamView(camera, &view));
 }
 
-// The field step's passes over the registered characters: the generators of the active
-// blocks, the model visuals and debug drawing. (Their presence is wanted by the field's
-// resource update and stepped by its block-manager update, also while the map loads.)
+// The field step's passes over the registered characters: presence wanted and taken,
+// the generators of the active blocks, the model visuals and debug drawing.
 void FlowUpdateBlocks(tl_float32 dt) {
   WorldChrManImp* man = WorldChrManImp::GetInstance();
   if (!man) return;
+  man->UpdatePresenceRequests();
+  man->UpdatePresence(dt);
   man->UpdateGenerators(dt);
   man->UpdateVisuals(dt);
 }

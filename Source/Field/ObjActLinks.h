@@ -50,6 +50,8 @@ class ObjActLinks {
   virtual tl_int32 GetChrNetworkId(FieldInsBase* chr) { return (void)chr, -1; }
   virtual FieldInsBase* ResolveChrNetworkId(tl_int32 id) { return (void)id, nullptr; }
   // The character of the world's character list at `index` (debug pages); null when none.
+  // Default: none: only the debug pages' test character asks, a page the running game
+  // never opens.
   virtual FieldInsBase* GetWorldChrByIndex(tl_int32 index) { return (void)index, nullptr; }
 
   // ---- special conditions
@@ -91,18 +93,21 @@ class ObjActLinks {
   // ---- the session: members by index 0 .. GetMemberCount() - 1
   // 3 host, 6 client, anything else not in a session.
   // (the installed session gate; none without it)
+  // Default: forwards to the installed session gate: not in a session without one.
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
-  // Forwards to the installed session gate: no members without one.
+  // Default: forwards to the installed session gate: no members without one.
   virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
   // The host's member index; -1 when there is none.
+  // Default: forwards to the installed session gate: no host without one.
   virtual tl_int32 GetHostMember() { return GetGameSessionGate() ? GetGameSessionGate()->GetHostMember() : -1; }
-  // Forwards to the installed session gate: nothing is sent without one.
+  // Default: forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToAll(kind, bytes, size);
   }
   // The oldest waiting packet of the kind from the member: its length (only `capacity`
   // bytes copied), or -1 when none waits.
+  // Default: forwards to the installed session gate: nothing waits without one.
   virtual tl_int32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
     GameSessionGate* g = GetGameSessionGate();
     return g ? g->Take(member, kind, buffer, capacity) : -1;

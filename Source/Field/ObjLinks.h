@@ -36,12 +36,14 @@ class ObjLinks {
   virtual ~ObjLinks() {}
 
   // ---- the game manager's switches
+  // Default: off: a development switch the game manager keeps off (no screen sets it).
   virtual bool IsObjDisabled() { return false; }
   // The all-draw-groups debug switch or break-capture mode.
   virtual bool IsAllDrawGroupsMode();
   virtual bool IsBreakCaptureMode();
   // The session state is Client.
-  virtual bool IsSessionClient() { return false; }
+  // Default: forwards to the installed session gate (state 6): no client without one.
+  virtual bool IsSessionClient() { return GetGameSessionGate() && GetGameSessionGate()->GetState() == 6; }
   // The next output of the game's MT19937 generator.
   virtual tl_uint32 NextRandom();
 
@@ -171,17 +173,20 @@ class ObjLinks {
   }
   virtual bool IsAnimLooping(void* anim, tl_int32 slot) { return (void)anim, (void)slot, false; }
   // The session's members other than this peer (0 outside a session).
+  // Default: forwards to the installed session gate: no members without one.
   virtual tl_int32 GetSessionMemberCount() {
     const tl_int32 n = GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
     return n > 1 ? n - 1 : 0;
   }
   // One packet [kind][length][payload] to every member; false when refused.
+  // Default: forwards to the installed session gate: nothing is sent without one.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* payload, tl_uint32 length) {
     GameSessionGate* g = GetGameSessionGate();
     return g && g->SendToAll(kind, payload, length);
   }
   // The oldest waiting packet of the kind from the member into the buffer: its length, or
   // 0 when none waits or the buffer is too small.
+  // Default: forwards to the installed session gate: nothing waits without one.
   virtual tl_uint32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
     GameSessionGate* g = GetGameSessionGate();
     const tl_int32 n = g ? g->Take(member, kind, buffer, capacity) : -1;
@@ -191,8 +196,12 @@ class ObjLinks {
   // broken (off in break-capture mode).
   virtual bool IsPreBreakRecordedObjects();
   // The loaded binder declares a capture variant.
+  // Default: none: a break-capture tool's query (capture mode is a development switch),
+  // and no binder format of ours declares the variant.
   virtual bool HasCaptureVariant(void* binder) { return (void)binder, false; }
   // The current map id of the local player; -1 without one.
+  // Default: none: only the break-capture tool asks (its pace in two heavy blocks), a
+  // development mode the running game never enters.
   virtual tl_int32 GetLocalPlayerMapId() { return -1; }
   // Sets the graphics manager's one-shot frame flag (the capture step's wait: that
   // frame's submit carries no draw plan).
@@ -204,6 +213,7 @@ class ObjLinks {
 
   // ---- attackers (field instances)
   // The character debug page's one-hit switch.
+  // Default: off: a debug page's switch, off as the page starts it.
   virtual bool IsOneHitSwitchOn() { return false; }
   virtual bool IsLocalPlayer(FieldInsBase* chr) { return (void)chr, false; }
   virtual bool IsOtherPlayer(FieldInsBase* chr) { return (void)chr, false; }

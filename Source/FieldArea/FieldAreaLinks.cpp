@@ -571,9 +571,6 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
     case kUpdateMapParts:
       if (WorldMapManImp* maps = WorldMapManImp::GetInstance()) maps->Update(dt);
       break;
-    case kUpdateChr:  // the characters' presence (their resources wanted and stepped)
-      if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->UpdatePresence(dt);
-      break;
     case kUpdateSfx:
       if (WorldSfxManImp* sfx = WorldSfxManImp::GetInstance()) sfx->Update();
       break;
@@ -598,7 +595,7 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
         ai->DebugDraw();  // the selected AIs' characters are singled out every frame
       }
       break;
-    default:
+    default:  // the characters are stepped by the running world's own passes
       break;
   }
 }
@@ -709,11 +706,6 @@ void FieldAreaLinks::ResetPartyCollision() {
 
 void FieldAreaLinks::SetRendererDisplayMask(GameRend* renderer, const DrawGroupMask& mask) {
   if (renderer) renderer->SetBlockDrawGroupMask(mask);
-}
-
-bool FieldAreaLinks::ReportCharactersReady() {
-  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  return !chrs || chrs->UpdatePresenceRequests();
 }
 
 bool FieldAreaLinks::AreCharactersReady() {

@@ -141,18 +141,22 @@ class FieldAreaLinks {
   // The object manager applies the blocks' back-read masks (every frame, right after the
   // field area handed them out): true when every block is ready.
   virtual bool AreObjectsReady();
-  // The character manager's readiness report, every frame of the resource update: each
-  // character's wanted presence written, true when every wanted one has its resources
-  // ready (true without the manager).
-  virtual bool ReportCharactersReady();
-  // The same answer without writing anything (the loading waits).
+  // The characters' part of the resource update's readiness.
+  // Default: ready: the characters' presence (their wanted states and their resources'
+  // steps) is taken by the running world's own pass, not by the map load's, so the load
+  // cannot wait for them (it would wait for ever); they come in as the world runs.
+  virtual bool ReportCharactersReady() { return true; }
+  // The character manager's test of its characters in view (every character it wants
+  // present has its resources ready; true without the manager): the waits in a running
+  // world (cutscene views, the GI map maker).
   virtual bool AreCharactersReady();
   // Every map part of the block meeting the mask is loaded; likewise the objects (not
   // flagged 0x20) and, for the hit view, the characters (not disabled).
   virtual bool AreBlockMapPartsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockCharactersLoaded(tl_int32 block, const DrawGroupMask& mask);
-  // Never called: the two flag passes it would run are not defined.
+  // Default: nothing: FieldArea::UpdateEventFlags has no caller in the running game (the
+  // event flags run in the in-world step's own event pass).
   virtual void UpdateEventFlags() {}
   // The test area's loose AI scripts (the world AI manager's list and files).
   virtual void SetUpTestAreaAi(void* loadingContext, tl_uint32 mapId);
@@ -169,9 +173,13 @@ class FieldAreaLinks {
   virtual void SweepSphere(const Vec4& from, const Vec4& displacement, tl_float32 radius, tl_uint32 filter,
                            std::vector<HitIns*>& hits);
   // The world's current focus hit (and its stable focus hit when `stable`); null clears.
+  // Default: nothing kept: no world rule reads the world's focus hits (the field keeps its
+  // own focus part for the masks).
   virtual void SetWorldFocusHit(HitIns*, bool) {}
   // The focus character has no physics proxy or its proxy's first state byte is set and
   // its second clear.
+  // Default: settled: it only chooses whether SetWorldFocusHit keeps the stable focus hit
+  // too, which nothing reads.
   virtual bool IsFocusProxySettled(ChrIns*) { return true; }
   // The base: the character's block index (-1 without a character).
   virtual tl_int32 GetChrBlock(ChrIns*);
@@ -198,12 +206,13 @@ class FieldAreaLinks {
   virtual WorldBackReadNavi* GetNavi();
 
   // ---- debug displays
+  // Default: none: the test displays are debug drawing, which the running game leaves off.
   virtual FieldDebugDraw* GetDebugDraw() { return nullptr; }
   // The player's physics-proxy position and facing yaw (radians); false without them.
   virtual bool GetPlayerPose(ChrIns*, Vec4*, tl_float32*) { return false; }
-  // A debug display only: no bloodstain marker is drawn.
+  // Default: a debug display only: no bloodstain marker is drawn.
   virtual bool GetReplayPoints(ChrIns*, Vec4*, Vec4*) { return false; }
-  // A debug display only: nothing to draw without the debug drawer.
+  // Default: a debug display only: nothing to draw without the debug drawer.
   virtual void DrawVibrationDebug() {}
 };
 

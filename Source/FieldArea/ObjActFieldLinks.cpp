@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Source/AiChr/ChrAiThink.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Chr/ChrIns.h"
@@ -49,6 +50,10 @@ FieldInsBase* ObjActFieldLinks::GetFocusChr() {
 FieldInsBase* ObjActFieldLinks::GetChrByHandle(tl_int32 handle) {
   WorldChrManImp* chr = WorldChrManImp::GetInstance();
   return chr && handle != -1 ? chr->GetChrInsByHandle(handle) : nullptr;
+}
+
+void ObjActFieldLinks::NotifyObjActFinished(tl_int32 chrHandle) {
+  NoteObjActFinished(ObjActAsChr(GetChrByHandle(chrHandle)));
 }
 
 tl_int32 ObjActFieldLinks::GetChrBlockIndex(FieldInsBase* f) {

@@ -2,8 +2,8 @@
 // through the world character manager and ChrIns, special effects through the
 // characters' lists, event flags through the store, the menu-state flags through the menu
 // layer's hooks, the failure notice as a general dialog, the executed action into the
-// event manager's record. What has no service
-// in the program yet keeps the base's answer: the AI think and the session.
+// event manager's record, the finished object action to the reserving character's AI
+// think. The session keeps the base's answer (the installed session gate).
 #pragma once
 
 #include "Source/Field/ObjActLinks.h"
@@ -38,6 +38,8 @@ class ObjActFieldLinks : public ObjActLinks {
   // The general message dialog of type 7 with the text and the buttons 1 and 2, through
   // the menu layer's dialog hooks (nothing without them).
   void RequestFailureDialog(tl_int32 textId) override;
+  // The reserving character's AI think learns that its object action finished.
+  void NotifyObjActFinished(tl_int32 chrHandle) override;
   // The world navigation mesh manager sets (clear false) or clears the flags on the node
   // banks of the entity id.
   tl_int32 FindNavNodesAtPosition(tl_uint32 mapId, const Vec4& position, tl_int32* out, tl_int32 capacity) override;

@@ -11,6 +11,7 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Physics/hkaAnimation.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Anim/AniSklToMdlMtx.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Anim/TaeEvent.h"
@@ -112,6 +113,15 @@ class ObjFieldAttachLinks : public ObjAttachLinks {
     return AttachMatrix::FromRows34(&world.m[0][0]);
   }
   AttachMatrix GetPosRot(const ObjIns& obj) override { return AttachMatrix::FromRows34(&obj.GetPosRot().m[0][0]); }
+  // The burn-state bits are bits 3-5 of the object's state byte A (its variant): a fire
+  // ends when the object takes another variant (it breaks).
+  tl_int32 GetBurnState(const ObjIns& obj) override { return obj.GetVariant(); }
+  // The burn spread of the character manager's debug settings, which the characters' own
+  // burn slots read too.
+  void GetBurnSettings(tl_float32& beginDist, tl_float32& endDist, tl_float32& endTime) override {
+    const WorldChrManDbgImp& dbg = GetWorldChrManDbg();
+    beginDist = dbg.BurnTestBeginDis, endDist = dbg.BurnTestEndDist, endTime = dbg.BurnTestEndTime;
+  }
   bool GetRigidBodyPosRot(const ObjIns& obj, tl_int32 index, tl_float32 dt, AttachMatrix& out) override {
     ZarnPhysSysIns* system = System(obj.GetInstances().physics);
     Mtx34 body;

@@ -53,6 +53,8 @@ class SpecialEffectOwner {
   // The player-id test (player numbers in the reserved range); false for non-players.
   virtual bool IsPlayerIdInReservedRange() const = 0;
   // The override-lock byte read by the category-1001 remap.
+  // Default: 0 (unlocked): only the category-1001 remap reads it, and the running game
+  // never calls that remap.
   virtual tl_uint8 GetOverrideLock() const { return 0; }
   // The owner's list (null: no effects).
   virtual SpecialEffect* GetSpecialEffect() const = 0;
@@ -63,6 +65,8 @@ class SpecialEffectOwner {
 
   // ---- what the attack and damage rules ask of the character
   // The equipment slot of the attack being made.
+  // Default: slot 0: only the general attack context's builder reads it, which the running
+  // game never calls (a player's attack values build their context from the attack record).
   virtual tl_int32 GetCurrentAttackSlot() const { return 0; }
   // Which behaviour table its behaviour ids name: 0 "BehaviorParam", 1 "BehaviorParam_PC".
   virtual tl_int32 GetBehaviorKind() const { return 0; }
@@ -79,16 +83,22 @@ class SpecialEffectOwner {
   // The equipment assembly; null without one.
   virtual const RuleEquipAssembly* GetEquipAssembly() const { return nullptr; }
   // The character kind that the goods and magic kind masks test.
+  // Default: 0, the player's kind: which kinds exist is the characters' to say, and no
+  // character rule names another.
   virtual tl_int32 GetChrKind() const { return 0; }
   // The spell variant (bit k of a spell's category bits allows variant k).
   virtual tl_int32 GetVariant() const { return 0; }
   // Humanity: the game data's by default (0 without it).
   virtual tl_int32 GetHumanity() const;
   // The no-item state (bit 4 of the state flags).
+  // Default: off: no character rule lays out the state byte or writes its bit 4.
   virtual bool IsInNoItemState() const { return false; }
   // The online state flag (bit 5 of the state flags).
-  virtual bool HasOnlineFlag() const { return false; }
+  // Default: on, a decision: no character rule lays out the state byte or writes its bit
+  // 5, and on lets the online goods work as their rows say (as the online switches do).
+  virtual bool HasOnlineFlag() const { return true; }
   // The current spell selection; negative for none.
+  // Default: 0, a selection: the caller's own flow has chosen the spell it asks about.
   virtual tl_int32 GetSpellSelectionIndex() const { return 0; }
   // Whether no equipment effect controller of the character still claims the effect
   // (a plain character: always).
@@ -96,16 +106,22 @@ class SpecialEffectOwner {
   // The character's own answer to an attack-value query, named by the attack row offset
   // it stands for (88, 90, 94, 96, and 80, 82, 84, 86 for the scaled bases); false
   // leaves the answer to the attack row.
+  // Default: the attack row answers: only the general attack-value queries ask, which the
+  // running game never calls.
   virtual bool OverrideAttackValue(tl_int32 /*offset*/, tl_int32 /*atkId*/, tl_int32 /*atkKind*/,
                                    tl_float32& /*value*/) const {
     return false;
   }
   // One of the character's six attack rates (0..5).
+  // Default: 1: only the general attack-value queries ask, which the running game never
+  // calls (a player's attack rate comes from its own attack source).
   virtual tl_float32 GetAttackRate(tl_int32 /*which*/) const { return 1.0f; }
   // The value the hit-effect rate compares: the character's value for the key, or its
   // default value.
+  // Default: 0: only the hit-effect rate rule asks, which the running game never calls.
   virtual tl_int32 GetHitEffectValue(bool /*useKey*/, tl_int32 /*key*/) const { return 0; }
   // The character's own hit-effect rate.
+  // Default: 1: only the hit-effect rate rule asks, which the running game never calls.
   virtual tl_float32 GetHitEffectRate() const { return 1.0f; }
 };
 
@@ -148,7 +164,9 @@ class RuleWorldLink {
   virtual bool IsTalkRunning() { return false; }
   virtual bool IsTalkMenuTimerRunning() { return false; }
   // Goods 115 and 116: the local player stands in an allowed area.
-  virtual bool IsInGoodsUseArea(tl_int32 /*goodsId*/) { return false; }
+  // Default: allowed, a decision: no rule names the allowed areas of a block, and allowed
+  // lets goods 115 and 116 work as their rows say.
+  virtual bool IsInGoodsUseArea(tl_int32 /*goodsId*/) { return true; }
   // The character selected on the world character debug page, else the local player.
   virtual SpecialEffectOwner* GetFocusChr() { return nullptr; }
 };

@@ -103,10 +103,8 @@ void WriteMap(ReportWriter& out) {
 
 // What the local player did over the run, sampled at the start of every frame: the frames
 // it has existed, where it was first seen, the first of those frames on which its physics
-// character stood on the ground, the height range after that frame once its world shows
-// (while the map still loads the player may wait at its start point, over the floor), the
-// collision part under it then and whether it ever stood on another one (or on none)
-// afterwards.
+// character stood on the ground, the height range after that frame, the collision part
+// under it then and whether it ever stood on another one (or on none) afterwards.
 struct PlayerTrack {
   const PlayerIns* player = nullptr;
   long framesInWorld = 0;
@@ -168,9 +166,8 @@ void TrackPlayer(long frame) {
     HarnessSay("gloamward: world shown at frame %ld on %s\n", frame, g_track.map.c_str());
     HarnessSayFlush();
   }
-  // The position read on the landing frame is the one from before the step that landed it;
-  // the range starts on the frame after it, and again on each frame until its world shows.
-  if (g_track.framesInWorld == g_track.firstLandedFrame + 1 || g_track.shownFrame < 0) {
+  // The position read on the landing frame is the one from before the step that landed it.
+  if (g_track.framesInWorld == g_track.firstLandedFrame + 1) {
     g_track.lowest = g_track.highest = p[1];
   } else {
     g_track.lowest = std::fmin(g_track.lowest, p[1]);
@@ -204,6 +201,17 @@ void WriteWorld(ReportWriter& out) {
     MarkReportFieldWallClock(field);
   out.BeginObject("world");
   out.Text("part_under_player", PartUnderPlayer());
+  // The draw groups the renderer's block scene passes (the field hands it the display
+  // groups of the collision part the player stands on; all groups until it does).
+  {
+    const HgManImp* graphics = HgManImp::GetInstance();
+    const GameRend* renderer = graphics ? graphics->GetGameRend() : nullptr;
+    if (renderer) {
+      WriteMask(out, "renderer_block_groups", renderer->GetBlockDrawGroupMask());
+    } else {
+      out.Null("renderer_block_groups");
+    }
+  }
   out.BeginArray("blocks");
   const FieldFlowHooks* field = GetFieldFlowHooks();
   const WorldRes* world = field ? field->getWorld() : nullptr;

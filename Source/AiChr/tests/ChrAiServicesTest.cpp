@@ -133,6 +133,14 @@ class ChrThinkTest : public AiFixture {
   ChrAiThink* think = nullptr;
 };
 
+TEST_F(ChrThinkTest, AFinishedObjectActionReachesTheThinkOfItsCharacter) {
+  think->objActReserve.finished = 0;
+  EXPECT_TRUE(NoteObjActFinished(&own));
+  EXPECT_EQ(1, think->objActReserve.finished);
+  EXPECT_FALSE(NoteObjActFinished(&enemy));  // no think of its own
+  EXPECT_FALSE(NoteObjActFinished(nullptr));
+}
+
 TEST_F(ChrThinkTest, EventServicesWriteTheThinkAndTheSettingsRecord) {
   ASSERT_EQ(think, GetAiThinkOfChrIns(&own));
   // The event requests: an index above 3 writes nothing anywhere.

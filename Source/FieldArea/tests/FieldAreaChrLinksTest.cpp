@@ -1,6 +1,6 @@
-// The field's base links over the world character manager: the characters' presence is
-// stepped by the field's block-manager pass, wanted and awaited by its resource pass and
-// its loading waits, and a block's characters are awaited for a collision part's view.
+// The field's base links over the world character manager: the characters in view are
+// awaited by the running world's view waits, a block's characters for a collision part's
+// view, and a warp to another block takes the party's characters off their parts.
 #include <gtest/gtest.h>
 
 #include "Source/Chr/ChrRes.h"
@@ -39,18 +39,18 @@ class FieldChrLinksTest : public chrtest::ChrWorldTest {
   std::vector<EnemyIns*> chrs;
 };
 
-TEST_F(FieldChrLinksTest, TheCharactersAreWantedAndAwaitedUntilTheirResourcesAreReady) {
+TEST_F(FieldChrLinksTest, TheCharactersInViewAreAwaitedUntilTheirResourcesAreReady) {
   for (auto* c : chrs) ASSERT_FALSE(c->IsResourceReady());
   EXPECT_FALSE(links.AreCharactersReady());
-  EXPECT_FALSE(links.ReportCharactersReady());
-  // The report writes every wanted character's target; the plain test writes nothing.
-  for (tl_int32 i = 0; i < 3; ++i) EXPECT_EQ(man->blocks[0].chrs.entries[i].target, 2) << i;
+  // The test writes nothing: the targets stay as the running world's pass left them.
   man->blocks[0].chrs.entries[0].target = 0;
   EXPECT_FALSE(links.AreCharactersReady());
   EXPECT_EQ(man->blocks[0].chrs.entries[0].target, 0);
-  for (auto* c : chrs) MakeReady(c);
+  MakeReady(chrs[0]);
+  MakeReady(chrs[1]);
+  EXPECT_FALSE(links.AreCharactersReady()) << "one still loading";
+  MakeReady(chrs[2]);
   EXPECT_TRUE(links.AreCharactersReady());
-  EXPECT_TRUE(links.ReportCharactersReady());
 }
 
 TEST_F(FieldChrLinksTest, ABlocksCharactersInTheMaskAreAwaited) {
@@ -72,21 +72,6 @@ TEST_F(FieldChrLinksTest, ABlocksCharactersInTheMaskAreAwaited) {
   for (const Case& c : cases) EXPECT_EQ(links.AreBlockCharactersLoaded(c.block, c.mask), c.loaded) << c.what;
 }
 
-TEST_F(FieldChrLinksTest, TheBlockManagerPassStepsTheCharactersPresence) {
-  WorldChrEntry& entry = man->blocks[0].chrs.entries[1];
-  entry.state = WorldChrEntry::kStateNone;
-  entry.target = WorldChrEntry::kStateActive;
-  // Neither pass reads the field area itself.
-  alignas(FieldArea) unsigned char storage[sizeof(FieldArea)] = {};
-  FieldArea& area = *reinterpret_cast<FieldArea*>(storage);
-  // Another pass leaves the characters alone.
-  links.UpdateManager(FieldAreaLinks::kUpdateSfx, area, 1.0f / 30);
-  EXPECT_EQ(entry.state, WorldChrEntry::kStateNone);
-  links.UpdateManager(FieldAreaLinks::kUpdateChr, area, 1.0f / 30);
-  EXPECT_EQ(entry.state, WorldChrEntry::kStateActivate);
-  EXPECT_TRUE(chrs[1]->res->wanted);
-}
-
 TEST_F(FieldChrLinksTest, AWarpToAnotherBlockTakesThePartysCharactersOffTheirParts) {
   GameMan::Create();
   PartyMemberInfo party;
@@ -106,7 +91,6 @@ TEST_F(FieldChrLinksTest, WithoutACharacterManagerNothingIsAwaited) {
   delete man;
   man = nullptr;
   EXPECT_TRUE(links.AreCharactersReady());
-  EXPECT_TRUE(links.ReportCharactersReady());
   EXPECT_TRUE(links.AreBlockCharactersLoaded(0, {{~0u, ~0u, ~0u, ~0u}}));
   man = new WorldChrManImp(&world);
 }

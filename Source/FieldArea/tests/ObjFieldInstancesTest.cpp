@@ -28,6 +28,8 @@
 #include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Res/Model/MdlbndResCap.h"
+#include "Source/Chr/WorldChrManDbgImp.h"
+#include "Source/Field/ObjAttachSys.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/flverwrite/FlverWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
@@ -381,3 +383,27 @@ TEST(ObjProxyBox, TheProxyBoxMeetsTheObjectBox) {
 }
 
 }  // namespace objinstancestest
+
+namespace {
+
+// The fire of an object spreads by the character manager's burn tuning and lasts while
+// the object keeps the variant it burned in.
+TEST(ObjFieldAttachLinks, TheBurnFollowsTheTuningAndTheObjectsVariant) {
+  NS_ZARN::ObjAttachLinks& links = NS_ZARN::GetObjFieldAttachLinks();
+  NS_ZARN::WorldChrManDbgImp& dbg = NS_ZARN::GetWorldChrManDbg();
+  const tl_float32 kept[3] = {dbg.BurnTestBeginDis, dbg.BurnTestEndDist, dbg.BurnTestEndTime};
+  dbg.BurnTestBeginDis = 0.25f, dbg.BurnTestEndDist = 1.5f, dbg.BurnTestEndTime = 2.0f;
+  tl_float32 begin = 0, end = 0, time = 0;
+  links.GetBurnSettings(begin, end, time);
+  EXPECT_EQ(begin, 0.25f);
+  EXPECT_EQ(end, 1.5f);
+  EXPECT_EQ(time, 2.0f);
+  dbg.BurnTestBeginDis = kept[0], dbg.BurnTestEndDist = kept[1], dbg.BurnTestEndTime = kept[2];
+  NS_ZARN::ObjIns obj;
+  for (tl_int32 variant : {0, 2, 5}) {
+    obj.SetVariant(variant, -1);
+    EXPECT_EQ(links.GetBurnState(obj), variant);
+  }
+}
+
+}  // namespace

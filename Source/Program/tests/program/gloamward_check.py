@@ -845,15 +845,11 @@ def case_sample_world_walk():
     check(track["part_at_landing"] == "h0000B0" and not track["left_that_part"], "collision part: %s" % track, p)
     check(player["landed"], "not on the ground at the end: %s" % player, p)
     # Its floor update reads its physics character: the first landing fixed its home where
-    # it stood on the ground, and it takes the floor's alpha (1: its vertex bytes are full;
-    # -1 without the record) and material (100: last two digits 0). The player is in the
-    # world while the map still loads, held at the start point, whose 0.25 over the floor
-    # is within its ground test's reach: its first landing may come there, before its
-    # first fall, so the home lies at the start point's place between the floor and the
-    # start point's height, never above or beside it.
+    # it came down (on the floor, below the start point's 0.25), and it takes the floor's
+    # alpha (1: its vertex bytes are full; -1 without the record) and material (100: last
+    # two digits 0).
     home = player["home"]
-    check(abs(home[0] - start[0]) <= 0.05 and abs(home[2] - start[2]) <= 0.05 and
-          -0.05 <= home[1] <= start[1] + 0.01,
+    check(abs(home[0] - start[0]) <= 0.05 and abs(home[2] - start[2]) <= 0.05 and abs(home[1]) <= 0.05,
           "home after the first landing: %s (placed at %s)" % (home, start), p)
     check(player["floor_alpha"] == 1 and player["floor_material"] == 0, "floor values: %s" % player, p)
     # The physics code asks the real characters: the player is a character (kind 1) and a

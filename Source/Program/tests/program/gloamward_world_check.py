@@ -233,6 +233,21 @@ def case_question_and_sign_read_in_a_window():
     t.check_read(pictures["sign"], (400, 430, 900, 470), ["Signs call help from other worlds."], "the sign's message")
 
 
+def case_block_scene_draws_the_groups_of_the_part_underfoot():
+    # Once the player stands in the sample block, the field hands the display groups of the
+    # collision part under it (h0000B0, which names no other block) to the renderer, whose
+    # block scene then passes those groups only: the same groups the block's parts take as
+    # their display mask, and not every group (the renderer's mask before any is given).
+    p, r = g.run_with_report(SAMPLE + ["--frames", "700"])
+    g.check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    world = r["world"]
+    g.check(world["part_under_player"] == "h0000B0", "the player stands on %r" % world["part_under_player"], p)
+    groups = world["renderer_block_groups"]
+    shown = world["blocks"][0]["display_groups"]
+    g.check(any(shown) and groups == shown, "the block scene passes %s, the part's groups are %s" % (groups, shown), p)
+    g.check(groups != [0xFFFFFFFF] * 4, "the block scene still passes every group: %s" % groups, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
