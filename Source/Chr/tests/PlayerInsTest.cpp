@@ -365,7 +365,18 @@ TEST_F(PlayerTest, PadEnvironmentReadsTheHeldWeaponsAndTheDebugBits) {
   GetChrDebugSwitches().allNoMove = 0;
   EXPECT_FALSE(remoteEnv.NoMove());
   EXPECT_FALSE(env.IsPlayingEventAnimation());
+  EXPECT_EQ(env.GetEventAnimWord(), 0u);
   EXPECT_FALSE(env.IsRestricted());
+  // An event animation recorded as playing (no animation mediator here) gives the replay
+  // frame its event form with the animation id.
+  ASSERT_NE(local->backup, nullptr);
+  local->backup->eventAnimId = 7000;
+  local->eventAnimHandles[0].animId = 7000;
+  EXPECT_TRUE(env.IsPlayingEventAnimation());
+  EXPECT_EQ(env.GetEventAnimWord() & 0xC0000000u, 0xC0000000u);
+  EXPECT_EQ(env.GetEventAnimWord() & 0x0FFFFFFFu, 7000u);
+  local->backup->eventAnimId = -1;
+  local->eventAnimHandles[0].animId = -1;
 }
 
 // The pad's environment over a player's menu uses, gestures, parameter row and summary:
