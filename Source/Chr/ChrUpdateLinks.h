@@ -137,7 +137,7 @@ class ChrUpdateLinks {
   virtual void StepThrowNode(ChrIns& chr, tl_float32 dt);
 
   // ---- world, model and events
-  // Default: nothing: no Part writes the action controller's item-lot bit that asks for the
+  // Default: nothing: no rule writes the action controller's item-lot bit that asks for the
   // hand-over, so it is never asked for; a dying character drops its lots itself (DropItemLot).
   virtual void HandOverItemLots(ChrIns& chr) { (void)chr; }
   virtual void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
@@ -159,7 +159,7 @@ class ChrUpdateLinks {
   virtual void ClearContacts(ChrIns& chr);
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead);
-  // Default: nothing: no Part writes the physics frame's pending filter word, so it never differs from the
+  // Default: nothing: no rule writes the physics frame's pending filter word, so it never differs from the
   // applied one; the physics character applies its own wanted filter at its step (HavokChara::Update).
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
   // The model-transform holder's three vectors go to the model where they differ; false

@@ -20,7 +20,7 @@ class PadManipulatorGameLinks {
   virtual bool IsLockedOn(const ChrIns& chr) { return (void)chr, false; }
   virtual bool GetLockTargetPoint(const ChrIns& chr, Vec4* out) { return (void)chr, (void)out, false; }
   virtual bool GetLockOnTarget(ManipulatorTarget* out) { return (void)out, false; }
-  // Default: 0: no Part lays out the character's arm-style record (its weapon ids and motion
+  // Default: 0: the character keeps no arm-style record (no rule gives its weapon ids and motion
   // categories per hand and slot), so the toggle's one exception, a third value of 42, never holds.
   virtual tl_int32 GetArmStyleThirdValue(const ChrIns& chr) { return (void)chr, 0; }
   virtual bool HasCurrentTarget(const ChrIns& chr, tl_float32 outPoint[3]) { return (void)chr, (void)outPoint, false; }
