@@ -50,6 +50,10 @@ talker's prompt reads "Talk"; the keyboard walk to the box (through the sample r
 whose voice offers "Listen") shows the prompt with the key guide "Switch between actions";
 Left Alt moves it to the treasure's "Pick up" and Q takes the treasure.
 
+prompt_reads_over_the_bonfire_flame: from the sample block's start, S for two seconds to
+the lit bonfire: its prompt "Rest at the bonfire" stands with the flame burning behind it
+and reads (the prompt's plate lies between the flame and its letters).
+
 second_notice_for_a_new_game_character: a character made by New Game and saved in play
 (the run ends in the world, no quit): the next start shows the second notice "Save data
 found. Your journey goes on from where it was last saved." after the save data check;
@@ -600,6 +604,41 @@ def case_prompts_at_the_talker_the_box_and_the_treasure():
                         "box": [("the prompt", PROMPT_BOX, ["Listen", SWITCH_GUIDE], PROMPT_LETTERS)],
                         "treasure": [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]})
     g.check(s["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the window's key guide", v)
+
+
+# ---- the prompt over the bonfire's flame
+
+REST_TEXT, REST_WORDS = 10010300, "Rest at the bonfire"
+# The flame's yellow: red and green full, blue well below them.
+FLAME_BAND = (340, 620, 590, 700)
+
+
+def is_flame(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 230 and gr >= 220 and b <= 200
+
+
+def case_prompt_reads_over_the_bonfire_flame():
+    # From the start, S for two seconds to the lit bonfire: its offer's prompt stands with
+    # the flame burning behind its lines, held for the picture.
+    script = w.route_script([("when", "player.landed = true within 1500"), (40, "down S"), (60, "up S"),
+                             ("when", "hud_notices.map_action.current_message = %d within 120" % REST_TEXT),
+                             (40, "up S")])
+    p, r = headless(900, script, None, SAMPLE_ARGS)
+    played(p, r, "the walk to the bonfire")
+    lit = [x for x in r["bonfires"]["conditions"] if x["effect_states"] and x["effect_states"][-1][1] == 90000]
+    g.check(lit, "the bonfire is not lit: %s" % r["bonfires"], p)
+    # The picture 10 frames before the script's last line (40 frames after the offer stood).
+    at = g.script_shift(p.stdout, int(script.splitlines()[-1].split()[0])) - 10
+    v, s, pictures = in_a_window("prompt_reads_over_the_bonfire_flame", script, None, [("at_the_bonfire", at)],
+                                 at + 10, SAMPLE_ARGS)
+    same_road(p, v)
+    # The flame stands behind the prompt: its yellow fills much of the band below the lines.
+    image = g.read_png(pictures["at_the_bonfire"])
+    share = g.region_share(image, FLAME_BAND, is_flame)
+    g.check(share > 0.15, "the flame is not behind the prompt: %.2f of the band below it (%s)" %
+            (share, pictures["at_the_bonfire"]))
+    read_all(pictures, {"at_the_bonfire": [("the prompt", PROMPT_BOX, [REST_WORDS], PROMPT_LETTERS)]})
 
 
 # ---- the second notice
