@@ -21,8 +21,9 @@ name empty.
 
 damaged_save_restored_and_played_on: the character's save file cut short (its later slots
 gone): the title's question "Restore what can still be read?" starts on "No"; Left and
-Return answer "Yes": the readable slots are kept, the damaged file is kept aside, the title
-offers "Load Game", the list holds the character and the loaded character walks on.
+Return answer "Yes": the readable slots are kept, the damaged file is kept aside and a
+notice names the copy (Return), the title offers "Load Game", the list holds the character
+and the loaded character walks on.
 
 damaged_save_left_untouched: the same question answered "No" (Return on the cursor's
 first place): the title comes with its items, the game goes on without saving and the
@@ -263,6 +264,11 @@ RESTORE_QUESTION = "Restore what can still be read?"
 TO_THE_QUESTION = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
                    ("when", "title.general_dialog.type = 2 within 900")]
 QUESTION_HOLD = 40
+# After the restore's save, the notice naming the copy of the damaged file (the save data
+# check, then the notice, held for its picture, Return, and the notice gone).
+KEPT_TEXT = "The damaged save data is kept in the save folder as %s."
+KEPT_NOTICE = [("when", "title.general_dialog.type = 6 within 300"), ("when", "title.general_dialog.type = 1 within 900"),
+               (QUESTION_HOLD, "tap Return"), ("when", "title.general_dialog = null within 120")]
 
 
 def damaged_saves():
@@ -316,7 +322,8 @@ def case_damaged_save_restored_and_played_on():
     # The question (its cursor on "No"), Left to "Yes" and Return; the title road again;
     # the title's cursor on "Load Game" (Return), the list's first row (Return); in the
     # world, W held for two seconds.
-    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + TITLE_AGAIN + [
+    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + KEPT_NOTICE +
+                            TITLE_AGAIN + [
         (30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
         ("when", "player.landed = true within 1500"), (60, "down W"), (60, "up W")])
     p, r = headless(2600, script, saves)
@@ -328,6 +335,15 @@ def case_damaged_save_restored_and_played_on():
     asked = restore_question(r, p, script, saves)
     answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > asked]
     g.check(answers[:1] == [1], "the restore question was not answered yes: %s" % answers, p)
+    # After the save a notice names the copy kept aside (a body of its own, no message id),
+    # as a run stopped while it is held shows it.
+    noticed = [f for f in title_events(r, "dialog_message", 0) if f > asked]
+    g.check(noticed, "no notice after the restore: %s" % r["title"]["events"][-30:], p)
+    q, n = headless(noticed[0] + QUESTION_HOLD // 2, script, saves)
+    kept_name = os.path.basename(n["kept_aside"]["saves"][0]["kept"]) if n["kept_aside"]["saves"] else None
+    shown = n["title"]["general_dialog"]
+    g.check(kept_name and shown and shown["body"] == KEPT_TEXT % kept_name, "the notice as shown: %s (the copy: %s)" %
+            (shown, kept_name), q)
     g.check(45111 not in [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_message"],
             "the restore asked to write again: %s" % r["title"]["events"][-30:], p)
     listed = r["profile_list"]
@@ -336,8 +352,8 @@ def case_damaged_save_restored_and_played_on():
     started = title_events(r, "started", 1)
     lists = [f for f, v in listed["scene_states"] if v == 4]
     g.check(started and lists, "the title or its list: %s %s" % (started, listed), p)
-    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("title_after_the_restore", started[0] + 15),
-             ("load_list", lists[0] + 25)]
+    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("kept_notice", noticed[0] + QUESTION_HOLD // 2),
+             ("title_after_the_restore", started[0] + 15), ("load_list", lists[0] + 25)]
     v, s, pictures = in_a_window("damaged_save_restored_and_played_on", script, saves, shots, 2600)
     g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
     same_road(p, v)
@@ -346,6 +362,8 @@ def case_damaged_save_restored_and_played_on():
     read_all(pictures, {
         "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
                              ("the cursor's button", NO_BUTTON, ["No"], None)],
+        # (The window's run keeps its copy under a time of its own: the name's words are read.)
+        "kept_notice": [("the body", w.DIALOG_BODY, [KEPT_TEXT % "GLOAM0005 damaged"], None)],
         "title_after_the_restore": [("the title's items", w.TITLE_ITEMS,
                                      [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)],
         "load_list": [("the row's name", (470, 108, 700, 142), [row["name"]], 160)]})
