@@ -545,6 +545,8 @@ BONFIRE_PART = "o1001_bonfire"
 # The boxes of the screens' texts (left, top, right, bottom).
 WHOLE = (0, 0, 1280, 720)
 TALK_PLATE = (240, 560, 1040, 680)
+# The talk's list of choices, at the right of the screen.
+TALK_CHOICES = (870, 290, 1210, 480)
 SHOP_ROWS = INVENTORY_ROWS = (100, 200, 600, 376)
 # The lists' row plates (left, top, right, bottom), by visible row: the buy shop's and the
 # inventory's four, the warp list's first four of eleven.
@@ -705,7 +707,7 @@ def sample_texts_shown(step, r, p):
     if step == "talk_page":
         return [("the page", TALK_PLATE, [m["talk_lines"][-1]["text"]], None)]
     if step == "talk_choices":
-        return [("the choices", WHOLE, m["choices"], None)]
+        return [("the choices", TALK_CHOICES, m["choices"], None)]
     if step == "shop_rows":
         return [("the rows", SHOP_ROWS, r["shop_menu"]["row_names"], None)]
     if step == "rest":
