@@ -169,10 +169,6 @@ class PlayerInsLinks {
   // Default: 1: no rule says which special-effect rate row is the soul-gain rate.
   virtual tl_float32 GetSoulGainRate(const PlayerIns& player) { return (void)player, 1.0f; }
   // The game menu state's two soul counters grow by the amount and the applied change.
-  // Default: nothing, for now: with the counters the HUD counts a gain up over some frames,
-  // and the window route (sample_world_read_in_a_window) reads the soul total 30 frames after
-  // the kill, before the count ends; wired (menu states 118 += amount, 119 += applied) once
-  // that route waits for the count.
   virtual void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) { (void)amount, (void)applied; }
   // Told of each bounce of an attack off a wall, after its sound.
   // Default: nothing: a notice without a listener.

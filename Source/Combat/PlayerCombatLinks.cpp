@@ -3,6 +3,7 @@
 // its equipment block: assembly, inventory, durability, attuned magic and quick items).
 #include "Source/Combat/PlayerCombatLinks.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Source/Event/ZarnEventConditionSos.h"
@@ -235,6 +236,18 @@ class CombatPlayerLinks : public PlayerInsLinks {
     return menu->GetState(kSubMenuChoice) == 0 ? 1 : -1;
   }
 
+  // The soul counters the HUD's soul notice counts a gain up from: menu state 118 (the souls
+  // gained) grows by the amount, 119 (the gain to show) by the change applied.
+  void AddMenuSoulCounters(tl_int32 amount, tl_int32 applied) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return;
+    const auto grow = [](tl_int32 a, tl_int32 b) {
+      const tl_int64 sum = static_cast<tl_int64>(a) + b;
+      return static_cast<tl_int32>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+    };
+    menu->SetState(118, grow(menu->GetState(118), amount));
+    menu->SetState(119, grow(menu->GetState(119), applied));
+  }
   // The menus' copy of the local player's arm style (menu state 150), which the HUD's
   // shortcut boxes read.
   void StoreMenuArmStyle(tl_int32 armStyle) override {

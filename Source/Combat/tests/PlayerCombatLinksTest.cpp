@@ -2,6 +2,7 @@
 // attack direction; and the action links' resonance cast.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -575,3 +576,30 @@ TEST_F(DmgTest, ACatalystOfKindFourPassesThePlayersCastingTest) {
 }
 
 }  // namespace dmgtest
+
+// A soul gain grows the two counters the HUD's soul notice counts up from (states 118 and
+// 119), adding to what it has not taken yet and holding at the ends of the range.
+TEST(PlayerCombatLinks, ASoulGainGrowsTheHudsSoulCounters) {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  links.AddMenuSoulCounters(10, 10);  // no menu manager: nothing happens
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  struct Case {
+    tl_int32 before118, before119, amount, applied, after118, after119;
+  } cases[] = {
+      {0, 0, 176, 176, 176, 176},
+      {176, 176, 50, 20, 226, 196},
+      {0, 0, -30, -30, -30, -30},
+      {INT32_MAX - 5, 0, 10, 10, INT32_MAX, 10},
+      {INT32_MIN + 5, INT32_MIN + 1, -10, -10, INT32_MIN, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    menu->SetState(118, c.before118);
+    menu->SetState(119, c.before119);
+    links.AddMenuSoulCounters(c.amount, c.applied);
+    EXPECT_EQ(menu->GetState(118), c.after118) << c.amount;
+    EXPECT_EQ(menu->GetState(119), c.after119) << c.amount;
+  }
+  DestroyMenuManagers();
+}
