@@ -44,11 +44,19 @@ const char* NameOf(const ObjIns& obj) {
 const ObjIns* ObjectUnderPlayer(const PlayerIns& player, tl_int32* body) {
   const ChrCtrl* ctrl = player.GetCtrl();
   const auto* physics = ctrl ? dynamic_cast<const ChrHavokChara*>(ctrl->havokChara) : nullptr;
-  const hkpWorldObject* floor = physics ? physics->GetChara().GetFloorObject() : nullptr;
-  const ZarnPhysIns* ins = floor ? GetPhysUserDataInstance(floor) : nullptr;
-  if (!ins || ins->GetOwnerKind() != ZarnPhysIns::kOwnerMapObject) return nullptr;
-  *body = physics->GetChara().GetFloorPartIndex();
-  return static_cast<const ObjIns*>(ins->GetOwner());
+  if (!physics || physics->GetChara().GetFloorPartKind() != ZarnPhysIns::kOwnerMapObject) return nullptr;
+  // The floor part is kept from the last physics step: only a live object is read.
+  const void* part = physics->GetChara().GetFloorPart();
+  WorldObjManImp* man = part ? WorldObjManImp::GetInstance() : nullptr;
+  for (tl_int32 b = 0; man && b < man->GetBlockCount(); ++b) {
+    WorldBlockObj* block = man->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {
+      if (block->GetObjIns(i) != part) continue;
+      *body = physics->GetChara().GetFloorPartIndex();
+      return block->GetObjIns(i);
+    }
+  }
+  return nullptr;
 }
 
 bool BodyPosition(const ObjIns& obj, tl_int32 body, float out[3]) {

@@ -387,7 +387,7 @@ void HavokChara::StepProxy(float dt) {
     SetFloorMaterial(0, -1.0f);
     floorPart_ = nullptr;
     floorPartIndex_ = -1;
-    floorObject_ = nullptr;
+    floorPartKind_ = -1;
     detectionMaterial_ = 0;
     hkStepInfo step;
     step.m_deltaTime = dt;
@@ -751,7 +751,7 @@ void HavokChara::SetFloorPart(const hkpWorldObject* object) {
   const tl_int16 kind = ins->GetOwnerKind();
   floorPart_ = kind == ZarnPhysIns::kOwnerMapHit || kind == ZarnPhysIns::kOwnerMapObject ? ins->GetOwner() : nullptr;
   floorPartIndex_ = static_cast<tl_int16>(GetPhysUserDataIndex(object));
-  floorObject_ = floorPart_ ? object : nullptr;
+  floorPartKind_ = floorPart_ ? kind : static_cast<tl_int16>(-1);
 }
 
 void HavokChara::ApplyFilterInfo() {
@@ -769,7 +769,7 @@ float HavokChara::GetStepHeight() const { return alternateStepHeight_ ? noSlopeS
 void HavokChara::ClearFloorPart() {
   floorPart_ = nullptr;
   floorPartIndex_ = -1;
-  floorObject_ = nullptr;
+  floorPartKind_ = -1;
 }
 
 // ---- debugging

@@ -166,9 +166,10 @@ class HavokChara {
   float GetFloorAlpha() const { return floorAlpha_; }
   void* GetFloorPart() const { return floorPart_; }
   tl_int16 GetFloorPartIndex() const { return floorPartIndex_; }
-  // The rigid body or phantom under the feet that the floor part was taken from (null
-  // with no floor part).
-  const hkpWorldObject* GetFloorObject() const { return floorObject_; }
+  // The owner kind of the floor part (ZarnPhysIns::kOwnerMapHit or kOwnerMapObject; -1
+  // with no floor part). The part is an owner pointer kept from the last step: whoever
+  // follows it checks first that the owner is still alive (a broken or released object).
+  tl_int16 GetFloorPartKind() const { return floorPartKind_; }
   tl_uint32 GetDetectionMaterial() const { return detectionMaterial_; }
   bool IsAlternateStepHeight() const { return alternateStepHeight_; }
   tl_uint32 GetAppliedFilterInfo() const { return appliedFilterInfo_; }
@@ -260,7 +261,7 @@ class HavokChara {
   tl_uint32 floorMaterial_ = 0;
   float floorAlpha_ = -1.0f;
   void* floorPart_ = nullptr;
-  const hkpWorldObject* floorObject_ = nullptr;
+  tl_int16 floorPartKind_ = -1;
   bool groundedThisStep_ = false;
   bool positionSet_ = true;
   HavokCharaInitParam param_;

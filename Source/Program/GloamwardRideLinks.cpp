@@ -70,10 +70,10 @@ class GloamwardRideLinks : public ChrRideLinks {
  public:
   bool GetBodyUnder(ChrIns& chr, ChrRideBody& out) override {
     HavokChara* chara = CharaOf(chr);
-    const hkpWorldObject* object = chara ? chara->GetFloorObject() : nullptr;
-    const ZarnPhysIns* ins = object ? GetPhysUserDataInstance(object) : nullptr;
-    if (!ins || ins->GetOwnerKind() != ZarnPhysIns::kOwnerMapObject || !ins->GetOwner()) return false;
-    return DescribeBody(ins->GetOwner(), chara->GetFloorPartIndex(), out);
+    // The floor part is a pointer kept from the last physics step; DescribeBody finds it
+    // among the live objects before it reads anything of it.
+    if (!chara || chara->GetFloorPartKind() != ZarnPhysIns::kOwnerMapObject || !chara->GetFloorPart()) return false;
+    return DescribeBody(chara->GetFloorPart(), chara->GetFloorPartIndex(), out);
   }
 
   bool DescribeBody(void* body, tl_int32 index, ChrRideBody& out) override {

@@ -454,15 +454,15 @@ TEST_F(HavokCharaTest, TheFloorComesFromTheMeshTriangleOrTheObjectsHitMaterial) 
   }
 }
 
-// Standing on a map object's body, the character names that body as its floor object; a
-// ride displacement moves it once, in the next step, and is then used up.
+// Standing on a map object's body, the character names that object, of the map-object kind,
+// as its floor part; a ride displacement moves it once, in the next step, and is then used up.
 TEST_F(HavokCharaTest, TheRideDisplacementCarriesTheCharacterOnceAndTheFloorObjectIsTheBody) {
   Field object{"obj", ChrPhysicsLink::kFieldMapObject};
-  hkpRigidBody* body = AddBox(hkVector4(0, -0.5f, 0), hkVector4(10, 0.5f, 10), ZarnPhysIns::kOwnerMapObject, &object);
+  AddBox(hkVector4(0, -0.5f, 0), hkVector4(10, 0.5f, 10), ZarnPhysIns::kOwnerMapObject, &object);
   HavokChara* c = MakeChara(PlayerParam(hkVector4(0, 0, 0, 1)), &player_);
   Step(c);
   EXPECT_EQ(&object, c->GetFloorPart());
-  EXPECT_EQ(body, c->GetFloorObject());
+  EXPECT_EQ(ZarnPhysIns::kOwnerMapObject, c->GetFloorPartKind());
   const float x0 = c->GetPosition().x;
   c->rideDisplacement.set(0.5f, 0, -0.25f, 0);
   Step(c);
@@ -474,7 +474,7 @@ TEST_F(HavokCharaTest, TheRideDisplacementCarriesTheCharacterOnceAndTheFloorObje
   Step(c);  // used up: only the nudge moves it
   EXPECT_NEAR(x1, c->GetPosition().x, 0.02f);
   c->ClearFloorPart();
-  EXPECT_EQ(nullptr, c->GetFloorObject());
+  EXPECT_EQ(-1, c->GetFloorPartKind());
 }
 
 TEST_F(HavokCharaTest, TheDetectionSweepRecordsWallsAndListsAcceptedHitParts) {
