@@ -137,8 +137,8 @@ class ChrUpdateLinks {
   virtual void StepThrowNode(ChrIns& chr, tl_float32 dt);
 
   // ---- world, model and events
-  // Default: nothing: the hand-over walk of the map item manager's lot chain is not built yet (the death path
-  // drops the lots itself).
+  // Default: nothing: no rule writes the action controller's item-lot bit that asks for the
+  // hand-over, so it is never asked for; a dying character drops its lots itself (DropItemLot).
   virtual void HandOverItemLots(ChrIns& chr) { (void)chr; }
   virtual void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
   // Default: nothing: the proxy listener's contacts are not specified beyond the name.
@@ -159,8 +159,8 @@ class ChrUpdateLinks {
   virtual void ClearContacts(ChrIns& chr);
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead);
-  // Default: nothing: a skipped character's filter words reach its body when it next updates in full (the
-  // controller's filter update).
+  // Default: nothing: no rule writes the physics frame's pending filter word, so it never differs from the
+  // applied one; the physics character applies its own wanted filter at its step (HavokChara::Update).
   virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
   // The model-transform holder's three vectors go to the model where they differ; false
   // without a holder.

@@ -10,6 +10,7 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/ChrRules.h"
 #include "Source/Chr/PlayerInsLinks.h"
+#include "Source/Chr/ReplayRecorder.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
@@ -127,9 +128,8 @@ bool PadManipulatorGameEnv::IsLockedOn() { return chr_ && GetPadManipulatorGameL
 bool PadManipulatorGameEnv::GetLockTargetPoint(Vec4* out) {
   return chr_ && GetPadManipulatorGameLinks().GetLockTargetPoint(*chr_, out);
 }
-tl_float32 PadManipulatorGameEnv::GetEyeHeight() {
-  return chr_ ? GetPadManipulatorGameLinks().GetEyeHeight(*chr_) : 0.0f;
-}
+// The eye height the characters' senses use: the physics character's height.
+tl_float32 PadManipulatorGameEnv::GetEyeHeight() { return chr_ ? chr_->GetPhysicsHeightA() : 0.0f; }
 tl_int32 PadManipulatorGameEnv::GetHp() { return chr_ ? chr_->hp : 0; }
 tl_int32 PadManipulatorGameEnv::GetMaxHp() { return chr_ ? chr_->maxHp : 0; }
 namespace {
@@ -194,9 +194,9 @@ void PadManipulatorGameEnv::SetCommandResetRequest() {
 tl_uint32 PadManipulatorGameEnv::GetMachineState(tl_int32 machine) {
   return chr_ ? GetPadManipulatorGameLinks().GetMachineState(*chr_, machine) : 0;
 }
-tl_uint32 PadManipulatorGameEnv::GetEventAnimWord() {
-  return chr_ ? GetPadManipulatorGameLinks().GetEventAnimWord(*chr_) : 0;
-}
+// The replay form of a throw or event animation the character plays (the recorder's UP
+// word); 0 when it plays none.
+tl_uint32 PadManipulatorGameEnv::GetEventAnimWord() { return chr_ ? ReplayRecorder::UpWordOf(*chr_, 0) : 0; }
 // The player's menu use accepted for the selected goods item (kind 3) or spell (kind 5).
 bool PadManipulatorGameEnv::PendingMenuRequest(tl_int32 kind) {
   if (!chr_) return false;

@@ -19,12 +19,12 @@ class PadManipulatorGameLinks {
   virtual ~PadManipulatorGameLinks() {}
   virtual bool IsLockedOn(const ChrIns& chr) { return (void)chr, false; }
   virtual bool GetLockTargetPoint(const ChrIns& chr, Vec4* out) { return (void)chr, (void)out, false; }
-  virtual tl_float32 GetEyeHeight(const ChrIns& chr) { return (void)chr, 0.0f; }
   virtual bool GetLockOnTarget(ManipulatorTarget* out) { return (void)out, false; }
+  // Default: 0: the character keeps no arm-style record (no rule gives its weapon ids and motion
+  // categories per hand and slot), so the toggle's one exception, a third value of 42, never holds.
   virtual tl_int32 GetArmStyleThirdValue(const ChrIns& chr) { return (void)chr, 0; }
   virtual bool HasCurrentTarget(const ChrIns& chr, tl_float32 outPoint[3]) { return (void)chr, (void)outPoint, false; }
   virtual tl_uint32 GetMachineState(const ChrIns& chr, tl_int32 machine) { return (void)chr, (void)machine, 0; }
-  virtual tl_uint32 GetEventAnimWord(const ChrIns& chr) { return (void)chr, 0; }
   virtual tl_int32 GetMenuWord(tl_int32 word) { return (void)word, 0; }
   virtual void SetMenuWord(tl_int32 word, tl_int32 value) { (void)word, (void)value; }
   virtual bool DialogBlocking() { return false; }

@@ -376,9 +376,6 @@ class PlayerInsLinks {
     out[0] = out[1] = out[2] = 0.0f;
   }
   virtual tl_float32 GetRecorderAngle(const PlayerIns& player) { return (void)player, 0.0f; }
-  // The word the recorder keeps after its stored angle (0 without a recorder).
-  // Default: 0: the recorder keeps no word after its stored angle.
-  virtual tl_int32 GetRecorderValue(const PlayerIns& player) { return (void)player, 0; }
 
   // ---- blood messages: the menu state's chosen message (template 1 or more, its second
   // word and a parameter word) with the game manager's message point; false while either

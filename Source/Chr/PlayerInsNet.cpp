@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/ChrRules.h"
 #include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/ReplayRecorder.h"
 #include "Source/Chr/PlayerInsLinks.h"
 #include "Source/Chr/PlayerPackets.h"
 #include "Source/Chr/WorldChrManImp.h"
@@ -403,7 +404,9 @@ void PlayerIns::WriteBloodMessage() {
   links.WriteBloodMessage(point, mapId, angles[1], param, templateId, second);
 }
 
-void PlayerIns::GetRecorderValue(tl_int32& out) const { out = GetPlayerInsLinks().GetRecorderValue(*this); }
+// The word the recorder keeps after its recorded point's angles: the point's map id (0
+// without a recorder).
+void PlayerIns::GetRecorderValue(tl_int32& out) const { out = replayRecorder ? replayRecorder->GetRecordedMapId() : 0; }
 
 bool PlayerIns::SendSummonSign(tl_int32 kind) {
   tl_float32 position[4];

@@ -7,6 +7,7 @@
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/NetManipulators.h"
+#include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PadManipulatorGameEnv.h"
 #include "Source/Chr/ActPnt.h"
 #include "Source/Chr/WorldChrManImp.h"

@@ -22,6 +22,7 @@
 #include "Source/Chr/PadManipulatorGameEnv.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/ReplayManipulator.h"
+#include "Source/Chr/ReplayRecorder.h"
 #include "Source/Chr/VaRerezAction.h"
 #include "Source/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Chr/tests/PlayerTestSupport.h"
@@ -366,7 +367,18 @@ TEST_F(PlayerTest, PadEnvironmentReadsTheHeldWeaponsAndTheDebugBits) {
   GetChrDebugSwitches().allNoMove = 0;
   EXPECT_FALSE(remoteEnv.NoMove());
   EXPECT_FALSE(env.IsPlayingEventAnimation());
+  EXPECT_EQ(env.GetEventAnimWord(), 0u);
   EXPECT_FALSE(env.IsRestricted());
+  // An event animation recorded as playing (no animation mediator here) gives the replay
+  // frame its event form with the animation id.
+  ASSERT_NE(local->backup, nullptr);
+  local->backup->eventAnimId = 7000;
+  local->eventAnimHandles[0].animId = 7000;
+  EXPECT_TRUE(env.IsPlayingEventAnimation());
+  EXPECT_EQ(env.GetEventAnimWord() & 0xC0000000u, 0xC0000000u);
+  EXPECT_EQ(env.GetEventAnimWord() & 0x0FFFFFFFu, 7000u);
+  local->backup->eventAnimId = -1;
+  local->eventAnimHandles[0].animId = -1;
 }
 
 // The pad's environment over a player's menu uses, gestures, parameter row and summary:
@@ -462,6 +474,25 @@ TEST_F(PlayerTest, GuardedHitTurnsThePlayerTowardTheHit) {
   p->hitTurnTime = 0.1f;
   p->OnGuardHit(nullptr, nullptr);
   EXPECT_EQ(p->ctrl->autoTurnTime, 0.0f);
+}
+
+// The recorder's value is the map id of its recorded point (the first grounded sample):
+// 0 without a recorder, -1 before a point is recorded.
+TEST_F(PlayerTest, RecorderValueIsTheRecordedPointsMapId) {
+  PlayerIns* p = MakeLocal();
+  tl_int32 value = 7;
+  p->GetRecorderValue(value);
+  EXPECT_EQ(value, 0);
+  ReplayRecorder recorder(0);
+  p->replayRecorder = &recorder;
+  p->GetRecorderValue(value);
+  EXPECT_EQ(value, -1);
+  ReplaySampleInput input;
+  input.grounded = true;
+  for (int k = 0; k < 2; ++k) recorder.Update(0.4f, input, 0x0A000000, 1, 0, 0);  // the first sample
+  p->GetRecorderValue(value);
+  EXPECT_EQ(value, 0x0A000000);
+  p->replayRecorder = nullptr;
 }
 
 // ---- equipment values
