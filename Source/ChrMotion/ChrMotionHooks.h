@@ -68,9 +68,6 @@ class ChrCtrlGameLinks : public ChrCtrlChrLinks {
   bool NoMoveBit(const ChrIns& chr) override;
   bool AllNoMove() override;
   void OnLanded(ChrIns& chr, tl_float32 fallHeight) override;
-  // The character's ride on a moving map object (ChrIns::RideMovingObject) over the
-  // frame's time, at its physics position moved by the correction.
-  bool StepMovingPlatform(ChrIns& chr, const Vec4& correction) override;
   AnimPackageCapsule* GetSkeletonResource(ChrIns& chr) override;
   // The body model's map for that skeleton (ChrModelLinks).
   const AniSklToMdlMtx* GetSkeletonToModelMap(ChrIns& chr) override;
