@@ -68,9 +68,17 @@ void RequestGeneralDialog(tl_int32 mainId, tl_int32 button0Id, tl_int32 button1I
   request.SetTrophyError(errorCode);
   request.RequestDialog(type);
 }
+// A notice whose body is a text of the flow's own (the name of a file kept aside).
+void RequestGeneralTextDialog(const tl_wchar* text, tl_int32 button0Id, tl_int32 button1Id, tl_int32 type) {
+  GenDlgCtrl& request = GenDlgCtrl::Get();
+  request.SetMessage(0, button0Id, button1Id);
+  request.mainText = text;
+  request.RequestDialog(type);
+}
 bool IsGeneralDialogShown() { return IsGeneralDialogOwnerPresent(); }
 tl_int32 GeneralDialogAnswer() { return GenDlgCtrl::Get().Result_ButtonID; }
-const MenuDialogFlowHooks kMenuDialogHooks = {&RequestGeneralDialog, &IsGeneralDialogShown, &GeneralDialogAnswer};
+const MenuDialogFlowHooks kMenuDialogHooks = {&RequestGeneralDialog, &IsGeneralDialogShown, &GeneralDialogAnswer,
+                                               &RequestGeneralTextDialog};
 
 const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem,
                                         &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,

@@ -30,6 +30,14 @@ std::atomic<SLKeptAsideNotice> g_keptNotice{nullptr};
 std::atomic<void*> g_keptContext{nullptr};
 std::atomic<tl_uint32> g_lastWriteError{0};
 
+// The copies told kept aside: how many, and the last one's name.
+struct ToldKept {
+  std::mutex lock;
+  TLTX::TLString kept;
+  tl_uint32 count = 0;
+};
+ToldKept g_told;
+
 // The last copy kept aside: the same damaged bytes of the same file are kept once, however
 // often a save that cannot write over them tries again.
 struct LastKept {
@@ -492,7 +500,23 @@ void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context) {
 SLKeptAsideNotice SLGetKeptAsideNotice() { return g_keptNotice.load(); }
 
 void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept) {
+  if (kept) {
+    std::lock_guard<std::mutex> hold(g_told.lock);
+    g_told.kept.assign(kept);
+    ++g_told.count;
+  }
   if (SLKeptAsideNotice notice = g_keptNotice.load()) notice(path, kept, g_keptContext.load());
+}
+
+tl_uint32 SLGetKeptAsideCount() {
+  std::lock_guard<std::mutex> hold(g_told.lock);
+  return g_told.count;
+}
+
+bool SLGetLastKeptAside(TLTX::TLString& kept) {
+  std::lock_guard<std::mutex> hold(g_told.lock);
+  kept.assign(g_told.count ? g_told.kept.c_str() : u"");
+  return g_told.count != 0;
 }
 
 tl_int32 SLKeepFileAside(const tl_wchar* path, const tl_wchar* label, TLTX::TLString& kept) {

@@ -164,5 +164,10 @@ typedef void (*SLKeptAsideNotice)(const tl_wchar* path, const tl_wchar* kept, vo
 void SLSetKeptAsideNotice(SLKeptAsideNotice notice, void* context);
 SLKeptAsideNotice SLGetKeptAsideNotice();
 void SLTellKeptAside(const tl_wchar* path, const tl_wchar* kept);
+// The copies kept aside so far in this run (each told through SLTellKeptAside), and the
+// name of the last one (false, `kept` empty, before any): what a screen tells the player
+// of where a damaged file went. Any thread.
+tl_uint32 SLGetKeptAsideCount();
+bool SLGetLastKeptAside(TLTX::TLString& kept);
 
 }  // namespace SaveLoad2

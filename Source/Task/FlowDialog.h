@@ -28,6 +28,16 @@ inline void ShowFlowMessage(tl_int32 textId, tl_int32 param1, tl_int32 param2, t
   FlowLinks().RequestDialog(request, type);
 }
 
+// A dialog of type t whose body is the text (kept by the caller while it shows), with the
+// two button ids.
+inline void ShowFlowText(const tl_wchar* text, tl_int32 param1, tl_int32 param2, tl_int32 type) {
+  FlowDialogRequest request;
+  request.text = text;
+  request.param1 = param1;
+  request.param2 = param2;
+  FlowLinks().RequestDialog(request, type);
+}
+
 // When a dialog is up it is asked to close itself (menu state 17 = 21).
 inline void CloseFlowDialog() {
   if (IsFlowDialogUp()) FlowLinks().SetMenuState(17, 21);

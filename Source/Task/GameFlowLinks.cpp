@@ -55,7 +55,9 @@ void SetOnlineNameSink(OnlineNameSink sink) { g_onlineNameSink = sink; }
 
 void GameFlowLinks::RequestDialog(const FlowDialogRequest& request, tl_int32 type) {
   const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
-  if (hooks && hooks->request) {
+  if (request.text) {
+    if (hooks && hooks->requestText) hooks->requestText(request.text, request.param1, request.param2, type);
+  } else if (hooks && hooks->request) {
     hooks->request(request.textId, request.param1, request.param2, request.byteValue, request.extra, type);
   }
 }

@@ -115,6 +115,9 @@ struct FlowDialogRequest {
   tl_int32 param2 = 0;
   tl_uint8 byteValue = 0;
   tl_int32 extra = 0;
+  // A body given as text instead of the message id (kept by the caller while the dialog
+  // shows): the notices that name what no message can (a file's name).
+  const tl_wchar* text = nullptr;
 };
 
 // A fade colour, one byte per channel.

@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/SaveLoad/SLSaveFile.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GameMan/GameManLinks.h"
 #include "Source/Task/BootDrawStep.h"
@@ -796,6 +797,7 @@ void TitleFlow::SaveRestoresData(float, TaskItem*) {
   GameMan& game = Game();
   game.inOwnWorld = 1;
   if (game.RequestOptionSave(1, 1)) {
+    keptBeforeRestore_ = SaveLoad2::SLGetKeptAsideCount();
     ShowWithExtra(47112, 1, 0, 6);
     pollDelay_ = pollDelayReload_;
     Go(34);
@@ -810,11 +812,36 @@ void TitleFlow::SaveRestoresDataWait(float dt, TaskItem*) {
   if (failureSwitches_ & kFailRestoreSave) result = 2;
   if (result == 0) {
     DropFlowDialogRequest();
+    // The restore wrote over the damaged file, which was first kept aside: a notice names
+    // the copy (the player may want it back), answered as the second notice is.
+    if (ComposeKeptNotice()) {
+      ShowFlowText(keptNotice_, 1, 2, 1);
+      Go(17);
+      return;
+    }
     Go(37);
   } else if (result >= 2 && result <= 9) {
     ShowFlowMessage(45111, 1, 2, 2);
     Go(18);
   }
+}
+
+bool TitleFlow::ComposeKeptNotice() {
+  TLTX::TLString kept;
+  if (SaveLoad2::SLGetKeptAsideCount() == keptBeforeRestore_ || !SaveLoad2::SLGetLastKeptAside(kept)) return false;
+  // The copy's own name: it lies in the save folder, beside the save file.
+  const tl_wchar* name = kept.c_str();
+  for (const tl_wchar* c = name; *c; ++c) {
+    if (*c == u'\\' || *c == u'/') name = c + 1;
+  }
+  static const tl_wchar kBefore[] = u"The damaged save data is kept in the save folder as ";
+  const tl_int32 capacity = static_cast<tl_int32>(sizeof(keptNotice_) / sizeof(keptNotice_[0]));
+  tl_int32 n = 0;
+  for (const tl_wchar* c = kBefore; *c && n < capacity - 2; ++c) keptNotice_[n++] = *c;
+  for (const tl_wchar* c = name; *c && n < capacity - 2; ++c) keptNotice_[n++] = *c;
+  keptNotice_[n++] = u'.';
+  keptNotice_[n] = 0;
+  return true;
 }
 
 void TitleFlow::RestoresFailed(float, TaskItem*) {

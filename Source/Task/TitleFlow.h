@@ -132,6 +132,9 @@ class TitleFlow {
   void RestoresData(float dt, TaskItem* item);
   void SaveRestoresData(float dt, TaskItem* item);
   void SaveRestoresDataWait(float dt, TaskItem* item);
+  // The notice naming the copy the restore's save kept aside, into keptNotice_; false
+  // when the save kept none.
+  bool ComposeKeptNotice();
   void RestoresFailed(float dt, TaskItem* item);
   void CheckRestoresAgain(float dt, TaskItem* item);
   void Logo(float dt, TaskItem* item);
@@ -211,6 +214,10 @@ class TitleFlow {
   tl_uint8 autoAdvanceDone_ = 0;
   tl_float32 pollDelay_ = 0.0f;
   tl_float32 pollDelayReload_ = 1.2f;
+  // The restore's save: the copies kept aside before it, and the notice naming the copy
+  // it kept (the dialog's body while it shows).
+  tl_uint32 keptBeforeRestore_ = 0;
+  tl_wchar keptNotice_[320] = {};
   tl_int32 callerType_ = 0;
   tl_int32 holdFrames_ = 0;
   InGameStep* inGame_ = nullptr;

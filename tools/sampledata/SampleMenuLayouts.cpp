@@ -758,11 +758,17 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   "shape manest Dialog i16:340 i16:560 i16:940 i16:620 u16:" + std::to_string(dialogs + 2) +
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
                   "dialog f03_action n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject F03_action manest st\n"
+                  // A dark plate behind the prompt's two lines: the world's brightest effects
+                  // (the bonfire's flame) stand behind them, and white letters on the flame's
+                  // yellow cannot be read. It keeps left of the screen's middle, where the
+                  // player's figure stands.
+                  "shape maplate MonoRect i16:0 i16:0 i16:250 i16:60 u8:1 pad:2 u8:1 i32:0 col:C0101418\n"
                   "shape magray MonoRect i16:0 i16:0 i16:600 i16:60 u8:1 pad:2 u8:1 i32:0 col:80000000\n"
                   "shape mamsg Text i16:20 i16:5 i16:580 i16:35" + text + "shape makey Text i16:20 i16:35 i16:580 i16:60" +
                   text +
                   "dialog F03_action_prompt n st 0 0 600 60 65535 65535 65535 65535 65535\n"
-                  "object F03_grayout magray st\nobject text_message mamsg st\nobject text_key-guide makey st\n";
+                  "object plate maplate st\nobject F03_grayout magray st\nobject text_message mamsg st\n"
+                  "object text_key-guide makey st\n";
   }
   // The profile selection (the load game's list): the scene "profile" (nothing of its
   // own on screen), the list "plist" with four rows ("T01_profile", each a dark plate with

@@ -13,7 +13,7 @@ namespace gwtools::sampledata {
 
 // The talk bundle of block m10_00_00_00 ("talkscriptpatch:/m10_00_00_00.talkesdbnd", in a
 // container): the talking character's script "t100000". Idle until the player stands
-// within 3 m in front of it (queries 1 and 10) with no hostile within 5 m (query 0); then
+// within 2.5 m in front of it (queries 1 and 10) with no hostile within 5 m (query 0); then
 // it offers its talk prompt (event 6) and, when the talk button is pressed for it (query
 // 4), starts the conversation at its first page, 3 s a page (event 1); once the talk is
 // over (query 36) it is idle again. Walking away withdraws the prompt.
@@ -108,10 +108,12 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "map 1\n"
       "initial idle\n"
       "state idle 0\ngo offer\n"
-      // The prompt is asked for once, on entering the offer. (Asked in every frame, it held
-      // the prompt against a summon sign standing beside the talker, whose touch then
-      // started the talk.)
-      "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
+      // The prompt is asked for in every frame of the offer: a request made while a menu is
+      // open is refused (and clears the talk slots), the slots are cleared when a talk ends
+      // and while the prompt delay after a talk list runs, so a talk left through one of its
+      // menus offers itself again once the menu has gone.
+      "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) +
+      "\nwhile External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
       "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
       // Once the line's window has closed (talk menu state 0): the choices and the choice
       // menu; the second choice is answered with a page, the shop, upgrade, storage and
@@ -127,8 +129,13 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
       "state reply 4\nentry External 1 : " + reply + " , 3 , -1\nentry External 52 : 3 , " +
       std::to_string(kSampleGoodsId) + " , 1\nentry External 47 : 8 , 0 , " + std::to_string(kSampleTalkGiftSouls) +
       "\nentry External 55 : 2 , 1.5\nentry External 2 : " + std::to_string(kSampleTalkCommandEventId) + "\ngo done\n"
-      "transition offer offered\nwhen 1 env0 3.0 < 10 env0 90.0 < && 0 5.0 env1 0 == &&\n"
-      "transition leave idle\nwhen 1 env0 3.0 >= 10 env0 90.0 >= ||\npass External 6 : -1\n"
+      // The offer stands while the player is within 2.5 m of the talker (query 1), inside its
+      // front cone (query 10: twice the angle from its front below 90 degrees), with no
+      // hostile within 5 m. A talk's offer ranks before a summon sign's (its kind's
+      // priority), so the player must step out of the talker's reach to be offered a sign
+      // lying there; the sign's own reach is 1.2 m.
+      "transition offer offered\nwhen 1 env0 2.5 < 10 env0 90.0 < && 0 5.0 env1 0 == &&\n"
+      "transition leave idle\nwhen 1 env0 2.5 >= 10 env0 90.0 >= ||\npass External 6 : -1\n"
       "transition begin talking\nwhen 4 env0 1 ==\n"
       "transition over choose\nwhen 36 env0 1 == 13 env0 0 == &&\n"
       "transition chose reply\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) + " == &&\n"

@@ -392,7 +392,7 @@ class RecordingRide : public ChrRideLinks {
     out.index = 0;
     return true;
   }
-  bool ComputeDisplacement(void*, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) override {
+  bool ComputeDisplacement(void*, tl_int32, const tl_float32 position[4], tl_float32 dt, tl_float32 out[4]) override {
     for (int i = 0; i < 4; ++i) asked[i] = position[i], out[i] = 0.0f;
     askedDt = dt;
     ++calls;

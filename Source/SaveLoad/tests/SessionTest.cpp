@@ -206,10 +206,16 @@ TEST_F(Sessions, ASaveOverADamagedFileKeepsItAsideFirst) {
   const std::string whole = gwtest::ReadFile(file);
   const std::string cut = whole.substr(0, whole.size() / 2);
   gwtest::WriteFile(file, cut);
+  const tl_uint32 keptBefore = SLGetKeptAsideCount();
   handle_ = system_->SaveContent(user_, 5, *GameSave(3), 2);
   EXPECT_EQ(kSLResultDone, Run());
   SLSetKeptAsideNotice(nullptr, nullptr);
   ASSERT_EQ(1, told.times);
+  // The copy is also kept as the last one told, for a screen to name.
+  EXPECT_EQ(keptBefore + 1, SLGetKeptAsideCount());
+  TLTX::TLString last;
+  ASSERT_TRUE(SLGetLastKeptAside(last));
+  EXPECT_EQ(told.kept, std::u16string(last.c_str()));
   std::string toldFile, kept;
   ASSERT_TRUE(Win32ToHostPath(told.path.c_str(), &toldFile));
   EXPECT_EQ(file, toldFile);
@@ -232,6 +238,7 @@ TEST_F(Sessions, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
   gwtest::WriteFile(file, cut);
   static int told;
   told = 0;
+  const tl_uint32 keptBefore = SLGetKeptAsideCount();
   SLSetKeptAsideNotice([](const tl_wchar*, const tl_wchar* kept, void*) { told += kept ? 1 : 100; }, nullptr);
   // The copy's rename fails, and so would every other.
   SLSetWriteFault([](SLWriteStage stage, void*) { return stage == SLWriteStage::kRename; }, nullptr);
@@ -246,6 +253,7 @@ TEST_F(Sessions, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
   SLSetWriteFault(nullptr, nullptr);
   SLSetKeptAsideNotice(nullptr, nullptr);
   EXPECT_EQ(300, told);
+  EXPECT_EQ(keptBefore, SLGetKeptAsideCount()) << "a copy that was not made counts as kept";
   EXPECT_EQ(cut, gwtest::ReadFile(file));
   for (const auto& e : std::filesystem::directory_iterator(folder_)) {
     EXPECT_EQ(std::string::npos, e.path().filename().string().find("GLOAM0005.sl2.")) << e.path();

@@ -35,6 +35,7 @@ struct DialogShown {
   tl_int32 param2;
   tl_int32 type;
   tl_int32 extra;
+  std::u16string text;  // a body given as text
 };
 
 // A task that runs a callback once per frame and finishes when it returns true.
@@ -70,7 +71,7 @@ class FakeFlowLinks : public GameFlowLinks {
     shown = false;
   }
   void RequestDialog(const FlowDialogRequest& r, tl_int32 type) override {
-    dialogs.push_back({r.textId, r.param1, r.param2, type, r.extra});
+    dialogs.push_back({r.textId, r.param1, r.param2, type, r.extra, r.text ? std::u16string(r.text) : std::u16string()});
     answer = -1;
     menu[136] = 0;
     menu[17] = type;
@@ -250,14 +251,23 @@ class FakeSaveLinks : public GameManLinks {
     if (status == 0 && discard) return code;
     return status;
   }
-  tl_int32 PollSaveStatus(tl_float32) override { return 0; }
+  tl_int32 PollSaveStatus(tl_float32) override {
+    if (onSaveDone) onSaveDone();
+    return 0;
+  }
   bool CopyLoadedData(void* buffer) override {
     if (fillImage) fillImage(static_cast<tl_uint8*>(buffer), loads.empty() ? -1 : loads.back());
     return true;
   }
   void SetProfileSlotUsed(tl_int32 slot, bool used) override { slotFlags[slot] = used; }
   void BeginSlotRead() override { ++slotReads; }
+  // With optionRecord the settings exist and write (the restore's closing save).
+  bool HasOptionRecord() override { return optionRecord; }
+  bool WriteOptionData(tl_uint8, TLIO::TLOutputStream&) override { return optionRecord; }
+  bool optionRecord = false;
 
+  // Run as a save completes (what the save library does meanwhile).
+  std::function<void()> onSaveDone;
   std::vector<tl_int32> loads, loadFlags;
   std::function<tl_int32(tl_int32)> loadStatus;
   std::function<void(tl_uint8*, tl_int32)> fillImage;

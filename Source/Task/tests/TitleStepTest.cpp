@@ -4,6 +4,7 @@
 
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/SaveLoad/SLSaveFile.h"
 #include "Source/Task/BootDrawStep.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
@@ -221,6 +222,48 @@ TEST_F(TitleStepTest, ARestoreReadsOnPastDamagedSlotsAndKeepsTheSoundOnes) {
   EXPECT_EQ(1, save_.slotReads);
   ASSERT_EQ(10u, save_.slotFlags.size());
   for (const auto& flag : save_.slotFlags) EXPECT_FALSE(flag.second) << flag.first;
+}
+
+// The restore's save writes over the damaged file, which the save library keeps aside
+// first: a notice then names the copy by its file name (a body of text, with the second
+// notice's buttons) and its answer goes on to the title. A save that kept no copy goes
+// straight on.
+TEST_F(TitleStepTest, ARestoreThatKeptTheDamagedFileAsideNamesTheCopy) {
+  struct Case {
+    const tl_wchar* kept;
+    const char16_t* notice;
+  };
+  const Case cases[] = {
+      {u"Z:\\saves\\GLOAM0005.sl2.damaged-20270103-101500",
+       u"The damaged save data is kept in the save folder as GLOAM0005.sl2.damaged-20270103-101500."},
+      {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept ? "kept" : "none");
+    Restart();
+    links_.signIn = 1;
+    links_.autoAnswer = 1;
+    save_.loadStatus = [](tl_int32 slot) { return slot == 0 ? 0 : 2; };
+    save_.optionRecord = true;
+    Game().saveSlotIndex = 0;
+    // The save keeps the damaged file aside as it writes (once).
+    save_.onSaveDone = [&] {
+      if (c.kept) SaveLoad2::SLTellKeptAside(u"Z:\\saves\\GLOAM0005.sl2", c.kept);
+      save_.onSaveDone = nullptr;
+    };
+    ASSERT_TRUE(RunToState(33, 400));
+    const size_t before = links_.dialogs.size();
+    ASSERT_TRUE(RunToState(37, 200)) << title_->GetState();
+    // After the saving note (47112), the notice when a copy was kept, and nothing else.
+    std::vector<DialogShown> after(links_.dialogs.begin() + before, links_.dialogs.end());
+    ASSERT_EQ(c.notice ? 2u : 1u, after.size());
+    EXPECT_EQ(47112, after[0].textId);
+    if (c.notice) {
+      EXPECT_EQ(std::u16string(c.notice), after[1].text);
+      EXPECT_EQ(1, after[1].type);
+      EXPECT_EQ(1, after[1].param1);
+    }
+  }
 }
 
 // "No" to the restore goes on to the title without saving and reads nothing more: the

@@ -21,8 +21,9 @@ name empty.
 
 damaged_save_restored_and_played_on: the character's save file cut short (its later slots
 gone): the title's question "Restore what can still be read?" starts on "No"; Left and
-Return answer "Yes": the readable slots are kept, the damaged file is kept aside, the title
-offers "Load Game", the list holds the character and the loaded character walks on.
+Return answer "Yes": the readable slots are kept, the damaged file is kept aside and a
+notice names the copy (Return), the title offers "Load Game", the list holds the character
+and the loaded character walks on.
 
 damaged_save_left_untouched: the same question answered "No" (Return on the cursor's
 first place): the title comes with its items, the game goes on without saving and the
@@ -49,6 +50,10 @@ prompts_at_the_talker_the_box_and_the_treasure: from the sample block's start, t
 talker's prompt reads "Talk"; the keyboard walk to the box (through the sample region,
 whose voice offers "Listen") shows the prompt with the key guide "Switch between actions";
 Left Alt moves it to the treasure's "Pick up" and Q takes the treasure.
+
+prompt_reads_over_the_bonfire_flame: from the sample block's start, S for two seconds to
+the lit bonfire: its prompt "Rest at the bonfire" stands with the flame burning behind it
+and reads (the prompt's plate lies between the flame and its letters).
 
 second_notice_for_a_new_game_character: a character made by New Game and saved in play
 (the run ends in the world, no quit): the next start shows the second notice "Save data
@@ -259,6 +264,11 @@ RESTORE_QUESTION = "Restore what can still be read?"
 TO_THE_QUESTION = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
                    ("when", "title.general_dialog.type = 2 within 900")]
 QUESTION_HOLD = 40
+# After the restore's save, the notice naming the copy of the damaged file (the save data
+# check, then the notice, held for its picture, Return, and the notice gone).
+KEPT_TEXT = "The damaged save data is kept in the save folder as %s."
+KEPT_NOTICE = [("when", "title.general_dialog.type = 6 within 300"), ("when", "title.general_dialog.type = 1 within 900"),
+               (QUESTION_HOLD, "tap Return"), ("when", "title.general_dialog = null within 120")]
 
 
 def damaged_saves():
@@ -312,7 +322,8 @@ def case_damaged_save_restored_and_played_on():
     # The question (its cursor on "No"), Left to "Yes" and Return; the title road again;
     # the title's cursor on "Load Game" (Return), the list's first row (Return); in the
     # world, W held for two seconds.
-    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + TITLE_AGAIN + [
+    script = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + KEPT_NOTICE +
+                            TITLE_AGAIN + [
         (30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
         ("when", "player.landed = true within 1500"), (60, "down W"), (60, "up W")])
     p, r = headless(2600, script, saves)
@@ -324,6 +335,15 @@ def case_damaged_save_restored_and_played_on():
     asked = restore_question(r, p, script, saves)
     answers = [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_answer" and e["frame"] > asked]
     g.check(answers[:1] == [1], "the restore question was not answered yes: %s" % answers, p)
+    # After the save a notice names the copy kept aside (a body of its own, no message id),
+    # as a run stopped while it is held shows it.
+    noticed = [f for f in title_events(r, "dialog_message", 0) if f > asked]
+    g.check(noticed, "no notice after the restore: %s" % r["title"]["events"][-30:], p)
+    q, n = headless(noticed[0] + QUESTION_HOLD // 2, script, saves)
+    kept_name = os.path.basename(n["kept_aside"]["saves"][0]["kept"]) if n["kept_aside"]["saves"] else None
+    shown = n["title"]["general_dialog"]
+    g.check(kept_name and shown and shown["body"] == KEPT_TEXT % kept_name, "the notice as shown: %s (the copy: %s)" %
+            (shown, kept_name), q)
     g.check(45111 not in [e["value"] for e in r["title"]["events"] if e["what"] == "dialog_message"],
             "the restore asked to write again: %s" % r["title"]["events"][-30:], p)
     listed = r["profile_list"]
@@ -332,8 +352,8 @@ def case_damaged_save_restored_and_played_on():
     started = title_events(r, "started", 1)
     lists = [f for f, v in listed["scene_states"] if v == 4]
     g.check(started and lists, "the title or its list: %s %s" % (started, listed), p)
-    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("title_after_the_restore", started[0] + 15),
-             ("load_list", lists[0] + 25)]
+    shots = [("restore_question", asked + QUESTION_HOLD // 2), ("kept_notice", noticed[0] + QUESTION_HOLD // 2),
+             ("title_after_the_restore", started[0] + 15), ("load_list", lists[0] + 25)]
     v, s, pictures = in_a_window("damaged_save_restored_and_played_on", script, saves, shots, 2600)
     g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
     same_road(p, v)
@@ -342,6 +362,8 @@ def case_damaged_save_restored_and_played_on():
     read_all(pictures, {
         "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None),
                              ("the cursor's button", NO_BUTTON, ["No"], None)],
+        # (The window's run keeps its copy under a time of its own: the name's words are read.)
+        "kept_notice": [("the body", w.DIALOG_BODY, [KEPT_TEXT % "GLOAM0005 damaged"], None)],
         "title_after_the_restore": [("the title's items", w.TITLE_ITEMS,
                                      [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)],
         "load_list": [("the row's name", (470, 108, 700, 142), [row["name"]], 160)]})
@@ -397,6 +419,10 @@ MENU_HOLD = 40
 def talk_script(values):
     """Q at the talker, its choices; for each menu its row (Down from the first), Return,
     the menu held, Backspace, and Q again once it has gone; the choices the last time."""
+    return w.route_script(talk_moves(values) + [(60, "tap Down")])
+
+
+def talk_moves(values):
     moves = [("when", "player.landed = true within 1500"), (100, "tap Q"),
              ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
     for _, value, shown in TALK_MENUS:
@@ -405,7 +431,7 @@ def talk_script(values):
                                                             ("when", PROMPT_BACK + " within 300"),
                                                             (40, "tap Q"),
                                                             ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
-    return w.route_script(moves + [(60, "tap Down")])
+    return moves
 
 
 def case_talk_starts_again_after_each_of_its_menus():
@@ -602,6 +628,41 @@ def case_prompts_at_the_talker_the_box_and_the_treasure():
     g.check(s["hud_notices"]["map_action"]["key_guide"] == SWITCH_GUIDE, "the window's key guide", v)
 
 
+# ---- the prompt over the bonfire's flame
+
+REST_TEXT, REST_WORDS = 10010300, "Rest at the bonfire"
+# The flame's yellow: red and green full, blue well below them.
+FLAME_BAND = (340, 620, 590, 700)
+
+
+def is_flame(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 230 and gr >= 220 and b <= 200
+
+
+def case_prompt_reads_over_the_bonfire_flame():
+    # From the start, S for two seconds to the lit bonfire: its offer's prompt stands with
+    # the flame burning behind its lines, held for the picture.
+    script = w.route_script([("when", "player.landed = true within 1500"), (40, "down S"), (60, "up S"),
+                             ("when", "hud_notices.map_action.current_message = %d within 120" % REST_TEXT),
+                             (40, "up S")])
+    p, r = headless(900, script, None, SAMPLE_ARGS)
+    played(p, r, "the walk to the bonfire")
+    lit = [x for x in r["bonfires"]["conditions"] if x["effect_states"] and x["effect_states"][-1][1] == 90000]
+    g.check(lit, "the bonfire is not lit: %s" % r["bonfires"], p)
+    # The picture 10 frames before the script's last line (40 frames after the offer stood).
+    at = g.script_shift(p.stdout, int(script.splitlines()[-1].split()[0])) - 10
+    v, s, pictures = in_a_window("prompt_reads_over_the_bonfire_flame", script, None, [("at_the_bonfire", at)],
+                                 at + 10, SAMPLE_ARGS)
+    same_road(p, v)
+    # The flame stands behind the prompt: its yellow fills much of the band below the lines.
+    image = g.read_png(pictures["at_the_bonfire"])
+    share = g.region_share(image, FLAME_BAND, is_flame)
+    g.check(share > 0.15, "the flame is not behind the prompt: %.2f of the band below it (%s)" %
+            (share, pictures["at_the_bonfire"]))
+    read_all(pictures, {"at_the_bonfire": [("the prompt", PROMPT_BOX, [REST_WORDS], PROMPT_LETTERS)]})
+
+
 # ---- the second notice
 
 SECOND_NOTICE = "Save data found. Your journey goes on from where it was last saved."
@@ -641,6 +702,150 @@ def case_second_notice_for_a_new_game_character():
     read_all(pictures, {"second_notice": [("the body", w.DIALOG_BODY, [SECOND_NOTICE], None)],
                         "title": [("the title's items", w.TITLE_ITEMS,
                                    [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)]})
+
+# ---- the whole road in the game
+
+# The first start's four option screens, each left with Return on its first row.
+OPTIONS_IN_TURN = [m for state, active in ((59, 2), (19, 11), (177, 2), (176, 2))
+                   for m in (("when", "menu.states.%d = %d within 600" % (state, active)), (20, "tap Return"))]
+# The sheet's name row: "Wrenx" typed, the x taken back, the keypad's Enter; Return on each
+# later row and "done": the character stands in the world.
+NAMED_AND_DONE = ([(30, "tap Return"), ("when", "menu.states.30 = 5 within 300")] +
+                  [(3, "char %d" % ord(c)) for c in "Wrenx"] + [(6, "tap Backspace"), (6, "tap Keypad_Enter")] +
+                  [(15, "tap Return")] * 15 +
+                  [("when", 'character_creation.confirmed.name = "%s" within 300' % w.NAME),
+                   ("when", "player.landed = true within 1500")])
+# The title's "Load Game" (where its cursor starts with a save) and the list's first row:
+# the character stands in the world and walks (W for two seconds).
+LOAD_AND_WALK = [(30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), (40, "tap Return"),
+                 ("when", "player.landed = true within 1500"), (60, "down W"), (60, "up W")]
+TITLE_WITHOUT_SAVE = ["New Game", "PC Settings", "Key Settings", "Quit Game", "Online Guide"]
+
+
+def road_frame(p, script, text):
+    """The frame the run reached the script's first line ending with `text`."""
+    line = [l for l in script.splitlines() if l.endswith(text)][0]
+    return g.script_shift(p.stdout, int(line.split()[0]))
+
+
+def case_keyboard_player_in_the_game():
+    # 1. A first start: the notices, the title, New Game, the option screens, the sheet; a
+    # name typed, corrected (Backspace) and ended, the sheet left (Backspace) to the title;
+    # New Game again (the option screens again: nothing is saved yet), the sheet anew, the
+    # name "Wren" typed with a correction and the sheet done; in the world the quit, the
+    # title road, "Load Game" and the list's first row: the character stands and walks.
+    left = [("when", "menu.states.30 = 2 within 900"), (30, "tap Return"), ("when", "menu.states.30 = 5 within 300"),
+            (20, "char 87"), (3, "char 114"), (3, "char 120"), (5, "tap Backspace"), (5, "tap Return"),
+            ("when", "menu.states.30 = 2 within 120"), (30, "tap Backspace")]
+    first = w.route_script(FIRST_START + OPTIONS_IN_TURN + left + TITLE_AGAIN + [(29, "tap Return")] +
+                           OPTIONS_IN_TURN + [("when", "menu.states.30 = 2 within 900")] + NAMED_AND_DONE +
+                           w.quit_from_the_system_menu() + w.title_road_again() + LOAD_AND_WALK)
+    p, r = headless(6000, first, None)
+    played(p, r, "the first start to the load")
+    phases = r["character_creation"]["phases"]
+    sheets = [f for f, v in phases if v == 2]
+    gone = [f for f, v in phases if v == 6]
+    back = [f for f in sheets if gone and f > gone[0]]
+    g.check(sheets and gone and back and sheets[0] < gone[0], "the sheet, left and back: %s" % phases, p)
+    g.check(r["character_creation"]["confirmed"]["name"] == w.NAME, "the sheet's name: %s" %
+            r["character_creation"]["confirmed"], p)
+    g.check(r["profile_list"]["chosen"] == 0 and r["game_data"]["last_load_result"] == 0 and r["player"]["landed"],
+            "the load: %s %s" % (r["profile_list"], r["player"]), p)
+    saved = os.path.join(g.SCRATCH, "road-saved")
+    shutil.rmtree(saved, ignore_errors=True)
+    os.makedirs(saved)
+    for name in SAVE_FOLDERS:
+        shutil.copytree(os.path.join(g.SCRATCH, name), os.path.join(saved, name))
+    started = title_events(r, "started", 1)
+    lists = [f for f, v in r["profile_list"]["scene_states"] if v == 4]
+    g.check(len(started) >= 3 and lists, "the title's starts %s, the list %s" % (started, r["profile_list"]), p)
+    shots = [("title_after_the_sheet", started[1] + 15), ("sheet_again", back[0] + 45),
+             ("title_with_the_save", started[-1] + 15), ("load_list", lists[0] + 25)]
+    v, s, pictures = in_a_window("keyboard_player_in_the_game-1-first-start", first, None, shots, 6000)
+    played(v, s, "the first start in the window")
+    same_road(p, v)
+    row = r["profile_list"]["rows"][0]
+    g.check(row["name"] == w.NAME, "the list's row: %s" % row, p)
+    read_all(pictures, {
+        "title_after_the_sheet": [("the title's items", w.TITLE_ITEMS, TITLE_WITHOUT_SAVE[1:], w.TITLE_LETTERS)],
+        "sheet_again": [("the sheet's rows", w.SHEET_ROWS, w.SHEET_ROW_NAMES, w.SHEET_LETTERS)],
+        "title_with_the_save": [("the title's items", w.TITLE_ITEMS, [x for x in TITLE_WITH_SAVE if x != "Load Game"],
+                                 w.TITLE_LETTERS)],
+        "load_list": [("the row's name", (470, 108, 700, 142), [w.NAME], 160)]})
+    print("the first start, the sheet, the quit and the load read")
+
+    # 2. The sample block (the debug start: the new game's block has no talker): the talk
+    # with each of its menus in turn, each left with Backspace and the talk started again
+    # with Q; "Farewell"; the walk to the box, whose prompt offers two actions, Left Alt to
+    # the treasure's "Pick up" and Q takes it.
+    probe = w.route_script([("when", "player.landed = true within 1500"), (100, "tap Q"),
+                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING)), (30, "tap Down")])
+    q, t_ = headless(1200, probe, None, SAMPLE_ARGS)
+    played(q, t_, "the talk's first choices")
+    values = t_["messages"]["choice_values"]
+    farewell = t_["messages"]["choices"].index("Farewell")
+    world = w.route_script(talk_moves(values) + [(30, "tap Down")] * farewell + [
+        (30, "tap Return"), ("when", "hud_notices.map_action.current_message = 100000 within 600")] + w.TO_THE_BOX + [
+        ("when", "hud_notices.map_action.offers = 2 within 300"),
+        ("when", "hud_notices.map_action.current_message = %d within 60" % LISTEN_TEXT), (30, "tap Left_Alt"),
+        ("when", "hud_notices.map_action.current_message = %d within 30" % PICK_UP_TEXT), (30, "tap Q"),
+        ("when", "player_actions.goods_changes >= 1 within 120")])
+    p, r = headless(6000, world, None, SAMPLE_ARGS)
+    played(p, r, "the talk and the box")
+    chosen = [v_ for _, v_ in r["messages"]["chosen_history"]]
+    g.check(chosen[:len(TALK_MENUS)] == [x for _, x, _ in TALK_MENUS], "the choices made: %s" % chosen, p)
+    went = w.went_on(p)
+    switch = road_frame(p, world, "tap Left_Alt")
+    shots = []
+    for k, (name, _, _) in enumerate(TALK_MENUS):
+        shots += [(name, went[2 + 3 * k] + MENU_HOLD // 2), ("choices_after_the_%s" % name, went[4 + 3 * k] + 20)]
+    shots += [("box", switch - 10), ("treasure", switch + 20)]
+    v, s, pictures = in_a_window("keyboard_player_in_the_game-2-talk-and-box", world, None, shots, switch + 120, SAMPLE_ARGS)
+    same_road(p, v)
+    reads = {step: [("the choices", w.WHOLE, r["messages"]["choices"], None)] for step, _ in shots
+             if step.startswith("choices")}
+    q, t_ = headless(dict(shots)["shop"], world, None, SAMPLE_ARGS)
+    reads["shop"] = [("the shop's rows", w.SHOP_ROWS, t_["shop_menu"]["row_names"], None)]
+    reads["box"] = [("the prompt", PROMPT_BOX, ["Listen", SWITCH_GUIDE], PROMPT_LETTERS)]
+    reads["treasure"] = [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]
+    read_all(pictures, reads)
+    print("the talk with its menus, the box and the treasure read")
+
+    # 3. The character's save file damaged (cut short): the restore question, "Yes" (Left,
+    # Return), the notice naming the copy, the title, "Load Game" and the list's row: the
+    # character stands and walks on.
+    damaged = os.path.join(g.SCRATCH, "road-damaged")
+    shutil.rmtree(damaged, ignore_errors=True)
+    shutil.copytree(saved, damaged)
+    with open(os.path.join(damaged, SAVE_FILE), "r+b") as f:
+        f.truncate(2 * 1024 * 1024)
+    again = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + KEPT_NOTICE +
+                           TITLE_AGAIN + LOAD_AND_WALK)
+    p, r = headless(3000, again, damaged)
+    played(p, r, "the damaged save restored")
+    g.check(r["kept_aside"]["saves"] and r["kept_aside"]["saves"][0]["kept"], "no copy kept: %s" % r["kept_aside"], p)
+    g.check(r["profile_list"]["rows"] and r["profile_list"]["rows"][0]["name"] == w.NAME and
+            r["game_data"]["last_load_result"] == 0 and r["player"]["landed"],
+            "the restored character: %s %s" % (r["profile_list"], r["player"]), p)
+    asked = title_events(r, "dialog_message", 45300)
+    noticed = title_events(r, "dialog_message", 0)
+    started = title_events(r, "started", 1)
+    lists = [f for f, v_ in r["profile_list"]["scene_states"] if v_ == 4]
+    g.check(asked and noticed and started and lists, "the restore's road: %s" % r["title"]["events"][-30:], p)
+    shots = [("restore_question", asked[0] + QUESTION_HOLD // 2), ("kept_notice", noticed[0] + QUESTION_HOLD // 2),
+             ("title_after_the_restore", started[0] + 15), ("load_list_after_the_restore", lists[0] + 25)]
+    v, s, pictures = in_a_window("keyboard_player_in_the_game-3-restored", again, damaged, shots, 3000)
+    played(v, s, "the restore in the window")
+    same_road(p, v)
+    cursor_on_no(pictures["restore_question"])
+    read_all(pictures, {
+        "restore_question": [("the body", w.DIALOG_BODY, [RESTORE_QUESTION], None)],
+        "kept_notice": [("the body", w.DIALOG_BODY, [KEPT_TEXT % "GLOAM0005 damaged"], None)],
+        "title_after_the_restore": [("the title's items", w.TITLE_ITEMS,
+                                     [x for x in TITLE_WITH_SAVE if x != "Load Game"], w.TITLE_LETTERS)],
+        "load_list_after_the_restore": [("the row's name", (470, 108, 700, 142), [w.NAME], 160)]})
+    print("the damaged save restored and played on read")
+
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 

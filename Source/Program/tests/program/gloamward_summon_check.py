@@ -77,8 +77,10 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
 
         # B's presses at A's sign are the two-player check's (which takes its session helpers
-        # from this file: imported here, once this file is loaded).
-        from gloamward_two_players_check import bravo_script  # noqa: E402
+        # from this file: imported here, once this file is loaded), five of them: A's sign
+        # stays in B's world here until A is killed, and presses past the sign's rest of 16 s
+        # after the first touch would touch it again.
+        from gloamward_two_players_check import CYCLE, FIRST_PRESS, bravo_script  # noqa: E402
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A01", "Alpha", 221,
                         {"GLOAMWARD_PEER": ""},
@@ -86,7 +88,7 @@ def main():
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B02", "Bravo", 222,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script())
+                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(FIRST_PRESS + 5 * CYCLE))
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)

@@ -14,8 +14,8 @@ summon-sign database has a peer, A's player uses the sample's sign item from the
 goes down where A stands and reaches B's sign manager.
 
 B's player is driven by its input script only, which holds until B's report shows A's
-sign (a `when` on summon_signs.shown): it steps back from the start (so that it
-faces away from the talking character, whose prompt would otherwise come first) and then
+sign (a `when` on summon_signs.shown): it steps away from the start (out of the talking
+character's reach, whose prompt would otherwise come first) and then
 keeps pressing the action button (the pad's RB), then Left and Return. Standing within reach
 of A's sign, the sign's event condition offers its prompt; the press opens the sign display
 ("f05-00"), which shows A's name; Left moves the cursor to "yes" and Return decides: the
@@ -40,21 +40,23 @@ from gloamward_summon_check import session_states, wait_for_line, wait_for_state
 
 # B's input waits at its first frame until its own report shows A's sign (a `when` on
 # summon_signs.shown): the world, the peer link and the sign come by the clock, and headless
-# frames outrun the clock on a fast machine. Then a short step back from the start (the
-# stick pulled for a few frames turns the player round and moves it less than the sign's
-# reach of 1.2 m), then, every CYCLE frames until LAST, the action button, the cursor to
+# frames outrun the clock on a fast machine. Then a short step away from the talker (the
+# stick held for 16 frames moves the player some 0.75 m: out of the talker's reach of
+# 2.5 m, whose offer would rank before the sign's, and well inside the sign's reach of
+# 1.2 m), then, every CYCLE frames until LAST, the action button, the cursor to
 # "yes" and the decide, far enough apart for the sign display to have opened before the
 # cursor moves. The presses end: once the sign's condition has rested its 16 s, another
 # "yes" after A has gone would summon again. (Frames after the wait count from the frame it
 # let go.)
-STEP_BACK_FROM, STEP_BACK_FRAMES = 10, 8
+STEP_BACK_FROM, STEP_BACK_FRAMES = 10, 16
 FIRST_PRESS, CYCLE, LAST = 110, 90, 110 + 25 * 90
 
 
-def bravo_script():
+def bravo_script(last=LAST):
+    """B's input; `last` ends the presses sooner (the frame after the wait)."""
     lines = ["1 when summon_signs.shown >= 1", "%d axis pad.ly 1" % STEP_BACK_FROM,
              "%d axis pad.ly 0" % (STEP_BACK_FROM + STEP_BACK_FRAMES)]
-    for at in range(FIRST_PRESS, LAST, CYCLE):
+    for at in range(FIRST_PRESS, last, CYCLE):
         lines += ["%d tap pad.a" % at, "%d tap Left" % (at + 40), "%d tap Return" % (at + 60)]
     return "\n".join(lines) + "\n"
 

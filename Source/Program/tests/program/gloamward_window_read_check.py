@@ -557,7 +557,9 @@ SYSTEM_ROWS = [(60, 200 + 40 * k, 460, 236 + 40 * k) for k in range(5)]
 CURSOR_STEPS = {"shop_rows": "shop_menu", "warp_list": "warp_menu", "inventory": "inventory_menu",
                 "system_menu": "system_menu"}
 INFO_BOX = (320, 220, 960, 460)
-ACTION_PROMPT = (300, 555, 700, 595)
+# The action prompt's first line, inside the dark plate its two lines stand on (the plate's
+# edges would read as marks).
+ACTION_PROMPT = (342, 561, 588, 595)
 AREA_NAME = (500, 340, 780, 376)
 WARP_LABEL, WARP_ROWS = (550, 100, 870, 140), (560, 160, 860, 600)
 ITEM_NOTICE = (900, 90, 1200, 230)
