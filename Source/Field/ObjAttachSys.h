@@ -38,6 +38,8 @@ class ObjAttachLinks {
     (void)model, (void)drawMode, (void)paramKind, (void)paramValue;
   }
   // The object's draw data changed (bit 0x20 of its update flags).
+  // Default: no rule reads the object's draw-changed bit; the model's own change bits
+  // carry the glow to its draw entity.
   virtual void MarkDrawChanged(ObjIns& obj) { (void)obj; }
   // The burn-state bits of the object's state byte (bits 3-5), shifted down.
   virtual tl_int32 GetBurnState(const ObjIns& obj) {

@@ -31,6 +31,8 @@ class PartTextureLinks {
  public:
   virtual ~PartTextureLinks() {}
   // Whether any of the model's four material override slots is set.
+  // Default: no rule sets a model's material override slots, so every model opens its
+  // own textures.
   virtual bool HasMaterialOverride(const void* model) { return (void)model, false; }
   // The texture names of the materials of the model's four level-of-detail meshes.
   virtual void GetLodTextureNames(const void* model, std::vector<std::string>* out) { (void)model, out->clear(); }

@@ -113,6 +113,13 @@ class ObjFieldAttachLinks : public ObjAttachLinks {
     return AttachMatrix::FromRows34(&world.m[0][0]);
   }
   AttachMatrix GetPosRot(const ObjIns& obj) override { return AttachMatrix::FromRows34(&obj.GetPosRot().m[0][0]); }
+  // The glow is the model's draw mode (the low 7 bits of its draw-state byte) and its
+  // shader parameter pair, each flagged changed only when it differs.
+  void SetGlow(void* model, tl_int32 drawMode, tl_int32 paramKind, tl_float32 paramValue) override {
+    if (!model) return;
+    AsModel(model)->SetDrawParam7(static_cast<tl_uint8>(drawMode & 0x7F));
+    AsModel(model)->SetShaderParamPair(static_cast<tl_uint8>(paramKind), paramValue);
+  }
   // The burn-state bits are bits 3-5 of the object's state byte A (its variant): a fire
   // ends when the object takes another variant (it breaks).
   tl_int32 GetBurnState(const ObjIns& obj) override { return obj.GetVariant(); }

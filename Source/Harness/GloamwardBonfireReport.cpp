@@ -1,8 +1,9 @@
 // The bonfires' part of the end-of-run report ("bonfires"): for every bonfire condition of
 // the event observer, each change of its flame state with the frame that first saw it,
-// its level and what the bonfire database publishes for it at the end; the changes of the
-// local player's bonfire in reach and of the game manager's return point, each as
-// [frame, value]. Registered before the program entry; only the program links it.
+// its level and replenish count and what the bonfire database publishes for it at the
+// end; the changes of the local player's bonfire in reach and of the game manager's
+// return point, each as [frame, value]. Registered before the program entry; only the
+// program links it.
 #include <map>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct BonfireChange {
 struct BonfireRun {
   std::vector<BonfireChange> states;
   tl_int32 level = -1;
+  tl_int32 replenishCount = -1;
   tl_float32 reachSq = 0.0f;
   bool usable = false;
   tl_int32 publishedLevel = -1;
@@ -49,6 +51,7 @@ void TrackBonfires(long frame) {
       BonfireRun& run = g_bonfires[bonfire->bonfireEntityId];
       NoteBonfireChange(run.states, frame, bonfire->effectState);
       run.level = bonfire->bonfireLevel;
+      run.replenishCount = bonfire->replenishCount;
       run.reachSq = bonfire->reachSq;
       EventOnlineLinks::BonfireItem item;
       if (EventOnlineLinks::Get().FindBonfire(bonfire->bonfireEntityId, &item)) {
@@ -71,6 +74,7 @@ void WriteBonfires(ReportWriter& out) {
     out.Integer("entity", entity);
     WriteFrameValues(out, "effect_states", run.states);
     out.Integer("level", run.level);
+    out.Integer("replenish_count", run.replenishCount);
     out.Number("reach_sq", run.reachSq);
     out.Boolean("usable", run.usable);
     out.Integer("published_level", run.publishedLevel);

@@ -153,6 +153,14 @@ class ZarnModel {
     effectParam_ = id;
     oneShot_ |= kBitEffectParam;
   }
+  // The shader parameter pair (kind, value), as the effect-parameter id and its weight
+  // (one-shot bit 4 only when either changes).
+  void SetShaderParamPair(tl_uint8 kind, tl_float32 value) {
+    if (kind == effectParam_ && value == effectWeight_) return;
+    effectParam_ = kind;
+    effectWeight_ = value;
+    oneShot_ |= kBitEffectParam;
+  }
   tl_uint8 GetVisibilityByte() const { return visibility_; }
   tl_uint8 GetLightIndex() const { return lightIndex_; }
   tl_uint8 GetFogIndex() const { return fogIndex_; }

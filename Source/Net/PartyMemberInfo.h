@@ -21,6 +21,8 @@ class PartyLinks {
     return -1;
   }
   // An action-event message with the NPC name of the character in message tag 318.
+  // Default: the rule names the text and a display slot, but lays out no display that
+  // takes action-event messages by slot and no NPC name of a character's row for tag 318.
   virtual void ShowJoinMessage(tl_int32 handle, tl_int32 textId, tl_int32 displaySlot) {
     (void)handle;
     (void)textId;
@@ -53,6 +55,8 @@ class PartyLinks {
     (void)index;
   }
   // A dialog with the message, the character's NPC name in tag 319 (handle -1: none).
+  // Default: the rule names the message but not the dialog's type or buttons, and lays out
+  // no NPC name of a character's row for tag 319.
   virtual void ShowMemberDialog(tl_int32 handle, tl_int32 messageId) {
     (void)handle;
     (void)messageId;

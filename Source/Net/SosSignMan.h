@@ -123,6 +123,8 @@ class SosSignLinks {
   // Default: no game-data Part lays out a summon key in a character's record.
   virtual void SetSummonKey(tl_int32 entityId, tl_int32 summonKey) { (void)entityId, (void)summonKey; }
   // The character enters the party member list (the summon began).
+  // Default: the member joins once, at its arrival (ArriveCharacter) with its flags and
+  // join value; joined here too, its arrival would be refused (a member joins once).
   virtual void AddPartyCharacter(tl_int32 entityId) { (void)entityId; }
   // The character arrives: it takes the chr type and summon key, joins the party member list
   // as an AI member with the flags and the join value, and is warped to the arrival point.

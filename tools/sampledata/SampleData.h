@@ -358,6 +358,27 @@ constexpr float kSamplePlayerCastAt = 0.3f;
 constexpr int kSampleHumanityEmberId = 351;
 constexpr int kSampleHumanityEmberSortId = 15;
 constexpr int kSampleHumanityEmberSpEffectId = 223351;
+// The rester's start: CharaInitParam row kSampleResterStartRow, chosen by a settings
+// file's "Game.InitEquipParamId" like the caster's: the debug start whose only goods are
+// kSampleFlaskStartCount healing flasks. The flask (goods kSampleFlaskId, at most
+// kSampleFlaskMax to a stack) is used up by a use (use flags bits 0 and 7, the player's
+// character kind) for its effect kSampleFlaskSpEffectId, which gives back
+// kSampleFlaskHeal HP; bit 0 of byte 70 marks it refilled at a rest, and the last one used
+// turns it into its empty form kSampleFlaskEmptyId (bit 7 of byte 69), which a rest turns
+// back. The bonfire database's replenish count (CalcCorrectGraph row 150: its five
+// thresholds of the bonfire's points and their counts) is kSampleBonfireReplenishCount
+// at the sample bonfire's first level: a rest whose script asks for the regeneration
+// refills the flasks to it.
+constexpr int kSampleResterStartRow = 9002;
+constexpr int kSampleFlaskId = 210;
+constexpr int kSampleFlaskEmptyId = 211;
+constexpr int kSampleFlaskSortId = 12;
+constexpr int kSampleFlaskMax = 20;
+constexpr int kSampleFlaskStartCount = 3;
+constexpr int kSampleFlaskSpEffectId = 223210;
+constexpr int kSampleFlaskHeal = 250;
+constexpr int kSampleBonfireLevelRow = 150;
+constexpr int kSampleBonfireReplenishCount = 5;
 // A statue state (kind 117: petrified) for 30 s: a player dying in it leaves its own statue.
 constexpr int kSampleStatueSpEffectId = 223310;
 constexpr int kSampleStatueState = 117;

@@ -203,6 +203,24 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                    .Set("chrKindMask", 0x01)
                                    .Set("talkBlocked", 6)
                                    .Set("armourRestriction", kSampleMenuUseGoodsClass)},
+       // The rester's healing flask and its empty form (linked to each other): see
+       // kSampleResterStartRow.
+       {kSampleFlaskId, RuleRow(paramgen::EquipParamGoodsType())
+                            .Set("inventorySortId", kSampleFlaskSortId)
+                            .Set("maxCount", kSampleFlaskMax)
+                            .Set("iconId", 2201)
+                            .Set("useFlags", 0x81)
+                            .Set("chrKindMask", 0x01)
+                            .Set("refType", 2)
+                            .Set("refId", kSampleFlaskSpEffectId)
+                            .Set("linkedItem", kSampleFlaskEmptyId)
+                            .Set("flags70", 0x01)},
+       {kSampleFlaskEmptyId, RuleRow(paramgen::EquipParamGoodsType())
+                                 .Set("inventorySortId", kSampleFlaskSortId)
+                                 .Set("maxCount", 1)
+                                 .Set("iconId", 2201)
+                                 .Set("linkedItem", kSampleFlaskId)
+                                 .Set("flags", 0x80)},
        // The humanity ember: usable by the player (use flags bit 0, character kind 0),
        // used up (bit 7), for its special effect (reference kind 2).
        {kSampleHumanityEmberId, RuleRow(paramgen::EquipParamGoodsType())
@@ -514,6 +532,9 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                             paramgen::SpEffectRow().Duration(1.0f).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHumanityEmberSpEffectId), "humanity ember",
                             paramgen::SpEffectRow().Duration(0.0f).S8(324, -1).Get().Get()});
+  // The flask's draught: its HP loss is negative, a heal.
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleFlaskSpEffectId), "flask",
+                            paramgen::SpEffectRow().Duration(0.0f).S32(160, -kSampleFlaskHeal).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleStatueSpEffectId), "statue",
                             paramgen::SpEffectRow().Kind(kSampleStatueState).Duration(30.0f).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
@@ -560,6 +581,10 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   casterStart.Set("item0", kSampleHumanityEmberId).Set("itemCount0", 1);
   for (const char* item : {"item1", "item2", "item3", "item4"}) casterStart.Set(item, -1);
   initRows.emplace(kSampleCasterStartRow, casterStart);
+  RuleRow resterStart = debugStart;
+  resterStart.Set("item0", kSampleFlaskId).Set("itemCount0", kSampleFlaskStartCount);
+  for (const char* item : {"item1", "item2", "item3", "item4"}) resterStart.Set(item, -1);
+  initRows.emplace(kSampleResterStartRow, resterStart);
   // The class of the debug start (character class 0, row 2000) the level-up screen counts
   // levels from: level 1 at its base attributes (durability 0, as the start's).
   RuleRow classZero(initType);
@@ -614,6 +639,19 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   const paramgen::ParamTable graphs = paramgen::RuleParamTable(
       graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}, {110, curve(40, 400)}, {111, curve(40, 400)},
                   {112, curve(60, 500)}, {113, curve(30, 300)},
+                  // Row 150: the bonfire's replenish counts by its points (a level is 10
+                  // points; a registered bonfire starts at 20).
+                  {kSampleBonfireLevelRow, paramgen::RuleRow(graphType)
+                                               .Set("stageStat0", 0)
+                                               .Set("stageStat1", 10)
+                                               .Set("stageStat2", 20)
+                                               .Set("stageStat3", 30)
+                                               .Set("stageStat4", 40)
+                                               .Set("stageOut0", kSampleBonfireReplenishCount)
+                                               .Set("stageOut1", kSampleBonfireReplenishCount + 2)
+                                               .Set("stageOut2", kSampleBonfireReplenishCount + 5)
+                                               .Set("stageOut3", kSampleBonfireReplenishCount + 10)
+                                               .Set("stageOut4", kSampleBonfireReplenishCount + 15)},
                   // Row 200: the level-up cost, 0.02 x^2 + 10 up to x = 90 (x the level + 80),
                   // steeper beyond.
                   {200, paramgen::RuleRow(graphType)

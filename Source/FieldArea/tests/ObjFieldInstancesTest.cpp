@@ -406,4 +406,35 @@ TEST(ObjFieldAttachLinks, TheBurnFollowsTheTuningAndTheObjectsVariant) {
   }
 }
 
+// The treasure glow reaches the object's model: its draw mode and its shader parameter
+// pair, each flagged changed (bits 3 and 4) only when it differs from what the model holds.
+TEST(ObjFieldAttachLinks, TheGlowSetsTheModelsDrawModeAndParameterOnlyWhenTheyChange) {
+  NS_ZARN::ObjAttachLinks& links = NS_ZARN::GetObjFieldAttachLinks();
+  const NS_ZARN::ZarnDrawFlags flags = {{0, 0, 0, 0}};
+  NS_ZARN::ObjModel model(flags, nullptr);
+  const tl_uint32 mode = NS_ZARN::ZarnModel::kBitShaderVariant, param = NS_ZARN::ZarnModel::kBitEffectParam;
+  struct Case {
+    tl_int32 drawMode, kind;
+    tl_float32 value;
+    tl_uint32 changed;
+  };
+  const Case cases[] = {
+      {1, 11, 0.25f, mode | param},  // switched on
+      {1, 11, 0.25f, 0},             // the same again: nothing changed
+      {1, 11, 0.5f, param},          // the rate rises
+      {0, 0, 1.0f, mode | param},    // faded out: mode 0 and the pair (0, 1)
+      {0x81, 0, 1.0f, mode},         // only the low 7 bits are the mode
+  };
+  model.ClearOneShotBits();
+  for (const Case& c : cases) {
+    links.SetGlow(&model, c.drawMode, c.kind, c.value);
+    EXPECT_EQ(model.GetShaderVariantByte() & 0x7F, c.drawMode & 0x7F) << c.drawMode;
+    EXPECT_EQ(model.GetEffectParamId(), c.kind);
+    EXPECT_EQ(model.GetEffectWeight(), c.value);
+    EXPECT_EQ(model.GetOneShotBits() & (mode | param), c.changed) << c.drawMode << " " << c.kind << " " << c.value;
+    model.ClearOneShotBits();
+  }
+  links.SetGlow(nullptr, 1, 11, 1.0f);  // no model: nothing to reach
+}
+
 }  // namespace

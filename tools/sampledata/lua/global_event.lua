@@ -76,6 +76,8 @@ end
 function OnSampleBonfireRest(proxy, param)
   proxy:PlayAnimation(10000, SAMPLE_BONFIRE_REST_ANIM)
   proxy:Util_RequestRespawn(SAMPLE_BONFIRE_ID)
+  -- The rest refills the player's healing flasks to the bonfire's replenish count.
+  proxy:Util_RequestRegene(SAMPLE_BONFIRE_ID)
   -- The rest renews the player's tendency effects and sends its whole state to the other
   -- players with every update until the next rest elsewhere asks for the normal updates.
   if proxy:ResetEventQwcSpEffect(10000) then
