@@ -619,8 +619,9 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   for (int i = 0; i < 60 && world_->GetBlockRes(0)->GetState() != 7; ++i) frame();
   ASSERT_EQ(7, world_->GetBlockRes(0)->GetState());
   WorldBlockObj* block = objects->GetBlock(0);
-  // The breakable object, the door, the bonfire, the statue object and the locked door.
-  ASSERT_EQ(5, block->GetObjCount());
+  // The breakable object, the door, the bonfire, the statue object, the locked door and the
+  // moving platform.
+  ASSERT_EQ(6, block->GetObjCount());
   frame();
   EXPECT_EQ(Bit(0).words[0], block->BackReadMask().words[0]);
   EXPECT_EQ(Bit(0).words[0], block->GetLastApplied().words[0]);
@@ -628,7 +629,7 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   // Wanted, but the binders have not arrived: the objects hold the field back.
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(2, block->GetObjIns(0)->GetRequestedState());
-  EXPECT_EQ(3, binders.requests);  // one per model: the box's, the door's (the statue's too), the bonfire's
+  EXPECT_EQ(4, binders.requests);  // one per model: the box's, the door's (the statue's too), the bonfire's, the platform's
   EXPECT_FALSE(ready);
   EXPECT_FALSE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(0)));
   EXPECT_TRUE(links.FieldAreaLinks::AreBlockObjectsLoaded(0, Bit(5)));  // none in view there
