@@ -5354,14 +5354,14 @@ def case_own_ghost_plays_the_recorded_rest():
     # The recorder: the rest in event form; every sample's player-state word is the game
     # data's arm style one-hand (1) with no second set chosen; the animation words name
     # where the lower body's animation stands in the character's package (0 the idle, 1 the
-    # first walk, 8 the sit-down 7000 after the four walks, the back step 705, the light
-    # attack 3244 and the death 6000).
+    # first walk, 9 the sit-down 7000 after the four walks, the back step 705, the guard 706,
+    # the light attack 3244 and the death 6000).
     check(REST_EVENT_WORD in ghosts["recorded_form_words"], "the rest was not recorded: %s" % ghosts, p)
     recorder = ghosts["recorder"]
     check(recorder and all(sample[2] == 1 for sample in recorder), "the player-state words: %s" % recorder, p)
     # Every sample was taken in the sample block, m10_00_00_00.
     check(all(sample[4] == 10 << 24 for sample in recorder), "the samples' blocks: %s" % recorder, p)
-    check({0, 1, 8} <= set(ghosts["recorded_anim_words"]), "the animation words: %s" % ghosts["recorded_anim_words"], p)
+    check({0, 1, 9} <= set(ghosts["recorded_anim_words"]), "the animation words: %s" % ghosts["recorded_anim_words"], p)
     # Each upload shows the own ghost: type 3 of the player's own record, which carries the
     # same player-state word and plays the rest as its own event animation.
     check(ghosts["wandering_uploaded"] >= 2 and ghosts["wandering_spawned"] == ghosts["wandering_uploaded"] and

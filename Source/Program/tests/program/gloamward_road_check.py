@@ -460,7 +460,7 @@ def case_talk_starts_again_after_each_of_its_menus():
     g.check(v.returncode == 0 and "input script played out" in v.stdout, "the window's run: %s" % s.get("exit_reason"), v)
     same_road(p, v)
     choices = r["messages"]["choices"]
-    reads = {step: [("the choices", w.WHOLE, choices, None)] for step, _ in shots if step.startswith("choices")}
+    reads = {step: [("the choices", w.TALK_CHOICES, choices, None)] for step, _ in shots if step.startswith("choices")}
     # The shop's rows as a run stopped at its picture lists them.
     q, t_ = headless(dict(shots)["shop"], script, None, SAMPLE_ARGS)
     rows = t_["shop_menu"]["row_names"]
@@ -802,7 +802,7 @@ def case_keyboard_player_in_the_game():
     shots += [("box", switch - 10), ("treasure", switch + 20)]
     v, s, pictures = in_a_window("keyboard_player_in_the_game-2-talk-and-box", world, None, shots, switch + 120, SAMPLE_ARGS)
     same_road(p, v)
-    reads = {step: [("the choices", w.WHOLE, r["messages"]["choices"], None)] for step, _ in shots
+    reads = {step: [("the choices", w.TALK_CHOICES, r["messages"]["choices"], None)] for step, _ in shots
              if step.startswith("choices")}
     q, t_ = headless(dict(shots)["shop"], world, None, SAMPLE_ARGS)
     reads["shop"] = [("the shop's rows", w.SHOP_ROWS, t_["shop_menu"]["row_names"], None)]
