@@ -31,15 +31,6 @@ void ChrCtrlGameLinks::OnLanded(ChrIns& chr, tl_float32 fallHeight) {
   chr.ApplyLandingDamage();
 }
 
-bool ChrCtrlGameLinks::StepMovingPlatform(ChrIns& chr, const Vec4& correction) {
-  ChrCtrl* ctrl = chr.GetCtrl();
-  if (!ctrl || !ctrl->havokChara) return false;
-  const Vec4 p = ctrl->havokChara->GetPosition();
-  const tl_float32 at[4] = {p.x + correction.x, p.y + correction.y, p.z + correction.z, 1.0f};
-  const tl_float32 dt = chr.lastDt > 0.0f ? chr.lastDt : 1.0f / 30.0f;
-  return chr.RideMovingObject(dt, at);
-}
-
 // The skeleton of the animation binder the character's enemy data loaded (the whole
 // model's, when its NPC row names one).
 AnimPackageCapsule* ChrCtrlGameLinks::GetSkeletonResource(ChrIns& chr) {
