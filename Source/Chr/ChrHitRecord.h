@@ -316,6 +316,7 @@ class ChrDamageLinks {
   virtual void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) { (void)player, (void)soul, (void)bonus; }
   // Default: nothing: the NPC row's four tendency bytes (white and black gain and loss) are named without their offsets in the row.
   virtual void ApplyKillTendency(ChrIns& chr, bool ownTendency) { (void)chr, (void)ownTendency; }
+  // Default: nothing: the event system keeps no death inbox; its conditions read a death from the dead flag itself.
   virtual void NotifyDeath(ChrIns& chr) { (void)chr; }
   // The humanity drop of a boss kill (game setting, event flags and item lot draw).
   virtual void GrantHumanityDrop(ChrIns& chr) { (void)chr; }

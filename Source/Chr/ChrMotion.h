@@ -137,6 +137,7 @@ class ChrMotionLinks {
   // The switch "New KnockBackMode 【%s】" of the world character manager.
   virtual bool NewKnockBackMode() { return true; }
   // The character's KnockBackParam row id and its knockback distance.
+  // Default: none: no character Part lays out which KnockBackParam row a character uses (hits push by their own distance).
   virtual tl_int32 GetKnockBackParamId(const ChrIns& chr) { return (void)chr, -1; }
   virtual ChrCtrl* ResolveCharacterCtrl(tl_int32 handle) { return (void)handle, nullptr; }
   // ---- the character
@@ -156,11 +157,13 @@ class ChrMotionLinks {
   virtual bool RagdollBlendBit(const ChrIns& chr) { return (void)chr, false; }
   // The ladder state byte (0 none) and whether it climbs freely.
   virtual tl_uint8 GetLadderStateByte(const ChrIns& chr) { return (void)chr, 0; }
+  // Default: not free: no character Part lays out a free-climb state, so a ladder always holds the root motion.
   virtual bool IsClimbingFreely(const ChrIns& chr) { return (void)chr, false; }
   // The player id minus 10000000 is below 40.
   virtual bool PlayerIdInRange(const ChrIns& chr) { return (void)chr, true; }
   virtual tl_int32 GetChrTypeClamped(const ChrIns& chr);
   virtual tl_uint32 GetDataRecordFlags(const ChrIns& chr) { return (void)chr, 0u; }
+  // Default: 0: the set-up records the character Parts build carry no model offset, so the model sits on its body.
   virtual tl_float32 GetDataRecordModelOffset(const ChrIns& chr) { return (void)chr, 0.0f; }
   // Default: nothing: the character Parts give the hittable notification no effect.
   virtual void SetHittable(ChrIns& chr, bool on) { (void)chr, (void)on; }

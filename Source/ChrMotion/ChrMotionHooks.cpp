@@ -2,6 +2,8 @@
 #include "Source/ChrMotion/ChrMotionHooks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrCtrl.h"
@@ -14,6 +16,7 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
+#include "Source/Chr/WorldChrEntry.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Havok/HkxResCap.h"
 #include "Source/Havok/ZarnHavokManImp.h"
@@ -99,6 +102,36 @@ void ChrPhysicsMotionLinks::SwitchToAltLowerAnim(ChrCtrl& ctrl) {
 bool ChrPhysicsMotionLinks::IsTalkRunning() {
   const TalkManagerLink* talk = TalkLinks::GetTalkManager();
   return talk && talk->IsTalking();
+}
+
+tl_uint8 ChrPhysicsMotionLinks::GetLadderStateByte(const ChrIns& chr) {
+  const ChrEventCommand* record = chr.GetEventCommand();
+  return record ? static_cast<tl_uint8>(record->mode) : 0;
+}
+
+tl_uint32 ChrPhysicsMotionLinks::GetDataRecordFlags(const ChrIns& chr) {
+  const EnemyIns* enemy = dynamic_cast<const EnemyIns*>(&chr);
+  return enemy ? enemy->physicsSetup.flags : 0u;
+}
+
+bool ChrPhysicsMotionLinks::HasEnteredDeathState(const ChrIns& chr) {
+  const WorldChrEntry* entry = chr.GetEntry();
+  return entry && entry->actionFlags && (entry->actionFlags->flags & 1u) != 0;
+}
+
+void ChrPhysicsMotionLinks::SendAiEvent(ChrIns& chr, tl_int32 event) {
+  WorldAiManImpl* ai = WorldAiManImpl::GetInstance();
+  if (!ai) return;
+  AiEvent e;
+  e.type = 1;
+  e.restriction = 1;
+  e.subject = &chr;
+  e.value = event;
+  ai->SendAiEvent(e);
+}
+
+tl_int32 ChrPhysicsMotionLinks::ResolveWeaponAnimId(ChrIns& chr, tl_int32 id, tl_int32 category) {
+  return chr.ResolveWeaponAnimId(category, id);
 }
 
 tl_int32 ChrPhysicsMotionLinks::GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) {

@@ -40,6 +40,18 @@ class ChrPhysicsMotionLinks : public ChrMotionLinks {
   void SwitchToAltLowerAnim(ChrCtrl& ctrl) override;
   // The talk manager's talking flag.
   bool IsTalkRunning() override;
+  // The ladder state byte is the mode of the character's event command record (1 on a
+  // ladder, 2 moving to a point; 0 without a record).
+  tl_uint8 GetLadderStateByte(const ChrIns& chr) override;
+  // The enemy's physics set-up record's flag word (0 for other characters).
+  tl_uint32 GetDataRecordFlags(const ChrIns& chr) override;
+  // The action controller's dead flag (bit 0 of the entry's action-flag block).
+  bool HasEnteredDeathState(const ChrIns& chr) override;
+  // The AI manager's character event: type 1 with the event's value, for the thinks
+  // related to the character.
+  void SendAiEvent(ChrIns& chr, tl_int32 event) override;
+  // ChrIns::ResolveWeaponAnimId with the category as the hand.
+  tl_int32 ResolveWeaponAnimId(ChrIns& chr, tl_int32 id, tl_int32 category) override;
   tl_int32 GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) override;
   // The view stays valid until the next call.
   bool GetRagdollParams(ChrCtrl& ctrl, ChrRagdollParamView* out) override;
@@ -60,8 +72,8 @@ ChrPhysicsMotionLinks& GetChrPhysicsMotionLinks();
 // What the program's controllers ask of their characters: the skeleton of the animation
 // binder loaded under the character's model name (the controller's set-up builds its
 // animation control, mediator, ragdoll, walk animation and foot solvers only with one),
-// the special-effect states, the "No Move" bit and switch, the landing damage and the
-// ride on a moving object. The other questions keep the base answers.
+// the special-effect states, the "No Move" bit and switch and the landing damage (the
+// ride on a moving object is the base's). The other questions keep the base answers.
 class ChrCtrlGameLinks : public ChrCtrlChrLinks {
  public:
   bool HasSpecialEffectState(const ChrIns& chr, tl_int32 state) override;

@@ -7,6 +7,7 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameRule/MenuRefSpecialEffect.h"
+#include "Source/Talk/WorldTalkManImpl.h"
 
 namespace NS_ZARN {
 
@@ -51,6 +52,17 @@ class EventScaledDamageLinks : public ChrRuleDamageLinks {
       if (candidate && FindChrInsByEntityId(candidate->ownerEntityId) == &chr) body = candidate;
     }
     return body ? body->ApplyDamage(damage, false) : damage;
+  }
+  // A damaging hit reaches the talks: the local player's marks the talk manager as
+  // damaged by the attacker; a character with a talk id stores the attacker in its talk
+  // unit (the talk turns on its attacker).
+  void TellTalkOfAttack(ChrIns& chr, tl_int32 attackerHandle) override {
+    WorldTalkManImpl* talk = WorldTalkManImpl::GetInstance();
+    if (!talk) return;
+    if (chr.IsLocalPlayer()) talk->SetPlayerDamaged(true, attackerHandle);
+    const tl_int32 talkId = chr.GetPartDataValue();
+    const tl_int32 block = chr.GetFloorBlockIndex();
+    if (talkId != 0 && block >= 0 && block < talk->GetBlockCount()) talk->SetNpcAttacker(block, talkId, attackerHandle);
   }
 };
 

@@ -10,12 +10,14 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrActionLinks.h"
 #include "Source/Chr/ChrDamageRules.h"
 #include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/ChrMotion.h"
 #include "Source/Chr/ChrPhysicsRecords.h"
 #include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/EnemyIns.h"
+#include "Source/Chr/WorldChrEntry.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/ChrMotion/ChrHavokChara.h"
 #include "Source/ChrMotion/ChrMotionHooks.h"
@@ -454,6 +456,64 @@ TEST_F(ChrPhysicsMotionTest, TheRagdollDrivesTheInstance) {
   Vec4 root;
   EXPECT_TRUE(r->GetRootPosition(&root));
   TLDelete(r);
+}
+
+
+// What the controller's rules ask of the character: the ladder state byte is the event
+// command record's mode (its rules hold the root motion and the collision while it is not
+// 0, 5 or 6), an enemy's set-up flags choose its ragdoll filter, the action controller's
+// dead flag is its death state, and the weapon animation of category 2 is the character's
+// resolution for that hand.
+class ResolvingActionLinks : public ChrActionLinks {
+ public:
+  bool HasAnimCtrl(const ChrIns&) override { return true; }
+  bool FindAnim(const ChrIns&, tl_int32 id) override { return id == found; }
+  tl_int32 found = -1;
+};
+
+TEST_F(ChrPhysicsMotionTest, TheCharacterAnswersTheControllersQuestions) {
+  ChrMotionLinks& links = GetChrMotionLinks();
+  EnemyIns* enemy = StandingEnemy();
+  ASSERT_NE(enemy->GetEventCommand(), nullptr);
+  const struct {
+    tl_int32 mode;
+    tl_uint8 byte;
+  } ladders[] = {{0, 0}, {1, 1}, {2, 2}, {6, 6}};
+  for (const auto& c : ladders) {
+    enemy->GetEventCommand()->mode = c.mode;
+    EXPECT_EQ(links.GetLadderStateByte(*enemy), c.byte) << c.mode;
+  }
+  const tl_uint32 flagCases[] = {0x0Cu, 0x3u, 0u};
+  for (tl_uint32 f : flagCases) {
+    enemy->physicsSetup.flags = f;
+    EXPECT_EQ(links.GetDataRecordFlags(*enemy), f);
+  }
+
+  EXPECT_FALSE(links.HasEnteredDeathState(*enemy));  // no entry
+  WorldChrEntry entry;
+  ChrActionFlagBlock block;
+  entry.actionFlags = &block;
+  WorldChrEntry* kept = enemy->entry;
+  enemy->entry = &entry;
+  const struct {
+    tl_uint8 flags;
+    bool dead;
+  } deaths[] = {{0, false}, {1, true}, {2, false}, {3, true}};
+  for (const auto& c : deaths) {
+    block.flags = c.flags;
+    EXPECT_EQ(links.HasEnteredDeathState(*enemy), c.dead) << int(c.flags);
+  }
+  enemy->entry = kept;
+
+  ResolvingActionLinks actions;
+  ChrActionLinks& before = GetChrActionLinks();
+  SetChrActionLinks(&actions);
+  enemy->animTable->baseAnimIds[2] = 5;
+  actions.found = 53000;
+  EXPECT_EQ(links.ResolveWeaponAnimId(*enemy, 3000, 2), 53000);
+  actions.found = -1;
+  EXPECT_EQ(links.ResolveWeaponAnimId(*enemy, 3000, 2), 3000);
+  SetChrActionLinks(&before);
 }
 
 }  // namespace chrmotiontest
