@@ -293,7 +293,12 @@ class ChrDamageLinks {
   // The 19 x 19 team relation.
   virtual bool IsTeamHostile(const ChrIns& victim, const ChrIns& attacker) { return (void)victim, (void)attacker, true; }
   // The player's wear hooks.
+  // Default: nothing: the hit names "the equipment that the item byte selects" without the
+  // rule that turns the byte into an equipment slot, so a throw wears nothing.
   virtual void WearEquipment(ChrIns& chr, tl_uint8 item) { (void)chr, (void)item; }
+  // Default: nothing: the armour wear runs "with 1 and the special effects' wear factor",
+  // which the protectors' wear takes as its threshold, and no rule names the special effect
+  // row or field of that factor; the armour keeps its durability on hits.
   virtual void WearArmour(ChrIns& chr) { (void)chr; }
 
   // ---- cues

@@ -159,7 +159,7 @@ class ChrMotionLinks {
   virtual tl_uint8 GetLadderStateByte(const ChrIns& chr) { return (void)chr, 0; }
   // Default: not free: no character Part lays out a free-climb state, so a ladder always holds the root motion.
   virtual bool IsClimbingFreely(const ChrIns& chr) { return (void)chr, false; }
-  // The player id minus 10000000 is below 40.
+  // The player id minus 10000000 is below 40 (an AI-driven player).
   virtual bool PlayerIdInRange(const ChrIns& chr) { return (void)chr, true; }
   virtual tl_int32 GetChrTypeClamped(const ChrIns& chr);
   virtual tl_uint32 GetDataRecordFlags(const ChrIns& chr) { return (void)chr, 0u; }

@@ -134,6 +134,10 @@ tl_int32 ChrPhysicsMotionLinks::ResolveWeaponAnimId(ChrIns& chr, tl_int32 id, tl
   return chr.ResolveWeaponAnimId(category, id);
 }
 
+bool ChrPhysicsMotionLinks::PlayerIdInRange(const ChrIns& chr) {
+  return chr.IsPlayerIns() && static_cast<const PlayerIns&>(chr).IsNpcPlayer();
+}
+
 tl_int32 ChrPhysicsMotionLinks::GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) {
   const HkxPwvResCap* table = CmhBoneTable(ctrl);
   return table ? table->GetRigidParamId(part) : -1;

@@ -52,6 +52,9 @@ class ChrPhysicsMotionLinks : public ChrMotionLinks {
   void SendAiEvent(ChrIns& chr, tl_int32 event) override;
   // ChrIns::ResolveWeaponAnimId with the category as the hand.
   tl_int32 ResolveWeaponAnimId(ChrIns& chr, tl_int32 id, tl_int32 category) override;
+  // A player whose id minus 10000000 is below 40: an AI-driven player (never another
+  // character).
+  bool PlayerIdInRange(const ChrIns& chr) override;
   tl_int32 GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) override;
   // The view stays valid until the next call.
   bool GetRagdollParams(ChrCtrl& ctrl, ChrRagdollParamView* out) override;

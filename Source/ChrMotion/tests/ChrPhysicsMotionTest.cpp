@@ -19,6 +19,7 @@
 #include "Source/Chr/EnemyIns.h"
 #include "Source/Chr/WorldChrEntry.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
+#include "Source/Chr/PlayerIns.h"
 #include "Source/ChrMotion/ChrHavokChara.h"
 #include "Source/ChrMotion/ChrMotionHooks.h"
 #include "Source/ChrMotion/ChrZarnFootIk.h"
@@ -514,6 +515,17 @@ TEST_F(ChrPhysicsMotionTest, TheCharacterAnswersTheControllersQuestions) {
   actions.found = -1;
   EXPECT_EQ(links.ResolveWeaponAnimId(*enemy, 3000, 2), 3000);
   SetChrActionLinks(&before);
+
+  // Only a player whose id minus 10000000 is below 40 is in the range.
+  EXPECT_FALSE(links.PlayerIdInRange(*enemy));
+  const struct {
+    tl_int32 playerNo;
+    bool inRange;
+  } players[] = {{0, false}, {9999999, false}, {10000000, true}, {10000039, true}, {10000040, false}};
+  for (const auto& c : players) {
+    PlayerIns player(nullptr, nullptr, -1, c.playerNo, 1, 0, nullptr, nullptr, nullptr, -1, -1);
+    EXPECT_EQ(links.PlayerIdInRange(player), c.inRange) << c.playerNo;
+  }
 }
 
 }  // namespace chrmotiontest
