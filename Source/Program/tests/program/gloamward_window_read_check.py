@@ -646,6 +646,22 @@ def answer_light_faults(picture, r):
                       "the question's answers")
 
 
+def soul_count_frames(gain):
+    """The frames the HUD's soul notice takes to count a gain up: each frame it moves by
+    one, plus a tenth of each power of ten the distance left is above."""
+    left, frames = abs(gain), 0
+    while left > 0:
+        step, threshold, term = 1, 100000000, 10000000
+        while term >= 1:
+            if left > threshold:
+                step += term
+            term //= 10
+            threshold //= 10
+        left = max(0, left - step)
+        frames += 1
+    return frames
+
+
 def world_route_frames(r, p):
     """The frames of the world route's read steps, from the report of its whole run."""
     m, shop = r["messages"], r["shop_menu"]
@@ -661,11 +677,18 @@ def world_route_frames(r, p):
     g.check(enemy, "no %s in the report" % ENEMY, p)
     struck = after([f for _, f in enemy[0]["hp_changes"]], "blow on the enemy", p)
     killed = after([f for hp, f in enemy[0]["hp_changes"] if hp <= 0], "the enemy's death", p)
+    # The kill's souls: the HUD counts the gain up a step a frame before the total stands.
+    souls = r["player_actions"]["soul_changes"]
+    paid = [(k, f) for k, (v, f) in enumerate(souls) if f >= killed]
+    g.check(paid, "no souls paid for the kill: %s" % souls, p)
+    k, paid_at = paid[0]
+    gain = souls[k][0] - (souls[k - 1][0] if k > 0 else 0)
+    killed_read = max(killed + 30, paid_at + soul_count_frames(gain) + 10)
     return [("world", world + 30), ("talk_page", page + 12), ("talk_choices", m["choices_frame"] + 12),
             ("shop_rows", cursor_moved(r, "shop_menu", "buy shop's moved cursor", p, shop_open)),
             ("shop_question", question + 15), ("rest", rest + 20),
             ("warp_list", cursor_moved(r, "warp_menu", "warp list's moved cursor", p, warp)), ("warp_question", warp_question + 15), ("pick_up", picked + 20),
-            ("fight", struck + 3), ("enemy_killed", killed + 30)]
+            ("fight", struck + 3), ("enemy_killed", killed_read)]
 
 
 def menus_route_frames(r, p):
