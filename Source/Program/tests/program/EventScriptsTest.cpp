@@ -79,18 +79,20 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   EXPECT_EQ(1, man->debug.initializeCalls);
   // The sample handler fired once, from InGameStart, in the first frame of play, before
   // the first update had finished; the once handler is remembered and never runs again.
+  // The moving platform's trip (10 s, from the platform's making before play) has ended
+  // once in the 300 frames, and its handler played it again.
   EXPECT_EQ(1, atFirstFrame.handlerCalls);
   EXPECT_EQ(1, man->debug.firstHandlerFrame);
-  EXPECT_EQ(1, man->debug.handlerCalls);
+  EXPECT_EQ(2, man->debug.handlerCalls);
   EXPECT_EQ("1", LuaNumber(man->proxy, "sample_calls"));
   // What stays registered is the sample region's handler, the second region's (its
   // warp to the second block) and the second block's item-list region's, all waiting for
   // the player, the breakable object's destroy handler, the enemy's sight call, the
   // player's coming near the enemy (the player stands too far away), the map items'
   // pick-up handler, the bonfire's handler (which its condition never calls), its rest
-  // prompt's, the event file's cutscene call (4050), which no blow has made yet, and the
-  // question's and the sign's action prompts.
-  EXPECT_EQ(12u, man->proxy->GetMsgMap().GetHandlerCount());
+  // prompt's, the event file's cutscene call (4050), which no blow has made yet, the
+  // question's and the sign's action prompts, and the moving platform's trip end.
+  EXPECT_EQ(13u, man->proxy->GetMsgMap().GetHandlerCount());
   EXPECT_EQ(1u, man->proxy->GetMsgMap().GetCompletedCount());
   // The manager ran every frame of play.
   EXPECT_GE(man->debug.updates, 299);

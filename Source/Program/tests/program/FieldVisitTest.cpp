@@ -122,11 +122,12 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   EXPECT_EQ(world, area->GetWorld());
   EXPECT_GE(activeFrame, 0) << "the start block never became active";
   EXPECT_EQ(0, world->GetBlockRes(1)->GetState());  // nothing wants it yet
-  // The start block's layout built its five objects (a breakable one, a door, the
-  // bonfire, the statue object and the locked door); the other block has none.
+  // The start block's layout built its six objects (a breakable one, a door, the
+  // bonfire, the statue object, the locked door and the moving platform); the other block
+  // has none.
   WorldObjManImp* objects = WorldObjManImp::GetInstance();
   ASSERT_NE(nullptr, objects);
-  EXPECT_EQ(5, objects->GetBlock(0)->GetObjCount());
+  EXPECT_EQ(6, objects->GetBlock(0)->GetObjCount());
   EXPECT_EQ(0, objects->GetBlock(1)->GetObjCount());
   // The world managers include the world character manager, over the world's blocks.
   ASSERT_NE(nullptr, WorldChrManImp::GetInstance());

@@ -80,9 +80,9 @@ TEST_F(RuleWorldLinkTest, TalkAndItsMenuTimerComeFromTheTalkManager) {
   EXPECT_FALSE(GetRuleWorldLink().IsTalkRunning());
 }
 
-// No one writes the online switches or the online-item permission: they read on, so the
-// goods and spells that ask for them are usable as their rows say; the host switch and the
-// goods use areas stay off.
+// No one writes the online switches, the online-item permission or the goods use areas:
+// they read on, so the goods and spells that ask for them are usable as their rows say;
+// the host switch stays off.
 TEST_F(RuleWorldLinkTest, OnlineSwitchesReadOnSoRowsThatAskForThemWork) {
   RuleWorldLink& world = GetRuleWorldLink();
   EXPECT_TRUE(world.IsOnlineItemSwitchOn());
@@ -90,7 +90,7 @@ TEST_F(RuleWorldLinkTest, OnlineSwitchesReadOnSoRowsThatAskForThemWork) {
   EXPECT_TRUE(world.IsWorldSecondSwitchOn());
   EXPECT_TRUE(world.IsOnlineItemPermitted());
   EXPECT_FALSE(world.IsHostSwitchOn());
-  EXPECT_FALSE(world.IsInGoodsUseArea(115));
+  EXPECT_TRUE(world.IsInGoodsUseArea(115));
 }
 
 }  // namespace program_rule_world_link_test

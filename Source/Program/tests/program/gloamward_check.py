@@ -7815,11 +7815,11 @@ def case_effects_drawn_over_a_black_target():
             y += 1
         return fading, y
 
-    # The middle column, or one a little beside it where the HUD's prompt text (drawn over
-    # the lower half) does not cross the fade.
+    # The middle column, or the nearest one beside it where the HUD's prompt and the dark
+    # plate its lines stand on (drawn over the lower half) do not cross the fade.
     middle = (fx0 + fx1) // 2
     fcx, fading, y = middle, None, None
-    for offset in (0, -12, 12, -24, 24):
+    for offset in sorted(range(fx0 + 2 - middle, fx1 - 1 - middle), key=abs):
         candidate, end = fade_down(middle + offset)
         if candidate is not None and (fading is None or len(candidate) > len(fading)):
             fcx, fading, y = middle + offset, candidate, end
