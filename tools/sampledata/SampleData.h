@@ -82,10 +82,11 @@ constexpr int kSampleBellGroupId = 1000550;
 constexpr float kSampleBellAt[3] = {-7.5f, 0.6f, 4.9f};
 constexpr int kSampleSignQuestionText = 140004;
 // The first block's moving platform (object o1005, entity id 1000106): a slab on the
-// ground at (-5, 0, 1) whose animation kSamplePlatformAnimId holds it there for 4 s, then
+// ground at (-5, 0, -4), south of where the walks off the start stop, whose animation
+// kSamplePlatformAnimId holds it there for 4 s, then
 // carries it 3 m along -x and back in 6 s; the event script plays it again whenever it ends.
 constexpr int kSamplePlatformId = 1000106;
-constexpr float kSamplePlatformAt[3] = {-5.0f, 0.0f, 1.0f};
+constexpr float kSamplePlatformAt[3] = {-5.0f, 0.0f, -4.0f};
 constexpr int kSamplePlatformAnimId = 0;
 constexpr float kSamplePlatformTravel = 3.0f;
 constexpr float kSamplePlatformSeconds = 10.0f;

@@ -7,7 +7,7 @@ every fifth frame the player stood on a map object, its position and that body's
     gloamward_ride_check.py <gloamward> <case>
 
 The block's moving platform (o1005_platform, a 2 m slab on the ground whose centre rests
-at (-5, 0, 1) for 4 s) then goes 3 m along -x and back in 6 s, over and over.
+at (-5, 0, -4) for 4 s) then goes 3 m along -x and back in 6 s, over and over.
 """
 import os
 import sys
@@ -20,7 +20,7 @@ PLATFORM = "o1005_platform"
 REST_X = -5.0
 TRAVEL = 3.0
 # From the start (-1.5, 6): the camera turned to look along -x, a walk ahead to x -5; the
-# camera turned to look along -z, a walk ahead to z 3.5 (1.5 m north of the platform's rest
+# camera turned to look along -z, a walk ahead to z -1.5 (1.5 m north of the platform's rest
 # place); once the platform has been out and is back at rest, a walk ahead until the player
 # stands on it and 20 frames on (0.5 m past its edge); then nothing.
 TO_THE_PLATFORM = """\
@@ -34,7 +34,7 @@ TO_THE_PLATFORM = """\
 621 when camera.world_rows.10 <= -0.97 within 600
 622 axis pad.rx 0
 630 axis pad.ly 1
-631 when player.position.2 <= 3.5 within 400
+631 when player.position.2 <= -1.5 within 400
 632 axis pad.ly 0
 640 when ride.platform.0 <= -7.5 within 400
 641 when ride.platform.0 >= -5.01 within 400
