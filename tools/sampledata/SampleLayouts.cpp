@@ -240,7 +240,7 @@ std::string SampleBlockLayout(int block) {
     // its cross-fade alone: they leave the locked door out.
     if (!HasSecondFloor()) d.parts.insert(d.parts.begin() + kLockedDoorPartIndex, lockedDoor);  // after the statue
   }
-  // The full sample's moving platform: a slab on the ground west of the start, after the
+  // The full sample's moving platform: a slab on the ground south-west of the start, after the
   // other objects; it rests until the event script plays its trip, and plays it again
   // whenever it ends.
   if (block == 0 && g_variant == SampleVariant::kFull) {
