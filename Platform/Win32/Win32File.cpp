@@ -63,23 +63,9 @@ DWORD ErrnoToWin32(int e, bool parentMissing = false) {
 
 // ---- text ----
 
-bool ToUtf8(const std::u16string& s, std::string* out) {
-  out->clear();
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    std::uint32_t c = s[i];
-    if (c == 0) return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-    char bytes[4];
-    out->append(bytes, static_cast<std::size_t>(Win32EncodeUtf8(c, bytes)));
-  }
-  return true;
-}
+// A path's text as the host's bytes: those of a host name come back unchanged (see
+// Win32HostNameToUtf16).
+bool ToUtf8(const std::u16string& s, std::string* out) { return Win32Utf16ToHostName(s, out); }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 char16_t AsciiLower16(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
@@ -105,7 +91,7 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 
 std::u16string HostToWindows(const std::string& host) {
   std::u16string w = u"Z:";
-  std::u16string rest = Win32Utf8ToUtf16(host);
+  std::u16string rest = Win32HostNameToUtf16(host);
   for (char16_t& c : rest) {
     if (c == u'/') c = u'\\';
   }
@@ -394,7 +380,7 @@ bool MatchPattern(const char16_t* p, const char16_t* s) {
 
 bool FillFindData(const std::string& folder, const std::string& name, WIN32_FIND_DATAW* data) {
   std::memset(data, 0, sizeof *data);
-  const std::u16string wide = Win32Utf8ToUtf16(name);
+  const std::u16string wide = Win32HostNameToUtf16(name);
   if (wide.size() >= MAX_PATH) return false;
   struct stat st;
   if (stat((folder + "/" + name).c_str(), &st) == 0) {
@@ -797,7 +783,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
   std::vector<std::string> names;
   while (dirent* entry = readdir(dir)) {
     const std::string entryName = entry->d_name;
-    if (all || MatchPattern(name.c_str(), Win32Utf8ToUtf16(entryName).c_str())) names.push_back(entryName);
+    if (all || MatchPattern(name.c_str(), Win32HostNameToUtf16(entryName).c_str())) names.push_back(entryName);
   }
   closedir(dir);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

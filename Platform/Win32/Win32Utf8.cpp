@@ -60,6 +60,68 @@ std::u16string Win32Utf8ToUtf16(const std::string& s) {
   return out;
 }
 
+std::u16string Win32HostNameToUtf16(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    // The sequence's length and the least code point of that length (shortest forms only).
+    const int extra = (b >= 0xC2 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2 : (b >= 0xF0 && b <= 0xF4) ? 3 : 0;
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    std::uint32_t c = 0;
+    bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < s.size();
+    if (ok) {
+      c = b & (0x3F >> extra);
+      for (int k = 1; ok && k <= extra; ++k) {
+        const unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        ok = (t & 0xC0) == 0x80;
+        c = (c << 6) | (t & 0x3F);
+      }
+      ok = ok && c >= kLeast[extra] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    }
+    if (!ok) {
+      out.push_back(static_cast<char16_t>(0xDC00 + b));
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool Win32Utf16ToHostName(const std::u16string& s, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    std::uint32_t c = s[i];
+    if (c == 0) return false;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      out->push_back(static_cast<char>(c - 0xDC00));
+      continue;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return false;
+    }
+    char bytes[4];
+    out->append(bytes, static_cast<std::size_t>(Win32EncodeUtf8(c, bytes)));
+  }
+  return true;
+}
+
 namespace {
 
 // Each thread keeps its own converter (a converter must not be shared between

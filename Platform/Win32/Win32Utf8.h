@@ -38,6 +38,16 @@ std::string Win32Utf16ToUtf8(const char16_t* text);
 // U+FFFD, and so does a sequence for a code point above U+10FFFF.
 std::u16string Win32Utf8ToUtf16(const std::string& bytes);
 
+// A file name's bytes as the host gives them, in UTF-16 without loss: well-formed UTF-8
+// (shortest forms, no surrogate code points) as its code points; every other byte b (always
+// 0x80 or more) as the lone low surrogate U+DC00 + b, which no well-formed text holds. The
+// names of a Latin-1 system thus reach the file system again unchanged.
+std::u16string Win32HostNameToUtf16(const std::string& bytes);
+
+// The inverse: UTF-16 text as the host's bytes, each lone U+DC80-U+DCFF as its byte again.
+// False for a zero unit or any other lone surrogate (no host name is made of it).
+bool Win32Utf16ToHostName(const std::u16string& text, std::string* bytes);
+
 // Zero-terminated code page 932 (Shift-JIS) text as UTF-8 (null gives ""): each byte
 // that starts no character becomes '?', and exact (when given) tells whether none did.
 std::string Win32ShiftJisToUtf8(const char* text, bool* exact = nullptr);

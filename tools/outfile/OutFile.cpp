@@ -95,11 +95,18 @@ bool WriteFilesIfChanged(const std::vector<OutFileBytes>& files, std::string* er
   struct Pending {
     std::string path;
     std::string temporary;
+    // The old file, linked under a name of its own until the whole set is in place (empty
+    // when there was none).
+    std::string old;
   };
   std::vector<Pending> pending;
+  // Removes the temporary files from `from` on and the links to the old files.
   auto dropAll = [&pending](std::size_t from) {
     const int why = errno;
     for (std::size_t i = from; i < pending.size(); ++i) ::unlink(pending[i].temporary.c_str());
+    for (const Pending& p : pending) {
+      if (!p.old.empty()) ::unlink(p.old.c_str());
+    }
     errno = why;
   };
   for (const OutFileBytes& file : files) {
@@ -110,14 +117,43 @@ bool WriteFilesIfChanged(const std::vector<OutFileBytes>& files, std::string* er
       dropAll(0);
       return false;
     }
-    pending.push_back({file.path, temporary});
-  }
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    if (::rename(pending[i].temporary.c_str(), pending[i].path.c_str()) != 0) {
-      dropAll(i);
-      return Fail(error, "cannot replace " + pending[i].path);
+    pending.push_back({file.path, temporary, std::string()});
+    // The old file stays reachable under a second name, so that a later file that cannot
+    // take its place puts this one back. A folder in the way is never replaced (its rename
+    // fails), so it never needs putting back.
+    struct stat st;
+    const bool present = ::lstat(file.path.c_str(), &st) == 0;
+    if (!present && errno != ENOENT) {
+      dropAll(0);
+      return Fail(error, "cannot look at " + file.path);
+    }
+    if (present && !S_ISDIR(st.st_mode)) {
+      const std::string old = file.path + ".old." + std::to_string(::getpid());
+      ::unlink(old.c_str());
+      if (::link(file.path.c_str(), old.c_str()) != 0) {
+        dropAll(0);
+        return Fail(error, "cannot keep the old " + file.path + " while it is replaced");
+      }
+      pending.back().old = old;
     }
   }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (::rename(pending[i].temporary.c_str(), pending[i].path.c_str()) == 0) continue;
+    const int why = errno;
+    // The files already replaced get their old bytes back (or go, where there were none):
+    // the set stays the old one.
+    bool restored = true;
+    for (std::size_t j = 0; j < i; ++j) {
+      const Pending& p = pending[j];
+      const bool back = p.old.empty() ? ::unlink(p.path.c_str()) == 0 : ::rename(p.old.c_str(), p.path.c_str()) == 0;
+      restored = restored && back;
+    }
+    dropAll(i);
+    errno = why;
+    if (!restored) return Fail(error, "cannot replace " + pending[i].path + ", and the files before it could not be put back");
+    return Fail(error, "cannot replace " + pending[i].path);
+  }
+  dropAll(pending.size());
   return true;
 }
 

@@ -24,8 +24,10 @@ inline bool WriteFileIfChanged(const std::string& path, const std::string& bytes
 // Files that are read together (an archive's data and the header that indexes it),
 // replaced as one: every changed file is first written whole to a temporary file beside
 // it; only when all of them are written do they take their places, in the order given
-// (the data before the header that names it). A file that cannot be written leaves every
-// file as it was and no temporary behind. False with the reason in *error.
+// (the data before the header that names it). A file that cannot be written, or one that
+// cannot take its place after others did (a folder standing at its path), leaves every file
+// as it was (the ones already replaced get their old bytes back) and no temporary behind.
+// False with the reason in *error.
 struct OutFileBytes {
   std::string path;
   const std::string* bytes;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Win32/Win32File.h"
@@ -165,6 +167,61 @@ TEST(Win32ShellFolders, ComeFromTheEnvironmentInDriveForm) {
   gwtest::ScopedEnvironment noHome("HOME", "");
   EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path), E_FAIL);
   EXPECT_EQ(path[0], 0);
+}
+
+// A folder whose name is not UTF-8 (a Latin-1 documents folder, a Latin-1 home): what is
+// made under it is made in that very folder, never in a sibling of a name it does not have,
+// and it is found again by the layer's calls.
+TEST(Win32ShellFolders, AFolderNameThatIsNotUtf8ReachesTheFileSystemUnchanged) {
+  gwtest::ScratchFolder scratch("gw-win32-latin1");
+  const struct {
+    const char* name;
+    const char* documents;  // XDG_DOCUMENTS_DIR under the scratch folder, or "" for HOME's
+    const char* home;
+    const char* made;       // the documents folder's bytes under the scratch folder
+  } cases[] = {{"documents folder", "Documents\xE9", "home", "Documents\xE9"},
+               {"home folder", "", "hom\xE9", "hom\xE9/Documents"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0, ::mkdir(scratch.Path(c.home).c_str(), 0700));
+    gwtest::ScopedEnvironment home("HOME", scratch.Path(c.home));
+    gwtest::ScopedEnvironment docs("XDG_DOCUMENTS_DIR", c.documents[0] ? scratch.Path(c.documents) : "");
+    char16_t path[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
+    const std::string documents = scratch.Path(c.made);
+    EXPECT_TRUE(std::filesystem::is_directory(documents));
+    const std::u16string folder = std::u16string(path) + u"\\OSTR";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    EXPECT_TRUE(std::filesystem::is_directory(documents + "/OSTR"));
+    const std::u16string file = folder + u"\\GLOAM0005.sl2";
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD put = 0;
+    EXPECT_TRUE(WriteFile(h, "save", 4, &put, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(std::filesystem::file_size(documents + "/OSTR/GLOAM0005.sl2"), 4u);
+    // Found again: opened and read back, and by a search of the folder above it.
+    h = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    char got[8] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(h, got, sizeof got, &read, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(std::string(got, read), "save");
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((std::u16string(path) + u"\\*").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    bool sawOstr = false;
+    do {
+      sawOstr = sawOstr || std::u16string(found.cFileName) == u"OSTR";
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    EXPECT_TRUE(sawOstr);
+    // Nothing was made beside it under another name (the replacement character's bytes).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path())) {
+      EXPECT_EQ(entry.path().string().find("\xEF\xBF\xBD"), std::string::npos) << entry.path();
+    }
+  }
 }
 
 }  // namespace profile_test

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/outfile/OutFile.h"
 
@@ -15,6 +18,16 @@ namespace {
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted, each followed by a space.
+std::string Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& name : names) all += name + " ";
+  return all;
 }
 
 ino_t Inode(const std::string& path) {
@@ -93,6 +106,42 @@ TEST_F(OutFileTest, FilesReplacedAsOneLeaveAllWhenOneCannotBeWritten) {
   ASSERT_TRUE(gwtools::WriteFilesIfChanged({{a, &newA}, {b, &newB}}, &error)) << error;
   EXPECT_EQ(Read(a), newA);
   EXPECT_EQ(Read(b), newB);
+}
+
+// Files replaced as one, where the header cannot take its place after the data did (a
+// folder stands at the header's path): the call fails, and the data is the old data again
+// (or no data file, where there was none before), with no temporary or kept copy behind.
+// Once the folder is gone the pair becomes the new pair.
+TEST_F(OutFileTest, APairWhoseHeaderCannotTakeItsPlaceStaysTheOldPair) {
+  const struct {
+    const char* name;
+    bool oldData;
+  } cases[] = {{"old data there", true}, {"no data before", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = folder_ + "/pair.bdt", b = folder_ + "/pair.bhd5";
+    const std::string oldA = "old", newA = "new!", newB = "header";
+    std::string error;
+    if (c.oldData) {
+      ASSERT_TRUE(gwtools::WriteFileIfChanged(a, oldA, &error)) << error;
+    }
+    ASSERT_EQ(0, ::mkdir(b.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((b + "/inside").c_str(), 0755));
+    EXPECT_FALSE(gwtools::WriteFilesIfChanged({{a, &newA}, {b, &newB}}, &error));
+    EXPECT_NE(std::string::npos, error.find("cannot replace " + b)) << error;
+    if (c.oldData) {
+      EXPECT_EQ(Read(a), oldA);
+    } else {
+      EXPECT_NE(0, ::access(a.c_str(), F_OK)) << "a data file without its header was left";
+    }
+    EXPECT_EQ(Names(folder_), c.oldData ? "pair.bdt pair.bhd5 " : "pair.bhd5 ") << "something was left beside the pair";
+    ASSERT_EQ(0, std::system(("rm -rf '" + b + "'").c_str()));
+    ASSERT_TRUE(gwtools::WriteFilesIfChanged({{a, &newA}, {b, &newB}}, &error)) << error;
+    EXPECT_EQ(Read(a), newA);
+    EXPECT_EQ(Read(b), newB);
+    EXPECT_EQ(Names(folder_), "pair.bdt pair.bhd5 ");
+    ASSERT_EQ(0, std::system(("rm -f '" + a + "' '" + b + "'").c_str()));
+  }
 }
 
 }  // namespace
