@@ -9,7 +9,7 @@ namespace SaveLoad2 {
 
 // ---- SLContentFormat
 
-SLContentFormat::SLContentFormat() : extension_(u".sl2") {
+SLContentFormat::SLContentFormat() : extension_(kExtension) {
   if (const SLTitleInfo* title = SLGetTitleInfo()) signatureText_.assign(title->titleId.c_str());
   Grow(kInitialSlots);
 }

@@ -37,6 +37,8 @@ class SLContentFormat {
 
   const tl_wchar* GetName() const { return name_.c_str(); }
   const tl_wchar* GetExtension() const { return extension_.c_str(); }
+  // The extension every format's files take.
+  static constexpr const tl_wchar* kExtension = u".sl2";
   const tl_wchar* GetSignatureText() const { return signatureText_.c_str(); }
   bool IsSignatureEnabled() const { return signature_; }
   bool UsesSelectedStorage() const { return useSelectedStorage_; }

@@ -306,6 +306,14 @@ void SLSaveSession::Run() {
     step = kEnd;
     return true;
   };
+  // A cancel that came while the file took the content undoes nothing: the file holds it,
+  // and the result says so (the saved notice is not asked for).
+  auto landedDespiteCancel = [&]() {
+    if (code != kSLDone || !IsCancelled()) return false;
+    SetResult(kSLResultDone);
+    step = kEnd;
+    return true;
+  };
   while (step != kEnd) {
     switch (step) {
       case kExists: {
@@ -362,10 +370,12 @@ void SLSaveSession::Run() {
             if (content_->HoldsSlot(i)) code = SLSaveOperation(path.c_str(), i, view, *content_);
           }
           view.Close();
+          if (landedDespiteCancel()) break;
           if (cancelled()) break;
           step = code == kSLDone ? kDone : kError;
         } else if (fit == kSLMustRebuild) {
           code = SLBindOperation(*content_, path.c_str());
+          if (landedDespiteCancel()) break;
           if (cancelled()) break;
           step = code == kSLDone ? kDone : kError;
         } else {

@@ -16,6 +16,41 @@ namespace {
 
 std::atomic<bool> g_protectionOffTraced{false};
 
+// What the end of a system left to a session thread that a write the system holds still
+// kept: reachable here, never freed under the thread, and taken back (with the title info
+// the thread read) by a later start once the thread has ended. Main thread only.
+struct LeftBehind {
+  SLSessionManager* manager = nullptr;
+  SLStorageTable* table = nullptr;
+};
+LeftBehind g_leftBehind[4];
+
+void LeaveBehind(SLSessionManager* manager, SLStorageTable* table) {
+  for (LeftBehind& left : g_leftBehind) {
+    if (left.manager) continue;
+    left.manager = manager;
+    left.table = table;
+    return;
+  }
+  // More ends with held threads than places: these stay for the process's life.
+}
+
+// True when nothing is left behind any more (every such thread has ended).
+bool TakeBackLeftBehind() {
+  bool all = true;
+  for (LeftBehind& left : g_leftBehind) {
+    if (!left.manager) continue;
+    if (!left.manager->Shutdown(0)) {
+      all = false;
+      continue;
+    }
+    TLDelete(left.manager);
+    TLDelete(left.table);
+    left = LeftBehind{};
+  }
+  return all;
+}
+
 TLUP::TLUserPreferenceNotifyService* NotifyService() {
   return TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService();
 }
@@ -23,8 +58,15 @@ TLUP::TLUserPreferenceNotifyService* NotifyService() {
 }  // namespace
 
 SLSystemImpl::~SLSystemImpl() {
-  ReclaimLeftRunning(0);
-  Finalize();
+  // The end of the system never waits without a bound: a session thread that a write the
+  // system holds keeps past a stop is left as it is (with everything it uses, never
+  // freed), and a running one gets the stop's last wait.
+  if (!ReclaimLeftRunning(0)) {
+    LeaveBehind(leftManager_, leftTable_);
+    return;
+  }
+  Finalize(kEndWaitMs);
+  if (leftManager_) LeaveBehind(leftManager_, leftTable_);
 }
 
 bool SLSystemImpl::ReclaimLeftRunning(tl_int32 waitMs) {
@@ -42,6 +84,14 @@ bool SLSystemImpl::ReclaimLeftRunning(tl_int32 waitMs) {
 bool SLSystemImpl::Initialize(TLKR::TLAllocator* heap) {
   if (initialized_) return true;
   if (!TLUP::TLUserPreferenceService::GetInstance()->GetRegisteredUserAt(0).IsValid()) return false;
+  // An earlier system's end left a thread: its title info is the library's again once the
+  // thread has ended; while it runs, the library does not start again.
+  bool leftBefore = false;
+  for (const LeftBehind& left : g_leftBehind) leftBefore = leftBefore || left.manager;
+  if (leftBefore) {
+    if (!TakeBackLeftBehind()) return false;
+    SLFreeTitleInfo();
+  }
   SLSetHeap(heap);
   if (!SLLoadTitleInfo()) return false;
   if (!SLIsProtectionOn() && !g_protectionOffTraced.exchange(true)) {

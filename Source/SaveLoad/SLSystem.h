@@ -24,7 +24,12 @@ class SLStorageTable;
 class SLSystemImpl : public TLUP::TLUserPreferenceNotifyListener {
  public:
   SLSystemImpl() {}
+  // Waits at most kEndWaitMs for the session thread, and not at all for one a bounded
+  // Finalize left running: such a thread is left with what it uses (the process's end
+  // must then run nothing it uses; the program ends without its exit-time destructors),
+  // which a later Initialize takes back once the thread has ended (and fails while it runs).
   ~SLSystemImpl() override;
+  static constexpr tl_int32 kEndWaitMs = 3000;
 
   bool Initialize(TLKR::TLAllocator* heap);
   // Stops the session thread, waiting at most waitMs (-1: no bound); false when it was

@@ -31,6 +31,7 @@ constexpr tl_int32 kIconTimeoutSeconds = 180;
 constexpr tl_uint32 kDrainStepMs = 100;
 constexpr tl_uint32 kDrainCancelMs = 7000;
 constexpr tl_uint32 kDrainGiveUpMs = 10000;
+constexpr tl_float32 kNoTimeLimitSeconds = 1.0e9f;
 
 const tl_wchar* const kIconPaths[] = {u"other:/ICON01.PNG", u"other:/ICON02.PNG", u"other:/ICON03.PNG"};
 
@@ -143,7 +144,7 @@ bool ZarnSaveLoadMan::SetUpContentFormat() {
   // 2-3: the format.
   format_ = new (TLGetDefaultHeap()) SaveLoad2::SLContentFormat();
   if (!format_) return false;
-  format_->SetName(u"GLOAM");
+  format_->SetName(kContentName);
   format_->SetAttribute1(false);
   format_->SetAttribute3(true);
   format_->SetAttribute2(true);
@@ -484,6 +485,7 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
   tl_uint32 waited = 0;
   g_stopRecord = StopRecord{};
   g_stopRecord.stopped = true;
+  g_stopRecord.boundMode = boundMode_;
   auto tell = [](tl_int32 slot, tl_int32 why) {
     g_stopRecord.unwritten[slot] = why;
     if (why == kStopUnknown) {
@@ -499,7 +501,9 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
   // The open write ends (true), fails (false with its code in *code) or outlasts the time.
   auto finish = [&](tl_int32* code) {
     while (saveContent_) {
-      *code = PollSaveStep(static_cast<tl_float32>(kDrainGiveUpMs / 1000));
+      // The stop's own time bounds the wait: the request's age never cancels a write under
+      // way and calls it failed while its thread may still land it.
+      *code = PollSaveStep(kNoTimeLimitSeconds);
       if (*code != kSaveLoadBusy) {
         lastSaveResult_ = *code;
         EndWrite(*code);

@@ -111,6 +111,9 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   static constexpr tl_int32 kFirstSlotEntry = 7;
   static constexpr tl_int32 kProfileSlot = 10;
   static constexpr tl_uint32 kBoundDataNumber = 5;
+  // The content's name: its files are "GLOAM0005.sl2" (bound) or "GLOAM0000.sl2" to
+  // "GLOAM0004.sl2", each written through "<file>.tmp" beside it.
+  static constexpr tl_wchar kContentName[] = u"GLOAM";
   static constexpr tl_int32 kRequestLifetimeSeconds = 360;
   static constexpr tl_int32 kLoadTimeoutSeconds = 180;
 
@@ -191,6 +194,8 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
     tl_int32 unwritten[kSlotCount] = {};
     // The library's session thread was left running at the end of the stop.
     bool sessionThreadLeft = false;
+    // The slots were written to the one bound file (else each to its own).
+    bool boundMode = true;
   };
   static constexpr tl_int32 kStopOutOfTime = -1;
   static constexpr tl_int32 kStopUnknown = -2;

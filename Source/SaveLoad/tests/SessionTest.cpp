@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -750,13 +752,22 @@ struct HeldWrite {
 // and past the library's finalisation does not hold the stop; the session thread is left
 // running with what it uses, and the stop's record says the write's outcome is unknown
 // rather than that the image was not written. A write let go while the stop still drains
-// gets its real outcome in the record (written), and the thread ends as usual.
+// gets its real outcome in the record (written), also when it lands after the drain's
+// cancel reached its session, and the thread ends as usual. The same holds for a write the
+// game's update began in play, long before the stop (older than any request's time limit):
+// the stop never calls a write under way failed.
 TEST_F(ThreadedSessions, TheStopsBoundHoldsWhenTheSystemHoldsAWrite) {
   using NS_ZARN::ZarnSaveLoadMan;
   struct Case {
     const char* name;
-    bool releasedInDrain;
-  } cases[] = {{"held past the bound", false}, {"let go in the drain", true}};
+    tl_uint32 releasedAfterMs;  // of the stop's waits; 0: held past the stop
+    bool begunInPlay;
+  } cases[] = {{"held past the bound", 0, false},
+               {"let go in the drain", 7000 + 500, false},
+               {"let go after the drain's cancel", 7000 + 7000 + 500, false},
+               {"begun in play, held past the bound", 0, true},
+               {"begun in play, let go after the drain's cancel", 7000 + 7000 + 500, true}};
+  tl_uint8 state = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ManagerLinks links(system_, user_, Z("held"));
@@ -764,25 +775,42 @@ TEST_F(ThreadedSessions, TheStopsBoundHoldsWhenTheSystemHoldsAWrite) {
     auto* man = new (TLGetDefaultHeap()) ZarnSaveLoadMan(&links);
     ASSERT_TRUE(man->SetUpContentFormat());
     std::string image = Bytes(ZarnSaveLoadMan::kEntrySize, 40);
-    image[0] = c.releasedInDrain ? 2 : 1;
+    image[0] = static_cast<char>(++state);
     // Kept (the first write of the slot is due at once: a second within the interval).
     ASSERT_TRUE(man->RequestSaveSlot(0, 0, image.data(), NS_ZARN::kSaveCoalesced));
     for (int poll = 0; poll < 10000 && man->PollSave(60.0f) == NS_ZARN::kSaveLoadBusy; ++poll) {
       TLSleepMicroseconds(2000);
     }
-    image[1] = 9;
+    image[1] = static_cast<char>(++state);
     ASSERT_TRUE(man->RequestSaveSlot(0, 0, image.data(), NS_ZARN::kSaveCoalesced));
     EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->PollSave(60.0f));
     ASSERT_TRUE(man->HasKeptImage(0));
+    const std::string before = gwtest::ReadFile(Path("held/GLOAM0005.sl2"));
     HeldWrite held;
     SLSetWriteFault(&HeldWrite::Hold, &held);
+    if (c.begunInPlay) {
+      // The update writes the kept image once the interval has passed; the system holds it.
+      links.now += ZarnSaveLoadMan::kCoalesceSeconds * 1000;
+      man->Update();
+      ASSERT_TRUE(man->IsWritingKeptImage());
+      bool entered = false;
+      for (int poll = 0; poll < 10000 && !entered; ++poll) {
+        {
+          std::lock_guard<std::mutex> hold(held.lock);
+          entered = held.entered;
+        }
+        if (!entered) TLSleepMicroseconds(2000);
+      }
+      ASSERT_TRUE(entered);
+      links.now += 20 * 1000;
+    }
     links.quickSleep = true;
     // The stop's own time (7 s of waits) runs out while the write is held; the drain's
-    // cancel comes 7 s later; the write is let go half a second into the drain's waits.
+    // cancel comes 7 s later.
     tl_uint32 slept = 0;
     links.onSleep = [&](tl_uint32 ms) {
       slept += ms;
-      if (c.releasedInDrain && slept >= 7000 + 500) held.Release();
+      if (c.releasedAfterMs && slept >= c.releasedAfterMs) held.Release();
     };
     man->DrainSessions();
     const ZarnSaveLoadMan::StopRecord stop = ZarnSaveLoadMan::GetStopRecord();
@@ -790,11 +818,12 @@ TEST_F(ThreadedSessions, TheStopsBoundHoldsWhenTheSystemHoldsAWrite) {
       std::lock_guard<std::mutex> hold(held.lock);
       EXPECT_TRUE(held.entered);
     }
-    if (c.releasedInDrain) {
+    if (c.releasedAfterMs) {
       EXPECT_EQ(stop.unwritten[0], NS_ZARN::kSaveLoadDone);
       EXPECT_EQ(stop.keptWritten, 1u);
       EXPECT_FALSE(stop.sessionThreadLeft);
       EXPECT_FALSE(system_->HasThreadLeftRunning());
+      EXPECT_NE(gwtest::ReadFile(Path("held/GLOAM0005.sl2")), before);
     } else {
       // The stop came back while the write was still held.
       {
@@ -805,6 +834,7 @@ TEST_F(ThreadedSessions, TheStopsBoundHoldsWhenTheSystemHoldsAWrite) {
       EXPECT_EQ(stop.keptWritten, 0u);
       EXPECT_TRUE(stop.sessionThreadLeft);
       EXPECT_TRUE(system_->HasThreadLeftRunning());
+      EXPECT_EQ(gwtest::ReadFile(Path("held/GLOAM0005.sl2")), before);
       held.Release();
     }
     // The thread ends once let go; the library, then the manager, take back what it held.
@@ -814,6 +844,65 @@ TEST_F(ThreadedSessions, TheStopsBoundHoldsWhenTheSystemHoldsAWrite) {
     SLSetWriteFault(nullptr, nullptr);
     ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
   }
+}
+
+// The library's own end (its destructor, as the process's end runs it) never waits for a
+// session thread a write the system holds keeps: it comes back at once, leaving the thread
+// with everything it uses, and the thread still lands its write once the system lets go.
+TEST_F(ThreadedSessions, TheLibrarysEndDoesNotWaitForAHeldWrite) {
+  using NS_ZARN::ZarnSaveLoadMan;
+  ManagerLinks links(system_, user_, Z("held-end"));
+  links.finalizeSystem = true;
+  auto* man = new (TLGetDefaultHeap()) ZarnSaveLoadMan(&links);
+  ASSERT_TRUE(man->SetUpContentFormat());
+  std::string image = Bytes(ZarnSaveLoadMan::kEntrySize, 40);
+  ASSERT_TRUE(man->RequestSaveSlot(0, 0, image.data(), NS_ZARN::kSaveCoalesced));
+  for (int poll = 0; poll < 10000 && man->PollSave(60.0f) == NS_ZARN::kSaveLoadBusy; ++poll) TLSleepMicroseconds(2000);
+  image[1] = 7;
+  ASSERT_TRUE(man->RequestSaveSlot(0, 0, image.data(), NS_ZARN::kSaveCoalesced));
+  EXPECT_EQ(NS_ZARN::kSaveLoadDone, man->PollSave(60.0f));
+  const std::string before = gwtest::ReadFile(Path("held-end/GLOAM0005.sl2"));
+  HeldWrite held;
+  SLSetWriteFault(&HeldWrite::Hold, &held);
+  links.quickSleep = true;
+  man->DrainSessions();
+  ASSERT_TRUE(ZarnSaveLoadMan::GetStopRecord().sessionThreadLeft);
+  ASSERT_TRUE(system_->HasThreadLeftRunning());
+  // Were the end to wait, the hold would end only here, 30 s on.
+  std::thread watchdog([&held] {
+    for (int i = 0; i < 300; ++i) {
+      {
+        std::lock_guard<std::mutex> hold(held.lock);
+        if (held.released) return;
+      }
+      TLSleepMicroseconds(100000);
+    }
+    held.Release();
+  });
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  TLDelete(system_);
+  system_ = nullptr;
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  {
+    std::lock_guard<std::mutex> hold(held.lock);
+    EXPECT_FALSE(held.released) << "the end waited for the held write";
+  }
+  EXPECT_LT(seconds, SLSystemImpl::kEndWaitMs / 1000.0);
+  held.Release();
+  watchdog.join();
+  // The left thread lands the write (its temporary takes the file's place) and ends.
+  for (int poll = 0; poll < 10000 && std::filesystem::exists(Path("held-end/GLOAM0005.sl2.tmp")); ++poll) {
+    TLSleepMicroseconds(2000);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("held-end/GLOAM0005.sl2.tmp")));
+  EXPECT_NE(gwtest::ReadFile(Path("held-end/GLOAM0005.sl2")), before);
+  TLSleepMicroseconds(200000);
+  SLSetWriteFault(nullptr, nullptr);
+  TLDelete(man);
+  system_ = new (TLGetDefaultHeap()) SLSystemImpl();
+  ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
 }
 
 TEST_F(ThreadedSessions, TheManagersCoalescedSavesAndItsStopWriteTheNewestImage) {
