@@ -52,6 +52,7 @@
 #include "Source/Program/ProgramLinks.h"
 #include "Source/Program/ProgramOptions.h"
 #include "Source/Program/GloamwardSaveNotices.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/Program/ZarnTitle.h"
@@ -500,6 +501,10 @@ int main(int argc, char** argv) {
   // 3 when a condition of the input script did not come true within its frames, or 128 +
   // the number of the signal that stopped the program, as a shell reports a process that
   // the signal ended.
+  int code = quitSignal ? 128 + quitSignal : 0;
+  if (g_startupFailed || (!quitSignal && !harnessDone)) code = 1;
+  if (g_unknownStartMap || g_unknownReportPath) code = 2;
+  if (g_conditionFailed) code = 3;
   if (displayLost) {
     // The libraries over the lost connection (the GL vendor library among them) speak to
     // the X server from their exit-time destructors and would wait for its answer for
@@ -508,8 +513,14 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     _exit(1);
   }
-  if (g_conditionFailed) std::exit(3);
-  if (g_unknownStartMap || g_unknownReportPath) std::exit(2);
-  if (g_startupFailed || (!quitSignal && !harnessDone)) std::exit(1);
-  std::exit(quitSignal ? 128 + quitSignal : 0);
+  if (NS_ZARN::ZarnSaveLoadMan::GetStopRecord().sessionThreadLeft) {
+    // A write the system still holds keeps the save library's thread past the stop's
+    // bound. The stop's record, the report and the note of what may be lost are written;
+    // the exit-time destructors (the save library's among them, and the heaps the thread
+    // writes from) would run under the thread or wait for it, so the process ends without
+    // them, and the thread with it.
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  std::exit(code);
 }

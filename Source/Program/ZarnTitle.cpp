@@ -9,7 +9,10 @@
 #include "Source/Map/MapDlcPath.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/ZarnFilePath.h"
+#include "Source/SaveLoad/SLContentFormat.h"
+#include "Source/SaveLoad/SLSaveFile.h"
 #include "Source/SaveLoad/SLStorage.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/User/ZarnTrophyMan.h"
 
@@ -146,6 +149,16 @@ void CreateLevels(const TLString& path, tl_size from, FolderMaking& making) {
     making.error = error ? error : kFolderUnknownFailure;
     return;
   }
+}
+
+// The longest path the saves use in the folder: the temporary copy every write makes of
+// the save file beside it (the unbound files' numbers are as long as the bound one's).
+void LongestSavePath(const TLString& folder, TLString& out) {
+  TLString base;
+  SaveLoad2::SLMakeBaseName(ZarnSaveLoadMan::kContentName, ZarnSaveLoadMan::kBoundDataNumber, base);
+  TLString file;
+  SaveLoad2::SLMakeFilePath(folder.c_str(), base.c_str(), SaveLoad2::SLContentFormat::kExtension, file);
+  SaveLoad2::SLMakeTemporaryPath(file.c_str(), out);
 }
 
 void CaptureFolder(TLString& out) {
@@ -298,6 +311,19 @@ void GetSaveFolderFor(const tl_wchar* onlineName, TLString& out) {
     out.format(u"%s/OSTR/Gloamward/%s/", g_documents, level);
   } else {
     out.format(u"%s/OSTR/Gloamward/", g_documents);
+  }
+  // A folder whose save files' paths the system's calls refuse is told as one that cannot
+  // be made, and none of its levels is made.
+  TLString longest;
+  LongestSavePath(out, longest);
+  tl_wchar full[2 * kFolderCapacity];
+  const DWORD length = GetFullPathNameW(longest.c_str(), 2 * kFolderCapacity, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) {
+    FolderMaking& making = g_making[1];
+    making.folder = out;
+    making.level = length > 0 && length < 2 * kFolderCapacity ? TLString(full) : longest;
+    making.error = ERROR_FILENAME_EXCED_RANGE;
+    return;
   }
   CreateLevels(out, TLWcslen(g_documents), g_making[1]);
 }
