@@ -1,7 +1,9 @@
 // What the player is told of saves that did not land: a save in play that failed (once on
 // the standard error, naming the saves folder and why, until a save works again), the
 // images the stop could not write (or whose write it did not see end), and at the next
-// start what the last run could not keep (a note the stop leaves in the settings folder).
+// start what the last run could not keep (a note the stop leaves in the settings folder, in
+// the room kept for it at the start when the volume is full; for a write the stop did not
+// see end, the save file as it stood, so that the next start says whether it landed).
 #pragma once
 
 namespace NS_ZARN {
