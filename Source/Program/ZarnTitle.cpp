@@ -313,15 +313,15 @@ void GetSaveFolderFor(const tl_wchar* onlineName, TLString& out) {
     out.format(u"%s/OSTR/Gloamward/", g_documents);
   }
   // A folder whose save files' paths the system's calls refuse is told as one that cannot
-  // be made, and none of its levels is made.
+  // be made (the title then offers the game without saving); its levels are not made here.
   TLString longest;
   LongestSavePath(out, longest);
   tl_wchar full[2 * kFolderCapacity];
   const DWORD length = GetFullPathNameW(longest.c_str(), 2 * kFolderCapacity, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) {
+  if (length >= MAX_PATH) {
     FolderMaking& making = g_making[1];
     making.folder = out;
-    making.level = length > 0 && length < 2 * kFolderCapacity ? TLString(full) : longest;
+    making.level = length < 2 * kFolderCapacity ? TLString(full) : longest;
     making.error = ERROR_FILENAME_EXCED_RANGE;
     return;
   }
