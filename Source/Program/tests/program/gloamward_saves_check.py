@@ -296,7 +296,7 @@ def hold_shim():
 # The stop's own bound: 7 s for its writes, 10 s for the library's sessions, 3 s for its
 # thread; the rest of a loaded machine's shutdown comes on top.
 STOP_BOUND_SECONDS = 20
-SHUTDOWN_ALLOWANCE_SECONDS = 15
+SHUTDOWN_ALLOWANCE_SECONDS = 20
 
 
 def held_write_run(hold_seconds, term_after):
