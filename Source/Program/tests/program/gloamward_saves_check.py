@@ -29,7 +29,7 @@ the check itself makes small, read-only or unnameable:
   with the C compiler) from 12 s before a SIGTERM to long after it. The program ends within
   the stop's bound, not with the hold; the stop says the write's outcome is not known (the
   report's record "unknown"), and the next start looks at the file and says that the write
-  did not land.
+  did not land (and, the same note read again over a file replaced since, that it did).
 - write_held_into_the_stop: the same hold, ending while the stop still drains (after its
   cancel reached the write): the record says the save was written, the file holds it, and
   the next start says nothing was lost.
@@ -352,13 +352,26 @@ def case_write_held_past_the_stop():
     check(told == [want], "the stop's line: %s, not [%s]" % (told, want), p)
     check(file_digest(g.save_file()) == at_hold, "the save file changed although its write never ended", p)
     # The next start looks at the file: as it was when the write was held.
-    next_says = ("gloamward: the last run stopped while the save of slot 0 in %s was being written; the file is as "
-                 "it was before that write: the progress since its last save was lost" % g.save_file())
+    note = os.path.join(g.SCRATCH, "local-data", "OSTR", "Gloamward", "unsaved-progress.txt")
+    kept_note = g.read_bytes(note)
+    start = "gloamward: the last run stopped while the save of slot 0 in %s was being written; " % g.save_file()
+    next_says = start + "the file is as it was before that write: the progress since its last save was lost"
     p, r = g.run_with_report(["--headless", "--frames", "60"])
     said = [line for line in p.stderr.splitlines() if "the last run" in line]
     check(said == [next_says], "the next start's account: %s, not [%s]" % (said, next_says), p)
     p, r = g.run_with_report(["--headless", "--frames", "60"])
     check(not [line for line in p.stderr.splitlines() if "the last run" in line], "the account was given twice", p)
+    # Had the file been replaced since (as a write the system let go after the stop's record
+    # replaces it), the same note reads as a write that was kept.
+    with open(note, "wb") as f:
+        f.write(kept_note)
+    replaced = g.save_file() + ".replacing"
+    shutil.copy2(g.save_file(), replaced)
+    os.replace(replaced, g.save_file())
+    p, r = g.run_with_report(["--headless", "--frames", "60"])
+    said = [line for line in p.stderr.splitlines() if "the last run" in line]
+    want = start + "the file was replaced after the stop began: that write was kept"
+    check(said == [want], "the account of a replaced file: %s, not [%s]" % (said, want), p)
 
 
 def case_write_held_into_the_stop():
