@@ -15,6 +15,7 @@
 #include "Platform/Live/XLive.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Platform/TestSupport/PlatformTestSupport.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32UserName.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Program/ZarnIniFile.h"
@@ -493,6 +494,45 @@ TEST_F(GameWindowTest, AFolderThatCannotBeMadeIsToldWithTheLevelAndWhy) {
   ZarnTitle::GetSettingsFolder(folder);
   EXPECT_FALSE(ZarnTitle::GetFolderFailure(ZarnTitle::KnownFolder::kSettings, nullptr, nullptr, nullptr));
   EXPECT_TRUE(std::filesystem::is_directory(scratch_.Path("data/OSTR/Gloamward")));
+}
+
+// A saves folder whose save file's temporary copy (the longest path the saves use) would
+// reach the system's 260 units is told as one that cannot be made, the name too long, with
+// that path as the level, and none of its levels is made; one unit shorter, it is made.
+TEST_F(GameWindowTest, ASavesFolderWhoseSaveFilesPathIsTooLongIsTold) {
+  const std::u16string tail = u"GLOAM0005.sl2.tmp";
+  const struct {
+    const char16_t* name;
+    size_t units;  // the temporary copy's path in drive form
+  } cases[] = {{u"root", 258}, {u"root", 259}, {u"root", 260}, {u"root", 261},
+               {u"Ashen One", 259}, {u"Ashen One", 260}, {u"", 259}, {u"", 260}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::u16string level = c.name[0] ? std::u16string(c.name) + u"\\" : std::u16string();
+    const std::u16string base = scratch_.Z("d" + std::to_string(n++));
+    const size_t fixed = base.size() + 1 + std::u16string(u"OSTR\\Gloamward\\").size() + 1 + level.size() + tail.size();
+    ASSERT_LT(fixed, c.units);
+    const std::u16string docs = base + u"\\" + std::u16string(c.units - fixed, u'e');
+    const std::u16string file = docs + u"\\OSTR\\Gloamward\\" + level + tail;
+    ASSERT_EQ(file.size(), c.units);
+    std::string host;
+    ASSERT_TRUE(Win32ToHostPath(docs.c_str(), &host));
+    std::filesystem::create_directories(host);
+    ZarnTitle::SetDocumentsFolder(docs.c_str());
+    ZarnTitle::SetOnlineName(c.name);
+    TLString folder, failed, at;
+    ZarnTitle::GetSaveFolder(folder);
+    tl_uint32 error = 0;
+    const bool told = ZarnTitle::GetFolderFailure(ZarnTitle::KnownFolder::kSaves, &failed, &at, &error);
+    EXPECT_EQ(told, c.units >= 260) << gwtest::Narrow(c.name) << " " << c.units;
+    if (told) {
+      EXPECT_STREQ(ZarnTitle::DescribeFolderError(error), "the name is too long");
+      EXPECT_EQ(Text(at.c_str()), file);
+      EXPECT_FALSE(std::filesystem::exists(host + "/OSTR"));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(host + "/OSTR/Gloamward")) << c.units;
+    }
+  }
 }
 
 TEST_F(GameWindowTest, OnlineNameImportsItsHashWithTheStatsPlatformUp) {
