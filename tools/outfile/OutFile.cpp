@@ -150,7 +150,9 @@ bool WriteFilesIfChanged(const std::vector<OutFileBytes>& files, std::string* er
     }
     dropAll(i);
     errno = why;
-    if (!restored) return Fail(error, "cannot replace " + pending[i].path + ", and the files before it could not be put back");
+    if (!restored) {
+      return Fail(error, "cannot replace " + pending[i].path + ", and the files before it could not be put back");
+    }
     return Fail(error, "cannot replace " + pending[i].path);
   }
   dropAll(pending.size());
