@@ -176,8 +176,14 @@ void CommonMenuStep::Update(float dt, TaskItem*) {
     if (systems_[i]) links.UpdateMenuSys(systems_[i], dt);
   }
   if (systems_[kGeneral] && busy) {
-    ShowFlowMessage(kLoadingNotice, 0, 0, kLoadingNoticeType);
-    loadingNoticeAsked_ = true;
+    // The notice never takes the place of another dialog: a question or notice asked for
+    // (or still closing) keeps the box, and the notice is asked for again once it is gone.
+    const tl_int32 standing = links.GetMenuState(17);
+    const bool ownNotice = standing == kLoadingNoticeType && links.GetDialogMessageId() == kLoadingNotice;
+    if (ownNotice || (standing == 0 && !links.IsDialogShown())) {
+      ShowFlowMessage(kLoadingNotice, 0, 0, kLoadingNoticeType);
+      loadingNoticeAsked_ = true;
+    }
     links.UpdateMenuSys(systems_[kGeneral], dt);
   } else if (loadingNoticeAsked_) {
     // The loads are done: the notice asked for while they ran goes, unless another

@@ -195,6 +195,25 @@ TEST_F(MenuStepTest, TheLoadingNoticeGoesOnceTheLoadQueueIsIdle) {
     EXPECT_EQ(c.closed ? 1 : 0, links_.closes);
     links_.SetMenuState(17, 0);
   }
+
+  // A question standing when the queue gets busy keeps the box: the notice waits until it
+  // has gone, then comes, and goes once the queue is idle.
+  links_.closes = 0;
+  FlowDialogRequest question;
+  question.textId = 45000;
+  links_.RequestDialog(question, 1);
+  links_.loadQueueBusy = true;
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(1, links_.menu[17]);
+  EXPECT_EQ(45000, links_.LastText());
+  links_.Answer(1);
+  Frame();
+  EXPECT_EQ(6, links_.menu[17]);
+  EXPECT_EQ(70001, links_.LastText());
+  links_.loadQueueBusy = false;
+  Frame();
+  EXPECT_EQ(1, links_.closes);
+  EXPECT_EQ(0, links_.menu[17]);
 }
 
 TEST_F(MenuStepTest, AStopWaitsUntilNoTexturePackLoadIsQueued) {

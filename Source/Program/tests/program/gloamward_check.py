@@ -85,6 +85,12 @@ def renderer_env(env, args, renderer=None):
 HARNESS_LINES = ["--verbose", "--probe", "all"]
 
 
+def clock_option():
+    """The clock option of a run whose check builds its own command line, as run() chooses
+    it: the fixed step, or the wall clock where GW_CHECK_WALL_CLOCK=1 asks for every run."""
+    return "--wall-clock" if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else "--fixed-step"
+
+
 def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None,
         plain=False):
     """Runs the program with the arguments; a script text is written to a file first and
@@ -668,7 +674,7 @@ def case_title_movie_heard():
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="disk",
                    SDL_DISKAUDIOFILE=recording, XDG_DATA_HOME=os.path.join(folder, "data"),
                    XDG_DOCUMENTS_DIR=os.path.join(folder, "docs"))
-        command = [PROGRAM, "--skip-logos", "--answer-dialogs", "--fixed-step", "--frames", "700",
+        command = [PROGRAM, "--skip-logos", "--answer-dialogs", clock_option(), "--frames", "700",
                    "--report", report_path()]
         renderer_env(env, command, "memory")
         p = subprocess.run(command, capture_output=True, text=True, timeout=600, cwd=folder, env=env)
@@ -1104,6 +1110,47 @@ def case_hud_notices_in_play():
     check(gift["dialog"] and gift["shown_frames"]["first"] > 600 and gift["name"] == "Sample moss"
           and gift["weight"] == "0.5kg", "the gift's line: %s" % gift, p)
     check(55 <= gift["shown_frames"]["count"] <= 60, "the gift's line shows %s" % gift, p)
+
+
+def case_wall_clock_play_shows_no_loading_box_and_start_opens_the_menu():
+    # Started as a player starts it, on the machine's clock (no --fixed-step: the loads
+    # land when they land, and the shared menus ask for "Now loading." (message 70001, a
+    # notice without buttons) in every frame the file manager's queue is busy): the notice
+    # goes once the loads are done, so none stands once the world has been shown a while,
+    # and the menu key (End) opens the start menu. The script waits for the world by the
+    # report; the press comes 300 frames on (at least 3.6 s of game time, the frames being
+    # 12 ms at the least: the world's first seconds take no menu key). The dialogs are not
+    # answered for it.
+    settle, frames = 300, 2400
+    script = ("when player_visits.0.world_shown_frame >= 0 within 2000\n"
+              "%d tap End\n"
+              "%d when menu.states.8 = 8 within 300\n" % (settle, settle + 1))
+    p, r = run_with_report(["--wall-clock", "--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                           script=script, dialogs=True)
+    check(p.returncode == 0 and not r["clock"]["fixed_step"] and "input script played out" in p.stdout,
+          "exit code %d, clock %s" % (p.returncode, r["clock"]), p)
+    shown = world_shown_frame(r)
+    went_on = [int(x) for x in re.findall(r"input script went on at frame (\d+)", p.stdout)]
+    check(shown is not None and went_on, "the world was not shown: %s" % went_on, p)
+    pressed = went_on[0] + settle
+    events = r["title"]["events"]
+    notices = [e["frame"] for e in events if e["what"] == "dialog_message" and e["value"] == 70001]
+    closed = [e["frame"] for e in events if e["what"] == "dialog_type" and e["value"] in (0, 21)]
+    check(all(any(c > n for c in closed) for n in notices),
+          "a loading notice was never taken down: %s (closes at %s)" % (notices, closed), p)
+    # No dialog stood over the world when the key was pressed, nor came before the end.
+    course = [(e["frame"], e["value"]) for e in events if e["what"] == "dialog_type"]
+    standing = [v for f, v in course if f <= pressed]
+    check(not standing or standing[-1] == 0, "a dialog stood over the world at the press (frame %d): %s" %
+          (pressed, course[-8:]), p)
+    check(r["title"]["general_dialog"] is None and "17" not in r["menu"]["states"],
+          "a dialog stands at the end: %s %s" % (r["title"]["general_dialog"], course[-8:]), p)
+    # End opened the start menu: the tab row's opening (5), then the tab row (8).
+    phases = r["ingame_menu"]["changes"].get("8", [])
+    check([v for _, v in phases][:2] == [5, 8] and phases[0][0] >= pressed,
+          "the menu key did not open the start menu: %s (pressed at %d)" % (phases, pressed), p)
+    print("world shown at frame %d; loading notices asked at %s, taken down at %s; End at %d, the start menu %s" %
+          (shown, notices, closed, pressed, phases))
 
 
 def case_start_menu_opens_and_closes():
@@ -7545,6 +7592,12 @@ def case_flow_dialog_answers():
     # step (the save-data check's notice 47101) at once.
     p, r = run_with_report(["--headless", "--frames", str(frames)], script="95 tap pad.a\n", dialogs=True)
     events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    # On the machine's clock the start-up's loads may still run when the road begins: the
+    # "Now loading." notice (70001) comes and goes before the question; the notice's own
+    # course is from its request on.
+    asked = [i for i, (f, w, v) in enumerate(events) if w == "dialog_message" and v == 45000]
+    check(asked, "the notice was not asked for: %s" % events, p)
+    events = events[asked[0] - 1:]
     answers = [(f, v) for f, w, v in events if w == "dialog_answer" and v != -1]
     check(len(answers) == 1 and answers[0][1] == 1 and 95 <= answers[0][0] <= 98, "the answer: %s" % events, p)
     types = [v for f, w, v in events if w == "dialog_type"]

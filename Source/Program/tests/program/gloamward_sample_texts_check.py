@@ -97,7 +97,7 @@ def play(folder, script, frames, args=(), logos=False, extra=()):
     script_path, report = os.path.join(folder, "script.txt"), os.path.join(folder, "report.json")
     with open(script_path, "w") as f:
         f.write(script)
-    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + ["--verbose", "--fixed-step", "--headless"] + \
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + ["--verbose", g.clock_option(), "--headless"] + \
         list(args) + list(extra) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
     env = env_for(folder)
     g.renderer_env(env, command)
@@ -215,7 +215,7 @@ def case_title_with_a_save_and_menus_read_in_a_window():
             script_path = os.path.join(window, "script.txt")
             with open(script_path, "w") as f:
                 f.write(READ_ROUTE)
-            command = [g.PROGRAM, "--verbose", "--fixed-step", "--input-script", script_path] + extra
+            command = [g.PROGRAM, "--verbose", g.clock_option(), "--input-script", script_path] + extra
             env = env_for(window)
             g.renderer_env(env, command, "gl")
             wp = subprocess.run(command, capture_output=True, text=True, timeout=2400, cwd=window, env=env)

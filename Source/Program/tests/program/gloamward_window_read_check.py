@@ -264,7 +264,7 @@ def headless(frames, script, args=(), folder=None, logos=True, probes=True):
     with open(script_path, "w") as f:
         f.write(script)
     lines = g.HARNESS_LINES if probes else ["--verbose"]
-    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + lines + ["--fixed-step", "--headless"] + \
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + lines + [g.clock_option(), "--headless"] + \
         list(args) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
     env = dict(os.environ)
     env["XDG_DOCUMENTS_DIR"] = os.path.join(folder, "documents")
