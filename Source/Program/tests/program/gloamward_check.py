@@ -91,6 +91,12 @@ def clock_option():
     return "--wall-clock" if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else "--fixed-step"
 
 
+# The option of a run whose check relies on frame-exactness (it compares runs frame for
+# frame, or takes its presses and pictures at frames of the fixed step's own timeline): such
+# a check keeps the fixed step whatever GW_CHECK_WALL_CLOCK asks, and says why beside it.
+FIXED_STEP = "--fixed-step"
+
+
 def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None,
         plain=False):
     """Runs the program with the arguments; a script text is written to a file first and
@@ -603,7 +609,9 @@ def case_title_movie_plays():
     # program, four seconds long) into the movie texture, and it ends; the title goes on.
     # The clip plays by the clock, and the frames run unpaced: the run lasts long enough
     # for the clip's seconds however fast they run (a title frame takes some milliseconds).
-    p, r = run_with_report(["--headless", "--frames", "1200"])
+    # Fixed step: the clip's four seconds are counted in frames, a thirtieth of a second each
+    # on the fixed step only.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "1200"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     movie = r.get("movie")
     check(movie is not None, "no movie in the graphics manager", p)
@@ -638,7 +646,9 @@ def case_title_movie_seen_on_screen():
         for name in ("documents", "local-data"):
             shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
     fresh()
-    p, r = run_with_report(["--headless", "--frames", "700"])
+    # Fixed step: the picture is taken in a second launch at the frame the first one played
+    # the movie's middle in, the same moment on the fixed step only.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "700"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     plays = r["movie"]["playing_frames"]
     check(plays and plays[0][1] - plays[0][0] > 60, "the movie did not play: %s" % r["movie"], p)
@@ -647,7 +657,8 @@ def case_title_movie_seen_on_screen():
     if os.path.exists(shot):
         os.remove(shot)
     fresh()
-    p, r = run_with_report(["--headless", "--frames", str(middle + 10), "--screenshot-at", str(middle), shot])
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(middle + 10), "--screenshot-at", str(middle),
+                            shot])
     check(p.returncode == 0 and os.path.exists(shot), "no picture of the movie", p)
     seen = r["movie"]["playing_frames"]
     check(seen and seen[0][0] <= middle <= seen[0][1], "the movie was not playing at frame %d: %s (the first run: %s)" % (middle, seen, plays), p)
@@ -1174,7 +1185,10 @@ def case_start_menu_opens_and_closes():
              "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
     path = os.path.join(SCRATCH, "start_menu_open.png")
     quiet_path = os.path.join(SCRATCH, "start_menu_quiet.png")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+    # Fixed step: the presses and the pictures come at frames of the fixed step's visit, and
+    # the phases are checked frame by frame against them (the same walk on the machine's
+    # clock: wall_clock_play_shows_no_loading_box_and_start_opens_the_menu).
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--screenshot-at", str(opened - 3), quiet_path,
                             "--screenshot-at", str(opened + 3), path], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -2815,12 +2829,13 @@ def world_shown_frame(report):
     return shown if shown >= 0 else None
 
 
-def visit_screenshot(frame, name, program=None):
+def visit_screenshot(frame, name, program=None, clock=()):
     """The frame presented in `frame` of a headless visit of the sample area, with the
-    run's report: the world's own picture (the characters' models are not drawn)."""
+    run's report: the world's own picture (the characters' models are not drawn). `clock`
+    may pin the run's clock (FIXED_STEP)."""
     path = os.path.join(SCRATCH, name)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
-                            "--screenshot-at", str(frame), path], program=program)
+    p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                          "--hide-characters", "--screenshot-at", str(frame), path], program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
     return p, r, read_png(path)
 
@@ -2975,8 +2990,10 @@ def case_world_floor_textured_lit_and_fogged():
     # area's map texture pack shows (the ground's pixels vary between the light slabs and
     # their dark joints), the block's fog row (row 1, which the floor part names) hazes it
     # with distance (the far floor is bluer than the near).
+    # Fixed step: the picture is of frame 450 of the fixed step's visit (its world shows at
+    # about frame 260, its lights and fog stand by 450), a frame on no other clock.
     frame = 450
-    p, r, image = visit_screenshot(frame, "floor-surface.png")
+    p, r, image = visit_screenshot(frame, "floor-surface.png", clock=[FIXED_STEP])
     check(r["graphics"]["point_lights"] == 3 and r["graphics"]["point_light_lit_draws"] > 0,
           "the lamp, the player's lantern and the bonfire's flame light: %s" % r["graphics"], p)
     samples = floor_samples(image, r["camera"])
@@ -3115,11 +3132,12 @@ def case_walls_lit_by_facing_and_fogged():
 CAMERA_TURN_TO_BONFIRE = "250 axis pad.rx -1\n251 when camera.world_rows.0 >= 0.78 within 600\n252 axis pad.rx 0\n"
 
 
-def turned_view(frame, name, program=None, script=CAMERA_TURN):
+def turned_view(frame, name, program=None, script=CAMERA_TURN, clock=()):
     """The frame of a visit (the characters hidden) after the camera has turned round
-    towards the first block's bonfire: the run, its report and the picture."""
+    towards the first block's bonfire: the run, its report and the picture. `clock` may pin
+    the run's clock (FIXED_STEP)."""
     path = os.path.join(SCRATCH, name)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
+    p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
                             "--screenshot-at", str(frame), path], script=script, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", p)
     return p, r, read_png(path)
@@ -3133,14 +3151,16 @@ def case_lit_bonfire_lights_the_ground():
     # under another entity id than its bonfire event's: no flame, no flame light), but not
     # washed out, and the light falls off: the floor 3.5 to 5 m from it gains much less.
     frame = 450
-    p, r, lit = turned_view(frame, "bonfire-lit.png", script=CAMERA_TURN_TO_BONFIRE)
+    # Fixed step: the two runs' pictures of the same frame are compared, which only the fixed
+    # step makes the same moment of the visit.
+    p, r, lit = turned_view(frame, "bonfire-lit.png", script=CAMERA_TURN_TO_BONFIRE, clock=[FIXED_STEP])
     states = [c["effect_states"] for c in r["bonfires"]["conditions"] if c["entity"] == 1001960]
     check(states and states[0][-1][1] == 90000 and states[0][-1][0] < frame, "the bonfire is not lit: %s" % states, p)
     flames = [l["position"] for l in r["graphics"]["point_light_places"] if l["type"] == 1]
     check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
           "the flame's light is not at the bonfire: %s" % r["graphics"]["point_light_places"], p)
     q, u, unlit = turned_view(frame, "bonfire-unlit.png", program_with_variant("unlit-bonfire"),
-                              script=CAMERA_TURN_TO_BONFIRE)
+                              script=CAMERA_TURN_TO_BONFIRE, clock=[FIXED_STEP])
     check(all(state == -1 for c in u["bonfires"]["conditions"] for _, state in c["effect_states"]),
           "the variant's bonfire burns: %s" % u["bonfires"], q)
     check([l["type"] for l in u["graphics"]["point_light_places"] if l["type"] == 1] == [],
@@ -3362,7 +3382,10 @@ def case_sample_world_drawn_and_blurred_in_the_distance():
     # the no-map-pieces variant) and the depth of field's far blur
     # (depth_of_field_blurs_the_distance, against the no-dof variant). Each part's failures
     # are named by the part and both parts run.
-    visit = visit_screenshot(SAMPLE_WORLD_FRAME, "sample-world.png")
+    # Fixed step: the picture is of a frame of the fixed step's visit, where the world and its
+    # far blur stand (the world shows at about frame 260), and the parts compare it with the
+    # variants' pictures of the same frame.
+    visit = visit_screenshot(SAMPLE_WORLD_FRAME, "sample-world.png", clock=[FIXED_STEP])
     failures = []
     for name, part in (("sample_world_drawn", sample_world_drawn),
                        ("depth_of_field_blurs_the_distance", depth_of_field_blurs_the_distance)):
@@ -3669,7 +3692,9 @@ def case_no_gravity_switch_holds_the_falling_player_up():
     # it there). Two launches of the same walk, one 300 frames longer, end at the same
     # height; falling on, the longer one would have dropped hundreds of metres.
     program = program_with_variant("no-floor-parts")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)],
+    # Fixed step: the debug menu's presses come at frames the first launch learns, and two
+    # launches' heights are compared; only the fixed step makes their frames the same moments.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)],
                            program=program)
     check(p.returncode == 0 and r["player"] is not None, "exit code %d, player %s" % (p.returncode, r.get("player")), p)
     check(r["player"]["no_gravity"] == [0, 0], "no-gravity bytes before the switch: %s" % r["player"], p)
@@ -3681,8 +3706,8 @@ def case_no_gravity_switch_holds_the_falling_player_up():
     at_havok = walk.visit(havok, NO_GRAVITY_ENTRY, ["right"])
     heights = []
     for extra in (60, 360):
-        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + extra)],
-                               script=walk.script()[0], program=program)
+        p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames",
+                                str(walk.frame + extra)], script=walk.script()[0], program=program)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
         page = page_visit(r, at_havok, p)
         switch = page["entries"][page["cursor"]] if page["cursor"] >= 0 else ""
@@ -4535,7 +4560,9 @@ def case_menu_buttons_decide():
     # the menu layout, made by class name, with its decisions going to menu state 480.
     program = program_with_variant("menu-rectangle")
     frames = 160
-    p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
+    # Fixed step: the presses come at frames of the fixed step's start-up (the title's menus
+    # stand at frame 113 there).
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     made = r["menu"]["made_by_name"]
     check(made == {"ZarnMenuDlgListbox": "ZarnMenuDialog", "ZarnMenuDlgButtonGroup": "ZarnMenuDialog",
@@ -4551,7 +4578,7 @@ def case_menu_buttons_decide():
     for presses, decided in ((["right"], 1), (["right", "right"], 2), (["left"], 2), (["down", "right"], 4)):
         script = "".join("%d tap pad.%s\n" % (130 + 6 * i, b) for i, b in enumerate(presses))
         script += "%d tap pad.a\n" % (130 + 6 * len(presses))
-        p, r = run_with_report(["--headless", "--frames", str(frames + 40)], script=script, program=program)
+        p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(frames + 40)], script=script, program=program)
         states = r["menu"]["states"]
         check(p.returncode == 0 and states.get("480") == decided,
               "after %s and decide, state 480 is %s, not %d" % (presses, states.get("480"), decided), p)
@@ -5359,6 +5386,8 @@ def case_own_ghost_plays_the_recorded_rest():
     # Without the switch the rest is recorded all the same, and no own ghost walks. The
     # same run shows the online manager's page and the database's page before the walk
     # (the menu closed again, L3 held with Start, as in the run with the switch).
+    # Fixed step: the debug menu's presses, the walk and the rest come at frames of the fixed
+    # step's visit (the menu walk's frames are laid out from GHOST_OPEN_AT on).
     rest = BONFIRE_WALK + "720 tap pad.a\n"
     walk = DebugMenuWalk(entries.index("CHR DBG"), open_at=GHOST_OPEN_AT)
     at_online = walk.visit([entries.index("ZarnNet")])
@@ -5366,7 +5395,7 @@ def case_own_ghost_plays_the_recorded_rest():
     script, last = walk.script()
     script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last, last + 1, last + 3)
     check(last + 3 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 3))
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
     online = page_visit(r, at_online, p)["entries"]
@@ -5391,7 +5420,7 @@ def case_own_ghost_plays_the_recorded_rest():
     script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
     script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last + 6, last + 7, last + 9)
     check(last + 9 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 9))
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(not menu["open"] and "ROOT / ZarnNet / 徘徊幻影 DB" in menu["pages_seen"], "the menu: %s" % menu["pages_seen"], p)
@@ -8345,7 +8374,8 @@ def report_differences(a, b):
 def case_wall_clock_fields_are_marked():
     # The report marks its wall-clock fields, and the comparison of two reports leaves out
     # exactly those: a marked field may differ, an unmarked one may not.
-    p, r = run_with_report(["--headless", "--frames", "5"])
+    # Fixed step: the first run is the fixed step's own report, which the check reads.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "5"])
     check(p.returncode == 0 and r["clock"]["fixed_step"] and abs(r["clock"]["step"] - 1 / 30) < 1e-6,
           "the run's clock: %s" % r.get("clock"), p)
     marked = r["wall_clock_fields"]
@@ -8376,14 +8406,16 @@ def case_sample_session_runs_alike_on_any_machine():
     # report marks as wall-clock. Each run starts on an empty save folder. The unpinned
     # run's steps are then checked as sample_session_in_one_launch checked its own launch
     # of the same session (check_session_in_one_launch); failures are named by the check.
-    p, r = run_with_report(["--headless", "--frames", "600"])
+    # Fixed step: the check compares frame-exact runs (and its script's frames come from the
+    # first launch's title frame).
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
           "the first title: %s" % r["title"]["events"], p)
     script, marks = one_launch_session(opened[0]["frame"])
     end = SESSION_END + marks["shift"]
     # The new game's first map has no bonfire: the journey into the sample area has no origin.
-    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
+    args = [FIXED_STEP, "--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
     cores = sorted(os.sched_getaffinity(0))
     pinned = os.path.join(SCRATCH, "pinned.sh")
     with open(pinned, "w") as f:
@@ -8943,13 +8975,15 @@ def case_sample_session_soak():
     # third run (in play after its load) are within 2 MiB of those at the end of the first.
     # The title's first frame, from a launch of its own (its notices before the title last
     # by the clock: on fast frames the title comes after frame 300).
-    p, r = run_with_report(["--headless", "--frames", "600"])
+    # Fixed step: the soak's script is laid out in frames from the first launch's title frame
+    # and each run's steps are looked for in their own frames.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
           "the first title: %s" % r["title"]["events"], p)
     script, marks = soak_session(opened[0]["frame"], SOAK_RUNS)
     end = marks[-1]["end"]
-    args = ["--headless", "--frames", str(end)]
+    args = [FIXED_STEP, "--headless", "--frames", str(end)]
     figures = []
     for k, m in enumerate(marks):
         shift = m["shift"]
