@@ -244,6 +244,10 @@ void HGCommandDispatcher::Run(TLKR::TLThreadMessageQueue* queue) {
       case 5:
         WatchdogPresent();
         break;
+      case 6:
+        OnSync();
+        __atomic_store_n(&marksPassed_, static_cast<HGSyncMarkThreadMessage*>(message)->ticket, __ATOMIC_RELEASE);
+        break;
       default:
         break;
     }
@@ -473,6 +477,23 @@ void HGCommandDispatcher::Sync() {
     return;
   }
   Request(3, true);
+}
+
+tl_uint64 HGCommandDispatcher::PostSyncMark() {
+  if (!thread_) {
+    OnSync();
+    __atomic_store_n(&marksPassed_, ++marksPosted_, __ATOMIC_RELEASE);
+    return marksPosted_;
+  }
+  HGSyncMarkThreadMessage* message = TLKR::TLNewThreadMessage<HGSyncMarkThreadMessage>(marksPosted_ + 1);
+  if (!message) return marksPosted_;
+  ++marksPosted_;
+  thread_->PostMessage(message);
+  return marksPosted_;
+}
+
+bool HGCommandDispatcher::HasPassedSyncMark(tl_uint64 ticket) const {
+  return __atomic_load_n(&marksPassed_, __ATOMIC_ACQUIRE) >= ticket;
 }
 
 void HGCommandDispatcher::Notify() {

@@ -227,6 +227,13 @@ class HGBeginThreadMessage : public TLKR::TLThreadMessage {
   TLGR::TLDrawDevice** device;
 };
 
+// Message 6: the graphics thread records the ticket as passed (PostSyncMark).
+class HGSyncMarkThreadMessage : public TLKR::TLThreadMessage {
+ public:
+  explicit HGSyncMarkThreadMessage(tl_uint64 ticket) : TLThreadMessage(6), ticket(ticket) {}
+  tl_uint64 ticket;
+};
+
 class HGExecDrawThreadMessage : public TLKR::TLThreadMessage {
  public:
   explicit HGExecDrawThreadMessage(tl_uint32 plan) : TLThreadMessage(2), plan(plan) {}
@@ -252,6 +259,14 @@ class HGCommandDispatcher : public TLKR::TLRunnable {
   virtual void RequestRunFrame(tl_uint32 plan);
   virtual void Sync();
   virtual void Notify();
+  // A sync point that the sender does not wait for: a mark queued behind everything
+  // requested so far. Returns its ticket (above 0); HasPassedSyncMark answers true once
+  // the graphics thread has done all that came before it. Without a thread the work is
+  // done here and the mark is passed at once. When no message can be made the ticket is
+  // the last mark's (already passed, or still in flight).
+  tl_uint64 PostSyncMark();
+  bool HasPassedSyncMark(tl_uint64 ticket) const;
+  tl_uint64 GetSyncMarksPosted() const { return marksPosted_; }
   // Watchdog thread: counts down; at expiry asks the graphics thread to re-present.
   virtual void WatchdogTick();
 
@@ -276,6 +291,8 @@ class HGCommandDispatcher : public TLKR::TLRunnable {
   tl_int32 watchdogCounter_ = 5;
   tl_uint32 lastPresentMode_ = 0;
   HGSystemThreadHook* hook_ = nullptr;
+  tl_uint64 marksPosted_ = 0;  // the sender's
+  tl_uint64 marksPassed_ = 0;  // written by the graphics thread (atomic access)
 };
 
 class HGCommandDispatcherWatchdog : public TLKR::TLRunnable {

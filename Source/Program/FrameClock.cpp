@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodFrontEnd.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
@@ -70,6 +71,19 @@ bool FacePassesBusy() {
 bool ProgramStopping() {
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   return ZarnSystem::GetQuitSignal() != 0 || (runtime && runtime->IsExitRequested());
+}
+
+// The graphics thread's frame: the sync mark the settle posted is not passed yet.
+TLHG::HGCommandDispatcher* g_markDispatcher = nullptr;
+tl_uint64 g_markTicket = 0;
+
+bool GraphicsFrameBusy() { return g_markDispatcher && !g_markDispatcher->HasPassedSyncMark(g_markTicket); }
+
+const FrameClock::Probe kGraphicsProbe = {"the graphics thread's frame", &GraphicsFrameBusy};
+
+void TellTimeOut(const FrameClock::Probe& probe) {
+  std::fprintf(stderr, "gloamward: fixed step: %s still busy after %.0f s; the frame goes on\n", probe.name,
+               FrameClock::kSettleLimitSeconds);
 }
 
 const FrameClock::Probe kGameProbes[] = {
@@ -145,18 +159,34 @@ FrameClock::Settled FrameClock::Settle(const Probe* probes, int count, bool (*st
   return result;
 }
 
+FrameClock::Settled FrameClock::SettleGraphics(TLHG::HGCommandDispatcher* dispatcher, bool (*stopping)(),
+                                               double limitSeconds) {
+  if (!dispatcher) return Settled::kIdle;
+  // A new mark unless one this dispatcher was given is still in flight.
+  if (dispatcher != g_markDispatcher || g_markTicket > dispatcher->GetSyncMarksPosted() ||
+      dispatcher->HasPassedSyncMark(g_markTicket)) {
+    g_markDispatcher = dispatcher;
+    g_markTicket = dispatcher->PostSyncMark();
+  }
+  return Settle(&kGraphicsProbe, 1, stopping, limitSeconds);
+}
+
 FrameClock::Settled FrameClock::SettleFrame() {
   // The graphics thread finishes the frame first: what it does in a frame (the movie's
   // samples, the effects' and post-effects' steps it reports) then lands in that frame.
-  if (HgManImp* graphics = HgManImp::GetInstance()) graphics->WaitForGraphicsThread();
+  // Its wait is bounded and ends on a quit signal like the others: a frame the thread
+  // never finishes leaves the main loop free to see the signal.
+  HgManImp* graphics = HgManImp::GetInstance();
+  TLHG::HGSystem* system = graphics ? graphics->GetHGSystem() : nullptr;
+  Settled result = SettleGraphics(system ? system->GetDispatcher() : nullptr, &ProgramStopping, kSettleLimitSeconds);
+  if (result == Settled::kTimedOut && g_timeOuts == 1) TellTimeOut(kGraphicsProbe);
+  if (result == Settled::kStopping) return result;
+  const long timeOutsBefore = g_timeOuts;
   const int count = static_cast<int>(sizeof kGameProbes / sizeof kGameProbes[0]);
-  const Settled result = Settle(kGameProbes, count, &ProgramStopping, kSettleLimitSeconds);
-  if (result == Settled::kTimedOut && g_timeOuts == 1) {
+  result = Settle(kGameProbes, count, &ProgramStopping, kSettleLimitSeconds);
+  if (result == Settled::kTimedOut && timeOutsBefore == 0) {
     for (const Probe& probe : kGameProbes) {
-      if (probe.busy()) {
-        std::fprintf(stderr, "gloamward: fixed step: %s still busy after %.0f s; the frame goes on\n", probe.name,
-                     kSettleLimitSeconds);
-      }
+      if (probe.busy()) TellTimeOut(probe);
     }
   }
   return result;

@@ -9,10 +9,15 @@
 // frame N has landed when frame N + 1 begins, on any machine; and the graphics thread has
 // finished the frame before the next one begins. Every wait ends when the
 // program is asked to stop, and after a long limit of wall time (told on stderr), so that
-// a load that never answers cannot hold the program.
+// a load that never answers, or a graphics frame that never ends, cannot hold the
+// program.
 //
 // Outside the mode nothing here runs and the timer is the wall clock.
 #pragma once
+
+namespace TLHG {
+class HGCommandDispatcher;
+}
 
 namespace NS_ZARN {
 
@@ -38,12 +43,18 @@ class FrameClock {
   // Waits until no probe is busy (each asked again every 0.2 ms to 1 ms), until
   // `stopping` answers true, or `limitSeconds` of wall time have passed.
   static Settled Settle(const Probe* probes, int count, bool (*stopping)(), double limitSeconds);
+  // Waits until the graphics thread has done all it was asked for so far (a sync mark
+  // posted behind the frame, never a blocking send), until `stopping` answers true, or
+  // `limitSeconds` have passed. A mark that a settle gave up on is waited for again by
+  // the next one instead of a second mark behind it.
+  static Settled SettleGraphics(TLHG::HGCommandDispatcher* dispatcher, bool (*stopping)(), double limitSeconds);
   // The game's settle at the end of a frame: the graphics thread finishes the frame, then
   // the waits for the file manager (the answers that came are taken), the resource
   // manager's file transfers, the save thread and the sound thread's event-project loads
   // (what a sound bank's file waits for); it ends when a quit
-  // signal or the runtime's exit request comes, or after kSettleLimitSeconds (told once on
-  // stderr with the name of what was still busy).
+  // signal or the runtime's exit request comes, or after kSettleLimitSeconds (the graphics
+  // thread's frame and the loads each; told once on stderr with the name of what was
+  // still busy).
   static Settled SettleFrame();
 
   // The figures of the run (wall-clock figures: they differ from machine to machine).

@@ -77,8 +77,9 @@ void RequestGeneralTextDialog(const tl_wchar* text, tl_int32 button0Id, tl_int32
 }
 bool IsGeneralDialogShown() { return IsGeneralDialogOwnerPresent(); }
 tl_int32 GeneralDialogAnswer() { return GenDlgCtrl::Get().Result_ButtonID; }
+tl_int32 GeneralDialogMessageId() { return GenDlgCtrl::Get().UI_MainID; }
 const MenuDialogFlowHooks kMenuDialogHooks = {&RequestGeneralDialog, &IsGeneralDialogShown, &GeneralDialogAnswer,
-                                               &RequestGeneralTextDialog};
+                                               &RequestGeneralTextDialog, &GeneralDialogMessageId};
 
 const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem,
                                         &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,

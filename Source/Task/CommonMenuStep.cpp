@@ -47,6 +47,11 @@ const tl_int32 kLastUpdates[] = {kFade, kNowLoading, kSaveIcon, kCaption};
 
 constexpr tl_int32 kEntryMenuSysCount = 17;
 
+// "Now loading.", a notice without buttons, asked for in every frame the load queue is
+// busy.
+constexpr tl_int32 kLoadingNotice = 70001;
+constexpr tl_int32 kLoadingNoticeType = 6;
+
 }  // namespace
 
 const tl_wchar* const CommonMenuStep::kSystemNames[kSystemCount] = {
@@ -171,8 +176,22 @@ void CommonMenuStep::Update(float dt, TaskItem*) {
     if (systems_[i]) links.UpdateMenuSys(systems_[i], dt);
   }
   if (systems_[kGeneral] && busy) {
-    ShowFlowMessage(70001, 0, 0, 6);
+    // The notice never takes the place of another dialog: a question or notice asked for
+    // (or still closing) keeps the box, and the notice is asked for again once it is gone.
+    const tl_int32 standing = links.GetMenuState(17);
+    const bool ownNotice = standing == kLoadingNoticeType && links.GetDialogMessageId() == kLoadingNotice;
+    if (ownNotice || (standing == 0 && !links.IsDialogShown())) {
+      ShowFlowMessage(kLoadingNotice, 0, 0, kLoadingNoticeType);
+      loadingNoticeAsked_ = true;
+    }
     links.UpdateMenuSys(systems_[kGeneral], dt);
+  } else if (loadingNoticeAsked_) {
+    // The loads are done: the notice asked for while they ran goes, unless another
+    // request has taken its place since.
+    loadingNoticeAsked_ = false;
+    if (links.GetMenuState(17) == kLoadingNoticeType && links.GetDialogMessageId() == kLoadingNotice) {
+      CloseFlowDialog();
+    }
   }
   if (finishRequest_ && NoTexturePackLoadQueued(systems_)) {
     state_ = 8;

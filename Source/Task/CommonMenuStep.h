@@ -47,6 +47,8 @@ class CommonMenuStep : public Step<CommonMenuStep> {
   static const StateFunction kStates[kStateCount];
 
   bool waitingForFiles_ = false;
+  // The loading notice was asked for in the last frame (the load queue was busy).
+  bool loadingNoticeAsked_ = false;
   tl_uint8 finishRequest_ = 0;
   tl_uint8 ready_ = 0;
   FileCap* fadeLayout_ = nullptr;

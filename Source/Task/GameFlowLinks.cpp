@@ -72,6 +72,11 @@ tl_int32 GameFlowLinks::GetDialogAnswer() {
   return hooks && hooks->answer ? hooks->answer() : 1;
 }
 
+tl_int32 GameFlowLinks::GetDialogMessageId() {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  return hooks && hooks->messageId ? hooks->messageId() : 0;
+}
+
 tl_int32 GameFlowLinks::GetTitleResult() {
   const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
   return hooks && hooks->getResult ? hooks->getResult() : titleResult_;

@@ -157,6 +157,9 @@ class GameFlowLinks {
   virtual bool IsDialogShown();
   // 0, 1 or 2 once answered, -1 while pending.
   virtual tl_int32 GetDialogAnswer();
+  // The message id of the request standing now; 0 without the menu layer's hooks (no
+  // dialog is up then).
+  virtual tl_int32 GetDialogMessageId();
 
   // ---- fade layers 0..6 of the fade manager
   // Towards the colour over the time (at once for a time of 0 or less).

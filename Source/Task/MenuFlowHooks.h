@@ -111,6 +111,8 @@ struct MenuDialogFlowHooks {
   tl_int32 (*answer)();
   // The same request with a body given as text (the caller keeps it while the dialog shows).
   void (*requestText)(const tl_wchar* text, tl_int32 button0Id, tl_int32 button1Id, tl_int32 type);
+  // The message id of the request standing now (0 for a body given as text).
+  tl_int32 (*messageId)();
 };
 void SetMenuDialogFlowHooks(const MenuDialogFlowHooks* hooks);
 const MenuDialogFlowHooks* GetMenuDialogFlowHooks();

@@ -634,6 +634,26 @@ TEST_F(ThreadedSystemFixture, TwoSubmitsInARowSerialise) {
   EXPECT_EQ(2, presents);
 }
 
+// A sync mark is passed once the graphics thread has done the frame queued before it; the
+// sender does not wait for it.
+TEST_F(ThreadedSystemFixture, ASyncMarkIsPassedOnceTheFrameBeforeItIsDone) {
+  HGCommandDispatcher* d = system_->GetDispatcher();
+  port_.Hold();
+  system_->Submit(1);
+  ASSERT_TRUE(port_.WaitEntered());  // the frame runs and is held
+  const tl_uint64 first = d->PostSyncMark();
+  EXPECT_EQ(first, d->GetSyncMarksPosted());
+  TLSleepMicroseconds(30000);
+  EXPECT_FALSE(d->HasPassedSyncMark(first));
+  const tl_uint64 second = d->PostSyncMark();
+  EXPECT_EQ(first + 1, second);
+  port_.Open();
+  for (int i = 0; i < 5000 && !d->HasPassedSyncMark(second); ++i) TLSleepMicroseconds(2000);
+  EXPECT_TRUE(d->HasPassedSyncMark(first));
+  EXPECT_TRUE(d->HasPassedSyncMark(second));
+  EXPECT_FALSE(d->HasPassedSyncMark(second + 1));
+}
+
 TEST_F(ThreadedSystemFixture, TheFinishEventStopsTheWatchdogAndShutdownStillEnds) {
   TLKR::TLThread* watchdog = system_->GetDispatcher()->GetWatchdogThread();
   EXPECT_FALSE(watchdog->Wait(0));

@@ -4,6 +4,11 @@
 
 #include <time.h>
 
+#include <condition_variable>
+#include <mutex>
+
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 
 namespace NS_ZARN {
@@ -84,6 +89,104 @@ TEST_F(FrameClockTest, TheSettleWaitsUntilNothingIsBusyAndEndsWhenTheProgramStop
   EXPECT_EQ(1, FrameClock::GetTimeOuts());
   EXPECT_EQ(FrameClock::Settled::kTimedOut, FrameClock::Settle(stuck, 1, nullptr, 0.01));
   EXPECT_EQ(2, FrameClock::GetTimeOuts());
+}
+
+double WallSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// A graphics thread whose sync work is held shut until the test opens it: the message the
+// settle queued stays in its hands as long as the test likes.
+class HeldDispatcher : public TLHG::HGCommandDispatcher {
+ public:
+  explicit HeldDispatcher(TLKR::TLThread* thread) : HGCommandDispatcher(nullptr, nullptr, thread) {}
+  void OnSync() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++entered_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+    ++passed_;
+  }
+  void ThreadEnd() override {}
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool WaitEntered() {
+    for (int i = 0; i < 30000; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (entered_ > 0) return true;
+      }
+      SleepMs(1);
+    }
+    return false;
+  }
+  int Passed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return passed_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int entered_ = 0;
+  int passed_ = 0;
+};
+
+// The graphics thread's part of the settle never waits past its bound for a frame the
+// thread does not finish, ends when the program stops, and waits again for the same
+// mark (not a second one behind it) once the thread goes on.
+TEST_F(FrameClockTest, TheGraphicsThreadsFrameIsWaitedForWithinTheBoundAndTheStop) {
+  ASSERT_TRUE(FrameClock::Start(0.0));
+  g_stop = false;
+  TLKR::TLThread thread(nullptr, 0, "held graphics", 0);
+  HeldDispatcher dispatcher(&thread);
+  thread.SetRunnable(&dispatcher);
+  thread.Start();
+
+  // The thread holds the settle's message past the bound: the settle ends at the bound.
+  double start = WallSeconds();
+  EXPECT_EQ(FrameClock::Settled::kTimedOut, FrameClock::SettleGraphics(&dispatcher, &Stopping, 0.2));
+  double took = WallSeconds() - start;
+  EXPECT_GE(took, 0.2);
+  EXPECT_LT(took, 10.0);
+  EXPECT_EQ(1, FrameClock::GetTimeOuts());
+  EXPECT_TRUE(dispatcher.WaitEntered());
+  EXPECT_EQ(1u, dispatcher.GetSyncMarksPosted());
+  EXPECT_FALSE(dispatcher.HasPassedSyncMark(1));
+
+  // Still held: a quit signal ends the next settle at once, and no second mark was queued.
+  g_stop = true;
+  start = WallSeconds();
+  EXPECT_EQ(FrameClock::Settled::kStopping, FrameClock::SettleGraphics(&dispatcher, &Stopping, 60.0));
+  EXPECT_LT(WallSeconds() - start, 10.0);
+  EXPECT_EQ(1u, dispatcher.GetSyncMarksPosted());
+  g_stop = false;
+
+  // Let go: the same mark is passed, then each settle waits for a new one of its own.
+  dispatcher.Open();
+  EXPECT_EQ(FrameClock::Settled::kIdle, FrameClock::SettleGraphics(&dispatcher, &Stopping, 60.0));
+  EXPECT_TRUE(dispatcher.HasPassedSyncMark(1));
+  EXPECT_EQ(1, dispatcher.Passed());
+  EXPECT_EQ(FrameClock::Settled::kIdle, FrameClock::SettleGraphics(&dispatcher, &Stopping, 60.0));
+  EXPECT_EQ(2u, dispatcher.GetSyncMarksPosted());
+  EXPECT_EQ(2, dispatcher.Passed());
+  EXPECT_EQ(1, FrameClock::GetTimeOuts());
+
+  dispatcher.RequestThreadEnd();
+  EXPECT_TRUE(thread.Wait(30000));
+
+  // Without a thread the work is done at once; without a dispatcher nothing is waited for.
+  HeldDispatcher inline_(nullptr);
+  inline_.Open();
+  EXPECT_EQ(FrameClock::Settled::kIdle, FrameClock::SettleGraphics(&inline_, &Stopping, 0.2));
+  EXPECT_EQ(1, inline_.Passed());
+  EXPECT_EQ(FrameClock::Settled::kIdle, FrameClock::SettleGraphics(nullptr, &Stopping, 0.2));
 }
 
 }  // namespace

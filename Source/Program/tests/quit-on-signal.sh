@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # quit-on-signal.sh <gloamward>: the program, run headless with a frame limit it would take
 # many minutes to reach, ends within a second of SIGINT (and, in a second run, of SIGTERM)
-# with its shutdown done and the exit code 128 + the signal's number.
+# with its shutdown done and the exit code 128 + the signal's number; on the machine's clock
+# and on the harness's fixed step (whose frames end with a settle that waits for the
+# graphics thread and the loads).
 set -u
 program=${1:?usage: quit-on-signal.sh <gloamward>}
 status=0
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-for sig in INT TERM; do
-  "$program" --verbose --headless --frames 2000000000 >"$out" 2>&1 &
+for run in "INT" "TERM" "INT --fixed-step"; do
+  sig=${run%% *}
+  clock=${run#"$sig"}
+  # shellcheck disable=SC2086
+  "$program" --verbose --headless $clock --frames 2000000000 >"$out" 2>&1 &
   pid=$!
   # The start-up lines come before the window and the frame loop.
   for _ in $(seq 1 600); do
@@ -37,6 +42,6 @@ for sig in INT TERM; do
   if ! grep -Eq "gloamward: [0-9]+ frames run; shut down" "$out"; then echo "SIG$sig: no shutdown"; status=1; fi
   if ! grep -q "gloamward: stopped by signal $number" "$out"; then echo "SIG$sig: the signal is not reported"; status=1; fi
   [ "$status" -eq 0 ] || cat "$out"
-  echo "SIG$sig: ended after $(( $(now_ms) - start )) ms with exit code $code"
+  echo "SIG$sig$clock: ended after $(( $(now_ms) - start )) ms with exit code $code"
 done
 exit "$status"

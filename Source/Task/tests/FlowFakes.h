@@ -82,6 +82,7 @@ class FakeFlowLinks : public GameFlowLinks {
   bool IsDialogShown() override { return shown; }
   void ClearAllEventFlags() override { ++allFlagClears; }
   tl_int32 GetDialogAnswer() override { return answer; }
+  tl_int32 GetDialogMessageId() override { return dialogs.empty() ? 0 : dialogs.back().textId; }
   void Answer(tl_int32 a) {
     answer = a;
     shown = false;

@@ -158,6 +158,64 @@ TEST_F(MenuStepTest, TheCommonMenusAreMadeStartedAndUpdatedInTheirOrders) {
   EXPECT_EQ(6, links_.dialogs.back().type);
 }
 
+// The loading notice stands while the load queue is busy and goes in the first frame
+// it is idle; a dialog asked for after it is left alone.
+TEST_F(MenuStepTest, TheLoadingNoticeGoesOnceTheLoadQueueIsIdle) {
+  Start(new (TLGetDefaultHeap()) CommonMenuStep(), 3, 9);
+  Frame();
+  struct Case {
+    const char* what;
+    tl_int32 laterMessage;  // asked for after the notice (0: none)
+    tl_int32 laterType;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"the notice alone", 0, 0, true},
+      {"a progress note of the title after it", 47101, 6, false},
+      {"a question after it", 45000, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    links_.closes = 0;
+    links_.loadQueueBusy = true;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(6, links_.menu[17]);
+    EXPECT_EQ(70001, links_.LastText());
+    EXPECT_EQ(0, links_.closes);
+    if (c.laterMessage) {
+      FlowDialogRequest request;
+      request.textId = c.laterMessage;
+      links_.RequestDialog(request, c.laterType);
+    }
+    links_.loadQueueBusy = false;
+    Frame();
+    EXPECT_EQ(c.closed ? 1 : 0, links_.closes);
+    EXPECT_EQ(c.closed ? 0 : c.laterType, links_.menu[17]);
+    Frame();  // asked for no more: nothing more is closed
+    EXPECT_EQ(c.closed ? 1 : 0, links_.closes);
+    links_.SetMenuState(17, 0);
+  }
+
+  // A question standing when the queue gets busy keeps the box: the notice waits until it
+  // has gone, then comes, and goes once the queue is idle.
+  links_.closes = 0;
+  FlowDialogRequest question;
+  question.textId = 45000;
+  links_.RequestDialog(question, 1);
+  links_.loadQueueBusy = true;
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(1, links_.menu[17]);
+  EXPECT_EQ(45000, links_.LastText());
+  links_.Answer(1);
+  Frame();
+  EXPECT_EQ(6, links_.menu[17]);
+  EXPECT_EQ(70001, links_.LastText());
+  links_.loadQueueBusy = false;
+  Frame();
+  EXPECT_EQ(1, links_.closes);
+  EXPECT_EQ(0, links_.menu[17]);
+}
+
 TEST_F(MenuStepTest, AStopWaitsUntilNoTexturePackLoadIsQueued) {
   TitleMenuStep* title = Start(new (TLGetDefaultHeap()) TitleMenuStep(), 3, 8);
   CommonMenuStep* common = Start(new (TLGetDefaultHeap()) CommonMenuStep(), 3, 9);

@@ -302,7 +302,10 @@ def case_lit_bonfire_burns():
     # the report's camera (the run's last frame, after the turn) at least FLAME_PIXELS
     # pixels of the flame's colours in every picture after the turn.
     shots = {}
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(LIT_SHOTS[-1] + 1), "--hide-characters"]
+    # Fixed step: the pictures are of frames of the fixed step's visit, each looked at where
+    # the run's last camera projects the bonfire; on another clock the frames are other moments.
+    args = [gc.FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(LIT_SHOTS[-1] + 1),
+            "--hide-characters"]
     for frame in LIT_SHOTS:
         shots[frame] = os.path.join(gc.SCRATCH, "bonfire-%d.png" % frame)
         args += ["--screenshot-at", str(frame), shots[frame]]

@@ -85,6 +85,18 @@ def renderer_env(env, args, renderer=None):
 HARNESS_LINES = ["--verbose", "--probe", "all"]
 
 
+def clock_option():
+    """The clock option of a run whose check builds its own command line, as run() chooses
+    it: the fixed step, or the wall clock where GW_CHECK_WALL_CLOCK=1 asks for every run."""
+    return "--wall-clock" if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else "--fixed-step"
+
+
+# The option of a run whose check relies on frame-exactness (it compares runs frame for
+# frame, or takes its presses and pictures at frames of the fixed step's own timeline): such
+# a check keeps the fixed step whatever GW_CHECK_WALL_CLOCK asks, and says why beside it.
+FIXED_STEP = "--fixed-step"
+
+
 def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None,
         plain=False):
     """Runs the program with the arguments; a script text is written to a file first and
@@ -597,7 +609,9 @@ def case_title_movie_plays():
     # program, four seconds long) into the movie texture, and it ends; the title goes on.
     # The clip plays by the clock, and the frames run unpaced: the run lasts long enough
     # for the clip's seconds however fast they run (a title frame takes some milliseconds).
-    p, r = run_with_report(["--headless", "--frames", "1200"])
+    # Fixed step: the clip's four seconds are counted in frames, a thirtieth of a second each
+    # on the fixed step only.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "1200"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     movie = r.get("movie")
     check(movie is not None, "no movie in the graphics manager", p)
@@ -632,7 +646,9 @@ def case_title_movie_seen_on_screen():
         for name in ("documents", "local-data"):
             shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
     fresh()
-    p, r = run_with_report(["--headless", "--frames", "700"])
+    # Fixed step: the picture is taken in a second launch at the frame the first one played
+    # the movie's middle in, the same moment on the fixed step only.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "700"])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     plays = r["movie"]["playing_frames"]
     check(plays and plays[0][1] - plays[0][0] > 60, "the movie did not play: %s" % r["movie"], p)
@@ -641,7 +657,8 @@ def case_title_movie_seen_on_screen():
     if os.path.exists(shot):
         os.remove(shot)
     fresh()
-    p, r = run_with_report(["--headless", "--frames", str(middle + 10), "--screenshot-at", str(middle), shot])
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(middle + 10), "--screenshot-at", str(middle),
+                            shot])
     check(p.returncode == 0 and os.path.exists(shot), "no picture of the movie", p)
     seen = r["movie"]["playing_frames"]
     check(seen and seen[0][0] <= middle <= seen[0][1], "the movie was not playing at frame %d: %s (the first run: %s)" % (middle, seen, plays), p)
@@ -668,7 +685,7 @@ def case_title_movie_heard():
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="disk",
                    SDL_DISKAUDIOFILE=recording, XDG_DATA_HOME=os.path.join(folder, "data"),
                    XDG_DOCUMENTS_DIR=os.path.join(folder, "docs"))
-        command = [PROGRAM, "--skip-logos", "--answer-dialogs", "--fixed-step", "--frames", "700",
+        command = [PROGRAM, "--skip-logos", "--answer-dialogs", clock_option(), "--frames", "700",
                    "--report", report_path()]
         renderer_env(env, command, "memory")
         p = subprocess.run(command, capture_output=True, text=True, timeout=600, cwd=folder, env=env)
@@ -1106,6 +1123,47 @@ def case_hud_notices_in_play():
     check(55 <= gift["shown_frames"]["count"] <= 60, "the gift's line shows %s" % gift, p)
 
 
+def case_wall_clock_play_shows_no_loading_box_and_start_opens_the_menu():
+    # Started as a player starts it, on the machine's clock (no --fixed-step: the loads
+    # land when they land, and the shared menus ask for "Now loading." (message 70001, a
+    # notice without buttons) in every frame the file manager's queue is busy): the notice
+    # goes once the loads are done, so none stands once the world has been shown a while,
+    # and the menu key (End) opens the start menu. The script waits for the world by the
+    # report; the press comes 300 frames on (at least 3.6 s of game time, the frames being
+    # 12 ms at the least: the world's first seconds take no menu key). The dialogs are not
+    # answered for it.
+    settle, frames = 300, 2400
+    script = ("when player_visits.0.world_shown_frame >= 0 within 2000\n"
+              "%d tap End\n"
+              "%d when menu.states.8 = 8 within 300\n" % (settle, settle + 1))
+    p, r = run_with_report(["--wall-clock", "--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                           script=script, dialogs=True)
+    check(p.returncode == 0 and not r["clock"]["fixed_step"] and "input script played out" in p.stdout,
+          "exit code %d, clock %s" % (p.returncode, r["clock"]), p)
+    shown = world_shown_frame(r)
+    went_on = [int(x) for x in re.findall(r"input script went on at frame (\d+)", p.stdout)]
+    check(shown is not None and went_on, "the world was not shown: %s" % went_on, p)
+    pressed = went_on[0] + settle
+    events = r["title"]["events"]
+    notices = [e["frame"] for e in events if e["what"] == "dialog_message" and e["value"] == 70001]
+    closed = [e["frame"] for e in events if e["what"] == "dialog_type" and e["value"] in (0, 21)]
+    check(all(any(c > n for c in closed) for n in notices),
+          "a loading notice was never taken down: %s (closes at %s)" % (notices, closed), p)
+    # No dialog stood over the world when the key was pressed, nor came before the end.
+    course = [(e["frame"], e["value"]) for e in events if e["what"] == "dialog_type"]
+    standing = [v for f, v in course if f <= pressed]
+    check(not standing or standing[-1] == 0, "a dialog stood over the world at the press (frame %d): %s" %
+          (pressed, course[-8:]), p)
+    check(r["title"]["general_dialog"] is None and "17" not in r["menu"]["states"],
+          "a dialog stands at the end: %s %s" % (r["title"]["general_dialog"], course[-8:]), p)
+    # End opened the start menu: the tab row's opening (5), then the tab row (8).
+    phases = r["ingame_menu"]["changes"].get("8", [])
+    check([v for _, v in phases][:2] == [5, 8] and phases[0][0] >= pressed,
+          "the menu key did not open the start menu: %s (pressed at %d)" % (phases, pressed), p)
+    print("world shown at frame %d; loading notices asked at %s, taken down at %s; End at %d, the start menu %s" %
+          (shown, notices, closed, pressed, phases))
+
+
 def case_start_menu_opens_and_closes():
     # The start menu in the world: the start-menu button (the pad bit the world reads for
     # it, lit by pad.start or the menu key) asks for the menu (state 8 at 7); the
@@ -1127,7 +1185,10 @@ def case_start_menu_opens_and_closes():
              "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
     path = os.path.join(SCRATCH, "start_menu_open.png")
     quiet_path = os.path.join(SCRATCH, "start_menu_quiet.png")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+    # Fixed step: the presses and the pictures come at frames of the fixed step's visit, and
+    # the phases are checked frame by frame against them (the same walk on the machine's
+    # clock: wall_clock_play_shows_no_loading_box_and_start_opens_the_menu).
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(frames),
                             "--screenshot-at", str(opened - 3), quiet_path,
                             "--screenshot-at", str(opened + 3), path], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -2768,12 +2829,13 @@ def world_shown_frame(report):
     return shown if shown >= 0 else None
 
 
-def visit_screenshot(frame, name, program=None):
+def visit_screenshot(frame, name, program=None, clock=()):
     """The frame presented in `frame` of a headless visit of the sample area, with the
-    run's report: the world's own picture (the characters' models are not drawn)."""
+    run's report: the world's own picture (the characters' models are not drawn). `clock`
+    may pin the run's clock (FIXED_STEP)."""
     path = os.path.join(SCRATCH, name)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
-                            "--screenshot-at", str(frame), path], program=program)
+    p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                                          "--hide-characters", "--screenshot-at", str(frame), path], program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
     return p, r, read_png(path)
 
@@ -2928,8 +2990,10 @@ def case_world_floor_textured_lit_and_fogged():
     # area's map texture pack shows (the ground's pixels vary between the light slabs and
     # their dark joints), the block's fog row (row 1, which the floor part names) hazes it
     # with distance (the far floor is bluer than the near).
+    # Fixed step: the picture is of frame 450 of the fixed step's visit (its world shows at
+    # about frame 260, its lights and fog stand by 450), a frame on no other clock.
     frame = 450
-    p, r, image = visit_screenshot(frame, "floor-surface.png")
+    p, r, image = visit_screenshot(frame, "floor-surface.png", clock=[FIXED_STEP])
     check(r["graphics"]["point_lights"] == 3 and r["graphics"]["point_light_lit_draws"] > 0,
           "the lamp, the player's lantern and the bonfire's flame light: %s" % r["graphics"], p)
     samples = floor_samples(image, r["camera"])
@@ -3068,11 +3132,12 @@ def case_walls_lit_by_facing_and_fogged():
 CAMERA_TURN_TO_BONFIRE = "250 axis pad.rx -1\n251 when camera.world_rows.0 >= 0.78 within 600\n252 axis pad.rx 0\n"
 
 
-def turned_view(frame, name, program=None, script=CAMERA_TURN):
+def turned_view(frame, name, program=None, script=CAMERA_TURN, clock=()):
     """The frame of a visit (the characters hidden) after the camera has turned round
-    towards the first block's bonfire: the run, its report and the picture."""
+    towards the first block's bonfire: the run, its report and the picture. `clock` may pin
+    the run's clock (FIXED_STEP)."""
     path = os.path.join(SCRATCH, name)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
+    p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
                             "--screenshot-at", str(frame), path], script=script, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", p)
     return p, r, read_png(path)
@@ -3086,14 +3151,16 @@ def case_lit_bonfire_lights_the_ground():
     # under another entity id than its bonfire event's: no flame, no flame light), but not
     # washed out, and the light falls off: the floor 3.5 to 5 m from it gains much less.
     frame = 450
-    p, r, lit = turned_view(frame, "bonfire-lit.png", script=CAMERA_TURN_TO_BONFIRE)
+    # Fixed step: the two runs' pictures of the same frame are compared, which only the fixed
+    # step makes the same moment of the visit.
+    p, r, lit = turned_view(frame, "bonfire-lit.png", script=CAMERA_TURN_TO_BONFIRE, clock=[FIXED_STEP])
     states = [c["effect_states"] for c in r["bonfires"]["conditions"] if c["entity"] == 1001960]
     check(states and states[0][-1][1] == 90000 and states[0][-1][0] < frame, "the bonfire is not lit: %s" % states, p)
     flames = [l["position"] for l in r["graphics"]["point_light_places"] if l["type"] == 1]
     check(len(flames) == 1 and math.hypot(flames[0][0] - BONFIRE_AT[0], flames[0][2] - BONFIRE_AT[2]) < 0.1,
           "the flame's light is not at the bonfire: %s" % r["graphics"]["point_light_places"], p)
     q, u, unlit = turned_view(frame, "bonfire-unlit.png", program_with_variant("unlit-bonfire"),
-                              script=CAMERA_TURN_TO_BONFIRE)
+                              script=CAMERA_TURN_TO_BONFIRE, clock=[FIXED_STEP])
     check(all(state == -1 for c in u["bonfires"]["conditions"] for _, state in c["effect_states"]),
           "the variant's bonfire burns: %s" % u["bonfires"], q)
     check([l["type"] for l in u["graphics"]["point_light_places"] if l["type"] == 1] == [],
@@ -3315,7 +3382,10 @@ def case_sample_world_drawn_and_blurred_in_the_distance():
     # the no-map-pieces variant) and the depth of field's far blur
     # (depth_of_field_blurs_the_distance, against the no-dof variant). Each part's failures
     # are named by the part and both parts run.
-    visit = visit_screenshot(SAMPLE_WORLD_FRAME, "sample-world.png")
+    # Fixed step: the picture is of a frame of the fixed step's visit, where the world and its
+    # far blur stand (the world shows at about frame 260), and the parts compare it with the
+    # variants' pictures of the same frame.
+    visit = visit_screenshot(SAMPLE_WORLD_FRAME, "sample-world.png", clock=[FIXED_STEP])
     failures = []
     for name, part in (("sample_world_drawn", sample_world_drawn),
                        ("depth_of_field_blurs_the_distance", depth_of_field_blurs_the_distance)):
@@ -3622,7 +3692,9 @@ def case_no_gravity_switch_holds_the_falling_player_up():
     # it there). Two launches of the same walk, one 300 frames longer, end at the same
     # height; falling on, the longer one would have dropped hundreds of metres.
     program = program_with_variant("no-floor-parts")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)],
+    # Fixed step: the debug menu's presses come at frames the first launch learns, and two
+    # launches' heights are compared; only the fixed step makes their frames the same moments.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)],
                            program=program)
     check(p.returncode == 0 and r["player"] is not None, "exit code %d, player %s" % (p.returncode, r.get("player")), p)
     check(r["player"]["no_gravity"] == [0, 0], "no-gravity bytes before the switch: %s" % r["player"], p)
@@ -3634,8 +3706,8 @@ def case_no_gravity_switch_holds_the_falling_player_up():
     at_havok = walk.visit(havok, NO_GRAVITY_ENTRY, ["right"])
     heights = []
     for extra in (60, 360):
-        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(walk.frame + extra)],
-                               script=walk.script()[0], program=program)
+        p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames",
+                                str(walk.frame + extra)], script=walk.script()[0], program=program)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
         page = page_visit(r, at_havok, p)
         switch = page["entries"][page["cursor"]] if page["cursor"] >= 0 else ""
@@ -4488,7 +4560,9 @@ def case_menu_buttons_decide():
     # the menu layout, made by class name, with its decisions going to menu state 480.
     program = program_with_variant("menu-rectangle")
     frames = 160
-    p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
+    # Fixed step: the presses come at frames of the fixed step's start-up (the title's menus
+    # stand at frame 113 there).
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     made = r["menu"]["made_by_name"]
     check(made == {"ZarnMenuDlgListbox": "ZarnMenuDialog", "ZarnMenuDlgButtonGroup": "ZarnMenuDialog",
@@ -4504,7 +4578,7 @@ def case_menu_buttons_decide():
     for presses, decided in ((["right"], 1), (["right", "right"], 2), (["left"], 2), (["down", "right"], 4)):
         script = "".join("%d tap pad.%s\n" % (130 + 6 * i, b) for i, b in enumerate(presses))
         script += "%d tap pad.a\n" % (130 + 6 * len(presses))
-        p, r = run_with_report(["--headless", "--frames", str(frames + 40)], script=script, program=program)
+        p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(frames + 40)], script=script, program=program)
         states = r["menu"]["states"]
         check(p.returncode == 0 and states.get("480") == decided,
               "after %s and decide, state 480 is %s, not %d" % (presses, states.get("480"), decided), p)
@@ -5312,6 +5386,8 @@ def case_own_ghost_plays_the_recorded_rest():
     # Without the switch the rest is recorded all the same, and no own ghost walks. The
     # same run shows the online manager's page and the database's page before the walk
     # (the menu closed again, L3 held with Start, as in the run with the switch).
+    # Fixed step: the debug menu's presses, the walk and the rest come at frames of the fixed
+    # step's visit (the menu walk's frames are laid out from GHOST_OPEN_AT on).
     rest = BONFIRE_WALK + "720 tap pad.a\n"
     walk = DebugMenuWalk(entries.index("CHR DBG"), open_at=GHOST_OPEN_AT)
     at_online = walk.visit([entries.index("ZarnNet")])
@@ -5319,7 +5395,7 @@ def case_own_ghost_plays_the_recorded_rest():
     script, last = walk.script()
     script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last, last + 1, last + 3)
     check(last + 3 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 3))
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(r["debug_menu"]["page_visits_dropped"] == 0, "the walk's pages were dropped: %s" % r["debug_menu"]["pages_seen"], p)
     online = page_visit(r, at_online, p)["entries"]
@@ -5344,7 +5420,7 @@ def case_own_ghost_plays_the_recorded_rest():
     script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
     script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last + 6, last + 7, last + 9)
     check(last + 9 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 9))
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(not menu["open"] and "ROOT / ZarnNet / 徘徊幻影 DB" in menu["pages_seen"], "the menu: %s" % menu["pages_seen"], p)
@@ -7545,6 +7621,12 @@ def case_flow_dialog_answers():
     # step (the save-data check's notice 47101) at once.
     p, r = run_with_report(["--headless", "--frames", str(frames)], script="95 tap pad.a\n", dialogs=True)
     events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    # On the machine's clock the start-up's loads may still run when the road begins: the
+    # "Now loading." notice (70001) comes and goes before the question; the notice's own
+    # course is from its request on.
+    asked = [i for i, (f, w, v) in enumerate(events) if w == "dialog_message" and v == 45000]
+    check(asked, "the notice was not asked for: %s" % events, p)
+    events = events[asked[0] - 1:]
     answers = [(f, v) for f, w, v in events if w == "dialog_answer" and v != -1]
     check(len(answers) == 1 and answers[0][1] == 1 and 95 <= answers[0][0] <= 98, "the answer: %s" % events, p)
     types = [v for f, w, v in events if w == "dialog_type"]
@@ -8292,7 +8374,8 @@ def report_differences(a, b):
 def case_wall_clock_fields_are_marked():
     # The report marks its wall-clock fields, and the comparison of two reports leaves out
     # exactly those: a marked field may differ, an unmarked one may not.
-    p, r = run_with_report(["--headless", "--frames", "5"])
+    # Fixed step: the first run is the fixed step's own report, which the check reads.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "5"])
     check(p.returncode == 0 and r["clock"]["fixed_step"] and abs(r["clock"]["step"] - 1 / 30) < 1e-6,
           "the run's clock: %s" % r.get("clock"), p)
     marked = r["wall_clock_fields"]
@@ -8323,14 +8406,16 @@ def case_sample_session_runs_alike_on_any_machine():
     # report marks as wall-clock. Each run starts on an empty save folder. The unpinned
     # run's steps are then checked as sample_session_in_one_launch checked its own launch
     # of the same session (check_session_in_one_launch); failures are named by the check.
-    p, r = run_with_report(["--headless", "--frames", "600"])
+    # Fixed step: the check compares frame-exact runs (and its script's frames come from the
+    # first launch's title frame).
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
           "the first title: %s" % r["title"]["events"], p)
     script, marks = one_launch_session(opened[0]["frame"])
     end = SESSION_END + marks["shift"]
     # The new game's first map has no bonfire: the journey into the sample area has no origin.
-    args = ["--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
+    args = [FIXED_STEP, "--headless", "--frames", str(end), "--menu-state-at", str(marks["asked"]), "36", "3"]
     cores = sorted(os.sched_getaffinity(0))
     pinned = os.path.join(SCRATCH, "pinned.sh")
     with open(pinned, "w") as f:
@@ -8890,13 +8975,15 @@ def case_sample_session_soak():
     # third run (in play after its load) are within 2 MiB of those at the end of the first.
     # The title's first frame, from a launch of its own (its notices before the title last
     # by the clock: on fast frames the title comes after frame 300).
-    p, r = run_with_report(["--headless", "--frames", "600"])
+    # Fixed step: the soak's script is laid out in frames from the first launch's title frame
+    # and each run's steps are looked for in their own frames.
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "600"])
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1 and not r["title"]["dialog"]["has_saves"],
           "the first title: %s" % r["title"]["events"], p)
     script, marks = soak_session(opened[0]["frame"], SOAK_RUNS)
     end = marks[-1]["end"]
-    args = ["--headless", "--frames", str(end)]
+    args = [FIXED_STEP, "--headless", "--frames", str(end)]
     figures = []
     for k, m in enumerate(marks):
         shift = m["shift"]

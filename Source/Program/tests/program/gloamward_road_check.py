@@ -105,7 +105,10 @@ def use_saves(saves):
 
 # The runs go without the harness's probes (their effects drawn over the world), as a
 # player sees the game, and print the program's own lines (--verbose), which the checks read.
-PLAIN = ["--verbose"]
+# Fixed step: the window's pictures are taken at the frames the headless run placed each
+# screen in (same_road compares the two runs' steps frame for frame), the same moments on the
+# fixed step only.
+PLAIN = ["--verbose", g.FIXED_STEP]
 
 
 def headless(frames, script, saves, args=()):

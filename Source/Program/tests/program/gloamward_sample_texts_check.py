@@ -90,14 +90,14 @@ def env_for(folder):
     return env
 
 
-def play(folder, script, frames, args=(), logos=False, extra=()):
+def play(folder, script, frames, args=(), logos=False, extra=(), clock=None):
     """A headless run of the script in `folder` (its saves and settings there, kept as
     they are), with its report: (process, report)."""
     os.makedirs(folder, exist_ok=True)
     script_path, report = os.path.join(folder, "script.txt"), os.path.join(folder, "report.json")
     with open(script_path, "w") as f:
         f.write(script)
-    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + ["--verbose", "--fixed-step", "--headless"] + \
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + ["--verbose", clock or g.clock_option(), "--headless"] + \
         list(args) + list(extra) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
     env = env_for(folder)
     g.renderer_env(env, command)
@@ -180,7 +180,10 @@ def case_title_with_a_save_and_menus_read_in_a_window():
     made_save(saved)
     whole = os.path.join(g.SCRATCH, "whole")
     copy_save(saved, whole)
-    p, r = play(whole, READ_ROUTE, READ_FRAMES, logos=True)
+    # Fixed step: the window's pictures are taken at the frames the headless run placed each
+    # screen in, and read against a headless run stopped there: the same moments on the fixed
+    # step only.
+    p, r = play(whole, READ_ROUTE, READ_FRAMES, logos=True, clock=g.FIXED_STEP)
     g.check(p.returncode == 0 and "input script played out" in p.stdout,
             "the route: exit code %d, %s %s" % (p.returncode, r.get("exit_reason"), p.stderr[-1500:]), p)
     shots = read_frames(r, p)
@@ -190,7 +193,7 @@ def case_title_with_a_save_and_menus_read_in_a_window():
     # The second notice's body, as the report of a run stopped there gives it.
     stopped = os.path.join(g.SCRATCH, "stopped")
     copy_save(saved, stopped)
-    q, s = play(stopped, READ_ROUTE, shots[0][1], logos=True)
+    q, s = play(stopped, READ_ROUTE, shots[0][1], logos=True, clock=g.FIXED_STEP)
     general = s["title"]["general_dialog"]
     g.check(q.returncode == 0 and general and general["body"], "no dialog at the second notice: %s" % general, q)
     shown = {"second_notice": [("the body", w.DIALOG_BODY, [general["body"]], None)],
@@ -215,7 +218,7 @@ def case_title_with_a_save_and_menus_read_in_a_window():
             script_path = os.path.join(window, "script.txt")
             with open(script_path, "w") as f:
                 f.write(READ_ROUTE)
-            command = [g.PROGRAM, "--verbose", "--fixed-step", "--input-script", script_path] + extra
+            command = [g.PROGRAM, "--verbose", g.FIXED_STEP, "--input-script", script_path] + extra
             env = env_for(window)
             g.renderer_env(env, command, "gl")
             wp = subprocess.run(command, capture_output=True, text=True, timeout=2400, cwd=window, env=env)

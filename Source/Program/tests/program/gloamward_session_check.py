@@ -30,6 +30,13 @@ def reader(process, lines):
     lines.put(None)
 
 
+
+def game_clock():
+    """A game instance's clock option: the fixed step, or the wall clock where
+    GW_CHECK_WALL_CLOCK=1 asks for every run (as gloamward_check's runs do)."""
+    return "--wall-clock" if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else "--fixed-step"
+
+
 class Program:
     def __init__(self, name, args, env):
         self.name = name
@@ -38,12 +45,13 @@ class Program:
         env = dict(os.environ if env is None else env)
         env.setdefault("GW_D3D9_RENDERER", "memory")
         env.setdefault("LP_NUM_THREADS", "2")
-        # A game instance runs under the fixed-step clock unless its check asks for the
-        # wall clock (the broker and the other tools take no such option).
+        # A game instance runs under the fixed-step clock (the wall clock where
+        # GW_CHECK_WALL_CLOCK=1 asks for every run) unless its check asks for a clock (the
+        # broker and the other tools take no such option).
         args = list(args)
         if (os.path.basename(args[0]).startswith("gloamward") and "--wall-clock" not in args and
                 "--fixed-step" not in args and "--help" not in args):
-            args.insert(1, "--fixed-step")
+            args.insert(1, game_clock())
         self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         errors="replace")
         self.lines = queue.Queue()
@@ -133,10 +141,11 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     if window:
         env.update(DISPLAY=window, SDL_VIDEODRIVER="x11", GW_D3D9_RENDERER="gl")
     report = os.path.join(home, "report.json")
-    # The game's clock is the fixed step, as in every program check; the network's
-    # time-outs towards the other instance stay on the wall clock.
+    # The game's clock is the fixed step, as in every program check (the wall clock where
+    # GW_CHECK_WALL_CLOCK=1 asks for it); the network's time-outs towards the other
+    # instance stay on the wall clock.
     args = [game_exe] + ([] if window else ["--headless"]) + [
-            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", "--fixed-step",
+            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", game_clock(),
             "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:
@@ -206,7 +215,7 @@ def main():
             # The title road's logos are skipped and its notices answered, as in the other
             # program checks.
             p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all",
-                               "--fixed-step", "--map", "m10_00_00_00", "--frames", "100000000", "--report", report], env)
+                               game_clock(), "--map", "m10_00_00_00", "--frames", "100000000", "--report", report], env)
             p.report = report
             programs.append(p)
             return p

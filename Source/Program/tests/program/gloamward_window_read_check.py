@@ -256,7 +256,8 @@ def headless(frames, script, args=(), folder=None, logos=True, probes=True):
     if folder is None:
         for name in ("documents", "local-data"):
             g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-        return g.run_with_report(["--headless"] + list(args) + ["--frames", str(frames)], script=script, logos=logos,
+        return g.run_with_report(FRAME_EXACT + ["--headless"] + list(args) + ["--frames", str(frames)], script=script,
+                                 logos=logos,
                                  dialogs=True, timeout=1800)
     g.shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -264,7 +265,7 @@ def headless(frames, script, args=(), folder=None, logos=True, probes=True):
     with open(script_path, "w") as f:
         f.write(script)
     lines = g.HARNESS_LINES if probes else ["--verbose"]
-    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + lines + ["--fixed-step", "--headless"] + \
+    command = [g.PROGRAM] + ([] if logos else ["--skip-logos"]) + lines + FRAME_EXACT + ["--headless"] + \
         list(args) + ["--frames", str(frames), "--input-script", script_path, "--report", report]
     env = dict(os.environ)
     env["XDG_DOCUMENTS_DIR"] = os.path.join(folder, "documents")
@@ -298,6 +299,12 @@ def stopped_runs(shots, script, args=(), logos=True, probes=True):
     return done
 
 
+# Fixed step: every run of these checks is compared with the others frame for frame (the
+# headless run places each screen in a frame, the window's picture of that frame and a
+# headless run stopped there are read against it), the same moments on the fixed step only.
+FRAME_EXACT = [g.FIXED_STEP]
+
+
 def went_on(p):
     return [int(x) for x in g.re.findall(r"input script went on at frame (\d+)", p.stdout)]
 
@@ -323,7 +330,8 @@ def play_in_a_window(case, script, args, shots, end, logos, probes=True):
             g.shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
         w = None
         for attempt in range(5):
-            w = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=logos,
+            w = g.run(window_args + FRAME_EXACT + ["--report", g.report_path()], script=script, timeout=2400,
+                      logos=logos,
                       dialogs=True, renderer="gl", plain=not probes)
             if "gloamward: 0 frames run" not in w.stdout:
                 break
