@@ -235,15 +235,17 @@ def case_question_and_sign_read_in_a_window():
 
 def case_window_runs_side_by_side_end_cleanly():
     # Three window runs at once, each on an X server of its own and drawn with OpenGL
-    # (Mesa's software renderer): the player walks to the question and asks it, and the run
-    # ends at its frame limit. Every run ends as a run alone does: exit code 0 after its
-    # shutdown line, never by a signal, with nothing said of a fault at its end. (Beside
-    # each other the runs' ends fall on a loaded machine, where a thread still at work
-    # while the process ends shows.)
+    # (Mesa's software renderer): the player walks toward the question's place and presses
+    # the action button, and the run ends at its frame limit. Every run ends as a run alone
+    # does: exit code 0 after its shutdown line, never by a signal, with nothing said of a
+    # fault at its end. (Beside each other the runs' ends fall on a loaded machine, where a
+    # thread still at work while the process ends shows.) The input waits for nothing: where
+    # the player ends up is not asked.
     import concurrent.futures
     import subprocess
     copies, frames = 3, 700
-    script = TO_THE_QUESTION + "640 tap pad.a\n"
+    script = "600 axis pad.lx 0.56\n600 axis pad.ly 0.83\n660 axis pad.lx 0\n660 axis pad.ly 0\n670 tap pad.a\n"
+    clock = "--wall-clock" if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else "--fixed-step"
 
     def one(k):
         folder = os.path.join(g.SCRATCH, "side-by-side-%d" % k)
@@ -255,7 +257,7 @@ def case_window_runs_side_by_side_end_cleanly():
                    XDG_DOCUMENTS_DIR=os.path.join(folder, "documents"),
                    XDG_DATA_HOME=os.path.join(folder, "local-data"))
         env.setdefault("LP_NUM_THREADS", "2")
-        command = [g.PROGRAM, "--skip-logos", "--fixed-step", "--map", "m10_00_00_00"] + ANSWER_UNTIL + [
+        command = [g.PROGRAM, "--skip-logos", clock, "--map", "m10_00_00_00"] + ANSWER_UNTIL + [
             "--frames", str(frames), "--input-script", os.path.join(folder, "script.txt")]
         try:
             return subprocess.run(command, capture_output=True, text=True, timeout=1200, cwd=folder, env=env)
