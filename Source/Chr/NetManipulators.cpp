@@ -1,7 +1,10 @@
 #include "Source/Chr/NetManipulators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "ClassLibrary/Core/System/TLTrace.h"
 
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ActionCtrlLinks.h"
@@ -9,6 +12,11 @@
 #include "Source/Chr/ChrIns.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Chr/WorldChrNetAiTable.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/GameRule/AttackRules.h"
+#include "Source/Res/Param/ParamRow.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -98,6 +106,90 @@ void NetManipulatorLinks::PublishAiStates(tl_int32 handle, tl_int32 active, tl_i
   if (WorldChrNetAiTable* table = NetAiTable()) table->PublishStates(handle, active, passive);
 }
 
+bool NetManipulatorLinks::GetHpBounds(const ChrIns& chr, tl_int32* least, tl_int32* most) {
+  const PlayerGameData* data = chr.GetPlayerGameData();
+  return NetHpBoundsForLevel(data ? data->param.SoulLv : -1, least, most);
+}
+
+namespace {
+
+// The character-creation rows of the starting classes (consecutive from 2400): the soul
+// level at 192 and the vitality at 194.
+constexpr tl_int32 kFirstClassRow = 2400;
+constexpr tl_int32 kLastClassRow = 2499;
+constexpr tl_uint32 kClassLevelAt = 192;
+constexpr tl_uint32 kClassVitalityAt = 194;
+// The highest a stat is raised to.
+constexpr tl_int32 kMostStat = 99;
+// The special effect's maximum-HP rate.
+constexpr tl_uint32 kMaxHpRateAt = 228;
+// Beyond this the rates bound nothing anyway.
+constexpr double kMostRate = 1.0e6;
+
+}  // namespace
+
+bool NetHpBoundsForLevel(tl_int32 soulLevel, tl_int32* least, tl_int32* most) {
+  if (!least || !most || !SoloFindRow(kSoloCalcCorrectGraph, 100)) return false;
+  // The vitality the level allows: a class starts at its level with its vitality, and each
+  // level above it raises one stat by one.
+  tl_int32 low = kMostStat, high = 0;
+  bool found = false;
+  for (tl_int32 id = kFirstClassRow; id <= kLastClassRow; ++id) {
+    const SoloRow row = SoloFindRow(kSoloCharaInitParam, id);
+    if (!row) break;
+    const tl_int32 level = row.S16(kClassLevelAt, 1);
+    const tl_int32 vitality = row.U8(kClassVitalityAt, 0);
+    if (soulLevel > 0 && level > soulLevel) continue;
+    found = true;
+    low = std::min(low, vitality);
+    high = std::max(high, soulLevel > 0 ? vitality + (soulLevel - level) : kMostStat);
+  }
+  if (!found) {
+    low = 0;
+    high = kMostStat;
+  }
+  low = std::clamp(low, 0, kMostStat);
+  high = std::clamp(high, low, kMostStat);
+  double baseLeast = 0.0, baseMost = 0.0;
+  for (tl_int32 v = low; v <= high; ++v) {
+    const double base = CalcCorrectGraph::Evaluate(100, static_cast<tl_float32>(v));
+    if (!std::isfinite(base)) continue;
+    baseLeast = v == low ? base : std::min(baseLeast, base);
+    baseMost = std::max(baseMost, base);
+  }
+  double rateMost = 1.0, rateLeast = 1.0;
+  SoloParamMan* man = SoloParamMan::GetInstance();
+  const ParamResCap* effects = man ? man->GetSlotTable(kSoloSpEffectParam) : nullptr;
+  const tl_int32 rows = effects ? effects->GetRowCount() : 0;
+  for (tl_int32 i = 0; i < rows; ++i) {
+    const double rate = SoloRowAt(effects, i).F32(kMaxHpRateAt, 1.0f);
+    if (!std::isfinite(rate) || !(rate > 0.0)) continue;  // only positive rates scale the maximum
+    if (rate > 1.0) rateMost = std::min(rateMost * rate, kMostRate);
+    if (rate < 1.0) rateLeast *= rate;
+  }
+  const double lowest = std::floor(baseLeast * rateLeast);
+  const double highest = std::ceil(baseMost * rateMost);
+  *least = lowest < 1.0 ? 1 : (lowest > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<tl_int32>(lowest));
+  *most = highest > 0x7FFFFFFF ? 0x7FFFFFFF : std::max(*least, static_cast<tl_int32>(highest));
+  return true;
+}
+
+tl_int32 NetMaxHpOfRecord(tl_int32 hp, tl_int32 ratio, tl_int32 least, tl_int32 most, tl_int32 current) {
+  if (hp < 0 || ratio < 0 || ratio > 255) return 0;
+  least = std::max(least, 1);
+  if (most < least) return 0;
+  // A character at 0 HP is sent with the ratio 0 and keeps its maximum.
+  if (hp == 0) return ratio == 0 ? std::max(current, 1) : 0;
+  // The maxima m whose truncated HP x 255 / m is the ratio (the ratio 0: any above
+  // HP x 255), from the value the ratio counted as one more would give; never below the HP.
+  const tl_int64 scaled = static_cast<tl_int64>(hp) * 255;
+  const tl_int64 from = std::max<tl_int64>({hp, scaled / (ratio + 1), least});
+  const tl_int64 to = std::min<tl_int64>(ratio == 0 ? most : scaled / ratio, most);
+  if (from > to) return 0;
+  const tl_int64 given = scaled / (ratio == 0 ? 1 : ratio);
+  return static_cast<tl_int32>(std::clamp<tl_int64>(given, from, to));
+}
+
 NetManipulatorLinks& GetNetManipulatorLinks() { return g_netLinks ? *g_netLinks : g_netLinksBase; }
 void SetNetManipulatorLinks(NetManipulatorLinks* links) { g_netLinks = links; }
 
@@ -184,17 +276,31 @@ bool NetworkManipulator::QueueSample(const NetStatusSample& s) {
 void NetworkManipulator::ApplyHp(const NetStatusSample& s, ChrCtrl* ctrl) {
   ChrIns* chr = ctrl ? ctrl->chrIns : nullptr;
   if (!chr) return;
-  const tl_int32 before = chr->hp;
+  NetManipulatorLinks& links = GetNetManipulatorLinks();
+  tl_int32 least = 1, most = 0x7FFFFFFF;
+  if (!links.GetHpBounds(*chr, &least, &most)) least = 1, most = 0x7FFFFFFF;
   const tl_int32 h = s.hp;
-  const tl_int32 r = s.hpRatio == 0 ? 1 : s.hpRatio;
-  const tl_int64 most = static_cast<tl_int64>(h) * 255 / r;
-  chr->maxHp = most < 1 ? 1 : static_cast<tl_int32>(most > 0x7FFFFFFF ? 0x7FFFFFFF : most);
-  chr->hp = h < 0 ? 0 : (h > chr->maxHp ? chr->maxHp : h);
-  if (before > 0 && h <= 0) {
-    chr->hp = 0;
-    if (!GetNetManipulatorLinks().HandlesOwnDeath(*chr)) GetNetManipulatorLinks().OnRemoteDeath(*chr);
+  const tl_int32 maxHp = NetMaxHpOfRecord(h, s.hpRatio, least, most, chr->maxHp);
+  if (maxHp == 0) {
+    // No maximum the character can have gives these values: the character keeps its HP.
+    if (droppedHp++ % 64 == 0) {
+      TLTrace("NetworkManipulator: a received HP of %d with the ratio %d is out of range for the character "
+              "(its maximum HP lies in %d..%d) and is dropped (%d so far)",
+              h, s.hpRatio, least, most, droppedHp);
+    }
+    return;
   }
-  GetNetManipulatorLinks().SetGameDataHp(*chr, h, chr->maxHp);
+  const tl_int32 before = chr->hp;
+  chr->maxHp = maxHp;
+  chr->hp = h > maxHp ? maxHp : h;
+  // A received HP of 0 is the character's death: taken once, from a living character or
+  // from the first such record (a character that came with no HP yet).
+  if (h == 0 && (before > 0 || !deadByRecord)) {
+    chr->hp = 0;
+    if (!links.HandlesOwnDeath(*chr)) links.OnRemoteDeath(*chr);
+  }
+  deadByRecord = h == 0;
+  links.SetGameDataHp(*chr, h, chr->maxHp);
 }
 
 void NetworkManipulator::Reposition(const NetStatusSample& s, ChrCtrl* ctrl) {

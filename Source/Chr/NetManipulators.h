@@ -7,7 +7,9 @@
 // implausible, and derive the movement request from the per-frame correction.
 //
 // Received samples are checked before use: a record of the wrong size, or one whose
-// position is not finite, is dropped whole.
+// position is not finite, is dropped whole. A record's HP and HP ratio are checked
+// against the maximum HP the character can have (NetManipulatorLinks::GetHpBounds): a
+// pair that no such maximum gives is dropped (the character keeps its HP), and said.
 #pragma once
 
 #include "Source/Chr/ChrManipulator.h"
@@ -47,6 +49,13 @@ class NetManipulatorLinks {
   // A player with game data takes the received HP (at most its previous maximum) and
   // the new maximum into its game data; nothing for other characters.
   virtual void SetGameDataHp(ChrIns& chr, tl_int32 hp, tl_int32 maxHp) { (void)chr, (void)hp, (void)maxHp; }
+  // The least and the most maximum HP the character can have: its level bounds its
+  // vitality (every starting class's vitality, one point a level above the class's level,
+  // at most 99), the HP curve (correction graph 100) gives the base maximum over that
+  // range, and the special effects' maximum-HP rates at most scale it by all those above 1
+  // together and at least by all those below 1 together. False (nothing is bounded) where
+  // the parameter rows give no HP curve.
+  virtual bool GetHpBounds(const ChrIns& chr, tl_int32* least, tl_int32* most);
   // Moving map parts (the world's field instances and the character's attach record):
   // whether the character may attach to them, the part that carries the character (the
   // one its attach record names, else the physics character's ground object when it is
@@ -89,6 +98,16 @@ class NetManipulatorLinks {
 };
 NetManipulatorLinks& GetNetManipulatorLinks();
 void SetNetManipulatorLinks(NetManipulatorLinks* links);  // null restores the base
+
+// The maximum HP bounds of a character of a soul level (negative: any level), from the
+// parameter rows as NetManipulatorLinks::GetHpBounds gives them.
+bool NetHpBoundsForLevel(tl_int32 soulLevel, tl_int32* least, tl_int32* most);
+
+// What a received HP and HP ratio give a character whose maximum HP lies in least..most:
+// the maximum HP (the sender's ratio is HP x 255 / maximum, truncated; a ratio of 0 counts
+// as 1), or 0 when no maximum in the bounds gives that pair (the pair is dropped). An HP
+// of 0 goes with the ratio 0 only, and keeps the maximum the character has (`current`).
+tl_int32 NetMaxHpOfRecord(tl_int32 hp, tl_int32 ratio, tl_int32 least, tl_int32 most, tl_int32 current);
 
 // Angles wrapped into -pi..pi component by component (x - 2 pi round(x / 2 pi)).
 Vec4 WrapNetAngles(const Vec4& a);
@@ -160,6 +179,10 @@ class NetworkManipulator : public NetDrivenManipulator {
   bool attachValid = false;
   Vec4 attachPoint = {0.0f, 0.0f, 0.0f, 0.0f};
   NetStatusSample lastSample;
+  // Received HP values dropped as out of range (said on the first and every 64th).
+  tl_int32 droppedHp = 0;
+  // The last applied record's HP was 0 (its death taken).
+  bool deadByRecord = false;
 
  private:
   void Reposition(const NetStatusSample& s, ChrCtrl* ctrl);

@@ -574,6 +574,13 @@ void HgManImp::WaitForGraphicsThread() {
   if (TLHG::HGSystem* system = GetHGSystem()) system->GetDispatcher()->Sync();
 }
 
+void HgManImp::EndPresents() {
+  // The watchdog's thread ends first (a present it asked for is still queued or running);
+  // the wait then sees that present through.
+  TLHG::HGCommandDispatcherWatchdogFinishEvent::GetInstance()->Notify();
+  WaitForGraphicsThread();
+}
+
 // ---- release
 
 void HgManImp::Release(tl_uint32* entity) {

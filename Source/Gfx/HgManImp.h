@@ -187,6 +187,11 @@ class HgManImp {
   // Waits until the graphics thread has finished the frames submitted so far (the
   // shutdown's last frame: nothing runs on that thread while the process ends).
   void WaitForGraphicsThread();
+  // The end of the graphics system's presents: its watchdog (which presents again while
+  // no frame comes) stops, and the graphics thread finishes what it was given, the
+  // watchdog's presents among it. After it nothing presents while the program shuts down
+  // and the process ends.
+  void EndPresents();
   // Makes the menu renderer (when the menu layer is linked) and the movie (when the
   // movie layer is linked), sets the six flip gammas to 2.2 and turns the EzDraw layers
   // on. Returns the movie.

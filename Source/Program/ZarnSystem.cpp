@@ -1153,8 +1153,12 @@ bool ZarnSystem::Shutdown() {
     hgMan->SetMainPlanOverride(0);
     Observe("HgManImp::Update");
     hgMan->Update();
-    // The process ends without deleting the graphics system: its thread must be idle.
-    hgMan->WaitForGraphicsThread();
+    // The process ends without deleting the graphics system: its thread must be idle, and
+    // stay so. Its watchdog would present again every few periods while the rest of the
+    // shutdown runs (no frame comes any more) until the runtime's exit callbacks stop it,
+    // at the shutdown's very end; a present it asked for last would then still be drawing
+    // while the process ends and its libraries' destructors run. It stops here.
+    hgMan->EndPresents();
   }
   // 3-10: sign-in listener, network middleware, save/load, the movie's graphics work,
   // face generation, effects, physics and sound managers.

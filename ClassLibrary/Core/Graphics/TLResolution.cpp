@@ -45,6 +45,18 @@ constexpr D3DSAMPLERSTATETYPE kSavedSamplerStates[] = {D3DSAMP_MAGFILTER, D3DSAM
                                                        D3DSAMP_ADDRESSU,  D3DSAMP_ADDRESSV,  D3DSAMP_ADDRESSW,
                                                        D3DSAMP_MAXANISOTROPY};
 
+// Whether the gamma line made from the ramp (each entry's top byte) maps every level of
+// the three channels to itself.
+bool IsIdentityGammaLine(const tl_uint16* ramp) {
+  if (!ramp) return true;
+  for (tl_uint32 c = 0; c < 3; ++c) {
+    for (tl_uint32 i = 0; i < 256; ++i) {
+      if ((ramp[c * 256 + i] >> 8) != i) return false;
+    }
+  }
+  return true;
+}
+
 tl_int64 MulDiv(tl_int64 a, tl_int64 b, tl_int64 c) {
   if (c == 0) return 0;
   return static_cast<tl_int64>(static_cast<__int128>(a) * b / c);
@@ -129,6 +141,8 @@ bool TLResolution::Initialize(TLDrawDevice* device, const TLDrawDeviceParam& par
   windowed_ = param.windowed != 0;
   lastMode_ = 0;
   gammaChanged_ = true;
+  gammaIdentity_ = false;
+  lineStale_ = true;
   ClearTimeline();
   return true;
 }
@@ -220,6 +234,7 @@ void TLResolution::WaitVSync(TLDrawDevice* device) {
 }
 
 void TLResolution::CopyToBackBuffer(TLDrawDevice* device, TLTextureBase* source) {
+  gammaPassRan_ = false;
   if (!source) return;
   IDirect3DDevice9* d3d = device->GetD3DDevice();
   IDirect3DSurface9* backBuffer = nullptr;
@@ -261,13 +276,18 @@ void TLResolution::CopyToBackBuffer(TLDrawDevice* device, TLTextureBase* source)
   }
 
   IDirect3DTexture9* image = D3DTextureOf(source);
-  if (shaderPresent_ && windowed_ && gammaLine_ && image) {
-    // 2. The present shaders: image linear, every channel through the gamma line.
-    IDirect3DTexture9* line = D3DTextureOf(gammaLine_);
-    if (gammaChanged_ && line) {
+  IDirect3DTexture9* line = shaderPresent_ && gammaLine_ ? D3DTextureOf(gammaLine_) : nullptr;
+  if (gammaChanged_ && line) {
+    // The ramp as the gamma line holds it: the top byte of each entry. A ramp whose line
+    // maps every level to itself leaves the picture as it is, and the present copies it.
+    const tl_uint16* ramp = device->GetCurrentGammaRamp();
+    gammaIdentity_ = IsIdentityGammaLine(ramp);
+    if (gammaIdentity_) {
+      gammaChanged_ = false;
+      lineStale_ = true;
+    } else {
       D3DLOCKED_RECT locked;
       if (line->LockRect(0, &locked, nullptr, 0) >= 0) {
-        const tl_uint16* ramp = device->GetCurrentGammaRamp();
         const tl_uint32 width = gammaLine_->GetWidth() ? gammaLine_->GetWidth() : 1;
         tl_uint32* texels = static_cast<tl_uint32*>(locked.pBits);
         for (tl_uint32 i = 0; i < width && i < 256; ++i) {
@@ -276,8 +296,13 @@ void TLResolution::CopyToBackBuffer(TLDrawDevice* device, TLTextureBase* source)
         }
         line->UnlockRect(0);
         gammaChanged_ = false;
+        lineStale_ = false;
       }
     }
+  }
+  if (shaderPresent_ && windowed_ && line && image && !gammaIdentity_ && !lineStale_) {
+    // 2. The present shaders: image linear, every channel through the gamma line.
+    gammaPassRan_ = true;
     DWORD renderStates[7];
     for (int i = 0; i < 7; ++i) d3d->GetRenderState(kSavedRenderStates[i], &renderStates[i]);
     DWORD samplerStates[2][7];

@@ -82,6 +82,9 @@ class TLResolution {
   int PacedPresent(TLDrawDevice* device, TLTextureBase* source, const TLPresentParam* param);
 
   tl_uint32 GetPresentCount() const { return presentCount_; }
+  // Whether the last present drew the image through the gamma line (a windowed shader
+  // present whose ramp is not the identity) rather than copying it.
+  bool IsGammaPassRunning() const { return gammaPassRan_; }
   bool IsInitialized() const { return initialized_; }
   tl_uint32 GetIntervalType() const { return intervalType_; }
   tl_uint32 GetRefreshRate() const { return refreshRate_; }
@@ -120,6 +123,11 @@ class TLResolution {
   tl_uint32 lastMode_ = 0;
   bool windowed_ = false;
   bool gammaChanged_ = false;
+  // The ramp last read maps every level to itself (the present then copies the image);
+  // the gamma line does not yet hold the ramp (it is written when a ramp needs it).
+  bool gammaIdentity_ = false;
+  bool lineStale_ = true;
+  bool gammaPassRan_ = false;
   tl_uint64 baseCount_ = 0;
   tl_uint32 baseFrame_ = 0;
   tl_uint32 presentCount_ = 0;

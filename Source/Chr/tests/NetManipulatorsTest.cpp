@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/ChrCtrl.h"
@@ -15,6 +19,10 @@
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Chr/WorldChrNetAiTable.h"
 #include "Source/Field/WorldInfo.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 
 namespace chrtest {
 namespace nettest {
@@ -38,6 +46,12 @@ class Links : public NetManipulatorLinks {
     return true;
   }
   void SetGameDataHp(ChrIns&, tl_int32 hp, tl_int32 maxHp) override { gameData = {hp, maxHp}; }
+  bool GetHpBounds(const ChrIns& chr, tl_int32* least, tl_int32* most) override {
+    if (!bounded) return NetManipulatorLinks::GetHpBounds(chr, least, most);
+    *least = leastHp;
+    *most = mostHp;
+    return true;
+  }
   bool AllowsPartAttachment(const ChrIns&) override { return attachAllowed; }
   const void* GetCarryingPart(const ChrCtrl&) override { return carrying ? &carrying : nullptr; }
   tl_int32 GetCurrentPartId(const ChrCtrl&) override { return currentPart; }
@@ -47,6 +61,8 @@ class Links : public NetManipulatorLinks {
   void SetAttachState(ChrIns&, tl_int32 state) override { chrAttachState = state; }
   int deaths = 0;
   std::pair<tl_int32, tl_int32> gameData = {-1, -1};
+  bool bounded = false;
+  tl_int32 leastHp = 1, mostHp = 0x7FFFFFFF;
   bool attachAllowed = false, carrying = false, onPart = false;
   tl_int32 currentPart = -1;
   Vec4 attach = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -138,13 +154,152 @@ TEST_F(NetManipulatorTest, HpFollowsThePacketsAndKillsOnce) {
   m.QueueSample(At(0.0f, 40, 0));
   m.Update(0.0f, c.ctrl);
   EXPECT_EQ(c.chr->maxHp, 10200);
-  m.QueueSample(At(0.0f, 0));
+  m.QueueSample(At(0.0f, 0, 0));
   m.Update(0.0f, c.ctrl);
-  m.QueueSample(At(0.0f, 0));
+  m.QueueSample(At(0.0f, 0, 0));
   m.Update(0.0f, c.ctrl);
   EXPECT_EQ(c.chr->hp, 0);
   EXPECT_EQ(links.deaths, 1);
-  EXPECT_EQ(links.gameData, (std::pair<tl_int32, tl_int32>{0, 1}));  // the game data follows
+  // The game data follows; the maximum stays what it was (0 HP says nothing of it).
+  EXPECT_EQ(c.chr->maxHp, 10200);
+  EXPECT_EQ(links.gameData, (std::pair<tl_int32, tl_int32>{0, 10200}));
+}
+
+// What a peer's status records may say of its character's HP: within the maximum HP the
+// character can have (here 50 to 2000), the values are taken; a pair that no such maximum
+// gives is dropped whole (HP and maximum stay, the record's position is still taken).
+TEST_F(NetManipulatorTest, ReceivedHpOutsideWhatTheCharacterCanHaveIsDropped) {
+  links.bounded = true;
+  links.leastHp = 50;
+  links.mostHp = 2000;
+  struct Case {
+    const char* what;
+    tl_int32 hp, ratio;
+    bool taken;
+    tl_int32 maxHp, hpAfter;  // when taken
+    int deaths;
+  };
+  const Case cases[] = {
+      {"a plain record", 40, 51, true, 200, 40, 0},
+      {"full HP at the most", 2000, 255, true, 2000, 2000, 0},
+      {"a low HP of a large maximum (the ratio truncated to 1)", 5, 1, true, 1275, 5, 0},
+      {"HP 65535 with the ratio 1", 65535, 1, false, 0, 0, 0},
+      {"full HP above the most", 2001, 255, false, 0, 0, 0},
+      {"a maximum below the least", 10, 255, false, 0, 0, 0},
+      {"the ratio 0 of an HP whose maximum would lie above the most", 10, 0, false, 0, 0, 0},
+      {"HP 0 with a ratio above 0", 0, 200, false, 0, 0, 0},
+      {"a ratio above the byte", 100, 256, false, 0, 0, 0},
+      {"HP 0 with the ratio 0: dead, the maximum kept", 0, 0, true, 100, 0, 1},
+  };
+  for (const Case& k : cases) {
+    Character fresh;
+    NetworkManipulator m;
+    const int deathsBefore = links.deaths;
+    links.gameData = {-1, -1};
+    ASSERT_TRUE(m.QueueSample(At(1.0f, k.hp, k.ratio))) << k.what;
+    m.Update(0.0f, fresh.ctrl);
+    EXPECT_TRUE(m.TakePositionReceived()) << k.what << ": the record's position is taken either way";
+    EXPECT_EQ(fresh.chr->maxHp, k.taken ? k.maxHp : 100) << k.what;
+    EXPECT_EQ(fresh.chr->hp, k.taken ? k.hpAfter : 100) << k.what;
+    EXPECT_EQ(m.droppedHp, k.taken ? 0 : 1) << k.what;
+    EXPECT_EQ(links.gameData.first, k.taken ? k.hp : -1) << k.what << ": the game data follows what is taken only";
+    EXPECT_EQ(links.deaths - deathsBefore, k.deaths) << k.what;
+  }
+}
+
+// A character that arrived without HP (0) is still killed by the first record that says
+// HP 0, and only by the first.
+TEST_F(NetManipulatorTest, TheFirstZeroHpRecordKillsACharacterThatCameWithoutHp) {
+  NetworkManipulator m;
+  c.chr->hp = 0;
+  for (int i = 0; i < 3; ++i) {
+    m.QueueSample(At(0.0f, 0, 0));
+    m.Update(0.0f, c.ctrl);
+  }
+  EXPECT_EQ(links.deaths, 1);
+  EXPECT_EQ(c.chr->maxHp, 100);
+  // Back above 0 and down again: a second death.
+  m.QueueSample(At(0.0f, 60, 153));
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(c.chr->hp, 60);
+  m.QueueSample(At(0.0f, 0, 0));
+  m.Update(0.0f, c.ctrl);
+  EXPECT_EQ(links.deaths, 2);
+}
+
+// The bounds and the maxima they allow, without the characters.
+TEST(NetHpRecord, MaximaOfHpAndRatioWithinBounds) {
+  struct Case {
+    tl_int32 hp, ratio, least, most, current, maxHp;
+  };
+  const Case cases[] = {
+      {40, 51, 1, 0x7FFFFFFF, 100, 200},     {40, 0, 1, 0x7FFFFFFF, 100, 10200},
+      {65535, 1, 1, 0x7FFFFFFF, 100, 16711425}, {65535, 1, 1, 5000, 100, 0},
+      {0, 0, 1, 5000, 700, 700},             {0, 0, 1, 5000, 0, 1},
+      {0, 3, 1, 5000, 700, 0},               {-1, 10, 1, 5000, 700, 0},
+      {100, 255, 1, 99, 100, 0},             {100, 255, 101, 5000, 100, 0},
+      {100, 255, 100, 100, 100, 100},        {7, 0, 1, 1785, 100, 1785},
+      {7, 0, 1, 1784, 100, 0},               {300, 100, 1, 760, 100, 760},      {300, 100, 1, 700, 100, 0},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(NetMaxHpOfRecord(k.hp, k.ratio, k.least, k.most, k.current), k.maxHp)
+        << k.hp << "/" << k.ratio << " in " << k.least << ".." << k.most;
+  }
+  // Without the parameter rows nothing is bounded.
+  tl_int32 least = -1, most = -1;
+  EXPECT_FALSE(NetHpBoundsForLevel(10, &least, &most));
+}
+
+// The bounds from the rows: the HP curve (graph 100: 0, 8, 16, 32, 99 to 0, 100, 300, 500,
+// 1000), two starting classes (level 4 with vitality 10, level 6 with 14) and the
+// special effects' maximum-HP rates (1.25, 1.5 and 0.5 count; 0 and a negative rate do not).
+TEST(NetHpBounds, TheLevelBoundsTheVitalityAndTheRatesScaleTheCurve) {
+  ASSERT_TRUE(CreateParamManagers());
+  std::vector<ParamResCap*> tables;
+  auto load = [&](const char16_t* name, const paramgen::ParamTable& table) {
+    const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+    tables.push_back(ParamMan::GetInstance()->LoadParam(name, bytes.data(), static_cast<tl_uint32>(bytes.size())));
+    ASSERT_NE(tables.back(), nullptr);
+  };
+  paramgen::RuleRow graph(paramgen::CalcCorrectGraphType());
+  const double stages[5] = {0, 8, 16, 32, 99}, outs[5] = {0, 100, 300, 500, 1000};
+  for (int i = 0; i < 5; ++i) {
+    graph.Set("stageStat" + std::to_string(i), stages[i]).Set("stageOut" + std::to_string(i), outs[i]);
+  }
+  load(u"CalcCorrectGraph", paramgen::RuleParamTable(paramgen::CalcCorrectGraphType(), {{100, graph}}));
+  paramgen::RuleRow first(paramgen::CharaInitParamType()), second(paramgen::CharaInitParamType());
+  first.Set("baseLevel", 4).Set("baseVitality", 10);
+  second.Set("baseLevel", 6).Set("baseVitality", 14);
+  load(u"CharaInitParam", paramgen::RuleParamTable(paramgen::CharaInitParamType(), {{2400, first}, {2401, second}}));
+  paramgen::ParamTable effects;
+  effects.typeName = "SP_EFFECT_PARAM_ST";
+  effects.version = 3;
+  const float rates[] = {1.25f, 1.5f, 0.5f, 0.0f, -2.0f, 1.0f};
+  for (std::uint32_t i = 0; i < sizeof rates / sizeof rates[0]; ++i) {
+    effects.rows.push_back({100 + i, "e" + std::to_string(i), paramgen::SpEffectRow().F32(228, rates[i]).Get().Get()});
+  }
+  load(u"SpEffectParam", effects);
+
+  struct Case {
+    const char* what;
+    tl_int32 level, least, most;
+  };
+  const Case cases[] = {
+      // Vitality 10 (the least start) to 18 (14 + 4): the curve 150 to 325.
+      {"level 10", 10, 75, 610},        // 150 x 0.5, 325 x 1.875 rounded up
+      {"level 5, the first class only", 5, 75, 329},  // vitality 10 to 11: 175 x 1.875
+      {"level 200, vitality at most 99", 200, 75, 1875},
+      {"an unknown level", -1, 75, 1875},
+      {"a level below every class", 2, 1, 1875},  // any vitality: the curve from 0
+  };
+  for (const Case& k : cases) {
+    tl_int32 least = -1, most = -1;
+    ASSERT_TRUE(NetHpBoundsForLevel(k.level, &least, &most)) << k.what;
+    EXPECT_EQ(least, k.least) << k.what;
+    EXPECT_EQ(most, k.most) << k.what;
+  }
+  for (ParamResCap* table : tables) ParamMan::GetInstance()->ReleaseParam(table);
+  DestroyParamManagers();
 }
 
 TEST_F(NetManipulatorTest, TakeWarpPlacesAtTheReceivedPositionOnly) {
@@ -302,7 +457,8 @@ TEST_F(NetManipulatorTest, StatusRecordsDecodeAndDamagedOnesAreRefused) {
 TEST_F(NetManipulatorTest, ABurstKeepsTheNewestSamples) {
   NetworkManipulator m;
   for (tl_int32 i = 0; i < 20; ++i) {
-    ASSERT_TRUE(m.QueueSample(At(0.1f * static_cast<tl_float32>(i), i == 19 ? 0 : 100 - i)));
+    // (A character at 0 HP is sent with the ratio 0.)
+    ASSERT_TRUE(m.QueueSample(At(0.1f * static_cast<tl_float32>(i), i == 19 ? 0 : 100 - i, i == 19 ? 0 : 255)));
   }
   m.Update(0.0f, c.ctrl);
   EXPECT_FLOAT_EQ(m.netPosition.x, 1.9f);

@@ -16,6 +16,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
@@ -180,6 +181,29 @@ TEST(HgManImpConfig, TheGameSetsItsConfiguration) {
   EXPECT_EQ(config.drawDeviceParam.outputHeightOverride, 900u);
   EXPECT_EQ(config.drawDeviceParam.width, 1600u);
   EXPECT_EQ(config.drawDeviceParam.height, 900u);
+}
+
+// While no frame comes, the graphics system's watchdog presents again on its own; once
+// its presents are ended (the shutdown's last frame), nothing presents any more.
+TEST_F(HgManImpTest, EndedPresentsStayEndedWhileNoFrameComes) {
+  TLGR::TLDrawDevice* device = manager_->GetHGSystem()->GetDrawDevice();
+  ASSERT_NE(device, nullptr);
+  IDirect3DDevice9* d3d = device->GetD3DDevice();
+  manager_->Update();
+  manager_->WaitForGraphicsThread();
+  const UINT afterFrame = D3D9LocalPresentCount(d3d);
+  // The watchdog's present comes some ticks of 1/60 s after the last frame.
+  UINT count = afterFrame;
+  for (int i = 0; i < 500 && count == afterFrame; ++i) {
+    TLKR::TLThreadTraits::Sleep(10000);
+    count = D3D9LocalPresentCount(d3d);
+  }
+  ASSERT_GT(count, afterFrame) << "no present came while no frame did";
+  manager_->EndPresents();
+  const UINT ended = D3D9LocalPresentCount(d3d);
+  // A watchdog still running would present every six ticks: some twenty ticks go by.
+  TLKR::TLThreadTraits::Sleep(350000);
+  EXPECT_EQ(D3D9LocalPresentCount(d3d), ended);
 }
 
 TEST_F(HgManImpTest, CreationMakesTheWindowAndEveryEntityOnTheGraphicsThread) {

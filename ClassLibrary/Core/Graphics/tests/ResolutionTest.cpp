@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
@@ -240,13 +241,32 @@ TEST_F(ResolutionFixture, LetterboxFitsTheImageInsideTheBuffer) {
   }
 }
 
-TEST_F(ResolutionFixture, WindowedShaderPresentAppliesTheGammaLineAndRestoresState) {
+// The number of draws from user memory (the present shaders' one draw) in the call log.
+int UserDrawsIn(const std::vector<std::string>& calls) {
+  int n = 0;
+  for (const std::string& call : calls) n += call.rfind("DrawPrimitiveUP(", 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST_F(ResolutionFixture, WindowedShaderPresentAppliesTheGammaLineOnlyWhileTheRampChangesThePicture) {
   TLDrawDeviceParam p = BaseParam();
   p.shaderPresent = 1;
   ASSERT_TRUE(device_->Create(p));
   PaintImage(0xFF102030u, 0xFFC08040u);
+  IDirect3DSurface9* bb = BackBuffer();
+  auto halves = [](DWORD left, DWORD right) {
+    return [left, right](UINT x, UINT) { return x < 640 ? left : right; };
+  };
 
-  // States and bindings the present must give back.
+  // The identity ramp the device starts with: the image is copied, and no pass is drawn.
+  D3D9LocalClearCalls(D3D());
+  ASSERT_EQ(S_OK, device_->PresentNow());
+  EXPECT_FALSE(R()->IsGammaPassRunning());
+  EXPECT_EQ(0, UserDrawsIn(D3D9LocalCalls(D3D())));
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "identity", halves(0xFF102030u, 0xFFC08040u)))
+      << "an identity ramp changes nothing";
+
+  // States and bindings the pass must give back.
   TLVertexShader* vs = factory_->CreateVertexShader(device_);
   const DWORD vertexCode[] = {D3DVS_VERSION(2, 0), D3DSHADER_END};
   ASSERT_TRUE(vs->CreateFromByteCode(vertexCode));
@@ -256,11 +276,21 @@ TEST_F(ResolutionFixture, WindowedShaderPresentAppliesTheGammaLineAndRestoresSta
   D3D()->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
   D3D()->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
 
-  ASSERT_EQ(S_OK, device_->PresentNow());
-  IDirect3DSurface9* bb = BackBuffer();
-  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "identity", [](UINT x, UINT) {
-    return x < 640 ? 0xFF102030u : 0xFFC08040u;
-  })) << "an identity ramp changes nothing";
+  // An inverting ramp on the red channel only, halving blue: the pass runs every present.
+  tl_uint16 ramp[768];
+  BuildIdentityGammaRamp(ramp);
+  for (int i = 0; i < 256; ++i) {
+    ramp[i] = static_cast<tl_uint16>((255 - i) * 256);
+    ramp[512 + i] = static_cast<tl_uint16>(i / 2 * 256);
+  }
+  device_->SetGammaRamp(ramp);
+  for (int present = 0; present < 2; ++present) {
+    D3D9LocalClearCalls(D3D());
+    ASSERT_EQ(S_OK, device_->PresentNow());
+    EXPECT_TRUE(R()->IsGammaPassRunning()) << present;
+    EXPECT_EQ(1, UserDrawsIn(D3D9LocalCalls(D3D()))) << present;
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "gamma", halves(0xFFEF2018u, 0xFF3F8020u))) << present;
+  }
 
   DWORD v = 0;
   D3D()->GetRenderState(D3DRS_ZENABLE, &v);
@@ -286,18 +316,31 @@ TEST_F(ResolutionFixture, WindowedShaderPresentAppliesTheGammaLineAndRestoresSta
   D3D()->GetTexture(0, &t0);
   EXPECT_EQ(nullptr, t0);
 
-  // An inverting ramp on the red channel only, halving blue.
-  tl_uint16 ramp[768];
-  BuildIdentityGammaRamp(ramp);
-  for (int i = 0; i < 256; ++i) {
-    ramp[i] = static_cast<tl_uint16>((255 - i) * 256);
-    ramp[512 + i] = static_cast<tl_uint16>(i / 2 * 256);
+  // Ramps whose top bytes are the levels themselves (the low bytes are below what the
+  // line keeps) are the identity again: the pass stops and the picture is the image.
+  struct Case {
+    const char* what;
+    tl_uint16 (*entry)(int level);
+  };
+  const Case identities[] = {
+      {"levels x 256", [](int i) { return static_cast<tl_uint16>(i * 256); }},
+      {"levels x 257", [](int i) { return static_cast<tl_uint16>(i * 257); }},
+  };
+  for (const Case& c : identities) {
+    for (int i = 0; i < 768; ++i) ramp[i] = c.entry(i % 256);
+    device_->SetGammaRamp(ramp);
+    D3D9LocalClearCalls(D3D());
+    ASSERT_EQ(S_OK, device_->PresentNow());
+    EXPECT_FALSE(R()->IsGammaPassRunning()) << c.what;
+    EXPECT_EQ(0, UserDrawsIn(D3D9LocalCalls(D3D()))) << c.what;
+    EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, c.what, halves(0xFF102030u, 0xFFC08040u))) << c.what;
   }
+  // One level of one channel off the identity is enough for the pass.
+  ramp[256 + 0x20] = 0x2100;  // green 0x20 becomes 0x21
   device_->SetGammaRamp(ramp);
   ASSERT_EQ(S_OK, device_->PresentNow());
-  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "gamma", [](UINT x, UINT) {
-    return x < 640 ? 0xFFEF2018u : 0xFF3F8020u;
-  }));
+  EXPECT_TRUE(R()->IsGammaPassRunning());
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(bb, "one level", halves(0xFF102130u, 0xFFC08040u)));
   vs->ReleaseReference();
 }
 

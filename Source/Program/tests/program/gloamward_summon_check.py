@@ -19,6 +19,12 @@ that description: A plays in B's world as a white phantom and both report multip
 each other's player data. A's process is then killed: B's summon ends with its notice, B's
 room times out once no summon is pending and B is back in single play, which B's
 end-of-run report shows (with the two members it had).
+
+Both instances run on the fixed step with frames of at least 33 ms (GW_HEADLESS_FRAME_MS):
+their game time then never runs ahead of the wall clock, which the session's creation
+through the broker and every answer from the other instance go by. Unpaced, an instance
+on an idle core counts the room's and the pending summon's game timers down many times
+faster than the other, loaded one can answer, and the room ends before the summon.
 """
 import json
 import os
@@ -30,6 +36,10 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gloamward_session_check import Program, launch_game, print_last_lines, sign_item_lines  # noqa: E402
+
+
+# The least frame length of both instances (see above).
+PACED = {"GW_HEADLESS_FRAME_MS": "33"}
 
 
 def session_states(program):
@@ -83,12 +93,12 @@ def main():
         from gloamward_two_players_check import CYCLE, FIRST_PRESS, bravo_script  # noqa: E402
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A01", "Alpha", 221,
-                        {"GLOAMWARD_PEER": ""},
+                        dict(PACED, GLOAMWARD_PEER=""),
                         script="\n".join(["1 when summon_signs.peers > 0"] + sign_item_lines(10)) + "\n")
         programs.append(a)
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B02", "Bravo", 222,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(FIRST_PRESS + 5 * CYCLE))
+                        dict(PACED, GLOAMWARD_PEER="connect:Alpha"), script=bravo_script(FIRST_PRESS + 5 * CYCLE))
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)

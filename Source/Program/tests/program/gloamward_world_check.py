@@ -233,6 +233,51 @@ def case_question_and_sign_read_in_a_window():
     t.check_read(pictures["sign"], (400, 430, 900, 470), ["Signs call help from other worlds."], "the sign's message")
 
 
+def case_window_runs_side_by_side_end_cleanly():
+    # Three window runs at once, each on an X server of its own and drawn with OpenGL
+    # (Mesa's software renderer): the player walks toward the question's place and presses
+    # the action button, and the run ends at its frame limit. Every run ends as a run alone
+    # does: exit code 0 after its shutdown line, never by a signal, with nothing said of a
+    # fault at its end. (Beside each other the runs' ends fall on a loaded machine, where a
+    # thread still at work while the process ends shows.) The input waits for nothing: where
+    # the player ends up is not asked.
+    import concurrent.futures
+    import subprocess
+    copies, frames = 3, 700
+    script = "600 axis pad.lx 0.56\n600 axis pad.ly 0.83\n660 axis pad.lx 0\n660 axis pad.ly 0\n670 tap pad.a\n"
+    clock = "--wall-clock" if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else "--fixed-step"
+
+    def one(k):
+        folder = os.path.join(g.SCRATCH, "side-by-side-%d" % k)
+        os.makedirs(os.path.join(folder, "x"))
+        with open(os.path.join(folder, "script.txt"), "w") as f:
+            f.write(script)
+        server, display = g.start_xvfb(os.path.join(folder, "x"))
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", GW_D3D9_RENDERER="gl",
+                   XDG_DOCUMENTS_DIR=os.path.join(folder, "documents"),
+                   XDG_DATA_HOME=os.path.join(folder, "local-data"))
+        env.setdefault("LP_NUM_THREADS", "2")
+        command = [g.PROGRAM, "--skip-logos", clock, "--map", "m10_00_00_00"] + ANSWER_UNTIL + [
+            "--frames", str(frames), "--input-script", os.path.join(folder, "script.txt")]
+        try:
+            return subprocess.run(command, capture_output=True, text=True, timeout=1200, cwd=folder, env=env)
+        finally:
+            server.terminate()
+            server.wait()
+
+    with concurrent.futures.ThreadPoolExecutor(copies) as pool:
+        runs = list(pool.map(one, range(copies)))
+    for k, w in enumerate(runs):
+        log = w.stdout + w.stderr
+        if "drawing in memory only" in log:
+            raise g.Skipped("no OpenGL context on the X server's window")
+        g.check(w.returncode == 0, "window run %d of %d beside each other: exit code %d" % (k + 1, copies, w.returncode), w)
+        g.check("gloamward: %d frames run; shut down" % frames in w.stdout,
+                "window run %d: no shutdown line" % (k + 1), w)
+        g.check("ERROR: AddressSanitizer" not in log and "runtime error:" not in log,
+                "window run %d: a fault at its end" % (k + 1), w)
+
+
 def case_block_scene_draws_the_groups_of_the_part_underfoot():
     # Once the player stands in the sample block, the field hands the display groups of the
     # collision part under it (h0000B0, which names no other block) to the renderer, whose
