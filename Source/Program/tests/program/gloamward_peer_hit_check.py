@@ -10,14 +10,14 @@ database has a peer: its red sign goes down where it stands and reaches B ("Brav
 GLOAMWARD_PEER=connect:Alpha), whose player steps back and presses at the sign and says
 "yes" (the two-player check's presses). B hosts, A joins B's session as a red phantom
 (character type 2), hostile to its host, and arrives beside B's character. Each player then
-presses the right shoulder (the light attack of the right-hand weapon) a few times: the
-blow that meets the other player's character on the attacker's machine goes to the other
+presses the right shoulder (the light attack of the right-hand weapon) twice: the blow
+that meets the other player's character on the attacker's machine goes to the other
 machine as a hit packet, which rebuilds it with the sender as attacker and applies it to
-the local player there. Each input script ends by waiting until its own player has taken
-such a blow. Both reports then show the blow from both sides: the sender's packets, the
-receiver's applied hit with the HP it took and the damage kind it asked of the action
-control, no refused packet, the player's HP lowered and an animation started at the blow
-(the hit reaction). Nothing leaves 127.0.0.0/8.
+the local player there. A strikes first, B once A's blow has landed on it; each input
+script ends once its player's blows are out and, for A, the host's blow has landed. Both
+reports then show the blow from both sides: the sender's packets, the receiver's applied
+hit with the HP it took and the damage kind it asked of the action control, no refused
+packet, the player's HP lowered and an animation started at the blow (the hit reaction). Nothing leaves 127.0.0.0/8.
 """
 import json
 import os
@@ -31,34 +31,44 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as gc  # noqa: E402
 from gloamward_session_check import Program, launch_game, print_last_lines, sign_item_lines  # noqa: E402
 
-# The light attack: the right shoulder held for six frames, every SWING_EVERY frames, SWINGS
-# times, once the other player stands within REACH m (the sample weapon's sphere is 2 m
-# about a point above the player).
-SWINGS, SWING_EVERY, REACH = 8, 60, 1.8
+# The light attack: the right shoulder held for six frames, SWINGS times SWING_EVERY frames
+# apart, once the other player stands within REACH m (the sample weapon's sphere is 2 m
+# about a point above the player). Two blows of the sample's weapon leave the other player
+# standing.
+SWINGS, SWING_EVERY, REACH = 2, 60, 1.8
 
 
 def swings(at):
-    lines = ["%d when session.multiplay = true" % at, "%d when session.remote_players > 0" % (at + 1),
-             "%d when session.nearest_remote <= %g" % (at + 60, REACH)]
+    lines = ["%d when session.nearest_remote <= %g" % (at, REACH)]
     for k in range(SWINGS):
-        press = at + 90 + SWING_EVERY * k
+        press = at + 30 + SWING_EVERY * k
         lines += ["%d down pad.rb" % press, "%d up pad.rb" % (press + 6)]
-    # The script plays out once this player has taken a blow from the other.
-    lines.append("%d when session.peer_hits.applied >= 1" % (at + 100 + SWING_EVERY * SWINGS))
-    return lines
+    return lines, at + 40 + SWING_EVERY * SWINGS
+
+
+def in_session(at):
+    return ["%d when session.multiplay = true" % at, "%d when session.remote_players > 0" % (at + 1)]
 
 
 def alpha_script():
-    lines = ["1 when summon_signs.peers > 0"] + sign_item_lines(10) + swings(200)
+    """A: the red sign from the inventory; once it stands beside its host, its blows; then
+    it waits for the host's."""
+    blows, after = swings(260)
+    lines = (["1 when summon_signs.peers > 0"] + sign_item_lines(10) + in_session(200) + blows +
+             ["%d when session.peer_hits.applied >= 1" % after])
     return "\n".join(lines) + "\n"
 
 
 def bravo_script():
-    # The two-player check's presses at the sign (five of them), then the blows.
+    """B: the two-player check's presses at the sign (five of them); once the red phantom's
+    blow has landed on it, its own blows, and it waits until it has sent them."""
     from gloamward_two_players_check import CYCLE, FIRST_PRESS
     from gloamward_two_players_check import bravo_script as presses
     last = FIRST_PRESS + 5 * CYCLE
-    return presses(last) + "\n".join(swings(last + 100)) + "\n"
+    blows, after = swings(last + 103)
+    lines = in_session(last + 100) + ["%d when session.peer_hits.applied >= 1" % (last + 102)] + blows + \
+        ["%d when session.peer_hits.sent >= 1" % after]
+    return presses(last) + "\n".join(lines) + "\n"
 
 
 def report_of(program):
@@ -135,6 +145,16 @@ def main():
         print("the red phantom's blows hurt its host and the host's hurt the phantom (%.0f s)" % (time.time() - started))
     except (SystemExit, gc.Failure):
         print_last_lines(programs[1:], 30)
+        # What each end-of-run report says of the blows, to tell which way they failed.
+        for p in programs[1:]:
+            p.stop()
+            try:
+                r = report_of(p)
+                print("%s's report: chr type %s, peer hits %s, attacks %s, HP %s" % (
+                    p.name, r["session"]["local_chr_type"], r["session"].get("peer_hits"),
+                    r["player_actions"]["attacks"][-3:], r["player_actions"]["hp_changes"][-5:]))
+            except (OSError, ValueError, KeyError, TypeError) as e:
+                print("%s's report: %s" % (p.name, e))
         raise
     finally:
         for p in reversed(programs):
