@@ -157,12 +157,9 @@ class ActionCtrlLinks {
   // 11): the weight of the weighted animation.
   // Default: the hand value the weighted animation reads is not named; weight 0 plays none.
   virtual tl_float32 GetHandWeight(const ChrIns& chr, bool secondHand) { return (void)chr, (void)secondHand, 0.0f; }
-  // The character's notice of a control-word bit (events 110-118) turning on or off,
-  // and whether it allows bit 11 (event 122).
-  // Default: no Part gives the character a reaction to these control bits.
+  // The character's notice of a control-word bit (events 110-118) turning on or off.
+  // Default: nothing: no rule gives the character a reaction to these control bits.
   virtual void OnControlBitChanged(ChrIns& chr, tl_int32 bit, bool on) { (void)chr, (void)bit, (void)on; }
-  // Default: no Part gives the character a test for bit 11; the event's bit is allowed.
-  virtual bool AllowsControlBit11(const ChrIns& chr) { return (void)chr, true; }
   // The physics character's matching byte of control bit 2 (event 107).
   // Default: the physics character has no such byte in its Parts.
   virtual void SetPhysicsMatchByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }

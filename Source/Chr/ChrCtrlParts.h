@@ -62,6 +62,10 @@ class ChrPhysicsChara {
   // Base filter word 1 or 2 the body was made with.
   virtual tl_uint32 GetBaseFilterWord(tl_int32 which) const { return (void)which, 0u; }
   virtual void SetFilterWords(tl_uint32 word1, tl_uint32 word2) { (void)word1, (void)word2; }
+  // Whether the wanted filter info differs from the one its phantom has; applying it gives
+  // the phantom the wanted one and remembers it.
+  virtual bool IsFilterPending() const { return false; }
+  virtual void ApplyPendingFilter() {}
   virtual tl_uint8 GetLowLayerByte() const { return 0; }
   virtual void SetFreeze(bool on) { (void)on; }
   // The controller's dead-body hold: while on, the step applies no gravity and the body

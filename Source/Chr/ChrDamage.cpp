@@ -16,6 +16,7 @@
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameRule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/AttackInfo.h"
 
 namespace NS_ZARN {
 
@@ -155,6 +156,23 @@ void WriteDamageReport(tl_uint8 out[12], tl_int32 netSyncId, tl_int32 hpDamage, 
     out[5 + 2 * w] = static_cast<tl_uint8>(u >> 8);
   }
   out[10] = out[11] = 0;
+}
+
+void FillHitRecordAttack(const AttackInfo& info, ChrHitRecord& out) {
+  for (int i = 0; i < 4; ++i) {
+    out.attackValues[i] = info.attackValues[i];
+    out.attackRates[i] = info.sourceRates[i];
+    out.attackFactors[i] = info.factors[i];
+  }
+  out.attackKind = info.attackType;
+  out.attackId = info.attackId;
+  out.attackTableKind = info.attackKind;
+  out.behaviorSubId = info.behaviorId;
+  out.hitEffectKind = info.byte78;
+  out.hitEffectVariant = info.byte79;
+  out.strengthIndex = info.byte77;
+  for (int i = 0; i < 8; ++i) out.effectIds[i] = info.carriedIds[i];
+  out.hitRadius = info.volumeRadius;
 }
 
 // ---- position 138

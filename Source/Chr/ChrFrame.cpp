@@ -7,7 +7,10 @@
 #include "Source/Chr/ActionCtrl.h"
 #include "Source/Chr/ChrActions.h"
 #include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrCtrlParts.h"
+#include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrNavPosition.h"
+#include "Source/Chr/ChrPhysicsRecords.h"
 #include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/ChrWorldLinks.h"
 #include "Source/Chr/ChrIns.h"
@@ -198,9 +201,12 @@ void ChrIns::Update(tl_float32 dt) {
     }
     links.PutPhysicsFrame(*this);
   }
-  // 13: the NPC row's value for the active manipulator.
+  // 13: the NPC row's speed for the active manipulator (the network AI form warps to a
+  // sample only when following it would need more).
   if (const NpcParamRef* npc = GetNpcParamRef()) {
-    if (npc->row) links.SetManipulatorNpcValue(*this, npc->row.F32(140, 0.0f));
+    if (ChrManipulator* m = npc->row ? ChrIns::GetActiveManipulator() : nullptr) {
+      m->chrParamValue = npc->row.F32(140, 0.0f);
+    }
   }
   // 14: the action controller's requests and target.
   if (af) {
@@ -294,15 +300,14 @@ void ChrIns::UpdateLight(tl_float32 dt, bool keepEffects) {
   links.CtrlUpdateReduced(*this, dt, keepEffects);
 }
 
+void ChrUpdateLinks::ApplyPendingFilter(ChrIns& chr) {
+  if (ChrPhysicsChara* body = FindChrPhysicsChara(chr); body && body->IsFilterPending()) body->ApplyPendingFilter();
+}
+
 void ChrIns::UpdateSkipped(tl_float32 dt) {
   ChrUpdateLinks& links = GetChrUpdateLinks();
   if ((stateFlags3 & kFrameSyncPhysics) && !links.CtrlPhysicsSynced(*this)) SyncPhysicsToModel();
-  if (ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this)) {
-    if (pf->pendingFilter != pf->appliedFilter) {
-      links.ApplyPendingFilter(*this);
-      pf->appliedFilter = pf->pendingFilter;
-    }
-  }
+  links.ApplyPendingFilter(*this);
   links.CtrlAdvanceAnimation(*this, kInitDt);
   if (model) links.UpdateModelFrame(*this, dt, FrameReducedForm(*this));
 }

@@ -18,6 +18,7 @@ namespace NS_ZARN {
 
 class ChrIns;
 class PlayerIns;
+struct AttackInfo;
 
 struct ChrHitRecord {
   enum : tl_uint8 {
@@ -121,6 +122,13 @@ struct ChrHitRecord {
   }
   bool IsForwarded() const { return (flagByte & kFlagNoCue) != 0; }
 };
+
+// The attack part of a hit record from the attack record the combat layer's builder made:
+// the four attack values with their percentage rates and factors, the attack kind, the
+// attack row and its table, the behaviour, the hit-effect selectors and strength, the
+// carried special effects and the volume's radius. Who, where and which body part are the
+// caller's.
+void FillHitRecordAttack(const AttackInfo& info, ChrHitRecord& out);
 
 // ---- pure rules of the hit reception, the hit cues and the damage report
 

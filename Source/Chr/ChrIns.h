@@ -209,6 +209,8 @@ class ChrIns : public FieldInsBase {
   /* 40 */ virtual bool IsRemotePlayer() const { return IsPlayerIns() && !IsLocalPlayer() && !Query42(); }
   /* 41 */ virtual bool IsLocalPlayer() const;
   /* 42 */ virtual bool Query42() const { return false; }
+  // A player whose character id is that of an AI-driven player (10000000..10000039).
+  bool HasPlayerCharacterId() const { return IsPlayerIns() && Query42(); }
   /* 43 */ virtual PlayerGameData* GetPlayerGameData() const { return nullptr; }
   // 44: the behaviour id of a judge id for the weapon of a hand (-1 right, -2 left), with
   // the time-act attack's flags.

@@ -117,6 +117,9 @@ class ChrManipulator {
     (void)outPosition, (void)outAngles, (void)argument;
     return false;
   }
+  // The ride point a remote player's status names (-1 none). No form here answers
+  // another: the status record a player sends holds its position, angles, machine
+  // states, HP and target point, and no attach reference.
   virtual tl_int32 GetNetAttachRef() const { return -1; }
   virtual void GetNetPackedVector(Vec4* out) const { *out = Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
   virtual void SetPositionCorrection(const Vec4& v) { positionCorrection = v; }

@@ -5,6 +5,7 @@
 // displacement at its feet; the others follow the body's velocity there.
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Chr/ChrIns.h"
+#include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrUpdateLinks.h"
 #include "Source/Chr/ChrWorldLinks.h"
 
@@ -99,7 +100,8 @@ bool ChrIns::RideMovingObject(tl_float32 dt, const tl_float32 position[4]) {
     // 6: a remote player rides the point its manipulator names.
     if (rideState == 2) return false;
     if (rideState != 1) return false;
-    const tl_int32 index = links.GetManipulatorRidePoint(*this);
+    const ChrManipulator* manipulator = ChrIns::GetActiveManipulator();
+    const tl_int32 index = manipulator ? manipulator->GetNetAttachRef() : -1;
     if (index < 0) return false;
     const tl_float32 targetPosition[4] = {position[0] + rideOffset[0], position[1] + rideOffset[1],
                                           position[2] + rideOffset[2], position[3] + rideOffset[3]};

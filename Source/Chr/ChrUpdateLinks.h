@@ -56,8 +56,6 @@ struct ChrPhysicsFrame {
   tl_float32 pointHeight = 0.0f;   // the height of the point it stands over
   tl_uint8 noDeathZone = 0;
   tl_uint8 warp = 0;
-  tl_uint16 pendingFilter = 0;
-  tl_uint16 appliedFilter = 0;
   tl_uint8 positionSet = 0;
   tl_uint8 holdsProxyListener = 0;
   tl_uint8 groundFollow = 1;       // the ground-follow flag (movement kinds 7 and 8 switch it)
@@ -91,11 +89,9 @@ class ChrUpdateLinks {
   virtual bool CtrlPhysicsSynced(const ChrIns& chr) { return (void)chr, false; }
   // Default: nothing: the controller's fixed animation advance is named only.
   virtual void CtrlAdvanceAnimation(ChrIns& chr, tl_float32 dt) { (void)chr, (void)dt; }
-  // The active manipulator's no-gravity query; it takes the NPC row's float at byte 140.
+  // The active manipulator's no-gravity query.
   // Default: false: no manipulator rule gives a no-gravity answer.
   virtual bool ManipulatorNoGravity(const ChrIns& chr) { return (void)chr, false; }
-  // Default: nothing: no manipulator rule uses the NPC row's float at byte 140.
-  virtual void SetManipulatorNpcValue(ChrIns& chr, tl_float32 value) { (void)chr, (void)value; }
   // The physics character's settle test after a forced placement.
   // Default: false: the physics character's settle test is not defined.
   virtual bool SettleTest(ChrIns& chr, tl_uint8 value) { return (void)chr, (void)value, false; }
@@ -159,9 +155,9 @@ class ChrUpdateLinks {
   virtual void ClearContacts(ChrIns& chr);
   // Bit 6 (dead) of the controller's collision-state flags, and the filter recomputed.
   virtual void SetDeadCollision(ChrIns& chr, bool dead);
-  // Default: nothing: no rule writes the physics frame's pending filter word, so it never differs from the
-  // applied one; the physics character applies its own wanted filter at its step (HavokChara::Update).
-  virtual void ApplyPendingFilter(ChrIns& chr) { (void)chr; }
+  // The physics character's wanted collision filter given to its phantom when it differs
+  // from the applied one (and remembered as applied).
+  virtual void ApplyPendingFilter(ChrIns& chr);
   // The model-transform holder's three vectors go to the model where they differ; false
   // without a holder.
   // Default: false: the model-transform holder is not specified.
@@ -266,9 +262,6 @@ class ChrRideLinks {
   // How many dummy polygons of reference id 100 the ridden object's model has.
   // Default: none: reached only with a body GetBodyUnder or DescribeBody found.
   virtual tl_int32 CountRidePoints(void* body) { return (void)body, 0; }
-  // The active manipulator's ride point index (-1 none).
-  // Default: none: no manipulator's record carries a ride point (the network manipulators' packets name none).
-  virtual tl_int32 GetManipulatorRidePoint(ChrIns& chr) { return (void)chr, -1; }
   // The physics character's ride displacement (null clears it).
   // Default: nothing: reached only with a body GetBodyUnder or DescribeBody found, or to clear.
   virtual void SetRideDisplacement(ChrIns& chr, const tl_float32* displacement) { (void)chr, (void)displacement; }

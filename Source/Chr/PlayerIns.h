@@ -25,6 +25,7 @@ class ReplayRecorder;
 class ReplayManipulator;
 struct ReplayData;
 struct PlayerStatDisplay;
+struct PlayerHitPacket;
 class DbgMenuChrAsm;
 
 // The durability state of an item: 0 sound, 1 worn, 2 broken, from its current
@@ -332,6 +333,9 @@ class PlayerIns : public ChrIns {
   // The four polls, each while its enable exists.
   void PollPeer();
   void PollHit();
+  // A hit packet from the sender's member rebuilt (RebuildPeerHit) and applied to this,
+  // the local player, with the sender as attacker; a refused packet changes nothing.
+  void ApplyPeerHit(PlayerIns& sender, const PlayerHitPacket& packet);
   void PollEffect();
   void PollSoul();
   // Receives the remote special-effect list (kinds 58 and 59) of a remote player; the

@@ -20,8 +20,6 @@ struct ParamRowRef;
 class PlayerGameData;
 class PlayerIns;
 struct PlayerLookRecord;
-struct PlayerHitPacket;
-struct PlayerHitSource;
 struct PlayerStatDisplay;
 
 // The action controller's state the selection step reads, and the active manipulator's
@@ -177,7 +175,8 @@ class PlayerInsLinks {
   }
   // The test of a bounce's material word: true with the answer the reaction gives
   // instead of its knockback; the base answers nothing.
-  // Default: no answer: the material test is not defined.
+  // Default: no answer: no rule gives the test of a bounce's material word, so the bounce
+  // goes on to its knockback.
   virtual bool TestWallMaterial(PlayerIns& player, tl_int32 material, bool& answer) {
     return (void)player, (void)material, (void)answer, false;
   }
@@ -244,17 +243,6 @@ class PlayerInsLinks {
   }
   virtual void RegisterOwnStatue(tl_int32 mapId, const tl_float32 position[3], tl_float32 angle) {
     (void)mapId, (void)position, (void)angle;
-  }
-
-  // The fields of a hit record that the hit packet carries; false without a record.
-  // Default: false: the hit record's packet fields are not laid out.
-  virtual bool ReadHitRecord(const void* record, PlayerHitSource& out) { return (void)record, (void)out, false; }
-  // A received hit rebuilt into a hit record with the sender as attacker and applied to
-  // the local player (ApplyHitRecord with flag 0).
-  // Default: nothing: the received hit is not rebuilt into a hit record yet (see ReadHitRecord), so a peer's
-  // hit does no damage.
-  virtual void ApplyReceivedHit(PlayerIns& player, PlayerIns& sender, const PlayerHitPacket& packet) {
-    (void)player, (void)sender, (void)packet;
   }
 
   // The game data's display words of StoreStatsToGameData step 2: the first cap word
@@ -390,9 +378,6 @@ class PlayerInsLinks {
   virtual void CreatePhysicsChara(PlayerIns& player, ChrCtrl* ctrl, const PlayerPhysicsDesc& desc) {
     (void)player, (void)ctrl, (void)desc;
   }
-  // The floor height override of the character's floor material (answers y without one).
-  // Default: y: the floor material's height override is not defined.
-  virtual tl_float32 GetFloorHeightOverride(const PlayerIns& player, tl_float32 y) { return (void)player, y; }
   virtual bool HasAsmModel(const PlayerIns& player) { return (void)player, false; }
   // The body model instance and, on the resource side, the assembled model with the four
   // model-flag bytes; their release (the face model through the deferred deletes).
@@ -438,10 +423,6 @@ class PlayerInsLinks {
 
   // ---- rest, revive and item use: the game data, the game manager, the bonfire database
   // and the event manager's ride hooks
-  // The game data's display assembly (when present) refreshed from its equipment assembly
-  // with the look byte and the allow flag of the character type.
-  // Default: nothing: the game data keeps no display assembly.
-  virtual void RefreshDisplayAssembly(PlayerGameData* data, tl_int32 chrType) { (void)data, (void)chrType; }
   // The magic block refills its uses.
   virtual void RefillMagicUses(PlayerGameData* data) { (void)data; }
   // The game manager's bonfire value while none of its blocking states holds (or its rest

@@ -5,6 +5,11 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Chr/ChrActionLinks.h"
+#include "Source/Chr/ActionCtrl.h"
+#include "Source/Chr/ChrAttackView.h"
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/ChrRules.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/ReplayRecorder.h"
@@ -12,6 +17,7 @@
 #include "Source/Chr/PlayerPackets.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameRule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/AttackInfo.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -71,11 +77,48 @@ tl_uint16 PackSelectionSummary(const ChrAsm& a) {
   return static_cast<tl_uint16>(v);
 }
 
+namespace {
+
+// A product truncated into the 16-bit range (no product outside it reaches the cast).
+tl_int16 TruncateToShort(tl_float32 v) {
+  if (!(v > -32768.0f)) return v == v ? static_cast<tl_int16>(-32768) : static_cast<tl_int16>(0);
+  if (v >= 32767.0f) return 32767;
+  return static_cast<tl_int16>(static_cast<tl_int32>(v));
+}
+
+}  // namespace
+
+void ReadHitSource(const ChrHitRecord& hit, PlayerHitSource& out) {
+  out = PlayerHitSource();
+  out.attackIds[0] = hit.attackId;
+  out.attackIds[1] = hit.attackTableKind;
+  out.attackIds[2] = hit.attackKind;
+  out.attackIds[3] = hit.attackType;
+  for (int i = 0; i < 4; ++i) {
+    out.damage[i] = hit.attackRates[i];
+    out.damageFactors[i] = hit.attackFactors[i];
+  }
+  out.value = hit.staminaDamageBase;
+  out.valueFactor = hit.staminaDamageFactor;
+  out.behaviorId = hit.behaviorSubId;
+  out.overrideWord = -1;
+  out.baseWord = hit.hitEffectKind;
+  out.word36 = hit.hitEffectVariant;
+  for (int i = 0; i < 8; ++i) out.words40[i] = hit.effectIds[i];
+  out.word72 = hit.hitPart;
+  out.word76 = hit.throwId;
+  for (int i = 0; i < 3; ++i) out.floats80[i] = hit.effectFactors[i];
+  for (int i = 0; i < 4; ++i) out.direction[i] = hit.direction[i];
+  out.word96 = hit.strengthIndex;
+  out.word100 = hit.damageLevel;
+  out.flagByte = hit.flagByte;
+}
+
 PlayerHitPacket MakeHitPacket(const PlayerHitSource& s) {
   PlayerHitPacket p;
   for (int i = 0; i < 4; ++i) {
     p.attackIds[i] = s.attackIds[i];
-    p.damage[i] = static_cast<tl_int16>(static_cast<tl_int32>(static_cast<tl_float32>(s.damage[i]) * s.damageFactors[i]));
+    p.damage[i] = TruncateToShort(static_cast<tl_float32>(s.damage[i]) * s.damageFactors[i]);
   }
   p.value = s.value * s.valueFactor;
   p.behaviorId = s.behaviorId;
@@ -223,12 +266,13 @@ void PlayerIns::OnHitRecord(ChrIns* attacker, void* record) {
     if (attacker->IsRemotePlayer()) return;  // decided on the attacker's machine
     remoteTarget = !IsLocalPlayer() && IsRemotePlayer();
   } else if (IsRemotePlayer()) {
-    PlayerInsLinks& links = GetPlayerInsLinks();
-    PlayerHitSource source;
-    if (links.ReadHitRecord(record, source)) {
+    if (record) {
+      PlayerHitSource source;
+      ReadHitSource(*static_cast<const ChrHitRecord*>(record), source);
       tl_uint8 bytes[kPlayerHitPacketSize];
       EncodeHitPacket(MakeHitPacket(source), bytes);
-      links.SendToMember(peerHandle, kPlayerPacketHit, bytes, sizeof(bytes));
+      GetPlayerInsLinks().SendToMember(peerHandle, kPlayerPacketHit, bytes, sizeof(bytes));
+      ++GetPeerHitCounts().sent;
     }
     remoteTarget = true;
   }
@@ -279,9 +323,199 @@ void PlayerIns::PollHit() {
     if (!DecodeHitPacket(bytes, size, packet)) return;
     WorldChrManImp* man = WorldChrManImp::GetInstance();
     PlayerIns* sender = man ? man->FindPlayerByPeerHandle(member) : nullptr;
-    if (sender) links.ApplyReceivedHit(*this, *sender, packet);
+    if (sender && sender != this) ApplyPeerHit(*sender, packet);
     return;
   }
+}
+
+// ---- a hit received from a peer
+
+namespace {
+
+bool Finite(tl_float32 v) { return v == v && v > -3.0e38f && v < 3.0e38f; }
+
+tl_float32 Distance(const tl_float32 a[4], const tl_float32 b[4]) {
+  const tl_float32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The most a peer's value may be: kPeerHitSlack times what the sender's rows give here,
+// and never less than that times the plain value `floor` (the sender's machine may know
+// raises this copy of the sender does not).
+bool WithinSlack(tl_float32 value, tl_float32 built, tl_float32 floor) {
+  if (!Finite(value) || value < 0.0f) return false;
+  const tl_float32 base = Finite(built) && built > floor ? built : floor;
+  return value <= kPeerHitSlack * base;
+}
+
+PeerHitCounts g_peerHits;
+tl_float32 g_peerHitHeightScale = 0.5f;
+
+}  // namespace
+
+PeerHitCounts& GetPeerHitCounts() { return g_peerHits; }
+tl_float32& GetPeerHitHeightScale() { return g_peerHitHeightScale; }
+
+const char* PeerHitCheckName(PeerHitCheck check) {
+  switch (check) {
+    case PeerHitCheck::kAccepted: return "accepted";
+    case PeerHitCheck::kNoBehavior: return "no behaviour";
+    case PeerHitCheck::kOtherAttack: return "other attack";
+    case PeerHitCheck::kRateOutOfRange: return "rate out of range";
+    case PeerHitCheck::kEffectNotCarried: return "effect not carried";
+    case PeerHitCheck::kSelectorOutOfRange: return "selector out of range";
+    case PeerHitCheck::kOutOfReach: return "out of reach";
+  }
+  return "?";
+}
+
+PeerHitCheck RebuildPeerHit(PlayerIns& victim, PlayerIns& sender, const PlayerHitPacket& packet, ChrHitRecord& out) {
+  // The sender's behaviour row of the packet's behaviour id.
+  const tl_int32 kind = sender.GetBehaviorParamKind() == 1 ? 1 : 0;
+  const BehaviorParamRef behavior(kind, packet.behaviorId);
+  if (packet.behaviorId < 0 || !behavior.row) return PeerHitCheck::kNoBehavior;
+  const bool bullet = behavior.row.U8(9, 0) == 1;
+
+  // The selectors lie in their ranges.
+  const tl_int32 attackKind = packet.attackIds[2], attackType = packet.attackIds[3];
+  if (attackKind < 0 || attackKind > 255 || attackType < 0 || attackType > 255 || packet.word32 < 0 ||
+      packet.word32 > 255 || packet.word36 < 0 || packet.word36 > 255 || packet.word96 < 0 || packet.word96 > 3 ||
+      packet.word100 < 0 || packet.word100 > 255 || packet.word72 < -1 || packet.word72 > 255) {
+    return PeerHitCheck::kSelectorOutOfRange;
+  }
+
+  // The attack record, built through the combat layer's builder with the sender as
+  // attacker: a behaviour's own attack row, or for a bullet behaviour the packet's attack
+  // row of the sender's attack table (the bullet's stage names it on the sender's side).
+  ChrAttackRequest request;
+  request.behaviorId = packet.behaviorId;
+  request.kind = attackKind;
+  request.hand = sender.GetAttackHand();
+  request.weaponId = sender.GetEquipId(request.hand);
+  ChrAttackView view;
+  AttackSource source;
+  if (bullet) {
+    view.Bind(&sender);
+    source.attacker = &view;
+    source.attackId = packet.attackIds[0];
+    source.attackKind = kind;
+    source.category = behavior.row.U8(28, 0);
+    source.dummyPolySource = request.hand;
+    source.weaponId = request.weaponId;
+    for (tl_int32 i = 0; i < 4; ++i) source.multipliers[i] = source.rates[i] = 1.0f;
+    source.factors[0] = source.factors[1] = 1.0f;
+    const AtkParamRef attack(kind, packet.attackIds[0]);
+    if (packet.attackIds[1] != kind || !attack.row) return PeerHitCheck::kOtherAttack;
+  } else {
+    if (!FillChrAttackSource(sender, request, view, source)) return PeerHitCheck::kNoBehavior;
+    if (packet.attackIds[0] != source.attackId || packet.attackIds[1] != source.attackKind) {
+      return PeerHitCheck::kOtherAttack;
+    }
+  }
+  tl_int32 ids[5];
+  GetAttackRowIds(source.attackId, source.attackKind, ids);
+  AttackInfo info;
+  info.Init();
+  if (bullet) {
+    BuildBulletAttackInfo(source, info, packet.behaviorId, ids, -1);
+  } else {
+    BuildAttackInfo(info, packet.behaviorId, ids, source, true, attackKind, 10000.0f);
+  }
+  ChrHitRecord hit;
+  FillHitRecordAttack(info, hit);
+
+  // The rates, the stamina damage and the factors against what the rows give here.
+  for (int i = 0; i < 4; ++i) {
+    const tl_float32 built = static_cast<tl_float32>(hit.attackRates[i]) * hit.attackFactors[i];
+    if (!WithinSlack(static_cast<tl_float32>(packet.damage[i]), built, 100.0f)) return PeerHitCheck::kRateOutOfRange;
+  }
+  if (!WithinSlack(packet.value, hit.staminaDamageBase * hit.staminaDamageFactor, 100.0f)) {
+    return PeerHitCheck::kRateOutOfRange;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!WithinSlack(packet.floats80[i], 1.0f, 1.0f)) return PeerHitCheck::kRateOutOfRange;
+  }
+  if (!Finite(packet.yaw) || packet.yaw < -7.0f || packet.yaw > 7.0f) return PeerHitCheck::kSelectorOutOfRange;
+  // Only the special effects the attack itself carries.
+  for (tl_int32 id : packet.words40) {
+    if (id == -1) continue;
+    bool carried = false;
+    for (tl_int32 own : hit.effectIds) carried = carried || (own != -1 && own == id);
+    if (!carried) return PeerHitCheck::kEffectNotCarried;
+  }
+
+  // Where the hit lands, and the sender within reach of the victim.
+  tl_float32 at[4] = {0, 0, 0, 1};
+  tl_float32 from[4] = {0, 0, 0, 1};
+  victim.GetPosition(at);
+  sender.GetPosition(from);
+  if (Distance(at, from) > (bullet ? kPeerBulletReach : kPeerMeleeReach)) return PeerHitCheck::kOutOfReach;
+  tl_float32 position[4] = {0, 0, 0, 1};
+  victim.GetPhysicsPosition(position);
+  position[1] += victim.GetPhysicsHeightA() * GetPeerHitHeightScale();
+  position[3] = 1.0f;
+  tl_float32 grip[12];
+  if (packet.word76 > 0 && sender.FindDummyPoly(1, grip)) {
+    const tl_float32 point[4] = {grip[3], grip[7], grip[11], 1.0f};
+    if (Distance(at, point) > kPeerMeleeReach) return PeerHitCheck::kOutOfReach;
+    for (int i = 0; i < 3; ++i) position[i] = point[i];
+  }
+
+  // The packet's fields back into the record (the inverse of the send table); the rates
+  // already carry their factors, the stamina damage its factor.
+  hit.attackKind = attackKind;
+  hit.attackType = attackType;
+  for (int i = 0; i < 4; ++i) {
+    hit.attackRates[i] = packet.damage[i];
+    hit.attackFactors[i] = 1.0f;
+  }
+  hit.staminaDamageBase = packet.value;
+  hit.staminaDamageFactor = 1.0f;
+  hit.behaviorSubId = packet.behaviorId;
+  hit.hitEffectKind = packet.word32;
+  hit.hitEffectVariant = packet.word36;
+  for (int i = 0; i < 8; ++i) hit.effectIds[i] = packet.words40[i];
+  hit.hitPart = packet.word72;
+  hit.throwId = packet.word76;
+  for (int i = 0; i < 3; ++i) hit.effectFactors[i] = packet.floats80[i];
+  hit.strengthIndex = packet.word96;
+  hit.damageLevel = packet.word100;
+  hit.flagByte = static_cast<tl_uint8>((hit.flagByte & ~ChrHitRecord::kFlagEffect) | (packet.flags & 1u));
+  if (bullet) {
+    hit.direction[0] = std::sin(packet.yaw);
+    hit.direction[1] = 0.0f;
+    hit.direction[2] = std::cos(packet.yaw);
+  } else {
+    sender.GetFrontDirection(hit.direction);
+  }
+  hit.direction[3] = 0.0f;
+  for (int i = 0; i < 4; ++i) hit.hitPosition[i] = position[i];
+  hit.attacker = &sender;
+  hit.victim = &victim;
+  hit.attackerHandle = sender.GetHandle();
+  hit.network = 1;
+  out = hit;
+  return PeerHitCheck::kAccepted;
+}
+
+void PlayerIns::ApplyPeerHit(PlayerIns& sender, const PlayerHitPacket& packet) {
+  PeerHitCounts& counts = GetPeerHitCounts();
+  ++counts.received;
+  ChrHitRecord hit;
+  const PeerHitCheck check = RebuildPeerHit(*this, sender, packet, hit);
+  if (check != PeerHitCheck::kAccepted) {
+    ++counts.refused;
+    counts.lastRefusal = check;
+    return;
+  }
+  const tl_int32 before = hp;
+  ApplyHitRecord(&sender, &hit, false);
+  ++counts.applied;
+  counts.lastBehaviorId = packet.behaviorId;
+  counts.lastHpDamage = hit.hpDamage;
+  counts.hpTaken += before > hp ? before - hp : 0;
+  const ChrCtrl* c = GetCtrl();
+  counts.lastReactionKind = c && c->actionCtrl ? c->actionCtrl->flags.damageKind : 0;
 }
 
 void PlayerIns::PollEffect() {
@@ -381,7 +615,7 @@ void PlayerIns::ApplyKeptRemoteEffects() {
 // ---- signs and bloodstains
 
 void PlayerIns::FloorAdjust(tl_float32 position[4]) const {
-  const tl_float32 h = GetPlayerInsLinks().GetFloorHeightOverride(*this, position[1]);
+  const tl_float32 h = GetFloorMaterialOverride(position[1]);
   const tl_float32 d = h - position[1];
   position[1] += d < -0.9f ? -0.9f : (d > 0.9f ? 0.9f : d);
   position[3] = 1.0f;

@@ -8,6 +8,7 @@
 #include "Source/Chr/ChrAttachSlots.h"
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/ChrHitRecord.h"
+#include "Source/Chr/DbgMenuChrAsm.h"
 #include "Source/Chr/PlayerDebugPage.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PlayerInsLinks.h"
@@ -422,7 +423,12 @@ void PlayerIns::Revive() {
   PlayerInsLinks& links = GetPlayerInsLinks();
   if (gameData) {
     links.SetGameDataWord(gameData, 156, 0);
-    links.RefreshDisplayAssembly(gameData, 0);
+    // The assembly's debug mirror (while the debug page holds one) takes the equipment
+    // assembly again; the look and the equipment-parts flag of character type 0 are not
+    // kept in it: the parts request reads them from the character type when it asks.
+    if (debugChrAsm) {
+      if (const ChrAsm* stored = links.GetEquipAsm(gameData)) *static_cast<ChrAsm*>(debugChrAsm) = *stored;
+    }
     links.SetGameDataWord(gameData, 12, links.GameDataWord(gameData, 16));
   }
   // The four equipment effect controllers start over, then the core's one with its two

@@ -8,6 +8,8 @@
 namespace NS_ZARN {
 
 class ChrAsm;
+class PlayerIns;
+struct ChrHitRecord;
 
 enum PlayerPacketKind : tl_int32 {
   kPlayerPacketStatus = 10,
@@ -74,11 +76,59 @@ struct PlayerHitSource {
   tl_uint8 flagByte = 0;
 };
 
+// The packet fields of a hit record: the attack row, its table, the attack kind and type
+// (0..15); the four percentage rates with their factors; the stamina damage base with its
+// factor (24); the behaviour (28); the hit-effect kind (32; the record keeps no override
+// of it) and variant (36); the eight carried special effects (40); the body part (72);
+// the throw id (76); the three effect factors (80); the direction (92); the strength index
+// (96) and the damage level (100); bit 0 of the flag byte.
+void ReadHitSource(const ChrHitRecord& hit, PlayerHitSource& out);
 // Builds the packet fields from a hit record's.
 PlayerHitPacket MakeHitPacket(const PlayerHitSource& source);
 // Writes the 108 bytes (bytes 105-107 zero).
 void EncodeHitPacket(const PlayerHitPacket& packet, tl_uint8 (&out)[kPlayerHitPacketSize]);
 // Reads a packet; false (out untouched) for any size but 108.
 bool DecodeHitPacket(const tl_uint8* bytes, tl_int32 size, PlayerHitPacket& out);
+
+// What the receiver makes of a hit packet from a peer. The peer is not trusted: the packet
+// must name a behaviour of the sender's own table whose attack row (or, for a bullet
+// behaviour, an attack row of the sender's attack table) is the packet's; its rates and
+// stamina damage stay within kPeerHitSlack times what the sender's rows give here; its
+// carried special effects are the attack's own; its factors, direction and selectors lie
+// in their ranges; and the sender stands within reach of the victim (kPeerMeleeReach, a
+// bullet kPeerBulletReach; a throw's grip point within kPeerMeleeReach). Any other packet
+// is refused and changes nothing.
+enum class PeerHitCheck : tl_int32 {
+  kAccepted = 0,
+  kNoBehavior,         // no such behaviour in the sender's table
+  kOtherAttack,        // the attack row or table is not the behaviour's
+  kRateOutOfRange,     // a percentage rate, the stamina damage or a factor out of range
+  kEffectNotCarried,   // a special effect the attack does not carry
+  kSelectorOutOfRange, // the attack kind or type, the hit-effect selectors, the body part, the level
+  kOutOfReach,         // the sender (or the throw's grip point) too far from the victim
+};
+constexpr tl_float32 kPeerHitSlack = 4.0f;
+constexpr tl_float32 kPeerMeleeReach = 8.0f;
+constexpr tl_float32 kPeerBulletReach = 64.0f;
+const char* PeerHitCheckName(PeerHitCheck check);
+// Rebuilds the hit record of a received packet with the sender as attacker, through the
+// combat layer's attack-record builder and the sender's behaviour row; `out` is written
+// only when the packet is accepted.
+PeerHitCheck RebuildPeerHit(PlayerIns& victim, PlayerIns& sender, const PlayerHitPacket& packet, ChrHitRecord& out);
+// What this process's players sent and received of hit packets (for the program's report).
+struct PeerHitCounts {
+  tl_int32 sent = 0;
+  tl_int32 received = 0;
+  tl_int32 applied = 0;
+  tl_int32 refused = 0;
+  PeerHitCheck lastRefusal = PeerHitCheck::kAccepted;
+  tl_int32 lastBehaviorId = -1;
+  tl_int32 lastHpDamage = 0;
+  tl_int32 hpTaken = 0;  // the HP the applied hits took off the local player
+  tl_int32 lastReactionKind = 0;  // the damage kind the last applied hit asked of the action control
+};
+PeerHitCounts& GetPeerHitCounts();
+// The share of the victim's capsule height at which a received hit lands (a tuning value, 0.5).
+tl_float32& GetPeerHitHeightScale();
 
 }  // namespace NS_ZARN

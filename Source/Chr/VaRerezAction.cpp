@@ -534,7 +534,7 @@ void VaRerezActionEvent::OnEvent(const VaRerez::detail::VaRerezExternalEventTemp
       }
       break;
     case 122:
-      if (n == 1 && (!chr || links.AllowsControlBit11(*chr))) setControlBit(11, arg(1) != 0);
+      if (n == 1 && chr && chr->HasPlayerCharacterId()) setControlBit(11, arg(1) != 0);
       break;
     case 125:
       if (n == 0) ctrl_->FaceDamageDirection();

@@ -60,6 +60,8 @@ class ChrHavokChara : public ChrPhysicsChara {
   // 1: the main phantom's filter info; 2: the ground filter info.
   tl_uint32 GetBaseFilterWord(tl_int32 which) const override;
   void SetFilterWords(tl_uint32 word1, tl_uint32 word2) override { chara_->SetFilterInfos(word1, word2); }
+  bool IsFilterPending() const override { return chara_->GetWantedFilterInfo() != chara_->GetAppliedFilterInfo(); }
+  void ApplyPendingFilter() override { chara_->ApplyFilterInfo(); }
   // Frozen: only a pending position reaches the proxy this frame.
   void SetFreeze(bool on) override { chara_->skipStep = on; }
   // The proxy's suspension is the character's first no-gravity byte or the dead-body

@@ -124,22 +124,8 @@ void DmgChrLinks::OnHitRecord(ChrIns* target, ChrIns* attacker, AttackHitInfo& h
   if (!target) return;
   // The character's record of the hit, taken from the damage manager's.
   ChrHitRecord record;
-  const AttackInfo& info = hit.info;
-  for (int i = 0; i < 4; ++i) {
-    record.attackValues[i] = info.attackValues[i];
-    record.attackRates[i] = info.sourceRates[i];
-    record.attackFactors[i] = info.factors[i];
-  }
-  record.attackKind = info.attackType;
-  record.attackId = info.attackId;
-  record.attackTableKind = info.attackKind;
-  record.behaviorSubId = info.behaviorId;
+  FillHitRecordAttack(hit.info, record);
   record.hitPart = hit.part;
-  record.hitEffectKind = info.byte78;
-  record.hitEffectVariant = info.byte79;
-  record.strengthIndex = info.byte77;
-  for (int i = 0; i < 8; ++i) record.effectIds[i] = info.carriedIds[i];
-  record.hitRadius = info.volumeRadius;
   const Vec4& p = hit.position;
   const Vec4& d = hit.direction;
   record.hitPosition[0] = p.x, record.hitPosition[1] = p.y, record.hitPosition[2] = p.z, record.hitPosition[3] = 1.0f;

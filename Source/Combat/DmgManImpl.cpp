@@ -23,13 +23,6 @@ namespace {
 constexpr tl_float32 kUntilEnded = 10000.0f;
 constexpr tl_uint32 kBehaviorRefTypeAt = 9;
 constexpr tl_uint32 kBehaviorRefIdAt = 12;
-constexpr tl_uint32 kAtkIdsAt = 24;
-
-// The five ids of the attack row (-1 each without a row).
-void AttackRowIds(tl_int32 attackId, tl_int32 kind, tl_int32 (&ids)[5]) {
-  const AtkParamRef attack(kind, attackId);
-  for (tl_uint32 k = 0; k < 5; ++k) ids[k] = attack.row.S32(kAtkIdsAt + 4 * k, -1);
-}
 
 // The attack a behaviour row names (not a bullet), with its kind; false when the rows
 // are missing.
@@ -49,7 +42,7 @@ bool BuildBehaviorInfo(tl_int32 behaviorId, tl_int32 kind, AttackInfo& info) {
   AttackSource source;
   if (!BehaviorAttack(behaviorId, kind, source)) return false;
   tl_int32 ids[5];
-  AttackRowIds(source.attackId, source.attackKind, ids);
+  GetAttackRowIds(source.attackId, source.attackKind, ids);
   info.Init();
   return BuildAttackInfoForVolume0(source, info, behaviorId, ids, true, 0, kUntilEnded);
 }
@@ -203,7 +196,7 @@ tl_uint32 DmgManImpl::CreateAttackFromSource(const AttackSource& source, FieldIn
                                              bool fixedPosition, tl_uint32 link, tl_int32 category,
                                              tl_float32 duration) {
   tl_int32 ids[5];
-  AttackRowIds(source.attackId, source.attackKind, ids);
+  GetAttackRowIds(source.attackId, source.attackKind, ids);
   AttackInfo info;
   info.Init();
   if (!BuildAttackInfoForVolume0(source, info, behaviorId, ids, fixedPosition, category, duration)) return kNoAttack;

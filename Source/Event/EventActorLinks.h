@@ -234,7 +234,10 @@ class EventActorLinks {
   virtual bool SweepChrAttachments(tl_int32 entityId) { return (void)entityId, false; }
   // The special stay-and-damage animation set (five ids).
   virtual void SetSpStayAnims(tl_int32 entityId, const tl_int32 ids[5]) { (void)entityId, (void)ids; }
-  // Default: no rule: no step applies the foot-IK types; nothing changes.
+  // The two foot-IK interpolation values stored in the character's controller.
+  // Default: nothing: which two words of the controller take them is not given (the
+  // controller's only foot-placement switch is the debug page's blend type), and no step
+  // reads them back; the foot placement goes on as it was.
   virtual void SetFootIkTypes(tl_int32 entityId, tl_int32 first, tl_int32 second) {
     (void)entityId, (void)first, (void)second;
   }

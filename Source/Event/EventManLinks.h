@@ -89,9 +89,13 @@ class EventManLinks {
   virtual void ClearSessionBytes() {}
 
   // ---- the world
-  // Default: no rule: the network's object states are named only; nothing to apply.
+  // The object states received from the other players (entity id, enable bits, position,
+  // rotation) applied to the objects, then the list freed.
+  // Default: nothing: no session packet of this program carries object states (the list
+  // is named with its fields, without a packet kind, a layout or a sender), so the list is
+  // always empty; the objects' breaks and animations travel in their own packets.
   virtual void ApplyNetObjectStates() {}
-  // Default: no rule: the network's object states are named only; nothing to clear.
+  // Default: nothing: the received list is always empty (see ApplyNetObjectStates).
   virtual void ClearNetObjectStates() {}
   // The action-button manager's lock byte (its blocked byte; nothing without it).
   virtual void SetActionButtonLock(tl_uint8 lock);

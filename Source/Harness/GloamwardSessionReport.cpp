@@ -19,6 +19,7 @@
 
 #include "Source/Chr/ChrCtrl.h"
 #include "Source/Chr/PlayerIns.h"
+#include "Source/Chr/PlayerPackets.h"
 #include "Source/Chr/ReplayManipulator.h"
 #include "Source/Chr/ReplayRecorder.h"
 #include "Source/Chr/WorldChrManImp.h"
@@ -258,6 +259,8 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
     out.Integer("handle", player->GetHandle());
     out.Integer("player_no", player->playerNo);
     out.Integer("chr_type", player->chrType);
+    out.Integer("hp", player->hp);
+    out.Integer("max_hp", player->maxHp);
     out.Integer("session_slot", GetChrOnlineLinks().GetSessionSlot(*player));
     out.Integer("member", member);
     out.Integer("manipulator", m ? m->GetKind() : -1);
@@ -371,6 +374,23 @@ void ReportSession(ReportWriter& out) {
   // The chr-type packets (kind 9) taken from the members.
   out.Integer("chr_type_packets", s ? s->GetReceivedKindCount(9) : 0);
   ReportRemotePlayers(out, s);
+  {
+    // The hits between players: the packets this process's local player sent for its hits
+    // on the others, and those it received, applied (with the HP they took and the damage
+    // kind the last asked of its action control) or refused.
+    const PeerHitCounts& hits = GetPeerHitCounts();
+    out.BeginObject("peer_hits");
+    out.Integer("sent", hits.sent);
+    out.Integer("received", hits.received);
+    out.Integer("applied", hits.applied);
+    out.Integer("refused", hits.refused);
+    out.Text("last_refusal", PeerHitCheckName(hits.lastRefusal));
+    out.Integer("last_behavior", hits.lastBehaviorId);
+    out.Integer("last_hp_damage", hits.lastHpDamage);
+    out.Integer("hp_taken", hits.hpTaken);
+    out.Integer("last_reaction", hits.lastReactionKind);
+    out.EndObject();
+  }
   const BloodStainMan* stains = f.stains;
   const WanderGhostMan* wander = f.wander;
   out.BeginObject("ghosts");

@@ -173,6 +173,7 @@ class HavokChara {
   tl_uint32 GetDetectionMaterial() const { return detectionMaterial_; }
   bool IsAlternateStepHeight() const { return alternateStepHeight_; }
   tl_uint32 GetAppliedFilterInfo() const { return appliedFilterInfo_; }
+  tl_uint32 GetWantedFilterInfo() const { return wantedFilterInfo_; }
   ChrInsProxyListener* GetListener() const { return listener_; }
 
   // ---- per-frame inputs written by the controller and the character

@@ -186,11 +186,11 @@ class ProgramMapItemLinks : public MapItemLinks {
     const PlayerGameData* data = FindLocalPlayerGameData();
     return data ? data->param.humanity : 0;
   }
+  // A change is the local player's own (its gain reaction on a positive amount, the game
+  // data's value kept within 0 to 99).
   void AddHeroPoint(tl_int32 amount) override {
-    PlayerGameData* data = FindLocalPlayerGameData();
-    if (!data) return;
-    const tl_int64 v = static_cast<tl_int64>(data->param.humanity) + amount;
-    data->param.humanity = static_cast<tl_int32>(v < 0 ? 0 : (v > 99 ? 99 : v));
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (PlayerIns* player = chrs ? chrs->localPlayer : nullptr) player->AddHeroPoint(amount);
   }
   // An event's drop on a map collision part: the handle the map's collision manager gives
   // that part's entity id.

@@ -116,11 +116,13 @@ class ProgramSessionWorld : public SessionWorldLinks {
     chrs->localPlayer->SetPeerHandle(member.GetReferent());
     chrs->localPlayer->playerNo = playerNumber;
   }
+  // The local player takes the game data's character type, and with it the team type the
+  // type gives (a red phantom stands against its host, as the host sees it).
   bool RefreshLocalChrType() override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     const tl_int32 type = GetLocalChrType();
     if (!chrs || !chrs->localPlayer || type == 14) return false;
-    chrs->localPlayer->chrType = type;
+    if (!chrs->ChangeChrType(chrs->localPlayer->GetHandle(), type, 0)) chrs->localPlayer->chrType = type;
     return true;
   }
   void SetLocalPeerHandle(const TLWL::WLRefHandle& member) override {

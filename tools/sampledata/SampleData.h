@@ -509,7 +509,10 @@ enum class SampleVariant {
   kTerritory,
   // The old bell of the question beside its region: a small map piece and a collision
   // part under the bell's group id, which the question's yes hides and disables.
-  kBell
+  kBell,
+  // The sample's chalk draws a red sign (its special effect raises the second sign
+  // trigger): a host's touch summons its owner as a red phantom, hostile to the host.
+  kRedSign
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tools/paramgen/SpEffectParamRow.h"
+#include "tools/sampledata/SampleWriterParts.h"
 
 namespace gwtools::sampledata {
 
@@ -29,16 +30,20 @@ void AddSampleSignItem(paramgen::ParamTable& goods, paramgen::ParamTable& spEffe
                                       .Set("refType", 2)
                                       .Set("refId", kSampleSignSpEffectId)}});
   InsertInIdOrder(goods, made.rows.front());
-  // One second on the player, with the sign trigger (byte 351, bit 2).
-  InsertInIdOrder(spEffects, {static_cast<std::uint32_t>(kSampleSignSpEffectId), "white sign",
-                              paramgen::SpEffectRow().Duration(1.0f).U8(351, 0x04).Get().Get()});
+  // One second on the player, with the sign trigger (byte 351, bit 2; the red-sign
+  // variant's the second one, bit 3).
+  const bool red = HasRedSignItem();
+  InsertInIdOrder(spEffects, {static_cast<std::uint32_t>(kSampleSignSpEffectId), red ? "red sign" : "white sign",
+                              paramgen::SpEffectRow().Duration(1.0f).U8(351, red ? 0x08 : 0x04).Get().Get()});
   debugStart.Set("item4", kSampleSignGoodsId).Set("itemCount4", 1);
 }
 
 void AddSampleSignItemTexts(paramgen::MsgBankFile& goodsNames, paramgen::MsgBankFile& goodsCaptions) {
   goodsNames.entries.push_back({kSampleSignGoodsId, true, "Sample chalk"});
   goodsCaptions.entries.push_back(
-      {kSampleSignGoodsId, true, "Draws a white sign where you stand, by which another world may summon you."});
+      {kSampleSignGoodsId, true,
+       HasRedSignItem() ? "Draws a red sign where you stand, by which another world may summon you as its foe."
+                        : "Draws a white sign where you stand, by which another world may summon you."});
 }
 
 }  // namespace gwtools::sampledata

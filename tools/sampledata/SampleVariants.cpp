@@ -12,6 +12,8 @@ bool HasSecondFloor() {
 
 bool HasEnemyTerritory() { return g_variant == SampleVariant::kTerritory; }
 
+bool HasRedSignItem() { return g_variant == SampleVariant::kRedSign; }
+
 bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
 
 bool HasBrightQuad() {

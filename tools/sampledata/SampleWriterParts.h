@@ -107,6 +107,7 @@ constexpr int kSampleTerritoryRadius = 14;
 
 // SampleVariants.cpp
 bool HasEnemyTerritory();
+bool HasRedSignItem();
 bool HasSecondFloor();
 bool HasEffectsWall();
 bool HasBrightQuad();

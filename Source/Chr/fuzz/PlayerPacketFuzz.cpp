@@ -12,6 +12,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Chr/ChrAsm.h"
+#include "Source/Chr/ChrHitRecord.h"
 #include "Source/Chr/PlayerIns.h"
 #include "Source/Chr/PlayerInsLinks.h"
 #include "Source/Chr/PlayerPackets.h"
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PlayerIns* player = new (16, TLGetDefaultHeap())
       PlayerIns(nullptr, nullptr, -1, 3, 4, 0, gameData, &kMembers[0], nullptr, -1, -1);
   player->hitPollEnable = player->effectPollEnable = player->soulPollEnable = 1;
+  PlayerIns* sender = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, -1, 4, 4, 1, gameData, &kMembers[1], nullptr, -1, -1);
   while (size >= 2) {
     const std::uint8_t op = data[0] % 10;
     const std::uint8_t member = data[0] >> 7;
@@ -98,7 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool whole = ChrAsm::Serialize(*player->chrAsm, stream);
       if (!whole && std::memcmp(before.equipIds, player->chrAsm->equipIds, sizeof(before.equipIds)) != 0) __builtin_trap();
       PlayerHitPacket hit;
-      DecodeHitPacket(data, static_cast<tl_int32>(len), hit);
+      if (DecodeHitPacket(data, static_cast<tl_int32>(len), hit)) {
+        // The receiver's checks of a peer's hit: a refused packet writes nothing.
+        ChrHitRecord record;
+        record.hpDamage = -12345;
+        if (RebuildPeerHit(*player, *sender, hit, record) != PeerHitCheck::kAccepted && record.hpDamage != -12345) {
+          __builtin_trap();
+        }
+      }
     } else {
       player->PollPeer();
       player->PollHit();
@@ -110,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += len, size -= len;
   }
   player->ReceiveRemoteEffects();
+  TLDelete(sender);
   TLDelete(player);
   SetPlayerInsLinks(nullptr);
   return 0;

@@ -516,6 +516,9 @@ TEST_F(ActionCtrlTest, WeaponEventsPlayTheResolvedAnimationInTheirSlots) {
   EXPECT_EQ(links.bitNotices, (std::vector<tl_int32>{3, -3}));
   listener.OnEvent(Event(147, {}), nullptr);
   EXPECT_FALSE(c.ac->flags.controlFlags & (1u << 20));
+  // Event 122 sets bit 11 for an AI-driven player's character id only: not on an enemy.
+  listener.OnEvent(Event(122, {1}), nullptr);
+  EXPECT_FALSE(c.ac->flags.controlFlags & (1u << 11));
 
   // The script's log prints only while the switch allows it.
   VaRerez::detail::VaRerezExternalEventTemp log(9000);

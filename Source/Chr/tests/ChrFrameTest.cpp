@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Source/Chr/ChrCtrl.h"
+#include "Source/Chr/ChrCtrlParts.h"
+#include "Source/Chr/ChrManipulator.h"
 #include "Source/Chr/ChrNavPosition.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Chr/ChrUpdateLinks.h"
@@ -89,6 +93,9 @@ class FakeFrame : public ChrUpdateLinks {
     return value == 1;
   }
   void RequestStateAttachments(ChrIns& c) override { Log(c, "Attachments"); }
+  // The manager's stand-in controllers have no physics character to ask.
+  void ApplyPendingFilter(ChrIns&) override { ++filtersAsked; }
+  tl_int32 filtersAsked = 0;
 
   ChrActionFrame af;
   ChrPhysicsFrame pf;
@@ -332,6 +339,92 @@ TEST_F(ChrFrame, TheUpdateStepsRunInOrder) {
   chr->Update(kFrameDt);
   EXPECT_EQ(links.pf.noGravity[0], 0);
   EXPECT_EQ(links.pf.noGravity[1], 1);
+}
+
+// The NPC row's speed (its float at byte 140) goes to the active manipulator each update:
+// the override manipulator while there is one, else the controller's own.
+class RowChr : public FrameChr {
+ public:
+  const NpcParamRef* GetNpcParamRef() const override { return &ref; }
+  NpcParamRef ref;
+};
+class FrameRowCtrl : public ChrCtrl {
+ public:
+  void UpdateMoveAndTurn(tl_float32, const Vec4&, const Vec4&, const Vec4&, const Vec4&, bool, bool, bool) override {}
+  tl_float32 UpdateFoot(tl_float32, void*, const Vec4&) override { return 0.0f; }
+};
+
+TEST_F(ChrFrame, TheNpcRowsSpeedGoesToTheActiveManipulator) {
+  tl_uint8 row[144] = {};
+  const tl_float32 speed = 12.5f;
+  std::memcpy(row + 140, &speed, sizeof(speed));
+  RowChr* c = new (16, TLGetDefaultHeap()) RowChr();
+  ChrCtrl* ctrl = new (16, TLGetDefaultHeap()) FrameRowCtrl();
+  ChrManipulator own, override;
+  ctrl->manipulator = &own;
+  ctrl->chrIns = c;
+  c->SetCtrl(ctrl);
+  c->Update(kFrameDt);
+  EXPECT_EQ(own.chrParamValue, 0.0f);  // no row: nothing copied
+  c->ref.row = SoloRow(row, sizeof(row));
+  c->Update(kFrameDt);
+  EXPECT_EQ(own.chrParamValue, 12.5f);
+  c->SetOverrideManipulator(&override);
+  c->Update(kFrameDt);
+  EXPECT_EQ(override.chrParamValue, 12.5f);
+  c->SetOverrideManipulator(nullptr);
+  ctrl->manipulator = nullptr;
+  TLDelete(c);
+}
+
+// A skipped update gives the physics character's phantom the wanted collision filter when
+// it differs from the applied one.
+class FilterPhysics : public ChrPhysicsChara {
+ public:
+  Vec4 GetPosition() const override { return Vec4{0.0f, 0.0f, 0.0f, 1.0f}; }
+  Vec4 GetPreviousPosition() const override { return GetPosition(); }
+  Vec4 GetAngles() const override { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
+  tl_uint8 GetGroundContact() const override { return 1; }
+  bool StandsOnGround() const override { return true; }
+  bool IsFallDisplacementZero() const override { return true; }
+  void GetCapsule(tl_float32* r, tl_float32* h) const override { *r = 0.4f, *h = 1.6f; }
+  void AddDisplacement(const Vec4&) override {}
+  void SetPosition(const Vec4&) override {}
+  void ResetPlacement() override {}
+  void PostStep() override {}
+  void AddPhantoms() override {}
+  void RemovePhantoms() override {}
+  void RefreshGroundFlag() override {}
+  bool IsFilterPending() const override { return wanted != applied; }
+  void ApplyPendingFilter() override {
+    applied = wanted;
+    ++applies;
+  }
+  tl_uint32 wanted = 0, applied = 0;
+  tl_int32 applies = 0;
+};
+
+TEST_F(ChrFrame, ASkippedUpdateAppliesThePendingCollisionFilter) {
+  RowChr* c = new (16, TLGetDefaultHeap()) RowChr();
+  ChrCtrl* ctrl = new (16, TLGetDefaultHeap()) FrameRowCtrl();
+  FilterPhysics* physics = new (16, TLGetDefaultHeap()) FilterPhysics();
+  ctrl->havokChara = physics;
+  ctrl->chrIns = c;
+  c->SetCtrl(ctrl);
+  ChrUpdateLinks base;
+  base.ApplyPendingFilter(*c);
+  EXPECT_EQ(physics->applies, 0);  // nothing pending
+  physics->wanted = 0x2A;
+  base.ApplyPendingFilter(*c);
+  EXPECT_EQ(physics->applied, 0x2Au);
+  EXPECT_EQ(physics->applies, 1);
+  base.ApplyPendingFilter(*c);
+  EXPECT_EQ(physics->applies, 1);  // applied once
+  // The skipped update asks the links each time.
+  const tl_int32 before = links.filtersAsked;
+  c->UpdateSkipped(kFrameDt);
+  EXPECT_EQ(links.filtersAsked, before + 1);
+  TLDelete(c);
 }
 
 // Map hit parts by address: each test part is an int holding its hit type.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +120,7 @@ TEST_F(PlayerTest, AiDrivenPlayerNumbers) {
     PlayerIns* p = Make(c.no, 4);
     EXPECT_EQ(p->IsNpcPlayer(), c.ai) << c.no;
     EXPECT_EQ(p->Query42(), c.ai) << c.no;
+    EXPECT_EQ(p->HasPlayerCharacterId(), c.ai) << c.no;
   }
 }
 
@@ -960,16 +963,22 @@ TEST_F(PlayerTest, BloodstainBuffer) {
 }
 
 // A blood message goes out for the local player only, with a chosen template and the game
-// manager's message point, its height moved toward the floor override by at most 0.9.
+// manager's message point, its height moved toward the floor override by at most 0.9: the
+// floor material's row (mode 1) puts the floor's surface height in, 2 m above the point.
 TEST_F(PlayerTest, BloodMessageAtTheFloorAdjustedPoint) {
+  paramgen::RowBuilder surface;
+  surface.Size(16);
+  surface.At(12).U8(1);
+  ParamTables::Load(u"HitMtrlParam", {{5, surface}}, 16);
   PlayerIns* p = MakeLocal();
+  p->floorMaterial = 5;
+  p->floorSurfaceHeight = 4.0f;
   p->mapId = 42;
   p->WriteBloodMessage();  // no message point
   links.messagePoint = true;
   links.messageTemplate = 0;
   p->WriteBloodMessage();  // no template chosen
   links.messageTemplate = 1;
-  links.floorRise = 2.0f;
   p->WriteBloodMessage();
   Make(5, 2)->WriteBloodMessage();  // a remote player writes nothing
   ASSERT_EQ(links.messages.size(), 1u);
@@ -1035,12 +1044,20 @@ TEST_F(PlayerTest, ReviveRestItemsAndRides) {
   p->hp = 1;
   links.words[156] = 5;
   links.words[16] = 400;
+  // The debug page's mirror of the assembly, changed on the page, takes the game data's
+  // assembly again.
+  DbgMenuStaticLabelNode page(u"Page");
+  p->CreateDebugChrAsm(&page);
+  ASSERT_NE(p->debugChrAsm, nullptr);
+  p->debugChrAsm->equipIds[ChrAsm::kSlotHelmet + 1] = 77;
   p->Revive();
   EXPECT_EQ(p->chrType, 0);
   EXPECT_EQ(links.words[156], 0);
   EXPECT_EQ(links.words[12], 400);
   EXPECT_EQ(p->hp, p->maxHp);
-  EXPECT_EQ(links.log, std::vector<std::string>{"display 0"});
+  EXPECT_EQ(p->debugChrAsm->equipIds[ChrAsm::kSlotHelmet + 1], 5000);
+  EXPECT_TRUE(links.log.empty());
+  DeleteOwnedEditor(p);
 
   // Rest: the magic uses, then the bonfire's refill only for a value above 1000 (the
   // database's count for value - 1000, which the game data takes or refuses).
@@ -1777,12 +1794,16 @@ TEST_F(PlayerTest, PollsTakeOnePacketAndRefuseDamagedOnes) {
   EncodeHitPacket(MakeHitPacket(source), hit);
   links.Queue(Peer(0), kPlayerPacketHit, std::vector<tl_uint8>(hit, hit + 107));  // damaged
   links.Queue(Peer(1), kPlayerPacketHit, std::vector<tl_uint8>(hit, hit + 108));
+  GetPeerHitCounts() = PeerHitCounts();
   p->PollHit();
-  EXPECT_TRUE(links.hits.empty());  // the first found is damaged: nothing this frame
+  EXPECT_EQ(GetPeerHitCounts().received, 0);  // the first found is damaged: nothing this frame
+  EXPECT_EQ(links.queue.size(), 1u);
   p->PollHit();
-  ASSERT_EQ(links.hits.size(), 1u);
-  EXPECT_EQ(links.hits[0].first, sender);
-  EXPECT_EQ(links.hits[0].second, 4321);
+  // The sender's one is taken and refused: the sender has no behaviour 4321.
+  EXPECT_TRUE(links.queue.empty());
+  EXPECT_EQ(GetPeerHitCounts().received, 1);
+  EXPECT_EQ(GetPeerHitCounts().refused, 1);
+  EXPECT_EQ(GetPeerHitCounts().lastRefusal, PeerHitCheck::kNoBehavior);
   // Souls: a negative amount and a short packet are taken and ignored.
   std::vector<tl_uint8> minus;
   PutLe32(minus, static_cast<tl_uint32>(-50));
@@ -2631,4 +2652,234 @@ TEST_F(PlayerTest, TheDeathCountsOnceAndItsOwnStainOutlastsTheOnlineRecord) {
   }
   SetMapItemLinks(nullptr);
   SetPlayerInsLinks(&links);
+}
+
+// ---- the hit between players
+
+// The damage rule as the hit reception asks it: a fixed raw damage, and the record it saw.
+class PeerHitDamageLinks : public ChrDamageLinks {
+ public:
+  tl_float32 ComputeRawDamage(ChrIns&, ChrIns* attacker, const ChrHitRecord& hit, tl_float32* sa) override {
+    if (sa) *sa = 0.0f;
+    seen = hit;
+    seenAttacker = attacker;
+    ++calls;
+    return 30.0f;
+  }
+  ChrHitRecord seen;
+  ChrIns* seenAttacker = nullptr;
+  tl_int32 calls = 0;
+};
+
+class PeerHitTest : public PlayerTest {
+ protected:
+  static constexpr tl_int32 kSwing = 3000, kSpell = 3001, kAttack = 500, kOtherAttackRow = 501, kCarried = 7000;
+  void SetUp() override {
+    PlayerTest::SetUp();
+    SetChrDamageLinks(&damage);
+    // The sender's behaviours: a swing naming attack row 500, a spell naming a bullet.
+    paramgen::RowBuilder swing, spell, attack, other;
+    swing.Size(64);
+    swing.At(9).U8(0).At(12).S32(kAttack);
+    spell.Size(64);
+    spell.At(9).U8(1).At(12).S32(10);
+    ParamTables::Load(u"BehaviorParam_PC", {{kSwing, swing}, {kSpell, spell}}, 64);
+    attack.Size(0x80);
+    attack.At(24).S32(kCarried).S32(-1).S32(-1).S32(-1).S32(-1);
+    other.Size(0x80);
+    other.At(24).S32(-1).S32(-1).S32(-1).S32(-1).S32(-1);
+    ParamTables::Load(u"AtkParam_Pc", {{kAttack, attack}, {kOtherAttackRow, other}}, 0x80);
+    man->CreatePlayerTables();
+    sender = man->CreateRemotePlayer(0, 0, Peer(1));
+    ASSERT_NE(sender, nullptr);
+    online.peers.push_back({sender, Peer(1)});
+    local = MakeLocal();
+    local->maxHp = local->hp = 200;
+    links.memberList = {Peer(1)};
+    GetPeerHitCounts() = PeerHitCounts();
+  }
+  void TearDown() override {
+    SetChrDamageLinks(nullptr);
+    PlayerTest::TearDown();
+  }
+  // The sender's machine's record of its swing at this player, as the combat layer fills it.
+  static ChrHitRecord SwingRecord() {
+    ChrHitRecord hit;
+    hit.attackId = kAttack;
+    hit.attackTableKind = 1;
+    hit.behaviorSubId = kSwing;
+    hit.attackRates[0] = 100;
+    hit.attackFactors[0] = 1.2f;
+    hit.effectIds[0] = kCarried;
+    hit.hitEffectKind = 3;
+    hit.hitEffectVariant = 1;
+    hit.strengthIndex = 2;
+    hit.direction[0] = 1.0f;
+    hit.flagByte = ChrHitRecord::kFlagEffect;
+    return hit;
+  }
+  // The packet as it crosses the wire.
+  static PlayerHitPacket OverTheWire(const PlayerHitPacket& packet) {
+    tl_uint8 bytes[kPlayerHitPacketSize];
+    EncodeHitPacket(packet, bytes);
+    PlayerHitPacket back;
+    EXPECT_TRUE(DecodeHitPacket(bytes, sizeof(bytes), back));
+    return back;
+  }
+  static PlayerHitPacket Swing() {
+    PlayerHitSource source;
+    ReadHitSource(SwingRecord(), source);
+    return OverTheWire(MakeHitPacket(source));
+  }
+  PeerHitDamageLinks damage;
+  PlayerIns* sender = nullptr;
+  PlayerIns* local = nullptr;
+};
+
+TEST_F(PeerHitTest, SwingCrossesTheWireAndHurts) {
+  const PlayerHitPacket packet = Swing();
+  EXPECT_EQ(packet.behaviorId, kSwing);
+  EXPECT_EQ(packet.damage[0], 120);  // the rate times its factor
+  EXPECT_EQ(packet.words40[0], kCarried);
+  ChrHitRecord hit;
+  ASSERT_EQ(RebuildPeerHit(*local, *sender, packet, hit), PeerHitCheck::kAccepted);
+  EXPECT_EQ(hit.attacker, sender);
+  EXPECT_EQ(hit.victim, local);
+  EXPECT_EQ(hit.attackId, kAttack);
+  EXPECT_EQ(hit.attackTableKind, 1);
+  EXPECT_EQ(hit.behaviorSubId, kSwing);
+  EXPECT_EQ(hit.attackRates[0], 120);
+  EXPECT_EQ(hit.attackFactors[0], 1.0f);
+  EXPECT_EQ(hit.effectIds[0], kCarried);
+  EXPECT_EQ(hit.effectIds[1], -1);
+  EXPECT_EQ(hit.hitEffectKind, 3);
+  EXPECT_EQ(hit.hitEffectVariant, 1);
+  EXPECT_EQ(hit.strengthIndex, 2);
+  EXPECT_EQ(hit.flagByte & ChrHitRecord::kFlagEffect, ChrHitRecord::kFlagEffect);
+  EXPECT_EQ(hit.network, 1);
+  // A swing hits along the attacker's facing; it lands halfway up the victim's capsule.
+  EXPECT_FLOAT_EQ(hit.direction[2], -1.0f);
+
+  // Polled from the sender's member: the local player takes the damage.
+  tl_uint8 bytes[kPlayerHitPacketSize];
+  EncodeHitPacket(packet, bytes);
+  links.Queue(Peer(1), kPlayerPacketHit, std::vector<tl_uint8>(bytes, bytes + sizeof(bytes)));
+  local->PollHit();
+  EXPECT_EQ(damage.calls, 1);
+  EXPECT_EQ(damage.seenAttacker, sender);
+  EXPECT_EQ(damage.seen.attackRates[0], 120);
+  EXPECT_EQ(local->hp, 170);
+  EXPECT_EQ(GetPeerHitCounts().applied, 1);
+  EXPECT_EQ(GetPeerHitCounts().hpTaken, 30);
+}
+
+TEST_F(PeerHitTest, SpellHitsAlongTheSentYawFromFarther) {
+  PlayerHitPacket packet = Swing();
+  packet.behaviorId = kSpell;
+  packet.yaw = 1.5707964f;
+  packet.words40[0] = -1;  // the spell's attack row carries its own effect: none sent
+  sender->initialPosition[2] = 30.0f;
+  ChrHitRecord hit;
+  ASSERT_EQ(RebuildPeerHit(*local, *sender, packet, hit), PeerHitCheck::kAccepted);
+  EXPECT_NEAR(hit.direction[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(hit.direction[2], 0.0f, 1e-6f);
+  sender->initialPosition[2] = kPeerBulletReach + 1.0f;
+  EXPECT_EQ(RebuildPeerHit(*local, *sender, packet, hit), PeerHitCheck::kOutOfReach);
+}
+
+TEST_F(PeerHitTest, HostilePacketsChangeNothing) {
+  struct Case {
+    const char* what;
+    void (*spoil)(PlayerHitPacket&, PlayerIns&);
+    PeerHitCheck expected;
+  };
+  static tl_float32 s_nan;
+  s_nan = std::nanf("");
+  const Case cases[] = {
+      {"a behaviour the sender has not", [](PlayerHitPacket& p, PlayerIns&) { p.behaviorId = 4321; },
+       PeerHitCheck::kNoBehavior},
+      {"a negative behaviour", [](PlayerHitPacket& p, PlayerIns&) { p.behaviorId = -7; }, PeerHitCheck::kNoBehavior},
+      {"another attack row", [](PlayerHitPacket& p, PlayerIns&) { p.attackIds[0] = kOtherAttackRow; },
+       PeerHitCheck::kOtherAttack},
+      {"the enemies' attack table", [](PlayerHitPacket& p, PlayerIns&) { p.attackIds[1] = 0; },
+       PeerHitCheck::kOtherAttack},
+      {"a spell naming no attack row", [](PlayerHitPacket& p, PlayerIns&) {
+         p.behaviorId = kSpell;
+         p.attackIds[0] = 999;
+       }, PeerHitCheck::kOtherAttack},
+      {"a rate above four times the rows'", [](PlayerHitPacket& p, PlayerIns&) { p.damage[0] = 401; },
+       PeerHitCheck::kRateOutOfRange},
+      {"a rate of an element the swing has not, past the plain one's slack",
+       [](PlayerHitPacket& p, PlayerIns&) { p.damage[2] = 401; }, PeerHitCheck::kRateOutOfRange},
+      {"a negative rate", [](PlayerHitPacket& p, PlayerIns&) { p.damage[1] = -1; }, PeerHitCheck::kRateOutOfRange},
+      {"a stamina damage past its bound", [](PlayerHitPacket& p, PlayerIns&) { p.value = 1.0e9f; },
+       PeerHitCheck::kRateOutOfRange},
+      {"a stamina damage not a number", [](PlayerHitPacket& p, PlayerIns&) { p.value = s_nan; },
+       PeerHitCheck::kRateOutOfRange},
+      {"an effect factor past its bound", [](PlayerHitPacket& p, PlayerIns&) { p.floats80[1] = 5.0f; },
+       PeerHitCheck::kRateOutOfRange},
+      {"an infinite effect factor",
+       [](PlayerHitPacket& p, PlayerIns&) { p.floats80[0] = std::numeric_limits<tl_float32>::infinity(); },
+       PeerHitCheck::kRateOutOfRange},
+      {"a special effect the attack does not carry", [](PlayerHitPacket& p, PlayerIns&) { p.words40[3] = 9999; },
+       PeerHitCheck::kEffectNotCarried},
+      {"a yaw not a number", [](PlayerHitPacket& p, PlayerIns&) { p.yaw = s_nan; }, PeerHitCheck::kSelectorOutOfRange},
+      {"a strength index past 3", [](PlayerHitPacket& p, PlayerIns&) { p.word96 = 4; },
+       PeerHitCheck::kSelectorOutOfRange},
+      {"a body part past the table", [](PlayerHitPacket& p, PlayerIns&) { p.word72 = 300; },
+       PeerHitCheck::kSelectorOutOfRange},
+      {"a negative attack kind", [](PlayerHitPacket& p, PlayerIns&) { p.attackIds[2] = -1; },
+       PeerHitCheck::kSelectorOutOfRange},
+      {"a damage level past its range", [](PlayerHitPacket& p, PlayerIns&) { p.word100 = 1000; },
+       PeerHitCheck::kSelectorOutOfRange},
+      {"a swing from beyond reach",
+       [](PlayerHitPacket&, PlayerIns& s) { s.initialPosition[0] = kPeerMeleeReach + 0.5f; },
+       PeerHitCheck::kOutOfReach},
+  };
+  for (const Case& c : cases) {
+    sender->initialPosition[0] = 0.0f;
+    PlayerHitPacket packet = Swing();
+    c.spoil(packet, *sender);
+    ChrHitRecord hit;
+    hit.hpDamage = -12345;
+    EXPECT_EQ(RebuildPeerHit(*local, *sender, packet, hit), c.expected) << c.what;
+    EXPECT_EQ(hit.hpDamage, -12345) << c.what << ": the record was written";
+    // Through the poll: taken, refused, and the player as it was.
+    tl_uint8 bytes[kPlayerHitPacketSize];
+    EncodeHitPacket(packet, bytes);
+    links.Queue(Peer(1), kPlayerPacketHit, std::vector<tl_uint8>(bytes, bytes + sizeof(bytes)));
+    local->PollHit();
+    EXPECT_TRUE(links.queue.empty()) << c.what;
+    EXPECT_EQ(local->hp, 200) << c.what;
+    EXPECT_EQ(damage.calls, 0) << c.what;
+    EXPECT_EQ(GetPeerHitCounts().lastRefusal, c.expected) << c.what;
+  }
+  EXPECT_EQ(GetPeerHitCounts().refused, static_cast<tl_int32>(std::size(cases)));
+  EXPECT_EQ(GetPeerHitCounts().applied, 0);
+  // Within the bounds, the same swing lands.
+  sender->initialPosition[0] = kPeerMeleeReach - 0.5f;
+  PlayerHitPacket packet = Swing();
+  packet.damage[0] = 400;
+  ChrHitRecord hit;
+  EXPECT_EQ(RebuildPeerHit(*local, *sender, packet, hit), PeerHitCheck::kAccepted);
+}
+
+TEST_F(PeerHitTest, LocalSwingAtRemotePlayerSendsThePacket) {
+  links.sent.clear();
+  ChrHitRecord hit = SwingRecord();
+  hit.attacker = local;
+  sender->OnHitRecord(local, &hit);
+  std::vector<playertest::SentPacket> hits;
+  for (const auto& sent : links.sent) {
+    if (sent.kind == kPlayerPacketHit) hits.push_back(sent);
+  }
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].peer, Peer(1));
+  PlayerHitPacket back;
+  ASSERT_TRUE(DecodeHitPacket(hits[0].bytes.data(), static_cast<tl_int32>(hits[0].bytes.size()), back));
+  EXPECT_EQ(back.behaviorId, kSwing);
+  EXPECT_EQ(back.attackIds[0], kAttack);
+  EXPECT_EQ(back.damage[0], 120);
+  EXPECT_FLOAT_EQ(back.yaw, std::atan2(1.0f, 0.0f));
+  EXPECT_EQ(GetPeerHitCounts().sent, 1);
 }

@@ -232,11 +232,6 @@ class FakePlayerLinks : public PlayerInsLinks {
   std::vector<tl_int32> dialogs;
   tl_int32 answer = -1, dialogsClosed = 0;
 
-  void ApplyReceivedHit(PlayerIns&, PlayerIns& sender, const PlayerHitPacket& packet) override {
-    hits.push_back({&sender, packet.behaviorId});
-  }
-  std::vector<std::pair<PlayerIns*, tl_int32>> hits;
-
   // ---- signs and bloodstains
   bool HasEventObserver() override { return observer; }
   void RegisterSosCondition(tl_int32 kind, const tl_float32*, const tl_float32*, tl_int32) override {
@@ -272,7 +267,6 @@ class FakePlayerLinks : public PlayerInsLinks {
   }
   void RaiseLockOnHoldRequest() override { ++lockHolds; }
   // ---- rest, revive, item use and rides: each call logged with its argument
-  void RefreshDisplayAssembly(PlayerGameData*, tl_int32 chrType) override { Log("display", chrType); }
   void RefillMagicUses(PlayerGameData*) override { Log("magic", 0); }
   bool GetRestBonfireValue(tl_int32& value) override {
     value = bonfire;
@@ -287,7 +281,6 @@ class FakePlayerLinks : public PlayerInsLinks {
   void OnRideNone(PlayerIns&) override { Log("ride none", 0); }
   bool IsAmmoConsumeOff() override { return ammoOff; }
   bool PassesMimicActionTest(const PlayerIns&) override { return mimicStill; }
-  tl_float32 GetFloorHeightOverride(const PlayerIns&, tl_float32 y) override { return y + floorRise; }
   bool GetBloodMessageRequest(tl_float32 point[4], tl_int32& param, tl_int32& templateId, tl_int32& second) override {
     if (!messagePoint) return false;
     point[0] = 1.0f, point[1] = 2.0f, point[2] = 3.0f;
@@ -311,7 +304,6 @@ class FakePlayerLinks : public PlayerInsLinks {
   std::vector<tl_int32> pointsAsked;
   tl_int32 pointEntity = -100, eventTarget = -1;
   bool scriptState = false;
-  tl_float32 floorRise = 0.0f;
   bool messagePoint = false;
   tl_int32 messageTemplate = 1;
   std::vector<std::vector<tl_float32>> messages;

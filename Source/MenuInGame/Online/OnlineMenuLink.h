@@ -151,11 +151,16 @@ class OnlineMenuLink {
   virtual bool KickPartyMember(tl_int32 variant, tl_int32 handle) { return (void)variant, (void)handle, false; }
   // The decision for the invader of that online id stored in the revenge list.
   virtual void RecordRevenge(const tl_uint8 (&onlineId)[16], tl_int32 value) { (void)onlineId, (void)value; }
-  // Default: no online service answers revenge queries, so there is nothing to start.
+  // The online layer's revenge query: whether a player this one invaded asked for revenge
+  // on it (entries with a requested flag).
+  // Default: nothing to start: the session's revenge list holds only this player's own
+  // decisions on its invaders (RecordRevenge), and no packet or online store in this
+  // program brings another player's request to this one (the bounty ranking's owner and
+  // target records are the bounty game's, not this list).
   virtual void StartRevengeQuery() {}
   // The revenge query: -1 still running, 0 no result, 1 its first entry asks for revenge
   // on the player, 2 its first entry does not.
-  // Default: no revenge service exists, so the query has no result.
+  // Default: no result: no query runs (see StartRevengeQuery).
   virtual tl_int32 ReadRevengeQuery() { return 0; }
 };
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include "Source/GameData/CharaInitSetup.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Chr/ChrRes.h"
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
@@ -21,6 +22,7 @@
 #include "Source/Program/ZarnHeadlessWindow.h"
 #include "Source/Program/ZarnSystem.h"
 #include "Source/FieldArea/FieldArea.h"
+#include "Source/Field/MapItemLinks.h"
 #include "Source/Field/WorldHitMan.h"
 #include "Source/Field/WorldHooks.h"
 #include "Source/Field/WorldRes.h"
@@ -212,6 +214,21 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   tl_int32 mapId = 0;
   player->GetMapId(mapId);
   EXPECT_EQ(0x0A000000, mapId);
+  // A humanity change the map items receive (a peer's reply) is the local player's own: a
+  // gain sets the player's gain mark, and the game data's value stays within 0 to 99.
+  if (PlayerGameData* data = player->GetPlayerGameData()) {
+    data->param.humanity = 98;
+    player->playerFlags = static_cast<tl_uint8>(player->playerFlags & ~0x20);
+    GetMapItemLinks().AddHeroPoint(5);
+    EXPECT_EQ(99, data->param.humanity);
+    EXPECT_TRUE(player->playerFlags & 0x20);
+    player->playerFlags = static_cast<tl_uint8>(player->playerFlags & ~0x20);
+    GetMapItemLinks().AddHeroPoint(-200);
+    EXPECT_EQ(0, data->param.humanity);
+    EXPECT_FALSE(player->playerFlags & 0x20);  // a loss is no gain
+  } else {
+    ADD_FAILURE() << "the local player has no game data";
+  }
   {
     const FieldFlowHooks* field = GetFieldFlowHooks();
     WorldRes* world = field->getWorld();

@@ -92,6 +92,11 @@ void AttackInfo::Init() {
   keptHalf = 0;
 }
 
+void GetAttackRowIds(tl_int32 attackId, tl_int32 kind, tl_int32 (&ids)[5]) {
+  const AtkParamRef attack(kind, attackId);
+  for (tl_uint32 k = 0; k < 5; ++k) ids[k] = attack.row.S32(24 + 4 * k, -1);
+}
+
 bool BuildAttackInfo(AttackInfo& record, tl_int32 behaviorId, const tl_int32 (&ids)[5], const AttackSource& source,
                      bool noDummyPolys, tl_int32 attackType, float startValue) {
   AtkParamRef attack;

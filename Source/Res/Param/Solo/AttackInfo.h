@@ -141,6 +141,9 @@ struct AttackInfo {
   void Init();
 };
 
+// The five special-effect ids of an attack row (bytes 24..43; -1 each without a row).
+void GetAttackRowIds(tl_int32 attackId, tl_int32 kind, tl_int32 (&ids)[5]);
+
 // Fills the record from the source's attack row and weapon (no volume); always true. A
 // missing attack row reads as zeros.
 bool BuildAttackInfo(AttackInfo& record, tl_int32 behaviorId, const tl_int32 (&ids)[5], const AttackSource& source,

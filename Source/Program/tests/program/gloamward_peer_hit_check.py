@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Two players on loopback trade blows: a red phantom's light attack hurts its host, and the
+host's hurts the phantom.
+
+usage: gloamward_peer_hit_check.py GLOAMWARD BROKER
+
+Both instances run the red-sign variant of the sample (tools/sampledata: its chalk draws a
+red sign). Instance A ("Alpha") uses the chalk from the inventory once its summon-sign
+database has a peer: its red sign goes down where it stands and reaches B ("Bravo",
+GLOAMWARD_PEER=connect:Alpha), whose player steps back and presses at the sign and says
+"yes" (the two-player check's presses). B hosts, A joins B's session as a red phantom
+(character type 2), hostile to its host, and arrives beside B's character. Each player then
+presses the right shoulder (the light attack of the right-hand weapon) twice: the blow
+that meets the other player's character on the attacker's machine goes to the other
+machine as a hit packet, which rebuilds it with the sender as attacker and applies it to
+the local player there. A strikes first, B once A's blow has landed on it; each input
+script ends once its player's blows are out and, for A, the host's blow has landed. Both
+reports then show the blow from both sides: the sender's packets, the receiver's applied
+hit with the HP it took and the damage kind it asked of the action control, no refused
+packet, the player's HP lowered and an animation started at the blow (the hit reaction). Nothing leaves 127.0.0.0/8.
+"""
+import json
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_check as gc  # noqa: E402
+from gloamward_session_check import Program, launch_game, print_last_lines, sign_item_lines  # noqa: E402
+
+# The light attack: the right shoulder held for six frames, SWINGS times SWING_EVERY frames
+# apart, once the other player stands within REACH m (the sample weapon's sphere is 2 m
+# about a point above the player). Two blows of the sample's weapon leave the other player
+# standing.
+SWINGS, SWING_EVERY, REACH = 2, 60, 1.8
+
+
+def swings(at):
+    lines = ["%d when session.nearest_remote <= %g" % (at, REACH)]
+    for k in range(SWINGS):
+        press = at + 30 + SWING_EVERY * k
+        lines += ["%d down pad.rb" % press, "%d up pad.rb" % (press + 6)]
+    return lines, at + 40 + SWING_EVERY * SWINGS
+
+
+def in_session(at):
+    return ["%d when session.multiplay = true" % at, "%d when session.remote_players > 0" % (at + 1)]
+
+
+def alpha_script():
+    """A: the red sign from the inventory; once it stands beside its host, its blows; then
+    it waits for the host's."""
+    blows, after = swings(260)
+    lines = (["1 when summon_signs.peers > 0"] + sign_item_lines(10) + in_session(200) + blows +
+             ["%d when session.peer_hits.applied >= 1" % after])
+    return "\n".join(lines) + "\n"
+
+
+def bravo_script():
+    """B: the two-player check's presses at the sign (five of them); once the red phantom's
+    blow has landed on it, its own blows, and it waits until it has sent them."""
+    from gloamward_two_players_check import CYCLE, FIRST_PRESS
+    from gloamward_two_players_check import bravo_script as presses
+    last = FIRST_PRESS + 5 * CYCLE
+    blows, after = swings(last + 103)
+    lines = in_session(last + 100) + ["%d when session.peer_hits.applied >= 1" % (last + 102)] + blows + \
+        ["%d when session.peer_hits.sent >= 1" % after]
+    return presses(last) + "\n".join(lines) + "\n"
+
+
+def report_of(program):
+    with open(program.report) as f:
+        return json.load(f)
+
+
+def blow_taken(report, who):
+    """What the report says of the blows its player took from the other and dealt to it."""
+    session = report["session"]
+    hits = session["peer_hits"]
+    gc.check(hits["sent"] >= 1, "%s sent no hit packet for its blows: %s" % (who, hits))
+    gc.check(hits["applied"] >= 1 and hits["hp_taken"] > 0,
+             "%s took no HP from the other player's blows: %s" % (who, hits))
+    gc.check(hits["refused"] == 0, "%s refused the other player's packets: %s" % (who, hits))
+    gc.check(hits["last_reaction"] > 0, "%s's last blow asked no hit reaction: %s" % (who, hits))
+    actions = report["player_actions"]
+    hp = actions["hp_changes"]
+    drops = [f for (h, f), (before, _) in zip(hp[1:], hp) if h < before]
+    gc.check(drops, "%s's HP never went down: %s" % (who, hp))
+    anims = [a for a, f in actions["action_anims"] if drops[0] <= f <= drops[0] + 5]
+    gc.check(anims, "no animation started at %s's blow (frame %d): %s" % (who, drops[0], actions["action_anims"]))
+    remotes = session["remote_players"]
+    gc.check(len(remotes) == 1, "%s's world holds %d other players" % (who, len(remotes)))
+    return hits, drops[0], anims
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-peer-hit-")
+    gc.PROGRAM = os.path.abspath(game_exe)
+    gc.SCRATCH = scratch
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_BLOODSTAIN",
+                "GW_INPUT_SCRIPT"):
+        base.pop(key, None)
+    programs = []
+    started = time.time()
+    try:
+        red_a = gc.program_with_variant("red-sign")
+        red_b = gc.program_with_variant("red-sign")
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+        # Loopback addresses of their own (no other peer check takes .231/.232).
+        a = launch_game(red_a, os.path.join(scratch, "A"), base, port, "A", "0009000000000A31", "Alpha", 231,
+                        {"GLOAMWARD_PEER": ""}, script=alpha_script())
+        programs.append(a)
+        a.expect("network system step connected on channel 7 as Alpha", 900)
+        b = launch_game(red_b, os.path.join(scratch, "B"), base, port, "B", "0009000000000B32", "Bravo", 232,
+                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script())
+        programs.append(b)
+        b.expect("network system step connected on channel 7 as Bravo", 900)
+        b.expect("peer link up with Alpha", 600)
+        a.expect("summon sign put down in block", 600)
+        b.expect("summon signs shown: 1 from Alpha", 300)
+        b.expect("summon data sent: 1", 1200)
+        line = a.expect("summon answered: joining the host's session", 300)
+        gc.check("refused" not in line, "A's join was refused: %r" % line)
+        # Each script plays out once its player has taken a blow from the other.
+        a.expect("input script played out at frame", 1500)
+        b.expect("input script played out at frame", 600)
+        for p in (a, b):
+            p.stop()
+        ra, rb = report_of(a), report_of(b)
+        gc.check(ra["session"]["local_chr_type"] == 2, "A came as character type %d, not as a red phantom" %
+                 ra["session"]["local_chr_type"])
+        gc.check(rb["session"]["remote_players"][0]["chr_type"] == 2,
+                 "B's world holds A as character type %d" % rb["session"]["remote_players"][0]["chr_type"])
+        for r, who in ((rb, "B, the host,"), (ra, "A, the phantom,")):
+            hits, frame, anims = blow_taken(r, who)
+            print("%s took %d HP in %d blows from the other player (the first at frame %d, animations %s; "
+                  "it sent %d hit packets)" % (who, hits["hp_taken"], hits["applied"], frame, anims, hits["sent"]))
+        print("the red phantom's blows hurt its host and the host's hurt the phantom (%.0f s)" % (time.time() - started))
+    except (SystemExit, gc.Failure):
+        print_last_lines(programs[1:], 30)
+        # What each end-of-run report says of the blows, to tell which way they failed.
+        for p in programs[1:]:
+            p.stop()
+            try:
+                r = report_of(p)
+                print("%s's report: chr type %s, peer hits %s, attacks %s, HP %s" % (
+                    p.name, r["session"]["local_chr_type"], r["session"].get("peer_hits"),
+                    r["player_actions"]["attacks"][-3:], r["player_actions"]["hp_changes"][-5:]))
+            except (OSError, ValueError, KeyError, TypeError) as e:
+                print("%s's report: %s" % (p.name, e))
+        raise
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
