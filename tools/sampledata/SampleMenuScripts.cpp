@@ -1177,6 +1177,17 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
     }
     return rows;
   };
+  // Each inventory row's icon cell (its count), which the list sends the row's item and
+  // count to.
+  auto inventoryCountCells = [] {
+    std::string cells;
+    for (int n = 0; n < 4; ++n) {
+      const std::string k = std::to_string(n);
+      cells += "entry External 29 : \"Ins_I01-00\" , \"item_select" + k + "\" , \"i01count\" , \"Ins_button" + k +
+               "_item_select\" , \"ZarnMenuDlgEquipListIcon\"\n";
+    }
+    return cells;
+  };
   std::string inventoryScript =
       "project \"i01-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -1184,7 +1195,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state open 2\n"
       "entry External 1 : \"Ins_I01-00\" , \"i01\" , -1 , \"ZarnMenuDlgInventory\"\n"
       "entry External 1 : \"Ins_I01-01\" , \"i01cmd\" , -1 , \"ZarnMenuDlgInvenCmdMenu\"\n" +
-      inventoryDataRows() +
+      inventoryDataRows() + inventoryCountCells() +
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I01-00\" , 3001 , 1\n"
