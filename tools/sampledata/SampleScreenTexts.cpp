@@ -20,7 +20,7 @@ void AddTo(paramgen::MsgBankFile& bank, ScreenTextList texts) {
 
 void AddScreenTexts(const ScreenTextBanks& banks) {
   // The general dialog's texts (78). The second pair of answer captions, which the menu
-  // manager's own questions and the options' defaults questions use.
+  // manager's own questions use.
   AddTo(banks.dialogs, {{3, "OK"}, {4, "Cancel"}});
   // The title road: the save data's notices and questions, the second notice shown at
   // every start once a save exists, the load and the new game's saves.

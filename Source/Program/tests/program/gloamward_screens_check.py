@@ -17,6 +17,11 @@ rows name their statistics and show the character's values, its side lines the l
 the souls; Right raises the first row: its new value is one more, the next level's cost
 and the souls left read, and no line of the screen stands over the HUD's boxes.
 
+restore_defaults_in_play_restores_them: in play, the system menu's game options: the HUD
+set off and the music one up, then "Restore defaults" (Right from OK, Return): the question
+"Restore the default settings?" answers "Yes" / "No", its cursor on "No"; Left and Return
+answer yes: the HUD shows again and the music is back at its default, and the screen stays.
+
 inventory_names_the_flask_and_counts_it: the rester's start, End, Return: the inventory's
 row reads "Healing Flask" (no stand-in) with its count 3; used once, 2; after the rest at
 the bonfire, the bonfire's count; the standard error names no missing goods text.
@@ -36,15 +41,15 @@ import gloamward_text_check as t  # noqa: E402
 import gloamward_window_read_check as w  # noqa: E402
 
 SAMPLE_ARGS = ["--map", "m10_00_00_00"]
-# The runs go without the harness's probes, as a player sees the game, and print the
-# program's own lines (--verbose).
+# The runs go without the harness's probes and with no dialog answered for the player, as a
+# player sees the game, and print the program's own lines (--verbose).
 PLAIN = ["--verbose"]
 
 
 def headless(frames, script, args=()):
     """A headless run of the script up to `frames`: (run, report)."""
     p = g.run(PLAIN + ["--headless"] + list(args) + ["--frames", str(frames), "--report", g.report_path()],
-              script=script, timeout=1800, plain=True)
+              script=script, timeout=1800, plain=True, dialogs=True)
     return p, g.read_report(p)
 
 
@@ -54,12 +59,17 @@ def in_a_window(case, moves, frames, args=()):
     report)})."""
     kept = g.artefact_folder(case)
     names, script_moves = [], []
+    pending = 0
     for gap, what in moves:
+        if what == "wait":
+            pending = gap
+            continue
         if gap == "shot":
             names.append(what)
-            script_moves.append((30, "shot %s" % os.path.join(kept, "%02d-%s.png" % (len(names), what))))
+            script_moves.append((30 + pending, "shot %s" % os.path.join(kept, "%02d-%s.png" % (len(names), what))))
         else:
-            script_moves.append((gap, what))
+            script_moves.append((gap if gap == "when" else gap + pending, what))
+        pending = 0
     script = w.route_script(script_moves)
     folder = os.path.join(g.SCRATCH, "x")
     shutil.rmtree(folder, ignore_errors=True)
@@ -74,7 +84,7 @@ def in_a_window(case, moves, frames, args=()):
             for name in ("documents", "local-data"):
                 shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
             run = g.run(PLAIN + list(args) + ["--frames", str(frames), "--report", g.report_path()], script=script,
-                        timeout=2400, renderer="gl", plain=True)
+                        timeout=2400, renderer="gl", plain=True, dialogs=True)
             if "gloamward: 0 frames run" not in run.stdout:
                 break
             g.time.sleep(2 + 3 * attempt)
@@ -307,6 +317,58 @@ def case_inventory_names_the_flask_and_counts_it():
     g.check(counts[1] == counts[0] - 1 and counts[2] > counts[1], "the flask counts read: %s" % counts)
     g.check("GoodsName" not in run.stderr and "GoodsCaption" not in run.stderr,
             "texts missing on the standard error: %s" % [l for l in run.stderr.splitlines() if "Goods" in l])
+
+
+# ---- Restore defaults in play
+
+ENV_OPTIONS = "menu.states.19"
+HUD_ROW, MUSIC_ROW, OK_ROW = 8, 9, 13
+
+
+def case_restore_defaults_in_play_restores_them():
+    # In play: End, the system tab (Left), Return, "Game options" (Return); the HUD's row
+    # (Down x 8) Off (Right), the music's row (Down) one up (Right); down to OK (Down x 4),
+    # Right to "Restore defaults", Return: the question; Left, Return answers it yes: the
+    # HUD shows again and the music is back at its default, on the screen and in the game.
+    moves = [("when", "player.landed = true within 1500"), (60, "tap End"), ("when", "menu.states.8 = 5 within 120"),
+             (40, "tap Left"), (30, "tap Return"), ("when", "menu.states.42 = 2 within 200"), (30, "tap Return"),
+             ("when", "%s = 11 within 300" % ENV_OPTIONS)]
+    moves += [(15, "tap Down")] * HUD_ROW + [(15, "tap Right"), (15, "tap Down"), (15, "tap Right")]
+    moves += [(15, "tap Down")] * (OK_ROW - MUSIC_ROW) + [(15, "tap Right"), ("shot", "options_changed"),
+                                                          (10, "tap Return"),
+                                                          (40, "wait"), 
+                                                          ("shot", "defaults_question"), (10, "tap Left"),
+                                                          (20, "tap Return"),
+                                                          (40, "wait"),
+                                                          ("shot", "options_restored")]
+    run, report, shots = in_a_window("restore_defaults_in_play_restores_them", moves, 3000, SAMPLE_ARGS)
+
+    def music(step):
+        return shots[step][1]["options"]["changes"]["music_volume"][-1][1]
+
+    def hud_shown(step):
+        return (shots[step][1].get("hud") or {}).get("visible")
+
+    default_music = report["options"]["changes"]["music_volume"][0][1]
+    g.check(music("options_changed") == default_music + 1 and hud_shown("options_changed") is False,
+            "the options set: music %s (default %s), HUD shown %s" % (music("options_changed"), default_music,
+                                                                      hud_shown("options_changed")))
+    asked = shots["defaults_question"][1]["title"]["general_dialog"]
+    g.check(asked and asked["body"] == "Restore the default settings?" and asked["cursor"] == 1,
+            "the question as shown: %s" % asked)
+    g.check(music("defaults_question") == default_music + 1, "the options changed before the answer")
+    # Yes restores the defaults and the screen stays (the active state, 11).
+    g.check(music("options_restored") == default_music and hud_shown("options_restored") is True,
+            "after yes: music %s (default %s), HUD shown %s" % (music("options_restored"), default_music,
+                                                                hud_shown("options_restored")))
+    state = shots["options_restored"][1]["options"]["changes"]["state_19"][-1][1]
+    g.check(state == 11, "the options screen after the answer: state %s" % state)
+    read_all(shots, {"defaults_question": [("the body", w.DIALOG_BODY, ["Restore the default settings?"], None),
+                                           ("the first answer", (410, 405, 630, 445), ["Yes"], None),
+                                           ("the second answer", (650, 405, 870, 445), ["No"], None)],
+                     "options_changed": [("the HUD's value", (466, 388, 700, 420), ["Off"], 150)],
+                     "options_restored": [("the HUD's value", (466, 388, 700, 420), ["On"], 150)]})
+    read_numbers(shots["options_restored"][0], (480, 426, 540, 454), [default_music], "the music's value")
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
