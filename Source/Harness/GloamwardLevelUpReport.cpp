@@ -13,6 +13,7 @@
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Equip/ZarnMenuPcParam.h"
+#include "Source/MenuInGame/Status/ZarnMenuDlgSoulStatus.h"
 #include "Source/MenuInGame/Status/ZarnMenuDlgSoulStatusRefParam.h"
 #include "Source/MenuInGame/Status/ZarnMenuDlgSoulStatusSimple.h"
 #include "Source/MenuInGame/Status/ZarnMenuDlgStatus.h"
@@ -163,11 +164,40 @@ void ObserveRowArrows(const InGameMenuStep* step, long frame) {
   }
 }
 
+// The level-up list as it stands now (none while no list is up): its new values, new
+// level, the souls owed and the count of raises taken.
+struct ListNow {
+  bool up = false;
+  tl_int32 values[soulstatus::kStatRows] = {};
+  tl_int32 level = 0, cost = 0, raised = 0;
+};
+ListNow g_list;
+
+void ObserveList(const InGameMenuStep* step) {
+  g_list.up = false;
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    auto* list = system ? dynamic_cast<ZarnMenuDlgSoulStatusList*>(system->FindDialog(ZarnMenuDlgSoulStatusList::kName))
+                        : nullptr;
+    if (!list) continue;
+    g_list.up = true;
+    g_list.raised = 0;
+    for (tl_int32 r = 0; r < soulstatus::kStatRows; ++r) {
+      g_list.values[r] = list->newValue[r];
+      g_list.raised += list->newValue[r] - list->startValue[r];
+    }
+    g_list.level = list->newLevel;
+    g_list.cost = list->accumulatedCost;
+    return;
+  }
+}
+
 void ObserveLevelUp(long frame) {
   const InGameMenuStep* step = FindStep();
   ObservePreview(step, frame);
   ObserveRefPanel(step, frame);
   ObserveRowArrows(step, frame);
+  ObserveList(step);
   for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
     const ZarnMenuSys* system = step->GetSystem(i);
     auto* line = system ? dynamic_cast<ZarnMenuDlgSoulStatusRefParam*>(system->FindDialog(kValueLine)) : nullptr;
@@ -182,6 +212,18 @@ void ObserveLevelUp(long frame) {
 
 void WriteLevelUp(ReportWriter& out) {
   out.BeginObject("level_up");
+  if (g_list.up) {
+    out.BeginObject("list");
+    out.BeginArray("new_values");
+    for (tl_int32 v : g_list.values) out.Integer(nullptr, v);
+    out.EndArray();
+    out.Integer("new_level", g_list.level);
+    out.Integer("cost", g_list.cost);
+    out.Integer("raised", g_list.raised);
+    out.EndObject();
+  } else {
+    out.Null("list");
+  }
   out.BeginArray("value_line");
   for (const Shown& s : g_shown) {
     out.BeginObject(nullptr);

@@ -184,6 +184,8 @@ void WriteMenu(ReportWriter& out) {
   WriteClassesMadeByName(out, "made_by_name",
                          {"ZarnMenuDlgListbox", "ZarnMenuDlgButtonGroup", "ZarnMenuDlgObjScrollBar", "ZarnMenuDlgCursor"});
   const MenuMan* menu = MenuMan::GetInstance();
+  // The menu request word (menu state 8), 0 included: 0 once the start menu has closed.
+  out.Integer("request", menu ? menu->GetState(8) : 0);
   if (!menu) {
     out.Null("states");
   } else {

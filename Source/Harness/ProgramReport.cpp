@@ -431,6 +431,15 @@ void WriteGameData(ReportWriter& out) {
     out.Integer("hp", p.Hp);
     out.Integer("max_hp", p.MaxHp);
     out.Integer("vitality", p.vitality);
+    out.Integer("willpower", p.willpower);
+    out.Integer("endurance", p.endurance);
+    out.Integer("strength", p.strength);
+    out.Integer("dexterity", p.dexterity);
+    out.Integer("durability", p.durability);
+    out.Integer("magic", p.magic);
+    out.Integer("faith", p.faith);
+    out.Integer("luck", p.luck);
+    out.Integer("max_stamina", p.MaxSp);
     out.Integer("weapon_right", player->equipGameData.GetSlotItemId(1));
     long long entries = 0;
     const EquipInventoryData& inventory = player->equipGameData.GetInventory();

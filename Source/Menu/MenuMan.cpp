@@ -252,6 +252,7 @@ void MenuMan::UpdateMapName() {
 
 void MenuMan::ClearAllStates() {
   for (tl_int32& state : states_) state = 0;
+  for (ValueRecord& record : valueRecords_) record = ValueRecord();
   ReleaseTalkSoundBanks();
   talkChoices_.Clear();
 }

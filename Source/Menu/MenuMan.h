@@ -107,6 +107,20 @@ class MenuMan {
   tl_int32 GetState(tl_int32 index) const { return index >= 0 && index < kStates ? states_[index] : 0; }
   // The state's word for the debug pages' tweakers (null outside the states).
   tl_int32* GetStateAddress(tl_int32 index) { return index >= 0 && index < kStates ? &states_[index] : nullptr; }
+  // The value records of the status tags the world writes as tracked numbers (one per tag
+  // id below kStates): the value last written and whether one was; ClearAllStates resets
+  // them. Get is false outside the records.
+  bool GetValueRecord(tl_int32 tag, tl_float32* held, bool* tracked) const {
+    if (tag < 0 || tag >= kStates) return false;
+    if (held) *held = valueRecords_[tag].value;
+    if (tracked) *tracked = valueRecords_[tag].tracked;
+    return true;
+  }
+  void SetValueRecord(tl_int32 tag, tl_float32 value) {
+    if (tag < 0 || tag >= kStates) return;
+    valueRecords_[tag].value = value;
+    valueRecords_[tag].tracked = true;
+  }
   // Ignores an index outside 0..499.
   void SetState(tl_int32 index, tl_int32 value) {
     if (stateWriteObserver_) stateWriteObserver_(index, value);
@@ -468,6 +482,11 @@ class MenuMan {
   bool layoutDebug_[4] = {};
   static inline void (*stateWriteObserver_)(tl_int32 index, tl_int32 value) = nullptr;
   tl_int32 states_[kStates] = {};
+  struct ValueRecord {
+    tl_float32 value = 0.0f;
+    bool tracked = false;
+  };
+  ValueRecord valueRecords_[kStates];
   tl_uint16 lastChar_ = 0;
   tl_int32 nowLoadingState_ = 0;
   tl_int32 nowLoadingScreenId_ = 0;

@@ -134,11 +134,19 @@ void FillSlotListEntry(tl_int32 slot, bool used, const tl_uint16* name, tl_int32
 }
 
 bool RankingOpen() { return GetMenuManLinks().IsRankingOpen(); }
+bool GetValueRecord(tl_int32 tag, tl_float32* held, bool* tracked) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  return menu && menu->GetValueRecord(tag, held, tracked);
+}
+void SetValueRecord(tl_int32 tag, tl_float32 value) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->SetValueRecord(tag, value);
+}
 
 const MenuManFlowHooks kMenuManHooks = {&MenuExists,     &MenuBlockingPlay, &MenuStateFlags, &CloseMenus,
                                         &SetBlockMapId,  &ResetPlaceNames,  &SetPlaceNameId, &SuppressPlaceName,
                                         &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot,
-                                        &SetHideHud,     &FillSlotListEntry, &RankingOpen};
+                                        &SetHideHud,     &FillSlotListEntry, &RankingOpen,    &GetValueRecord,
+                                        &SetValueRecord};
 [[maybe_unused]] const bool g_menuManHooked = (SetMenuManFlowHooks(&kMenuManHooks), true);
 
 // The pad queries' view of the menu manager: its menu-state flags, the general dialog's

@@ -76,6 +76,11 @@ struct MenuManFlowHooks {
                             tl_int32 mapId);
   // A ranking screen dialog exists. May be null.
   bool (*isRankingOpen)();
+  // The menu manager's value record of a status tag: false when it has none; else the
+  // value it holds and whether it is tracked. May be null.
+  bool (*getValueRecord)(tl_int32 tag, tl_float32* held, bool* tracked);
+  // The record of the tag takes the value and the tracked mark. May be null.
+  void (*setValueRecord)(tl_int32 tag, tl_float32 value);
 };
 void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
 const MenuManFlowHooks* GetMenuManFlowHooks();

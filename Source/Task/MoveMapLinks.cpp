@@ -74,6 +74,16 @@ void MoveMapLinks::SetFadeLayerFlags(tl_int32 layer, bool hidden, bool paused) {
   if (h && h->setFadeLayerFlags) h->setFadeLayerFlags(static_cast<tl_uint32>(layer), hidden, paused);
 }
 
+bool MoveMapLinks::GetValueRecord(tl_int32 tag, tl_float32* held, bool* tracked) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->getValueRecord && h->getValueRecord(tag, held, tracked);
+}
+
+void MoveMapLinks::SetValueRecord(tl_int32 tag, tl_float32 value) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->setValueRecord) h->setValueRecord(tag, value);
+}
+
 bool MoveMapLinks::HasMenuMan() {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   return h && h->exists && h->exists();
@@ -826,9 +836,18 @@ bool MoveMapLinks::GetPlayerStatus(bool ranking, PlayerStatusValues* out) {
   out->name = name.c_str();
   out->covenant = p.VowType;
   out->covenantCounter = p.VowType < 7 ? p.VowPoint[p.VowType] : 0;
-  const tl_int32 attributes[11] = {p.SoulLv,   p.Soul,      p.vitality, p.willpower, p.endurance, p.strength,
-                                   p.dexterity, p.magic,    p.faith,    p.luck,      p.humanity};
+  // Tags 8 to 18 by their names: "pcVitality", "pcWill", "pcEndur", "pcStrength",
+  // "pcDexter", "pcDurability", "pcIntellect", "pcForce", "pcLuck", "pcHeroic" (the
+  // humanity) and "pcLevel".
+  const tl_int32 attributes[11] = {p.vitality,   p.willpower, p.endurance, p.strength, p.dexterity, p.durability,
+                                   p.magic,      p.faith,     p.luck,      p.humanity, p.SoulLv};
   for (tl_int32 i = 0; i < 11; ++i) out->attributes[i] = attributes[i];
+  // "pcHP", "pcMP", "pcStamina", "pcMaxMp"; "pcMaxHp", "pcMaxStamina"; "souls".
+  const tl_int32 slotWords[4] = {p.Hp, p.Mp, p.Sp, p.MaxMp};
+  for (tl_int32 i = 0; i < 4; ++i) out->slotWords[i] = slotWords[i];
+  out->trackedWords[0] = p.MaxHp;
+  out->trackedWords[1] = p.MaxSp;
+  out->word56 = p.Soul;
   EquipGameData& equip = player->equipGameData;
   for (tl_int32 i = 0; i < 5; ++i) {
     const tl_int32 index = equip.GetSlotInventoryIndex(EquipGameData::kFirstQuickSlot + i);

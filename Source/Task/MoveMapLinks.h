@@ -402,8 +402,8 @@ class MoveMapLinks {
   virtual void SetTagNumber(tl_int32 tag, tl_int32 value);
   // The menu manager's value record of the tag: false without one, else its value and
   // tracked mark.
-  virtual bool GetValueRecord(tl_int32, tl_float32*, bool*) { return false; }  // default: no rule gives the record
-  virtual void SetValueRecord(tl_int32, tl_float32) {}  // default: no rule gives the record
+  virtual bool GetValueRecord(tl_int32 tag, tl_float32* held, bool* tracked);
+  virtual void SetValueRecord(tl_int32 tag, tl_float32 value);
   // Plain decimal texts (the float with one decimal), without a colour.
   virtual void SetTagInt(tl_int32 tag, tl_int32 value);
   virtual void SetTagFloat(tl_int32 tag, tl_float32 value);

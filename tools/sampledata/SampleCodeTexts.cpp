@@ -146,11 +146,13 @@ void AddCodeTexts(const CodeTextBanks& b) {
     }
     PutCode(b.menuCommon, id, name.empty() ? "-" : name);
   }
-  AddCode(b.menuCommon, {{1104, "Vitality"},     {1105, "Attunement"},  {1127, "Stamina"},      {1133, "Physical Defence"},
-                     {1134, "Magic Defence"}, {1135, "Fire Defence"}, {1210, "Level"},        {1215, "Endurance"},
-                     {1216, "Strength"},      {1220, "Dexterity"},    {1230, "Intelligence"}, {1231, "Faith"},
-                     {1240, "HP"},            {1241, "Equip Load"},   {1250, "Resistance"},   {1260, "Souls"},
-                     {1270, "Souls Needed"},  {1271, "Humanity"}});
+  // The level-up screen's value lines name the value each shows.
+  AddCode(b.menuCommon, {{1210, "Maximum HP"},      {1104, "Maximum MP"},       {1105, "Maximum stamina"},
+                         {1215, "Item load"},       {1216, "Equip load"},       {1250, "Item discovery"},
+                         {1220, "Attack"},          {1231, "Sorcery bonus"},    {1230, "Miracle bonus"},
+                         {1270, "Attunement slots"}, {1271, "Attunement slots"}, {1260, "Load ratio"},
+                         {1127, "Physical defence"}, {1241, "Magic defence"},   {1240, "Fire defence"},
+                         {1135, "Plague resistance"}, {1134, "Poison resistance"}, {1133, "Bleed resistance"}});
   // Menu-other texts (77): the status pop-up, the upgrade shops' titles, the ranking's
   // titles, an empty profile slot and the four classes' names.
   AddCode(b.menuOther, {{10001, "Level up with your souls."},
@@ -267,6 +269,13 @@ void AddCodeTexts(const CodeTextBanks& b) {
   AddCode(b.goodsNames, {{static_cast<std::uint32_t>(kSampleHumanityEmberId), "Humanity Ember"}});
   AddCode(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleHumanityEmberId), "A warm spark that rekindles humanity."}});
   AddCode(b.goodsCaptions, {{static_cast<std::uint32_t>(kSampleHumanityGoodsId), "A flicker of what was once a life."}});
+  // The rester's healing flask, full and empty, and the key the vale's creature drops.
+  AddCode(b.goodsNames, {{static_cast<std::uint32_t>(kSampleFlaskId), "Healing Flask"},
+                         {static_cast<std::uint32_t>(kSampleFlaskEmptyId), "Empty Flask"}});
+  AddCode(b.goodsCaptions,
+          {{static_cast<std::uint32_t>(kSampleFlaskId), "A flask of warm light. Drink to restore HP; a rest refills it."},
+           {static_cast<std::uint32_t>(kSampleFlaskEmptyId), "An empty flask. A rest at a bonfire refills it."},
+           {static_cast<std::uint32_t>(kSampleKeyGoodsId), "An old iron key. It opens a locked door of the vale."}});
   // The places the blocks announce beside the warp list's (Lantern Bridge's block), and a
   // written message's place where it names none.
   AddCode(b.placeNames, {{11010, "Lantern Bridge"}, {0, "An unknown place"}});

@@ -946,13 +946,45 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     menuLayout += "object cursor i06bar st\n";
     for (int r = 0; r < 5; ++r) menuLayout += "object text_row" + std::to_string(r) + " i06name" + std::to_string(r) + " st\n";
     menuLayout += "object grayout_loadgame2 i06grey st\n";
-    // The status screen "i05": the objects of its two pages.
-    menuLayout += "dialog i05" + whole +
-                  "object T02-00 i06cur st\nobject T02-03 i06cur st\nobject R02-00 i06cur st\n"
-                  "object R02-03 i06cur st\nobject R02-04 i06cur st\n";
+    // The status screen "i05": a dark panel under the tab row, the character's level,
+    // souls, humanity, HP and stamina down its left half and the nine statistics down its
+    // right half, each row a plate with its name (in-game menu texts) and its value (the
+    // status tags the world fills from the character each frame); the objects its two
+    // pages show and hide hold nothing of their own.
+    {
+      auto valueText = [](const std::string& id, int l, int t, int r, int b, const std::string& str) {
+        return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+               std::to_string(r) + " i16:" + std::to_string(b) +
+               " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:9 u8:0 i32:0 str:" + str + "\n";
+      };
+      const std::pair<int, std::string> rows[14] = {
+          {101110, "<?pcLevel?>"},      {101111, "<?souls?>"},       {101114, "<?pcHeroic?>"},
+          {101115, "<?pcHP?>/<?pcMaxHp?>"}, {101116, "<?pcMaxStamina?>"}, {101101, "<?pcVitality?>"},
+          {101102, "<?pcWill?>"},       {101103, "<?pcEndur?>"},     {101104, "<?pcStrength?>"},
+          {101105, "<?pcDexter?>"},     {101106, "<?pcDurability?>"}, {101107, "<?pcIntellect?>"},
+          {101108, "<?pcForce?>"},      {101117, "<?pcLuck?>"}};
+      std::string objects;
+      menuLayout += rect("i05panel", 40, 136, 1240, 626, kPanelFrame) + rect("i05none", 0, 0, 1, 1, "00000000");
+      for (int k = 0; k < 14; ++k) {
+        const std::string n = std::to_string(k);
+        const int left = k < 5 ? 80 : 660, top = 156 + 44 * (k < 5 ? k : k - 5);
+        menuLayout += rect("i05row" + n, left, top, left + 540, top + 38, "FF283040") +
+                      MenuRowName("i05name" + n, left + 20, top + 3, left + 340, top + 35, 8, rows[k].first) +
+                      valueText("i05value" + n, left + 340, top + 3, left + 520, top + 35, rows[k].second);
+        objects += "object row" + n + " i05row" + n + " st\nobject text_name" + n + " i05name" + n +
+                   " st\nobject text_value" + n + " i05value" + n + " st\n";
+      }
+      menuLayout += "dialog i05" + whole + "object frame i05panel st\n" + objects +
+                    "object T02-00 i05none st\nobject T02-03 i05none st\nobject R02-00 i05none st\n"
+                    "object R02-03 i05none st\nobject R02-04 i05none st\n";
+    }
     // Its reference panel "i05ref": it previews an item's attack values into the menus'
-    // player record and shows the first attunement slot's icon and frame.
-    menuLayout += "dialog i05ref" + whole + "object icon0_0 i06cur st\nobject icon_frame0_0 i06cur st\n";
+    // player record and shows the first attunement slot's icon and frame (hidden while the
+    // slot is empty), at the end of the status panel's left half.
+    menuLayout += rect("i05spellframe", 80, 380, 136, 436, "FF404860") +
+                  "shape i05spellicon Sprite i16:84 i16:384 i16:132 i16:432 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 "
+                  "i32:0 col:FFFFFFFF\n" +
+                  "dialog i05ref" + whole + "object icon_frame0_0 i05spellframe st\nobject icon0_0 i05spellicon st\n";
     // The sub menu "f07" (three rows, their grey covers and the two texts) beside its
     // placement dialog; the composition screen: the preview "t04" with its list holders,
     // the three lists "t04list0" to "t04list2" (five rows each, side by side), the confirmation
@@ -1168,6 +1200,25 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // nothing of its own, the sort cursor a blue bar on the entry picked to be moved.
     const std::string listCursors = "object cursor i01cur st\nobject list_cursor i01lcur st\nobject sort_cursor i01scur st\n"
                                     "object sort_list_cursor i01lcur st\n";
+    // Each row's count cell at its right end: the icon cell "i01count" of the inventory's
+    // rows (its count on a plate of its own, shown for goods, arrows and bolts), which the
+    // inventory's script makes the rows' icon dialogs of.
+    {
+      int records = 0;
+      for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+        if (at == 0 || menuLayout[at - 1] == '\n') ++records;
+      }
+      menuLayout += rect("i01numbg", 0, 4, 64, 36, "FF1C2230") +
+                    "shape i01num Text i16:0 i16:4 i16:56 i16:36 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:9 u8:2 "
+                    "i32:0 u32:255\n"
+                    "dialog i01count n st 0 0 64 40 65535 65535 65535 65535 65535\n"
+                    "object number_BG i01numbg st\nobject text_number i01num st\n";
+      for (int r = 0; r < 4; ++r) {
+        menuLayout += "shape i01cnt" + std::to_string(r) + " Dialog i16:528 i16:" + std::to_string(200 + 44 * r) +
+                      " i16:592 i16:" + std::to_string(240 + 44 * r) + " u16:" + std::to_string(records) +
+                      " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+      }
+    }
     menuLayout += rect("i01cur", 100, 200, 600, 240, kListCursorBar) + rect("i01scur", 100, 200, 600, 240, "5060A0E0") +
                   "shape i01lcur Null i16:100 i16:200 i16:600 i16:240\n" + rect("i01tab", 100, 200, 104, 240, "FFFFFFFF") +
                   "dialog i01" + whole +
@@ -1180,6 +1231,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     menuLayout += listCursors;
     for (int r = 0; r < 4; ++r) menuLayout += "object list_set" + std::to_string(r) + " i01set" + std::to_string(r) + " st\n";
+    for (int r = 0; r < 4; ++r) menuLayout += "object item_select" + std::to_string(r) + " i01cnt" + std::to_string(r) + " st\n";
     // (the cursor, the bar of the list's cursor, over the buttons and under the covers)
     menuLayout += rect("i01cmdcur", 640, 200, 760, 236, kListCursorBar) + rect("i01grey0", 640, 200, 760, 236, "80202020") +
                   rect("i01grey1", 770, 200, 890, 236, "80202020") + "dialog i01cmd" + whole;
@@ -1288,29 +1340,72 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     menuLayout += "dialog s02sum" + whole +
                   "object text_soul i02name st\nobject text_cost i02cap st\nobject text_param_item0 i02name st\n"
                   "object text i02cap st\nobject text_has_item0 i02name st\nobject text_item0 i02cap st\n";
-    // The level-up screen: the frame "c01" and its list "c01list", eight statistic rows
-    // down the left with their cursor cells, the confirm row below them and the two
-    // cursors.
-    menuLayout += "dialog c01" + whole + "dialog c01list" + whole + "object cursor0 i01cur st\nobject cursor1 i01cur st\n";
+    // The level-up screen: the frame "c01", a dark panel over the world and the HUD, and its
+    // list "c01list": eight statistic rows down the left with their cursor cells, the
+    // confirm row below them and the two cursors (see-through bars over the rows' plates,
+    // under their words). Each row names its statistic (in-game menu texts 101101 to
+    // 101108), the value the character has (the status tags "pcVitality" ...) and, between
+    // the row's arrows, the value being set (the level-up tags "lvUpPcVitality" ...).
+    // Beside the list: the level now and after, the souls held, the souls left after the
+    // change and the souls the next level costs.
+    menuLayout += rect("c01panel", 30, 60, 1250, 600, kPanelFrame) + "dialog c01" + whole + "object frame c01panel st\n";
+    menuLayout += "dialog c01list" + whole;
     for (int r = 0; r < 8; ++r) {
       const std::string n = std::to_string(r);
-      menuLayout += rect("c01row" + n, 100, 120 + 40 * r, 500, 156 + 40 * r, "FF283040") + "object cursor0_" + n +
+      menuLayout += rect("c01row" + n, 100, 120 + 40 * r, 780, 156 + 40 * r, "FF283040") + "object cursor0_" + n +
                     " c01row" + n + " st\n";
     }
-    // Each statistic row's arrow pair right of it: the option screens' arrow pair record
-    // nested (its record number is known once the layout holds it: filled in below).
+    menuLayout += rect("c01ok", 100, 460, 780, 496, "FF304050") + "object cursor1_0 c01ok st\n";
+    menuLayout += rect("c01cur", 100, 120, 780, 156, kListCursorBar) + "object cursor0 c01cur st\nobject cursor1 c01cur st\n";
+    const char* const statTags[8] = {"Vitality", "Will", "Endur", "Strength", "Dexter", "Durability", "Intellect", "Force"};
+    auto tagText = [](const std::string& id, int l, int t, int r, int b, int alignment, const std::string& tag) {
+      return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" + std::to_string(r) +
+             " i16:" + std::to_string(b) + " u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:" + std::to_string(alignment) +
+             " u8:0 i32:0 str:<?" + tag + "?>\n";
+    };
+    for (int r = 0; r < 8; ++r) {
+      const std::string n = std::to_string(r);
+      const int top = 122 + 40 * r, bottom = 154 + 40 * r;
+      menuLayout += MenuRowName("c01name" + n, 120, top, 400, bottom, 8, 101101 + r) +
+                    tagText("c01now" + n, 400, top, 500, bottom, 9, std::string("pc") + statTags[r]) +
+                    tagText("c01new" + n, 540, top, 740, bottom, 10, std::string("lvUpPc") + statTags[r]) +
+                    "object text_name" + n + " c01name" + n + " st\nobject text_now" + n + " c01now" + n +
+                    " st\nobject text_new" + n + " c01new" + n + " st\n";
+    }
+    menuLayout += MenuRowName("c01okname", 120, 462, 760, 494, 10, 101109) + "object text_confirm c01okname st\n";
+    // Each statistic row's arrow pair round its new value: the option screens' arrow pair
+    // record nested (its record number is known once the layout holds it: filled in below).
     for (int r = 0; r < 8; ++r) {
       const std::string n = std::to_string(r);
       menuLayout += "shape c01arrow" + n + " Dialog i16:520 i16:" + std::to_string(123 + 40 * r) + " i16:760 i16:" +
                     std::to_string(153 + 40 * r) + " u16:@C01ARROWS@ u8:0 u8:0 i32:0 col:FFFFFFFF\nobject arrow" + n +
                     "_0 c01arrow" + n + " st\n";
     }
-    menuLayout += rect("c01ok", 100, 460, 500, 496, "FF304050") + "object cursor1_0 c01ok st\n";
-    // One value line "c01ref" beside the list: its icon, caption and the value before and
-    // after one more point in the statistic under the cursor.
-    menuLayout += "dialog c01ref" + whole +
-                  "object icon i01cur st\nobject text_message i02cap st\nobject text_param_before i02name st\n"
-                  "object text_param_after i02name st\n";
+    const char* const sideTags[4][2] = {{"pcLevel", "lvUpPcLevel"}, {"souls", nullptr}, {"lvUpAfterSouls", nullptr},
+                                        {"lvUpCostSouls", nullptr}};
+    for (int k = 0; k < 4; ++k) {
+      const std::string n = std::to_string(k);
+      const int top = 122 + 40 * k + (k > 0 ? 60 : 0), bottom = top + 32;
+      menuLayout += rect("c01side" + n, 820, top - 2, 1180, bottom + 2, "FF283040") +
+                    MenuRowName("c01sidename" + n, 840, top, 1020, bottom, 8, 101110 + k) +
+                    tagText("c01sidenow" + n, 1020, top, 1080, bottom, 9, sideTags[k][0]) +
+                    (sideTags[k][1] ? tagText("c01sidenew" + n, 1090, top, 1160, bottom, 9, sideTags[k][1]) : "") +
+                    "object side" + n + " c01side" + n + " st\nobject text_side_name" + n + " c01sidename" + n +
+                    " st\nobject text_side_now" + n + " c01sidenow" + n + " st\n" +
+                    (sideTags[k][1] ? "object text_side_new" + n + " c01sidenew" + n + " st\n" : "");
+    }
+    // One value line "c01ref" under them: the caption of its value, the value the character
+    // has (the status tag the line's value is: its first row's maximum HP) and the value
+    // with one more point in the statistic under the cursor.
+    menuLayout += rect("c01refplate", 820, 400, 1180, 436, "FF283040") +
+                  "shape c01refcap Text i16:840 i16:402 i16:1020 i16:434 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 "
+                  "u8:2 i32:0 u32:255\n" +
+                  tagText("c01refnow", 1020, 402, 1080, 434, 9, "pcMaxHp") +
+                  "shape c01refafter Text i16:1090 i16:402 i16:1160 i16:434 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:9 "
+                  "u8:2 i32:0 u32:255\n" +
+                  "dialog c01ref" + whole +
+                  "object plate c01refplate st\nobject text_message c01refcap st\nobject text_now c01refnow st\n"
+                  "object text_param_after c01refafter st\n";
     // The preview "c01page" (its values reach the layout through the level-up tags).
     menuLayout += "dialog c01page" + whole;
     // The spell-slot screen: the owner "c05" (its three views, the summary "R02-00" and

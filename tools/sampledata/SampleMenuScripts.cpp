@@ -214,7 +214,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
   // key configuration 176 at 1, the PC display settings 177 at 1), shows and activates
   // it, sets it up and asks for the opening; a leaving state asks for the closing (19 at
   // 14, 59 at 3, 176 at 3, 177 at 5), the questions' states ask for them (19 at 12 and
-  // 17, 59 at 5, 176 at 4 and 5, 177 at 4 and 6) and wait for the active state again;
+  // 17, 59 at 5, 176 at 4 and 5, 177 at 4 and 6) with the dialog deaf to the keys
+  // while it is up (the keys answer the question only), and wait for the active state
+  // again, which gives the dialog its keys back;
   // back at 0 the dialog is torn down and goes. The sound options,
   // which nothing in the game opens, open when a script sets 66 to 1 and go at 5 or 6.
   {
@@ -248,8 +250,11 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       out += "state closing 5\nentry External 7 : \"" + name + "\" , 1016 , 1\ngo closed\n";
       for (std::size_t q = 0; q < questions.size(); ++q) {
         const std::string n = std::to_string(q);
-        out += "state asking" + n + " " + std::to_string(6 + q) + "\nentry External 7 : \"" + name + "\" , 1017 , " +
-               std::to_string(questions[q].value) + "\ngo answered" + n + "\ngo gone" + n + "\n";
+        out += "state asking" + n + " " + std::to_string(6 + q) + "\nentry External 20 : \"" + name +
+               "\" , 0\nentry External 7 : \"" + name + "\" , 1017 , " + std::to_string(questions[q].value) +
+               "\ngo answered" + n + "\ngo gone" + n + "\n";
+        out += "state resume" + n + " " + std::to_string(7 + questions.size() + q) + "\nentry External 20 : \"" + name +
+               "\" , 1\ngo resumed" + n + "\n";
       }
       out += "state gone " + std::to_string(6 + questions.size()) + "\nentry External 7 : \"" + name + "\" , 1005 , 0\nentry External 4 : \"" + name +
              "\" , 0 , 1\n" + closes + "go back\n" + "transition loaded idle\nwhen 1\n" + "transition asked open\nwhen 1004 " + st +
@@ -260,8 +265,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       for (std::size_t q = 0; q < questions.size(); ++q) {
         const std::string n = std::to_string(q);
         out += "transition ask" + n + " asking" + n + "\nwhen 1004 " + st + " env1 " + std::to_string(questions[q].state) +
-               " ==\n" + "transition answered" + n + " waiting\nwhen 1004 " + st + " env1 " + std::to_string(active) +
-               " ==\n" + "transition gone" + n + " closing\nwhen 1004 " + st + " env1 " + std::to_string(leaving) + " ==\n";
+               " ==\n" + "transition answered" + n + " resume" + n + "\nwhen 1004 " + st + " env1 " +
+               std::to_string(active) + " ==\n" + "transition gone" + n + " closing\nwhen 1004 " + st + " env1 " +
+               std::to_string(leaving) + " ==\n" + "transition resumed" + n + " waiting\nwhen 1\n";
       }
       out += "transition back idle\nwhen 1\n";
       return out;
@@ -1177,6 +1183,17 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
     }
     return rows;
   };
+  // Each inventory row's icon cell (its count), which the list sends the row's item and
+  // count to.
+  auto inventoryCountCells = [] {
+    std::string cells;
+    for (int n = 0; n < 4; ++n) {
+      const std::string k = std::to_string(n);
+      cells += "entry External 29 : \"Ins_I01-00\" , \"item_select" + k + "\" , \"i01count\" , \"Ins_button" + k +
+               "_item_select\" , \"ZarnMenuDlgEquipListIcon\"\n";
+    }
+    return cells;
+  };
   std::string inventoryScript =
       "project \"i01-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
@@ -1184,7 +1201,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state open 2\n"
       "entry External 1 : \"Ins_I01-00\" , \"i01\" , -1 , \"ZarnMenuDlgInventory\"\n"
       "entry External 1 : \"Ins_I01-01\" , \"i01cmd\" , -1 , \"ZarnMenuDlgInvenCmdMenu\"\n" +
-      inventoryDataRows() +
+      inventoryDataRows() + inventoryCountCells() +
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I01-00\" , 3001 , 1\n"

@@ -20,7 +20,7 @@ void AddTo(paramgen::MsgBankFile& bank, ScreenTextList texts) {
 
 void AddScreenTexts(const ScreenTextBanks& banks) {
   // The general dialog's texts (78). The second pair of answer captions, which the menu
-  // manager's own questions and the options' defaults questions use.
+  // manager's own questions use.
   AddTo(banks.dialogs, {{3, "OK"}, {4, "Cancel"}});
   // The title road: the save data's notices and questions, the second notice shown at
   // every start once a save exists, the load and the new game's saves.
@@ -93,6 +93,26 @@ void AddScreenTexts(const ScreenTextBanks& banks) {
                          {101021, "Discard"},
                          {101022, "Sort"},
                          {101023, "Deposit"}});
+  // The statistics' names on the level-up screen and the status tab (101101 to 101108 in
+  // the level-up list's row order), the level-up screen's confirm row and its side lines,
+  // and the status tab's further rows.
+  AddTo(banks.inGameMenu, {{101101, "Vitality"},
+                           {101102, "Willpower"},
+                           {101103, "Endurance"},
+                           {101104, "Strength"},
+                           {101105, "Dexterity"},
+                           {101106, "Resistance"},
+                           {101107, "Intelligence"},
+                           {101108, "Faith"},
+                           {101109, "Level up"},
+                           {101110, "Level"},
+                           {101111, "Souls"},
+                           {101112, "Souls left"},
+                           {101113, "Next level"},
+                           {101114, "Humanity"},
+                           {101115, "HP"},
+                           {101116, "Stamina"},
+                           {101117, "Luck"}});
   // The title's logo and press-start line (77).
   AddTo(banks.menuOther, {{90000, "GLOAMWARD"}, {90001, "PRESS START"}});
   // The character sheet names twenty rows of each list (row name base + 0 to 19); the rows

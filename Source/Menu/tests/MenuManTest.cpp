@@ -133,6 +133,26 @@ TEST_F(MenuManTest, MenuStateFlagsFollowTheirStates) {
   EXPECT_EQ(menu->GetMenuStateFlags(), 0x8u);
 }
 
+TEST_F(MenuManTest, ValueRecordsHoldTheLastTrackedValueUntilTheStatesAreCleared) {
+  tl_float32 held = -1.0f;
+  bool tracked = true;
+  ASSERT_TRUE(menu->GetValueRecord(28, &held, &tracked));
+  EXPECT_EQ(held, 0.0f);
+  EXPECT_FALSE(tracked);
+  menu->SetValueRecord(28, 433.0f);
+  ASSERT_TRUE(menu->GetValueRecord(28, &held, &tracked));
+  EXPECT_EQ(held, 433.0f);
+  EXPECT_TRUE(tracked);
+  // Outside the records nothing is held and nothing is written.
+  EXPECT_FALSE(menu->GetValueRecord(-1, &held, &tracked));
+  EXPECT_FALSE(menu->GetValueRecord(MenuMan::kStates, &held, &tracked));
+  menu->SetValueRecord(MenuMan::kStates, 1.0f);
+  menu->ClearAllStates();
+  ASSERT_TRUE(menu->GetValueRecord(28, &held, &tracked));
+  EXPECT_EQ(held, 0.0f);
+  EXPECT_FALSE(tracked);
+}
+
 TEST_F(MenuManTest, FullscreenOverrideDecidesWhenSet) {
   menu->SetState(26, 1);
   MenuMan::SetFullscreenOverride(255);

@@ -180,7 +180,9 @@ void ZarnMenuDlgEnvOption::SetProperty(tl_int32 id, VaRerez::VaRerezValue value)
       }
       break;
     case 1017: {
-      tl_int32 body = -1, b0 = 3, b1 = 4;
+      // The defaults and discard questions answer "Yes" and "No" (general dialog texts 1
+      // and 2), as the same questions of the other option screens do.
+      tl_int32 body = -1, b0 = 1, b1 = 2;
       if (v == 0) {
         body = 16000;
         defaultsWait = 1;

@@ -250,7 +250,12 @@ TEST(FlowStatusTags, TheStatusTagsKeepTheirTextsAndTheLocalPlayersValues) {
   data.param.VowPoint[3] = 30;
   data.param.SoulLv = 12;
   data.param.vitality = 14;
+  data.param.durability = 9;
+  data.param.magic = 11;
   data.param.humanity = 2;
+  data.param.Hp = 310;
+  data.param.MaxHp = 420;
+  data.param.Soul = 1500;
   const tl_int32 herb = data.equipGameData.AddItem(kItemGoods, 270, 4, false, true);
   data.equipGameData.SetSlot(EquipGameData::kFirstQuickSlot, 270, herb, false);
   RegisterLocalPlayerGameData(&data);
@@ -260,9 +265,17 @@ TEST(FlowStatusTags, TheStatusTagsKeepTheirTextsAndTheLocalPlayersValues) {
   EXPECT_EQ(u"Wren", std::u16string(values.name));
   EXPECT_EQ(3, values.covenant);
   EXPECT_EQ(30, values.covenantCounter);
-  EXPECT_EQ(12, values.attributes[0]);
-  EXPECT_EQ(14, values.attributes[2]);
-  EXPECT_EQ(2, values.attributes[10]);
+  // Each attribute stands at its tag's name: 8 "pcVitality", 13 "pcDurability", 14
+  // "pcIntellect" (the magic), 17 "pcHeroic" (the humanity), 18 "pcLevel"; then "pcHP",
+  // "pcMaxHp" and "souls".
+  EXPECT_EQ(14, values.attributes[0]);
+  EXPECT_EQ(9, values.attributes[5]);
+  EXPECT_EQ(11, values.attributes[6]);
+  EXPECT_EQ(2, values.attributes[9]);
+  EXPECT_EQ(12, values.attributes[10]);
+  EXPECT_EQ(310, values.slotWords[0]);
+  EXPECT_EQ(420, values.trackedWords[0]);
+  EXPECT_EQ(1500, values.word56);
   EXPECT_EQ(270, values.itemIds[0]);
   EXPECT_EQ(static_cast<tl_uint32>(kItemGoods), values.itemCategories[0]);
   EXPECT_EQ(4, values.itemThirdWords[0]);

@@ -53,14 +53,15 @@ function OnSamplePlatformTripEnd(proxy, param)
   proxy:PlayAnimation(SAMPLE_PLATFORM_ID, SAMPLE_PLATFORM_TRIP_ANIM)
 end
 
--- The question by the old bell: until it is rung, the action button asks it; a yes rings
+-- The question by the old bell, answered "Yes" or "No" (style 1): until it is rung, the
+-- action button asks it; a yes rings
 -- it (its flag) and takes the bell's group of map pieces out of the picture and its
 -- collisions out of play; a no leaves it to be asked again.
 function OnSampleQuestionAsked(proxy, param)
   if proxy:IsCompleteEvent(SAMPLE_QUESTION_FLAG) then
     return
   end
-  proxy:OnYesNoDialog(SAMPLE_QUESTION_ANSWER_EVENT_ID, "OnSampleQuestionYes", SAMPLE_QUESTION_MSG, 0, 2, EVENT_ONCE)
+  proxy:OnYesNoDialog(SAMPLE_QUESTION_ANSWER_EVENT_ID, "OnSampleQuestionYes", SAMPLE_QUESTION_MSG, 1, 2, EVENT_ONCE)
 end
 
 function OnSampleQuestionYes(proxy, param)

@@ -116,6 +116,8 @@ TEST_F(EnvOptionTest, DefaultsKeepTheRankingAndDiscardRestoresTheStart) {
   menu->SetState(19, 12);
   env->SetProperty(1017, VaRerez::VaRerezValue(0));
   EXPECT_EQ(GenDlgCtrl::Get().UI_MainID, 16000);
+  EXPECT_EQ(GenDlgCtrl::Get().UI_Button0ID, 1) << "Yes";
+  EXPECT_EQ(GenDlgCtrl::Get().UI_Button1ID, 2) << "No";
   EXPECT_EQ(menu->GetState(84), 1);
   EXPECT_EQ(menu->GetState(137), 1);
   Frame();
@@ -136,6 +138,8 @@ TEST_F(EnvOptionTest, DefaultsKeepTheRankingAndDiscardRestoresTheStart) {
     env->current[2] = 8;
     env->SetProperty(1017, VaRerez::VaRerezValue(1));
     EXPECT_EQ(GenDlgCtrl::Get().UI_MainID, 16001);
+    EXPECT_EQ(GenDlgCtrl::Get().UI_Button0ID, 1);
+    EXPECT_EQ(GenDlgCtrl::Get().UI_Button1ID, 2);
     Answer(c.answer);
     EXPECT_EQ(menu->GetState(19), c.state) << c.answer;
     EXPECT_EQ(options.bytes[OptionData::kCameraSpeed], c.speed) << c.answer;

@@ -534,10 +534,10 @@ FIRST_START = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap R
 # Each screen by its menu state and the value it is active at.
 OPTION_SCREENS = [("brightness", 59, 2), ("options", 19, 11), ("pc_display", 177, 2), ("key_configuration", 176, 2)]
 DEFAULTS_QUESTION = "Restore the default settings?"
-# What the cursor's row reads on the OK row and on the defaults row, and the question's
-# second answer (the options screen asks with "OK" and "Cancel").
+# What the cursor's row reads on the OK row and on the defaults row; every screen's
+# question answers "Yes" and "No".
 OK_ROWS = {"key_configuration": "Save and exit"}
-SECOND_ANSWER = {"options": "Cancel"}
+SECOND_ANSWER = {}
 SCREEN_HOLD = 30
 
 

@@ -227,8 +227,8 @@ def case_question_and_sign_read_in_a_window():
     g.check(ww["dialogs"] == w["dialogs"] and ww["sign_states"] == w["sign_states"],
             "the window run went otherwise: %s %s" % (ww["dialogs"], ww["sign_states"]), win)
     t.check_read(pictures["question"], (340, 250, 940, 400), ["Ring the old bell?"], "the question")
-    # Style 0's buttons: the dialog's captions 3 and 4.
-    t.check_read(pictures["question"], (400, 400, 940, 450), ["OK", "Cancel"], "the question's buttons", bright=200)
+    # A yes/no question's buttons (style 1): the dialog's captions 1 and 2.
+    t.check_read(pictures["question"], (400, 400, 940, 450), ["Yes", "No"], "the question's buttons", bright=200)
     t.check_read(pictures["sign"], (400, 190, 900, 230), ["Wandering Warden"], "the sign's name")
     t.check_read(pictures["sign"], (400, 430, 900, 470), ["Signs call help from other worlds."], "the sign's message")
 

@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""The screens a player opens in play, each played in a window with real key presses and read.
+
+    gloamward_screens_check.py <gloamward> <case>
+
+Each case plays its keys with the harness's input script in a window on an X server of its
+own (OpenGL on Mesa), each step waiting on the report's conditions; a "shot" line keeps the
+next frame's picture with the report as it stood, so each picture is read against what the
+game held when it was taken, on the fixed-step clock and on the wall clock alike. The
+pictures are read back by Tesseract (gloamward_text_check's reader) and by their pixels,
+and kept in the test's artefacts folder (artefacts/<case>). Skipped (exit code 77) where
+there is no Xvfb or no OpenGL context on its window.
+
+level_up_rows_read_with_names_and_values: at the talker, Q and the choice "Grant me
+strength": the level-up screen stands on a dark panel over the world and the HUD, its eight
+rows name their statistics and show the character's values, its side lines the level and
+the souls; Right raises the first row: its new value is one more, the next level's cost
+and the souls left read, and no line of the screen stands over the HUD's boxes.
+
+restore_defaults_in_play_restores_them: in play, the system menu's game options: the HUD
+set off and the music one up, then "Restore defaults" (Right from OK, Return): the question
+"Restore the default settings?" answers "Yes" / "No", its cursor on "No"; Left and Return
+answer yes: the HUD shows again and the music is back at its default, and the screen stays.
+
+inventory_names_the_flask_and_counts_it: the rester's start, End, Return: the inventory's
+row reads "Healing Flask" (no stand-in) with its count 3; used once, 2; after the rest at
+the bonfire, the bonfire's count; the standard error names no missing goods text.
+
+status_tab_reads_values_and_humanity: End, the start menu's status tab (Right, Right,
+Return): the tab reads the character's level, souls, humanity, HP and its nine
+statistics by name and value, as the report's player record holds them.
+"""
+import json
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gloamward_check as g  # noqa: E402
+import gloamward_text_check as t  # noqa: E402
+import gloamward_window_read_check as w  # noqa: E402
+
+SAMPLE_ARGS = ["--map", "m10_00_00_00"]
+# The runs go without the harness's probes and with no dialog answered for the player, as a
+# player sees the game, and print the program's own lines (--verbose).
+PLAIN = ["--verbose"]
+
+
+def headless(frames, script, args=()):
+    """A headless run of the script up to `frames`: (run, report)."""
+    p = g.run(PLAIN + ["--headless"] + list(args) + ["--frames", str(frames), "--report", g.report_path()],
+              script=script, timeout=1800, plain=True, dialogs=True)
+    return p, g.read_report(p)
+
+
+def in_a_window(case, moves, frames, args=()):
+    """The moves played in a window up to `frames`; ("shot", name) moves keep, 30 frames after the move before, a picture
+    named after the step with the report as it stood then. (run, report, {step: (picture,
+    report)})."""
+    kept = g.artefact_folder(case)
+    names, script_moves = [], []
+    pending = 0
+    for gap, what in moves:
+        if what == "wait":
+            pending = gap
+            continue
+        if gap == "shot":
+            names.append(what)
+            script_moves.append((30 + pending, "shot %s" % os.path.join(kept, "%02d-%s.png" % (len(names), what))))
+        else:
+            script_moves.append((gap if gap == "when" else gap + pending, what))
+        pending = 0
+    script = w.route_script(script_moves)
+    folder = os.path.join(g.SCRATCH, "x")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    server, display = g.start_xvfb(folder)
+    saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        run = None
+        for attempt in range(5):
+            for name in ("documents", "local-data"):
+                shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+            run = g.run(PLAIN + list(args) + ["--frames", str(frames), "--report", g.report_path()], script=script,
+                        timeout=2400, renderer="gl", plain=True, dialogs=True)
+            if "gloamward: 0 frames run" not in run.stdout:
+                break
+            g.time.sleep(2 + 3 * attempt)
+    finally:
+        server.terminate()
+        server.wait()
+        for n, v in saved.items():
+            if v is None:
+                os.environ.pop(n, None)
+            else:
+                os.environ[n] = v
+    log = run.stdout + run.stderr
+    if "drawing in memory only" in log:
+        raise g.Skipped("no OpenGL context on the X server's window")
+    g.check("drawing with OpenGL 3.3 on the window" in log, "the run was not drawn on the window", run)
+    report = g.read_report(run)
+    g.check(run.returncode == 0 and "input script played out" in run.stdout,
+            "the script did not play out (%s; waits at %s)\n%s" %
+            (report.get("exit_reason"), g.re.findall(r"input script waits at frame \d+[^\n]*", run.stdout)[-3:],
+             run.stderr[-1500:]), run)
+    shots = {}
+    for k, name in enumerate(names):
+        picture = os.path.join(kept, "%02d-%s.png" % (k + 1, name))
+        g.check(os.path.exists(picture) and os.path.exists(picture + ".json"), "no picture of %s" % name, run)
+        with open(picture + ".json") as f:
+            shots[name] = (picture, json.load(f))
+    return run, report, shots
+
+
+def read_all(shots, reads):
+    """Every step's texts read back from its picture (reads: {step: [(what, box, texts,
+    brightness)]}); fails naming every step that does not read."""
+    failed = []
+    for step, boxes in reads.items():
+        picture = shots[step][0]
+        with open(picture + ".texts.json", "w") as f:
+            json.dump([{"what": what, "box": box, "texts": texts} for what, box, texts, _ in boxes], f, indent=1)
+        for what, box, texts, bright in boxes:
+            try:
+                t.check_read(picture, box, texts, "%s, %s" % (step, what), bright=bright)
+            except g.Failure as e:
+                failed.append(str(e))
+        print("%s read" % step)
+    g.check(not failed, "steps that do not read (pictures kept beside the texts):\n%s" % "\n".join(failed))
+
+
+def read_numbers(picture, box, numbers, what, bright=150):
+    """Each number is read, as a whole word, in the box (`bright`: as gloamward_text_check's
+    reader takes it; None for coloured figures on their plates)."""
+    seen = t.read(picture, box, bright=bright)
+    found = g.re.findall(r"\d+", seen.replace("O", "0").replace("o", "0"))
+    missing = [n for n in numbers if str(n) not in found]
+    g.check(not missing, "%s: the numbers %s of %s are not read in %r (%s)" % (what, missing, numbers, seen, picture))
+
+
+def is_panel(pixel):
+    # The menus' dark panel (20, 26, 38) and the rows' plates on it (40, 48, 64).
+    r, gr, b = pixel[:3]
+    return r <= 60 and gr <= 70 and b <= 90 and b >= r
+
+
+# ---- the level-up screen
+
+TALK_UNIT = "talk.blocks.0.units.0.machine_state"
+CHOOSING = 3
+LEVEL_UP_CHOICE = 31
+STAT_NAMES = ["Vitality", "Willpower", "Endurance", "Strength", "Dexterity", "Resistance", "Intelligence", "Faith"]
+STAT_FIELDS = ["vitality", "willpower", "endurance", "strength", "dexterity", "durability", "magic", "faith"]
+LEVEL_UP_NAMES = (110, 118, 400, 458)
+LEVEL_UP_NOW = (400, 118, 504, 458)
+LEVEL_UP_NEW = (520, 118, 780, 458)
+LEVEL_UP_CONFIRM = (100, 458, 780, 498)
+LEVEL_UP_SIDE = (820, 116, 1180, 340)
+# The HUD's four item boxes and their captions, which the level-up screen's panel covers.
+HUD_BOXES = (40, 470, 600, 560)
+
+
+def talk_choices():
+    """The talker's choices' values, from a run up to them."""
+    first = w.route_script([("when", "player.landed = true within 1500"), (100, "tap Q"),
+                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING)), (30, "tap Down")])
+    p, r = headless(1200, first, SAMPLE_ARGS)
+    g.check(p.returncode == 0 and "input script played out" in p.stdout, "the talk's first choices", p)
+    return r["messages"]["choice_values"]
+
+
+def player_stats(report):
+    record = (report.get("game_data") or {}).get("player")
+    g.check(record, "the report has no player record: %s" % report.get("game_data"))
+    return record
+
+
+def case_level_up_rows_read_with_names_and_values():
+    values = talk_choices()
+    g.check(LEVEL_UP_CHOICE in values, "the talk's choices: %s" % values)
+    moves = [("when", "player.landed = true within 1500"), (100, "tap Q"),
+             ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING))]
+    moves += [(30, "tap Down")] * values.index(LEVEL_UP_CHOICE) + [
+        (30, "tap Return"), ("when", "menu.states.23 = 2 within 300"), ("shot", "level_up_open"),
+        (20, "tap Right"), ("when", "level_up.list.raised >= 1 within 120"), ("shot", "level_up_raised"),
+        (20, "tap Backspace")]
+    run, report, shots = in_a_window("level_up_rows_read_with_names_and_values", moves, 3000, SAMPLE_ARGS)
+    picture, shown = shots["level_up_open"]
+    stats = player_stats(shown)
+    now = [stats[f] for f in STAT_FIELDS]
+    read_all(shots, {"level_up_open": [("the rows' names", LEVEL_UP_NAMES, STAT_NAMES, 150),
+                                       ("the confirm row", LEVEL_UP_CONFIRM, ["Level up"], 150),
+                                       ("the side lines", LEVEL_UP_SIDE, ["Level", "Souls", "Souls left", "Next level"],
+                                        150)]})
+    read_numbers(picture, LEVEL_UP_NOW, sorted(set(now)), "the rows' values")
+    read_numbers(picture, LEVEL_UP_NEW, sorted(set(now)), "the rows' new values")
+    read_numbers(picture, LEVEL_UP_SIDE, [stats["soul_lv"], stats["soul"]], "the level and the souls")
+    image = g.read_png(picture)
+    covered = g.region_share(image, HUD_BOXES, is_panel)
+    g.check(covered > 0.97, "the HUD's boxes show beside the level-up screen: %.2f of them is its panel (%s)" %
+            (covered, picture))
+    # Right raised the first row (Vitality) by one: its new value reads one more.
+    picture, shown = shots["level_up_raised"]
+    raised = shown["level_up"]["list"]["new_values"]
+    g.check(raised[0] == now[0] + 1 and raised[1:] == now[1:], "the new values after Right: %s (from %s)" %
+            (raised, now))
+    read_numbers(picture, (520, 118, 780, 158), [now[0] + 1], "the first row's new value", bright=None)
+    read_numbers(picture, (1080, 118, 1180, 158), [stats["soul_lv"] + 1], "the new level", bright=None)
+    read_numbers(picture, (1020, 258, 1180, 298), [stats["soul"] - shown["level_up"]["list"]["cost"]],
+                 "the souls left after the raise", bright=None)
+
+
+# ---- the start menu's status tab
+
+CASTER_ROW = 9001
+EMBER = 351
+STATUS_LEFT = (80, 150, 620, 380)
+STATUS_RIGHT = (660, 150, 1200, 550)
+STATUS_LEFT_NAMES = ["Level", "Souls", "Humanity", "HP", "Stamina"]
+STATUS_RIGHT_NAMES = STAT_NAMES + ["Luck"]
+
+
+def caster_args():
+    """The sample block with the caster's start, which carries a humanity ember."""
+    path = os.path.join(g.SCRATCH, "caster.properties")
+    with open(path, "w") as f:
+        f.write("Game.InitEquipParamId=%d\n" % CASTER_ROW)
+    return SAMPLE_ARGS + ["--TLsysprop", path]
+
+
+def to_the_status_tab(name):
+    # End opens the start menu on its items tab; Right, Right to the status tab, Return.
+    return [(60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Right"), (30, "tap Right"),
+            (30, "tap Return"), ("when", "menu.states.21 = 2 within 200"), ("shot", name), (10, "tap Backspace"),
+            ("when", "menu.states.8 = 8 within 200"), (30, "tap Backspace"), ("when", "menu.request = 0 within 200")]
+
+
+def case_status_tab_reads_values_and_humanity():
+    # The status tab, then the ember used from the inventory (End, Return on the items tab,
+    # Return on its first row, Return on "Use"), then the status tab again: its humanity is
+    # the one the ember gave.
+    moves = [("when", "player.landed = true within 1500")] + to_the_status_tab("status_before_the_ember") + [
+        (60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Return"),
+        ("when", "menu.states.2 = 2 within 300"), (30, "tap Return"), ("when", "menu.states.2 = 4 within 300"),
+        (30, "tap Return"), ("when", "player_actions.goods_changes >= 1 within 300"),
+        ("when", "player_actions.special_effects_on = 0 within 900")] + to_the_status_tab("status_after_the_ember")
+    run, report, shots = in_a_window("status_tab_reads_values_and_humanity", moves, 4000, caster_args())
+    used = [c for c in report["player_actions"]["goods_changes"] if c[0] == EMBER]
+    g.check(used, "the ember was not used: %s" % report["player_actions"]["goods_changes"], run)
+    humanity = []
+    for step in ("status_before_the_ember", "status_after_the_ember"):
+        picture, shown = shots[step]
+        stats = player_stats(shown)
+        read_all(shots, {step: [("the left half's names", STATUS_LEFT, STATUS_LEFT_NAMES, 150),
+                                ("the right half's names", STATUS_RIGHT, STATUS_RIGHT_NAMES, 150)]})
+        read_numbers(picture, STATUS_LEFT, [stats["soul_lv"], stats["soul"], stats["humanity"], stats["hp"],
+                                            stats["max_hp"]], "%s, the left half's values" % step)
+        read_numbers(picture, STATUS_RIGHT, sorted(set(stats[f] for f in STAT_FIELDS + ["luck"])),
+                     "%s, the statistics" % step)
+        humanity.append(stats["humanity"])
+    g.check(humanity[1] > humanity[0], "the humanity the status tab showed: %s (the ember gives one)" % humanity)
+
+
+# ---- the inventory's names and counts
+
+RESTER_ROW = 9002
+FLASK = 210
+FLASK_NAME = "Healing Flask"
+INVENTORY_ROWS = (100, 200, 528, 376)
+INVENTORY_COUNTS = (528, 200, 600, 376)
+REST_TEXT = 10010300
+
+
+def rester_args():
+    """The sample block with the rester's start, whose goods are three healing flasks."""
+    path = os.path.join(g.SCRATCH, "rester.properties")
+    with open(path, "w") as f:
+        f.write("Game.InitEquipParamId=%d\n" % RESTER_ROW)
+    return SAMPLE_ARGS + ["--TLsysprop", path]
+
+
+def to_the_inventory(name):
+    # End opens the start menu on its items tab, Return its inventory; held for the
+    # picture, then Backspace twice closes it.
+    return [(60, "tap End"), ("when", "menu.states.8 = 5 within 120"), (40, "tap Return"),
+            ("when", "menu.states.2 = 2 within 300"), ("shot", name)]
+
+
+def flask_count(report):
+    return sum(e["count"] for e in player_stats(report)["inventory"] if e["item_id"] == FLASK)
+
+
+def case_inventory_names_the_flask_and_counts_it():
+    # The rester's three flasks in the inventory (End, Return): the row reads "Healing
+    # Flask" and its count 3; one used (Return on the row, Return on "Use"): 2; the rest at
+    # the bonfire (S for two seconds, Q) refills them: the count reads the bonfire's.
+    moves = [("when", "player.landed = true within 1500")] + to_the_inventory("inventory_at_the_start") + [
+        (10, "tap Return"), ("when", "menu.states.2 = 4 within 300"), (30, "tap Return"),
+        ("when", "player_actions.goods_changes >= 1 within 300"),
+        ("when", "player_actions.special_effects_on = 0 within 900"), ("when", "menu.request = 0 within 300")]
+    moves += to_the_inventory("inventory_after_a_use") + [
+        (10, "tap Backspace"), (30, "tap Backspace"), ("when", "menu.request = 0 within 300"),
+        (40, "down S"), (60, "up S"), ("when", "hud_notices.map_action.current_message = %d within 120" % REST_TEXT),
+        (20, "tap Q"), ("when", "player_actions.goods_changes >= 2 within 300"), (60, "tap Backspace"),
+        (30, "tap Backspace"), ("when", "menu.request = 0 within 300")]
+    moves += to_the_inventory("inventory_after_the_rest")
+    run, report, shots = in_a_window("inventory_names_the_flask_and_counts_it", moves, 4000, rester_args())
+    counts = []
+    for step in ("inventory_at_the_start", "inventory_after_a_use", "inventory_after_the_rest"):
+        picture, shown = shots[step]
+        count = flask_count(shown)
+        read_all(shots, {step: [("the flask's row", INVENTORY_ROWS, [FLASK_NAME], 150)]})
+        read_numbers(picture, INVENTORY_COUNTS, [count], "%s, the flask's count" % step)
+        counts.append(count)
+    g.check(counts[1] == counts[0] - 1 and counts[2] > counts[1], "the flask counts read: %s" % counts)
+    g.check("GoodsName" not in run.stderr and "GoodsCaption" not in run.stderr,
+            "texts missing on the standard error: %s" % [l for l in run.stderr.splitlines() if "Goods" in l])
+
+
+# ---- Restore defaults in play
+
+ENV_OPTIONS = "menu.states.19"
+HUD_ROW, MUSIC_ROW, OK_ROW = 8, 9, 13
+
+
+def case_restore_defaults_in_play_restores_them():
+    # In play: End, the system tab (Left), Return, "Game options" (Return); the HUD's row
+    # (Down x 8) Off (Right), the music's row (Down) one up (Right); down to OK (Down x 4),
+    # Right to "Restore defaults", Return: the question; Left, Return answers it yes: the
+    # HUD shows again and the music is back at its default, on the screen and in the game.
+    moves = [("when", "player.landed = true within 1500"), (60, "tap End"), ("when", "menu.states.8 = 5 within 120"),
+             (40, "tap Left"), (30, "tap Return"), ("when", "menu.states.42 = 2 within 200"), (30, "tap Return"),
+             ("when", "%s = 11 within 300" % ENV_OPTIONS)]
+    moves += [(15, "tap Down")] * HUD_ROW + [(15, "tap Right"), (15, "tap Down"), (15, "tap Right")]
+    moves += [(15, "tap Down")] * (OK_ROW - MUSIC_ROW) + [(15, "tap Right"), ("shot", "options_changed"),
+                                                          (10, "tap Return"),
+                                                          (40, "wait"), 
+                                                          ("shot", "defaults_question"), (10, "tap Left"),
+                                                          (20, "tap Return"),
+                                                          (40, "wait"),
+                                                          ("shot", "options_restored")]
+    run, report, shots = in_a_window("restore_defaults_in_play_restores_them", moves, 3000, SAMPLE_ARGS)
+
+    def music(step):
+        return shots[step][1]["options"]["changes"]["music_volume"][-1][1]
+
+    def hud_shown(step):
+        return (shots[step][1].get("hud") or {}).get("visible")
+
+    default_music = report["options"]["changes"]["music_volume"][0][1]
+    g.check(music("options_changed") == default_music + 1 and hud_shown("options_changed") is False,
+            "the options set: music %s (default %s), HUD shown %s" % (music("options_changed"), default_music,
+                                                                      hud_shown("options_changed")))
+    asked = shots["defaults_question"][1]["title"]["general_dialog"]
+    g.check(asked and asked["body"] == "Restore the default settings?" and asked["cursor"] == 1,
+            "the question as shown: %s" % asked)
+    g.check(music("defaults_question") == default_music + 1, "the options changed before the answer")
+    # Yes restores the defaults and the screen stays (the active state, 11).
+    g.check(music("options_restored") == default_music and hud_shown("options_restored") is True,
+            "after yes: music %s (default %s), HUD shown %s" % (music("options_restored"), default_music,
+                                                                hud_shown("options_restored")))
+    state = shots["options_restored"][1]["options"]["changes"]["state_19"][-1][1]
+    g.check(state == 11, "the options screen after the answer: state %s" % state)
+    read_all(shots, {"defaults_question": [("the body", w.DIALOG_BODY, ["Restore the default settings?"], None),
+                                           ("the first answer", (410, 405, 630, 445), ["Yes"], None),
+                                           ("the second answer", (650, 405, 870, 445), ["No"], None)],
+                     "options_changed": [("the HUD's value", (466, 388, 700, 420), ["Off"], 150)],
+                     "options_restored": [("the HUD's value", (466, 388, 700, 420), ["On"], 150)]})
+    read_numbers(shots["options_restored"][0], (480, 426, 540, 454), [default_music], "the music's value")
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    try:
+        return g.run_case_from_arguments(CASES, "gloamward_screens_check.py", "gloamward-screens-")
+    except g.Skipped as e:
+        print("skipped: %s" % e)
+        return g.SKIPPED
+
+
+if __name__ == "__main__":
+    sys.exit(main())
