@@ -225,6 +225,13 @@ void MoveMapStep::CheckEndOfPlay() {
     links.SetEventFlag(kEndingFlagB, false);
   }
 
+  // The next stage the event scripts ask for (the return to the return point after a
+  // death or a session's end) is a map change to the destination they have set.
+  if (game->nextStageRequested) {
+    game->nextStageRequested = 0;
+    game->warpRequested = 1;
+  }
+
   // 2: the end triggers; a return-to-title request word is used up here.
   bool end = false;
   if (game->debugSwitch[10] && links.IsWorldObjectEndRequested()) end = true;

@@ -106,6 +106,8 @@ bool PlayerTimeAct(std::string& out) {
   TaeAnimDesc death;
   death.id = kSamplePlayerDeathAnimId;
   death.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerDeathEventAt, kSamplePlayerDeathEventAt + 0.1f, 0, {12}));
+  // It lies dead near the end (sub-type 46).
+  death.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerLieDeadAt, kSamplePlayerLieDeadAt + 0.1f, 0, {46}));
   tae.anims.push_back(death);
   std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);

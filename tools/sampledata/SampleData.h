@@ -305,6 +305,9 @@ constexpr float kSamplePlayerUseEventAt = 0.5f;
 // sub-type 12), as the sample enemy's does.
 constexpr int kSamplePlayerDeathAnimId = 6000;
 constexpr float kSamplePlayerDeathEventAt = 0.1f;
+// Near the animation's end the player lies dead (event 0, sub-type 46: the character's
+// dead bit, which the event scripts' death condition waits for).
+constexpr float kSamplePlayerLieDeadAt = 1.8f;
 // The player's back step: a back-step request (the roll key released with the stick at
 // rest) takes the neutral state to its back-step state, which plays animation
 // kSamplePlayerBackStepAnimId (0.8 s). Its time-act makes the player untargetable (event
@@ -397,6 +400,12 @@ constexpr int kSampleBonfireBehaviorId = 50;
 constexpr int kSampleBonfireBulletId = 9500;
 constexpr float kSampleBonfireReach = 2.5f;
 constexpr float kSampleBonfireAt[3] = {1.5f, 0.0f, 9.5f};
+// Its return point (the map point a rest there makes the player's return point: the
+// bonfire's entity id + 1000), 2.2 m from the fire toward the start and 2.8 m from the
+// start, turned toward the fire (yaw in degrees).
+constexpr int kSampleBonfireReturnPointId = 1002960;
+constexpr float kSampleBonfireReturnAt[3] = {0.2f, 0.0f, 7.7f};
+constexpr float kSampleBonfireReturnTurn = 36.0f;
 // The statue object: a map object of the door's model (entity id kSampleStatueObjectId,
 // the event file's statue object for any map and statue type 0) standing at
 // kSampleStatueObjectAt, well away from the start, until a statue shows it elsewhere.

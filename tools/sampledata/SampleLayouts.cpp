@@ -432,6 +432,16 @@ std::string SampleBlockLayout(int block) {
     d.regions.push_back(reswrite::MsbPoint("snd_pt_0000", 0, {}, -1, soundAt));
     d.events.push_back(reswrite::MsbPlacedEvent("snd_0000", 1, 0, point, -1, reswrite::MsbSoundEventData(11, 100000000)));
   }
+  // The first block's bonfire's return point (a map point of the point event kind, entity
+  // id the bonfire's + 1000): a player who rested there and died comes back here, between
+  // the start and the fire, facing the fire.
+  if (block == 0) {
+    const std::int32_t point = static_cast<std::int32_t>(d.regions.size());
+    MsbEntryDesc returnPoint = reswrite::MsbPoint("bonfire_pt_0000", 0, {}, -1, kSampleBonfireReturnAt);
+    returnPoint.rotation[1] = kSampleBonfireReturnTurn;
+    d.regions.push_back(returnPoint);
+    d.events.push_back(reswrite::MsbPlacedEvent("bonfire_return_0000", 8, -1, point, kSampleBonfireReturnPointId, ""));
+  }
   // The second block's return region (entity id base + 540, a sphere of 1.5 m about 3 m
   // behind the block's start, away from its other regions): its event returns the player to the title.
   if (block == 1) {

@@ -149,3 +149,17 @@ SAMPLE_SIGN_PROMPT = 10010410
 SAMPLE_PLATFORM_ID = 1000106
 SAMPLE_PLATFORM_TRIP_ANIM = 0
 SAMPLE_PLATFORM_EVENT_ID = 1130
+
+-- The local player's death (the event on the player's lying dead after its death animation)
+-- sends it back to its return point: the bonfire it last rested at (the return point's
+-- map point stands beside it). The rest there sets SAMPLE_BONFIRE_RESTED_FLAG (kept in the
+-- save). A player who has not rested there goes back to the first block's start instead:
+-- the new game's return point is the shrine, which the sample does not hold (as the warp
+-- menu's journey to the shrine does).
+SAMPLE_PLAYER_DEAD_EVENT_ID = 1140
+SAMPLE_BONFIRE_RESTED_FLAG = 11000962
+SAMPLE_DEATH_POINT_NUMBER = -1
+-- The own bloodstain: taking it (its prompt within reach) gives back the souls and the
+-- humanity the death left there.
+SAMPLE_OWN_STAIN_EVENT_ID = 1141
+SAMPLE_OWN_STAIN_MASK = 255

@@ -21,6 +21,10 @@
 -- other hooks are here and do nothing. The action button by the first block's old bell asks
 -- whether to ring it (a yes/no question), by its sign it opens the tutorial's sign message.
 -- The block's moving platform plays its trip out and back again whenever it ends.
+-- When the local player has died and lies dead, it goes back to its return point, the
+-- bonfire it last rested at, revived with full HP: the world is read anew, so that the
+-- enemies stand again. Its souls and humanity stay in its bloodstain where it fell, and
+-- taking that stain gives them back.
 
 sample_calls = 0
 
@@ -44,8 +48,30 @@ function g_Initialize(proxy)
                                SAMPLE_QUESTION_PROMPT, EVENT_REPEAT)
   proxy:OnPlayerActionInRegion(SAMPLE_SIGN_EVENT_ID, SAMPLE_SIGN_REGION_ID, "OnSampleSignRead", SAMPLE_SIGN_PROMPT,
                                EVENT_REPEAT)
+  proxy:OnCharacterDead(SAMPLE_PLAYER_DEAD_EVENT_ID, 10000, "OnSamplePlayerDead", EVENT_ONCE)
+  proxy:OnSelfBloodMark(SAMPLE_OWN_STAIN_EVENT_ID, "OnSampleOwnStainTaken", SAMPLE_OWN_STAIN_MASK, EVENT_REPEAT)
   proxy:OnObjAnimEnd(SAMPLE_PLATFORM_EVENT_ID, SAMPLE_PLATFORM_ID, SAMPLE_PLATFORM_TRIP_ANIM, "OnSamplePlatformTripEnd",
                      EVENT_REPEAT)
+end
+
+-- The player's death: the player is revived into its plain form with full HP and MP (so
+-- that the map change's save keeps a living character). Having rested at the bonfire, the
+-- next map is that of its return point (the rested bonfire's), arriving at the return
+-- point, and the next stage starts the map change; else it goes to the first block's start.
+function OnSamplePlayerDead(proxy, param)
+  proxy:RevivePlayer()
+  if proxy:IsCompleteEvent(SAMPLE_BONFIRE_RESTED_FLAG) then
+    proxy:SetDefaultMapUid(SAMPLE_DEATH_POINT_NUMBER)
+    proxy:WarpNextStageKick()
+  else
+    proxy:WarpNextStage(10, 0, 0, 0, -1)
+  end
+end
+
+-- The own bloodstain taken: its souls and humanity are back with the player; the stain
+-- and its mark go.
+function OnSampleOwnStainTaken(proxy, param)
+  proxy:InvalidMyBloodMarkInfo()
 end
 
 -- The moving platform goes on its trip again as soon as the last one ends.
@@ -92,6 +118,8 @@ function OnSampleBonfireRest(proxy, param)
   proxy:InvalidPointLight(SAMPLE_LAMP_ID)
   -- The bonfire's keeper offers the bonfire's menu after the rest.
   proxy:SetEventFlag(SAMPLE_BONFIRE_REST_FLAG, 1)
+  -- A death from now on returns the player here.
+  proxy:SetEventFlag(SAMPLE_BONFIRE_RESTED_FLAG, 1)
 end
 
 -- The engine calls this when the player has joined another player's world.

@@ -10366,11 +10366,15 @@ def case_player_death_feeds_the_world_databases():
     # death animation, whose time-act runs the death. The death moves the player's 5 hero
     # points and 250 souls into its own bloodstain where it fell, and the bloodstain manager
     # shows it. Nothing was petrified: no own statue; there was no stain before: no vagrant.
+    # The sample's event script then brings the player back, revived, at the block's start
+    # (it has not rested at the bonfire), where it fell.
     die = ["--player-hit-at", str(DEATH_AT), "99999"]
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"] + die)
     check(p.returncode == 0 and "was not taken" not in p.stderr, "exit code %d" % p.returncode, p)
     hp = r["player_actions"]["hp_changes"]
-    check(hp and hp[-1][0] == 0 and hp[-1][1] > DEATH_AT, "the player's HP: %s" % hp, p)
+    deaths = [f for v, f in hp if v == 0]
+    check(len(deaths) == 1 and deaths[0] > DEATH_AT and hp[-1][0] == r["player"]["max_hp"] and hp[-1][1] > deaths[0],
+          "the player's HP: %s" % hp, p)
     first = check_own_stain(r, p, START_HUMANITY, START_SOULS)
     check(r["game_data"]["player"]["death_count"] == 1, "the death count: %s" % r["game_data"]["player"], p)
     ghosts = r["session"]["ghosts"]
@@ -10378,21 +10382,28 @@ def case_player_death_feeds_the_world_databases():
     statues, vagrants = r["online"]["statues"], r["online"]["vagrants"]
     check(statues["own_statues"] == [] and statues["held"] == [], "a statue without the statue state: %s" % statues, p)
     check(vagrants["items"] == [], "a vagrant without a previous stain: %s" % vagrants, p)
-    # The world saved the dead character with its stain. Loaded, it dies again at once (its
-    # HP is 0): the previous stain held more than 4 hero points, so one humanity goods
-    # (quantity 1) is left where it lay, on its ground, as the player's own vagrant (its
-    # first wandering); the new stain holds the nothing the player had left.
-    p, r = title_load_script(1000)
-    check(p.returncode == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
-    check(r["map"]["name"] == "m10_00_00_00", "the loaded map: %s" % r["map"], p)
+    # Killed again once it is back: the previous stain held more than 4 hero points, so one
+    # humanity goods (quantity 1) is left where it lay, on its ground, as the player's own
+    # vagrant (its first wandering); the new stain holds the nothing the player had left.
+    again = DEATH_AT + 440
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(again + 200), "--player-hit-at",
+                            str(again), "99999"] + die)
+    check(p.returncode == 0 and "was not taken" not in p.stderr, "exit code %d" % p.returncode, p)
     check_own_stain(r, p, 0, 0)
-    check(r["game_data"]["player"]["death_count"] == 2, "the saved death count and the new death: %s" %
-          r["game_data"]["player"], p)
+    check(r["game_data"]["player"]["death_count"] == 2, "the two deaths' count: %s" % r["game_data"]["player"], p)
     items = r["online"]["vagrants"]["items"]
     check([(v["item"], v["count"], v["wander"], v["received"], v["block"]) for v in items] ==
           [(HUMANITY_GOODS, 1, 1, False, 0)], "the humanity left behind: %s" % items, p)
     check(all(abs(a - b) < 1e-4 for a, b in zip(items[0]["position"], first)),
           "the humanity is not at the first stain %s: %s" % (first, items[0]), p)
+    # The world saved the living character the return brought back. Loaded, it stands with
+    # its full HP and its two deaths, and nothing dies again.
+    p, r = title_load_script(1000)
+    check(p.returncode == 0 and r["game_data"]["last_load_result"] == 0, "the load: %s" % r["game_data"], p)
+    check(r["map"]["name"] == "m10_00_00_00", "the loaded map: %s" % r["map"], p)
+    check(r["game_data"]["player"]["death_count"] == 2 and r["player"]["hp"] == r["player"]["max_hp"] > 0 and
+          [v for v, _ in r["player_actions"]["hp_changes"] if v <= 0] == [],
+          "the loaded player: %s %s" % (r["game_data"]["player"], r["player"]), p)
     # Petrified by the enemy's blow (the sample's statue effect) when the hit kills it, the
     # player leaves its own statue of slot 0 (type 0, pose 0) where it fell in the played
     # map; the any-map statue object of type 0 shows it there.
