@@ -29,8 +29,8 @@ inline std::string SampleMenuPreviewName(int k) {
 inline constexpr int kSampleRingIcon = 2401;
 inline constexpr int kSampleSpellIcon = 2501;
 // The status icons of the special effects (their rows' icon ids), shown in the HUD's
-// state-icon row while the effect is on: the poison (a green drop) and the caster's
-// spell, a buff (a golden sun).
+// state-icon row while the effect is on: the poison (a green drop) and the buffs of the
+// caster's spell and the humanity ember (a golden sun).
 inline constexpr int kSamplePoisonIcon = 2601;
 inline constexpr int kSampleBuffIcon = 2602;
 

@@ -552,7 +552,7 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleCasterSpellId), "caster's spell",
                             paramgen::SpEffectRow().Duration(1.0f).S32(0, kSampleBuffIcon).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHumanityEmberSpEffectId), "humanity ember",
-                            paramgen::SpEffectRow().Duration(0.0f).S8(324, -1).Get().Get()});
+                            paramgen::SpEffectRow().Duration(0.0f).S8(324, -1).S32(0, kSampleBuffIcon).Get().Get()});
   // The flask's draught: its HP loss is negative, a heal.
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleFlaskSpEffectId), "flask",
                             paramgen::SpEffectRow().Duration(0.0f).S32(160, -kSampleFlaskHeal).Get().Get()});

@@ -21,7 +21,6 @@ ENEMY = "c2230_0000"
 STRONG_POISON = 223301  # one blow poisons: a build-up of 1000, 10 s
 POISON_ICON = 2601  # a green drop
 POISON_SLOT = 0
-POISON_FRAMES = 300
 CASTER_ROW = 9001
 CASTER_SPELL = 3013  # its effect lasts 1 s
 BUFF_ICON = 2602  # a golden sun
@@ -29,6 +28,17 @@ BOSS = "c2230_0060"
 BOSS_AREA_ROW = 1000800
 BOSS_THRESHOLD = 2  # level 0's; the boss's lot draws 2 goods
 HIT = 650
+# On the wall clock a slow frame takes more of the game's time than its step, so an
+# effect's seconds pass in fewer frames than at 30 a second.
+WALL_CLOCK = os.environ.get("GW_CHECK_WALL_CLOCK") == "1"
+
+
+def lasted(frames, seconds):
+    """Whether a span of frames is an effect's seconds: exactly (within 3 frames) at 30
+    frames a second on the fixed-step clock, no more than that and at least a third of it
+    on the wall clock."""
+    full = 30 * seconds
+    return frames is not None and (abs(frames - full) <= 3 if not WALL_CLOCK else full / 3 <= frames <= full + 3)
 
 
 def shown_runs(changes, icon):
@@ -71,7 +81,7 @@ def case_poisoned_player_sees_the_poison_icon_until_it_ends():
     # poison is on, and no green once it has ended.
     on_shot = os.path.join(gc.SCRATCH, "poisoned.png")
     off_shot = os.path.join(gc.SCRATCH, "recovered.png")
-    on_at, off_at = HIT + 60, HIT + POISON_FRAMES + 60
+    on_at, off_at = HIT + 60, HIT + 30 * 10 + 60
     p, r = gc.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(off_at + 5),
                                "--hit-player-at", str(HIT), ENEMY, str(STRONG_POISON),
                                "--screenshot-at", str(on_at), on_shot, "--screenshot-at", str(off_at), off_shot])
@@ -82,13 +92,14 @@ def case_poisoned_player_sees_the_poison_icon_until_it_ends():
     check(len(runs) == 1, "the poison icon's spans in the row: %s" % icons["shown"], p)
     start, end = runs[0]
     check(HIT <= start <= HIT + 3, "the poison icon showed from frame %d, not at the blow (%d)" % (start, HIT), p)
-    check(end is not None and abs((end - start) - POISON_FRAMES) <= 3,
+    check(end is not None and lasted(end - start, 10),
           "the poison icon did not go when the poison ended: %s" % icons["shown"], p)
     check(all(row[2:] == [-1, -1, -1, -1] for row in icons["shown"]), "other icons in the row: %s" % icons["shown"], p)
     records = [(row[0], row[1 + POISON_SLOT]) for row in icons["records"]]
     kept = [f for f, effect in records if effect == STRONG_POISON]
     check(kept and abs(kept[0] - start) <= 2, "the poison's icon record: %s" % icons["records"], p)
-    check(records[-1][1] == -1 and records[-1][0] >= end - 2, "the poison's record stayed: %s" % icons["records"], p)
+    check(records[-1][1] == -1 and abs(records[-1][0] - end) <= 2,
+          "the poison's record did not go with its icon at %d: %s" % (end, icons["records"]), p)
     rect = icons["rects"][0]
     check(len(rect) == 4 and rect[2] - rect[0] >= 24 and rect[3] - rect[1] >= 24, "the first cell: %s" % rect, p)
     on, off = green_drop_pixels(on_shot, rect), green_drop_pixels(off_shot, rect)
@@ -113,7 +124,7 @@ def case_buffed_caster_sees_the_spell_icon_until_it_ends():
     runs = shown_runs(r["hud_notices"]["state_icons"]["shown"], BUFF_ICON)
     check(len(runs) == 1, "the spell icon's spans: %s" % r["hud_notices"]["state_icons"]["shown"], p)
     start, end = runs[0]
-    check(abs(start - effects[0]) <= 2 and end is not None and abs((end - start) - 30) <= 3,
+    check(abs(start - effects[0]) <= 2 and end is not None and lasted(end - start, 1),
           "the spell's icon from %s while its effect came at %d" % (runs, effects[0]), p)
     print("spell icon from frame %d to %d" % (start, end))
 
