@@ -115,10 +115,16 @@ def case_buffed_caster_sees_the_spell_icon_until_it_ends():
     path = os.path.join(gc.SCRATCH, "caster.properties")
     with open(path, "w") as f:
         f.write("Game.InitEquipParamId=%d\n" % CASTER_ROW)
-    press = 600
-    p, r = gc.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 120), "--TLsysprop", path],
-                              script="%d down H\n%d up H\n" % (press, press + 6))
+    # The press comes well after the landing (the player's action script is running by then).
+    # The run keeps the fixed-step clock: on the wall clock the cast key's press casts
+    # nothing (the caster's own check, spell_uses_go_down..., fails there the same way; see
+    # docs/STATUS.md), so the icon would have no effect to follow.
+    press = 350
+    p, r = gc.run_with_report(["--headless", "--fixed-step", "--map", "m10_00_00_00", "--frames", "1100", "--TLsysprop",
+                               path],
+                              script="1 when player.landed = true\n%d down H\n%d up H\n" % (press, press + 6))
     check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr[-1500:]), p)
+    check("still not true" not in p.stdout, "the input script waited in vain", p)
     effects = [f for e, f in r["player_actions"]["special_effects"] if e == CASTER_SPELL]
     check(effects, "the spell's effect: %s" % r["player_actions"]["special_effects"], p)
     runs = shown_runs(r["hud_notices"]["state_icons"]["shown"], BUFF_ICON)
