@@ -1,5 +1,11 @@
 // The hit reception's links over the combat rules (see ChrDamageRules.h).
 #include "Source/Chr/ChrDamageRules.h"
+#include "Source/Chr/WorldChrManImp.h"
+#include "Source/Event/AreaCounterFlags.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Field/ItemLot.h"
+#include "Source/Res/Param/Solo/SoloParamRules.h"
+#include "Source/Sys/GamePropertyTable.h"
 
 #include "Source/Chr/ChrManipulator.h"
 
@@ -245,6 +251,40 @@ tl_int32 ChrRuleDamageLinks::GetNpcSoul(const ChrIns& chr) {
 
 void ChrRuleDamageLinks::AddSoul(ChrIns& player, tl_int32 soul, bool bonus) {
   if (player.IsPlayerIns()) static_cast<PlayerIns&>(player).GrantKillSoul(nullptr, soul, bonus, false);
+}
+
+tl_int32 ChrRuleDamageLinks::SumHumanityLot(const ChrIns& chr) {
+  const NpcParamRef* npc = chr.GetNpcParamRef();
+  const tl_int32 lot = npc && npc->row ? npc->row.S32(kNpcItemLotAt, -1) : -1;
+  if (lot < 0) return 0;
+  // The taken flags of the corpse's drop do not thin this draw: every kill counts.
+  ItemLotDraw draw(lot, 1.0f, false);
+  EvaluateItemLot(draw, nullptr);
+  tl_int32 sum = 0;
+  for (tl_int32 g = 0; g < draw.groupCount; ++g) {
+    const ItemLotGroup& group = draw.groups[g];
+    for (tl_int32 m = 0; m < group.memberCount && m < ItemLotGroup::kMaxMembers; ++m) sum += group.members[m].count;
+  }
+  return sum;
+}
+
+bool ChrRuleDamageLinks::CountHumanityDrop(const ParamRowRef& area, SoloEventFlags& flags, tl_int32 points) {
+  if (!area.row || points <= 0) return false;
+  AddAreaCount(area, flags, points);
+  if (!IsAreaLevelReached(area, flags)) return false;
+  RaiseAreaLevel(area, flags);
+  return true;
+}
+
+void ChrRuleDamageLinks::GrantHumanityDrop(ChrIns& chr) {
+  if (!HumanityDropSwitch) return;
+  PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+  if (!player || player->hp <= 0) return;
+  ParamRowRef area;
+  if (!SoloSetRowRef(area, kSoloGameAreaParam, GetAreaRowIdOfChr(chr.playRegionId)) || !area.row) return;
+  const tl_int32 points = SumHumanityLot(chr);
+  AreaCounterFlags flags(ZarnEventFlagManImp::GetInstance());
+  if (CountHumanityDrop(area, flags, points)) player->GrantKillHeroPoint(&chr);
 }
 
 void ChrRuleDamageLinks::ShowDamageNumber(ChrIns& chr, tl_int32 damage) {

@@ -16,6 +16,8 @@
 namespace NS_ZARN {
 
 struct ElementValues;
+struct ParamRowRef;
+class SoloEventFlags;
 
 class ChrRuleDamageLinks : public ChrDamageLinks {
  public:
@@ -87,6 +89,19 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   // without a reference or row).
   static constexpr tl_uint32 kNpcSoulAt = 8;
   tl_int32 GetNpcSoul(const ChrIns& chr) override;
+  // A boss kill's humanity drop, while the game settings' switch is on and the local
+  // player lives: the GameAreaParam row of the area the character's play region names
+  // (none: no drop) counts up by the summed counts of a draw of the NPC row's item lot
+  // (the 32-bit value at kNpcItemLotAt; -1 or a draw of nothing: no points); when the
+  // points reach the threshold of the area's humanity level, the level rises and the local
+  // player gains one humanity, which flies over from the character (a soul-eat slot).
+  static constexpr tl_uint32 kNpcItemLotAt = 0x2C;
+  void GrantHumanityDrop(ChrIns& chr) override;
+  // The summed counts of one draw of the character's NPC item lot (0 without one).
+  static tl_int32 SumHumanityLot(const ChrIns& chr);
+  // Adds the points to the area's counter; true when they reached the level's threshold,
+  // which raises the level (no row or no points: nothing, false).
+  static bool CountHumanityDrop(const ParamRowRef& area, SoloEventFlags& flags, tl_int32 points);
   // The souls of a kill go to the player's soul counter and so to its game data (the
   // kill bonus raises them by a fifth).
   void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) override;

@@ -331,7 +331,8 @@ class ChrDamageLinks {
   virtual void ApplyKillTendency(ChrIns& chr, bool ownTendency) { (void)chr, (void)ownTendency; }
   // Default: nothing: the event system keeps no death inbox; its conditions read a death from the dead flag itself.
   virtual void NotifyDeath(ChrIns& chr) { (void)chr; }
-  // The humanity drop of a boss kill (game setting, event flags and item lot draw).
+  // The humanity drop of a boss kill (game setting, the area's counters in the event flags
+  // and an item lot draw; the rules' links do it).
   virtual void GrantHumanityDrop(ChrIns& chr) { (void)chr; }
   // The base starts the character's soul-dead fade with its timer at 0 (ChrStateAttach.cpp).
   virtual void StartSoulDead(ChrIns& chr);

@@ -134,6 +134,12 @@ class PlayerIns : public ChrIns {
   void PostUpdate(tl_float32 dt) override;
   void UpdateLight(tl_float32 dt, bool keepEffects) override;
   void UpdateSpecialEffects(tl_float32 dt) override;
+  // The local player's step after the special effects': the game data's nine icon records
+  // (effect id and remaining fraction by icon slot 0..8; a dead player keeps slots 3 and
+  // 6 only) taken again from the list's icon list, and the icons of its active effects
+  // posted into the HUD's state-icon row.
+  void StoreEffectIconRecords();
+  void PostStateIcons() const;
   void RefreshResistLimits() override;
   void StoreStatsToGameData();
   // The steps of Update, each alone.

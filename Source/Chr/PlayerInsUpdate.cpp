@@ -14,6 +14,10 @@
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameRule/SpecialEffectEquipCtrl.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/GameRule/RuleLinks.h"
+#include "Source/Menu/HudRecords.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -347,9 +351,53 @@ void PlayerIns::UpdateLight(tl_float32 dt, bool keepEffects) {
   playerFlags = static_cast<tl_uint8>(playerFlags | 0x04);
 }
 
+namespace {
+
+// The HUD's state-icon row as the special-effect list posts into it: each icon with
+// priority 0 and no durability mark.
+class MenuStateIconTable : public RuleStatusIconTable {
+ public:
+  explicit MenuStateIconTable(StateIconList& list) : list_(list) {}
+  void Add(const StatusIconRecord& record) override {
+    StateIconEntry entry;
+    entry.iconId = record.iconId;
+    list_.Post(entry);
+  }
+
+ private:
+  StateIconList& list_;
+};
+
+}  // namespace
+
+void PlayerIns::StoreEffectIconRecords() {
+  if (!gameData || !specialEffect) return;
+  gameData->ClearSavedSpEffects();
+  SpecialEffectDisplayList icons;
+  specialEffect->CollectIconList(icons);
+  for (tl_int32 i = 0; i < icons.count; ++i) {
+    const SpecialEffectDisplayRecord& r = icons.records[i];
+    if (r.slot < 0 || r.slot > 8) continue;
+    // A dead player keeps only the records of slots 3 and 6.
+    if (hp < 1 && r.slot != 3 && r.slot != 6) continue;
+    gameData->SetSavedSpEffect(static_cast<tl_int32>(r.slot), r.effectId, r.fraction);
+  }
+}
+
+void PlayerIns::PostStateIcons() const {
+  MenuMan* menu = MenuMan::GetInstance();
+  StateIconList* list = menu ? menu->GetStateIconList() : nullptr;
+  if (!list || !specialEffect) return;
+  MenuStateIconTable table(*list);
+  specialEffect->RegisterIcons(&table);
+}
+
 void PlayerIns::UpdateSpecialEffects(tl_float32 dt) {
   ChrIns::UpdateSpecialEffects(dt);
-  if (!IsLocalPlayer() || !specialEffect || !chrAsm) return;
+  if (!IsLocalPlayer() || !specialEffect) return;
+  StoreEffectIconRecords();
+  PostStateIcons();
+  if (!chrAsm) return;
   if ((specialEffect->HasActiveState(114) || specialEffect->HasActiveState(192)) &&
       chrAsm->equipIds[ChrAsm::kSlotHelmet] != 900000) {
     GetPlayerInsLinks().UnequipSlot(gameData, ChrAsm::kSlotHelmet);

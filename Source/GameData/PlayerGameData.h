@@ -99,7 +99,8 @@ struct PlayerParamRecord {
 };
 using PlayerParam = PlayerParamRecord;
 
-// One saved special effect: the effect id (-1 for none) and the seconds left.
+// One saved special effect (an icon record): the effect id (-1 for none) and the share
+// of its time left (1.0 for one without an end).
 struct SavedSpEffectSlot {
   tl_int32 id = -1;
   tl_float32 remaining = 0.0f;

@@ -3,7 +3,7 @@
 // switch requests (menu states 151 and 152) were raised; the item-get display
 // ("item_get"); and the notices followed frame by frame ("hud_notices": the damage ring's
 // hits and dots, which the HUD links tell, the resistance bars, the map-action prompt, an
-// event's gift and the autosave icon).
+// event's gift, the autosave icon, and the state-icon row with the player's icon records).
 #include <array>
 #include <string>
 #include <vector>
@@ -401,6 +401,53 @@ std::vector<std::array<long, 2>> g_saveIconRuns;
 
 const tl_wchar kGiftDialogName[] = u"DIALOG_\u30A2\u30A4\u30C6\u30E0\u5165\u624B";
 
+// The state-icon row: the icons its first five objects show (-1 where one shows none), and
+// the local player's nine icon records (their effect ids), each change with its frame.
+constexpr tl_int32 kReportedStateIcons = 5;
+ReportChanges<long long, kReportedStateIcons> g_stateIconRow(256, {-1, -1, -1, -1, -1});
+ReportChanges<long long, PlayerGameData::kSavedEffects> g_iconRecords(256, {-1, -1, -1, -1, -1, -1, -1, -1, -1});
+
+const ZarnMenuDlgObjItemSelect* StateIconObject(tl_int32 i) {
+  EzMenu::EzMenuDialog* root = FindHudDialog(u"PCGauge");
+  tl_wchar name[] = u"icon_state00";
+  name[10] = static_cast<tl_wchar>(u'0' + i / 10);
+  name[11] = static_cast<tl_wchar>(u'0' + i % 10);
+  return root ? dynamic_cast<const ZarnMenuDlgObjItemSelect*>(root->FindDlgObj(name)) : nullptr;
+}
+
+void TrackStateIcons(long frame) {
+  std::array<long long, kReportedStateIcons> row;
+  for (tl_int32 i = 0; i < kReportedStateIcons; ++i) {
+    const ZarnMenuDlgObjItemSelect* icon = StateIconObject(i);
+    row[static_cast<size_t>(i)] = icon && icon->IsVisible() ? icon->m_iconId : -1;
+  }
+  g_stateIconRow.Note(frame, row);
+  if (const PlayerGameData* player = FindLocalPlayerGameData()) {
+    std::array<long long, PlayerGameData::kSavedEffects> ids;
+    for (tl_int32 i = 0; i < PlayerGameData::kSavedEffects; ++i) ids[static_cast<size_t>(i)] = player->savedSpEffects[i].id;
+    g_iconRecords.Note(frame, ids);
+  }
+}
+
+void WriteStateIcons(ReportWriter& out) {
+  out.BeginObject("state_icons");
+  g_stateIconRow.Write(out, "shown");
+  g_iconRecords.Write(out, "records");
+  // Where the row's objects stand on the 1280 x 720 screen.
+  out.BeginArray("rects");
+  for (tl_int32 i = 0; i < kReportedStateIcons; ++i) {
+    const ZarnMenuDlgObjItemSelect* icon = StateIconObject(i);
+    out.BeginArray(nullptr);
+    if (icon) {
+      const EzMenu::EzMenuRect r = icon->GetRect();
+      for (float v : {r.left, r.top, r.right, r.bottom}) out.Number(nullptr, v);
+    }
+    out.EndArray();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 ZarnMenuDlgResistGauge* ResistBar(tl_int32 i) {
   tl_wchar name[] = u"Ins_F20_abnormal_bar_0";
   name[21] = static_cast<tl_wchar>(u'0' + i);
@@ -451,6 +498,7 @@ void TrackNotices(long frame) {
     }
   }
   if (menu && menu->GetState(139) == 1) g_savingFrames.Add(frame);
+  TrackStateIcons(frame);
 }
 
 void WriteHudNotices(ReportWriter& out) {
@@ -521,6 +569,7 @@ void WriteHudNotices(ReportWriter& out) {
   }
   out.EndArray();
   out.EndObject();
+  WriteStateIcons(out);
   out.EndObject();
 }
 

@@ -6,6 +6,8 @@
 
 namespace NS_ZARN {
 
+tl_uint8 HumanityDropSwitch = 1;
+
 namespace {
 
 TLSystemProperties* g_gameProperties = nullptr;

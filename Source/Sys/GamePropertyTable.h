@@ -16,6 +16,11 @@ bool CreateGamePropertyTable();
 void DestroyGamePropertyTable();
 TLSystemProperties* GetGamePropertyTable();
 
+// The game settings' humanity-drop switch: while it is 0, a boss kill gives no humanity
+// drop. Nothing in this program writes it, so it stays on and a boss kill counts up its
+// area's humanity points as a player expects.
+extern tl_uint8 HumanityDropSwitch;
+
 // Getters with a fixed default.
 bool GamePropZarnNetEnableZarnNet();
 tl_int32 GamePropMoveMapMenuDefSelectIdx();

@@ -440,9 +440,36 @@ constexpr int kSampleBonfireLeaveMessage = 10164;
 constexpr int kSampleEventSpEffectId = 223200;
 // A poisonous blow's special effect (state kind 2, a poison build-up of
 // kSampleHitPoisonBuildup): what the harness's blow of the sample enemy on the player
-// carries, so that the HUD's poison gauge rises.
+// carries, so that the HUD's poison gauge rises. The strong poison
+// (kSampleHitStrongPoisonSpEffectId, a build-up of kSampleHitStrongPoisonBuildup) poisons
+// the player at one blow: while it is on (10 s) the HUD's state-icon row shows its icon
+// (the poison's, SampleIcons.h), and the player's game data keeps it in icon record
+// kSamplePoisonIconSlot. Both rows carry the icon.
 constexpr int kSampleHitPoisonSpEffectId = 223300;
 constexpr int kSampleHitPoisonBuildup = 30;
+constexpr int kSampleHitStrongPoisonSpEffectId = 223301;
+constexpr int kSampleHitStrongPoisonBuildup = 1000;
+constexpr int kSamplePoisonIconSlot = 0;
+// The boss variant's boss: part kSampleBossPartName (NPC row kSampleBossNpcId: the sample
+// characters' body, no think, kSampleBossHp hit points, so that one blow of 90 fells it),
+// standing kSampleBossAt in the first block, whose floor lies in play region
+// kSampleBossPlayRegion (area 10, block 0). That region names the GameAreaParam row
+// kSampleBossAreaRow, whose humanity points (16 event flags from kSampleBossAreaFlag) and
+// level (4 flags from kSampleBossAreaFlag + 16) count the kills: each kill adds the counts
+// of a draw of the boss's item lot kSampleBossLotId (kSampleBossLotCount of the sample
+// goods), and reaching the level's threshold (kSampleBossThreshold for level 0, never
+// after) gives the player one humanity.
+inline constexpr const char* kSampleBossPartName = "c2230_0060";
+constexpr int kSampleBossEntityId = 1000260;
+constexpr int kSampleBossNpcId = 223600;
+constexpr int kSampleBossHp = 60;
+constexpr float kSampleBossAt[3] = {6.0f, 0.0f, 6.0f};
+constexpr int kSampleBossPlayRegion = 100000;
+constexpr int kSampleBossAreaRow = 1000800;
+constexpr int kSampleBossAreaFlag = 8700;
+constexpr int kSampleBossLotId = 1100;
+constexpr int kSampleBossLotCount = 2;
+constexpr int kSampleBossThreshold = 2;
 // The arena block's floor and its entrants' ring (a sphere of 1 m, 3 m ahead of the start),
 // and the special effect its event gives the player who walks into the ring: the arena
 // entrant's state (kind 209), which posts the player's place to the arena-entrant database
@@ -521,7 +548,11 @@ enum class SampleVariant {
   kBell,
   // The sample's chalk draws a red sign (its special effect raises the second sign
   // trigger): a host's touch summons its owner as a red phantom, hostile to the host.
-  kRedSign
+  kRedSign,
+  // A boss in the first block (kSampleBossPartName): the block's floor lies in the play
+  // region of the area's humanity counters (kSampleBossPlayRegion), so that the boss's
+  // kill counts them up and drops humanity.
+  kBoss
 };
 void SetSampleVariant(SampleVariant variant);
 

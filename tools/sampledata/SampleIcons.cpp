@@ -13,7 +13,7 @@ namespace gwtools {
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 64, kCell = 32;
+constexpr int kWidth = 128, kHeight = 96, kCell = 32;
 
 // Paints a pictogram into its cell: the shape's test takes the cell's coordinates (0..31,
 // the centre at 15.5) and says whether the pixel is inside.
@@ -72,6 +72,23 @@ bool Hand(float x, float y) {
   return palm || finger || thumb;
 }
 
+bool Drop(float x, float y) {
+  // A drop: a round belly under a point.
+  const bool belly = x * x + (y - 4.0f) * (y - 4.0f) <= 81.0f;
+  const bool point = y < 4.0f && y >= -13.0f && std::fabs(x) <= 9.0f * (y + 13.0f) / 17.0f;
+  return belly || point;
+}
+
+bool Sun(float x, float y) {
+  // A disc with eight rays.
+  const float r = std::sqrt(x * x + y * y);
+  if (r <= 7.0f) return true;
+  if (r > 14.0f) return false;
+  const bool straight = std::fabs(x) <= 1.5f || std::fabs(y) <= 1.5f;
+  const bool diagonal = std::fabs(x - y) <= 2.1f || std::fabs(x + y) <= 2.1f;
+  return r >= 9.0f && (straight || diagonal);
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> SampleIconPixels() {
@@ -86,6 +103,8 @@ std::vector<std::uint32_t> SampleIconPixels() {
   Paint(pixels, 32, 32, 0xFF40C060u, Flask);    // goods: a green flask
   Paint(pixels, 64, 32, 0xFFA060F0u, Star);     // spell: a violet star
   Paint(pixels, 96, 32, 0xFFF08040u, Hand);     // gesture: an orange hand
+  Paint(pixels, 0, 64, 0xFF30E040u, Drop);      // poison: a green drop
+  Paint(pixels, 32, 64, 0xFFF8D030u, Sun);      // buff: a golden sun
   return pixels;
 }
 
@@ -147,6 +166,7 @@ struct AtlasIcon {
 // The atlas's own sprites draw nothing (no size): the icon objects copy their cells.
 // (and the gestures' icons 7000 to 7014, the gesture cell's hand)
 constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32},   {2301, 32, 0},    {kSampleRingIcon, 96, 0}, {kSampleSpellIcon, 64, 32},
+                                     {kSamplePoisonIcon, 0, 64}, {kSampleBuffIcon, 32, 64},
                                      {7000, 96, 32},   {7001, 96, 32},   {7002, 96, 32},   {7003, 96, 32},
                                      {7004, 96, 32},   {7005, 96, 32},   {7006, 96, 32},   {7007, 96, 32},
                                      {7008, 96, 32},   {7009, 96, 32},   {7010, 96, 32},   {7011, 96, 32},

@@ -1,8 +1,8 @@
 // The sample's menu icons: the texture pack "menu_icon" (menutexture:/menu_icon.tpf), the
 // first texture of the in-game menu layout, which its icon atlas's sprites cut their
 // icons from. One 32 x 32 pictogram per kind of item the sample has, each of its own shape
-// and colour, in a 128 x 64 texture; the texel at (0, 0) is the dark slate an empty grid
-// cell shows.
+// and colour, and the status icons of the special effects, in a 128 x 96 texture; the
+// texel at (0, 0) is the dark slate an empty grid cell shows.
 #pragma once
 
 #include <string>
@@ -28,6 +28,11 @@ inline std::string SampleMenuPreviewName(int k) {
 // The icons of the ring and the spells (cells of the icon texture in the icon atlas).
 inline constexpr int kSampleRingIcon = 2401;
 inline constexpr int kSampleSpellIcon = 2501;
+// The status icons of the special effects (their rows' icon ids), shown in the HUD's
+// state-icon row while the effect is on: the poison (a green drop) and the buffs of the
+// caster's spell and the humanity ember (a golden sun).
+inline constexpr int kSamplePoisonIcon = 2601;
+inline constexpr int kSampleBuffIcon = 2602;
 
 // The cells of the icon texture (left, top; 32 x 32 each) by kind.
 struct SampleIconCell {
@@ -36,9 +41,10 @@ struct SampleIconCell {
 };
 inline constexpr SampleIconCell kSampleIconCells[] = {
     {"empty", 0, 0},  {"armour", 32, 0}, {"weapon", 64, 0}, {"ring", 96, 0},
-    {"weapon", 0, 32}, {"goods", 32, 32}, {"spell", 64, 32}, {"gesture", 96, 32}};
+    {"weapon", 0, 32}, {"goods", 32, 32}, {"spell", 64, 32}, {"gesture", 96, 32},
+    {"poison", 0, 64}, {"buff", 32, 64}};
 
-// The pixels of the icon texture (ARGB, 128 x 64, rows top down).
+// The pixels of the icon texture (ARGB, 128 x 96, rows top down).
 std::vector<std::uint32_t> SampleIconPixels();
 
 bool BuildSampleIcons(std::vector<SampleFile>& files, std::string* error);

@@ -202,6 +202,8 @@ std::string SampleBlockLayout(int block) {
   reswrite::MsbCollisionData floorData;
   floorData.nvmGroups[0] = 1;
   floorData.playRegionId = 100;
+  // The boss variant's first block lies in the play region of its area's humanity counters.
+  if (g_variant == SampleVariant::kBoss && block == 0) floorData.playRegionId = kSampleBossPlayRegion;
   // The first block's floor: its item vagrants are carried by the block's vagrant enemy.
   if (block == 0) floorData.vagrantIds[0] = kSampleVagrantEnemyId;
   // Its entity id (base + 300) is the map hit the block's event waits on the player standing on.
@@ -300,6 +302,18 @@ std::string SampleBlockLayout(int block) {
   }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   if (g_variant == SampleVariant::kCrowd && block == 0) AddSampleCrowd(d, "c2230_0000", base);
+  if (g_variant == SampleVariant::kBoss && block == 0) {
+    // The boss: the sample characters' body and model, no think; it stands where it is.
+    reswrite::MsbCharacterData bossData;
+    bossData.npcParamId = kSampleBossNpcId;
+    const float bossAt[3] = {kSampleBossAt[0], kSampleBossAt[1], kSampleBossAt[2]};
+    MsbEntryDesc boss = reswrite::MsbCharacterPart(kSampleBossPartName, 2, 3, kSampleBossEntityId, bossAt, talkerTurn,
+                                                   bossData);
+    boss.groups[0] = 1;
+    boss.displayGroups[0] = 1;
+    auto first = std::find_if(d.parts.begin(), d.parts.end(), [](const MsbEntryDesc& part) { return part.name == "c2230_0000"; });
+    d.parts.insert(first, boss);
+  }
   if (g_variant == SampleVariant::kTeam && block == 0) {
     // A second enemy of the same rows 1.5 m behind the first, hidden from the start too:
     // both join the block's first team.

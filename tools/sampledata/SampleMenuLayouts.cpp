@@ -423,15 +423,24 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
       const int left = 40 + 150 * i;
       menuLayout += nest("hcut" + std::to_string(i), left, 480, left + 56, 536, 8 + i);
     }
+    for (int i = 0; i < 19; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      const int left = 60 + 36 * i;
+      menuLayout += "shape hist" + n + " Sprite i16:" + std::to_string(left) + " i16:176 i16:" +
+                    std::to_string(left + 32) + " i16:208 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    }
     menuLayout += "dialog f20 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object plate_hp hplate st\nobject bar_2_hp hhp2 st\nobject bar_0_hp hhp0 st\nobject bar_1_hp hhp1 st\n"
                   "object plate_hp1 hplate st\nobject HP_endbar hcap st\n"
                   "object plate_sp hsplate st\nobject bar_2_sp hsp2 st\nobject bar_0_sp hsp0 st\nobject bar_1_sp hsp1 st\n"
                   "object SP_endbar hscap st\n"
                   "object text_item_name hitem st\nobject text_magic_name hmagic st\n";
+    // The state-icon row: 19 cells of 32 pixels, 4 apart, from (60, 176) to the right
+    // under the resistance bars; each icon object is a sprite that takes its picture from
+    // the icon atlas (hidden while it shows none).
     for (int i = 0; i < 19; ++i) {
       const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
-      menuLayout += "object icon_state" + n + " hicon st\nobject icon_broke_" + n + " hicon st\n";
+      menuLayout += "object icon_state" + n + " hist" + n + " st\nobject icon_broke_" + n + " hicon st\n";
     }
     menuLayout += "object F20_boss_HP0 hboss0 st\nobject F20_boss_HP1 hboss1 st\n";
     for (int i = 0; i < 8; ++i) menuLayout += "object enemy_HP" + std::to_string(i) + " henemy" + std::to_string(i) + " st\n";

@@ -345,7 +345,10 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   const paramgen::ParamTable lots = paramgen::RuleParamTable(
       paramgen::ItemLotParamType(), {{kSampleItemLotId, lotRow(kSampleGoodsId, 0x40000000, kSampleGoodsCount)},
                                      {kSampleItemLotId + 1, lotRow(kSampleWeaponId, 0, 1)},
-                                     {kSampleEnemyLotId, lotRow(kSampleKeyGoodsId, 0x40000000, 1)}});
+                                     {kSampleEnemyLotId, lotRow(kSampleKeyGoodsId, 0x40000000, 1)},
+                                     // The boss's lot: what its corpse drops, and the points its
+                                     // kill adds to its area's humanity counter.
+                                     {kSampleBossLotId, lotRow(kSampleGoodsId, 0x40000000, kSampleBossLotCount)}});
   // The object action of the sample door (parameter 0): prompt text 10010, reach 2 m,
   // any facing and any side.
   paramgen::ParamTable objActs;
@@ -447,7 +450,9 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
        // apart by their hit points; a single blow (90 after the damage rules) fells either.
        {kSampleVagrantNpcRowA, Body().Set("maxHp", kSampleVagrantHpA)},
        {kSampleVagrantNpcRowA + 50,
-        Body().Set("maxHp", kSampleVagrantHpB)}});
+        Body().Set("maxHp", kSampleVagrantHpB)},
+       // The boss variant's boss: it stands where it is (no think) and one blow fells it.
+       {kSampleBossNpcId, Body().Set("maxHp", kSampleBossHp).Set("soul", kSampleEnemySoul).Set("itemLotId", kSampleBossLotId)}});
   RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
   enemyThink.Set("logicId", kSampleEnemyLogicId)
       .Set("eyeDistance", 10)
@@ -524,14 +529,30 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleInventoryGoodsSpEffectId), "inventory goods",
                             paramgen::SpEffectRow().Duration(10.0f).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHitPoisonSpEffectId), "poison blow",
-                            paramgen::SpEffectRow().Kind(2).Duration(10.0f).S32(204, kSampleHitPoisonBuildup).Get().Get()});
+                            paramgen::SpEffectRow()
+                                .Kind(2)
+                                .Duration(10.0f)
+                                .S32(204, kSampleHitPoisonBuildup)
+                                .S32(0, kSamplePoisonIcon)
+                                .U8(321, kSamplePoisonIconSlot)
+                                .Get()
+                                .Get()});
+  spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHitStrongPoisonSpEffectId), "strong poison blow",
+                            paramgen::SpEffectRow()
+                                .Kind(2)
+                                .Duration(10.0f)
+                                .S32(204, kSampleHitStrongPoisonBuildup)
+                                .S32(0, kSamplePoisonIcon)
+                                .U8(321, kSamplePoisonIconSlot)
+                                .Get()
+                                .Get()});
   // The arena entrant lasts as long as the player stays (no end time).
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleArenaEntrantSpEffectId), "arena entrant",
                             paramgen::SpEffectRow().Kind(kSampleArenaEntrantState).Duration(-1.0f).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleCasterSpellId), "caster's spell",
-                            paramgen::SpEffectRow().Duration(1.0f).Get().Get()});
+                            paramgen::SpEffectRow().Duration(1.0f).S32(0, kSampleBuffIcon).Get().Get()});
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleHumanityEmberSpEffectId), "humanity ember",
-                            paramgen::SpEffectRow().Duration(0.0f).S8(324, -1).Get().Get()});
+                            paramgen::SpEffectRow().Duration(0.0f).S8(324, -1).S32(0, kSampleBuffIcon).Get().Get()});
   // The flask's draught: its HP loss is negative, a heal.
   spEffects.rows.push_back({static_cast<std::uint32_t>(kSampleFlaskSpEffectId), "flask",
                             paramgen::SpEffectRow().Duration(0.0f).S32(160, -kSampleFlaskHeal).Get().Get()});
@@ -680,6 +701,18 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                                                             .Set("walkBack", 201)
                                                             .Set("walkRight", 202)
                                                             .Set("walkLeft", 203)}});
+  // The area table: the humanity counters of the area the boss variant's boss stands in,
+  // in the event flags from kSampleBossAreaFlag (16 bits of points, then 4 of level), with
+  // the level thresholds: kSampleBossThreshold for level 0, then never (0xFFFF).
+  paramgen::ParamTable areas;
+  areas.typeName = "GAME_AREA_PARAM_ST";
+  areas.version = 1;
+  {
+    paramgen::RowBuilder row;
+    row.Size(0x20).At(0x08).S32(kSampleBossAreaFlag);
+    for (int k = 0; k < 10; ++k) row.At(0x0C + 2 * k).U16(k == 0 ? kSampleBossThreshold : 0xFFFF);
+    areas.rows.push_back({static_cast<std::uint32_t>(kSampleBossAreaRow), "boss area", row.Get()});
+  }
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
@@ -703,7 +736,8 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                           {u"GameParam\\AtkParam_Pc.param", Bytes(paramgen::WriteParamTable(playerAttacks)), 20},
                           {u"GameParam\\Magic.param", Bytes(paramgen::WriteParamTable(magic)), 21},
                           {u"GameParam\\EquipParamProtector.param", Bytes(paramgen::WriteParamTable(protectors)), 22},
-                          {u"GameParam\\AtkParam_Npc.param", Bytes(paramgen::WriteParamTable(enemyAttacks)), 28}},
+                          {u"GameParam\\AtkParam_Npc.param", Bytes(paramgen::WriteParamTable(enemyAttacks)), 28},
+                          {u"GameParam\\GameAreaParam.param", Bytes(paramgen::WriteParamTable(areas)), 29}},
                          dcx, error)) {
     return false;
   }

@@ -3,6 +3,7 @@
 // the packets and signs, and the special-effect triggers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -36,6 +37,8 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/GestureData.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/HudRecords.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 #include "tools/paramgen/RuleParamRows.h"
@@ -660,6 +663,77 @@ TEST_F(PlayerTest, RingEffectsLandOnThePlayersOwnList) {
     p->ringEffectCtrl->Sync();
     EXPECT_FALSE(p->GetSpecialEffect()->HasEntryWithId(800)) << slot;
   }
+}
+
+// The local player's special-effect step fills its game data's nine icon records from the
+// effects with an icon slot (the id and the share of the time left; 1.0 for an effect
+// without an end), and posts the icons of its active effects into the HUD's state-icon
+// row with priority 0. A dead player keeps only the records of slots 3 and 6; an effect
+// whose slot is 255 or above 8 fills none; a player that is not the local one posts none.
+TEST_F(PlayerTest, EffectIconsReachTheRecordsAndTheHudRow) {
+  paramgen::ParamTable effects;
+  effects.typeName = "SP_EFFECT_PARAM_ST";
+  effects.version = 3;
+  const struct {
+    std::uint32_t id;
+    std::int32_t icon;
+    std::uint8_t slot;
+    float duration;
+  } rows[] = {{801, 2601, 0, 10.0f}, {802, 2602, 255, 10.0f}, {803, -1, 3, -1.0f}, {804, 2604, 9, 10.0f},
+              {805, 2605, 5, -1.0f}};
+  for (const auto& r : rows) {
+    effects.rows.push_back(
+        {r.id, "e" + std::to_string(r.id),
+         paramgen::SpEffectRow().Duration(r.duration).S32(0, r.icon).U8(321, r.slot).Get().Get()});
+  }
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(effects);
+  ASSERT_NE(ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(), static_cast<tl_uint32>(bytes.size())),
+            nullptr);
+  MenuMan::Create();
+  ASSERT_NE(MenuMan::GetInstance(), nullptr);
+  StateIconList* row = MenuMan::GetInstance()->GetStateIconList();
+  ASSERT_NE(row, nullptr);
+  PlayerGameData data;
+  PlayerIns* p = MakeLocal(&data);
+  p->Init();
+  ASSERT_NE(p->GetSpecialEffect(), nullptr);
+  p->hp = p->maxHp = 100;
+  for (const auto& r : rows) p->ApplySpecialEffect(static_cast<tl_int32>(r.id), p);
+  data.SetSavedSpEffect(7, 999, 0.5f);  // a record of an effect that is gone
+  p->UpdateSpecialEffects(1.0f);
+
+  const tl_int32 expected[9] = {801, -1, -1, 803, -1, 805, -1, -1, -1};
+  for (tl_int32 i = 0; i < 9; ++i) EXPECT_EQ(data.savedSpEffects[i].id, expected[i]) << i;
+  EXPECT_NEAR(data.savedSpEffects[0].remaining, 0.9f, 1e-4f);  // 9 s of 10 left
+  EXPECT_FLOAT_EQ(data.savedSpEffects[3].remaining, 1.0f);
+  std::vector<tl_int32> shown;
+  for (tl_int32 i = 0; i < StateIconList::kEntries; ++i) {
+    if (row->At(i).iconId != -1) {
+      shown.push_back(row->At(i).iconId);
+      EXPECT_EQ(row->At(i).Key(), 0u) << i;
+    }
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<tl_int32>{2601, 2602, 2604, 2605}));
+
+  // Dead: slots 3 and 6 only.
+  row->Clear();
+  p->hp = 0;
+  p->UpdateSpecialEffects(1.0f / 30.0f);
+  for (tl_int32 i = 0; i < 9; ++i) EXPECT_EQ(data.savedSpEffects[i].id, i == 3 ? 803 : -1) << i;
+
+  // Another player's effects neither fill the local records nor reach the row.
+  row->Clear();
+  PlayerGameData otherData;
+  PlayerIns* other = Make(1, 4, 0, &otherData);
+  other->Init();
+  ASSERT_NE(other->GetSpecialEffect(), nullptr);
+  other->hp = other->maxHp = 100;
+  other->ApplySpecialEffect(801, other);
+  other->UpdateSpecialEffects(1.0f / 30.0f);
+  EXPECT_EQ(otherData.savedSpEffects[0].id, -1);
+  for (tl_int32 i = 0; i < StateIconList::kEntries; ++i) EXPECT_EQ(row->At(i).iconId, -1) << i;
+  DestroyMenuManagers();
 }
 
 // The player's answers at #44, #45, #49, #68, #112, #129, #168 and #199 over their rows
