@@ -363,9 +363,9 @@ def case_help():
         # what it stands in for.
         harness = p.stdout.split("harness options and variables", 1)
         check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
-        for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
-                     "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE",
-                     "GLOAMWARD_LIVE_BROKER"):
+        for name in ("--hit-at", "--menu-state-at", "--load-slot", "--draw-before-shots N", "--probe NAME",
+                     "GLOAMWARD_PEER", "GLOAMWARD_SESSION", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
+                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
             check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
         # The message rating and the sign item are played through their screens: no
         # variable stands in for them.
