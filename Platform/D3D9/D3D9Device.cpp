@@ -802,7 +802,9 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
       g_capture.result = backBuffer_ && D3D9LocalWritePng(backBuffer_, g_capture.path.c_str()) ? 1 : 0;
     }
   }
-  WaitForPresentInterval(window ? window : parameters_.hDeviceWindow);
+  // While the draws are held a present of the OpenGL renderer shows no new frame, so it
+  // waits for no blank either (D3D9LocalHoldDraws).
+  if (!gl_ || !D3D9LocalDrawsHeld()) WaitForPresentInterval(window ? window : parameters_.hDeviceWindow);
   ShowBackBuffer(window ? window : parameters_.hDeviceWindow, source, dest);
   return S_OK;
 }

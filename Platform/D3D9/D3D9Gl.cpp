@@ -455,6 +455,8 @@ std::atomic<bool> g_measurePasses{[] {
 }()};
 std::mutex g_lastFrameMutex;
 D3D9LocalGlFramePasses g_lastFrame;
+// D3D9LocalHoldDraws.
+std::atomic<bool> g_drawsHeld{false};
 }  // namespace
 
 void Renderer::BeginPass() {
@@ -558,8 +560,13 @@ HWND Renderer::Window() const { return context_->hwnd; }
 
 bool Renderer::Present(d3d9mem::Surface* backBuffer, const RECT* source, const RECT* dest) {
   if (!context_->window || !backBuffer) return false;
-  // A lost display shows nothing.
+  // A lost display shows nothing; while the draws are held the window keeps the last
+  // frame it was shown (the frames between were not drawn).
   if (Lost()) return true;
+  if (g_drawsHeld.load(std::memory_order_relaxed)) {
+    ++presentsLeftOut_;
+    return true;
+  }
   GlFormat f;
   if (!FormatOf(backBuffer->Desc().Format, &f) || f.compressed || f.depth) return false;
   Current current(this);
@@ -1231,6 +1238,10 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
                     UINT startIndex, const void* vertices, const void* indices, D3DFORMAT indexFormat, UINT stride,
                     UINT upVertexCount) {
   if (Lost()) return;
+  if (g_drawsHeld.load(std::memory_order_relaxed)) {
+    ++drawsLeftOut_;
+    return;
+  }
   auto* vs = static_cast<d3d9mem::VertexShader*>(device_->vertexShader_);
   auto* ps = static_cast<d3d9mem::PixelShader*>(device_->pixelShader_);
   auto skip = [&](const char* why) {
@@ -1535,6 +1546,19 @@ bool D3D9LocalGlHoldsWholeClear(IDirect3DBaseTexture9* texture, DWORD* colour) {
 std::string D3D9LocalGlUnavailableReason() { return TheDisplay().failure; }
 
 void D3D9LocalGlMeasurePasses(bool on) { d3d9gl::g_measurePasses.store(on, std::memory_order_relaxed); }
+
+void D3D9LocalHoldDraws(bool held) { d3d9gl::g_drawsHeld.store(held, std::memory_order_relaxed); }
+bool D3D9LocalDrawsHeld() { return d3d9gl::g_drawsHeld.load(std::memory_order_relaxed); }
+
+std::uint64_t D3D9LocalGlDrawsLeftOut(IDirect3DDevice9* device) {
+  d3d9gl::Renderer* gl = device ? static_cast<d3d9mem::Device*>(device)->Gl() : nullptr;
+  return gl ? gl->DrawsLeftOut() : 0;
+}
+
+std::uint64_t D3D9LocalGlPresentsLeftOut(IDirect3DDevice9* device) {
+  d3d9gl::Renderer* gl = device ? static_cast<d3d9mem::Device*>(device)->Gl() : nullptr;
+  return gl ? gl->PresentsLeftOut() : 0;
+}
 
 D3D9LocalGlFramePasses D3D9LocalGlLastFramePasses() {
   std::lock_guard<std::mutex> hold(d3d9gl::g_lastFrameMutex);

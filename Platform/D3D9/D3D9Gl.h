@@ -70,6 +70,8 @@ class Renderer {
   std::uint64_t StateCalls() const { return stateCalls_; }
   std::uint64_t ClearsLeftOut() const { return clearsLeftOut_; }
   std::uint64_t DrawsDone() const { return drawsDone_; }
+  std::uint64_t DrawsLeftOut() const { return drawsLeftOut_; }
+  std::uint64_t PresentsLeftOut() const { return presentsLeftOut_; }
   std::uint64_t GlErrors() const { return glErrors_; }
   // The frame's end (the device's Present): its passes measured, when asked for.
   void EndFrame(std::uint64_t frame);
@@ -126,6 +128,8 @@ class Renderer {
   std::uint64_t stateCalls_ = 0;
   std::uint64_t clearsLeftOut_ = 0;
   std::uint64_t drawsDone_ = 0;
+  std::uint64_t drawsLeftOut_ = 0;
+  std::uint64_t presentsLeftOut_ = 0;
   std::uint64_t glErrors_ = 0;
 
   // The pass measurement (D3D9LocalGlMeasurePasses).

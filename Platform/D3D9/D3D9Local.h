@@ -139,5 +139,18 @@ struct D3D9LocalGlFramePasses {
   std::vector<D3D9LocalGlPass> passes;
 };
 void D3D9LocalGlMeasurePasses(bool on);
+
+// While held, the devices drawing with OpenGL leave their draws out: a draw changes no
+// pixel of its targets (their clears, copies, fills, uploads and read-backs go on as ever,
+// and every state the draw would use stays set for the next one), and a present on a
+// window leaves the window showing the last frame presented before (a capture of the
+// present still reads the back buffer). For a program's harness that only reads some
+// frames' pictures: the frames between cost what the game's logic costs. Off until asked
+// for; any thread may hold or let go.
+void D3D9LocalHoldDraws(bool held);
+bool D3D9LocalDrawsHeld();
+// The draws and the window presents the device has left out while they were held.
+std::uint64_t D3D9LocalGlDrawsLeftOut(IDirect3DDevice9* device);
+std::uint64_t D3D9LocalGlPresentsLeftOut(IDirect3DDevice9* device);
 // The last frame presented while measuring (any device drawing with GL).
 D3D9LocalGlFramePasses D3D9LocalGlLastFramePasses();

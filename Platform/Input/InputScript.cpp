@@ -305,6 +305,19 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
   return true;
 }
 
+std::int32_t InputScriptPlayer::NextShotFrame() const {
+  if (failed_) return -1;
+  for (std::size_t i = next_; i < events_.size(); ++i) {
+    const InputScriptEvent& e = events_[i];
+    if (e.kind == InputScriptEvent::kWait || e.kind == InputScriptEvent::kWhen) return -1;
+    if (e.kind == InputScriptEvent::kShot) {
+      const std::int64_t at = static_cast<std::int64_t>(e.frame) + held_;
+      return at > 0x7FFFFFFF ? -1 : static_cast<std::int32_t>(at);
+    }
+  }
+  return -1;
+}
+
 void InputScriptPlayer::Play(std::int32_t frame, void* window) {
   PlayToWindowId(frame, window ? SDL_GetWindowID(static_cast<SDL_Window*>(window)) : 0);
 }

@@ -90,6 +90,9 @@ class InputScriptPlayer {
   // The same with the SDL window's id.
   void PlayToWindowId(std::int32_t frame, std::uint32_t windowId);
   bool IsDone() const { return next_ >= events_.size(); }
+  // The frame the next "shot" line will be played in, once no wait or condition stands
+  // before it (-1: none, or not known yet).
+  std::int32_t NextShotFrame() const;
   // Whether a wait holds the script now (its file not there at the last call).
   bool IsWaiting() const { return waiting_; }
   // What answers the conditions ("when" lines); without one a condition never holds.

@@ -54,7 +54,7 @@ enum class ActionChrFact : tl_int32 {
   StatusBit5,          // 261: the character's state bit 5: 0
   EffectKind112,       // 288: 0
   EffectKind113,       // 289: 0
-  // The physics character (Part of the physics integration).
+  // The physics character (kept by the physics integration).
   Landed,              // 201 and the fall test: 0 without a physics character
   SecondLanded,        // 248: 0
   GroundProbe,         // 248: 0
@@ -92,10 +92,10 @@ class ActionCtrlLinks {
   virtual bool IsAiming(const ChrIns& chr);
   virtual void SetAimBit(ChrIns& chr, bool on);
   // The character's second-hand counter is above 0.
-  // Default: no Part lays out the data record's second-hand counter, so it never counts.
+  // Default: the characters' data records in this program keep no second-hand counter, so it never counts.
   virtual bool SecondHandCounterPositive(const ChrIns& chr) { return (void)chr, false; }
   // The first id of the character's data record (0 without one).
-  // Default: no Part gives the character's data record a first id; 0 names none.
+  // Default: the characters' data records in this program carry no first id; 0 names none.
   virtual tl_int32 GetDataId(const ChrIns& chr) { return (void)chr, 0; }
   // `SpecialEffect::HasActiveState` of the character's special-effect list.
   virtual bool HasEffectState(const ChrIns& chr, tl_int32 kind);
@@ -141,7 +141,7 @@ class ActionCtrlLinks {
   // ---- map actions and damage
   // The wall the physics character touches: its hit attribute and contact normal; false
   // when it touches none.
-  // Default: the physics character keeps no wall contact attribute in any Part; it touches none.
+  // Default: the physics character in this program keeps no wall contact attribute; it touches none.
   virtual bool GetWallContact(const ChrCtrl& ctrl, tl_int32* hitAttribute, Vec4* normal) {
     return (void)ctrl, (void)hitAttribute, (void)normal, false;
   }
@@ -158,13 +158,13 @@ class ActionCtrlLinks {
   // Default: the hand value the weighted animation reads is not named; weight 0 plays none.
   virtual tl_float32 GetHandWeight(const ChrIns& chr, bool secondHand) { return (void)chr, (void)secondHand, 0.0f; }
   // The character's notice of a control-word bit (events 110-118) turning on or off.
-  // Default: nothing: no rule gives the character a reaction to these control bits.
+  // Default: no character in this program reacts to these control bits.
   virtual void OnControlBitChanged(ChrIns& chr, tl_int32 bit, bool on) { (void)chr, (void)bit, (void)on; }
   // The physics character's matching byte of control bit 2 (event 107).
-  // Default: the physics character has no such byte in its Parts.
+  // Default: the physics character in this program keeps no such byte.
   virtual void SetPhysicsMatchByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }
   // The controller's byte of event 101.
-  // Default: the controller has no such byte in its Parts.
+  // Default: the controller in this program keeps no such byte.
   virtual void SetCtrlEventByte(ChrCtrl& ctrl, bool on) { (void)ctrl, (void)on; }
   // The script's log of event 9000 (printed only while `vaRerezPrintLog`): its text when
   // the argument is a string (null otherwise, `length` its units), else the value.

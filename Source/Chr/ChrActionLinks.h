@@ -72,7 +72,7 @@ class ChrActionLinks {
   // online links (ChrOnlineLinks::GetSessionSlot), -1 for other characters.
   virtual tl_int32 GetSessionSlot(const ChrIns& chr);
   // Sends a HeroPoint transfer amount to a peer.
-  // Default: no packet of the session carries a HeroPoint transfer in the Parts.
+  // Default: no session packet of this program carries a HeroPoint transfer.
   virtual void SendHeroPointTransfer(const void* peer, tl_int32 amount) { (void)peer, (void)amount; }
   // A player character's network peer handle (null: none, or the local player).
   // Default: null, since no packet carries the transfer to a peer (SendHeroPointTransfer);
@@ -87,7 +87,7 @@ class ChrActionLinks {
   }
   // ---- menus and talk
   // The menu manager's count of open menus; the world talk manager's talk-busy byte.
-  // Default: no Part gives the menu manager an open-menu count; none counts as open.
+  // Default: the menu manager keeps no open-menu count; none counts as open.
   virtual tl_int32 GetOpenMenuCount() { return 0; }
   virtual bool IsTalkBusy() { return false; }
   // ---- world AI manager
@@ -118,7 +118,7 @@ class ChrActionLinks {
   virtual bool CastRay(const tl_float32 from[4], const tl_float32 direction[4], tl_int32 filter, tl_float32 hit[4]);
   // ---- controller
   // The controller's aim angles (pitch, yaw, roll, 0); false without one.
-  // Default: the controller's aim angles are not laid out by its Parts; none.
+  // Default: the controller in this program keeps no aim angles; none.
   virtual bool GetAimAngles(const ChrIns& chr, tl_float32 out[4]) { return (void)chr, (void)out, false; }
   // The action controller's four aim-limit bytes in degrees: up, down, dead-zone up,
   // dead-zone down ({-1, -1, 0, 0} without an action controller).
@@ -154,14 +154,14 @@ class ChrActionLinks {
   virtual void SetSlotParam(ChrIns& chr, tl_int32 animId, tl_int32 slot, tl_float32 value) {
     (void)chr, (void)animId, (void)slot, (void)value;
   }
-  // Default: no Part gives the controller a default animation id; nothing to replay.
+  // Default: the controller keeps no default animation id; nothing to replay.
   virtual void RestartDefaultAnimation(ChrIns& chr) { (void)chr; }
   // The action controller's event-animation mode (ActionCtrl::SetEventMode).
   virtual void SetEventMode(ChrIns& chr, bool on);
   // The action controller allows cancelling by movement (bit 5 of its first action-flag
   // word) and the active manipulator's movement is not zero.
   virtual bool IsMoveInputCancelling(const ChrIns& chr);
-  // Default: the action controller's event-cancel byte has no writer in any Part.
+  // Default: nothing in this program writes the action controller's event-cancel byte.
   virtual bool IsEventCancelRequested(const ChrIns& chr) { return (void)chr, false; }
   // Default: the walk component's stop is only named; its own update holds it during events.
   virtual void StopMoveAnims(ChrIns& chr) { (void)chr; }
@@ -196,7 +196,7 @@ class ChrActionLinks {
   // The action controller's animation request (weight 1.0).
   virtual void RequestAnimation(ChrIns& chr, tl_int32 animId);
   // The controller's blend mode and weight (time-act type 228).
-  // Default: no Part reads the controller's blend mode and weight.
+  // Default: nothing in this program reads the controller's blend mode and weight.
   virtual void SetBlend(ChrIns& chr, tl_int32 mode, tl_float32 weight) { (void)chr, (void)mode, (void)weight; }
   // The animation controller's time-act animation-id offset (and the character's saved
   // one, with its flag).

@@ -19,13 +19,13 @@ class ChrFrameLinks {
  public:
   virtual ~ChrFrameLinks() {}
   // The action controller's death-blocking action flag.
-  // Default: the action controller's flags hold no death-blocking flag in their Parts.
+  // Default: the action controller's flags in this program hold no death-blocking flag.
   virtual bool IsDeathBlocked(const ChrCtrl* ctrl) { return (void)ctrl, false; }
   // The action controller's extra super-armour value.
-  // Default: no Part lays out the action controller's extra super armour; none is added.
+  // Default: the action controller in this program keeps no extra super armour; none is added.
   virtual tl_float32 GetExtraSuperArmor(const ChrCtrl* ctrl) { return (void)ctrl, 0.0f; }
   // The action controller's break-hold flag.
-  // Default: the action controller's flags hold no break-hold flag in their Parts.
+  // Default: the action controller's flags in this program hold no break-hold flag.
   virtual bool IsBreakHeld(const ChrCtrl* ctrl) { return (void)ctrl, false; }
   // HeroPoint of the player game data (0..99): its humanity word (0 without data).
   virtual tl_int32 GetHeroPoint(const PlayerGameData* data);

@@ -137,7 +137,7 @@ class ChrMotionLinks {
   // The switch "New KnockBackMode 【%s】" of the world character manager.
   virtual bool NewKnockBackMode() { return true; }
   // The character's KnockBackParam row id and its knockback distance.
-  // Default: none: no character Part lays out which KnockBackParam row a character uses (hits push by their own distance).
+  // Default: none: no character record in this program names the KnockBackParam row it uses (hits push by their own distance).
   virtual tl_int32 GetKnockBackParamId(const ChrIns& chr) { return (void)chr, -1; }
   virtual ChrCtrl* ResolveCharacterCtrl(tl_int32 handle) { return (void)handle, nullptr; }
   // ---- the character
@@ -149,7 +149,7 @@ class ChrMotionLinks {
   virtual tl_float32 GetFrameTime(const ChrIns& chr);
   // The update interval while active, -1 when not active.
   virtual tl_int32 GetActiveUpdateInterval(const ChrIns& chr) { return (void)chr, 0; }
-  // Default: clear: the character Parts give no activation link with a rest bit, so no character rests.
+  // Default: clear: no character's activation link in this program carries a rest bit, so no character rests.
   virtual bool ActivationRestBit(const ChrIns& chr) { return (void)chr, false; }
   // Default: clear: the character's data model lays out no force-integrate bit and no rule sets one.
   virtual bool ForceIntegrateBit(const ChrIns& chr) { return (void)chr, false; }
@@ -157,21 +157,21 @@ class ChrMotionLinks {
   virtual bool RagdollBlendBit(const ChrIns& chr) { return (void)chr, false; }
   // The ladder state byte (0 none) and whether it climbs freely.
   virtual tl_uint8 GetLadderStateByte(const ChrIns& chr) { return (void)chr, 0; }
-  // Default: not free: no character Part lays out a free-climb state, so a ladder always holds the root motion.
+  // Default: not free: no character in this program keeps a free-climb state, so a ladder always holds the root motion.
   virtual bool IsClimbingFreely(const ChrIns& chr) { return (void)chr, false; }
   // The player id minus 10000000 is below 40 (an AI-driven player).
   virtual bool PlayerIdInRange(const ChrIns& chr) { return (void)chr, true; }
   virtual tl_int32 GetChrTypeClamped(const ChrIns& chr);
   virtual tl_uint32 GetDataRecordFlags(const ChrIns& chr) { return (void)chr, 0u; }
-  // Default: 0: the set-up records the character Parts build carry no model offset, so the model sits on its body.
+  // Default: 0: the characters' set-up records in this program carry no model offset, so the model sits on its body.
   virtual tl_float32 GetDataRecordModelOffset(const ChrIns& chr) { return (void)chr, 0.0f; }
-  // Default: nothing: the character Parts give the hittable notification no effect.
+  // Default: nothing: no character in this program acts on the hittable notification.
   virtual void SetHittable(ChrIns& chr, bool on) { (void)chr, (void)on; }
-  // Default: nothing: the character Parts give the guard-state notification no effect.
+  // Default: nothing: no character in this program acts on the guard-state notification.
   virtual void OnGuardStateChanged(ChrIns& chr, bool guarding) { (void)chr, (void)guarding; }
-  // Default: nothing: the character Parts give the notification of that action-flag bit no effect.
+  // Default: nothing: no character in this program acts on the notification of that action-flag bit.
   virtual void OnActionFlags2Bit3(ChrIns& chr) { (void)chr; }
-  // Default: nothing: the character Parts give the notification of that action-flag bit no effect.
+  // Default: nothing: no character in this program acts on the notification of that action-flag bit.
   virtual void OnActionFlags2Bit40(ChrIns& chr) { (void)chr; }
   virtual bool HasEnteredDeathState(const ChrIns& chr) { return (void)chr, false; }
   virtual void SwitchToAltLowerAnim(ChrCtrl& ctrl) { (void)ctrl; }

@@ -63,7 +63,7 @@ class NetManipulatorLinks {
   // current part id (-1 none), the on-part test within a distance, the character's
   // attach point and attach state, and whether it is held (its held byte; the throw
   // node's states come from the action links).
-  // Default: no character Part lays out the moving-part attach record or its allow flag.
+  // Default: the characters in this program keep no moving-part attach record and no allow flag for one.
   virtual bool AllowsPartAttachment(const ChrIns& chr) { return (void)chr, false; }
   // Default: the physics character reports no ground object (the ride links find no body
   // under it), and no attach record names a part: nothing carries the character.
@@ -78,7 +78,7 @@ class NetManipulatorLinks {
   virtual Vec4 GetAttachPoint(const ChrIns& chr) { return (void)chr, Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
   // Default: reached only while attachment is allowed (see AllowsPartAttachment).
   virtual void SetAttachPoint(ChrIns& chr, const Vec4& point) { (void)chr, (void)point; }
-  // Default: no character Part lays out the attach state it would keep.
+  // Default: the characters in this program keep no attach state to set.
   virtual void SetAttachState(ChrIns& chr, tl_int32 state) { (void)chr, (void)state; }
   // Default: no rule writes the throw record's held byte; throw states 2, 4 and 6 say it.
   virtual bool IsHeldByte(const ChrIns& chr) { return (void)chr, false; }

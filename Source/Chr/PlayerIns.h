@@ -294,7 +294,7 @@ class PlayerIns : public ChrIns {
   void UnbindFromMapPartDraw() override;
   // #21: the body's transform from the controller; the assembled model follows it.
   void SyncModelTransform() override;
-  // #131 and #192-#194 (Part of the assembled model's values).
+  // #131 and #192-#194 (some of the assembled model's values).
   void Hook131(tl_int32 value) override;
   void SetModelFlagA(bool on) override;
   void SetModelFlagB(bool on) override;

@@ -242,7 +242,7 @@ class EventActorLinks {
     (void)entityId, (void)first, (void)second;
   }
   // The local player: its move request's bit 0 cleared, then its transform applied.
-  // Default: no rule: no Part lays out the manipulator's move-request word whose bit 0 this clears; the player stays as it is.
+  // Default: no rule: the manipulator in this program keeps no move-request word whose bit 0 this would clear; the player stays as it is.
   virtual void StopLocalPlayer() {}
   // A player's ride object (handle -1: none) and its dummy polygon; false for others.
   // Default: no player: without the world's characters there is none to ask.
@@ -295,7 +295,7 @@ class EventActorLinks {
   virtual void ReapplyChrType(tl_int32 entityId) { (void)entityId; }
   virtual void SetTeamType(tl_int32 entityId, tl_int32 team) { (void)entityId, (void)team; }
   // The controller's target search reset (its two handles -1, its dirty byte set).
-  // Default: no rule: the controller's target search (two handles, a dirty byte) has no layout or reader in any Part.
+  // Default: no rule: the controller in this program keeps no target search (two handles, a dirty byte), and nothing reads one.
   virtual void ResetTargetSearch(tl_int32 entityId) { (void)entityId; }
   // The fade from the start alpha: `in` toward 1, else toward 0 (clearing the draw bit 0x8
   // of the fade byte); and the character's current alpha.

@@ -253,7 +253,7 @@ class EventConditionLinks {
 
   // The mini-block number of the character (the small map section it stands in; negative
   // when none); false without the character.
-  // Default: no rule: no Part gives the mini-block number's computation from a position; -1 is "none".
+  // Default: no rule: nothing in this program computes a mini-block number from a position; -1 is "none".
   virtual bool GetChrMiniBlock(tl_int32 entityId, tl_int32* number) {
     if (!GetChr(entityId).exists) return false;
     *number = -1;

@@ -61,7 +61,7 @@ class EventFlagLinks {
   }
 
   // ---- the online manager's black-tendency addend (0 until online play).
-  // Default: no rule: no Part gives the network manager's black-tendency value a source; 0 adds nothing.
+  // Default: no rule: the network manager in this program has no source for a black-tendency value; 0 adds nothing.
   virtual tl_int32 GetOnlineBlackTendencyAddend() { return 0; }
 
   // The installed links (null: the absent ones above).

@@ -49,7 +49,7 @@ class EventManLinks {
   virtual tl_uint32 GetMenuStateFlags() { return 0; }
   // The event-request words: two request ids to -1, three values to 0, three further ids
   // to -1, three further values to 0.
-  // Default: no rule: the menu manager keeps no event-request words and no Part reads them.
+  // Default: no rule: the menu manager keeps no event-request words, and nothing in this program reads them.
   virtual void ResetMenuEventRequests() {}
   // The menu-event operation: the message's text with the value to the in-game menu's
   // recall window (RecallMenuEvent).
@@ -72,14 +72,14 @@ class EventManLinks {
   // The local player's play id (0 without game data).
   virtual tl_int32 GetLocalPlayId() { return 0; }
   // The saved 14-word record back into the game data (flag-initialisation state 2).
-  // Default: no rule: no Part lays out the game data's 14-word play record or its map-start copy.
+  // Default: no rule: the game data in this program keeps no 14-word play record and no map-start copy of it.
   virtual void RestoreSavedPlayRecord() {}
   // The current 14-word record into its map-start copy.
-  // Default: no rule: no Part lays out the game data's 14-word play record or its map-start copy.
+  // Default: no rule: the game data in this program keeps no 14-word play record and no map-start copy of it.
   virtual void SaveMapStartPlayRecord() {}
   // The game manager's pending join kind when the party counts more than one player and
   // the player's game data exists (clearing the game manager's copy); false otherwise.
-  // Default: no rule: the game manager's pending join kind has no writer in any Part; none is pending.
+  // Default: no rule: nothing in this program writes the game manager's pending join kind; none is pending.
   virtual bool TakePendingJoinKind(tl_int32* kind) { return (void)kind, false; }
   // The session manager's join phase (3: joining, the flags stay as they are).
   // Default: no rule: the session manager's join phase word is not laid out; 0 is no join under way.

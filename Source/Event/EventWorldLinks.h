@@ -142,12 +142,12 @@ class EventWorldLinks {
   // Unbroken again: destroyed bit and break state cleared, animation and model the default.
   virtual void RestoreObj(tl_int32 entityId) { (void)entityId; }
   // The model changed (variant -1: none).
-  // Default: no rule: no Part gives an object's model change; the object keeps its model.
+  // Default: no rule: nothing in this program changes an object's model; the object keeps its model.
   virtual void ChangeObjModel(tl_int32 entityId, tl_int32 modelId, tl_int32 variant) {
     (void)entityId, (void)modelId, (void)variant;
   }
   // The physics pieces' outward first speed (inner and outer radius, speed at each).
-  // Default: no rule: the broken pieces' first-speed record has no layout or reader in any Part.
+  // Default: no rule: the objects in this program keep no first-speed record for their broken pieces, and nothing reads one.
   virtual void SetObjFirstSpeed(tl_int32 entityId, const tl_float32 values[4]) { (void)entityId, (void)values; }
   // The placement (three rows of four) of the object's / character's dummy polygon (-1:
   // its own placement); identity rows when there is no model.
@@ -155,7 +155,7 @@ class EventWorldLinks {
   virtual void GetChrPlacementMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]);
   virtual void SetObjPlacement(tl_int32 entityId, const tl_float32 rows[12]) { (void)entityId, (void)rows; }
   // The object's event-collision fill mode (0 or 2) with its collision filter re-applied.
-  // Default: no rule: the object's collision fill mode has no layout or reader in any Part.
+  // Default: no rule: the objects in this program keep no collision fill mode, and nothing reads one.
   virtual void SetObjCollisionFill(tl_int32 entityId, tl_int32 mode) { (void)entityId, (void)mode; }
   // The shine-treasure attachment switched (made when absent and `on`), its effect value.
   virtual void SetObjTreasureShine(tl_int32 entityId, bool on, tl_int32 effect) {

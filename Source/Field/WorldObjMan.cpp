@@ -506,6 +506,18 @@ ObjIns* WorldObjManImp::GetObjIns(tl_int32 blockIndex, tl_int32 index) {
   return block ? block->GetObjIns(index) : nullptr;
 }
 
+ObjIns* WorldObjManImp::FindLiveObjIns(const void* object) {
+  if (!object) return nullptr;
+  for (tl_int32 b = 0; b < blockCount_; ++b) {
+    WorldBlockObj& block = blocks_[b];
+    for (tl_int32 i = 0; i < block.GetObjCount(); ++i) {
+      ObjIns* obj = block.GetObjIns(i);
+      if (obj == object) return obj;
+    }
+  }
+  return nullptr;
+}
+
 tl_int32 WorldObjManImp::FindObjHandleByEntityId(tl_int32 entityId) const {
   for (tl_int32 a = 0; a < areaCount_; ++a) {
     const tl_int32 h = areas_[a].FindObjHandleByEntityId(entityId);

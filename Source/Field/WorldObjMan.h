@@ -237,6 +237,10 @@ class WorldObjManImp {
   ObjIns* GetObjInsByHandle(tl_int32 handle);
   ObjIns* GetObjInsById(tl_int32 handle) { return GetObjInsByHandle(handle); }
   ObjIns* GetObjIns(tl_int32 blockIndex, tl_int32 index);
+  // The object at the address when it is one of the live objects of the blocks; null
+  // otherwise (null, freed, or never one of them). A pointer kept from an earlier step
+  // (a floor part, a contact) is only read after this says it is still live.
+  ObjIns* FindLiveObjIns(const void* object);
   tl_int32 FindObjHandleByEntityId(tl_int32 entityId) const;
   ObjIns* FindObjAtHeight(tl_int32 blockIndex, const Vec4& point);
   // The block an object belongs to; its pending-break slot 0 takes it.

@@ -10,10 +10,14 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "ClassLibrary/Core/Graphics/TLResolution.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/System/TLTimer.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Gfx/HgManImp.h"
@@ -58,6 +62,10 @@ int g_screenshotCount = 0;
 int g_screenshotNext = 0;       // the next one to arm (graphics thread)
 int g_screenshotInFlight = -1;  // the one armed and not yet presented (graphics thread)
 bool g_screenshotsDuringRun = false;  // shots may be added while the game runs
+// GloamwardDrawOnlyBeforeShots: the frames drawn up to each picture (0: every frame), and
+// the picture frame of the script's next shot line (-1: none known yet).
+long g_drawBeforeShots = 0;
+std::atomic<long> g_scriptShotAhead{-1};
 
 double g_loopStart = 0;
 
@@ -196,8 +204,7 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
 // On the graphics thread, first in its frame: the picture armed last is written by now
 // unless no frame was presented since; the next one due is armed, and the present of this
 // frame writes its file.
-void OnGraphicsFrame(tl_uint32 frame, void*) {
-  std::lock_guard<std::mutex> hold(g_screenshotLock);
+void ArmScreenshots(tl_uint32 frame) {
   if (g_screenshotInFlight >= 0) {
     const int result = D3D9LocalPresentCaptureResult();
     if (result == -1) return;
@@ -209,6 +216,24 @@ void OnGraphicsFrame(tl_uint32 frame, void*) {
   shot.armed = true;
   g_screenshotInFlight = static_cast<int>(&shot - g_screenshots);
   D3D9LocalCaptureNextPresent(shot.path.c_str());
+}
+
+// With GloamwardDrawOnlyBeforeShots: whether this frame's draws are left out. A picture
+// armed or still being written keeps the draws on; so does a picture due within the
+// frames drawn before it.
+void HoldDrawsUnlessAPictureIsNear(tl_uint32 frame) {
+  if (g_drawBeforeShots <= 0) return;
+  long next = g_screenshotInFlight >= 0 ? static_cast<long>(frame) : -1;
+  if (next < 0 && g_screenshotNext < g_screenshotCount) next = g_screenshots[g_screenshotNext].frame;
+  const long script = g_scriptShotAhead.load(std::memory_order_relaxed);
+  if (script >= 0 && (next < 0 || script < next)) next = script;
+  D3D9LocalHoldDraws(!GloamwardDrawsFrameBeforePicture(static_cast<long>(frame), next, g_drawBeforeShots));
+}
+
+void OnGraphicsFrame(tl_uint32 frame, void*) {
+  std::lock_guard<std::mutex> hold(g_screenshotLock);
+  ArmScreenshots(frame);
+  HoldDrawsUnlessAPictureIsNear(frame);
 }
 
 }  // namespace
@@ -235,9 +260,45 @@ bool GloamwardAddScreenshot(long frame, const char* path) {
 
 void GloamwardTakeScreenshotsDuringRun() { g_screenshotsDuringRun = true; }
 
+void GloamwardDrawOnlyBeforeShots(long frames) { g_drawBeforeShots = frames > 0 ? frames : 0; }
+
+void GloamwardSetScriptShotAhead(long frame) { g_scriptShotAhead.store(frame, std::memory_order_relaxed); }
+
+namespace {
+
+// With GloamwardDrawOnlyBeforeShots, the resolution controller's clock: the runtime's
+// timer and the engine's thread sleep, except on a frame whose draws are held, whose
+// present is not paced: the time its wait would take is added to the counter at once.
+class HeldFramesClock final : public TLGR::TLResolutionClock {
+ public:
+  tl_int64 GetFrequency() override { return TLSY::TLGetWallTimer()->GetFrequency(); }
+  tl_int64 GetCounter() override {
+    return TLSY::TLGetWallTimer()->GetCounter() + skipped_.load(std::memory_order_relaxed);
+  }
+  void SleepMicroseconds(tl_int32 microseconds) override {
+    if (!D3D9LocalDrawsHeld()) return TLKR::TLThreadTraits::Sleep(microseconds);
+    skipped_.fetch_add(static_cast<tl_int64>(microseconds) * GetFrequency() / 1000000, std::memory_order_relaxed);
+  }
+  void Yield() override {
+    if (!D3D9LocalDrawsHeld()) return TLKR::TLThreadTraits::Yield();
+    skipped_.fetch_add(GetFrequency() / 1000, std::memory_order_relaxed);  // a millisecond
+  }
+
+ private:
+  std::atomic<tl_int64> skipped_{0};
+};
+
+}  // namespace
+
 void GloamwardInstallHarness() {
   g_loopStart = GloamwardMonotonicSeconds();
-  if (g_screenshotCount || g_screenshotsDuringRun) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
+  if (g_screenshotCount || g_screenshotsDuringRun || g_drawBeforeShots > 0) {
+    HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
+  }
+  if (g_drawBeforeShots > 0) {
+    static HeldFramesClock clock;
+    TLGR::TLResolution::GetInstance()->SetClock(&clock);
+  }
 }
 
 namespace {

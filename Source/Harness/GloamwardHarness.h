@@ -25,6 +25,25 @@ bool GloamwardAddFrameReport(long frame, const char* path);
 // graphics thread has passed is taken at its next present.
 bool GloamwardAddScreenshot(long frame, const char* path);
 void GloamwardTakeScreenshotsDuringRun();
+// Draws only the `frames` graphics frames up to each picture the run takes (the frames of
+// GloamwardAddScreenshot and the input script's coming "shot" lines, once the script has
+// no wait or condition left before them), and none after the last: every other frame's
+// draws are left out on the device (D3D9LocalHoldDraws), and its present on a window is
+// not paced (the resolution controller's wait for it counts as done at once), while the
+// game's logic and the device's clears and uploads run as ever. For the checks that read
+// pictures and nothing else of the frames between. 0 (the start): every frame is drawn.
+void GloamwardDrawOnlyBeforeShots(long frames);
+// The frame of the picture that the input script's next "shot" line asks for, once no
+// wait or condition stands before it (-1: none known); set by the script's player each
+// frame, read by the graphics thread.
+void GloamwardSetScriptShotAhead(long frame);
+// Whether graphics frame `frame` is drawn when the next picture is due in frame `picture`
+// (-1: none due) and the `drawn` frames up to each picture are drawn: from `drawn` - 1
+// frames before the picture up to it, and any frame past a picture still due (it is
+// taken at the next present).
+inline bool GloamwardDrawsFrameBeforePicture(long frame, long picture, long drawn) {
+  return picture >= 0 && picture - frame < drawn;
+}
 // After frame `frame` (from 1) the screen-fade layer (0..6) fades towards the colour
 // (0xAARRGGBB) over the time, through the game flow's fade call. False when the frame is
 // below 1 or too many are asked for.

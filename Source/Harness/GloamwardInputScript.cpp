@@ -102,6 +102,9 @@ bool GloamwardPlayInputScript(long frame, void* sdlWindow) {
   if (!g_player) return true;
   const bool waited = g_player->IsWaiting();
   g_player->Play(static_cast<std::int32_t>(frame), sdlWindow);
+  // The picture of the next shot line (the frame after it), once its frame is known.
+  const std::int32_t shot = g_player->NextShotFrame();
+  GloamwardSetScriptShotAhead(shot >= 0 ? shot + 1L : -1L);
   if (const InputScriptEvent* failed = g_player->GetFailedCondition()) {
     std::fprintf(stderr, "gloamward: input script line %d: when %s: not true at frame %d (%s is %s)\n",
                  static_cast<int>(failed->line), DescribeInputScriptCondition(*failed).c_str(),

@@ -48,15 +48,9 @@ const ObjIns* ObjectUnderPlayer(const PlayerIns& player, tl_int32* body) {
   // The floor part is kept from the last physics step: only a live object is read.
   const void* part = physics->GetChara().GetFloorPart();
   WorldObjManImp* man = part ? WorldObjManImp::GetInstance() : nullptr;
-  for (tl_int32 b = 0; man && b < man->GetBlockCount(); ++b) {
-    WorldBlockObj* block = man->GetBlock(b);
-    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {
-      if (block->GetObjIns(i) != part) continue;
-      *body = physics->GetChara().GetFloorPartIndex();
-      return block->GetObjIns(i);
-    }
-  }
-  return nullptr;
+  const ObjIns* obj = man ? man->FindLiveObjIns(part) : nullptr;
+  if (obj) *body = physics->GetChara().GetFloorPartIndex();
+  return obj;
 }
 
 bool BodyPosition(const ObjIns& obj, tl_int32 body, float out[3]) {

@@ -120,7 +120,7 @@ class SosSignLinks {
     return (void)pointId, (void)position, (void)yaw, false;
   }
   // The character's game data record takes the summon key.
-  // Default: no game-data Part lays out a summon key in a character's record.
+  // Default: the characters' game-data records in this program keep no summon key.
   virtual void SetSummonKey(tl_int32 entityId, tl_int32 summonKey) { (void)entityId, (void)summonKey; }
   // The character enters the party member list (the summon began).
   // Default: the member joins once, at its arrival (ArriveCharacter) with its flags and

@@ -327,6 +327,7 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
     NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());
   }
+  NS_ZARN::GloamwardDrawOnlyBeforeShots(options.drawBeforeShots);
   for (const NS_ZARN::ProgramOptions::FadeRequest& fade : options.fades) {
     NS_ZARN::GloamwardAddFade(fade.frame, fade.layer, fade.colour, fade.seconds);
   }

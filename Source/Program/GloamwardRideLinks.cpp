@@ -38,15 +38,7 @@ HavokChara* CharaOf(ChrIns& chr) {
 // The object among the world's live objects (null when it is not one of them).
 ObjIns* LiveObject(const void* object) {
   WorldObjManImp* man = object ? WorldObjManImp::GetInstance() : nullptr;
-  if (!man) return nullptr;
-  for (tl_int32 b = 0; b < man->GetBlockCount(); ++b) {
-    WorldBlockObj* block = man->GetBlock(b);
-    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {
-      ObjIns* obj = block->GetObjIns(i);
-      if (obj == object) return obj;
-    }
-  }
-  return nullptr;
+  return man ? man->FindLiveObjIns(object) : nullptr;
 }
 
 // The body `index` of the live object's physics system.

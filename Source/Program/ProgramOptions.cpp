@@ -161,6 +161,20 @@ const ProgramOption kOptions[] = {
        o.screenshots.push_back({frame, v[1]});
        return true;
      }},
+    {"--draw-before-shots", nullptr, "N",
+     "draw only the N frames up to each picture the run takes (--screenshot-at, the input\n"
+     "script's shot lines, once no wait or condition stands before them) and none after\n"
+     "the last; the game's logic runs every frame as ever, the frames between keep their\n"
+     "draws out of the picture (for the tests that read pictures only)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frames = 0;
+       if (!ParseCount(v[0], &frames) || frames < 1) {
+         *error = std::string("--draw-before-shots needs a count of frames from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       o.drawBeforeShots = frames;
+       return true;
+     }},
     {"--frame-report-at", nullptr, "N FILE",
      "after frame N write a JSON file of the run time, the window's and the screen's\n"
      "rectangles and the engine heaps' figures (up to 8 of them; for the tests)",
@@ -372,6 +386,7 @@ int ValueCount(const char* values) {
 bool IsHarnessOption(const char* name) {
   static const char* const kHarness[] = {"--skip-logos",   "--answer-dialogs", "--answer-dialogs-until",
                                          "--input-script", "--report",         "--screenshot-at",
+                                         "--draw-before-shots",
                                          "--frame-report-at", "--fade-at",     "--menu-state-at",
                                          "--hit-at",       "--player-hit-at",  "--hit-player-at",
                                          "--load-slot",    "--probe"};

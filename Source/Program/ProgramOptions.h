@@ -60,6 +60,9 @@ struct ProgramOptions {
     std::string file;
   };
   std::vector<Screenshot> screenshots;
+  // "--draw-before-shots N": only the N frames up to each picture are drawn (0: every
+  // frame; GloamwardHarness.h GloamwardDrawOnlyBeforeShots).
+  long drawBeforeShots = 0;
   // "--frame-report-at N FILE", in the order given: after frame N, a JSON file of the run
   // time, the window and the engine heaps (GloamwardHarness.h).
   struct FrameReport {

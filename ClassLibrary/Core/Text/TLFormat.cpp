@@ -203,7 +203,7 @@ class Formatter {
         continue;
       }
       ++format_;
-      ParseSpecification();
+      ParseConversion();
       if (remaining_ < width_) return Finish(false);
       Char c = *format_;
       if (c == 0) break;  // a lone % at the end of the format
@@ -255,7 +255,7 @@ class Formatter {
     return value;
   }
 
-  void ParseSpecification() {
+  void ParseConversion() {
     flags_ = 0;
     width_ = -1;
     precision_ = -1;

@@ -133,6 +133,40 @@ TEST(D3D9GlDevice, TriangleCoversThePixelsDirect3DsRulesSay) {
   }
 }
 
+// Held draws change no pixel: the target keeps its clear while the quads of the held
+// frames are left out (and counted), clears still land, and once let go the same state
+// draws again.
+TEST(D3D9GlDevice, HeldDrawsLeaveTheTargetAndClearsStillLand) {
+  GlDevice f(8, 8);
+  GW_REQUIRE_GL(f);
+  QuadSetup q(f.device, gwtest::kConstantPixelShader);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  q.Colour(0xFF00FF00u);
+  struct Restore {
+    ~Restore() { D3D9LocalHoldDraws(false); }
+  } restore;
+  const std::uint64_t before = D3D9LocalGlDrawsLeftOut(f.device);
+  D3D9LocalHoldDraws(true);
+  EXPECT_TRUE(D3D9LocalDrawsHeld());
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  DrawQuad(f.device, 8, 8, 0, 0, 8, 8, 0.5f);
+  DrawQuad(f.device, 8, 8, 2, 2, 6, 6, 0.5f);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_EQ(D3D9LocalGlDrawsLeftOut(f.device), before + 2);
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_held", [](UINT, UINT) { return 0xFF0000FFu; }));
+  D3D9LocalHoldDraws(false);
+  EXPECT_FALSE(D3D9LocalDrawsHeld());
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  DrawQuad(f.device, 8, 8, 2, 2, 6, 6, 0.5f);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_EQ(D3D9LocalGlDrawsLeftOut(f.device), before + 2);
+  EXPECT_TRUE(gwtest::SurfacePixelsAre(f.BackBuffer(), "gl_let_go", [](UINT x, UINT y) {
+    return x >= 2 && x < 6 && y >= 2 && y < 6 ? 0xFF00FF00u : 0xFF0000FFu;
+  }));
+}
+
 // A user clip plane cuts where its switch bit is on, in Direct3D's clip space: the plane
 // x >= 0 keeps the right half of a full-target quad; with the bit off, nothing is cut.
 TEST(D3D9GlDevice, ClipPlanesCutWhileTheirBitIsOn) {

@@ -197,7 +197,8 @@ TEST(InputScriptTest, AWaitHoldsTheLaterLinesUntilItsFileExists) {
 }
 
 // A shot line hands its path to the shot taker in the frame it plays, held by a condition as
-// every other line is; a script without pad lines (a condition, a shot) leaves the pad
+// every other line is, and its frame is known ahead once no condition stands before it; a
+// script without pad lines (a condition, a shot) leaves the pad
 // unplugged.
 TEST(InputScriptTest, AShotIsTakenInTheFrameItPlaysAndNoPadLineLeavesThePadUnplugged) {
   struct Taken {
@@ -217,7 +218,12 @@ TEST(InputScriptTest, AShotIsTakenInTheFrameItPlaysAndNoPadLineLeavesThePadUnplu
     answer.holds = *static_cast<bool*>(context);
     return answer;
   }, &open);
-  for (std::int32_t frame = 1; frame <= 8; ++frame) player.PlayToWindowId(frame, 0);
+  // The next shot's frame is known while no condition stands before it.
+  EXPECT_EQ(2, player.NextShotFrame());
+  player.PlayToWindowId(1, 0);
+  EXPECT_EQ(2, player.NextShotFrame());
+  for (std::int32_t frame = 2; frame <= 8; ++frame) player.PlayToWindowId(frame, 0);
+  EXPECT_EQ(-1, player.NextShotFrame()) << "the condition before the second shot holds";
   ASSERT_EQ(1u, taken.size());
   EXPECT_EQ("/tmp/one.png", taken[0].path);
   EXPECT_EQ(2, taken[0].frame);
@@ -225,7 +231,9 @@ TEST(InputScriptTest, AShotIsTakenInTheFrameItPlaysAndNoPadLineLeavesThePadUnplu
   // The condition (frame 3) comes true at frame 9: the shot of frame 5 plays six frames late.
   for (std::int32_t frame = 9; frame <= 10; ++frame) player.PlayToWindowId(frame, 0);
   EXPECT_EQ(1u, taken.size());
+  EXPECT_EQ(11, player.NextShotFrame());
   player.PlayToWindowId(11, 0);
+  EXPECT_EQ(-1, player.NextShotFrame()) << "no shot left";
   ASSERT_EQ(2u, taken.size());
   EXPECT_EQ("/tmp/two.png", taken[1].path);
   EXPECT_EQ(11, taken[1].frame);

@@ -282,6 +282,12 @@ TEST_F(WorldObjManTest, HandlesEntityIdsAndModellessParts) {
   EXPECT_EQ(man_->GetObjInsByHandle((2 << 28) | (4 << 20)), nullptr);      // slot = block count
   EXPECT_EQ(man_->GetObjInsByHandle((2 << 28) | (3 << 20) | 8), nullptr);  // index = object count
   EXPECT_EQ(man_->GetObjIns(3, -1), nullptr);
+  // The live-object lookup knows every live object by its address, and nothing else.
+  EXPECT_EQ(man_->FindLiveObjIns(man_->GetObjIns(3, 5)), man_->GetObjIns(3, 5));
+  EXPECT_EQ(man_->FindLiveObjIns(man_->GetObjIns(1, 0)), man_->GetObjIns(1, 0));
+  EXPECT_EQ(man_->FindLiveObjIns(nullptr), nullptr);
+  EXPECT_EQ(man_->FindLiveObjIns(man_.get()), nullptr);
+  ObjIns* const kept = man_->GetObjIns(3, 5);
   // Parts 2 and 7 of block 3 carry 500: the lower part wins; block 1 comes first.
   EXPECT_EQ(man_->GetBlock(3)->FindObjHandleByEntityId(500), 0x20300002);
   EXPECT_EQ(man_->FindObjHandleByEntityId(500), 0x20100000);
@@ -294,6 +300,8 @@ TEST_F(WorldObjManTest, HandlesEntityIdsAndModellessParts) {
   man_->ReleaseBlockObjects(3);
   EXPECT_EQ(man_->GetObjInsByHandle(0x20300005), nullptr);
   EXPECT_EQ(man_->FindObjHandleByEntityId(7), -1);
+  EXPECT_EQ(man_->FindLiveObjIns(kept), nullptr) << "a released block's object is no longer live";
+  EXPECT_NE(man_->FindLiveObjIns(man_->GetObjIns(1, 0)), nullptr);
 }
 
 TEST_F(WorldObjManTest, ModelNamesThatAreNotALetterAndFourDigitsMakeNoResource) {

@@ -60,6 +60,7 @@ ZarnMenuDlgEquipListSimple::Candidate ZarnMenuDlgEquipListSimple::ResolveCandida
   if (m_category != -1 && m_itemId != -1) {
     c.itemId = m_itemId;
     c.durability = m_durability;
+    c.category = m_category;
     return c;
   }
   PlayerGameData* player = FindLocalPlayerGameData();
@@ -67,6 +68,7 @@ ZarnMenuDlgEquipListSimple::Candidate ZarnMenuDlgEquipListSimple::ResolveCandida
   if (entry) {
     c.itemId = entry->itemId;
     c.durability = entry->durability;
+    c.category = entry->category;
   }
   return c;
 }

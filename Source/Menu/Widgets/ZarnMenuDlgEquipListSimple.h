@@ -47,11 +47,12 @@ class ZarnMenuDlgEquipListSimple : public ZarnMenuDialog {
   virtual bool QueryReady() { return true; }
 
   // The candidate the panel shows: the given category's item id with the given
-  // durability when both are given; else the id and durability of the inventory entry
-  // at the index (inside the inventory); else -1 and -1.
+  // durability when both are given; else the id, durability and category of the
+  // inventory entry at the index (inside the inventory); else -1, -1 and -1.
   struct Candidate {
     tl_int32 itemId = -1;
     tl_int32 durability = -1;
+    tl_int32 category = -1;
   };
   Candidate ResolveCandidate() const;
 

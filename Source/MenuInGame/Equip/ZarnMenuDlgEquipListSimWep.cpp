@@ -13,6 +13,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/MenuInGame/Equip/EquipMenuData.h"
 #include "Source/MenuInGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/MenuInGame/Equip/ZarnMenuDlgEquipListSimItem.h"
 #include "Source/MenuInGame/EquipMenuClassTables.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
@@ -287,6 +288,34 @@ tl_int32 AttackTypeTextId(tl_int32 weaponId) {
 
 }  // namespace equippanel
 
+void ZarnMenuDlgEquipListSimWep::ShowCandidateTexts(const Candidate& candidate) {
+  // The lists send this panel every candidate of the slot being changed, the rings and
+  // goods of their slots too: an item of another category is named from its own texts
+  // (a ring's number may be a weapon's as well).
+  if (candidate.category == kEquipCategoryAccessory) {
+    ZarnMenuDlgEquipListSimItem::ShowAccessoryTexts(candidate.itemId, this);
+    return;
+  }
+  if (candidate.category == kEquipCategoryGoods) {
+    ZarnMenuDlgEquipListSimItem::ShowGoodsTexts(candidate.itemId, this);
+    return;
+  }
+  using equippanel::SetMsgText;
+  const MsgMan* messages = MsgMan::GetInstance();
+  const tl_int32 baseId = candidate.itemId < 0 ? -1 : candidate.itemId / 100 * 100;
+  if (candidate.category == kEquipCategoryProtector) {
+    SetMsgText(this, u"text_param_name",
+               messages ? messages->GetProtectorName(candidate.itemId) : MsgText(u"?ProtectorName?"), -1, false);
+    SetMsgText(this, u"text_param_caption",
+               messages ? messages->GetProtectorInfo(baseId) : MsgText(u"?ProtectorInfo?"), -1, false);
+    return;
+  }
+  SetMsgText(this, u"text_param_name", messages ? messages->GetWeaponName(candidate.itemId) : MsgText(u"?WeaponName?"),
+             -1, false);
+  SetMsgText(this, u"text_param_caption", messages ? messages->GetWeaponInfo(baseId) : MsgText(u"?WeaponInfo?"), -1,
+             false);
+}
+
 bool ZarnMenuDlgEquipListSimWep::QueryReady() {
   (void)GetMenuSystem();
   (void)GetName();
@@ -308,12 +337,7 @@ void ZarnMenuDlgEquipListSimWep::ShowItem(tl_int32 inventoryIndex, tl_int32 cate
   const WeaponParamRef row = itemrows::WeaponRow(candidate.itemId);
   m_shownItemId = candidate.itemId;
 
-  const MsgMan* messages = MsgMan::GetInstance();
-  SetMsgText(this, u"text_param_name", messages ? messages->GetWeaponName(candidate.itemId) : MsgText(u"?WeaponName?"),
-             -1, false);
-  const tl_int32 baseId = candidate.itemId < 0 ? -1 : candidate.itemId / 100 * 100;
-  SetMsgText(this, u"text_param_caption", messages ? messages->GetWeaponInfo(baseId) : MsgText(u"?WeaponInfo?"), -1,
-             false);
+  ShowCandidateTexts(candidate);
   if (FindDlgObj(u"text_arms_attribute")) {
     if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
       tags->SetTagText(kAttackTypeTag, CommonText(AttackTypeTextId(candidate.itemId)));

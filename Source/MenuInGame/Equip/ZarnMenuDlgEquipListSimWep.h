@@ -77,6 +77,10 @@ class ZarnMenuDlgEquipListSimWep : public ZarnMenuDlgEquipListSimple {
   // The candidate's texts, compared with the worn weapon in compare mode.
   void ShowItem(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId) override;
   bool QueryReady() override;
+  // The candidate's name and caption from its own category's texts: a weapon's name and
+  // the description of its base id (rounded down to 100); a protector's likewise; a
+  // ring's or a goods item's name and caption as the ring and goods panel shows them.
+  void ShowCandidateTexts(const Candidate& candidate);
 
   // What the last ShowItem used (for the screens' reports and tests): the candidate,
   // its layout, and the colour each attack value and requirement got (-1 none).

@@ -8,30 +8,11 @@
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Program/ZarnSystem.h"
+#include "Source/Program/tests/FakeSessionGate.h"
 
 namespace {
 
 using NS_ZARN::ActManLinks;
-
-struct ActManFakeSession : NS_ZARN::GameSessionGate {
-  tl_int32 state = 0;
-  bool multiplay = false, host = false, guestRole = false;
-  tl_int32 GetState() override { return state; }
-  bool IsActive() override { return state != 0; }
-  bool IsInMultiplay() override { return multiplay; }
-  bool IsMultiplayClient() override { return state == 6; }
-  bool IsMultiplayHost() override { return host; }
-  tl_int32 GetMemberCount() override { return 0; }
-  tl_int32 GetHostMember() override { return -1; }
-  const void* GetMemberPeer(tl_int32) override { return nullptr; }
-  tl_int32 FindMember(const void*) override { return -1; }
-  bool IsLocalMember(tl_int32) override { return false; }
-  tl_int32 GetRemoteSlot(tl_int32) override { return -1; }
-  bool SendToAll(tl_int32, const void*, tl_uint32) override { return false; }
-  bool SendToMember(tl_int32, tl_int32, const void*, tl_uint32) override { return false; }
-  tl_int32 Take(tl_int32, tl_int32, void*, tl_uint32) override { return -1; }
-  bool PartyHoldsGuestRole() override { return guestRole; }
-};
 
 struct ActManFakeTalk : NS_ZARN::TalkManagerLink {
   bool talking = false;
@@ -78,7 +59,7 @@ TEST(SystemActManLinks, ReadTheTalkManagerTheSessionAndTheCutsceneStep) {
   EXPECT_TRUE(links.IsTalkMenuShown());
   NS_ZARN::TalkLinks::SetTalkManager(nullptr);
 
-  ActManFakeSession session;
+  NS_ZARN::programtest::FakeSessionGate session;
   NS_ZARN::SetGameSessionGate(&session);
   struct Case {
     tl_int32 state;

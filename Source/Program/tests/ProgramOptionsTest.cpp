@@ -33,8 +33,10 @@ TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   const Parsed p = Parse({"--headless", "--frames", "60", "--debug-menu", "--input-script", "a.txt", "--report",
                           "r.json", "--screenshot-at", "30", "shot.png", "--TLsysprop", "system:/x.properties",
                           "--TLsysprop_nooverwrite", "--frame-report-at", "300", "a.json", "--frame-report-at", "9",
-                          "b.json", "--hide-characters"});
+                          "b.json", "--hide-characters", "--draw-before-shots", "45"});
   ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+  EXPECT_EQ(45, p.options.drawBeforeShots);
+  EXPECT_EQ(0, Parse({"--headless"}).options.drawBeforeShots) << "every frame drawn unless asked";
   EXPECT_TRUE(p.options.headless);
   EXPECT_TRUE(p.options.hideCharacters);
   EXPECT_FALSE(Parse({"--headless"}).options.hideCharacters);
@@ -134,6 +136,8 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--frames", ""}, "--frames needs a count from 0 to 2147483647, not \"\""},
       {{"--input-script", ""}, "--input-script needs a file name, not an empty one"},
       {{"--screenshot-at", "0", "x.png"}, "--screenshot-at needs a frame number from 1 to 2147483647, not \"0\""},
+      {{"--draw-before-shots", "0"}, "--draw-before-shots needs a count of frames from 1 to 2147483647, not \"0\""},
+      {{"--draw-before-shots"}, "--draw-before-shots needs a value (--draw-before-shots N)"},
       {{"--screenshot-at", "30", "a.png", "--screenshot-at", "30", "b.png"},
        "--screenshot-at is given twice for frame 30"},
       {{"--frame-report-at", "x", "r.json"}, "--frame-report-at needs a frame number from 1 to 2147483647, not \"x\""},

@@ -9,6 +9,7 @@
 #include "Source/GameData/OptionData.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Program/ZarnSystem.h"
+#include "Source/Program/tests/FakeSessionGate.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -16,26 +17,6 @@
 namespace {
 
 using NS_ZARN::MenuManLinks;
-
-struct MenuFakeSession : NS_ZARN::GameSessionGate {
-  bool multiplay = false;
-  tl_int32 members = 0;
-  tl_int32 GetState() override { return multiplay ? 6 : 0; }
-  bool IsActive() override { return multiplay; }
-  bool IsInMultiplay() override { return multiplay; }
-  bool IsMultiplayClient() override { return false; }
-  bool IsMultiplayHost() override { return multiplay; }
-  tl_int32 GetMemberCount() override { return members; }
-  tl_int32 GetHostMember() override { return -1; }
-  const void* GetMemberPeer(tl_int32) override { return nullptr; }
-  tl_int32 FindMember(const void*) override { return -1; }
-  bool IsLocalMember(tl_int32) override { return false; }
-  tl_int32 GetRemoteSlot(tl_int32) override { return -1; }
-  bool SendToAll(tl_int32, const void*, tl_uint32) override { return false; }
-  bool SendToMember(tl_int32, tl_int32, const void*, tl_uint32) override { return false; }
-  tl_int32 Take(tl_int32, tl_int32, void*, tl_uint32) override { return -1; }
-  bool PartyHoldsGuestRole() override { return false; }
-};
 
 struct MenuFakeTalk : NS_ZARN::TalkManagerLink {
   float hold = -1.0f;
@@ -93,7 +74,7 @@ TEST(SystemMenuLinks, QuittingIsRefusedWhileTheSessionCountsAnotherPlayer) {
   MenuManLinks& links = NS_ZARN::GetSystemMenuLinks();
   NS_ZARN::SetGameSessionGate(nullptr);
   EXPECT_TRUE(links.IsQuitAvailable());
-  MenuFakeSession session;
+  NS_ZARN::programtest::FakeSessionGate session;
   NS_ZARN::SetGameSessionGate(&session);
   const struct {
     bool multiplay;

@@ -1,7 +1,8 @@
 // The weapon panel beside the equipment lists: the wear factor of its attack values, the
 // bow's strength rule, the catalyst's attack types, the number formats, the bonus grades
 // and the melee rounding; and the panel itself taking its candidate from the inventory
-// or from a given item, plain without a worn item and coloured against one.
+// or from a given item, plain without a worn item and coloured against one, and naming
+// a candidate of another category from that category's texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +15,11 @@
 #include "Source/MenuInGame/Equip/ZarnMenuDlgCustomParam.h"
 #include "Source/MenuInGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
+#include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
+#include "tools/paramgen/ParamWriter.h"
 
 namespace NS_ZARN {
 namespace weaponpaneltest {
@@ -248,6 +251,57 @@ TEST_F(WeaponPanelTest, TheCandidateComesFromTheInventoryOrTheGivenItemAndIsColo
   d.SendProperty(u"Ins_R02-03", 2455, 100);
   EXPECT_EQ(panel->m_shownItemId, kSword);
   for (tl_int32 colour : panel->m_attackColours) EXPECT_EQ(colour, -1);
+}
+
+TEST_F(WeaponPanelTest, ACandidateOfAnotherCategoryIsNamedFromItsOwnTexts) {
+  // A ring, a goods item and a protector that share the long sword's number: each is
+  // named from its own category's texts, never from the weapon's.
+  ASSERT_TRUE(MsgMan::Create());
+  struct Texts {
+    ~Texts() { MsgMan::Shutdown(); }
+  } texts;
+  auto bank = [](MsgKind kind, const char* text) {
+    paramgen::MsgBankFile file;
+    file.entries = {{kLongSword, true, text}};
+    const paramgen::Bytes b = paramgen::WriteMsgBank(file);
+    return MsgMan::GetInstance()->SetBank(MsgGetKindBanks(kind)->baseBank, b.data(),
+                                          static_cast<tl_uint32>(b.size()), u"bank");
+  };
+  ASSERT_TRUE(bank(kMsgWeaponName, "Long sword"));
+  ASSERT_TRUE(bank(kMsgWeaponInfo, "A long blade."));
+  ASSERT_TRUE(bank(kMsgAccessoryName, "Ring of Ash"));
+  ASSERT_TRUE(bank(kMsgAccessoryCaption, "Warm to the touch."));
+  ASSERT_TRUE(bank(kMsgGoodsName, "Moss"));
+  ASSERT_TRUE(bank(kMsgGoodsCaption, "Cures poison."));
+  ASSERT_TRUE(bank(kMsgProtectorName, "Iron helm"));
+  ASSERT_TRUE(bank(kMsgProtectorInfo, "A plain helm."));
+  ZarnMenuDlgEquipListSimWep* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  struct Case {
+    tl_int32 category;
+    const char16_t* name;
+    const char16_t* caption;
+  };
+  for (const Case& c : {Case{kEquipCategoryWeapon, u"Long sword", u"A long blade."},
+                        Case{kEquipCategoryAccessory, u"Ring of Ash", u"Warm to the touch."},
+                        Case{kEquipCategoryGoods, u"Moss", u"Cures poison."},
+                        Case{kEquipCategoryProtector, u"Iron helm", u"A plain helm."}}) {
+    SCOPED_TRACE(c.category);
+    // From the inventory entry, as the equipment list sends its candidates.
+    const tl_int32 index = player.equipGameData.AddItem(c.category, kLongSword, 1, false, true);
+    ASSERT_GE(index, 0);
+    d.SendProperty(u"Ins_R02-03", 5003, index);
+    EXPECT_EQ(Text(u"text_param_name"), c.name);
+    EXPECT_EQ(Text(u"text_param_caption"), c.caption);
+    // Given by category and number.
+    d.SendProperty(u"Ins_R02-03", 5003, -1);
+    d.SendProperty(u"Ins_R02-03", 5001, c.category);
+    d.SendProperty(u"Ins_R02-03", 5000, kLongSword);
+    EXPECT_EQ(Text(u"text_param_name"), c.name);
+    EXPECT_EQ(Text(u"text_param_caption"), c.caption);
+    d.SendProperty(u"Ins_R02-03", 5001, -1);
+    d.SendProperty(u"Ins_R02-03", 5000, -1);
+  }
 }
 
 TEST(ArmourPanelRules, DefencesShowOneDecimalRoundedHalfUp) {

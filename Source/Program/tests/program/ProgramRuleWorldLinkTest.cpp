@@ -3,32 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Source/GameRule/RuleLinks.h"
+#include "Source/Program/tests/FakeSessionGate.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Talk/WorldTalkManImpl.h"
 
 namespace program_rule_world_link_test {
 
 using namespace NS_ZARN;
-
-class CountedSession : public GameSessionGate {
- public:
-  tl_int32 state = 0;
-  tl_int32 members = 0;
-  tl_int32 GetState() override { return state; }
-  bool IsActive() override { return state != 0; }
-  bool IsInMultiplay() override { return members > 0; }
-  bool IsMultiplayClient() override { return state == 6; }
-  bool IsMultiplayHost() override { return state == 3; }
-  tl_int32 GetMemberCount() override { return members; }
-  tl_int32 GetHostMember() override { return -1; }
-  const void* GetMemberPeer(tl_int32) override { return nullptr; }
-  tl_int32 FindMember(const void*) override { return -1; }
-  bool IsLocalMember(tl_int32) override { return false; }
-  tl_int32 GetRemoteSlot(tl_int32) override { return -1; }
-  bool SendToAll(tl_int32, const void*, tl_uint32) override { return false; }
-  bool SendToMember(tl_int32, tl_int32, const void*, tl_uint32) override { return false; }
-  tl_int32 Take(tl_int32, tl_int32, void*, tl_uint32) override { return -1; }
-};
 
 class RuleWorldLinkTest : public ::testing::Test {
  protected:
@@ -37,7 +18,7 @@ class RuleWorldLinkTest : public ::testing::Test {
     SetGameSessionGate(&session_);
   }
   void TearDown() override { SetGameSessionGate(previous_); }
-  CountedSession session_;
+  programtest::FakeSessionGate session_;
   GameSessionGate* previous_ = nullptr;
 };
 
@@ -55,6 +36,7 @@ TEST_F(RuleWorldLinkTest, MultiplayStateFollowsTheSessionMembersAndRole) {
   for (const Case& c : cases) {
     session_.state = c.state;
     session_.members = c.members;
+    session_.host = c.state == 3;
     RuleWorldLink& world = GetRuleWorldLink();
     EXPECT_EQ(world.IsMultiplayState(), c.multiplay) << c.state << " " << c.members;
     EXPECT_EQ(world.IsMultiplayHost(), c.host) << c.state;

@@ -49,6 +49,14 @@ def check(condition, what, run=None):
 CLOCK_TIMED_CASES = set()
 CASE_RENDERER = None
 HEADLESS_FRAME_MS = 12
+# The frames drawn up to each picture of a run that reads its pictures and nothing else of
+# the frames between (run's draw_before_shots): Mesa's software renderer draws a frame in a
+# tenth of a second or more, so a long road drawn throughout is paced by it, not by the
+# game. The frames drawn before a picture settle what carries over from frame to frame
+# (the tone map's adapted exposure): the sample world's picture is the same to the byte
+# from 45 drawn frames on. GW_DRAW_BEFORE_SHOTS=0 in the environment draws every frame of
+# every run (to compare the two, or to measure what the drawing costs).
+DRAW_BEFORE_SHOTS = int(os.environ.get("GW_DRAW_BEFORE_SHOTS", "60"))
 # The frame the talk checks press the action button on the sample talker's prompt: the
 # world comes in on its loading threads' clock, some 300 frames into a run drawn in memory
 # (sooner on slow drawn frames), and the prompt only once the player stands in it.
@@ -68,10 +76,10 @@ def renderer_env(env, args, renderer=None):
         renderer = "gl" if "--screenshot-at" in args else "memory"
     env["GW_D3D9_RENDERER"] = renderer
     # Under the fixed-step clock a frame ends once its loads have landed, however fast it
-    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory for at least
-    # HEADLESS_FRAME_MS each, so that what loads or saves on its own thread by the clock
-    # lands in about the frames of a drawn run.
-    if renderer == "memory" and "--wall-clock" in args:
+    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory (or most of
+    # them undrawn, --draw-before-shots) for at least HEADLESS_FRAME_MS each, so that what
+    # loads or saves on its own thread by the clock lands in about the frames of a drawn run.
+    if (renderer == "memory" or "--draw-before-shots" in args) and "--wall-clock" in args:
         env.setdefault("GW_HEADLESS_FRAME_MS", str(HEADLESS_FRAME_MS))
     # Mesa's software renderer takes a thread a core unless told: two, so that the checks
     # CTest runs beside each other share the machine.
@@ -98,13 +106,15 @@ FIXED_STEP = "--fixed-step"
 
 
 def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None, marks=None,
-        plain=False):
+        plain=False, draw_before_shots=None):
     """Runs the program with the arguments; a script text is written to a file first and
     named with --input-script. Unless the run asks for them, the start-up logos pass at
     once (--skip-logos) and the title road's general dialogs are answered with their first
     button as they show (--answer-dialogs). Unless `plain`, the program prints its own
-    lines and runs the probes (HARNESS_LINES). The renderer: see renderer_env. Returns the
-    completed process (text output)."""
+    lines and runs the probes (HARNESS_LINES). The renderer: see renderer_env. With
+    `draw_before_shots` (a count of frames, DRAW_BEFORE_SHOTS for the checks that read
+    only their pictures) only that many frames up to each picture are drawn
+    (--draw-before-shots). Returns the completed process (text output)."""
     quick = []
     if args and "--help" not in args and "-h" not in args:
         quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
@@ -116,6 +126,8 @@ def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False
             quick.append("--wall-clock")
         elif "--wall-clock" not in args:
             quick.append("--fixed-step")
+    if draw_before_shots:
+        quick += ["--draw-before-shots", str(draw_before_shots)]
     command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
@@ -205,9 +217,9 @@ def steps(report, line):
 
 
 def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False, renderer=None,
-                    marks=None):
+                    marks=None, draw_before_shots=None):
     process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
-                  logos=logos, dialogs=dialogs, renderer=renderer, marks=marks)
+                  logos=logos, dialogs=dialogs, renderer=renderer, marks=marks, draw_before_shots=draw_before_shots)
     return process, read_report(process)
 
 
@@ -363,9 +375,9 @@ def case_help():
         # what it stands in for.
         harness = p.stdout.split("harness options and variables", 1)
         check(len(harness) == 2, "%s has no heading for the harness" % spelling, p)
-        for name in ("--hit-at", "--menu-state-at", "--load-slot", "--probe NAME", "GLOAMWARD_PEER", "GLOAMWARD_SESSION",
-                     "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING", "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE",
-                     "GLOAMWARD_LIVE_BROKER"):
+        for name in ("--hit-at", "--menu-state-at", "--load-slot", "--draw-before-shots N", "--probe NAME",
+                     "GLOAMWARD_PEER", "GLOAMWARD_SESSION", "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_RANKING",
+                     "GLOAMWARD_VAGRANTS", "GLOAMWARD_TITLE_SIGNATURE", "GLOAMWARD_LIVE_BROKER"):
             check("  " + name in harness[1], "%s does not list %s under the harness" % (spelling, name), p)
         # The message rating and the sign item are played through their screens: no
         # variable stands in for them.
@@ -2835,7 +2847,8 @@ def visit_screenshot(frame, name, program=None, clock=()):
     may pin the run's clock (FIXED_STEP)."""
     path = os.path.join(SCRATCH, name)
     p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                                          "--hide-characters", "--screenshot-at", str(frame), path], program=program)
+                                          "--hide-characters", "--screenshot-at", str(frame), path], program=program,
+                           draw_before_shots=DRAW_BEFORE_SHOTS)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
     return p, r, read_png(path)
 
@@ -2847,7 +2860,7 @@ def visit_screenshots(frames, name, program=None):
     args = ["--headless", "--map", "m10_00_00_00", "--frames", str(max(frames) + 5), "--hide-characters"]
     for frame, path in zip(frames, paths):
         args += ["--screenshot-at", str(frame), path]
-    p, r = run_with_report(args, program=program)
+    p, r = run_with_report(args, program=program, draw_before_shots=DRAW_BEFORE_SHOTS)
     check(p.returncode == 0 and all(os.path.exists(path) for path in paths), "no screenshots of the visit", p)
     return p, r, [read_png(path) for path in paths]
 
@@ -3101,7 +3114,7 @@ def case_walls_lit_by_facing_and_fogged():
     check(len(far) > 40 and len(right) > 40, "too little wall in the frame: %d far, %d side" % (len(far), len(right)), p)
     path = os.path.join(SCRATCH, "walls-turned.png")
     q, t = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
-                            "--screenshot-at", str(frame), path], script=CAMERA_TURN)
+                            "--screenshot-at", str(frame), path], script=CAMERA_TURN, draw_before_shots=DRAW_BEFORE_SHOTS)
     check(q.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", q)
     behind = wall_face_samples(read_png(path), t["camera"], "near")
     bright = lambda means: sum(sum(m) / 3 for m in means) / len(means)
@@ -3138,7 +3151,8 @@ def turned_view(frame, name, program=None, script=CAMERA_TURN, clock=()):
     the run's clock (FIXED_STEP)."""
     path = os.path.join(SCRATCH, name)
     p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
-                            "--screenshot-at", str(frame), path], script=script, program=program)
+                            "--screenshot-at", str(frame), path], script=script, program=program,
+                           draw_before_shots=DRAW_BEFORE_SHOTS)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turned view", p)
     return p, r, read_png(path)
 
@@ -8712,7 +8726,7 @@ def check_window_pictures(images, kept):
     at_most("start_menu", "a sword", region_share(tabs, (102, 202, 162, 262), silver), 0.0)
 
 
-def window_run_with_report(args, script=None, timeout=600, xserver=None):
+def window_run_with_report(args, script=None, timeout=600, xserver=None, draw_before_shots=None):
     """run_with_report in the window of the X server DISPLAY names, drawn with OpenGL on
     the window whether or not the run takes a screenshot (the first run's frames set the
     script of the next). A run that gets no window ends before its first frame as a start-up
@@ -8722,7 +8736,7 @@ def window_run_with_report(args, script=None, timeout=600, xserver=None):
     is made again once on a new server (the old server's end and log are printed); a run cut
     off by a server that still runs is not."""
     for attempt in range(5):
-        p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl")
+        p, r = run_with_report(args, script=script, timeout=timeout, renderer="gl", draw_before_shots=draw_before_shots)
         lost = "X connection to" in p.stderr and xserver is not None and xserver["server"].poll() is not None
         if lost and not xserver.get("restarted"):
             try:
@@ -8776,7 +8790,8 @@ def case_sample_session_in_a_window():
             shots[name] = os.path.join(kept, "%02d-%s.png" % (len(shots) + 1, name))
             args += ["--screenshot-at", str(marks[mark] + frame), shots[name]]
         started = time.time()
-        p, r = window_run_with_report(args, script=script, timeout=2400, xserver=xserver)
+        p, r = window_run_with_report(args, script=script, timeout=2400, xserver=xserver,
+                                      draw_before_shots=DRAW_BEFORE_SHOTS)
         print("the session ran %d frames in a window in %.0f s; its pictures are in %s" % (end, time.time() - started,
                                                                                           kept))
     finally:

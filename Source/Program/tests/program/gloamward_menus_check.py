@@ -83,7 +83,7 @@ def first_start(name, change=None):
     last = int(route.splitlines()[-1].split()[0])
     route += "%d shot %s\n" % (last + SHOT_AFTER_LANDING, path)
     p, r = g.run_with_report(["--headless", "--frames", "4000"], script=route, renderer="gl", logos=True,
-                             dialogs=True, timeout=1500)
+                             dialogs=True, timeout=1500, draw_before_shots=g.DRAW_BEFORE_SHOTS)
     g.check(p.returncode == 0 and os.path.exists(path) and os.path.exists(path + ".json"),
             "the %s first start took no picture in the world" % name, p)
     with open(path + ".json") as f:

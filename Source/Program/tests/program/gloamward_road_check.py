@@ -139,7 +139,7 @@ def in_a_window(case, script, saves, shots, end, args=()):
         for attempt in range(5):
             use_saves(saves)
             run = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
-                        dialogs=True, renderer="gl", plain=True)
+                        dialogs=True, renderer="gl", plain=True, draw_before_shots=g.DRAW_BEFORE_SHOTS)
             if "gloamward: 0 frames run" not in run.stdout:
                 break
             g.time.sleep(2 + 3 * attempt)

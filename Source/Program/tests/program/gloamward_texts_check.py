@@ -65,14 +65,6 @@ ROUTES = [
 ]
 # Routes played at once (each program run takes a core or two).
 PARALLEL = 3
-# Stand-in lines of a route that are a fault of the code, not of the sample's texts: printed
-# with their reason, not failed.
-KNOWN = {
-    ("gloamward_check.py equipment_list_ring_panel", "messages: no text 1357 of category WeaponName"):
-        "the equipment screen's weapon panel is asked to show the ring list's ring as a weapon",
-    ("gloamward_check.py equipment_list_ring_panel", "messages: no text 1300 of category WeaponInfo"):
-        "the equipment screen's weapon panel is asked to show the ring list's ring as a weapon",
-}
 
 
 def follow_program_runs():
@@ -182,11 +174,7 @@ def case_every_screen_of_the_sample_says_its_texts(program, broker, scratch):
     missing = {}
     for name, r in results.items():
         for line in r[2]:
-            known = KNOWN.get((name.strip(), line.split(";")[0]))
-            if known:
-                print("known: %s: %s (%s)" % (name, line, known))
-            else:
-                missing.setdefault(name, []).append(line)
+            missing.setdefault(name, []).append(line)
     problems = []
     if failed:
         problems.append("routes whose checks did not pass (their screens were not all shown):\n" +

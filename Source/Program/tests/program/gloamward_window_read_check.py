@@ -332,7 +332,7 @@ def play_in_a_window(case, script, args, shots, end, logos, probes=True):
         for attempt in range(5):
             w = g.run(window_args + FRAME_EXACT + ["--report", g.report_path()], script=script, timeout=2400,
                       logos=logos,
-                      dialogs=True, renderer="gl", plain=not probes)
+                      dialogs=True, renderer="gl", plain=not probes, draw_before_shots=g.DRAW_BEFORE_SHOTS)
             if "gloamward: 0 frames run" not in w.stdout:
                 break
             g.time.sleep(2 + 3 * attempt)
