@@ -3327,7 +3327,8 @@ def lens_flare_open_and_occluded(visit):
     sy = (360 - flare["y"] * 360) * height / 720
     mx, my = int((sx + cx) / 2), int((sy + cy) / 2)
     check(min(rows[my][mx]) > SCENE_CLEAR[0] + 60, "no element halfway to the source: %s" % (rows[my][mx],), p)
-    p, r, hidden = visit_screenshot(frame, "flare-occluded.png", program_with_variant("flare-occluded"))
+    p, r, hidden = visit_screenshot(frame, "flare-occluded.png", program_with_variant("flare-occluded"),
+                                    clock=[FIXED_STEP])
     flare = r["graphics"]["lens_flare"]
     check(flare["enabled"] and flare["on_screen"] and flare["queries"] > 100 and flare["visibility"] == 0,
           "the source behind the quad is not measured hidden: %s" % flare, p)
@@ -3473,8 +3474,8 @@ def camera_blur_smears_a_turn(visit):
     still_white, _ = counts(still)
     check(still_white > 200, "the still frame has no white square (%d white pixels)" % still_white, p)
     path = os.path.join(SCRATCH, "blur-turn.png")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5), "--hide-characters",
-                            "--screenshot-at", str(frame), path], script=turning, program=program)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                            "--hide-characters", "--screenshot-at", str(frame), path], script=turning, program=program)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turn", p)
     turn = read_png(path)
     white, light = counts(turn)
@@ -3497,7 +3498,10 @@ def case_bright_quad_visit_blooms_flares_and_blurs():
     # lens flare seen (and hidden in the flare-occluded variant), and the still frame that
     # the camera blur's turn is measured against. Each part's failures are named by the
     # part and all parts run.
-    visit = visit_screenshot(BRIGHT_QUAD_FRAME, "bright-quad.png", program_with_variant("bright-quad"))
+    # Fixed step: the shared picture and the variants' and the turn's pictures are of the same
+    # frame of the visit and compared, the same moment on the fixed step only.
+    visit = visit_screenshot(BRIGHT_QUAD_FRAME, "bright-quad.png", program_with_variant("bright-quad"),
+                             clock=[FIXED_STEP])
     failures = []
     for name, part in (("post_chain_bloom_exposure_gamma", bloom_exposure_gamma),
                        ("lens_flare_occlusion", lens_flare_open_and_occluded),

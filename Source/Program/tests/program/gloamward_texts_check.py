@@ -264,9 +264,12 @@ def case_lists_boxes_and_palettes_read_in_a_window(program, scratch):
 
     # The hair list: the first start's route, the picture taken while the sheet's list of
     # kind 6 (the hair styles) stands open (phase 3), as a headless run of it reports.
+    # Fixed step: the window's run (which keeps the fixed step) takes its picture at the
+    # frame this run found, the same moment on the fixed step only.
     g.SCRATCH = os.path.join(scratch, "hair-headless")
     os.makedirs(g.SCRATCH)
-    p, r = g.run_with_report(["--verbose", "--headless", "--frames", "2600"], script=w.ROUTE, logos=True, dialogs=True)
+    p, r = g.run_with_report([g.FIXED_STEP, "--verbose", "--headless", "--frames", "2600"], script=w.ROUTE, logos=True,
+                             dialogs=True)
     g.check(p.returncode == 0, "the first start: exit code %d" % p.returncode, p)
     made = r["character_creation"]
     hair = [f for f, v in made["items"] if v == 6]
