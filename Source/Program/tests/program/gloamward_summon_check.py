@@ -20,11 +20,13 @@ each other's player data. A's process is then killed: B's summon ends with its n
 room times out once no summon is pending and B is back in single play, which B's
 end-of-run report shows (with the two members it had).
 
-Both instances run on the fixed step with frames of at least 33 ms (GW_HEADLESS_FRAME_MS):
-their game time then never runs ahead of the wall clock, which the session's creation
-through the broker and every answer from the other instance go by. Unpaced, an instance
-on an idle core counts the room's and the pending summon's game timers down many times
-faster than the other, loaded one can answer, and the room ends before the summon.
+Both instances run on the fixed step with frames of at least 50 ms (GW_HEADLESS_FRAME_MS):
+their game time then runs at most two thirds as fast as the wall clock, which the
+session's creation through the broker and every answer from the other instance go by.
+Unpaced, an instance on an idle core counts the room's and the pending summon's game
+timers down many times faster than the other, loaded one can answer, and the room ends
+before the summon; paced below the frame rate, an instance the load slows to some frames
+a second less than the other still answers in time.
 """
 import json
 import os
@@ -39,7 +41,7 @@ from gloamward_session_check import Program, launch_game, print_last_lines, sign
 
 
 # The least frame length of both instances (see above).
-PACED = {"GW_HEADLESS_FRAME_MS": "33"}
+PACED = {"GW_HEADLESS_FRAME_MS": "50"}
 
 
 def session_states(program):
@@ -142,9 +144,11 @@ def main():
         a.process.wait(timeout=30)
         # A is gone: B's summon ends (with its notice), and B, alone in its room, leaves the
         # session once no summon is pending: no member, no multiplay.
+        # (The room's time-out counts 10 s of B's game time: on a loaded machine, many more
+        # seconds of the wall clock.)
         b.expect("summon notice 140050 for Alpha", 180)
-        b.expect("pending summons: 0", 30)
-        b.expect("session hook OnRoomTimeOut", 60)
+        b.expect("pending summons: 0", 60)
+        b.expect("session hook OnRoomTimeOut", 300)
         # The leave completes: no session state left (not only no member).
         wait_for_state(b, lambda s: s[0] == 0 and s[1] == 0 and s[2] == 0, 120)
         b.pump(2)
