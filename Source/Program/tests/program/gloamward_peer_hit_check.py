@@ -16,8 +16,9 @@ machine as a hit packet, which rebuilds it with the sender as attacker and appli
 the local player there. A strikes first, B once A's blow has landed on it; each input
 script ends once its player's blows are out and, for A, the host's blow has landed. Both
 reports then show the blow from both sides: the sender's packets, the receiver's applied
-hit with the HP it took and the damage kind it asked of the action control, no refused
-packet, the player's HP lowered and an animation started at the blow (the hit reaction). Nothing leaves 127.0.0.0/8.
+hits with the HP they took, no refused packet and the player's HP lowered by as much. (No
+hit reaction animation follows: no hit in this program carries a damage level yet, so the
+action control records no damage kind for a blow that does not kill, an enemy's alike.) Nothing leaves 127.0.0.0/8.
 """
 import json
 import os
@@ -84,16 +85,16 @@ def blow_taken(report, who):
     gc.check(hits["applied"] >= 1 and hits["hp_taken"] > 0,
              "%s took no HP from the other player's blows: %s" % (who, hits))
     gc.check(hits["refused"] == 0, "%s refused the other player's packets: %s" % (who, hits))
-    gc.check(hits["last_reaction"] > 0, "%s's last blow asked no hit reaction: %s" % (who, hits))
     actions = report["player_actions"]
     hp = actions["hp_changes"]
-    drops = [f for (h, f), (before, _) in zip(hp[1:], hp) if h < before]
+    drops = [(before - h, f) for (h, f), (before, _) in zip(hp[1:], hp) if h < before]
     gc.check(drops, "%s's HP never went down: %s" % (who, hp))
-    anims = [a for a, f in actions["action_anims"] if drops[0] <= f <= drops[0] + 5]
-    gc.check(anims, "no animation started at %s's blow (frame %d): %s" % (who, drops[0], actions["action_anims"]))
+    # The blows the player took are the HP it lost (the block's enemy stays away).
+    gc.check(sum(d for d, _ in drops) == hits["hp_taken"] and report["player"]["hp"] == hp[0][0] - hits["hp_taken"],
+             "%s lost %s, the applied blows took %d: %s" % (who, drops, hits["hp_taken"], hits))
     remotes = session["remote_players"]
     gc.check(len(remotes) == 1, "%s's world holds %d other players" % (who, len(remotes)))
-    return hits, drops[0], anims
+    return hits, drops
 
 
 def main():
@@ -139,9 +140,9 @@ def main():
         gc.check(rb["session"]["remote_players"][0]["chr_type"] == 2,
                  "B's world holds A as character type %d" % rb["session"]["remote_players"][0]["chr_type"])
         for r, who in ((rb, "B, the host,"), (ra, "A, the phantom,")):
-            hits, frame, anims = blow_taken(r, who)
-            print("%s took %d HP in %d blows from the other player (the first at frame %d, animations %s; "
-                  "it sent %d hit packets)" % (who, hits["hp_taken"], hits["applied"], frame, anims, hits["sent"]))
+            hits, drops = blow_taken(r, who)
+            print("%s took %d HP in %d blows from the other player (HP lost, at frames: %s); it sent %d hit "
+                  "packets" % (who, hits["hp_taken"], hits["applied"], drops, hits["sent"]))
         print("the red phantom's blows hurt its host and the host's hurt the phantom (%.0f s)" % (time.time() - started))
     except (SystemExit, gc.Failure):
         print_last_lines(programs[1:], 30)
