@@ -10,7 +10,7 @@ database has a peer: its red sign goes down where it stands and reaches B ("Brav
 GLOAMWARD_PEER=connect:Alpha), whose player steps back and presses at the sign and says
 "yes" (the two-player check's presses). B hosts, A joins B's session as a red phantom
 (character type 2), hostile to its host, and arrives beside B's character. Each player then
-presses the right shoulder (the light attack of the right-hand weapon) twice: the blow
+presses the right shoulder (the light attack of the right-hand weapon) four times: a blow
 that meets the other player's character on the attacker's machine goes to the other
 machine as a hit packet, which rebuilds it with the sender as attacker and applies it to
 the local player there. A strikes first, B once A's blow has landed on it; each input
@@ -34,9 +34,9 @@ from gloamward_session_check import Program, launch_game, print_last_lines, sign
 
 # The light attack: the right shoulder held for six frames, SWINGS times SWING_EVERY frames
 # apart, once the other player stands within REACH m (the sample weapon's sphere is 2 m
-# about a point above the player). Two blows of the sample's weapon leave the other player
-# standing.
-SWINGS, SWING_EVERY, REACH = 2, 60, 1.8
+# about a point above the player). Four blows of the sample's weapon (90 HP each) leave
+# the other player (421 HP) standing.
+SWINGS, SWING_EVERY, REACH = 4, 60, 1.8
 
 
 def swings(at):
@@ -54,9 +54,11 @@ def in_session(at):
 def alpha_script():
     """A: the red sign from the inventory; once it stands beside its host, its blows; then
     it waits for the host's."""
-    blows, after = swings(260)
-    lines = (["1 when summon_signs.peers > 0"] + sign_item_lines(10) + in_session(200) + blows +
-             ["%d when session.peer_hits.applied >= 1" % after])
+    # It strikes once it stands in the host's world as the red phantom (its character
+    # type and team taken), a second later.
+    blows, after = swings(300)
+    lines = (["1 when summon_signs.peers > 0"] + sign_item_lines(10) + in_session(200) +
+             ["240 when session.local_chr_type = 2"] + blows + ["%d when session.peer_hits.applied >= 1" % after])
     return "\n".join(lines) + "\n"
 
 
