@@ -69,6 +69,10 @@ class EzDrawState {
     SetSecondaryColor(secondary);
   }
   void SetWorldMatrix(const Mtx34& m);
+  // Frame setting 1 draws the shapes' edges alone (the debug views' wire frames); 0 and
+  // the screen-space setting of the HUD's marks (7, the damage ring's dots) fill them.
+  static constexpr tl_uint32 kFrameEdges = 1;
+  bool DrawsEdges() const { return frameSetting == kFrameEdges; }
 
   // The record of the dirty fields within the mask (the reset bit added): with a block,
   // written there (16-aligned) with their dirty bits cleared; the record's size either

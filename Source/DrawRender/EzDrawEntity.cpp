@@ -199,7 +199,7 @@ void EzDrawDc::Line(const Vec4& a, const Vec4& b, const EzDrawState& state) {
 
 void EzDrawDc::Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) {
   if (!BeginPrimitive(state) || !BindSet(false, 0)) return;
-  const bool lines = state.frameSetting != 0;
+  const bool lines = state.DrawsEdges();
   SetColors(state.primaryColor, state.secondaryColor);
   SetWorld(world);
   switch (kind) {
@@ -266,14 +266,14 @@ void EzDrawDc::Billboard(const Vec4& centre, tl_float32 width, tl_float32 height
                          const EzDrawState& state) {
   if (!BeginPrimitive(state) || !BindSet(true, state.texture)) return;
   SetColors(state.primaryColor, state.secondaryColor);
-  DrawRect(centre, width * 0.5f, height * 0.5f, uv, state.frameSetting != 0);
+  DrawRect(centre, width * 0.5f, height * 0.5f, uv, state.DrawsEdges());
 }
 
 void EzDrawDc::BillboardNrmDcd(const Vec4& centre, tl_float32 width, tl_float32 height, const EzDrawState& state) {
   if (!BeginPrimitive(state) || !BindEntry(5, state.texture)) return;
   SetColors(state.primaryColor, state.secondaryColor);
   static const tl_float32 kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  DrawRect(centre, width * 0.5f, height * 0.5f, kWhole, state.frameSetting != 0);
+  DrawRect(centre, width * 0.5f, height * 0.5f, kWhole, state.DrawsEdges());
 }
 
 void EzDrawDc::Hull(const Vec4 (&planes)[6], const Mtx34& world, const EzDrawState& state) {
@@ -294,7 +294,7 @@ void EzDrawDc::Hull(const Vec4 (&planes)[6], const Mtx34& world, const EzDrawSta
   static const tl_uint16 kFaces[36] = {0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7,
                                        0, 4, 2, 2, 4, 6, 1, 3, 5, 5, 3, 7, 4, 5, 6, 6, 5, 7};
   context_->CommitShaderConstants();
-  if (state.frameSetting != 0) {
+  if (state.DrawsEdges()) {
     context_->DrawIndexedPrimitiveUP(kLineList, 7, 24, kEdges, v, sizeof(Vertex));
   } else {
     context_->DrawIndexedPrimitiveUP(kTriangleList, 7, 36, kFaces, v, sizeof(Vertex));
@@ -311,7 +311,7 @@ void EzDrawDc::Quad(const Vec4 (&a)[2], const Vec4 (&b)[2], bool colourOnly, con
   Vertex v[5];
   for (int i = 0; i < 5; ++i) v[i] = Vertex{{c[i % 4].x, c[i % 4].y, c[i % 4].z}, {n.x, n.y, n.z}, {kU[i], kV[i]}};
   context_->CommitShaderConstants();
-  if (state.frameSetting != 0) {
+  if (state.DrawsEdges()) {
     context_->DrawPrimitiveUP(kLineStrip, 5, v, sizeof(Vertex));
   } else {
     context_->DrawPrimitiveUP(kTriangleFan, 4, v, sizeof(Vertex));
@@ -332,7 +332,7 @@ void EzDrawDc::Triangle(const Vec4 (&t)[3], bool plain, const EzDrawState& state
   if (plain) {
     SetColors(state.primaryColor, state.secondaryColor);
     context_->CommitShaderConstants();
-    if (state.frameSetting != 0) {
+    if (state.DrawsEdges()) {
       context_->DrawPrimitiveUP(kLineStrip, 4, v, sizeof(Vertex));
     } else {
       context_->DrawPrimitiveUP(kTriangleList, 3, v, sizeof(Vertex));
@@ -383,7 +383,7 @@ void EzDrawDc::CubeTexture(const Vec4& position, tl_float32 s, const EzDrawState
       const tl_float32 r = length > 0.0f ? 1.0f / length : 0.0f;
       v[i] = CubeVertex{{world.x, world.y, world.z}, {0, 1, 0}, {d[0] * r, d[1] * r, d[2] * r}};
     }
-    if (state.frameSetting != 0) {
+    if (state.DrawsEdges()) {
       context_->DrawPrimitiveUP(kLineStrip, 5, v, sizeof(CubeVertex));
     } else {
       context_->DrawPrimitiveUP(kTriangleFan, 4, v, sizeof(CubeVertex));

@@ -132,6 +132,27 @@ TEST_F(EzDrawEntityTest, AHandOverWhoseEndLiesOutsideItsBlockAttachesNothing) {
   EXPECT_TRUE(DrawIn(0x100).empty());
 }
 
+TEST_F(EzDrawEntityTest, OnlyFrameSettingOneDrawsEdgesTheHudsScreenMarksAreFilled) {
+  man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
+  Replay();
+  const tl_float32 red[4] = {0.4f, 0.1f, 0.1f, 1.0f};
+  EzDrawState* s = ezDraw_->GetState();
+  s->SetColors(red, red);
+  // A rectangle each with frame settings 0, 1 and 7 (the damage ring's): a fan of two
+  // triangles, a closed strip of four lines, a fan again.
+  for (tl_uint32 setting : {0u, 1u, 7u}) {
+    s->SetFrameSetting(setting);
+    EzDrawRect(Vec4{100, 40, 0, 1}, ezDraw_.get(), 20, 20);
+  }
+  HandOver(ezDraw_->GetCommandBuffer()->GetCursor());
+  ClearCalls();
+  context_->stageMask = 0x100;
+  Entity()->Draw(context_, 0);
+  std::vector<std::string> draws;
+  for (const std::string& c : CallsStarting("Draw")) draws.push_back(c.substr(0, c.find(',', c.find(',') + 1)));
+  EXPECT_EQ((std::vector<std::string>{"DrawPrimitiveUP(6,2", "DrawPrimitiveUP(3,4", "DrawPrimitiveUP(6,2"}), draws);
+}
+
 TEST_F(EzDrawEntityTest, HullsTrianglesAndTestPatternsDrawTheirPrimitives) {
   man_->CreateShaderSet(2, kShaderContextDbgPrim, nullptr, 0);
   Replay();

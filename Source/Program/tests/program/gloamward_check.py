@@ -384,6 +384,16 @@ def case_help():
         for gone in ("GLOAMWARD_MESSAGE", "GLOAMWARD_SOS"):
             check(gone not in p.stdout, "%s still lists %s" % (spelling, gone), p)
         check("engine start" not in p.stdout, "%s started the game" % spelling, p)
+        # The saves folder as README gives it: with the online name's level.
+        check("OSTR/Gloamward/<online name>/" in p.stdout, "%s names the saves folder without its user level" %
+              spelling, p)
+    # README lists the options --help lists for a player (the clock's two among them).
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "README.md")
+    with open(readme) as f:
+        text = f.read()
+    for option in ("--headless", "--frames N", "--map NAME", "--input-script FILE", "--report FILE", "--fixed-step",
+                   "--wall-clock"):
+        check("    %s " % option in text, "README's option list lacks %s" % option)
 
 
 def good_run_lines():

@@ -22,6 +22,9 @@ set off and the music one up, then "Restore defaults" (Right from OK, Return): t
 "Restore the default settings?" answers "Yes" / "No", its cursor on "No"; Left and Return
 answer yes: the HUD shows again and the music is back at its default, and the screen stays.
 
+damage_ring_dots_are_filled_marks: the enemy's blow lands on the player: the damage ring's
+dots towards the enemy are filled marks (not debug wire frames).
+
 inventory_names_the_flask_and_counts_it: the rester's start, End, Return: the inventory's
 row reads "Healing Flask" (no stand-in) with its count 3; used once, 2; after the rest at
 the bonfire, the bonfire's count; the standard error names no missing goods text.
@@ -65,8 +68,9 @@ def in_a_window(case, moves, frames, args=()):
             pending = gap
             continue
         if gap == "shot":
+            what, after = what if isinstance(what, tuple) else (what, 30)
             names.append(what)
-            script_moves.append((30 + pending, "shot %s" % os.path.join(kept, "%02d-%s.png" % (len(names), what))))
+            script_moves.append((after + pending, "shot %s" % os.path.join(kept, "%02d-%s.png" % (len(names), what))))
         else:
             script_moves.append((gap if gap == "when" else gap + pending, what))
         pending = 0
@@ -369,6 +373,46 @@ def case_restore_defaults_in_play_restores_them():
                      "options_changed": [("the HUD's value", (466, 388, 700, 420), ["Off"], 150)],
                      "options_restored": [("the HUD's value", (466, 388, 700, 420), ["On"], 150)]})
     read_numbers(shots["options_restored"][0], (480, 426, 540, 454), [default_music], "the music's value")
+
+
+# ---- the damage ring
+
+def is_ring_red(pixel):
+    # The ring's dots: (0.4, 0.1, 0.1) of full colour.
+    r, gr, b = pixel[:3]
+    return 80 <= r <= 130 and gr <= 45 and b <= 45
+
+
+def ring_marks(image):
+    """The dark red pixels on the damage ring's ellipse (480 x 270 about the screen's
+    middle), every second pixel: (their count, the share of them whose eight neighbours
+    two pixels away are dark red too). A filled mark is mostly inside; a wire frame's
+    lines have almost no inside."""
+    width, height, rows = image
+    mask = set()
+    for y in range(0, height, 2):
+        for x in range(0, width, 2):
+            e = ((x - 640) / 480.0) ** 2 + ((y - 360) / 270.0) ** 2
+            if 0.6 <= e <= 1.5 and is_ring_red(rows[y][x]):
+                mask.add((x, y))
+    inside = sum(1 for x, y in mask if all((x + dx, y + dy) in mask for dx in (-2, 0, 2) for dy in (-2, 0, 2)))
+    return len(mask), inside / float(len(mask)) if mask else 0.0
+
+
+def case_damage_ring_dots_are_filled_marks():
+    # The enemy's blow lands on the player (the harness's blow of the sample enemy at frame
+    # 400, as a blow of its own would): the damage ring's dots at the screen's edge towards
+    # the enemy are filled marks, not the wire frames of debug drawing.
+    moves = [("when", "player.landed = true within 1500"),
+             ("when", "hud_notices.damage_ring.dot_frames.count >= 2 within 600"), ("shot", ("hit", 1))]
+    run, report, shots = in_a_window("damage_ring_dots_are_filled_marks", moves, 1200,
+                                     SAMPLE_ARGS + ["--hit-player-at", "400", "c2230_0000", "223300"])
+    picture, shown = shots["hit"]
+    g.check(shown["hud_notices"]["damage_ring"]["hits"], "no hit on the player: %s" % shown["hud_notices"])
+    count, inside = ring_marks(g.read_png(picture))
+    g.check(count >= 100, "no dot of the damage ring in %s (%d dark red pixels)" % (picture, count))
+    g.check(inside >= 0.5, "the damage ring's dots are lines, not filled marks: %.2f of their %d pixels inside (%s)" %
+            (inside, count, picture))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

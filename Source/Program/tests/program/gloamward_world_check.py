@@ -228,7 +228,8 @@ def case_question_and_sign_read_in_a_window():
             "the window run went otherwise: %s %s" % (ww["dialogs"], ww["sign_states"]), win)
     t.check_read(pictures["question"], (340, 250, 940, 400), ["Ring the old bell?"], "the question")
     # A yes/no question's buttons (style 1): the dialog's captions 1 and 2.
-    t.check_read(pictures["question"], (400, 400, 940, 450), ["Yes", "No"], "the question's buttons", bright=200)
+    t.check_read(pictures["question"], (410, 405, 630, 445), ["Yes"], "the question's first button")
+    t.check_read(pictures["question"], (650, 405, 870, 445), ["No"], "the question's second button")
     t.check_read(pictures["sign"], (400, 190, 900, 230), ["Wandering Warden"], "the sign's name")
     t.check_read(pictures["sign"], (400, 430, 900, 470), ["Signs call help from other worlds."], "the sign's message")
 
