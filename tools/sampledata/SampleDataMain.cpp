@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|bell]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
                                        variant != "second-floor" && variant != "second-fog" &&
                                        variant != "effects-black" && variant != "ladder" &&
                                        variant != "crowd" && variant != "unlit-bonfire" &&
-                                       variant != "territory" && variant != "bell")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|bell]\n");
+                                       variant != "territory")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -33,7 +33,6 @@ int main(int argc, char** argv) {
   if (variant == "crowd") gwtools::SetSampleVariant(gwtools::SampleVariant::kCrowd);
   if (variant == "unlit-bonfire") gwtools::SetSampleVariant(gwtools::SampleVariant::kUnlitBonfire);
   if (variant == "territory") gwtools::SetSampleVariant(gwtools::SampleVariant::kTerritory);
-  if (variant == "bell") gwtools::SetSampleVariant(gwtools::SampleVariant::kBell);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());
