@@ -65,6 +65,7 @@ bool g_screenshotsDuringRun = false;  // shots may be added while the game runs
 // GloamwardDrawOnlyBeforeShots: the frames drawn up to each picture (0: every frame), and
 // the picture frame of the script's next shot line (-1: none known yet).
 long g_drawBeforeShots = 0;
+bool g_heldFramesUnpaced = false;
 std::atomic<long> g_scriptShotAhead{-1};
 
 double g_loopStart = 0;
@@ -260,7 +261,10 @@ bool GloamwardAddScreenshot(long frame, const char* path) {
 
 void GloamwardTakeScreenshotsDuringRun() { g_screenshotsDuringRun = true; }
 
-void GloamwardDrawOnlyBeforeShots(long frames) { g_drawBeforeShots = frames > 0 ? frames : 0; }
+void GloamwardDrawOnlyBeforeShots(long frames, bool unpaced) {
+  g_drawBeforeShots = frames > 0 ? frames : 0;
+  g_heldFramesUnpaced = unpaced;
+}
 
 void GloamwardSetScriptShotAhead(long frame) { g_scriptShotAhead.store(frame, std::memory_order_relaxed); }
 
@@ -295,7 +299,7 @@ void GloamwardInstallHarness() {
   if (g_screenshotCount || g_screenshotsDuringRun || g_drawBeforeShots > 0) {
     HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
   }
-  if (g_drawBeforeShots > 0) {
+  if (g_drawBeforeShots > 0 && g_heldFramesUnpaced) {
     static HeldFramesClock clock;
     TLGR::TLResolution::GetInstance()->SetClock(&clock);
   }

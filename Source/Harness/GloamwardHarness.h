@@ -28,11 +28,13 @@ void GloamwardTakeScreenshotsDuringRun();
 // Draws only the `frames` graphics frames up to each picture the run takes (the frames of
 // GloamwardAddScreenshot and the input script's coming "shot" lines, once the script has
 // no wait or condition left before them), and none after the last: every other frame's
-// draws are left out on the device (D3D9LocalHoldDraws), and its present on a window is
-// not paced (the resolution controller's wait for it counts as done at once), while the
-// game's logic and the device's clears and uploads run as ever. For the checks that read
-// pictures and nothing else of the frames between. 0 (the start): every frame is drawn.
-void GloamwardDrawOnlyBeforeShots(long frames);
+// draws are left out on the device (D3D9LocalHoldDraws), and with `unpaced` (the fixed-step
+// clock, whose frames' game time is one step however long they last) its present on a
+// window is not paced either (the resolution controller's wait for it counts as done at
+// once), while the game's logic and the device's clears and uploads run as ever. For the
+// checks that read pictures and nothing else of the frames between. 0 (the start): every
+// frame is drawn.
+void GloamwardDrawOnlyBeforeShots(long frames, bool unpaced);
 // The frame of the picture that the input script's next "shot" line asks for, once no
 // wait or condition stands before it (-1: none known); set by the script's player each
 // frame, read by the graphics thread.

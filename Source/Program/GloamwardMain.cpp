@@ -327,7 +327,6 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::Screenshot& shot : options.screenshots) {
     NS_ZARN::GloamwardAddScreenshot(shot.frame, shot.file.c_str());
   }
-  NS_ZARN::GloamwardDrawOnlyBeforeShots(options.drawBeforeShots);
   for (const NS_ZARN::ProgramOptions::FadeRequest& fade : options.fades) {
     NS_ZARN::GloamwardAddFade(fade.frame, fade.layer, fade.colour, fade.seconds);
   }
@@ -359,6 +358,9 @@ int main(int argc, char** argv) {
   // loads have landed; a least frame length is then only asked for where the run meets
   // another instance over the network.
   const bool fixedStep = NS_ZARN::UsesFixedStep(options, scriptClock);
+  // On the wall clock the frames whose draws are held keep a window's pace: their game time
+  // is what a player's frames would have.
+  NS_ZARN::GloamwardDrawOnlyBeforeShots(options.drawBeforeShots, fixedStep);
   if (fixedStep) NS_ZARN::FrameClock::Start(NS_ZARN::ZarnSystem::kFrameTime);
   if (options.headless) g_frameFloorMs = frameFloor;
 

@@ -165,7 +165,8 @@ const ProgramOption kOptions[] = {
      "draw only the N frames up to each picture the run takes (--screenshot-at, the input\n"
      "script's shot lines, once no wait or condition stands before them) and none after\n"
      "the last; the game's logic runs every frame as ever, the frames between keep their\n"
-     "draws out of the picture (for the tests that read pictures only)",
+     "draws out of the picture and, on the fixed-step clock, are not paced in a window\n"
+     "(for the tests that read pictures only)",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        long frames = 0;
        if (!ParseCount(v[0], &frames) || frames < 1) {

@@ -57,6 +57,7 @@ HEADLESS_FRAME_MS = 12
 # from 45 drawn frames on. GW_DRAW_BEFORE_SHOTS=0 in the environment draws every frame of
 # every run (to compare the two, or to measure what the drawing costs).
 DRAW_BEFORE_SHOTS = int(os.environ.get("GW_DRAW_BEFORE_SHOTS", "60"))
+HELD_FRAME_MS = 33
 # The frame the talk checks press the action button on the sample talker's prompt: the
 # world comes in on its loading threads' clock, some 300 frames into a run drawn in memory
 # (sooner on slow drawn frames), and the prompt only once the player stands in it.
@@ -76,11 +77,16 @@ def renderer_env(env, args, renderer=None):
         renderer = "gl" if "--screenshot-at" in args else "memory"
     env["GW_D3D9_RENDERER"] = renderer
     # Under the fixed-step clock a frame ends once its loads have landed, however fast it
-    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory (or most of
-    # them undrawn, --draw-before-shots) for at least HEADLESS_FRAME_MS each, so that what
-    # loads or saves on its own thread by the clock lands in about the frames of a drawn run.
-    if (renderer == "memory" or "--draw-before-shots" in args) and "--wall-clock" in args:
+    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory for at least
+    # HEADLESS_FRAME_MS each, so that what loads or saves on its own thread by the clock
+    # lands in about the frames of a drawn run; one that draws only before its pictures
+    # (--draw-before-shots) keeps each frame for a whole step (HELD_FRAME_MS), as a window's
+    # paced frames last, so that its frames hold a step of game time each as on the
+    # fixed-step clock.
+    if renderer == "memory" and "--wall-clock" in args:
         env.setdefault("GW_HEADLESS_FRAME_MS", str(HEADLESS_FRAME_MS))
+    elif "--draw-before-shots" in args and "--wall-clock" in args:
+        env.setdefault("GW_HEADLESS_FRAME_MS", str(HELD_FRAME_MS))
     # Mesa's software renderer takes a thread a core unless told: two, so that the checks
     # CTest runs beside each other share the machine.
     env.setdefault("LP_NUM_THREADS", "2")
