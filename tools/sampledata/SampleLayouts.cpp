@@ -265,7 +265,7 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
-  if (block == 0) {
+  if (g_variant == SampleVariant::kBell && block == 0) {
     // The old bell: a small upright square facing the walk along -x, and a collision
     // part of the floor's collision far below the floor (nothing stands on it), both
     // under the bell's group id.
@@ -343,28 +343,17 @@ std::string SampleBlockLayout(int block) {
     d.parts.push_back(reswrite::MsbNavmeshPart("n000" + std::to_string(k) + "B" + std::to_string(block), 5 + k, at,
                                                {1u, 0u, 0u, 0u}));
   }
-  // The placed events name their parts by place in the part list, which the map pieces
-  // put in before the objects (the bell's among them) move on.
-  auto partIndexOf = [&d](const std::string& name) {
-    for (std::size_t i = 0; i < d.parts.size(); ++i) {
-      if (d.parts[i].name == name) return static_cast<std::int32_t>(i);
-    }
-    return static_cast<std::int32_t>(-1);
-  };
-  const std::int32_t doorIndex = partIndexOf(door.name);
-  d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, doorIndex, -1, base + 110,
-                                       ObjActData(base + 101, doorIndex, 0, 1, kSampleDoorFlagId + 10000 * block))};
+  d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
+                                       ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
   // The first block's locked door: its object action (parameter 1) asks for the sample key.
   if (block == 0 && !HasSecondFloor()) {
-    const std::int32_t lockedIndex = partIndexOf(lockedDoor.name);
     d.events.push_back(reswrite::MsbPlacedEvent(
-        "locked_door_0000", 5, lockedIndex, -1, base + 111,
-        ObjActData(kSampleLockedDoorId, lockedIndex, kSampleLockedDoorParamId, 1, kSampleLockedDoorFlag)));
+        "locked_door_0000", 5, kLockedDoorPartIndex, -1, base + 111,
+        ObjActData(kSampleLockedDoorId, kLockedDoorPartIndex, kSampleLockedDoorParamId, 1, kSampleLockedDoorFlag)));
   }
   // The breakable object holds a treasure: the sample item lot, not in a chest.
-  const std::int32_t boxIndex = partIndexOf(breakable.name);
-  d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, boxIndex, -1, base + 120,
-                                              reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, boxIndex)));
+  d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
+                                              reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
   // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
   // the lamp's row of the point-light bank.
   const float lightAt[3] = {0.0f, 2.0f, 0.0f};
@@ -613,7 +602,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
       files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
     }
-    if (block == 0) {
+    if (g_variant == SampleVariant::kBell && block == 0) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.5f));
       files.push_back({0, u"/map/" + name + u"/m0003B0A10.flver", std::string(model.begin(), model.end())});
     }

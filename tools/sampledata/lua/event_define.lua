@@ -138,7 +138,7 @@ SAMPLE_QUESTION_PROMPT = 10010420
 SAMPLE_QUESTION_ANSWER_EVENT_ID = 1122
 SAMPLE_QUESTION_MSG = 18060
 SAMPLE_QUESTION_FLAG = 11000541
--- The old bell's group of map pieces and collisions (beside the question's region), hidden and disabled by the yes.
+-- The old bell's group of map pieces and collisions (the bell variant's), hidden and disabled by the yes.
 SAMPLE_BELL_GROUP = 1000550
 SAMPLE_SIGN_REGION_ID = 1000550
 SAMPLE_SIGN_EVENT_ID = 1123

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """What the event scripts change in the world as a player meets it: the real gloamward on
-the sample block (m10_00_00_00), driven by scripted input and checked through its
-end-of-run report ("world_items") and its pictures.
+the bell variant of the sample block (m10_00_00_00), driven by scripted input and checked
+through its end-of-run report ("world_items") and its pictures.
 
     gloamward_events_check.py <gloamward> <case>
 
-The old bell stands beside the question's region: a small bright
+In the bell variant the old bell stands beside the question's region: a small bright
 square (map piece m0003B0 at (-7.5, 0.6, 4.9), facing the walk along -x) and a collision
 part far below the floor, both under the bell's group id 1000550. The question's yes
 ("Ring the old bell?") hides the group's map pieces and disables its collisions
@@ -35,7 +35,8 @@ def bell_run(answer_taps, frames, shot=None):
     args = SAMPLE + ["--frames", str(frames)] + world.ANSWER_UNTIL
     if shot:
         args += ["--hide-characters", "--screenshot-at", str(SHOT), shot]
-    return g.run_with_report(args, script=world.TO_THE_QUESTION + "640 tap pad.a\n" + answer_taps, dialogs=True)
+    return g.run_with_report(args, script=world.TO_THE_QUESTION + "640 tap pad.a\n" + answer_taps,
+                             program=g.program_with_variant("bell"), dialogs=True)
 
 
 def bell_states(w, p):
@@ -79,6 +80,11 @@ def case_question_yes_hides_the_bell_group():
         else:
             answered_at(w, 2, p)
             g.check(flag == -1 and len(rows) == 1, "no: the bell group changed: %s (flag %d)" % (rows, flag), p)
+    # Without the bell (the plain sample) the same yes finds no group and changes nothing.
+    p, r = world.question_run(YES, 860)
+    w = world.world_items(r, p)
+    g.check(world.flag_frame(w, world.QUESTION_FLAG) > 0 and all(row[1:] == [0, 0, 0, 0] for row in w["bell_group"]),
+            "the plain sample's group: %s" % w["bell_group"], p)
 
 
 def case_question_yes_takes_the_bell_out_of_the_picture():
