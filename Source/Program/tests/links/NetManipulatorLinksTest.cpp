@@ -51,7 +51,7 @@ TEST(NetManipulatorProgramLinks, AReceivedHpOfZeroKillsOnceAndThePlayersGameData
   for (int i = 0; i < 2; ++i) {
     NetStatusSample s;
     s.hp = 0;
-    s.hpRatio = 255;
+    s.hpRatio = 0;
     m.QueueSample(s);
     m.Update(0.0f, ctrl);
     EXPECT_EQ(0, chr->hp) << i;
