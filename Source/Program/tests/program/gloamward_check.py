@@ -2857,14 +2857,14 @@ def world_shown_frame(report):
     return shown if shown >= 0 else None
 
 
-def visit_screenshot(frame, name, program=None, clock=()):
+def visit_screenshot(frame, name, program=None, clock=(), draw_before_shots=DRAW_BEFORE_SHOTS):
     """The frame presented in `frame` of a headless visit of the sample area, with the
     run's report: the world's own picture (the characters' models are not drawn). `clock`
-    may pin the run's clock (FIXED_STEP)."""
+    may pin the run's clock (FIXED_STEP); `draw_before_shots` 0 draws every frame."""
     path = os.path.join(SCRATCH, name)
     p, r = run_with_report(list(clock) + ["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
                                           "--hide-characters", "--screenshot-at", str(frame), path], program=program,
-                           draw_before_shots=DRAW_BEFORE_SHOTS)
+                           draw_before_shots=draw_before_shots)
     check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
     return p, r, read_png(path)
 
@@ -3516,8 +3516,10 @@ def case_bright_quad_visit_blooms_flares_and_blurs():
     # part and all parts run.
     # Fixed step: the shared picture and the variants' and the turn's pictures are of the same
     # frame of the visit and compared, the same moment on the fixed step only.
+    # Every frame drawn: the exposure's course is read back from the frames the post chain
+    # draws, from the world's first frame on.
     visit = visit_screenshot(BRIGHT_QUAD_FRAME, "bright-quad.png", program_with_variant("bright-quad"),
-                             clock=[FIXED_STEP])
+                             clock=[FIXED_STEP], draw_before_shots=0)
     failures = []
     for name, part in (("post_chain_bloom_exposure_gamma", bloom_exposure_gamma),
                        ("lens_flare_occlusion", lens_flare_open_and_occluded),
