@@ -91,8 +91,9 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   // player's coming near the enemy (the player stands too far away), the map items'
   // pick-up handler, the bonfire's handler (which its condition never calls), its rest
   // prompt's, the event file's cutscene call (4050), which no blow has made yet, the
-  // question's and the sign's action prompts, and the moving platform's trip end.
-  EXPECT_EQ(13u, man->proxy->GetMsgMap().GetHandlerCount());
+  // question's and the sign's action prompts, the moving platform's trip end, and the
+  // player's death handler and its own bloodstain's.
+  EXPECT_EQ(15u, man->proxy->GetMsgMap().GetHandlerCount());
   EXPECT_EQ(1u, man->proxy->GetMsgMap().GetCompletedCount());
   // The manager ran every frame of play.
   EXPECT_GE(man->debug.updates, 299);

@@ -3696,9 +3696,10 @@ def program_with_variant(variant):
 
 def case_start_without_floor():
     # The layouts without their floor collision parts: the player falls from the start
-    # point, dies once far below the world (-1500) and the visit goes on to the frame limit
-    # (the visit starts after the title has created the save file). The fall takes 1800
-    # drawn frames: longer than the other runs under the sanitizers.
+    # point, dies far below the world (-1500) and the visit goes on to the frame limit
+    # (the visit starts after the title has created the save file); the sample's death
+    # handler sends it back to the block's start, from where it falls again. The fall takes
+    # 1800 drawn frames: longer than the other runs under the sanitizers.
     frames = 1800
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
                            program=program_with_variant("no-floor-parts"), timeout=1200)
@@ -3706,7 +3707,9 @@ def case_start_without_floor():
     check(r["map"]["in_world"], "the visit ended: %s" % r["map"], p)
     player = r["player"]
     check(player is not None and player["track"]["first_landed_frame"] == -1, "the player landed: %s" % player, p)
-    check(player["position"][1] < -1500.0 and player["hp"] == 0, "not killed by the fall: %s" % player, p)
+    died = [f for v, f in r["player_actions"]["hp_changes"] if v == 0]
+    check(died and r["game_data"]["player"]["death_count"] >= 1,
+          "not killed by the fall: %s %s" % (r["player_actions"]["hp_changes"], player), p)
     check(r["world"]["part_under_player"] == "", "a part under the player: %s" % r["world"], p)
     # The block's event waiting for the player on its floor (map hit 1000300) waits on.
     floor = event_completion(r["event_files"], 11000140)
