@@ -3728,8 +3728,10 @@ def case_no_gravity_switch_holds_the_falling_player_up():
     # update's rule: its no-gravity bytes reach its physics character, which holds the
     # height it had from then on. A suspended body counts as on ground, so the fall it had
     # taken by then lands on it (the menu opens seconds into the fall: fall damage kills
-    # it there). Two launches of the same walk, one 300 frames longer, end at the same
-    # height; falling on, the longer one would have dropped hundreds of metres.
+    # it there). Two launches of the same walk, one 30 frames longer, end at the same
+    # height; falling on, the longer one would have dropped tens of metres. Both end before
+    # the sample's death handler, once the body has lain dead for its death animation, takes
+    # the player back to the block's start.
     program = program_with_variant("no-floor-parts")
     # Fixed step: the debug menu's presses come at frames the first launch learns, and two
     # launches' heights are compared; only the fixed step makes their frames the same moments.
@@ -3744,7 +3746,7 @@ def case_no_gravity_switch_holds_the_falling_player_up():
     walk.visit(path)  # the player's page builds its nodes' items when it is entered
     at_havok = walk.visit(havok, NO_GRAVITY_ENTRY, ["right"])
     heights = []
-    for extra in (60, 360):
+    for extra in (15, 45):
         p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames",
                                 str(walk.frame + extra)], script=walk.script()[0], program=program)
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -3757,7 +3759,7 @@ def case_no_gravity_switch_holds_the_falling_player_up():
               "the player with its gravity suspended: %s" % player, p)
         heights.append(player["position"][1])
     check(abs(heights[0] - heights[1]) < 0.01 and heights[0] > -1500.0,
-          "the player did not hold its height over 300 frames: %s" % heights)
+          "the player did not hold its height over 30 frames: %s" % heights)
 
 
 def case_start_map_option():
