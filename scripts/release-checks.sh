@@ -2,9 +2,9 @@
 # The program checks against the program a player runs: builds the optimised tree
 # (build/release, every target: the program, the sample data it is built with and the tools
 # the checks run beside it) and runs its program checks (CTest label `program`, the same
-# checks as the test tree's, each against build/release's own gloamward). They run on the
-# wall clock, as a player's game does (GW_CHECK_WALL_CLOCK=1: no run is given --fixed-step
-# unless its check asks for it, saying why); the test tree's checks keep the fixed step.
+# checks as the test tree's, each against build/release's own gloamward). With
+# GW_CHECK_WALL_CLOCK=1 they run on the wall clock, as a player's game does (no run is given
+# --fixed-step unless its check asks for it, saying why).
 # Arguments go to ctest (for example -R resonance). With GW_TIMES naming a file, the seconds
 # of the checks are appended to it (.ci/run reports them).
 set -euo pipefail
@@ -17,7 +17,7 @@ if ! grep -q "gloamward_program_" "$dir/Source/Program/CTestTestfile.cmake" 2>/d
 fi
 t0=$SECONDS
 status=0
-(cd "$dir" && GW_CHECK_WALL_CLOCK=1 ctest -L program --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?
+(cd "$dir" && ctest -L program --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?
 if [[ -n "${GW_TIMES:-}" ]]; then echo "release-checks $((SECONDS - t0))" >>"$GW_TIMES"; fi
 echo "time: release program checks $((SECONDS - t0))s"
 exit $status
