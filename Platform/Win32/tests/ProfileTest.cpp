@@ -9,6 +9,7 @@
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Profile.h"
 #include "Platform/Win32/Win32Shell.h"
+#include "Platform/Win32/Win32Sync.h"
 
 namespace profile_test {
 
