@@ -9,13 +9,17 @@
 // special effects it took during the run, each time one came on, with its frame; and the
 // attack instances its attack slots opened, each with its behaviour, slot, first and last
 // running frame and where its volume stood when last seen running, with the characters
-// it hit. Each character's HP changes are kept with their frames (from the HP first
+// it hit. The other characters' attack instances are kept the same way, each with the
+// first frame it hit the local player and the least distance from its volume's centre to
+// the local player while it ran; and "characters_now" tells each character's upper
+// action animation as it plays (what an input script can wait for). Each character's HP changes are kept with their frames (from the HP first
 // seen), with the states its active machine entered and the first frames its death's
 // item lot and its kill rewards were marked given; and the local player's soul counter
 // as it changes.
 // Registered before the program entry; only the program links it.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +58,23 @@ struct AnimSeen {
   long frame;
 };
 
+// An attack instance an attack slot opened, while it ran.
+struct AttackSeen {
+  tl_int32 handle;
+  tl_int32 behaviorId;
+  tl_int32 slot;
+  long firstFrame;
+  long lastFrame;
+  std::array<tl_float32, 3> at;
+  std::vector<std::string> hits;  // the characters' part names
+  long playerHitFrame = -1;          // the first frame it had hit the local player
+  tl_float32 nearestToPlayer = -1.0f;  // its centre's least distance to the local player
+};
+
 struct CharacterActions {
   std::string name;
+  tl_int32 upperAnim = -1;  // the upper play's animation in the last frame seen
+  std::vector<AttackSeen> attacks;
   bool machines = false;
   std::vector<AnimSeen> anims;
   long firstWalkFrame = -1;
@@ -103,6 +122,56 @@ void NoteAnim(CharacterActions& c, tl_int32 id, long frame) {
   c.anims.push_back({id, frame});
 }
 
+constexpr size_t kKeptAttacks = 256;
+
+// The attack instances running in the character's attack slots this frame, added to
+// `attacks` (an instance is the one seen before while its handle and slot stay and it ran
+// the frame before), with the characters each has hit and, for another character's, when
+// it hit the local player and how near its centre came to it.
+void TrackAttacks(std::vector<AttackSeen>& attacks, const ChrIns& chr, long frame) {
+  const DmgManImpl* man = DmgManImpl::GetInstance();
+  if (!man) return;
+  const PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+  const ChrIns* target = player && static_cast<const ChrIns*>(player) != &chr ? player : nullptr;
+  for (tl_int32 slot = 0; slot < ChrIns::kAttackSlots; ++slot) {
+    const tl_int32 handle = chr.attackSlots[slot].handle;
+    const DmgIns* ins = handle == -1 ? nullptr : man->FindAttackByHandle(static_cast<tl_uint32>(handle));
+    if (!ins || !ins->IsRunning()) continue;
+    AttackSeen* seen = nullptr;
+    for (AttackSeen& a : attacks) {
+      if (a.handle == handle && a.slot == slot && a.lastFrame >= frame - 1) seen = &a;
+    }
+    if (!seen) {
+      if (attacks.size() == kKeptAttacks) continue;
+      attacks.push_back({handle, ins->info_.behaviorId, slot, frame, frame, {}, {}});
+      seen = &attacks.back();
+    }
+    seen->lastFrame = frame;
+    seen->at = {ins->current_.x, ins->current_.y, ins->current_.z};
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    for (tl_int32 b = 0; chrs && b < chrs->blockCount; ++b) {
+      const WorldChrEntryTable& table = chrs->blocks[b].chrs;
+      for (tl_int32 i = 0; i < table.count; ++i) {
+        const ChrIns* hit = table.entries[i].chr;
+        const char* name = ChrPartName(hit);
+        if (!name || !ins->IsAlreadyHit(static_cast<tl_uint32>(hit->GetHandle()))) continue;
+        bool known = false;
+        for (const std::string& h : seen->hits) known = known || h == name;
+        if (!known) seen->hits.push_back(name);
+      }
+    }
+    if (!target) continue;
+    if (seen->playerHitFrame < 0 && ins->IsAlreadyHit(static_cast<tl_uint32>(target->GetHandle()))) {
+      seen->playerHitFrame = frame;
+    }
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const_cast<PlayerIns*>(player)->GetPhysicsPosition(p);
+    const tl_float32 dx = p[0] - seen->at[0], dy = p[1] - seen->at[1], dz = p[2] - seen->at[2];
+    const tl_float32 d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (seen->nearestToPlayer < 0.0f || d < seen->nearestToPlayer) seen->nearestToPlayer = d;
+  }
+}
+
 void TrackCharacters(long frame, const WorldChrManImp& chrs) {
   for (tl_int32 b = 0; b < chrs.blockCount; ++b) {
     const WorldChrEntryTable& table = chrs.blocks[b].chrs;
@@ -120,7 +189,9 @@ void TrackCharacters(long frame, const WorldChrManImp& chrs) {
         const tl_int32 state = action->machines[1].machine ? action->GetStateId(1) : -1;
         if (state != c->activeState && c->states.size() < kKeptStates) c->states.push_back({state, frame});
         c->activeState = state;
+        c->upperAnim = action->GetUpperAnimId();
       }
+      TrackAttacks(c->attacks, *chr, frame);
       if (c->lotFrame < 0 && (chr->eventFlags & kChrLotDroppedBit)) c->lotFrame = frame;
       if (c->rewardedFrame < 0 && (chr->eventFlags & kChrRewardedBit)) c->rewardedFrame = frame;
       const ChrWalkAnim* walk = ctrl->walkAnim;
@@ -170,16 +241,7 @@ struct PlayerRun {
   // The use from the menu: its flow state (0 idle) and goods id at each change.
   tl_int32 menuUseState = 0;
   std::vector<std::array<long, 3>> menuUses;  // state, goods id, frame
-  struct Attack {
-    tl_int32 handle;
-    tl_int32 behaviorId;
-    tl_int32 slot;
-    long firstFrame;
-    long lastFrame;
-    std::array<tl_float32, 3> at;
-    std::vector<std::string> hits;  // the characters' part names
-  };
-  std::vector<Attack> attacks;
+  std::vector<AttackSeen> attacks;
   // The local player's HP as it changes (a load or a new visit shows its HP as a change).
   tl_int32 hp = -1;
   std::vector<std::pair<tl_int32, long>> hpChanges;  // HP, frame
@@ -207,39 +269,6 @@ struct PlayerRun {
 PlayerRun g_player;
 
 // Each attack slot's instance while the damage manager runs it.
-void TrackAttacks(PlayerRun& run, const PlayerIns& player, long frame) {
-  const DmgManImpl* man = DmgManImpl::GetInstance();
-  if (!man) return;
-  for (tl_int32 slot = 0; slot < ChrIns::kAttackSlots; ++slot) {
-    const tl_int32 handle = player.attackSlots[slot].handle;
-    const DmgIns* ins = handle == -1 ? nullptr : man->FindAttackByHandle(static_cast<tl_uint32>(handle));
-    if (!ins || !ins->IsRunning()) continue;
-    PlayerRun::Attack* seen = nullptr;
-    for (PlayerRun::Attack& a : run.attacks) {
-      if (a.handle == handle && a.slot == slot && a.lastFrame >= frame - 1) seen = &a;
-    }
-    if (!seen) {
-      if (run.attacks.size() == kKeptPlayerEvents) continue;
-      run.attacks.push_back({handle, ins->info_.behaviorId, slot, frame, frame, {}, {}});
-      seen = &run.attacks.back();
-    }
-    seen->lastFrame = frame;
-    seen->at = {ins->current_.x, ins->current_.y, ins->current_.z};
-    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    for (tl_int32 b = 0; chrs && b < chrs->blockCount; ++b) {
-      const WorldChrEntryTable& table = chrs->blocks[b].chrs;
-      for (tl_int32 i = 0; i < table.count; ++i) {
-        const ChrIns* chr = table.entries[i].chr;
-        const char* name = ChrPartName(chr);
-        if (!name || !ins->IsAlreadyHit(static_cast<tl_uint32>(chr->GetHandle()))) continue;
-        bool known = false;
-        for (const std::string& h : seen->hits) known = known || h == name;
-        if (!known) seen->hits.push_back(name);
-      }
-    }
-  }
-}
-
 void TrackGoods(PlayerRun& run, const PlayerGameData& data, long frame, bool fresh) {
   const EquipInventoryData& inventory = data.equipGameData.GetInventory();
   std::vector<std::pair<tl_int32, tl_int32>> now;
@@ -318,7 +347,7 @@ void TrackPlayer(long frame) {
     g_player.menuUses.push_back({player->menuUseState, player->menuGoodsId, frame});
   }
   g_player.menuUseState = player->menuUseState;
-  TrackAttacks(g_player, *player, frame);
+  TrackAttacks(g_player.attacks, *player, frame);
   if (player->hp != g_player.hp && g_player.hpChanges.size() < kKeptPlayerEvents) {
     g_player.hpChanges.push_back({player->hp, frame});
   }
@@ -346,10 +375,48 @@ void TrackActions(long frame) {
   if (const BulletManImpl* bullets = BulletManImpl::GetInstance()) TrackEmitters(frame, *bullets, chrs);
 }
 
+// "characters_now": {<part name>: {upper_anim}}, each character's upper action animation
+// in the last frame seen (-1: none).
+void WriteCharactersNow(ReportWriter& out) {
+  out.BeginObject("characters_now");
+  out.FieldsComeAndGo();
+  for (const CharacterActions& c : g_characters) {
+    out.BeginObject(c.name.c_str());
+    out.Integer("upper_anim", c.upperAnim);
+    out.EndObject();
+  }
+  out.EndObject();
+}
+
+// [{behavior, slot, first_frame, last_frame, at, hits}], with `foe` also player_hit_frame
+// (-1: it never hit the local player) and nearest_to_player (-1: no local player).
+void WriteAttacks(ReportWriter& out, const std::vector<AttackSeen>& attacks, bool foe) {
+  out.BeginArray("attacks");
+  for (const AttackSeen& a : attacks) {
+    out.BeginObject(nullptr);
+    out.Integer("behavior", a.behaviorId);
+    out.Integer("slot", a.slot);
+    out.Integer("first_frame", a.firstFrame);
+    out.Integer("last_frame", a.lastFrame);
+    out.BeginArray("at");
+    for (tl_float32 v : a.at) out.Number(nullptr, v);
+    out.EndArray();
+    out.BeginArray("hits");
+    for (const std::string& h : a.hits) out.Text(nullptr, h.c_str());
+    out.EndArray();
+    if (foe) {
+      out.Integer("player_hit_frame", a.playerHitFrame);
+      out.Number("nearest_to_player", a.nearestToPlayer);
+    }
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
 // "character_actions": [{character, action_machines, action_anims: [[id, frame]],
 // first_walk_frame, hp_changes: [[hp, frame]], active_states: [[state, frame]], lot_frame,
-// rewarded_frame}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
-// bullets}].
+// rewarded_frame, attacks}]; "bullet_emitters": [{shooter, behavior, bullet, first_frame,
+// bullets}]; "characters_now".
 void WriteActions(ReportWriter& out) {
   out.BeginArray("character_actions");
   for (const CharacterActions& c : g_characters) {
@@ -383,6 +450,7 @@ void WriteActions(ReportWriter& out) {
     out.EndArray();
     out.Integer("lot_frame", c.lotFrame);
     out.Integer("rewarded_frame", c.rewardedFrame);
+    WriteAttacks(out, c.attacks, true);
     out.EndObject();
   }
   out.EndArray();
@@ -397,6 +465,7 @@ void WriteActions(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
+  WriteCharactersNow(out);
 }
 
 // "player_actions": {action_machines, active_states: [[state, frame]], action_anims:
@@ -471,22 +540,7 @@ void WritePlayerActions(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
-  out.BeginArray("attacks");
-  for (const PlayerRun::Attack& a : g_player.attacks) {
-    out.BeginObject(nullptr);
-    out.Integer("behavior", a.behaviorId);
-    out.Integer("slot", a.slot);
-    out.Integer("first_frame", a.firstFrame);
-    out.Integer("last_frame", a.lastFrame);
-    out.BeginArray("at");
-    for (tl_float32 v : a.at) out.Number(nullptr, v);
-    out.EndArray();
-    out.BeginArray("hits");
-    for (const std::string& h : a.hits) out.Text(nullptr, h.c_str());
-    out.EndArray();
-    out.EndObject();
-  }
-  out.EndArray();
+  WriteAttacks(out, g_player.attacks, false);
   out.EndObject();
 }
 

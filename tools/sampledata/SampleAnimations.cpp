@@ -46,10 +46,16 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
     tae.anims.push_back(cycle);
   }
   // The attack (1 s): its behaviour event from 0.4 s to 0.5 s (dummy polygon 990, judge id
-  // kSampleEnemyBulletJudgeId, fired once).
+  // kSampleEnemyBulletJudgeId, fired once); the enemy-blow variant's opens attack slot 0 of
+  // its blow (event 1: kind 0, slot, judge) instead.
   TaeAnimDesc attack;
   attack.id = kSampleEnemyAttackAnimId;
-  attack.events.push_back(gwtools::ChrTaeEvent(0.4f, 0.5f, 2, {990, 0, kSampleEnemyBulletJudgeId, 0, 0}));
+  if (HasEnemyBlow()) {
+    attack.events.push_back(
+        gwtools::ChrTaeEvent(kSampleEnemyBlowFrom, kSampleEnemyBlowTo, 1, {0, 0, kSampleEnemyBlowJudgeId}));
+  } else {
+    attack.events.push_back(gwtools::ChrTaeEvent(0.4f, 0.5f, 2, {990, 0, kSampleEnemyBulletJudgeId, 0, 0}));
+  }
   tae.anims.push_back(attack);
   // The death (2 s): the character's death begins with its event (type 0, sub-type 12).
   TaeAnimDesc death;

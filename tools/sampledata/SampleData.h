@@ -167,6 +167,20 @@ constexpr int kSampleStartWeaponAttack = 100;
 // binder entry 28): a small physical value, so the player survives a long stand near it.
 constexpr int kSampleEnemyShotAtkId = 2230760;
 constexpr int kSampleEnemyShotAttack = 6;
+// The enemy-blow variant's enemy strikes instead of shooting: its attack's time-act opens
+// attack slot 0 from kSampleEnemyBlowFrom to kSampleEnemyBlowTo into the attack for
+// behaviour judge kSampleEnemyBlowJudgeId (BehaviorParam row 200000000 + judge, the NPC
+// row's behaviour variation being 0), which names AtkParam_Npc row kSampleEnemyBlowAtkId:
+// one sphere of kSampleEnemyBlowReach m around the body's dummy polygon 990 (1.5 m up),
+// reaching the player where the enemy's battle goal stops to attack, and a physical
+// attack number of kSampleEnemyBlowAttack.
+constexpr int kSampleEnemyBlowJudgeId = 101;
+constexpr int kSampleEnemyBlowBehaviorId = 200000000 + kSampleEnemyBlowJudgeId;
+constexpr int kSampleEnemyBlowAtkId = 2230770;
+constexpr int kSampleEnemyBlowAttack = 40;
+constexpr float kSampleEnemyBlowReach = 4.5f;
+constexpr float kSampleEnemyBlowFrom = 0.4f;
+constexpr float kSampleEnemyBlowTo = 0.5f;
 // The souls the sample enemy's row gives its killer.
 constexpr int kSampleEnemySoul = 176;
 // The upgrade shop: the sample talker's fifth choice ("Strengthen my weapon", message
@@ -552,7 +566,10 @@ enum class SampleVariant {
   // A boss in the first block (kSampleBossPartName): the block's floor lies in the play
   // region of the area's humanity counters (kSampleBossPlayRegion), so that the boss's
   // kill counts them up and drops humanity.
-  kBoss
+  kBoss,
+  // The sample enemy strikes with a blow of its own (kSampleEnemyBlowJudgeId) instead of
+  // its shot.
+  kEnemyBlow
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -491,7 +491,9 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
        {kSampleEventBehaviorId,
         RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", kSampleEventSpEffectId)},
        {kSampleEnemyBulletBehaviorId,
-        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", kSampleEnemyBulletId)}});
+        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", kSampleEnemyBulletId)},
+       // The enemy's blow names its attack row (reference kind 0).
+       {kSampleEnemyBlowBehaviorId, RuleRow(paramgen::BehaviorParamType(false)).Set("refId", kSampleEnemyBlowAtkId)}});
   // The player's light attack: its behaviour (the player table) names the attack row
   // (reference kind 0), one sphere around the body's dummy polygon 990.
   const paramgen::ParamTable playerBehaviors = paramgen::RuleParamTable(
@@ -504,7 +506,11 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   // The enemy shot's attack row (AtkParam_Npc): its physical attack number.
   const paramgen::ParamTable enemyAttacks = paramgen::RuleParamTable(
       paramgen::AtkParamType(false),
-      {{kSampleEnemyShotAtkId, RuleRow(paramgen::AtkParamType(false)).Set("magicPhysical", kSampleEnemyShotAttack)}});
+      {{kSampleEnemyShotAtkId, RuleRow(paramgen::AtkParamType(false)).Set("magicPhysical", kSampleEnemyShotAttack)},
+       {kSampleEnemyBlowAtkId, RuleRow(paramgen::AtkParamType(false))
+                                   .Set("radius0", kSampleEnemyBlowReach)
+                                   .Set("dmyPolyA0", 990)
+                                   .Set("magicPhysical", kSampleEnemyBlowAttack)}});
   // The enemy's shot: one bullet a volley, 2 s of flight at 6 m/s over 12 m, no repeat; it
   // sticks (the stick bit, 0x40 of the type bits) and leaves its stuck shot where it hits.
   const paramgen::ParamTable bullets = paramgen::RuleParamTable(

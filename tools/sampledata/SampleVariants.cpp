@@ -14,6 +14,8 @@ bool HasEnemyTerritory() { return g_variant == SampleVariant::kTerritory; }
 
 bool HasRedSignItem() { return g_variant == SampleVariant::kRedSign; }
 
+bool HasEnemyBlow() { return g_variant == SampleVariant::kEnemyBlow; }
+
 bool HasEffectsWall() { return g_variant == SampleVariant::kEffectsBlack; }
 
 bool HasBrightQuad() {

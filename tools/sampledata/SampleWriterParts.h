@@ -108,6 +108,7 @@ constexpr int kSampleTerritoryRadius = 14;
 // SampleVariants.cpp
 bool HasEnemyTerritory();
 bool HasRedSignItem();
+bool HasEnemyBlow();
 bool HasSecondFloor();
 bool HasEffectsWall();
 bool HasBrightQuad();

@@ -6,9 +6,10 @@
 Headless runs in the sample block (--map m10_00_00_00). The left-hand key (Left Shift) held
 takes the player's action script to its guard, whose time-act raises the guard flag; the
 report's player actions show the frames in which the hit reception's guard test was open
-and the player's HP as it changed. The enemy's blow is the harness's strike of the map
-part's character on the player through the damage dispatch. The enemy's shots stick where
-they hit: the report lists the effects stuck on the player as they come.
+and the player's HP as it changed. The blow the guard meets is the sample enemy's own (the
+enemy-blow variant, whose enemy strikes instead of shooting): its attack's time-act window
+and hit sphere, the frame it hit the player. The enemy's shots stick where they hit: the
+report lists the effects stuck on the player as they come.
 """
 import os
 import sys
@@ -16,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as gc  # noqa: E402
 from gloamward_check import check  # noqa: E402
-from gloamward_chr_actions_check import ENEMY, PRESS, visit  # noqa: E402
+from gloamward_chr_actions_check import BLOW_VARIANT, LANDED, WINDS_UP, hp_lost_at, struck_visit  # noqa: E402
 
 GUARD_STATE = 7
 GUARD_ANIM = 706
@@ -25,47 +26,41 @@ GUARD_ANIM = 706
 GUARD_PASSES = 0.4
 
 
-def blow_loss(p, r, blow):
-    """The HP the blow at `blow` took (it must land within two frames)."""
-    hp = r["player_actions"]["hp_changes"]
-    lowered = [(before - h, f) for (h, f), (before, _) in zip(hp[1:], hp) if h < before and f >= blow]
-    check(lowered and lowered[0][1] <= blow + 2, "the blow at %d did not lower the player's HP: %s" % (blow, hp), p)
-    return lowered[0][0]
-
-
 def case_guard_holds_a_blow():
-    # The standing player takes the whole blow. Held, the left-hand key starts the guard
-    # (its state and animation) and the guard test is open from then until the key is let
-    # go; a blow from the enemy in front meets it and only the share the guard lets
-    # through lowers the HP. Let go before the blow, the guard is over and the blow lands
-    # whole again.
-    blow = PRESS + 10
-    strike = ["--hit-player-at", str(blow), ENEMY, "0"]
-    p, r = visit(blow + 30, extra=strike)
-    whole = blow_loss(p, r, blow)
+    # The enemy's own blow takes the standing player's HP whole in the frame its window
+    # opens. Pressed as the enemy winds up, the left-hand key starts the guard (its state
+    # and animation) and the guard test is open from then until the key is let go; the
+    # enemy's blow from in front meets it and only the share the guard lets through lowers
+    # the HP. Let go once that blow has been taken, the guard is over and the enemy's next
+    # blow lands whole again.
+    program = gc.program_with_variant(BLOW_VARIANT)
+    p, r, blows = struck_visit(LANDED, program)
+    whole = hp_lost_at(r, blows[0]["player_hit_frame"])
+    check(blows[0]["player_hit_frame"] == blows[0]["first_frame"] and whole > 0,
+          "the enemy's blow %s did not strike the standing player: %s" % (blows[0], r["player_actions"]["hp_changes"]), p)
     check(r["player_actions"]["action_flags"]["guarding"] == [], "a guard without the key: %s" %
           r["player_actions"]["action_flags"], p)
 
-    p, r = visit(blow + 30, "%d down Left_Shift\n%d up Left_Shift\n" % (PRESS, blow + 20), strike)
+    script = LANDED + WINDS_UP + "3 down Left_Shift\n4 when player_actions.hp_changes >= 2\n8 up Left_Shift\n"
+    p, r, blows = struck_visit(script, program)
     actions = r["player_actions"]
-    entered = [f for s, f in actions["active_states"] if s == GUARD_STATE and f >= PRESS]
-    check(entered and entered[0] <= PRESS + 3, "no guard after the press at %d: %s" % (PRESS, actions["active_states"]), p)
+    guarded_blow, next_blow = blows[0], blows[1]
+    entered = [f for s, f in actions["active_states"] if s == GUARD_STATE]
+    check(entered and entered[0] < guarded_blow["first_frame"], "no guard before the blow at %d: %s" %
+          (guarded_blow["first_frame"], actions["active_states"]), p)
     check([a for a, f in actions["action_anims"] if a == GUARD_ANIM], "the guard's animation did not play: %s" %
           actions["action_anims"], p)
     spans = actions["action_flags"]["guarding"]
-    check(len(spans) == 1 and spans[0][0] <= blow <= spans[0][1], "the guard test's span %s misses the blow at %d" %
-          (spans, blow), p)
-    guarded = blow_loss(p, r, blow)
+    struck = guarded_blow["player_hit_frame"]
+    check(len(spans) == 1 and spans[0][0] <= struck <= spans[0][1], "the guard test's span %s misses the blow %s" %
+          (spans, guarded_blow), p)
+    guarded = hp_lost_at(r, struck)
     check(0 < guarded < whole and abs(guarded - whole * GUARD_PASSES) <= 1,
           "the guarded blow took %d HP, the whole one %d (the guard lets %.0f%% through)" %
           (guarded, whole, GUARD_PASSES * 100), p)
-
-    p, r = visit(blow + 30, "%d down Left_Shift\n%d up Left_Shift\n" % (PRESS, blow - 6), strike)
-    spans = r["player_actions"]["action_flags"]["guarding"]
-    check(spans and spans[-1][1] < blow, "the guard let go at %d still open at the blow: %s" % (blow - 6, spans), p)
-    check(blow_loss(p, r, blow) == whole, "the blow after the guard was let go: %s" %
-          r["player_actions"]["hp_changes"], p)
-    print("whole blow %d HP, guarded %d HP" % (whole, guarded))
+    check(spans[0][1] < next_blow["player_hit_frame"] and hp_lost_at(r, next_blow["player_hit_frame"]) == whole,
+          "the blow after the guard %s was let go: %s, HP %s" % (spans, next_blow, actions["hp_changes"]), p)
+    print("whole blow %d HP, guarded %d HP (blow at %d, guard %s)" % (whole, guarded, struck, spans))
 
 
 STUCK_SHOT = 211011
