@@ -508,7 +508,11 @@ struct SampleFile {
 // "/map/m10/m10.arealoadlist" naming both layouts (archive 0, under "map:").
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 // The new game's first map, area 18's block m18_01_00_00: one floor with its map piece,
-// collision and start point, and the area's load list "/map/m18/m18.arealoadlist".
+// collision and start point, its road to the vale (the region kSampleRoadRegionId, 3 m
+// behind the start, which sends the player on to m10_00_00_00's start), and the area's
+// load list "/map/m18/m18.arealoadlist".
+constexpr int kSampleRoadRegionId = 1810500;
+constexpr float kSampleRoadRegionAt[3] = {0.0f, 0.0f, 3.0f};
 bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error);
 // The arena, area 12's block m12_01_00_00 (map id 0x0C010000): one floor (entity id
 // kSampleArenaFloorId) with its map piece, collision, start point and the entrants' ring

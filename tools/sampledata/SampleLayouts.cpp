@@ -663,8 +663,13 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
 
 // The new game's first map, m18_01_00_00 (area 18, block 1): a start block of its own,
 // where a new character enters play; entity ids 181xxxx are this block's.
+// Its road to the vale, a sphere of 1 m kSampleRoadRegionAt (behind the start, which faces
+// -z), sends a player who walks into it on to the sample area's first block (the common
+// event script's handler).
 bool BuildSampleStartArea18(std::vector<SampleFile>& files, std::string* error) {
-  return BuildSampleFloorBlock(18, 1, 1810300, u"# the new game's start area", {}, files, error);
+  const std::vector<reswrite::MsbEntryDesc> regions = {
+      reswrite::MsbPoint("road_to_the_vale", 2, {1.0f}, kSampleRoadRegionId, kSampleRoadRegionAt)};
+  return BuildSampleFloorBlock(18, 1, 1810300, u"# the new game's start area", regions, files, error);
 }
 
 // The arena, m12_01_00_00 (area 12, block 1, map id 0x0C010000): a floor block with the

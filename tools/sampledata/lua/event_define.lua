@@ -60,6 +60,12 @@ SAMPLE_WARP_REGION_ID = 1000510
 SAMPLE_WARP_EVENT_ID = 1115
 SAMPLE_WARP_POINT_ID = 1010980
 
+-- The new game's first map's road to the vale (a region behind its start) and the event
+-- whose handler sends the player who walks into it to the first block's start, so that a
+-- new character's first steps lead into the sample area.
+SAMPLE_ROAD_REGION_ID = 1810500
+SAMPLE_ROAD_EVENT_ID = 1150
+
 -- The warp menu's journey to the Lantern Bridge bonfire (the second block's, its talk id)
 -- arrives at the second block's warp point.
 SAMPLE_WARP_BRIDGE_BONFIRE = 1011961

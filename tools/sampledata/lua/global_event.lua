@@ -11,7 +11,9 @@
 -- Entering the first block's second region warps the player to the second block's warp
 -- point ("WarpNextStage": a map change that the game flow carries out). Entering the
 -- second block's region shows an information box listing the goods it gives. A journey
--- the warp menu hands over to the Lantern Bridge arrives at that same warp point.
+-- the warp menu hands over to the Lantern Bridge arrives at that same warp point. Walking
+-- into the region behind the new game's first map's start goes on to the first block's
+-- start.
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
 -- within reach, lets the player sit down by it (an event animation), asks for the respawn
 -- that sets the player's return point to it, tells the player so in an information box,
@@ -38,6 +40,7 @@ function g_Initialize(proxy)
   proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
   proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
   proxy:OnRegionJustIn(SAMPLE_WARP_EVENT_ID, 10000, SAMPLE_WARP_REGION_ID, "OnSampleWarpRegionIn", EVENT_ONCE)
+  proxy:OnRegionJustIn(SAMPLE_ROAD_EVENT_ID, 10000, SAMPLE_ROAD_REGION_ID, "OnSampleRoadRegionIn", EVENT_ONCE)
   proxy:OnRegionJustIn(SAMPLE_ITEM_LIST_EVENT_ID, 10000, SAMPLE_ITEM_LIST_REGION_ID, "OnSampleItemListRegionIn",
                        EVENT_ONCE)
   proxy:CustomLuaCall(SAMPLE_CUTSCENE_CALL_EVENT_ID, "OnSampleCutsceneCall", EVENT_ONCE)
@@ -129,6 +132,11 @@ end
 
 function OnSampleWarpRegionIn(proxy, param)
   proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
+end
+
+-- The road out of the new game's first map: on to the first block's start (-1).
+function OnSampleRoadRegionIn(proxy, param)
+  proxy:WarpNextStage(10, 0, 0, 0, -1)
 end
 
 -- The warp menu hands over its journey (from the bonfire it was opened at, to the one

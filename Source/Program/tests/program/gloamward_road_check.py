@@ -111,11 +111,13 @@ def use_saves(saves):
 PLAIN = ["--verbose", g.FIXED_STEP]
 
 
-def headless(frames, script, saves, args=()):
-    """A headless run of the script up to `frames` from a copy of `saves`: (run, report)."""
+def headless(frames, script, saves, args=(), drawn=True):
+    """A headless run of the script up to `frames` from a copy of `saves`: (run, report).
+    Without `drawn` no frame is drawn (for a run whose report alone is read: the game's
+    logic goes by the fixed step all the same)."""
     use_saves(saves)
     p = g.run(PLAIN + ["--headless"] + list(args) + ["--frames", str(frames), "--report", g.report_path()],
-              script=script, logos=True, dialogs=True, timeout=1800, plain=True)
+              script=script, logos=True, dialogs=True, timeout=1800, plain=True, draw_before_shots=None if drawn else 1)
     return p, g.read_report(p)
 
 
@@ -727,24 +729,79 @@ TITLE_WITHOUT_SAVE = ["New Game", "PC Settings", "Key Settings", "Quit Game", "O
 
 def road_frame(p, script, text):
     """The frame the run reached the script's first line ending with `text`."""
-    line = [l for l in script.splitlines() if l.endswith(text)][0]
-    return g.script_shift(p.stdout, int(line.split()[0]))
+    return road_frames(p, script, text)[0]
+
+
+def road_frames(p, script, text):
+    """The frames the run reached each of the script's lines ending with `text`."""
+    return [g.script_shift(p.stdout, int(l.split()[0])) for l in script.splitlines() if l.endswith(text)]
+
+
+# The new game's first map's road to the vale, a region behind its start: S (back, the
+# camera behind the player) walks into it and the player goes on to the sample block's
+# start, in front of the talker.
+VALE = "m10_00_00_00"
+TO_THE_VALE = [(60, "down S"), ("when", "map_changes >= 1 within 300"), (1, "up S"),
+               ("when", 'player.track.map = "%s" within 900' % VALE), ("when", "player.landed = true within 900")]
+# The fight from the box: the lock-on (O) on the enemy that has come near, W held toward it
+# with the right hand's blows (H), then the blows alone, until it falls.
+ENEMY_HP = "world.characters.0.hp"
+THE_FIGHT = ([(60, "tap O"), (10, "down W")] + [(30, "tap H")] * 6 + [(1, "up W")] + [(30, "tap H")] * 12 +
+             [("when", "%s <= 0 within 600" % ENEMY_HP)])
+# The key where the enemy fell: its "Pick up" is the second of the offers there (after the
+# region's "Listen"); Left Alt to it and Q takes it.
+KEY_PICK_UP_TEXT = 10010102
+THE_KEY = [("when", "hud_notices.map_action.offer_messages.1 = %d within 300" % KEY_PICK_UP_TEXT), (30, "tap Left_Alt"),
+           ("when", "hud_notices.map_action.current_message = %d within 30" % KEY_PICK_UP_TEXT), (30, "tap Q"),
+           ("when", "player_actions.goods_changes >= 2 within 120")]
+# To the locked door (8.5, 0, 2) by the camera keys and W, each leg waiting on the camera's
+# forward row and the player's position: along -z to z 0, along +x to x 8, then along +z
+# to z 0.9, before the door's -z face; Q there opens it with the key (the door's flag, the
+# second of the flags the report follows, comes on).
+THE_DOOR = [(30, "down J"), ("when", "camera.world_rows.10 <= -0.97 within 600"), (1, "up J"),
+            (10, "down W"), ("when", "player.position.2 <= 0.0 within 400"), (1, "up W"),
+            (10, "down L"), ("when", "camera.world_rows.8 >= 0.97 within 600"), (1, "up L"),
+            (10, "down W"), ("when", "player.position.0 >= 8.0 within 600"), (1, "up W"),
+            (10, "down J"), ("when", "camera.world_rows.10 >= 0.97 within 600"), (1, "up J"),
+            (10, "down W"), ("when", "player.position.2 >= 0.9 within 400"), (1, "up W"),
+            (20, "tap Q"), ("when", "world_items.flags_on.1.1 >= 0 within 300")]
+KEY, GOODS, DOOR_FLAG = 2090, 0x40000000, 11000161
 
 
 def case_keyboard_player_in_the_game():
-    # 1. A first start: the notices, the title, New Game, the option screens, the sheet; a
-    # name typed, corrected (Backspace) and ended, the sheet left (Backspace) to the title;
-    # New Game again (the option screens again: nothing is saved yet), the sheet anew, the
-    # name "Wren" typed with a correction and the sheet done; in the world the quit, the
-    # title road, "Load Game" and the list's first row: the character stands and walks.
+    # 1. One road from a first start, keys only: the notices, the title, New Game, the
+    # option screens, the sheet; a name typed, corrected (Backspace) and ended, the sheet
+    # left (Backspace) to the title; New Game again (the option screens again: nothing is
+    # saved yet), the sheet anew, the name "Wren" typed with a correction and the sheet
+    # done. The new character walks from the new game's first map into the sample block:
+    # the talk with each of its menus in turn, each left with Backspace and the talk
+    # started again with Q; "Farewell"; the walk to the box, whose prompt offers two
+    # actions, Left Alt to the treasure's "Pick up" and Q takes it; the fight until the
+    # enemy falls, its key taken where it fell, the walk to the locked door, which the key
+    # opens. Then the quit, the title road, "Load Game" and the list's first row: the
+    # character stands and walks.
     left = [("when", "menu.states.30 = 2 within 900"), (30, "tap Return"), ("when", "menu.states.30 = 5 within 300"),
             (20, "char 87"), (3, "char 114"), (3, "char 120"), (5, "tap Backspace"), (5, "tap Return"),
             ("when", "menu.states.30 = 2 within 120"), (30, "tap Backspace")]
-    first = w.route_script(FIRST_START + OPTIONS_IN_TURN + left + TITLE_AGAIN + [(29, "tap Return")] +
-                           OPTIONS_IN_TURN + [("when", "menu.states.30 = 2 within 900")] + NAMED_AND_DONE +
-                           w.quit_from_the_system_menu() + w.title_road_again() + LOAD_AND_WALK)
-    p, r = headless(6000, first, None)
-    played(p, r, "the first start to the load")
+    made = (FIRST_START + OPTIONS_IN_TURN + left + TITLE_AGAIN + [(29, "tap Return")] + OPTIONS_IN_TURN +
+            [("when", "menu.states.30 = 2 within 900")] + NAMED_AND_DONE + TO_THE_VALE)
+    # The talk's choices' values, in its menu's order, from the road up to its choices.
+    to_the_choices = [(100, "tap Q"), ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING)), (30, "tap Down")]
+    q, t_ = headless(3500, w.route_script(made + to_the_choices), None, drawn=False)
+    played(q, t_, "the road to the talk's first choices")
+    values = t_["messages"]["choice_values"]
+    g.check(all(v in values for _, v, _ in TALK_MENUS), "the talk's choices: %s" % values, q)
+    farewell = t_["messages"]["choices"].index("Farewell")
+    road = w.route_script(made + talk_moves(values)[1:] + [(30, "tap Down")] * farewell + [
+        (30, "tap Return"), ("when", "hud_notices.map_action.current_message = 100000 within 600")] + w.TO_THE_BOX + [
+        ("when", "hud_notices.map_action.offers = 2 within 300"),
+        ("when", "hud_notices.map_action.current_message = %d within 60" % LISTEN_TEXT), (30, "tap Left_Alt"),
+        ("when", "hud_notices.map_action.current_message = %d within 30" % PICK_UP_TEXT), (30, "tap Q"),
+        ("when", "player_actions.goods_changes >= 1 within 120")] + THE_FIGHT + THE_KEY + THE_DOOR +
+        w.quit_from_the_system_menu() + w.title_road_again() + LOAD_AND_WALK)
+    end = 9000
+    p, r = headless(end, road, None, drawn=False)
+    played(p, r, "the road from the first start to the load")
     phases = r["character_creation"]["phases"]
     sheets = [f for f, v in phases if v == 2]
     gone = [f for f, v in phases if v == 6]
@@ -752,6 +809,23 @@ def case_keyboard_player_in_the_game():
     g.check(sheets and gone and back and sheets[0] < gone[0], "the sheet, left and back: %s" % phases, p)
     g.check(r["character_creation"]["confirmed"]["name"] == w.NAME, "the sheet's name: %s" %
             r["character_creation"]["confirmed"], p)
+    changes = r["map_changes"]
+    g.check(changes and changes[0]["map"] == 10 << 24 and changes[0]["arrival_frame"] > 0,
+            "the made character did not walk into the sample block: %s" % changes, p)
+    chosen = [v_ for _, v_ in r["messages"]["chosen_history"]]
+    g.check(chosen[:len(TALK_MENUS)] == [x for _, x, _ in TALK_MENUS], "the choices made: %s" % chosen, p)
+    # The fight, the key and the door, as the report saw them.
+    enemy = [c for c in r["character_actions"] if c["character"] == "c2230_0000"]
+    g.check(enemy and enemy[0]["lot_frame"] > changes[0]["arrival_frame"], "the enemy did not fall: %s" % enemy, p)
+    items = r["world_items"]
+    keys = [i for i in items["items"] if i["lines"] == [[GOODS | KEY, 1]]]
+    g.check(len(keys) == 1 and keys[0]["first_frame"] == enemy[0]["lot_frame"] and keys[0]["last_frame"] > 0,
+            "the enemy's key was not taken where it fell: %s" % items["items"], p)
+    g.check([c for c in r["player_actions"]["goods_changes"] if c[0] == KEY and c[1] == 1],
+            "the key did not come into the inventory: %s" % r["player_actions"]["goods_changes"], p)
+    opened = dict((f, frame) for f, frame in items["flags_on"]).get(DOOR_FLAG, -1)
+    g.check(opened > keys[0]["last_frame"], "the locked door did not open after the key was taken: %s" %
+            items["flags_on"], p)
     g.check(r["profile_list"]["chosen"] == 0 and r["game_data"]["last_load_result"] == 0 and r["player"]["landed"],
             "the load: %s %s" % (r["profile_list"], r["player"]), p)
     saved = os.path.join(g.SCRATCH, "road-saved")
@@ -762,59 +836,42 @@ def case_keyboard_player_in_the_game():
     started = title_events(r, "started", 1)
     lists = [f for f, v in r["profile_list"]["scene_states"] if v == 4]
     g.check(len(started) >= 3 and lists, "the title's starts %s, the list %s" % (started, r["profile_list"]), p)
-    shots = [("title_after_the_sheet", started[1] + 15), ("sheet_again", back[0] + 45),
-             ("title_with_the_save", started[-1] + 15), ("load_list", lists[0] + 25)]
-    v, s, pictures = in_a_window("keyboard_player_in_the_game-1-first-start", first, None, shots, 6000)
-    played(v, s, "the first start in the window")
+    # The pictures, all of the one road: the first start's screens, each talk menu as it
+    # stands and the choices each time they came back, the box's and the treasure's prompts,
+    # the key's, and the title and the list after the quit.
+    shots = [("title_after_the_sheet", started[1] + 15), ("sheet_again", back[0] + 45)]
+    choices_again = road_frames(p, road, "%s = %d within 900" % (TALK_UNIT, CHOOSING))[1:]
+    for k, (name, _, shown) in enumerate(TALK_MENUS):
+        shots += [(name, road_frame(p, road, shown + " within 300") + MENU_HOLD // 2),
+                  ("choices_after_the_%s" % name, choices_again[k] + 20)]
+    box_switch, key_switch = road_frames(p, road, "tap Left_Alt")[:2]
+    shots += [("box", box_switch - 10), ("treasure", box_switch + 20), ("key", key_switch + 20),
+              ("title_with_the_save", started[-1] + 15), ("load_list", lists[0] + 25)]
+    v, s, pictures = in_a_window("keyboard_player_in_the_game-1-the-road", road, None, shots, end)
+    played(v, s, "the road in the window")
     same_road(p, v)
     row = r["profile_list"]["rows"][0]
     g.check(row["name"] == w.NAME, "the list's row: %s" % row, p)
-    read_all(pictures, {
+    reads = {
         "title_after_the_sheet": [("the title's items", w.TITLE_ITEMS, TITLE_WITHOUT_SAVE[1:], w.TITLE_LETTERS)],
         "sheet_again": [("the sheet's rows", w.SHEET_ROWS, w.SHEET_ROW_NAMES, w.SHEET_LETTERS)],
         "title_with_the_save": [("the title's items", w.TITLE_ITEMS, [x for x in TITLE_WITH_SAVE if x != "Load Game"],
                                  w.TITLE_LETTERS)],
-        "load_list": [("the row's name", (470, 108, 700, 142), [w.NAME], 160)]})
-    print("the first start, the sheet, the quit and the load read")
-
-    # 2. The sample block (the debug start: the new game's block has no talker): the talk
-    # with each of its menus in turn, each left with Backspace and the talk started again
-    # with Q; "Farewell"; the walk to the box, whose prompt offers two actions, Left Alt to
-    # the treasure's "Pick up" and Q takes it.
-    probe = w.route_script([("when", "player.landed = true within 1500"), (100, "tap Q"),
-                            ("when", "%s = %d within 900" % (TALK_UNIT, CHOOSING)), (30, "tap Down")])
-    q, t_ = headless(1200, probe, None, SAMPLE_ARGS)
-    played(q, t_, "the talk's first choices")
-    values = t_["messages"]["choice_values"]
-    farewell = t_["messages"]["choices"].index("Farewell")
-    world = w.route_script(talk_moves(values) + [(30, "tap Down")] * farewell + [
-        (30, "tap Return"), ("when", "hud_notices.map_action.current_message = 100000 within 600")] + w.TO_THE_BOX + [
-        ("when", "hud_notices.map_action.offers = 2 within 300"),
-        ("when", "hud_notices.map_action.current_message = %d within 60" % LISTEN_TEXT), (30, "tap Left_Alt"),
-        ("when", "hud_notices.map_action.current_message = %d within 30" % PICK_UP_TEXT), (30, "tap Q"),
-        ("when", "player_actions.goods_changes >= 1 within 120")])
-    p, r = headless(6000, world, None, SAMPLE_ARGS)
-    played(p, r, "the talk and the box")
-    chosen = [v_ for _, v_ in r["messages"]["chosen_history"]]
-    g.check(chosen[:len(TALK_MENUS)] == [x for _, x, _ in TALK_MENUS], "the choices made: %s" % chosen, p)
-    went = w.went_on(p)
-    switch = road_frame(p, world, "tap Left_Alt")
-    shots = []
-    for k, (name, _, _) in enumerate(TALK_MENUS):
-        shots += [(name, went[2 + 3 * k] + MENU_HOLD // 2), ("choices_after_the_%s" % name, went[4 + 3 * k] + 20)]
-    shots += [("box", switch - 10), ("treasure", switch + 20)]
-    v, s, pictures = in_a_window("keyboard_player_in_the_game-2-talk-and-box", world, None, shots, switch + 120, SAMPLE_ARGS)
-    same_road(p, v)
-    reads = {step: [("the choices", w.TALK_CHOICES, r["messages"]["choices"], None)] for step, _ in shots
-             if step.startswith("choices")}
-    q, t_ = headless(dict(shots)["shop"], world, None, SAMPLE_ARGS)
+        "load_list": [("the row's name", (470, 108, 700, 142), [w.NAME], 160)]}
+    for step, _ in shots:
+        if step.startswith("choices"):
+            reads[step] = [("the choices", w.TALK_CHOICES, r["messages"]["choices"], None)]
+    # The shop's rows as the road stopped at its picture lists them.
+    q, t_ = headless(dict(shots)["shop"], road, None, drawn=False)
     reads["shop"] = [("the shop's rows", w.SHOP_ROWS, t_["shop_menu"]["row_names"], None)]
     reads["box"] = [("the prompt", PROMPT_BOX, ["Listen", SWITCH_GUIDE], PROMPT_LETTERS)]
     reads["treasure"] = [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]
+    reads["key"] = [("the prompt", PROMPT_BOX, ["Pick up", SWITCH_GUIDE], PROMPT_LETTERS)]
     read_all(pictures, reads)
-    print("the talk with its menus, the box and the treasure read")
+    print("the road read: the first start, the sheet, the talk with its menus, the box, the treasure, the fight, "
+          "the key, the door, the quit and the load")
 
-    # 3. The character's save file damaged (cut short): the restore question, "Yes" (Left,
+    # 2. The character's save file damaged (cut short): the restore question, "Yes" (Left,
     # Return), the notice naming the copy, the title, "Load Game" and the list's row: the
     # character stands and walks on.
     damaged = os.path.join(g.SCRATCH, "road-damaged")
@@ -824,7 +881,7 @@ def case_keyboard_player_in_the_game():
         f.truncate(2 * 1024 * 1024)
     again = w.route_script(TO_THE_QUESTION + [(QUESTION_HOLD, "tap Left"), (20, "tap Return")] + KEPT_NOTICE +
                            TITLE_AGAIN + LOAD_AND_WALK)
-    p, r = headless(3000, again, damaged)
+    p, r = headless(3000, again, damaged, drawn=False)
     played(p, r, "the damaged save restored")
     g.check(r["kept_aside"]["saves"] and r["kept_aside"]["saves"][0]["kept"], "no copy kept: %s" % r["kept_aside"], p)
     g.check(r["profile_list"]["rows"] and r["profile_list"]["rows"][0]["name"] == w.NAME and
