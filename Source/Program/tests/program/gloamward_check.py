@@ -8549,6 +8549,42 @@ def start_xvfb(folder):
     return server, ":" + display
 
 
+def run_in_a_window(run_once, what="the run"):
+    """`run_once()` (it returns the completed process) played in a window on an X server of
+    its own (in the scratch folder's "x"): DISPLAY and SDL_VIDEODRIVER name it while the run
+    goes and are put back after it. A run that got no window ("0 frames run": a window
+    asked for beside another one's start sometimes is not made) is made again, up to five
+    times in all, a little later each time. Skipped where the server's window has no OpenGL
+    context; fails unless `what` was drawn with OpenGL on the window. Returns the run."""
+    folder = os.path.join(SCRATCH, "x")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    server, display = start_xvfb(folder)
+    saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        run = None
+        for attempt in range(5):
+            run = run_once()
+            if "gloamward: 0 frames run" not in run.stdout:
+                break
+            time.sleep(2 + 3 * attempt)
+    finally:
+        server.terminate()
+        server.wait()
+        for n, v in saved.items():
+            if v is None:
+                os.environ.pop(n, None)
+            else:
+                os.environ[n] = v
+    log = run.stdout + run.stderr
+    if "drawing in memory only" in log:
+        raise Skipped("no OpenGL context on the X server's window")
+    check("drawing with OpenGL 3.3 on the window" in log, "%s was not drawn on the window" % what, run)
+    return run
+
+
 def artefact_folder(case):
     """Where a case keeps the pictures it took: GW_TEST_ARTEFACTS, or the folder
     "artefacts" in the test's working folder, under the case's name (emptied first)."""

@@ -125,38 +125,17 @@ def in_a_window(case, script, saves, shots, end, args=()):
     """The script played in a window up to frame `end` from a copy of `saves`, a picture at
     each shot's frame: (run, report, {step: picture})."""
     kept = g.artefact_folder(case)
-    folder = os.path.join(g.SCRATCH, "x")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    server, display = g.start_xvfb(folder)
     pictures = {step: os.path.join(kept, "%02d-%s.png" % (k + 1, step)) for k, (step, _) in enumerate(shots)}
     window_args = PLAIN + list(args) + ["--frames", str(end)]
     for step, frame in shots:
         window_args += ["--screenshot-at", str(frame), pictures[step]]
-    saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
-    try:
-        os.environ["DISPLAY"] = display
-        os.environ["SDL_VIDEODRIVER"] = "x11"
-        run = None
-        for attempt in range(5):
-            use_saves(saves)
-            run = g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
-                        dialogs=True, renderer="gl", plain=True, draw_before_shots=g.DRAW_BEFORE_SHOTS)
-            if "gloamward: 0 frames run" not in run.stdout:
-                break
-            g.time.sleep(2 + 3 * attempt)
-    finally:
-        server.terminate()
-        server.wait()
-        for n, v in saved.items():
-            if v is None:
-                os.environ.pop(n, None)
-            else:
-                os.environ[n] = v
-    log = run.stdout + run.stderr
-    if "drawing in memory only" in log:
-        raise g.Skipped("no OpenGL context on the X server's window")
-    g.check("drawing with OpenGL 3.3 on the window" in log, "the road was not drawn on the window", run)
+
+    def run_once():
+        use_saves(saves)
+        return g.run(window_args + ["--report", g.report_path()], script=script, timeout=2400, logos=True,
+                     dialogs=True, renderer="gl", plain=True, draw_before_shots=g.DRAW_BEFORE_SHOTS)
+
+    run = g.run_in_a_window(run_once, "the road")
     return run, g.read_report(run), pictures
 
 

@@ -75,35 +75,14 @@ def in_a_window(case, moves, frames, args=()):
             script_moves.append((gap if gap == "when" else gap + pending, what))
         pending = 0
     script = w.route_script(script_moves)
-    folder = os.path.join(g.SCRATCH, "x")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    server, display = g.start_xvfb(folder)
-    saved = {n: os.environ.get(n) for n in ("DISPLAY", "SDL_VIDEODRIVER")}
-    try:
-        os.environ["DISPLAY"] = display
-        os.environ["SDL_VIDEODRIVER"] = "x11"
-        run = None
-        for attempt in range(5):
-            for name in ("documents", "local-data"):
-                shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
-            run = g.run(PLAIN + list(args) + ["--frames", str(frames), "--report", g.report_path()], script=script,
-                        timeout=2400, renderer="gl", plain=True, dialogs=True)
-            if "gloamward: 0 frames run" not in run.stdout:
-                break
-            g.time.sleep(2 + 3 * attempt)
-    finally:
-        server.terminate()
-        server.wait()
-        for n, v in saved.items():
-            if v is None:
-                os.environ.pop(n, None)
-            else:
-                os.environ[n] = v
-    log = run.stdout + run.stderr
-    if "drawing in memory only" in log:
-        raise g.Skipped("no OpenGL context on the X server's window")
-    g.check("drawing with OpenGL 3.3 on the window" in log, "the run was not drawn on the window", run)
+
+    def run_once():
+        for name in ("documents", "local-data"):
+            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        return g.run(PLAIN + list(args) + ["--frames", str(frames), "--report", g.report_path()], script=script,
+                     timeout=2400, renderer="gl", plain=True, dialogs=True)
+
+    run = g.run_in_a_window(run_once)
     report = g.read_report(run)
     g.check(run.returncode == 0 and "input script played out" in run.stdout,
             "the script did not play out (%s; waits at %s)\n%s" %
