@@ -1713,8 +1713,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
          "transition cfaded cclose\nwhen 1004 30 env1 ==0\n"
          "transition cclosed cwait\nwhen 1\n"},
         // The face editor: once the face-generation step asks for it (menu state 37 = 1) it
-        // opens, is set up and made active on its main screen (37 = 2); a cancel from the
-        // main screen (5) finishes the editing (its fade, then 37 = 0), and the editor goes.
+        // opens, is set up, shown and asked for its return (its fade in from black, then
+        // its main screen: 37 = 2); a cancel from the main screen (5) finishes the editing
+        // (its fade, then 37 = 0), and the editor goes.
         {u"t03-00",
          "project \"t03-00\"\nmap 0\ninitial fload\n"
          "state fload 0\n"
@@ -1728,7 +1729,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
          "state fsetup 3\n"
          "entry External 7 : \"faceedit\" , 1004 , 0\n"
          "entry External 20 : \"faceedit\" , 1\n"
-         "entry External 1004 : 37 , 2\n"
+         "entry External 7 : \"faceedit\" , 1016 , 0\n"
          "go fcancelled\n"
          "state ffinish 4\n"
          "entry External 20 : \"faceedit\" , 0\n"
