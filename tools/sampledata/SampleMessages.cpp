@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tools/sampledata/SampleCodeTexts.h"
+#include "tools/sampledata/SampleFaceEditor.h"
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleOptionLabels.h"
@@ -272,6 +273,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddOnlineRankingTexts(menuOther);
   AddOptionLabelTexts(inGameMenu, menuOther);
   AddFrontTexts(tags, menuOther);
+  AddFaceEditorTexts(menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
   paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;
   AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,
