@@ -7,7 +7,7 @@ Headless runs of the sample's second block (m10_01_00_00). Walking into its endi
 (the stick pushed right from the start) sets the ending flag; the in-world flow ends play
 with the ending (the clear state, the next character type, the new cycle's flag clearing
 that keeps the thousands group 6), the ending step plays the ending's movie with its
-closing line, and play starts again on the new game's first map (m18_01_00_00) without
+closing line (read off the screen), and play starts again on the new game's first map (m18_01_00_00) without
 passing the title: the new cycle, where the character plays on as the ending's character
 type with what it carried.
 """
@@ -16,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as gc  # noqa: E402
+import gloamward_text_check as text  # noqa: E402
 from gloamward_check import check  # noqa: E402
 
 BLOCK = "m10_01_00_00"
@@ -25,8 +26,12 @@ ENDING_LINE = "The vale sleeps. A new age begins."
 # The ending's character type and the clear state of the first ending flag.
 ENDING_CHR_TYPE, CLEAR_STATE = 8, 1
 # Half a second after the world is shown, the stick pushed right for 4 s: the player walks
-# into the ending region some 5 m away (in less than 4 s) and play ends there.
+# into the ending region some 5 m away (in less than 4 s) and play ends there. Once the
+# ending's line shows (the run's first caption), its picture.
 WALK = "1 when player.track.world_shown_frame >= 0 within 1500\n16 axis pad.lx 1\n136 axis pad.lx 0\n"
+SHOT = "137 when captions.0.0 > 0 within 1500\n142 shot %s\n"
+# Where the caption's line stands on the screen, white over the clip's grey band.
+LINE_BOX = (560, 635, 1280, 700)
 
 
 def carried(r):
@@ -46,7 +51,7 @@ def case_ending_region_ends_play_and_starts_a_new_cycle():
           before["map"]["name"] == BLOCK and before["map"]["in_world"], "an ending without the region: %s" % e, p)
     check([on for _, on in flag_changes(e, BLOCK_FLAG)] == [False, True], "the block's entry flag: %s" % e["flags"], p)
     # Walked into the ending region.
-    p, r = gc.run_with_report(["--headless", "--map", BLOCK, "--frames", "1000"], script=WALK, timeout=1200)
+    p, r = gc.run_with_report(["--headless", "--map", BLOCK, "--frames", "1600"], script=WALK, timeout=1200)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     e = r["ending"]
     requested = e["requested"]
@@ -76,6 +81,7 @@ def case_ending_region_ends_play_and_starts_a_new_cycle():
           (r["movie"]["playing_frames"], steps), p)
     shown = [f for f, text in r["captions"] if text == ENDING_LINE]
     check(len(shown) == 1 and movies[0][0] <= shown[0] <= movies[0][1], "the ending's line: %s" % r["captions"], p)
+
     # The new cycle: play starts on the new game's first map after the ending step, and the
     # character carries what it carried.
     visits = r["player_visits"]
@@ -84,6 +90,13 @@ def case_ending_region_ends_play_and_starts_a_new_cycle():
     check(r["map"]["name"] == NEW_CYCLE_MAP and r["map"]["in_world"] and r["map"]["playing"] == 1,
           "the new cycle's map: %s" % r["map"], p)
     check(carried(r) == carried(before), "the new cycle's inventory: %s, before %s" % (carried(r), carried(before)), p)
+    # The same walk drawn: the ending's line on the screen while it shows.
+    picture = os.path.join(gc.SCRATCH, "ending.png")
+    p, drawn = gc.run_with_report(["--headless", "--map", BLOCK, "--frames", "1200"], script=WALK + SHOT % picture,
+                                  timeout=1200, renderer="gl")
+    check(p.returncode == 0 and os.path.exists(picture), "the drawn run's picture: exit code %d" % p.returncode, p)
+    read = text.read(picture, LINE_BOX, bright=200)
+    check(ENDING_LINE.lower() in " ".join(read.split()).lower(), "the ending's line on the screen reads %r" % read, p)
 
 
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
