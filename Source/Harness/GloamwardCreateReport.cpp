@@ -56,6 +56,17 @@ tl_int32 g_lastPhase = 0;
 tl_int32 g_lastItem = 0;
 tl_int32 g_lastFacePhase = 0;
 bool g_faceModelSeen = false;
+// The face parameters the face editor's sliders write (the detailed editor's first ones,
+// age, gender and deformation), each change as [frame, id, value] while the face data has
+// its edit target.
+constexpr tl_int32 kWatchedFaceParams[] = {0, 1, 7, 14, 101, 102, 104};
+constexpr int kWatchedFaceParamCount = sizeof kWatchedFaceParams / sizeof kWatchedFaceParams[0];
+tl_int32 g_faceParams[kWatchedFaceParamCount] = {-1, -1, -1, -1, -1, -1, -1};
+struct FaceParamChange {
+  long frame;
+  tl_int32 id, value;
+};
+std::vector<FaceParamChange> g_faceParamChanges;
 // Whether the menu's character and face models were seen with a model built.
 bool g_bodyModelBuilt = false;
 bool g_headModelBuilt = false;
@@ -163,7 +174,16 @@ void Track(long frame) {
   g_lastItem = item;
   GameDataMan* data = GameDataMan::GetInstance();
   const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
-  if (player && player->faceData.editTarget) g_faceModelSeen = true;
+  if (player && player->faceData.editTarget) {
+    g_faceModelSeen = true;
+    for (int i = 0; i < kWatchedFaceParamCount; ++i) {
+      const tl_int32 value = charcreate::GetFaceParam(kWatchedFaceParams[i]);
+      if (value != g_faceParams[i] && g_faceParamChanges.size() < 300) {
+        g_faceParamChanges.push_back({frame, kWatchedFaceParams[i], value});
+      }
+      g_faceParams[i] = value;
+    }
+  }
   if (const MenuRend* rend = GetMenuRend()) {
     if (rend->GetPlayerModel() && rend->GetPlayerModel()->GetModel()) g_bodyModelBuilt = true;
     if (rend->GetFaceModel() && rend->GetFaceModel()->GetModel()) g_headModelBuilt = true;
@@ -232,6 +252,15 @@ void Write(ReportWriter& out) {
   Pairs(out, "items", g_items);
   Pairs(out, "face_edit_phases", g_facePhases);
   out.Boolean("face_model_seen", g_faceModelSeen);
+  out.BeginArray("face_params");
+  for (const FaceParamChange& c : g_faceParamChanges) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.id);
+    out.Integer(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
   out.Boolean("body_model_built", g_bodyModelBuilt);
   out.Boolean("head_model_built", g_headModelBuilt);
   out.Integer("body_animation", g_bodyAnimation);

@@ -256,9 +256,13 @@ FgModel* HeldFaceModel() {
   const MenuPlayerMdlIns* body = BodyModel();
   return body ? body->faceModel : nullptr;
 }
+// The flow's set-up of the menu's model runs its face model's frame too: a face edited
+// while no sheet runs the models (the face editor's screens) is generated anew from its
+// edited values, as the sheet's own frame does for it.
 void SetUpBody(PlayerGameData* player, FgModel* face, tl_float32 dt) {
   g_lastDt = dt;
   MenuPlayerMdlIns* body = BodyModel();
+  if (face) g_menuModelParts.UpdateFaceModel(face);
   if (body && player) SetUpInstance(*body, *player, face, dt);
 }
 bool IsBodyShown() {

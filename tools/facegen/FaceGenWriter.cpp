@@ -43,11 +43,43 @@ FgTriangleModelDesc GridTriangleModel(std::uint32_t side, float depth) {
 
 namespace {
 
-FgShapeModelDesc ShapeModel(std::size_t vertices) {
+// The face's shape modes over the vertices of a mesh (the face's or the eyes', which move
+// with it): each symmetric coordinate reshapes the whole face in one of five ways, per
+// unit of the coordinate (which runs from -10 to 10 in the face data): wider (2% of each
+// point's distance from the middle), taller (2% from the face's middle height), the
+// middle pushed out (3 mm at its most), the jaw wider (3% on the lower half) or the
+// forehead higher (2 mm on the upper half). Coordinate 0, which the age moves 15 units
+// either way, widens by 0.6% a unit. The asymmetric modes are flat.
+FgShapeModelDesc ShapeModel(const FgTriangleModelDesc& mesh) {
+  constexpr float kMiddleY = 0.12f, kHalf = 0.1f;
   FgShapeModelDesc d;
+  const std::size_t vertices = mesh.vertices.size() / 3;
   for (int j = 0; j < 50; ++j) {
     std::vector<float> m(vertices * 3, 0.0f);
-    m[(j * 3) % m.size()] = 0.001f;
+    for (std::size_t v = 0; v < vertices; ++v) {
+      const float x = mesh.vertices[v * 3], y = mesh.vertices[v * 3 + 1] - kMiddleY;
+      float* out = &m[v * 3];
+      switch (j % 5) {
+        case 0:
+          out[0] = x * (j == 0 ? 0.006f : 0.02f);
+          break;
+        case 1:
+          out[1] = y * 0.02f;
+          break;
+        case 2: {
+          const float ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+          const float weight = (ax < kHalf ? 1.0f - ax / kHalf : 0.0f) * (ay < kHalf ? 1.0f - ay / kHalf : 0.0f);
+          out[2] = 0.003f * weight;
+          break;
+        }
+        case 3:
+          if (y < 0.0f) out[0] = x * 0.03f;
+          break;
+        default:
+          if (y > 0.0f) out[1] = 0.002f;
+          break;
+      }
+    }
     d.symmetric.push_back(m);
   }
   for (int j = 0; j < 30; ++j) d.asymmetric.push_back(std::vector<float>(vertices * 3, 0.0f));
@@ -67,7 +99,7 @@ std::map<std::uint32_t, std::string> SampleFaceGenEntries(std::string* error) {
   e[0] = WriteFgControlSet(SampleControlSet());
   const FgTriangleModelDesc face = SampleFaceTriangleModel(0), eyes = SampleFaceTriangleModel(1);
   e[1] = WriteFgTriangleModel(face);
-  e[2] = WriteFgShapeModel(ShapeModel(face.vertices.size() / 3));
+  e[2] = WriteFgShapeModel(ShapeModel(face));
   e[3] = WriteBmp24(8, 8, MeanPixels(120));
   FgTextureModelDesc t;
   for (int j = 0; j < 50; ++j) {
@@ -79,7 +111,7 @@ std::map<std::uint32_t, std::string> SampleFaceGenEntries(std::string* error) {
   }
   e[4] = WriteFgTextureModel(t);
   e[5] = WriteFgTriangleModel(eyes);
-  e[6] = WriteFgShapeModel(ShapeModel(eyes.vertices.size() / 3));
+  e[6] = WriteFgShapeModel(ShapeModel(eyes));
   const std::vector<std::uint8_t> head = WriteFlver(SampleFaceHeadFlver());
   e[7].assign(head.begin(), head.end());
   std::vector<tl_uint8> pack;

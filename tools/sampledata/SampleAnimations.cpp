@@ -317,10 +317,11 @@ bool BuildSampleMovieList(std::vector<SampleFile>& files, std::string* error) {
   // The movie list (the movie player's time-act file): movie 1 (the title's movie) and
   // movie 100 are the sample clip "movww:/sample.wmv" that moviegen writes beside the
   // program (4 s), with a subtitle (message 5000) from 0.5 to 3.5 s; movie 101 names a
-  // file the sample set does not hold.
+  // file the sample set does not hold. Movie 5, the ending's, is the same clip with the
+  // ending's closing line (message 5001).
   TaeFileDesc tae;
   std::string taeError;
-  if (!ParseTaeText("anim 1 name sample\n event 0.5 3.5 0 5000\n"
+  if (!ParseTaeText("anim 1 name sample\n event 0.5 3.5 0 5000\nanim 5 name sample\n event 0.5 3.5 0 5001\n"
                     "anim 100 name sample\n event 0.5 3.5 0 5000\nanim 101 name missing\n",
                     tae, &taeError)) {
     if (error) *error = "movie list: " + taeError;

@@ -461,6 +461,12 @@ std::string SampleBlockLayout(int block) {
   if (block == 1) {
     const float returnAt[3] = {(twoBlocks ? kTwoBlocksSecondOffset : 0.0f) - 0.5f, 0.0f, 8.5f};
     d.regions.push_back(reswrite::MsbPoint("return_region_0001", 2, {1.5f}, base + 540, returnAt));
+    // The ending region (entity id base + 550, a sphere of 1 m some 5 m from the block's
+    // start, where the stick pushed right takes the player, away from the block's other
+    // regions and from its warp point): the sample event script's handler of the
+    // player's entering it reaches the sample's ending.
+    const float endingAt[3] = {(twoBlocks ? kTwoBlocksSecondOffset : 0.0f) - 5.0f, 0.0f, 9.0f};
+    d.regions.push_back(reswrite::MsbPoint("ending_region_0001", 2, {1.0f}, base + 550, endingAt));
   }
   if (g_variant == SampleVariant::kLadder && block == 0) AddSampleLadderPart(d);
   UseSampleNpcModels(d, block);

@@ -8,6 +8,7 @@
 #include "tools/sampledata/SampleCodeTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleMessageRating.h"
+#include "tools/sampledata/SampleFaceEditor.h"
 #include "tools/sampledata/SampleMovieDisplay.h"
 #include "tools/sampledata/SampleOptionLabels.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -874,17 +875,13 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                     std::to_string(16 * i + 16) + " i16:16\nobject " + icons[i] + " t02icon" + n + " st\n";
     }
   }
-  // The face editor "t03_faceedit": its ten rows down the left (the cursor a gold bar on
-  // the row's "cursor<n>_0") beside the preview's place.
-  menuLayout += "shape t03cursor MonoRect i16:80 i16:76 i16:460 i16:114 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
-                "dialog t03_faceedit n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject cursor t03cursor st\n";
-  for (int i = 0; i <= 10; ++i) {
-    const std::string n = std::to_string(i);
-    const int top = 80 + 50 * i;
-    menuLayout += "shape t03row" + n + " MonoRect i16:100 i16:" + std::to_string(top) + " i16:440 i16:" +
-                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF505060\n" + "shape t03cur" + n +
-                  " Null i16:80 i16:" + std::to_string(top - 4) + " i16:460 i16:" + std::to_string(top + 34) + "\n" +
-                  "object plate" + n + " t03row" + n + " st\nobject cursor" + n + "_0 t03cur" + n + " st\n";
+  // The face editor's screens (SampleFaceEditor.h).
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    menuLayout += FaceEditorLayout(dialogs);
   }
   // The start menu "r00-00": the tab row "r00" (four tab cells with their highlights and a
   // cursor), the placement dialog beside it whose scenes open and close the menu and

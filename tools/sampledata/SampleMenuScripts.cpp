@@ -10,6 +10,7 @@
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleMessageRating.h"
+#include "tools/sampledata/SampleFaceEditor.h"
 #include "tools/sampledata/SampleMovieDisplay.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
 
@@ -1712,37 +1713,8 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
          "transition cgone cclose\nwhen 1004 30 env1 ==0\n"
          "transition cfaded cclose\nwhen 1004 30 env1 ==0\n"
          "transition cclosed cwait\nwhen 1\n"},
-        // The face editor: once the face-generation step asks for it (menu state 37 = 1) it
-        // opens, is set up and made active on its main screen (37 = 2); a cancel from the
-        // main screen (5) finishes the editing (its fade, then 37 = 0), and the editor goes.
-        {u"t03-00",
-         "project \"t03-00\"\nmap 0\ninitial fload\n"
-         "state fload 0\n"
-         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
-         "entry External 17 : \"menu\"\n"
-         "go floaded\n"
-         "state fwait 1\ngo fasked\n"
-         "state fopening 2\n"
-         "entry External 1 : \"faceedit\" , \"t03_faceedit\" , -1 , \"ZarnMenuDlgFaceEdit\"\n"
-         "go fopened\n"
-         "state fsetup 3\n"
-         "entry External 7 : \"faceedit\" , 1004 , 0\n"
-         "entry External 20 : \"faceedit\" , 1\n"
-         "entry External 1004 : 37 , 2\n"
-         "go fcancelled\n"
-         "state ffinish 4\n"
-         "entry External 20 : \"faceedit\" , 0\n"
-         "entry External 7 : \"faceedit\" , 1016 , 1\n"
-         "go ffinished\n"
-         "state fclose 5\n"
-         "entry External 4 : \"faceedit\" , 0 , 1\n"
-         "go fclosed\n"
-         "transition floaded fwait\nwhen 1\n"
-         "transition fasked fopening\nwhen 1004 37 env1 1 ==\n"
-         "transition fopened fsetup\nwhen 5 \"faceedit\" env1 !=0\n"
-         "transition fcancelled ffinish\nwhen 1004 37 env1 5 ==\n"
-         "transition ffinished fclose\nwhen 1004 37 env1 ==0\n"
-         "transition fclosed fwait\nwhen 1\n"},
+        // The face editor (SampleFaceEditor.h).
+        {u"t03-00", FaceEditorScript()},
         {u"t00-00",
          "project \"t00-00\"\nmap 0\ninitial load\n"
          "state load 0\n"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tools/sampledata/SampleCodeTexts.h"
+#include "tools/sampledata/SampleFaceEditor.h"
 #include "tools/sampledata/SampleFrontTexts.h"
 #include "tools/sampledata/SampleIcons.h"
 #include "tools/sampledata/SampleOptionLabels.h"
@@ -184,7 +185,8 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   // shows: area 10's and the Bell Tower's (code 1510).
   paramgen::MsgBankFile talkTexts, actionTexts, placeNames, movieSubtitles;
   // The sample movie's subtitle (bank 3), which the caption shows while the movie plays.
-  movieSubtitles.entries = {{5000, true, "The bell tolls over the vale."}};
+  movieSubtitles.entries = {{5000, true, "The bell tolls over the vale."},
+                            {5001, true, "The vale sleeps. A new age begins."}};
   talkTexts.entries = {{kSampleTalkMessage, true, "Well met, traveller. The bell has not rung for an age."},
                        {kSampleTalkMessage + 1, true, "Will you hear me out?"},
                        {kSampleTalkMessage + 2, true, "The road climbs to the tower. Mind the gate."}};
@@ -271,6 +273,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
   AddOnlineRankingTexts(menuOther);
   AddOptionLabelTexts(inGameMenu, menuOther);
   AddFrontTexts(tags, menuOther);
+  AddFaceEditorTexts(menuOther);
   AddEquipmentTexts(inGameMenu, weaponNames);
   paramgen::MsgBankFile weaponInfo, goodsCaptions, magicNames, magicCaptions;
   AddWorldTexts({placeNames, actionTexts, keyGuides, lineHelps, inGameMenu, menuCommon, weaponNames, weaponInfo, dialogs,

@@ -126,6 +126,18 @@ SAMPLE_ITEM_LIST_RING = 1357
 -- The inventory's category word of rings.
 SAMPLE_RING_CATEGORY = 0x20000000
 
+-- The second block's ending region (entity id 1010550, a sphere of 1 m right of the
+-- block's start): entering it reaches the sample's ending. Its handler marks the vale's
+-- end as reached in the record that outlives a cycle (flag 6000, in the kept thousands
+-- group of the flags) and sets the ending flag (20); the in-world flow then ends play
+-- with the ending, the ending's movie plays, and a new cycle starts on the new game's
+-- first map, with the flags of the world cleared (the region's own once-event flag
+-- among them) and the kept group left as it was.
+SAMPLE_ENDING_REGION_ID = 1010550
+SAMPLE_ENDING_EVENT_ID = 11010550
+SAMPLE_ENDING_FLAG = 20
+SAMPLE_ENDING_KEPT_FLAG = 6000
+
 -- The first block's event file hands its bystander event over to the scripts' call 4050
 -- (its instruction 2003[12]); the handler plays the sample cutscene 100101 with event id
 -- SAMPLE_CUTSCENE_END_EVENT_ID, whose end (kind 12, parameter 100, "cutscene ended")

@@ -26,7 +26,8 @@
 -- When the local player has died and lies dead, it goes back to its return point, the
 -- bonfire it last rested at, revived with full HP: the world is read anew, so that the
 -- enemies stand again. Its souls and humanity stay in its bloodstain where it fell, and
--- taking that stain gives them back.
+-- taking that stain gives them back. Walking into the second block's ending region ends
+-- the game: the ending, then a new cycle.
 
 sample_calls = 0
 
@@ -41,6 +42,7 @@ function g_Initialize(proxy)
   proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
   proxy:OnRegionJustIn(SAMPLE_WARP_EVENT_ID, 10000, SAMPLE_WARP_REGION_ID, "OnSampleWarpRegionIn", EVENT_ONCE)
   proxy:OnRegionJustIn(SAMPLE_ROAD_EVENT_ID, 10000, SAMPLE_ROAD_REGION_ID, "OnSampleRoadRegionIn", EVENT_ONCE)
+  proxy:OnRegionJustIn(SAMPLE_ENDING_EVENT_ID, 10000, SAMPLE_ENDING_REGION_ID, "OnSampleEndingRegionIn", EVENT_ONCE)
   proxy:OnRegionJustIn(SAMPLE_ITEM_LIST_EVENT_ID, 10000, SAMPLE_ITEM_LIST_REGION_ID, "OnSampleItemListRegionIn",
                        EVENT_ONCE)
   proxy:CustomLuaCall(SAMPLE_CUTSCENE_CALL_EVENT_ID, "OnSampleCutsceneCall", EVENT_ONCE)
@@ -158,6 +160,11 @@ function OnSampleItemListRegionIn(proxy, param)
   proxy:AddInfomationListItem(SAMPLE_NOTICE_ITEM, SAMPLE_ITEM_LIST_COUNT, SAMPLE_GOODS_CATEGORY)
   proxy:AddInfomationListItem(SAMPLE_ITEM_LIST_HERB, SAMPLE_ITEM_LIST_HERB_COUNT, SAMPLE_GOODS_CATEGORY)
   proxy:AddInfomationListItem(SAMPLE_ITEM_LIST_RING, 1, SAMPLE_RING_CATEGORY)
+end
+
+function OnSampleEndingRegionIn(proxy, param)
+  proxy:SetEventFlag(SAMPLE_ENDING_KEPT_FLAG, 1)
+  proxy:SetEventFlag(SAMPLE_ENDING_FLAG, 1)
 end
 
 function OnSampleItemPickUp(proxy, param)

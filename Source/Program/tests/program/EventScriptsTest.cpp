@@ -86,14 +86,15 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   EXPECT_EQ(2, man->debug.handlerCalls);
   EXPECT_EQ("1", LuaNumber(man->proxy, "sample_calls"));
   // What stays registered is the sample region's handler, the second region's (its
-  // warp to the second block), the second block's item-list region's and the new game's
-  // block's road to the vale (its region is not in this block), all waiting for the player, the breakable object's destroy handler, the enemy's sight call, the
+  // warp to the second block), the second block's item-list and ending regions' and the
+  // new game's block's road to the vale (its region is not in this block), all waiting
+  // for the player, the breakable object's destroy handler, the enemy's sight call, the
   // player's coming near the enemy (the player stands too far away), the map items'
   // pick-up handler, the bonfire's handler (which its condition never calls), its rest
   // prompt's, the event file's cutscene call (4050), which no blow has made yet, the
   // question's and the sign's action prompts, the moving platform's trip end, and the
   // player's death handler and its own bloodstain's.
-  EXPECT_EQ(16u, man->proxy->GetMsgMap().GetHandlerCount());
+  EXPECT_EQ(17u, man->proxy->GetMsgMap().GetHandlerCount());
   EXPECT_EQ(1u, man->proxy->GetMsgMap().GetCompletedCount());
   // The manager ran every frame of play.
   EXPECT_GE(man->debug.updates, 299);

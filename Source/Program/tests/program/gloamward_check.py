@@ -643,7 +643,8 @@ def case_title_movie_plays():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     movie = r.get("movie")
     check(movie is not None, "no movie in the graphics manager", p)
-    check(movie["list"] == 3, "the sample movie list: %s" % movie, p)
+    # The sample movie list: the title's movie 1, the ending's movie 5, movies 100 and 101.
+    check(movie["list"] == 4, "the sample movie list: %s" % movie, p)
     check(movie["started"] >= 1 and movie["played"] >= 1 and movie["failed"] == 0,
           "the title movie did not play to its end: %s" % movie, p)
     check(3.5 < movie["furthest"] <= 4.1, "the clip's position: %s" % movie, p)
@@ -5312,7 +5313,7 @@ def case_debug_menu_ai_navigation_renderer_and_movie_pages():
     check(len(lines) == 7 and lines[6] == "\u203bPush\u3010\u25a1+\u25cb\u3011\u30c7\u30d0\u30c3\u30b0movtae\u30ea\u30ed\u30fc\u30c9",
           "the movie page: %s" % lines, p)
     m = r["movie"]
-    check(m["list_reloads"] == 1 and m["list_loaded"] and not m["list_reloading"] and m["list"] == 3,
+    check(m["list_reloads"] == 1 and m["list_loaded"] and not m["list_reloading"] and m["list"] == 4,
           "the movie list was not taken again: %s" % m, p)
 
 
