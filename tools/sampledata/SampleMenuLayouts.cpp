@@ -218,9 +218,19 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
   std::string out = rect("f05cur", 500, 500, 600, 536, kListCursorBar) + rect("f05yes", 500, 500, 600, 536, "FF405060") +
                     rect("f05no", 680, 500, 780, 536, "FF405060") + AnswerWord("f05yesword", 500, 500, 600, 536, 1) +
                     AnswerWord("f05noword", 680, 500, 780, 536, 2) + rect("f05frame", 400, 180, 900, 560, kPanelFrame) +
-                    words("f05name", 420, 200) + words("f05count", 420, 240) + words("f05question", 420, 440);
+                    words("f05name", 600, 200) + words("f05count", 600, 240) +
+                    "shape f05question Text i16:420 i16:440 i16:880 i16:470" + text;
   const char* const grades[5] = {"s", "a", "b", "c", "d"};
-  for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 80 * g, 300);
+  for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 90 * g, 354);
+  // Each value under its label (the in-game menu texts kSignLabelTexts): the sign's owner,
+  // its online plays, and the five grades' letters over their shares.
+  out += MenuRowName("f05ownerlabel", 420, 200, 590, 230, 0, kSignLabelTexts) +
+         MenuRowName("f05playslabel", 420, 240, 590, 270, 0, kSignLabelTexts + 1) +
+         MenuRowName("f05gradeslabel", 420, 280, 880, 310, 0, kSignLabelTexts + 2);
+  for (int g = 0; g < 5; ++g) {
+    out += MenuRowName(std::string("f05gradehead") + grades[g], 420 + 90 * g, 318, 500 + 90 * g, 348, 0,
+                       kSignLabelTexts + 3 + g);
+  }
   // The cursor, the see-through bar the dialog moves onto the chosen answer's cell, over
   // the two cells and under their words.
   out += "dialog f05" + whole + "object cursor_button0_0 f05yes st\n"
@@ -228,6 +238,8 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
          "object text_button0_1 f05noword st\nobject text_name f05name st\nobject text_param_name f05name st\n"
          "object text_param_multiplay f05count st\nobject text_question f05question st\n";
   for (int g = 0; g < 5; ++g) out += std::string("object text_param_") + grades[g] + " f05grade" + grades[g] + " st\n";
+  out += "object label_owner f05ownerlabel st\nobject label_plays f05playslabel st\nobject label_grades f05gradeslabel st\n";
+  for (int g = 0; g < 5; ++g) out += std::string("object label_grade_") + grades[g] + " f05gradehead" + grades[g] + " st\n";
   out += "dialog DIALOG_F05" + placement + whole + "object frame f05frame st\n";
   out += rect("f08frame", 280, 60, 920, 560, kPanelFrame) + rect("f08bar", 300, 200, 900, 240, kListCursorBar) +
          words("f08counter", 300, 120) + words("f08title", 300, 80) +

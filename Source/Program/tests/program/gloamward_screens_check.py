@@ -29,6 +29,11 @@ inventory_names_the_flask_and_counts_it: the rester's start, End, Return: the in
 row reads "Healing Flask" (no stand-in) with its count 3; used once, 2; after the rest at
 the bonfire, the bonfire's count; the standard error names no missing goods text.
 
+tutorial_sign_reads_in_its_layout: the walk to the sign of the first block (the pad's
+stick, as far as x -7.9), Q at once: the sign display stands with each value under its
+label ("Sign of" the Wandering Warden, "Online plays", the grades' line with their letters
+S to D over their shares) and the tutorial's own question, which its Yes / No answer.
+
 status_tab_reads_values_and_humanity: End, the start menu's status tab (Right, Right,
 Return): the tab reads the character's level, souls, humanity, HP and its nine
 statistics by name and value, as the report's player record holds them.
@@ -413,6 +418,44 @@ def case_damage_ring_dots_are_filled_marks():
     g.check(count >= 100, "no dot of the damage ring in %s (%d dark red pixels)" % (picture, count))
     g.check(inside >= 0.5, "the damage ring's dots are lines, not filled marks: %.2f of their %d pixels inside (%s)" %
             (inside, count, picture))
+
+
+# ---- the tutorial's sign
+
+SIGN_LABELS = (410, 195, 598, 280)
+SIGN_VALUES = (596, 195, 890, 280)
+SIGN_GRADES = (410, 280, 890, 380)
+SIGN_QUESTION = (410, 436, 890, 474)
+SIGN_QUESTION_TEXT = "Signs call help from other worlds. Call for help?"
+
+
+def case_tutorial_sign_reads_in_its_layout():
+    # From the start along the pad's stick to the sign's region (x -7.9), then Q three
+    # frames after the walk stops: the sign display opens at that first press, and stands
+    # read: its labels beside their values, the grade letters over their shares, the
+    # tutorial's question over its answers.
+    moves = [("when", "player.landed = true within 1500"), (60, "axis pad.lx 0.56"), (0, "axis pad.ly 0.83"),
+             ("when", "player.position.0 <= -7.9 within 400"), (1, "axis pad.lx 0"), (0, "axis pad.ly 0"),
+             (3, "tap Q"), ("when", "online_menus.sign_display.state = 3 within 120"), ("shot", "sign"),
+             (10, "tap Left"), ("when", "online_menus.sign_display.cursor.row = 0 within 60"), (10, "tap Return"),
+             ("when", "online_menus.sign_display.state = 0 within 120")]
+    run, report, shots = in_a_window("tutorial_sign_reads_in_its_layout", moves, 1500, SAMPLE_ARGS)
+    picture, shown = shots["sign"]
+    menus = shown["online_menus"]
+    g.check(menus["shown"].get("SosDisp.text_question", [])[-1:] == [SIGN_QUESTION_TEXT],
+            "the sign display's question: %s" % menus["shown"].get("SosDisp.text_question"))
+    g.check(menus["sign_display"]["answers"] == ["Yes", "No"], "the answers: %s" % menus["sign_display"]["answers"])
+    read_all(shots, {"sign": [("the labels", SIGN_LABELS, ["Sign of", "Online plays"], 150),
+                              ("the owner", SIGN_VALUES, ["Wandering Warden"], 150),
+                              ("the grades", SIGN_GRADES, ["Grades", "S", "A", "B", "C", "D", "0.0%"], 150),
+                              ("the question", SIGN_QUESTION, [SIGN_QUESTION_TEXT], 150)]})
+    read_numbers(picture, SIGN_VALUES, [0], "the online plays")
+    for cell, word in zip(menus["sign_display"]["cells"], ["Yes", "No"]):
+        t.check_read(picture, tuple(cell), [word], "the answer %r" % word)
+    # The answer (menu state 153; the report lists the states that are not 0) stands at 1
+    # while the display asks, and the yes leaves 0.
+    asked, answered = shown["menu"]["states"].get("153", 0), report["menu"]["states"].get("153", 0)
+    g.check(asked == 1 and answered == 0, "the answer while asked %s, after the yes %s" % (asked, answered))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
