@@ -1576,16 +1576,24 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     menuLayout += SampleMessageRatingLayout(records);
   }
-  // The loading screen "e00" of the common "NowLoading" system: a dark plate over the screen
-  // and, low on it, the tip: the tip item's name and its caption (message tags 400 and 401).
+  // The loading screen "e00" of the common "NowLoading" system, which loads this layout
+  // under the name "E00_00" (the one the menu user textures hand the loading picture to,
+  // under key 1000): a dark plate over the screen, the picture (a sprite of that key's
+  // texture, in the middle) and, low on the plate, the tip: the tip item's name and its
+  // caption (message tags 400 and 401).
   menuLayout +=
       "shape e00plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:FF0A0A10\n"
+      "shape e00picture Sprite i16:" + std::to_string(kLoadingPictureAt[0]) + " i16:" +
+      std::to_string(kLoadingPictureAt[1]) + " i16:" + std::to_string(kLoadingPictureAt[2]) + " i16:" +
+      std::to_string(kLoadingPictureAt[3]) + " i16:0 i16:0 i16:" + std::to_string(kLoadingPictureSize[0]) + " i16:" +
+      std::to_string(kLoadingPictureSize[1]) + " u16:1000 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
       "shape e00name Text i16:200 i16:540 i16:1080 i16:580 u8:24 u8:0 u16:0 i32:0 col:FFF0D890 u16:5 u8:8 u8:0 i32:0 "
       "str:<?loadHintName?>\n"
       "shape e00caption Text i16:200 i16:590 i16:1080 i16:630 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:0 "
       "i32:0 str:<?loadHintCaption?>\n"
       "dialog e00 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-      "object plate e00plate st\nobject tip_name e00name st\nobject tip_caption e00caption st\n";
+      "object plate e00plate st\nobject picture e00picture st\nobject tip_name e00name st\n"
+      "object tip_caption e00caption st\n";
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"
