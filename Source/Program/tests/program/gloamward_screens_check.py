@@ -34,6 +34,16 @@ stick, as far as x -7.9), Q at once: the sign display stands with each value und
 label ("Sign of" the Wandering Warden, "Online plays", the grades' line with their letters
 S to D over their shares) and the tutorial's own question, which its Yes / No answer.
 
+offers_switch_by_left_alt_and_the_guide_goes_with_the_second: from the start to the door
+beside the talker (the pad's stick), where the door's "Examine" and the talker's "Talk"
+stand: the prompt reads "Examine" with the guide "Switch between actions"; Left Alt
+switches it to "Talk"; on to the bonfire, where its rest is the only offer: the prompt
+reads "Rest at the bonfire" with no guide under it, and Q rests there.
+
+end_opens_the_menu_at_its_first_press: after a walk (W), End a few frames after the walk's
+last picture opens the start menu at that first press, its tabs read; after the sign
+display's answer, End again opens it at the first press.
+
 status_tab_reads_values_and_humanity: End, the start menu's status tab (Right, Right,
 Return): the tab reads the character's level, souls, humanity, HP and its nine
 statistics by name and value, as the report's player record holds them.
@@ -456,6 +466,74 @@ def case_tutorial_sign_reads_in_its_layout():
     # while the display asks, and the yes leaves 0.
     asked, answered = shown["menu"]["states"].get("153", 0), report["menu"]["states"].get("153", 0)
     g.check(asked == 1 and answered == 0, "the answer while asked %s, after the yes %s" % (asked, answered))
+
+
+# ---- two offers and one
+
+DOOR_TEXT, TALK_TEXT, REST_OFFER = 10010, 100000, 10010300
+PROMPT_LINE = (340, 558, 700, 596)
+GUIDE_LINE = (340, 594, 700, 620)
+SWITCH_WORDS = "Switch between actions"
+
+
+def is_letter(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 170 and gr >= 170 and b >= 170
+
+
+def case_offers_switch_by_left_alt_and_the_guide_goes_with_the_second():
+    offers = "hud_notices.map_action"
+    # (The pictures' shots stand just before the presses: a report written in play holds no
+    # press back.)
+    moves = [("when", "player.landed = true within 1500"), (60, "axis pad.lx -1"),
+             ("when", "player.position.0 >= -0.3 within 300"), (1, "axis pad.lx 0"), (10, "axis pad.ly -1"),
+             ("when", "player.position.2 >= 6.05 within 200"), (1, "axis pad.ly 0"),
+             ("when", "%s.offers = 2 within 60" % offers), ("when", "%s.current_message = %d within 30" % (offers, DOOR_TEXT)),
+             ("shot", "two_offers"), (10, "tap Left_Alt"),
+             ("when", "%s.current_message = %d within 30" % (offers, TALK_TEXT)), ("shot", "switched"),
+             (10, "axis pad.ly -1"), ("when", "player.position.2 >= 8.6 within 200"), (1, "axis pad.ly 0"),
+             ("when", "%s.current_message = %d within 60" % (offers, REST_OFFER)), ("shot", "one_offer"),
+             (10, "tap Q"), ("when", "player_actions.goods_changes >= 1 within 300")]
+    run, report, shots = in_a_window("offers_switch_by_left_alt_and_the_guide_goes_with_the_second", moves, 2500,
+                                     SAMPLE_ARGS)
+    for step, count in (("two_offers", 2), ("switched", 2), ("one_offer", 1)):
+        got = shots[step][1]["hud_notices"]["map_action"]["offers"]
+        g.check(got == count, "%s: %d offers stand, not %d" % (step, got, count))
+    read_all(shots, {"two_offers": [("the prompt", PROMPT_LINE, ["Examine"], 170),
+                                    ("the guide", GUIDE_LINE, [SWITCH_WORDS], 170)],
+                     "switched": [("the prompt", PROMPT_LINE, ["Talk"], 170),
+                                  ("the guide", GUIDE_LINE, [SWITCH_WORDS], 170)],
+                     "one_offer": [("the prompt", PROMPT_LINE, ["Rest at the bonfire"], 170)]})
+    # With one offer nothing stands under the prompt: no letters in the guide's line.
+    picture = shots["one_offer"][0]
+    letters = g.region_share(g.read_png(picture), GUIDE_LINE, is_letter)
+    seen = t.read(picture, GUIDE_LINE, bright=170)
+    g.check(letters < 0.002 and "Switch" not in seen, "the guide stays with one offer: %.4f of its line lettered, "
+            "read %r (%s)" % (letters, seen, picture))
+    # Q did what the prompt said: the rest (its handler gives the bonfire's notice item).
+    g.check(report["player_actions"]["goods_changes"], "Q at the bonfire did not rest: %s" % report["player_actions"])
+
+
+# ---- End at its first press
+
+START_MENU_TABS = (60, 60, 1220, 140)
+
+
+def case_end_opens_the_menu_at_its_first_press():
+    # Each End is pressed once, 3 frames after a picture of the walk or the sign: the start
+    # menu's request (state 8) must stand within the next 8 frames, or the script fails.
+    closed = [(20, "tap Backspace"), ("when", "menu.request = 0 within 200")]
+    moves = [("when", "player.landed = true within 1500"), (20, "axis pad.lx 0.56"), (0, "axis pad.ly 0.83"),
+             ("when", "player.position.0 <= -7.9 within 400"), (1, "axis pad.lx 0"), (0, "axis pad.ly 0"),
+             (3, "tap Q"), ("when", "online_menus.sign_display.state = 3 within 120"), (10, "tap Return"),
+             ("when", "online_menus.sign_display.state = 0 within 120"), (20, "wait"), ("shot", ("after_the_sign", 1)),
+             (3, "tap End"), ("when", "menu.request != 0 within 8"), ("when", "menu.states.8 = 5 within 120"),
+             ("shot", "menu_after_the_sign")] + closed + [
+        (30, "down W"), (30, "up W"), ("shot", ("walked", 1)), (3, "tap End"), ("when", "menu.request != 0 within 8"),
+        ("when", "menu.states.8 = 5 within 120"), ("shot", "menu_after_the_walk")] + closed
+    run, report, shots = in_a_window("end_opens_the_menu_at_its_first_press", moves, 3000, SAMPLE_ARGS)
+    for step in ("menu_after_the_walk", "menu_after_the_sign"):
+        read_all(shots, {step: [("the start menu's tabs", START_MENU_TABS, ["Items"], 150)]})
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
