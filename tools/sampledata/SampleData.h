@@ -81,6 +81,12 @@ constexpr int kSampleQuestionFlag = 11000541;
 constexpr int kSampleBellGroupId = 1000550;
 constexpr float kSampleBellAt[3] = {-7.5f, 0.6f, 4.9f};
 constexpr int kSampleSignQuestionText = 140004;
+// The sign display's labels (in-game menu texts): the owner, the online plays, the grades'
+// line and the five grades' letters S, A, B, C and D.
+constexpr int kSignLabelTexts = 7550;
+// The now-loading pictures' size in texels, and where the loading screen draws them.
+constexpr int kLoadingPictureSize[2] = {256, 128};
+constexpr int kLoadingPictureAt[4] = {240, 80, 1040, 480};
 // The first block's moving platform (object o1005, entity id 1000106): a slab on the
 // ground at (-5, 0, -4), south of where the walks off the start stop, whose animation
 // kSamplePlatformAnimId holds it there for 4 s, then

@@ -219,9 +219,19 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
   std::string out = rect("f05cur", 500, 500, 600, 536, kListCursorBar) + rect("f05yes", 500, 500, 600, 536, "FF405060") +
                     rect("f05no", 680, 500, 780, 536, "FF405060") + AnswerWord("f05yesword", 500, 500, 600, 536, 1) +
                     AnswerWord("f05noword", 680, 500, 780, 536, 2) + rect("f05frame", 400, 180, 900, 560, kPanelFrame) +
-                    words("f05name", 420, 200) + words("f05count", 420, 240) + words("f05question", 420, 440);
+                    words("f05name", 600, 200) + words("f05count", 600, 240) +
+                    "shape f05question Text i16:420 i16:440 i16:880 i16:470" + text;
   const char* const grades[5] = {"s", "a", "b", "c", "d"};
-  for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 80 * g, 300);
+  for (int g = 0; g < 5; ++g) out += words(std::string("f05grade") + grades[g], 420 + 90 * g, 354);
+  // Each value under its label (the in-game menu texts kSignLabelTexts): the sign's owner,
+  // its online plays, and the five grades' letters over their shares.
+  out += MenuRowName("f05ownerlabel", 420, 200, 590, 230, 0, kSignLabelTexts) +
+         MenuRowName("f05playslabel", 420, 240, 590, 270, 0, kSignLabelTexts + 1) +
+         MenuRowName("f05gradeslabel", 420, 280, 880, 310, 0, kSignLabelTexts + 2);
+  for (int g = 0; g < 5; ++g) {
+    out += MenuRowName(std::string("f05gradehead") + grades[g], 420 + 90 * g, 318, 500 + 90 * g, 348, 0,
+                       kSignLabelTexts + 3 + g);
+  }
   // The cursor, the see-through bar the dialog moves onto the chosen answer's cell, over
   // the two cells and under their words.
   out += "dialog f05" + whole + "object cursor_button0_0 f05yes st\n"
@@ -229,6 +239,8 @@ std::string OnlineSignAssessLayout(const std::string& text, const std::string& w
          "object text_button0_1 f05noword st\nobject text_name f05name st\nobject text_param_name f05name st\n"
          "object text_param_multiplay f05count st\nobject text_question f05question st\n";
   for (int g = 0; g < 5; ++g) out += std::string("object text_param_") + grades[g] + " f05grade" + grades[g] + " st\n";
+  out += "object label_owner f05ownerlabel st\nobject label_plays f05playslabel st\nobject label_grades f05gradeslabel st\n";
+  for (int g = 0; g < 5; ++g) out += std::string("object label_grade_") + grades[g] + " f05gradehead" + grades[g] + " st\n";
   out += "dialog DIALOG_F05" + placement + whole + "object frame f05frame st\n";
   out += rect("f08frame", 280, 60, 920, 560, kPanelFrame) + rect("f08bar", 300, 200, 900, 240, kListCursorBar) +
          words("f08counter", 300, 120) + words("f08title", 300, 80) +
@@ -1561,16 +1573,24 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     }
     menuLayout += SampleMessageRatingLayout(records);
   }
-  // The loading screen "e00" of the common "NowLoading" system: a dark plate over the screen
-  // and, low on it, the tip: the tip item's name and its caption (message tags 400 and 401).
+  // The loading screen "e00" of the common "NowLoading" system, which loads this layout
+  // under the name "E00_00" (the one the menu user textures hand the loading picture to,
+  // under key 1000): a dark plate over the screen, the picture (a sprite of that key's
+  // texture, in the middle) and, low on the plate, the tip: the tip item's name and its
+  // caption (message tags 400 and 401).
   menuLayout +=
       "shape e00plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:FF0A0A10\n"
+      "shape e00picture Sprite i16:" + std::to_string(kLoadingPictureAt[0]) + " i16:" +
+      std::to_string(kLoadingPictureAt[1]) + " i16:" + std::to_string(kLoadingPictureAt[2]) + " i16:" +
+      std::to_string(kLoadingPictureAt[3]) + " i16:0 i16:0 i16:" + std::to_string(kLoadingPictureSize[0]) + " i16:" +
+      std::to_string(kLoadingPictureSize[1]) + " u16:1000 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
       "shape e00name Text i16:200 i16:540 i16:1080 i16:580 u8:24 u8:0 u16:0 i32:0 col:FFF0D890 u16:5 u8:8 u8:0 i32:0 "
       "str:<?loadHintName?>\n"
       "shape e00caption Text i16:200 i16:590 i16:1080 i16:630 u8:24 u8:0 u16:0 i32:0 col:FFFFFFFF u16:5 u8:8 u8:0 "
       "i32:0 str:<?loadHintCaption?>\n"
       "dialog e00 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-      "object plate e00plate st\nobject tip_name e00name st\nobject tip_caption e00caption st\n";
+      "object plate e00plate st\nobject picture e00picture st\nobject tip_name e00name st\n"
+      "object tip_caption e00caption st\n";
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"

@@ -121,14 +121,16 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
                     "transition opened shown\nwhen 5 \"ContentsHelp\" env1 !=0\n"
                     "transition closed gone\nwhen 1004 67 env1 ==0\n"
                     "transition back idle\nwhen 1\n"});
-  // The loading screen: its dialog opens once the menu manager opens the loading screen
+  // The loading screen (the menu layout loaded as "E00_00", which takes the loading
+  // picture): its
+  // dialog opens once the menu manager opens the loading screen
   // (the now-loading state, menu value 1007, at 1) and closes once the screen has faded
   // out (4); closing it sets the state back to 0. The dialog names the tips.
   common.push_back({u"e00-00",
                     "project \"e00-00\"\nmap 0\ninitial load\n"
                     "state load 0\n"
-                    "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
-                    "entry External 17 : \"menu\"\n"
+                    "entry External 18 : \"E00_00\" , \"menu:/menu.drb\" , \"\"\n"
+                    "entry External 17 : \"E00_00\"\n"
                     "go loaded\n"
                     "state idle 1\ngo asked\n"
                     "state open 2\n"

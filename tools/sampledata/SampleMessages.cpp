@@ -28,6 +28,10 @@ void AddOnlineSignAssessTexts(paramgen::MsgBankFile& actionTexts, paramgen::MsgB
   actionTexts.entries.push_back({140007, true, "Summon this wanderer?"});
   inGameMenu.entries.push_back({7530, true, "Rate the players you met"});
   inGameMenu.entries.push_back({7540, true, "Players not yet rated"});
+  const char* const signLabels[8] = {"Sign of", "Online plays", "Grades of its owner's play", "S", "A", "B", "C", "D"};
+  for (int k = 0; k < 8; ++k) {
+    inGameMenu.entries.push_back({static_cast<std::uint32_t>(kSignLabelTexts + k), true, signLabels[k]});
+  }
   inGameMenu.entries.push_back({142003, true, "-"});
   const char* const values[6] = {"Poor", "Fair", "Fine", "Good", "Great", "Best"};
   for (std::uint32_t v = 0; v < 6; ++v) inGameMenu.entries.push_back({142100 + v, true, values[v]});

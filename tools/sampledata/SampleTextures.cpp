@@ -147,15 +147,58 @@ bool BuildSampleMenuTextures(std::vector<SampleFile>& files, std::string* error)
   return true;
 }
 
+// A now-loading picture of kLoadingPictureSize: a dusk sky from deep blue down to amber
+// at the horizon, dark hills along it and a bonfire's glow on the nearest slope. `shift`
+// moves the hills and the fire along, so that each screen id has its own view.
+std::vector<std::uint32_t> LoadingPictureTexels(int shift) {
+  const int w = kLoadingPictureSize[0], h = kLoadingPictureSize[1];
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h));
+  auto mix = [](float a, float b, float f) { return a + (b - a) * f; };
+  auto argb = [](float r, float g, float b) {
+    auto c = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+  };
+  const float fireX = static_cast<float>((w / 3 + shift * 37) % (w - 40) + 20), fireY = h * 0.78f;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x + shift * 23);
+      const float horizon = h * 0.62f + 10.0f * std::sin(fx * 0.031f) + 6.0f * std::sin(fx * 0.087f + 1.3f);
+      const float near = h * 0.80f + 8.0f * std::sin(fx * 0.019f + 2.1f);
+      float r, g, b;
+      if (y < horizon) {
+        const float f = static_cast<float>(y) / horizon;
+        r = mix(24.0f, 214.0f, f * f);
+        g = mix(28.0f, 122.0f, f * f);
+        b = mix(78.0f, 64.0f, f);
+      } else if (y < near) {
+        r = 46.0f, g = 36.0f, b = 52.0f;
+      } else {
+        r = 22.0f, g = 18.0f, b = 26.0f;
+      }
+      const float dx = (x - fireX) / 22.0f, dy = (y - fireY) / 16.0f;
+      const float glow = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+      r = mix(r, 255.0f, glow), g = mix(g, 176.0f, glow * glow), b = mix(b, 60.0f, glow * glow);
+      pixels[static_cast<std::size_t>(y * w + x)] = argb(r, g, b);
+    }
+  }
+  return pixels;
+}
+
 bool BuildSampleLoadingPictures(std::vector<SampleFile>& files, std::string* error) {
   // The seventeen now-loading pictures the menu manager loads by screen id
-  // ("menutexture:/00.tpf" to "16.tpf").
+  // ("menutexture:/00.tpf" to "16.tpf"), each a view of the dusk over the vale.
   for (int i = 0; i < 17; ++i) {
-    std::string pack, packDcx;
     const std::string number = std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10);
-    if (!TexturePack({{"NOWLOADING_" + number, 0xFF404040u}}, pack, error) || !InContainer(pack, packDcx, error)) {
-      return false;
+    GWTools::TpfTexture picture;
+    picture.name = "NOWLOADING_" + number;
+    const std::vector<std::uint32_t> texels = LoadingPictureTexels(i);
+    if (!D3D9LocalEncodePng(texels.data(), kLoadingPictureSize[0], kLoadingPictureSize[1], true, &picture.image)) {
+      return Fail(error, "a now-loading picture did not encode");
     }
+    std::vector<tl_uint8> bytes;
+    if (!GWTools::WriteTexturePack(GWTools::TpfOptions(), {picture}, &bytes, error)) return false;
+    std::string packDcx;
+    if (!InContainer(std::string(bytes.begin(), bytes.end()), packDcx, error)) return false;
     files.push_back({1, u"/menu/" + Wide(number) + u".tpf.dcx", packDcx});
   }
   return true;

@@ -98,11 +98,11 @@ void AddWorldTexts(const WorldTextBanks& b) {
   Add(b.actionTexts, {{kSampleDoorPromptId + 1, "Close"}});
   // The locked door's refusal, the event's question and the prompts of the first block's
   // question and sign regions; the tutorial's sign message (the sign display's question
-  // of layout 2).
+  // of layout 2), which its Yes / No answers.
   Add(b.dialogs, {{kSampleLockedDoorText, "The door is locked."}, {kSampleQuestionText, "Ring the old bell?"}});
   Add(b.actionTexts, {{kSampleQuestionPromptId, "Examine the bell"},
                       {kSampleSignPromptId, "Read the sign"},
-                      {kSampleSignQuestionText, "Signs call help from other worlds."}});
+                      {kSampleSignQuestionText, "Signs call help from other worlds. Call for help?"}});
   // The option screens' guides and line helps, in the world (even ids) and at the title
   // (odd): their rows, the OK row (16003/16004), the defaults row (16005/16006) and a key
   // being bound (16040).

@@ -560,10 +560,15 @@ void ZarnMenuDlgMapAction::ShowPrompt(tl_int32 eventId) {
     (msg ? msg->GetKeyGuide(17300) : MsgText(u"?KeyGuide?")).CopyTo(text, 256);
     m_message->SetText(text);
   }
-  if (!m_keyGuideSuppressed && prompts.usable > 1 && m_keyGuide) {
+  if (!m_keyGuide) return;
+  if (!m_keyGuideSuppressed && prompts.usable > 1) {
     tl_wchar text[256] = {};
     (msg ? msg->GetKeyGuide(17301) : MsgText(u"?KeyGuide?")).CopyTo(text, 256);
     m_keyGuide->SetText(text);
+  } else {
+    // One offer (or the line suppressed): the line is emptied, so that the switch's guide
+    // set while two offers stood does not stay beside a prompt with nothing to switch to.
+    m_keyGuide->SetText(u"");
   }
 }
 

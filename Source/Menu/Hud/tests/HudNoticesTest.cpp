@@ -239,8 +239,15 @@ TEST_F(HudNoticesTest, TheMapActionPromptNamesTheSwitchOnlyWithTwoUsablePrompts)
   EXPECT_EQ(Text(prompt->m_message), u"Act");
   EXPECT_EQ(Text(prompt->m_keyGuide), u"Switch");
   EXPECT_EQ(menu->GetState(15), 1);
-  // After 1004 with 0 never again.
-  prompt->m_keyGuide->SetText(u"");
+  // One offer left: the switch's guide goes with the second offer, and comes back with it.
+  gifts.prompts.usable = 1;
+  Step(prompt);
+  EXPECT_EQ(Text(prompt->m_message), u"Act");
+  EXPECT_EQ(Text(prompt->m_keyGuide), u"");
+  gifts.prompts.usable = 2;
+  Step(prompt);
+  EXPECT_EQ(Text(prompt->m_keyGuide), u"Switch");
+  // After 1004 with 0 never again, not even with two offers.
   prompt->SetProperty(1004, VaRerezValue(0));
   Step(prompt);
   EXPECT_EQ(Text(prompt->m_keyGuide), u"");

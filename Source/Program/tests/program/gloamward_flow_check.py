@@ -9,6 +9,9 @@ closes once play starts there and its dialog goes) with a tip from the tip table
 without a warp no loading screen opens after play started.
 loading_screen_tip_read_in_a_window: the same warp in a window; the picture taken while
 the loading screen is open shows the tip the report names (read back by Tesseract).
+loading_picture_shown_while_warping: the same warp in a window; while the loading screen
+is open its picture stands in the middle of the dark plate: a dusk sky (deep blue above,
+amber at the horizon) over dark hills, the texture the menu manager chose for that screen.
 placed_sound_plays_and_stops: the first block's placed sound plays in the world once play
 starts (the world sound manager's play-allowed byte set, its instance active) and stops at
 the map change; the area's own sound is asked for while play runs; the sound kit's master
@@ -86,8 +89,10 @@ def case_loading_screen_between_maps():
     g.check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
 
 
-def case_loading_screen_tip_read_in_a_window():
-    kept = g.artefact_folder("loading_screen_tip_read_in_a_window")
+def warp_in_a_window(case):
+    """The warp played in a window: (run, the picture taken while the loading screen is
+    open, the loading screen's report at that picture)."""
+    kept = g.artefact_folder(case)
     picture = os.path.join(kept, "loading.png")
     script = WARP_STICK + "661 when loading_screen.state = 2 within 600\n680 shot %s\n" % picture
     folder = os.path.join(g.SCRATCH, "x")
@@ -113,12 +118,56 @@ def case_loading_screen_tip_read_in_a_window():
             "no picture of the loading screen", w)
     with open(picture + ".json") as f:
         shot = json.load(f)["loading_screen"]
-    g.check(shot["state"] == 2 and shot["tip_name"] and shot["tip_caption"], "the loading screen at the shot: %s" % shot,
-            w)
-    print("the tip at the shot: %r, %r" % (shot["tip_name"], shot["tip_caption"]))
-    t.check_read(picture, TIP_BOX, [shot["tip_name"], shot["tip_caption"]], "the loading screen's tip", bright=60)
+    g.check(shot["state"] == 2, "the loading screen at the shot: %s" % shot, w)
     r = g.read_report(w)
     g.check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], w)
+    return w, picture, shot
+
+
+def case_loading_screen_tip_read_in_a_window():
+    w, picture, shot = warp_in_a_window("loading_screen_tip_read_in_a_window")
+    g.check(shot["tip_name"] and shot["tip_caption"], "the loading screen at the shot: %s" % shot, w)
+    print("the tip at the shot: %r, %r" % (shot["tip_name"], shot["tip_caption"]))
+    t.check_read(picture, TIP_BOX, [shot["tip_name"], shot["tip_caption"]], "the loading screen's tip", bright=60)
+
+
+# Where the loading screen draws its picture (800 x 400 in the middle, above the tip),
+# its upper quarter (the sky's deep blue) and the band about the horizon (its amber).
+PICTURE_BOX = (240, 80, 1040, 480)
+SKY_BAND = (250, 85, 1030, 160)
+HORIZON_BAND = (250, 230, 1030, 330)
+
+
+def is_plate(pixel):
+    # The loading screen's dark plate (10, 10, 16); the picture's darkest, its near
+    # hills, are (22, 18, 26).
+    r, gr, b = pixel[:3]
+    return r <= 15 and gr <= 15 and b <= 21
+
+
+def is_dusk_blue(pixel):
+    r, gr, b = pixel[:3]
+    return b >= 60 and b > r + 15 and b > gr + 15
+
+
+def is_amber(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 150 and 70 <= gr <= 170 and b <= 120 and r > gr + 40
+
+
+def case_loading_picture_shown_while_warping():
+    w, picture, shot = warp_in_a_window("loading_picture_shown_while_warping")
+    g.check(0 <= shot["picture"] <= 16, "the loading screen's picture: %s" % shot["picture"], w)
+    image = g.read_png(picture)
+    plate = g.region_share(image, PICTURE_BOX, is_plate)
+    sky = g.region_share(image, SKY_BAND, is_dusk_blue)
+    amber = g.region_share(image, HORIZON_BAND, is_amber)
+    print("picture %d: plate %.2f of its box, sky %.2f, amber %.2f" % (shot["picture"], plate, sky, amber))
+    g.check(plate < 0.05, "the picture's box is the bare plate: %.2f of it (%s)" % (plate, picture))
+    g.check(sky > 0.9 and amber > 0.2, "the picture does not show its dusk: sky %.2f, amber %.2f (%s)" %
+            (sky, amber, picture))
+    # Round it, the plate as before.
+    g.check(g.region_share(image, (0, 0, 1280, 70), is_plate) > 0.95, "the plate above the picture (%s)" % picture)
 
 
 def case_placed_sound_plays_and_stops():

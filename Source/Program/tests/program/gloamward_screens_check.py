@@ -29,6 +29,21 @@ inventory_names_the_flask_and_counts_it: the rester's start, End, Return: the in
 row reads "Healing Flask" (no stand-in) with its count 3; used once, 2; after the rest at
 the bonfire, the bonfire's count; the standard error names no missing goods text.
 
+tutorial_sign_reads_in_its_layout: the walk to the sign of the first block (the pad's
+stick, as far as x -7.9), Q at once: the sign display stands with each value under its
+label ("Sign of" the Wandering Warden, "Online plays", the grades' line with their letters
+S to D over their shares) and the tutorial's own question, which its Yes / No answer.
+
+offers_switch_by_left_alt_and_the_guide_goes_with_the_second: from the start to the door
+beside the talker (the pad's stick), where the door's "Examine" and the talker's "Talk"
+stand: the prompt reads "Examine" with the guide "Switch between actions"; Left Alt
+switches it to "Talk"; on to the bonfire, where its rest is the only offer: the prompt
+reads "Rest at the bonfire" with no guide under it, and Q rests there.
+
+end_opens_the_menu_at_its_first_press: after a walk (W), End a few frames after the walk's
+last picture opens the start menu at that first press, its tabs read; after the sign
+display's answer, End again opens it at the first press.
+
 status_tab_reads_values_and_humanity: End, the start menu's status tab (Right, Right,
 Return): the tab reads the character's level, souls, humanity, HP and its nine
 statistics by name and value, as the report's player record holds them.
@@ -392,6 +407,112 @@ def case_damage_ring_dots_are_filled_marks():
     g.check(count >= 100, "no dot of the damage ring in %s (%d dark red pixels)" % (picture, count))
     g.check(inside >= 0.5, "the damage ring's dots are lines, not filled marks: %.2f of their %d pixels inside (%s)" %
             (inside, count, picture))
+
+
+# ---- the tutorial's sign
+
+SIGN_LABELS = (410, 195, 598, 280)
+SIGN_VALUES = (596, 195, 890, 280)
+SIGN_GRADES = (410, 280, 890, 380)
+SIGN_QUESTION = (410, 436, 890, 474)
+SIGN_QUESTION_TEXT = "Signs call help from other worlds. Call for help?"
+
+
+def case_tutorial_sign_reads_in_its_layout():
+    # From the start along the pad's stick to the sign's region (x -7.9), then Q three
+    # frames after the walk stops: the sign display opens at that first press, and stands
+    # read: its labels beside their values, the grade letters over their shares, the
+    # tutorial's question over its answers.
+    moves = [("when", "player.landed = true within 1500"), (60, "axis pad.lx 0.56"), (0, "axis pad.ly 0.83"),
+             ("when", "player.position.0 <= -7.9 within 400"), (1, "axis pad.lx 0"), (0, "axis pad.ly 0"),
+             (3, "tap Q"), ("when", "online_menus.sign_display.state = 3 within 120"), ("shot", "sign"),
+             (10, "tap Left"), ("when", "online_menus.sign_display.cursor.row = 0 within 60"), (10, "tap Return"),
+             ("when", "online_menus.sign_display.state = 0 within 120")]
+    run, report, shots = in_a_window("tutorial_sign_reads_in_its_layout", moves, 1500, SAMPLE_ARGS)
+    picture, shown = shots["sign"]
+    menus = shown["online_menus"]
+    g.check(menus["shown"].get("SosDisp.text_question", [])[-1:] == [SIGN_QUESTION_TEXT],
+            "the sign display's question: %s" % menus["shown"].get("SosDisp.text_question"))
+    g.check(menus["sign_display"]["answers"] == ["Yes", "No"], "the answers: %s" % menus["sign_display"]["answers"])
+    read_all(shots, {"sign": [("the labels", SIGN_LABELS, ["Sign of", "Online plays"], 150),
+                              ("the owner", SIGN_VALUES, ["Wandering Warden"], 150),
+                              ("the grades", SIGN_GRADES, ["Grades", "S", "A", "B", "C", "D", "0.0%"], 150),
+                              ("the question", SIGN_QUESTION, [SIGN_QUESTION_TEXT], 150)]})
+    read_numbers(picture, SIGN_VALUES, [0], "the online plays")
+    for cell, word in zip(menus["sign_display"]["cells"], ["Yes", "No"]):
+        t.check_read(picture, tuple(cell), [word], "the answer %r" % word)
+    # The answer (menu state 153; the report lists the states that are not 0) stands at 1
+    # while the display asks, and the yes leaves 0.
+    asked, answered = shown["menu"]["states"].get("153", 0), report["menu"]["states"].get("153", 0)
+    g.check(asked == 1 and answered == 0, "the answer while asked %s, after the yes %s" % (asked, answered))
+
+
+# ---- two offers and one
+
+DOOR_TEXT, TALK_TEXT, REST_OFFER = 10010, 100000, 10010300
+PROMPT_LINE = (340, 558, 700, 596)
+GUIDE_LINE = (340, 594, 700, 620)
+SWITCH_WORDS = "Switch between actions"
+
+
+def is_letter(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 170 and gr >= 170 and b >= 170
+
+
+def case_offers_switch_by_left_alt_and_the_guide_goes_with_the_second():
+    offers = "hud_notices.map_action"
+    # (The pictures' shots stand just before the presses: a report written in play holds no
+    # press back.)
+    moves = [("when", "player.landed = true within 1500"), (60, "axis pad.lx -1"),
+             ("when", "player.position.0 >= -0.3 within 300"), (1, "axis pad.lx 0"), (10, "axis pad.ly -1"),
+             ("when", "player.position.2 >= 6.05 within 200"), (1, "axis pad.ly 0"),
+             ("when", "%s.offers = 2 within 60" % offers), ("when", "%s.current_message = %d within 30" % (offers, DOOR_TEXT)),
+             ("shot", "two_offers"), (10, "tap Left_Alt"),
+             ("when", "%s.current_message = %d within 30" % (offers, TALK_TEXT)), ("shot", "switched"),
+             (10, "axis pad.ly -1"), ("when", "player.position.2 >= 8.6 within 200"), (1, "axis pad.ly 0"),
+             ("when", "%s.current_message = %d within 60" % (offers, REST_OFFER)), ("shot", "one_offer"),
+             (10, "tap Q"), ("when", "player_actions.goods_changes >= 1 within 300")]
+    run, report, shots = in_a_window("offers_switch_by_left_alt_and_the_guide_goes_with_the_second", moves, 2500,
+                                     SAMPLE_ARGS)
+    for step, count in (("two_offers", 2), ("switched", 2), ("one_offer", 1)):
+        got = shots[step][1]["hud_notices"]["map_action"]["offers"]
+        g.check(got == count, "%s: %d offers stand, not %d" % (step, got, count))
+    read_all(shots, {"two_offers": [("the prompt", PROMPT_LINE, ["Examine"], 170),
+                                    ("the guide", GUIDE_LINE, [SWITCH_WORDS], 170)],
+                     "switched": [("the prompt", PROMPT_LINE, ["Talk"], 170),
+                                  ("the guide", GUIDE_LINE, [SWITCH_WORDS], 170)],
+                     "one_offer": [("the prompt", PROMPT_LINE, ["Rest at the bonfire"], 170)]})
+    # With one offer nothing stands under the prompt: no letters in the guide's line.
+    picture = shots["one_offer"][0]
+    letters = g.region_share(g.read_png(picture), GUIDE_LINE, is_letter)
+    seen = t.read(picture, GUIDE_LINE, bright=170)
+    g.check(letters < 0.002 and "Switch" not in seen, "the guide stays with one offer: %.4f of its line lettered, "
+            "read %r (%s)" % (letters, seen, picture))
+    # Q did what the prompt said: the rest (its handler gives the bonfire's notice item).
+    g.check(report["player_actions"]["goods_changes"], "Q at the bonfire did not rest: %s" % report["player_actions"])
+
+
+# ---- End at its first press
+
+START_MENU_TABS = (60, 60, 1220, 140)
+
+
+def case_end_opens_the_menu_at_its_first_press():
+    # Each End is pressed once, 3 frames after a picture of the walk or the sign: the start
+    # menu's request (state 8) must stand within the next 8 frames, or the script fails.
+    closed = [(20, "tap Backspace"), ("when", "menu.request = 0 within 200")]
+    moves = [("when", "player.landed = true within 1500"), (20, "axis pad.lx 0.56"), (0, "axis pad.ly 0.83"),
+             ("when", "player.position.0 <= -7.9 within 400"), (1, "axis pad.lx 0"), (0, "axis pad.ly 0"),
+             (3, "tap Q"), ("when", "online_menus.sign_display.state = 3 within 120"), (10, "tap Return"),
+             ("when", "online_menus.sign_display.state = 0 within 120"), (20, "wait"), ("shot", ("after_the_sign", 1)),
+             (3, "tap End"), ("when", "menu.request != 0 within 8"), ("when", "menu.states.8 = 5 within 120"),
+             ("shot", "menu_after_the_sign")] + closed + [
+        (30, "down W"), (30, "up W"), ("shot", ("walked", 1)), (3, "tap End"), ("when", "menu.request != 0 within 8"),
+        ("when", "menu.states.8 = 5 within 120"), ("shot", "menu_after_the_walk")] + closed
+    run, report, shots = in_a_window("end_opens_the_menu_at_its_first_press", moves, 3000, SAMPLE_ARGS)
+    for step in ("menu_after_the_walk", "menu_after_the_sign"):
+        read_all(shots, {step: [("the start menu's tabs", START_MENU_TABS, ["Items"], 150)]})
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
