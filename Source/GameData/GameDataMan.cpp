@@ -541,4 +541,20 @@ bool GameDataMan::ReadProfileEntry(TLIO::TLInputStream& stream, tl_int32* versio
   return true;
 }
 
+bool GameDataMan::WriteProfileCopy(TLIO::TLOutputStream& stream) {
+  if (!m_optionData) return false;
+  return gamedata::PutPiece(stream, m_optionData->bytes, OptionData::kCount) && gamedata::PutWord(stream, m_grade);
+}
+
+bool GameDataMan::ReadProfileCopy(TLIO::TLInputStream& stream) {
+  if (!m_optionData) return false;
+  OptionData options;
+  tl_int32 grade = 0;
+  if (!gamedata::GetPiece(stream, options.bytes, OptionData::kCount) || !gamedata::GetWord(stream, grade)) return false;
+  options.ClampAll();
+  *m_optionData = options;
+  m_grade = grade;
+  return true;
+}
+
 }  // namespace NS_ZARN

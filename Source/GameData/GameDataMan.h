@@ -154,6 +154,10 @@ class GameDataMan {
   // ---- the profile entry (slot 10); a failed read changes nothing
   bool WriteProfileEntry(TLIO::TLOutputStream& stream, tl_uint8 callerByte);
   bool ReadProfileEntry(TLIO::TLInputStream& stream, tl_int32* version, tl_uint8* callerByte);
+  // The profile entry's own values a character slot carries a copy of: the 16 option bytes
+  // and the grade. A failed read changes nothing; the bytes read are brought into range.
+  bool WriteProfileCopy(TLIO::TLOutputStream& stream);
+  bool ReadProfileCopy(TLIO::TLInputStream& stream);
 
   // ---- fields
   tl_uint8 m_ownBloodStainPresent = 0;

@@ -57,7 +57,7 @@ void ClearStates() {
 const MenuStateFlowHooks kMenuStateHooks = {&GetState, &SetState, &ClearStates};
 
 // The title result is the title dialog's.
-const MenuTitleFlowHooks kMenuTitleHooks = {&GetTitleResult, &SetTitleResult};
+const MenuTitleFlowHooks kMenuTitleHooks = {&GetTitleResult, &SetTitleResult, &RequestTitleOnItems};
 
 // The flow's questions are general dialogs.
 void RequestGeneralDialog(tl_int32 mainId, tl_int32 button0Id, tl_int32 button1Id, tl_uint8 eventCategory,

@@ -328,12 +328,12 @@ void ZarnSaveLoadMan::DropKept(tl_int32 slot) {
   writes.keptWriting = false;
 }
 
-bool ZarnSaveLoadMan::IsDue(const SlotWrites& writes) const {
+bool ZarnSaveLoadMan::IsDue(const SlotWrites& writes, tl_int32 seconds) const {
   if (!writes.wroteOnce) return true;
   const tl_uint64 now = links_->GetTimerCount();
   const tl_uint64 frequency = links_->GetTimerFrequency();
   if (now < writes.lastWrite) return true;
-  return now - writes.lastWrite >= static_cast<tl_uint64>(kCoalesceSeconds) * frequency;
+  return now - writes.lastWrite >= static_cast<tl_uint64>(seconds) * frequency;
 }
 
 bool ZarnSaveLoadMan::AnswerWithoutWrite() {
@@ -428,10 +428,11 @@ bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const vo
   }
   // A save that may wait also waits for an open request to end.
   const bool open = saveContent_ || loadContent_ || session_;
-  if (timing == kSaveCoalesced && (open || writes.kept || !IsDue(writes))) {
+  if (timing == kSaveCoalesced && (open || writes.kept || !IsDue(writes, kCoalesceSeconds))) {
     if (!writes.kept) writes.kept = static_cast<tl_uint8*>(TLGetDefaultHeap()->Allocate(kEntrySize));
     if (!writes.kept) return false;
     std::memcpy(writes.kept, image, kEntrySize);
+    writes.keptInterval = kCoalesceSeconds;
     writes.keptIcon = iconKind;
     writes.keptWriting = false;
     ++counts_.coalesced;
@@ -443,6 +444,33 @@ bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const vo
   // This write holds a newer state than a kept image of the slot.
   DropKept(slot);
   answered_ = -1;
+  return true;
+}
+
+bool ZarnSaveLoadMan::KeepSlotImage(tl_int32 slot, const void* image) {
+  if (!image || !format_ || slot < 0) return false;
+  if (boundMode_ ? slot > kProfileSlot : slot > 4) return false;
+  SlotWrites& writes = writes_[slot];
+  const bool writing = saveContent_ && writingSlot_ == slot;
+  const tl_uint8* held = writing ? writingImage_ : writes.written;
+  if (held && std::memcmp(held, image, kEntrySize - 16) == 0) {
+    // As for a save of the same bytes: a kept image older than the one on its way goes
+    // with it, and without a write under way the file holds it already.
+    if (writing && writes.kept) {
+      std::memcpy(writes.kept, image, kEntrySize);
+      writes.keptIcon = 0;
+      writes.keptWriting = true;
+    } else if (!writing) {
+      DropKept(slot);
+    }
+    return true;
+  }
+  if (!writes.kept) writes.kept = static_cast<tl_uint8*>(TLGetDefaultHeap()->Allocate(kEntrySize));
+  if (!writes.kept) return false;
+  std::memcpy(writes.kept, image, kEntrySize);
+  writes.keptIcon = 0;
+  writes.keptWriting = false;
+  writes.keptInterval = kKeptWithoutRequestSeconds;
   return true;
 }
 
@@ -462,7 +490,7 @@ void ZarnSaveLoadMan::DriveKeptWrites() {
   if (saveContent_ || loadContent_ || session_ || !format_) return;
   for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
     SlotWrites& writes = writes_[slot];
-    if (!writes.kept || !IsDue(writes)) continue;
+    if (!writes.kept || !IsDue(writes, writes.keptInterval)) continue;
     if (OpenSave(writes.keptIcon, slot, writes.kept, true)) {
       // The image stays kept until the file holds it.
       writes.keptWriting = true;
@@ -529,11 +557,14 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
   if (saveContent_) {
     const tl_int32 slot = writingSlot_;
     const bool kept = background_;
+    // A kept image written without a request is no progress of its own (below).
+    const bool companion = kept && slot >= 0 && writes_[slot].kept &&
+                           writes_[slot].keptInterval == kKeptWithoutRequestSeconds;
     tl_int32 code = kSaveLoadDone;
     const bool written = finish(&code);
-    if (kept && written) ++g_stopRecord.keptWritten;
+    if (kept && written && !companion) ++g_stopRecord.keptWritten;
     // A kept image whose write failed is tried again below; a caller's image is told.
-    if (!written && slot >= 0 && (code < 0 || !writes_[slot].kept)) tell(slot, code);
+    if (!written && slot >= 0 && !companion && (code < 0 || !writes_[slot].kept)) tell(slot, code);
     if (code == kStopUnknown) {
       stopWriteInFlight_ = true;
       stopWriteKept_ = kept;
@@ -542,6 +573,13 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
   for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
     SlotWrites& writes = writes_[slot];
     if (!writes.kept) continue;
+    // An image kept without a request (the profile entry beside a character's save) only
+    // follows the characters' writes: once one of them was not written it stays out (it
+    // would list a character newer than its slot), and it is never told as lost progress.
+    const bool companion = writes.keptInterval == kKeptWithoutRequestSeconds;
+    bool told = false;
+    for (tl_int32 other = 0; other < kSlotCount; ++other) told = told || g_stopRecord.unwritten[other] != 0;
+    if (companion && (saveContent_ || told)) continue;
     if (saveContent_) {
       // The time ran out in an earlier write: this one never began.
       if (writingSlot_ != slot) tell(slot, kStopOutOfTime);
@@ -552,9 +590,18 @@ void ZarnSaveLoadMan::WriteKeptImagesAtStop(tl_uint32 budgetMs) {
       writes.keptWriting = true;
       ++counts_.writtenAtStop;
       if (finish(&code)) {
-        ++g_stopRecord.keptWritten;
+        if (!companion) ++g_stopRecord.keptWritten;
         continue;
       }
+    }
+    if (companion) {
+      if (code == kStopUnknown) {
+        stopWriteInFlight_ = true;
+        stopWriteKept_ = true;
+      } else {
+        DropKept(slot);
+      }
+      continue;
     }
     tell(slot, code);
     if (code == kStopUnknown) {

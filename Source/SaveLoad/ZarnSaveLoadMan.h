@@ -107,6 +107,9 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
  public:
   static constexpr tl_uint32 kEntrySize = 0x60000;
   static constexpr tl_int32 kCoalesceSeconds = 6;
+  // An image kept without a request (the profile entry beside a character's autosave) is
+  // written at most once this interval, at the stop, or first when its slot is loaded.
+  static constexpr tl_int32 kKeptWithoutRequestSeconds = 60;
   static constexpr tl_int32 kSlotCount = 11;
   static constexpr tl_int32 kFirstSlotEntry = 7;
   static constexpr tl_int32 kProfileSlot = 10;
@@ -142,6 +145,11 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   tl_int32 PollSelectStorage();
   bool RequestCreateSaveFile();
   bool RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image, SaveTiming timing = kSaveAtOnce);
+  // Keeps an image of the slot to be written as a kept autosave image is (once
+  // kKeptWithoutRequestSeconds have passed since the slot's last write, before a load of
+  // the slot, at the latest at the stop), answering no request and opening none: the profile entry that goes with a character's autosave. An image byte for byte
+  // the one the file holds (or is being given) is not kept. False when refused.
+  bool KeepSlotImage(tl_int32 slot, const void* image);
   bool RequestLoadSlot(tl_int32 slot, tl_int32 flag);
   tl_int32 PollSave(tl_float32 timeOutSeconds);
   tl_int32 PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased);
@@ -211,6 +219,9 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
     tl_uint8* written = nullptr;  // the image the file holds, as this process last wrote it
     tl_uint64 lastWrite = 0;      // timer count of the last completed write
     bool wroteOnce = false;
+    // Seconds after the last write that the kept image waits: the autosave's interval,
+    // or the longer one of an image kept without a request.
+    tl_int32 keptInterval = kCoalesceSeconds;
   };
   bool OpenSave(tl_int32 iconKind, tl_int32 slot, const void* image, bool background);
   bool OpenLoad(tl_int32 slot);
@@ -220,7 +231,7 @@ class ZarnSaveLoadMan : private TLKR::TLRunnable {
   bool AnswerWithoutWrite();
   void EndWrite(tl_int32 code);
   void DropKept(tl_int32 slot);
-  bool IsDue(const SlotWrites& writes) const;
+  bool IsDue(const SlotWrites& writes, tl_int32 seconds) const;
   void DriveKeptWrites();
   // Shutdown: an open load is let go, then the open save and every kept image are
   // written, answering the sessions' questions, within the given milliseconds; what

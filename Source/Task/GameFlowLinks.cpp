@@ -91,6 +91,11 @@ void GameFlowLinks::SetTitleResult(tl_int32 value) {
   }
 }
 
+void GameFlowLinks::OpenTitleOnItems() {
+  const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
+  if (hooks && hooks->openOnItems) hooks->openOnItems();
+}
+
 // ---- the option screens, through the option dialogs' hooks
 void GameFlowLinks::SetPcSettingRequest(tl_int32 context) {
   const MenuOptionFlowHooks* h = GetMenuOptionFlowHooks();

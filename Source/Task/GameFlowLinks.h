@@ -177,6 +177,8 @@ class GameFlowLinks {
   // installed; the gate's own value otherwise.
   virtual tl_int32 GetTitleResult();
   virtual void SetTitleResult(tl_int32 value);
+  // The next title dialog opens on its items (through the title hooks; nothing without).
+  virtual void OpenTitleOnItems();
   // The PC-setting screen's opening context, whether its instance is up; the key
   // configuration's title context, whether its instance is up (the option dialogs'
   // hooks when they are installed; otherwise nothing is up).

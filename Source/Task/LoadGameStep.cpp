@@ -198,6 +198,7 @@ void LoadGameStep::SelectProfile(float dt, TaskItem*) {
       }
     } else if (result == -1) {
       links.SetMenuState(38, 1);
+      TitleFlow::ReturnToTitleItems();
       ReturnToTitle();
     }
   }

@@ -102,6 +102,8 @@ const MenuStateFlowHooks* GetMenuStateFlowHooks();
 struct MenuTitleFlowHooks {
   tl_int32 (*getResult)();
   void (*setResult)(tl_int32 result);
+  // The next title dialog opens on its items.
+  void (*openOnItems)();
 };
 void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks);
 

@@ -214,6 +214,12 @@ bool TitleFlow::IsSignInChangedWhileSaving() { return SignInChanged(); }
 
 bool TitleFlow::IsFlowInterrupted() { return LanLost() || SignInChanged() || StorageLost(); }
 
+namespace {
+bool g_returnToTitleItems = false;
+}  // namespace
+
+void TitleFlow::ReturnToTitleItems() { g_returnToTitleItems = true; }
+
 bool TitleFlow::MenusReady() const { return inGame_ && inGame_->AreMenusReady(); }
 
 void TitleFlow::ShowWithExtra(tl_int32 textId, tl_int32 param1, tl_int32 param2, tl_int32 type) {
@@ -725,6 +731,7 @@ void TitleFlow::CheckRestores(float, TaskItem*) {
   GameFlowLinks& links = FlowLinks();
   if (links.GetDialogAnswer() == 1) {
     restoreSlot_ = 0;
+    restoreCopyTicks_ = 0;
     Go(31);
   } else {
     // Not restored: the game goes on to the title without saving, and the damaged file
@@ -755,14 +762,25 @@ void TitleFlow::RestoresData(float, TaskItem*) {
   switch (game.PollLoad(force, code)) {
     case 0: {
       tl_uint8* buffer = NewSlotBuffer();
-      if (buffer) game.FinishSaveLoadJob(buffer);
+      const bool collected = buffer && game.FinishSaveLoadJob(buffer);
+      // An erased slot is zeros but for the save library's digest over its last 16 bytes:
+      // it holds no character.
       bool empty = true;
-      for (tl_uint32 i = 0; buffer && i < GameMan::kSlotImageSize && empty; ++i) empty = buffer[i] == 0;
-      if (empty) {
+      for (tl_uint32 i = 0; collected && i < GameMan::kSlotImageSize - 16 && empty; ++i) empty = buffer[i] == 0;
+      if (restoreSlot_ >= kProfileSlots) {
+        // The profile entry is no character slot (its damage is what asked for the
+        // restore): the save after the slots writes it anew from what they hold.
+      } else if (empty) {
         SetProfileSlotFlag(restoreSlot_, false);
       } else if (game.DeserializeSaveSlot(buffer)) {
         SetProfileSlotFlag(restoreSlot_, true);
-        if (restoreSlot_ < kProfileSlots) GameMan::Links().UpdateSlotFromPlayer(restoreSlot_);
+        // The summary's play time is the slot's own (header word 2), as a load takes it.
+        const tl_uint32 playTime = static_cast<tl_uint32>(buffer[8]) | static_cast<tl_uint32>(buffer[9]) << 8 |
+                                   static_cast<tl_uint32>(buffer[10]) << 16 | static_cast<tl_uint32>(buffer[11]) << 24;
+        FlowLinks().SetGameDataSlotWord(static_cast<tl_int32>(playTime));
+        GameMan::Links().UpdateSlotFromPlayer(restoreSlot_);
+        // The options and grade the lost profile entry held: the newest character's copy.
+        game.TakeProfileCopy(buffer, &restoreCopyTicks_);
       } else {
         SetProfileSlotFlag(restoreSlot_, false);
       }
@@ -916,6 +934,7 @@ void TitleFlow::TitleMovie(float, TaskItem*) {
   if (!MenusReady()) return;
   GameFlowLinks& links = FlowLinks();
   links.SetMenuState(41, 1);
+  if (backToItems_) links.OpenTitleOnItems();
   links.PlayMovie(1, 1280, 720);
   for (tl_int32 n : {218, 217, 38, 20}) links.SetMenuState(n, 1);
   links.SetMenuState(78, -1);
@@ -931,7 +950,12 @@ void TitleFlow::PressStartWait(float dt, TaskItem*) {
     links.SetMenuState(41, 0);
     links.SetMenuState(217, 0);
   }
-  if (links.GetMenuState(20) != 0) {
+  if (links.GetMenuState(20) != 0 && backToItems_) {
+    // Back one screen from the profile list: the network check ran on the way here and
+    // its notices are not asked again.
+    backToItems_ = 0;
+    Go(62);
+  } else if (links.GetMenuState(20) != 0) {
     links.SetMenuState(172, 1);
     Go(45);
   }
@@ -1167,6 +1191,7 @@ void TitleFlow::ChildStepWait(float dt, TaskItem*) {
     case 4:
       ResetMenus();
       ReleaseTask(child_);
+      backToItems_ = 0;
       if (LanLost()) {
         ResetMenus();
         Go(54);
@@ -1177,8 +1202,10 @@ void TitleFlow::ChildStepWait(float dt, TaskItem*) {
         ResetMenus();
         Go(56);
       } else {
+        backToItems_ = g_returnToTitleItems ? 1 : 0;
         Go(41);
       }
+      g_returnToTitleItems = false;
       break;
     case 2:
       ReleaseTask(child_);

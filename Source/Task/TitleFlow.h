@@ -71,6 +71,9 @@ class TitleFlow {
   // What sends the title's children back: the link lost in online mode, or, with saving
   // on, a changed sign-in or lost storage.
   static bool IsFlowInterrupted();
+  // The load game's profile list was left with its back key: the title comes back on its
+  // items, one screen back, without the title road's press-start line and notices.
+  static void ReturnToTitleItems();
 
   // Plays a map chosen from outside the title's menu (the program's start-map option) as
   // a new game's child hands one back: the title movie stops and the flow goes on to play
@@ -203,6 +206,9 @@ class TitleFlow {
   tl_int32 mapToPlay_ = -1;
   TaskItem* child_ = nullptr;
   tl_int32 restoreSlot_ = 0;
+  // The time of the newest profile copy the restore has taken from a character slot
+  // (0: none yet).
+  tl_uint64 restoreCopyTicks_ = 0;
   tl_int32 profileCounter_ = 0;
   tl_int32 profileMadeOnce_ = 0;
   tl_int32 dialogExtra_ = 0;
@@ -219,6 +225,9 @@ class TitleFlow {
   tl_uint32 keptBeforeRestore_ = 0;
   tl_wchar keptNotice_[320] = {};
   tl_int32 callerType_ = 0;
+  // The title comes back on its items (ReturnToTitleItems), from the child's end to the
+  // title.
+  tl_uint8 backToItems_ = 0;
   tl_int32 holdFrames_ = 0;
   InGameStep* inGame_ = nullptr;
   tl_uint8 failureShown_ = 0;

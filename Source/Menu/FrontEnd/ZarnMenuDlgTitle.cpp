@@ -57,7 +57,11 @@ void TitleFade(tl_uint32 colour, tl_float32 time) {
 
 }  // namespace
 
+// Set by RequestTitleOnItems, taken by the next title dialog's set-up.
+bool g_titleOnItems = false;
+
 tl_int32 GetTitleResult() { return g_titleResult; }
+void RequestTitleOnItems() { g_titleOnItems = true; }
 void SetTitleResult(tl_int32 result) { g_titleResult = result; }
 bool IsTitleResult(tl_int32 result) { return g_titleResult == result; }
 void ResetTitleResult() {
@@ -116,6 +120,11 @@ void ZarnMenuDlgTitle::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   if (GetMenuManLinks().GetProfileHasSaves(&saves) && saves) {
     hasSaves = true;
     cursor = 3;
+  }
+  // Back from a screen behind the title: its items stand, the press-start line is passed.
+  if (g_titleOnItems) {
+    g_titleOnItems = false;
+    started = true;
   }
 }
 

@@ -17,6 +17,9 @@ void SetTitleResult(tl_int32 result);
 bool IsTitleResult(tl_int32 result);
 // Menu state 20 = 1 and the title result 0.
 void ResetTitleResult();
+// The next title dialog opens on its items (started), as the player left them for a
+// screen behind it: the profile list left with its back key comes back one screen.
+void RequestTitleOnItems();
 tl_int32 GetTitleState();
 void SetTitleState(tl_int32 value);
 

@@ -575,6 +575,57 @@ TEST(ZarnSaveLoadMan, TheKeptImageIsWrittenAtTheStopAndBeforeALoadOfItsSlot) {
   EXPECT_EQ(f.links.finalized, 1);
 }
 
+// The profile entry that goes with a character's autosave is kept without a request of
+// its own: written once its longer interval has passed, superseded by a save of it at
+// once, not kept when the file holds it, and written at the stop.
+TEST(ZarnSaveLoadMan, AnImageKeptWithoutARequestIsWrittenLikeAKeptAutosave) {
+  {
+    Fixture f;
+    f.links.finishAtOnce = true;
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 10, State(1).data()));
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    // The file's own bytes are not kept; others are, and no request opens for them.
+    ASSERT_TRUE(f.man->KeepSlotImage(10, State(1).data()));
+    EXPECT_FALSE(f.man->HasKeptImage(10));
+    ASSERT_TRUE(f.man->KeepSlotImage(10, State(2).data()));
+    EXPECT_TRUE(f.man->HasKeptImage(10));
+    EXPECT_FALSE(f.man->HasOpenRequest());
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadIdle);
+    f.man->Update();
+    f.links.Seconds(ZarnSaveLoadMan::kCoalesceSeconds);
+    f.man->Update();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{0xA01}));
+    f.links.Seconds(ZarnSaveLoadMan::kKeptWithoutRequestSeconds - ZarnSaveLoadMan::kCoalesceSeconds);
+    f.man->Update();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{0xA01, 0xA02}));
+    f.man->Update();
+    EXPECT_FALSE(f.man->HasKeptImage(10));
+    // A save of the slot at once supersedes a kept image.
+    ASSERT_TRUE(f.man->KeepSlotImage(10, State(3).data()));
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 10, State(4).data()));
+    EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+    EXPECT_FALSE(f.man->HasKeptImage(10));
+    f.links.Seconds(ZarnSaveLoadMan::kKeptWithoutRequestSeconds * 2);
+    f.man->Update();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{0xA01, 0xA02, 0xA04}));
+    // Refused: no image, a slot past the profile entry.
+    EXPECT_FALSE(f.man->KeepSlotImage(10, nullptr));
+    EXPECT_FALSE(f.man->KeepSlotImage(11, State(5).data()));
+  }
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data(), kSaveCoalesced));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(2).data(), kSaveCoalesced));
+  ASSERT_TRUE(f.man->KeepSlotImage(10, State(3).data()));
+  // The window closed within the interval: the slot and the profile entry go at the stop.
+  f.man->DrainSessions();
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 0xA03}));
+  EXPECT_EQ(f.man->GetSaveCounts().writtenAtStop, 2u);
+  // The character's image is what the stop counts as kept progress written.
+  EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().keptWritten, 1u);
+}
+
 TEST(ZarnSaveLoadMan, TheFileIsNeverOlderThanTheIntervalAndFailuresAreTold) {
   // A minute of play in frames of 100 ms with an autosave request each second; each
   // write takes two frames. At every frame the newest state the file holds (the
@@ -768,6 +819,33 @@ TEST(ZarnSaveLoadMan, TheStopTellsTheImagesItCouldNotWrite) {
   EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().unwritten[0], kSaveLoadNoSpace);
   EXPECT_FALSE(ZarnSaveLoadMan::GetStopRecord().sessionThreadLeft);
   EXPECT_EQ(f.man->GetLastSaveResult(), kSaveLoadNoSpace);
+}
+
+// At the stop the profile entry kept beside a character's save follows the characters'
+// writes: left out, and not told, once a character's image was not written; its own
+// failed write is no lost progress either.
+TEST(ZarnSaveLoadMan, TheStopWritesAKeptProfileEntryOnlyAfterTheCharacters) {
+  {
+    Fixture f;
+    KeepAndFailItsWrite(f, 3);
+    ASSERT_TRUE(f.man->KeepSlotImage(10, State(7).data()));
+    f.links.finishAtOnce = true;
+    f.links.finishResult = 3;
+    f.man->DrainSessions();
+    EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 2, 2}));
+    EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().unwritten[0], kSaveLoadNoSpace);
+    EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().unwritten[10], 0);
+  }
+  Fixture f;
+  f.links.finishAtOnce = true;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, State(1).data()));
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadDone);
+  ASSERT_TRUE(f.man->KeepSlotImage(10, State(7).data()));
+  f.links.finishResult = 3;
+  f.man->DrainSessions();
+  EXPECT_EQ(f.links.written, (std::vector<tl_int32>{1, 0xA07}));
+  EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().unwritten[10], 0);
+  EXPECT_EQ(ZarnSaveLoadMan::GetStopRecord().keptWritten, 0u);
 }
 
 // While every write fails, the answers to coalesced requests (the kept image's failure

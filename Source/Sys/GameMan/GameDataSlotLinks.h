@@ -81,6 +81,14 @@ class GameDataGameManLinks : public Base {
     GameDataMan* data = GameDataMan::GetInstance();
     return data && data->WriteProfileEntry(stream, byte);
   }
+  bool WriteProfileCopy(TLIO::TLOutputStream& stream) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    return data && data->WriteProfileCopy(stream);
+  }
+  bool ReadProfileCopy(TLIO::TLInputStream& stream) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    return data && data->ReadProfileCopy(stream);
+  }
 
   void BeginSlotRead() override {
     Base::BeginSlotRead();

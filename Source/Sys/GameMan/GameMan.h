@@ -44,7 +44,13 @@ inline tl_int32 sellShopOwnerId = -1;
 class GameMan {
  public:
   static constexpr tl_uint32 kSlotImageSize = 0x60000;
-  static constexpr tl_uint32 kSlotContentCapacity = kSlotImageSize - 16;
+  // The bytes before the save library's 16-byte digest carry a copy of the profile
+  // entry's own values (the game option bytes and the grade) with the local time the slot
+  // was built: a file whose profile entry is lost gets them back from its newest character
+  // when it is restored. The slot's content ends before them.
+  static constexpr tl_uint32 kProfileCopySize = 48;
+  static constexpr tl_uint32 kProfileCopyOffset = kSlotImageSize - 16 - kProfileCopySize;
+  static constexpr tl_uint32 kSlotContentCapacity = kProfileCopyOffset;
   static constexpr tl_int32 kSlotHeaderWords = 21;
   static constexpr tl_int32 kSlotHeaderSize = kSlotHeaderWords * 4;
   static constexpr tl_int32 kSlotVersion = 57;
@@ -121,6 +127,17 @@ class GameMan {
   // A failed read changes nothing, here or in a companion. The size is the image's
   // unless a caller knows it holds fewer bytes.
   bool DeserializeSaveSlot(const void* buffer, tl_uint32 size = kSlotImageSize);
+  // The profile copy of a slot image (kSlotImageSize bytes) is taken into the game data
+  // when the image has one written later than *newest (ticks of the local time, 0 for
+  // none yet), which it then becomes. False, with nothing changed, for an image without
+  // a copy (written before copies were kept, or erased) or with an older one.
+  bool TakeProfileCopy(const void* buffer, tl_uint64* newest);
+
+ private:
+  void WriteProfileCopy(tl_uint8* at);
+  void KeepProfileEntry(GameManLinks& links);
+
+ public:
 
   // ---- random draws
   tl_uint32 RandomUInt32() { return simpleRandom.Next(); }
@@ -205,6 +222,12 @@ class GameMan {
   tl_int32 saveLoadState = 0;
   TLDateTime lastProfileSaveTime;
   TLDateTime lastOptionSaveTime;
+  // The profile copy the last slot image carried and its time: the time moves only when
+  // the copied values change, so an autosave of an unchanged game builds the same image.
+  tl_uint8 profileCopyValues[GameMan::kProfileCopySize] = {};
+  tl_uint64 profileCopyTicks = 0;
+  // The caller's byte the last option save gave the profile entry (1 before any).
+  tl_uint8 profileEntryByte = 1;
   tl_uint8 saveEnabled = 1;
   // The play-state flag: 1 from construction and from every start of play (ResetPlayState);
   // while it is 0 the system menu offers no quitting.

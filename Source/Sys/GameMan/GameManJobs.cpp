@@ -61,7 +61,24 @@ bool GameMan::RequestSlotSave(tl_int32 slot, tl_int32 flag, tl_int32 erase) {
   BeginSaveTicket();
   saveLoadState = 1;
   profileSaveRequested = 0;
+  // The profile entry holds the summary the title lists the characters by (name, level,
+  // play time, place): it goes to the file with the character's save, kept to be written
+  // with the autosaves or at the stop, so the list never shows an older character than
+  // the slot holds. An erase is followed by the profile entry's own save.
+  if (erase != 1) KeepProfileEntry(links);
   return true;
+}
+
+void GameMan::KeepProfileEntry(GameManLinks& links) {
+  if (!links.HasOptionRecord()) return;
+  SlotBuffer buffer;
+  if (!buffer.Get()) return;
+  TLIO::TLMemoryOutputStream stream(buffer.Get(), kSlotImageSize);
+  // The caller's byte of the profile entry's last save (whether the next start tells the
+  // player the journey goes on): a quit's save says no, and the saves after it keep that.
+  const bool written = links.WriteOptionData(profileEntryByte, stream);
+  stream.Close();
+  if (written) links.KeepSave(kOptionSlot, buffer.Get());
 }
 
 bool GameMan::RequestOptionSave(tl_int32 flag, tl_uint8 arg) {
@@ -80,6 +97,7 @@ bool GameMan::RequestOptionSave(tl_int32 flag, tl_uint8 arg) {
   stream.Close();
   lastOptionSaveTime = links.GetLocalNow();
   if (!written || !links.StartSave(flag, kOptionSlot, buffer.Get())) return false;
+  profileEntryByte = arg;
   saveLoadState = 1;
   optionSaveRequested = 0;
   optionSaveArg = 0;

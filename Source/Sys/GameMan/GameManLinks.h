@@ -78,6 +78,12 @@ class GameManLinks {
   virtual bool WriteSaveExtra2(TLIO::TLOutputStream&) { return false; }
   virtual bool ReadSaveExtra2(TLIO::TLInputStream&) { return false; }
   virtual bool WriteOptionData(tl_uint8, TLIO::TLOutputStream&) { return false; }
+  // The profile entry's own values a character slot carries a copy of (the option bytes
+  // and the grade): written, and read back into the game data.
+  // Default: without game data there are no values to copy.
+  virtual bool WriteProfileCopy(TLIO::TLOutputStream&) { return false; }
+  // Default: without game data there is nothing to take the copy into.
+  virtual bool ReadProfileCopy(TLIO::TLInputStream&) { return false; }
   // The registered profile summary's (without one: false and nothing).
   virtual bool IsProfileSlotUsed(tl_int32 slot);
   virtual void SetProfileSlotUsed(tl_int32 slot, bool used);
@@ -107,6 +113,11 @@ class GameManLinks {
   // ---- save/load manager (status codes as it reports them)
   // Takes its own copy of the buffer when it accepts it: the caller frees it at once.
   virtual bool StartSave(tl_int32, tl_int32, const void*) { return false; }
+  // Keeps an image of the slot to be written with the autosaves' next write (at the
+  // latest when the program stops), answering nothing: the profile entry that goes with
+  // a character's save. Takes its own copy.
+  // Default: without a save/load manager nothing is kept.
+  virtual bool KeepSave(tl_int32, const void*) { return false; }
   virtual bool StartLoad(tl_int32, tl_int32) { return false; }
   virtual bool CreateSaveFile() { return false; }
   virtual tl_int32 PollLoadStatus(tl_uint8, tl_int32) { return 4; }

@@ -27,6 +27,12 @@ constexpr tl_int32 kNewGameReturn18 = 1812100;
 constexpr tl_int32 kNewGameMap10 = 0x0A020000;
 constexpr tl_int32 kNewGameReturn10 = 1022100;
 
+// The profile copy before the digest: "PCPY", the length of the values, the local time's
+// ticks, then the values (the option bytes and the grade as the game data writes them).
+constexpr tl_uint32 kProfileCopyTag = 0x59504350u;
+constexpr tl_uint32 kProfileCopyHead = 16;
+constexpr tl_uint32 kProfileCopyValuesRoom = GameMan::kProfileCopySize - kProfileCopyHead;
+
 // Set when an image older than the downloadable content is read.
 constexpr tl_int32 kPreDlcFlags[] = {11217060, 11217070, 11217080, 11217090};
 
@@ -155,6 +161,16 @@ bool ReadImage(GameManLinks& links, const void* buffer, tl_uint32 size, SlotRead
   return in.Good();
 }
 
+// The profile copy's head at its place in an image: false for an image without a copy
+// (or with one of another shape: the bytes come from a file).
+bool ReadProfileCopyHead(const tl_uint8* at, tl_uint32* length, tl_uint64* ticks) {
+  TLIO::TLMemoryInputStream stream(at, kProfileCopyHead);
+  SlotReader in(stream);
+  tl_uint32 tag = 0;
+  if (!in.U32(&tag) || !in.U32(length) || !in.U64(ticks)) return false;
+  return tag == kProfileCopyTag && *length > 0 && *length <= kProfileCopyValuesRoom && *ticks != 0;
+}
+
 void TakeBlock(HeapBlock& block, tl_uint8*& buffer, tl_int32& size) {
   buffer = block.data;
   size = block.size;
@@ -229,7 +245,44 @@ bool GameMan::SerializeSaveSlot(void* buffer) {
   TLIO::TLMemoryOutputStream headerStream(buffer, kSlotHeaderSize);
   SlotWriter headerOut(headerStream);
   for (tl_int32 word : header) headerOut.I32(word);
-  return headerOut.Good();
+  if (!headerOut.Good()) return false;
+  // 8: the profile copy; a slot without one (no game data to copy) is still a slot.
+  WriteProfileCopy(static_cast<tl_uint8*>(buffer) + kProfileCopyOffset);
+  return true;
+}
+
+void GameMan::WriteProfileCopy(tl_uint8* at) {
+  tl_uint8 values[kProfileCopyValuesRoom] = {};
+  TLIO::TLMemoryOutputStream valueStream(values, kProfileCopyValuesRoom);
+  const bool copied = Links().WriteProfileCopy(valueStream);
+  const tl_int64 length = valueStream.Tell();
+  valueStream.Close();
+  if (!copied || length <= 0) return;
+  if (profileCopyTicks == 0 || std::memcmp(values, profileCopyValues, kProfileCopyValuesRoom) != 0) {
+    std::memcpy(profileCopyValues, values, kProfileCopyValuesRoom);
+    const tl_uint64 now = Links().GetLocalNow().GetTicks();
+    // Later than any copy this run wrote before, whatever the clock did.
+    profileCopyTicks = now > profileCopyTicks ? now : profileCopyTicks + 1;
+  }
+  TLIO::TLMemoryOutputStream out(at, kProfileCopySize);
+  SlotWriter copy(out);
+  copy.U32(kProfileCopyTag);
+  copy.U32(static_cast<tl_uint32>(length));
+  copy.U64(profileCopyTicks);
+  copy.Bytes(profileCopyValues, static_cast<tl_uint32>(length));
+  out.Close();
+}
+
+bool GameMan::TakeProfileCopy(const void* buffer, tl_uint64* newest) {
+  if (!buffer || !newest) return false;
+  const tl_uint8* at = static_cast<const tl_uint8*>(buffer) + kProfileCopyOffset;
+  tl_uint32 length = 0;
+  tl_uint64 ticks = 0;
+  if (!ReadProfileCopyHead(at, &length, &ticks) || ticks <= *newest) return false;
+  TLIO::TLMemoryInputStream values(at + kProfileCopyHead, length);
+  if (!Links().ReadProfileCopy(values)) return false;
+  *newest = ticks;
+  return true;
 }
 
 bool GameMan::DeserializeSaveSlot(const void* buffer, tl_uint32 size) {
@@ -264,6 +317,16 @@ bool GameMan::DeserializeSaveSlot(const void* buffer, tl_uint32 size) {
   }
   discardWorldStates = 0;
   savedDlcFlag = r.savedDlcFlag;
+  // The slot's profile copy becomes the one the next image carries while its values stay,
+  // so the loaded character written again unchanged is the same image.
+  tl_uint32 copyLength = 0;
+  tl_uint64 copyTicks = 0;
+  const tl_uint8* copy = static_cast<const tl_uint8*>(buffer) + kProfileCopyOffset;
+  if (size == kSlotImageSize && ReadProfileCopyHead(copy, &copyLength, &copyTicks)) {
+    std::memset(profileCopyValues, 0, sizeof profileCopyValues);
+    std::memcpy(profileCopyValues, copy + kProfileCopyHead, copyLength);
+    profileCopyTicks = copyTicks;
+  }
   if (r.setPreDlcFlags && links.IsEventFlagManActive()) {
     for (tl_int32 flag : kPreDlcFlags) links.SetEventFlag(flag);
   }

@@ -29,6 +29,10 @@ class SaveLoadGameManLinks : public Base {
                           slot == game->saveSlotIndex && game->profileSaveRequested && !game->optionSaveRequested;
     return autosave ? kSaveCoalesced : kSaveAtOnce;
   }
+  bool KeepSave(tl_int32 slot, const void* image) override {
+    ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();
+    return man && man->KeepSlotImage(slot, image);
+  }
   bool StartLoad(tl_int32 slot, tl_int32 flag) override {
     ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();
     return man && man->RequestLoadSlot(slot, flag);

@@ -177,25 +177,37 @@ TEST_F(TitleStepTest, AJobResultThatNoStateListsLeavesTheStepWaiting) {
   EXPECT_EQ(4, title_->GetState());
 }
 
+// An erased slot is zeros but for the save library's digest over its last 16 bytes; the
+// profile entry (slot 10) holds no character and is never read as one.
 TEST_F(TitleStepTest, RestoringSlotsClearsTheFlagOfAnImageOfZerosWithoutReadingIt) {
-  links_.signIn = 1;
-  links_.autoAnswer = 1;
-  // The two option-slot reads find no save data; then the restore reads slots 0..10.
-  save_.loadStatus = [&](tl_int32 slot) {
-    if (save_.loads.size() <= 2) return 2;
-    return slot <= 1 ? 0 : 3;
-  };
-  save_.fillImage = [](tl_uint8* image, tl_int32 slot) {
-    std::memset(image, slot == 1 ? 0xFF : 0, GameMan::kSlotImageSize);
-  };
-  ASSERT_TRUE(RunToState(30, 400));
-  EXPECT_EQ(45300, links_.LastText());
-  ASSERT_TRUE(RunToState(33, 100));
-  EXPECT_EQ((std::vector<tl_int32>{10, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), save_.loads);
-  // Slot 0 (all zeros) is cleared unread; slot 1 was read and found broken.
-  EXPECT_EQ(1, save_.slotReads);
-  ASSERT_EQ(10u, save_.slotFlags.size());
-  for (const auto& flag : save_.slotFlags) EXPECT_FALSE(flag.second) << flag.first;
+  const struct {
+    const char* name;
+    bool digest;
+  } cases[] = {{"zeros", false}, {"zeros and the digest", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    links_.signIn = 1;
+    links_.autoAnswer = 1;
+    // The two option-slot reads find no save data; then the restore reads slots 0..10.
+    save_.loadStatus = [&](tl_int32 slot) {
+      if (save_.loads.size() <= 2) return 2;
+      return slot <= 1 || slot == 10 ? 0 : 3;
+    };
+    const bool digest = c.digest;
+    save_.fillImage = [digest](tl_uint8* image, tl_int32 slot) {
+      std::memset(image, slot == 1 ? 0xFF : slot == 10 ? 0x13 : 0, GameMan::kSlotImageSize);
+      if (slot == 0 && digest) std::memset(image + GameMan::kSlotImageSize - 16, 0xA5, 16);
+    };
+    ASSERT_TRUE(RunToState(30, 400));
+    EXPECT_EQ(45300, links_.LastText());
+    ASSERT_TRUE(RunToState(33, 100));
+    EXPECT_EQ((std::vector<tl_int32>{10, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), save_.loads);
+    // Slot 0 is cleared unread; slot 1 was read and found broken; slot 10 is not read.
+    EXPECT_EQ(1, save_.slotReads);
+    ASSERT_EQ(10u, save_.slotFlags.size());
+    for (const auto& flag : save_.slotFlags) EXPECT_FALSE(flag.second) << flag.first;
+  }
 }
 
 // A file cut short: slot 0 reads, the slots past the cut read as damaged (2). The restore

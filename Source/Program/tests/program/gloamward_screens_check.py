@@ -55,6 +55,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as g  # noqa: E402
+import gloamward_menus_check as m  # noqa: E402
+import gloamward_road_check as road  # noqa: E402
 import gloamward_text_check as t  # noqa: E402
 import gloamward_window_read_check as w  # noqa: E402
 
@@ -71,10 +73,11 @@ def headless(frames, script, args=()):
     return p, g.read_report(p)
 
 
-def in_a_window(case, moves, frames, args=()):
-    """The moves played in a window up to `frames`; ("shot", name) moves keep, 30 frames after the move before, a picture
-    named after the step with the report as it stood then. (run, report, {step: (picture,
-    report)})."""
+def in_a_window(case, moves, frames, args=(), saves=None):
+    """The moves played in a window up to `frames` (from a copy of the saves and settings in
+    the folder `saves`, else from none); ("shot", name) moves keep, 30 frames after the move
+    before, a picture named after the step with the report as it stood then. (run, report,
+    {step: (picture, report)})."""
     kept = g.artefact_folder(case)
     names, script_moves = [], []
     pending = 0
@@ -92,10 +95,9 @@ def in_a_window(case, moves, frames, args=()):
     script = w.route_script(script_moves)
 
     def run_once():
-        for name in ("documents", "local-data"):
-            shutil.rmtree(os.path.join(g.SCRATCH, name), ignore_errors=True)
+        road.use_saves(saves)
         return g.run(PLAIN + list(args) + ["--frames", str(frames), "--report", g.report_path()], script=script,
-                     timeout=2400, renderer="gl", plain=True, dialogs=True)
+                     timeout=2400, renderer="gl", plain=True, dialogs=True, logos=saves is not None)
 
     run = g.run_in_a_window(run_once)
     report = g.read_report(run)
@@ -513,6 +515,141 @@ def case_end_opens_the_menu_at_its_first_press():
     run, report, shots = in_a_window("end_opens_the_menu_at_its_first_press", moves, 3000, SAMPLE_ARGS)
     for step in ("menu_after_the_walk", "menu_after_the_sign"):
         read_all(shots, {step: [("the start menu's tabs", START_MENU_TABS, ["Items"], 150)]})
+
+# ---- the profile list after a restore and after a window closed in play
+
+PROFILE_NAME = (470, 108, 700, 142)
+PROFILE_TIME = (740, 155, 960, 192)
+# The plate of the list's second row, which stands only for a second character.
+SECOND_ROW = (460, 220, 980, 320)
+IN_PLAY = 1500
+
+
+def is_row_plate(pixel):
+    # The rows' plates (51, 43, 37) and the cursor's gold round the first; the list stands on black.
+    return max(pixel[:3]) >= 24
+
+
+def character_played(name, hud_off):
+    """The saves of a character made by the first start (the HUD set off on its options
+    screen when `hud_off`), played IN_PLAY frames in the world, the run then ended by its
+    frame limit as a window is closed: kept in the scratch folder's `name` folder with the
+    play time the run's report gives (ms)."""
+    route = m.FIRST_START
+    if hud_off:
+        up = [(10 + 10 * k, "tap Up") for k in range(m.HUD_ROWS_UP)]
+        down = [(20 + 10 * (m.HUD_ROWS_UP + 1 + k), "tap Down") for k in range(m.HUD_ROWS_UP)]
+        route = m.widen(route, m.anchor_of(route, "when menu.states.19 = 11"),
+                        up + [(20 + 10 * m.HUD_ROWS_UP, "tap Right")] + down)
+    last = int(route.splitlines()[-1].split()[0])
+    route += "%d tap W\n" % (last + 10)
+    for folder in road.SAVE_FOLDERS:
+        shutil.rmtree(os.path.join(g.SCRATCH, folder), ignore_errors=True)
+    # Fixed step: the first start's route (gloamward_window_read_check's) presses its keys at
+    # frames of the fixed step's own timeline after each wait; the window runs that read the
+    # saves go by the clock the check is run on.
+    p = g.run(PLAIN + [g.FIXED_STEP, "--headless", "--frames", str(last + IN_PLAY + 2), "--report", g.report_path()],
+              script=route, timeout=1800, plain=True, dialogs=True, logos=True)
+    report = g.read_report(p)
+    g.check(p.returncode == 0 and "input script played out" in p.stdout and report["player"]["landed"],
+            "the character's first start: %s" % report.get("exit_reason"), p)
+    played_ms = report["game_data"]["play_time_ms"]
+    g.check(played_ms >= 4000, "the character played %s ms" % played_ms, p)
+    kept = os.path.join(g.SCRATCH, name)
+    shutil.rmtree(kept, ignore_errors=True)
+    for folder in road.SAVE_FOLDERS:
+        shutil.copytree(os.path.join(g.SCRATCH, folder), os.path.join(kept, folder))
+    return kept, played_ms
+
+
+def list_time_reads(shot, played_ms, what):
+    """The list's one row: the character's name, and its play time (hours, minutes,
+    seconds) as the run before played it, as the report holds the row and as it reads."""
+    picture, shown = shot
+    rows = shown["profile_list"]["rows"]
+    g.check(len(rows) == 1 and rows[0]["name"] == w.NAME, "%s: the list's rows %s" % (what, rows))
+    row = rows[0]
+    seconds = int(row["hours"]) * 3600 + int(row["minutes"]) * 60 + int(row["seconds"])
+    print("%s: the character played %d ms; its row reads %s %s %s" % (what, played_ms, row["hours"], row["minutes"],
+                                                                   row["seconds"]))
+    # (the last autosave before the window closed: within the seconds between autosaves)
+    g.check(played_ms // 1000 - 3 <= seconds <= played_ms // 1000, "%s: the row's time %s:%s:%s, the character played %d ms" %
+            (what, row["hours"], row["minutes"], row["seconds"], played_ms))
+    t.check_read(picture, PROFILE_NAME, [w.NAME], "%s, the row's name" % what, bright=160)
+    read_numbers(picture, PROFILE_TIME, [int(row["minutes"]), int(row["seconds"])], "%s, the row's time" % what,
+                 bright=160)
+    # One character: no plate of a second row.
+    second = g.region_share(g.read_png(picture), SECOND_ROW, is_row_plate)
+    g.check(second < 0.05, "%s: a second row stands in the list (%.2f of its box is plate, %s)" % (what, second, picture))
+
+
+def case_restored_save_lists_its_one_character_with_time_and_options():
+    # A character (the HUD set off) whose window closed in play, its save file then cut
+    # short (the later slots and the profile entry gone). The title asks to restore; Left,
+    # Return answer yes; the notice naming the kept copy (Return); the title road; "Load
+    # Game" (Return): the list holds the one character with the time it played; Return
+    # loads it and the HUD it set off stays off.
+    saves, played_ms = character_played("hud-off", True)
+    with open(os.path.join(saves, road.SAVE_FILE), "r+b") as f:
+        f.truncate(2 * 1024 * 1024)
+    moves = road.TO_THE_QUESTION + [(road.QUESTION_HOLD, "tap Left"), (20, "tap Return")] + road.KEPT_NOTICE + \
+        road.TITLE_AGAIN + [(30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), ("shot", ("list", 40)),
+                            (10, "tap Return"),
+        ("when", "player.landed = true within 1500"), ("shot", ("world", 80))]
+    run, report, shots = in_a_window("restored_save_lists_its_one_character_with_time_and_options", moves, 4000,
+                                     saves=saves)
+    g.check(report["kept_aside"]["saves"], "the damaged file was not kept aside: %s" % report["kept_aside"], run)
+    list_time_reads(shots["list"], played_ms, "the list after the restore")
+    picture, shown = shots["world"]
+    g.check(shown["hud"]["visible"] is False, "the restored character's HUD: %s" % shown["hud"])
+    image = g.read_png(picture)
+    hp = m.count(image, m.HP_BAR, m.red)
+    g.check(hp < 20, "the HP bar's red shows (%d pixels): the HUD option came back on (%s)" % (hp, picture))
+
+
+def case_profile_list_shows_the_time_played_before_the_window_closed():
+    # A character whose window closed in play (no quit): the next start's second notice
+    # (Return), the title road, "Load Game": the list's row reads the time it played.
+    saves, played_ms = character_played("played", False)
+    moves = TO_THE_TITLE_AFTER_PLAY + [(30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"),
+                                       ("shot", ("list", 40))]
+    run, report, shots = in_a_window("profile_list_shows_the_time_played_before_the_window_closed", moves, 2500,
+                                     saves=saves)
+    list_time_reads(shots["list"], played_ms, "the list")
+
+
+# After a window closed in play the next start shows its second notice (Return), then the
+# title road and its start.
+TO_THE_TITLE_AFTER_PLAY = [("when", "title.general_dialog.type = 1 within 600"), (19, "tap Return"),
+                           ("when", "title.general_dialog.type = 6 within 300"),
+                           ("when", "title.general_dialog.type = 1 within 900"), (road.QUESTION_HOLD, "tap Return"),
+                           ("when", "title.dialog.visible = true within 900")] + road.TITLE_AGAIN
+
+
+def notices(report):
+    return [e for e in report["title"]["events"] if e["what"] == "dialog_message"]
+
+
+def case_profile_list_back_key_returns_to_the_title_items():
+    # "Load Game" (Return) opens the profile list; Backspace goes back one screen: the
+    # title's items stand again (no press-start line, no notice of the title road asked
+    # again), the cursor on "Load Game", and Return opens the list anew.
+    saves, _ = character_played("played", False)
+    moves = TO_THE_TITLE_AFTER_PLAY + [
+        (30, "tap Return"), ("when", "profile_list.rows >= 1 within 300"), ("shot", ("list", 30)),
+        (10, "tap Backspace"), ("when", "title.dialog.started = true within 600"), ("shot", ("title_again", 40)),
+        (10, "tap Return"), ("when", "menu.states.262 = 1 within 300"), ("shot", ("list_again", 40))]
+    run, report, shots = in_a_window("profile_list_back_key_returns_to_the_title_items", moves, 3000, saves=saves)
+    before, title = shots["list"][1], shots["title_again"][1]
+    g.check(notices(title) == notices(before), "the title road's notices came again after the back key: %s" %
+            notices(title)[len(notices(before)):])
+    dialog = title["title"]["dialog"]
+    g.check(dialog and dialog["started"] and dialog["cursor"] == 3, "the title after the back key: %s" % dialog)
+    items = [x for x in road.TITLE_WITH_SAVE if x != "Load Game"]
+    read_all(shots, {"title_again": [("the title's items", w.TITLE_ITEMS, items, w.TITLE_LETTERS)]})
+    rows = shots["list_again"][1]["profile_list"]["rows"]
+    g.check(len(rows) == 1 and rows[0]["name"] == w.NAME, "the list opened again: %s" % rows)
+    t.check_read(shots["list_again"][0], PROFILE_NAME, [w.NAME], "the list opened again, the row's name", bright=160)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -93,6 +93,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tl_int32 version = -1;
   tl_uint8 byte = 0;
   if (!gameData.ReadProfileEntry(entry, &version, &byte) && GameDataBytes(gameData) != profileBefore) std::abort();
+  // The profile copy at the end of a whole image (the input's last bytes stand in the
+  // copy's place): taken only when newer, its options in their ranges; refused, nothing
+  // changes.
+  {
+    std::vector<std::uint8_t> whole(NS_ZARN::GameMan::kSlotImageSize, 0);
+    std::memcpy(whole.data(), data, size);
+    const std::size_t tail = size < NS_ZARN::GameMan::kProfileCopySize ? size : NS_ZARN::GameMan::kProfileCopySize;
+    std::memcpy(whole.data() + NS_ZARN::GameMan::kProfileCopyOffset, data + size - tail, tail);
+    const std::vector<std::uint8_t> copyBefore = GameDataBytes(gameData);
+    tl_uint64 newest = 0;
+    if (!man.TakeProfileCopy(whole.data(), &newest)) {
+      if (GameDataBytes(gameData) != copyBefore || newest != 0) std::abort();
+    } else {
+      const NS_ZARN::OptionData* options = gameData.GetOptionData();
+      for (tl_int32 i = 0; i < NS_ZARN::OptionData::kCount; ++i) {
+        if (options->bytes[i] > NS_ZARN::OptionData::MaxOf(i)) std::abort();
+      }
+      if (man.TakeProfileCopy(whole.data(), &newest)) std::abort();
+    }
+  }
   NS_ZARN::GameMan::Destroy();
   NS_ZARN::GameMan::SetLinks(nullptr);
   return 0;

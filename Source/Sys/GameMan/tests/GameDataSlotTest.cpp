@@ -2,6 +2,7 @@
 // revival counters, through the game manager's slot writer and reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,64 @@ TEST(GameDataSlot, ProfileEntryThroughTheOptionSave) {
   // One byte short does not fit.
   TLIO::TLMemoryOutputStream shortOut(buffer, sizeof buffer - 1);
   EXPECT_FALSE(s.links.WriteOptionData(0x42, shortOut));
+}
+
+// Every slot carries a copy of the profile entry's own values (the option bytes, the
+// grade) before the digest; a restore takes the newest copy back. The copy's time moves
+// only with its values, so an unchanged game writes the same image.
+TEST(GameDataSlot, TheProfileCopyGoesWithTheSlotAndComesBackWhenNewer) {
+  using NS_ZARN::OptionData;
+  Image image, older, changed;
+  {
+    Scoped s;
+    s.data().GetOptionData()->bytes[OptionData::kHudVisible] = 0;
+    s.data().GetOptionData()->bytes[OptionData::kBrightness] = 8;
+    s.data().m_grade = 3;
+    image = Write(s.man());
+    EXPECT_EQ(Write(s.man()), image);
+    s.data().GetOptionData()->bytes[OptionData::kBrightness] = 9;
+    changed = Write(s.man());
+    EXPECT_NE(changed, image);
+  }
+  const tl_uint32 at = GameMan::kProfileCopyOffset;
+  EXPECT_EQ(Word(image, at), 0x59504350);  // "PCPY"
+  EXPECT_EQ(Word(image, at + 4), 20);      // 16 option bytes and the grade
+  for (tl_uint32 i = GameMan::kSlotImageSize - 16; i < GameMan::kSlotImageSize; ++i) ASSERT_EQ(image[i], 0) << i;
+  older = image;
+  std::fill(older.begin() + at, older.begin() + at + GameMan::kProfileCopySize, 0);
+  Image longer = image;
+  PutWord(longer, at + 4, 200);
+  Image clamped = changed;
+  clamped[at + 16 + OptionData::kBrightness] = 200;
+
+  struct Case {
+    const char* name;
+    const Image* image;
+    bool taken;
+    tl_uint8 brightness;
+  };
+  const Case cases[] = {
+      {"a copy", &image, true, 8},
+      {"a slot written before copies were kept", &older, false, 5},
+      {"a copy longer than its room", &longer, false, 5},
+      {"a value out of range, brought into it", &clamped, true, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scoped s;
+    tl_uint64 newest = 0;
+    EXPECT_EQ(s.man().TakeProfileCopy(c.image->data(), &newest), c.taken);
+    EXPECT_EQ(s.data().GetOptionData()->bytes[OptionData::kBrightness], c.brightness);
+    EXPECT_EQ(s.data().GetOptionData()->bytes[OptionData::kHudVisible], c.taken ? 0 : 1);
+    EXPECT_EQ(s.data().m_grade, c.taken ? 3 : 0);
+    EXPECT_EQ(newest != 0, c.taken);
+  }
+  // The newer copy wins whichever slot comes first; an older one changes nothing after it.
+  Scoped s;
+  tl_uint64 newest = 0;
+  ASSERT_TRUE(s.man().TakeProfileCopy(changed.data(), &newest));
+  EXPECT_FALSE(s.man().TakeProfileCopy(image.data(), &newest));
+  EXPECT_EQ(s.data().GetOptionData()->bytes[OptionData::kBrightness], 9);
 }
 
 // The harness's seeds: a slot of the real game data and a profile entry, as the writers
