@@ -77,16 +77,16 @@ def renderer_env(env, args, renderer=None):
         renderer = "gl" if "--screenshot-at" in args else "memory"
     env["GW_D3D9_RENDERER"] = renderer
     # Under the fixed-step clock a frame ends once its loads have landed, however fast it
-    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory for at least
+    # ran. A run on the wall clock (--wall-clock) keeps its frames for at least
     # HEADLESS_FRAME_MS each, so that what loads or saves on its own thread by the clock
-    # lands in about the frames of a drawn run; one that draws only before its pictures
-    # (--draw-before-shots) keeps each frame for a whole step (HELD_FRAME_MS), as a window's
-    # paced frames last, so that its frames hold a step of game time each as on the
-    # fixed-step clock.
-    if renderer == "memory" and "--wall-clock" in args:
-        env.setdefault("GW_HEADLESS_FRAME_MS", str(HEADLESS_FRAME_MS))
-    elif "--draw-before-shots" in args and "--wall-clock" in args:
-        env.setdefault("GW_HEADLESS_FRAME_MS", str(HELD_FRAME_MS))
+    # lands in about the same frames in memory and drawn: a drawn frame of the start-up's
+    # loading screens costs a few milliseconds, and unpaced they would run hundreds of
+    # frames past the loads. One that draws only before its pictures (--draw-before-shots)
+    # keeps each frame for a whole step (HELD_FRAME_MS), as a window's paced frames last, so
+    # that its frames hold a step of game time each as on the fixed-step clock.
+    if "--wall-clock" in args:
+        held = renderer != "memory" and "--draw-before-shots" in args
+        env.setdefault("GW_HEADLESS_FRAME_MS", str(HELD_FRAME_MS if held else HEADLESS_FRAME_MS))
     # Mesa's software renderer takes a thread a core unless told: two, so that the checks
     # CTest runs beside each other share the machine.
     env.setdefault("LP_NUM_THREADS", "2")
@@ -2973,10 +2973,13 @@ def case_start_and_arena_blocks_show_a_floor():
     # The new game's start block m18_01_00_00 and the arena m12_01_00_00: their floors with
     # their edge walls are map pieces in draw group 1, read while the background reading finds
     # the player on the blocks' navigation meshes, so the frame shows the floor below the
-    # horizon (the bottom eighth the ground's colour) and the clear grey above it.
+    # horizon (the bottom eighth the ground's colour) and the clear grey above it. The
+    # picture is taken 190 frames after the player has landed on the block (the world came
+    # in at about frame 260 of the fixed step's visit, pictured at 450), and the run ends there.
     for name in ("m18_01_00_00", "m12_01_00_00"):
         path = os.path.join(SCRATCH, name + ".png")
-        p, r = run_with_report(["--headless", "--map", name, "--frames", "455", "--screenshot-at", "450", path])
+        script = "1 when player.landed = true within 6000\n191 shot %s\n194 end\n" % path
+        p, r = run_with_report(["--headless", "--map", name, "--frames", "6000"], script=script, renderer="gl")
         check(p.returncode == 0 and os.path.exists(path), "no screenshot of %s" % name, p)
         pieces = {m["name"]: m for m in r["world"]["map_pieces"]}
         check(set(pieces) == {"m0000B1"} and

@@ -52,6 +52,11 @@ class Program:
         if (os.path.basename(args[0]).startswith("gloamward") and "--wall-clock" not in args and
                 "--fixed-step" not in args and "--help" not in args):
             args.insert(1, game_clock())
+        # On the wall clock a headless frame lasts at least 12 ms, as gloamward_check's runs'
+        # do (its HEADLESS_FRAME_MS): unpaced, the frames kept in memory would run hundreds
+        # past the loads, and a blow or a press at a frame would come before the world.
+        if os.path.basename(args[0]).startswith("gloamward") and "--wall-clock" in args:
+            env.setdefault("GW_HEADLESS_FRAME_MS", "12")
         self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         errors="replace")
         self.lines = queue.Queue()
