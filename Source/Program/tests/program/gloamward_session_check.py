@@ -134,12 +134,13 @@ def read_report(p, settle=3):
 
 
 def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None, map_name="m10_00_00_00",
-                window=None):
+                window=None, clock=None):
     """Starts one headless instance visiting the sample area (the block `map_name`), signed
     in through the broker on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`,
     with the stand-in wishes (environment names to values) and an optional input script
     text. Its saves, settings and end-of-run report live in `home`. With `window` (an X
-    display, ":N") it plays in a window there instead, drawn with OpenGL."""
+    display, ":N") it plays in a window there instead, drawn with OpenGL. `clock` pins the
+    game's clock option (the fixed step of a check that says why)."""
     os.makedirs(home)
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
@@ -150,7 +151,7 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     # GW_CHECK_WALL_CLOCK=1 asks for it); the network's time-outs towards the other
     # instance stay on the wall clock.
     args = [game_exe] + ([] if window else ["--headless"]) + [
-            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", game_clock(),
+            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", clock or game_clock(),
             "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:
