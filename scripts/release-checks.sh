@@ -2,12 +2,14 @@
 # The program checks against the program a player runs: builds the optimised tree
 # (build/release, every target: the program, the sample data it is built with and the tools
 # the checks run beside it) and runs its program checks (CTest label `program`, the same
-# checks as the test tree's, each against build/release's own gloamward). With
-# GW_CHECK_WALL_CLOCK=1 they run on the wall clock, as a player's game does (no run is given
-# --fixed-step unless its check asks for it, saying why).
+# checks as the test tree's, each against build/release's own gloamward). They run on the
+# wall clock, as a player's game does (GW_CHECK_WALL_CLOCK=1: no run is given --fixed-step
+# unless its check asks for it, saying why beside it); the test tree keeps the fixed step.
+# GW_CHECK_WALL_CLOCK=0 runs them on the fixed step instead.
 # Arguments go to ctest (for example -R resonance). With GW_TIMES naming a file, the seconds
 # of the checks are appended to it (.ci/run reports them).
 set -euo pipefail
+export GW_CHECK_WALL_CLOCK=${GW_CHECK_WALL_CLOCK:-1}
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" release
 dir=$top/build/release

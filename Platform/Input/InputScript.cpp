@@ -228,6 +228,14 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
     if (event.frame < previous) {
       return fail("frame " + words[0] + " comes before the previous line's frame " + std::to_string(previous));
     }
+    if (words.size() >= 2 && words[1] == "end") {
+      if (words.size() != 2) return fail("needs \"<frame> end\" alone on its line");
+      event.kind = InputScriptEvent::kEnd;
+      out.push_back(event);
+      previous = lastFrame = event.frame;
+      if (end == text.size()) break;
+      continue;
+    }
     if (words.size() < 3) return fail("needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\"");
     const std::string& action = words[1];
     const std::string& target = words[2];
@@ -293,7 +301,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
         out.push_back(release);
       }
     } else {
-      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char, wait, shot or when)");
+      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis, char, wait, shot, when or end)");
     }
     previous = lastFrame = event.frame;
     if (end == text.size()) break;
@@ -306,10 +314,12 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
 }
 
 std::int32_t InputScriptPlayer::NextShotFrame() const {
-  if (failed_) return -1;
+  if (failed_ || ended_) return -1;
   for (std::size_t i = next_; i < events_.size(); ++i) {
     const InputScriptEvent& e = events_[i];
-    if (e.kind == InputScriptEvent::kWait || e.kind == InputScriptEvent::kWhen) return -1;
+    if (e.kind == InputScriptEvent::kWait || e.kind == InputScriptEvent::kWhen || e.kind == InputScriptEvent::kEnd) {
+      return -1;
+    }
     if (e.kind == InputScriptEvent::kShot) {
       const std::int64_t at = static_cast<std::int64_t>(e.frame) + held_;
       return at > 0x7FFFFFFF ? -1 : static_cast<std::int32_t>(at);
@@ -330,7 +340,7 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
       padChanged = padChanged || (e.kind >= InputScriptEvent::kPadDown && e.kind <= InputScriptEvent::kPadAxis);
     }
   }
-  if (failed_) return;
+  if (failed_ || ended_) return;
   waiting_ = false;
   for (; next_ < events_.size() && static_cast<std::int64_t>(events_[next_].frame) + held_ <= frame; ++next_) {
     const InputScriptEvent& e = events_[next_];
@@ -375,6 +385,9 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
         break;
       case InputScriptEvent::kShot:
         if (shotTaker_) shotTaker_(e.path, frame, shotContext_);
+        break;
+      case InputScriptEvent::kEnd:
+        ended_ = true;
         break;
       case InputScriptEvent::kKeyDown:
       case InputScriptEvent::kKeyUp: {
@@ -426,6 +439,10 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
         }
         padChanged = true;
         break;
+    }
+    if (ended_) {
+      ++next_;
+      break;
     }
   }
   if (!padChanged) return;

@@ -15,6 +15,8 @@
 //   <frame> shot <path>                the program's harness keeps the frame: a picture of
 //                                      the window at <path> (PNG) and the report as it stands
 //                                      at <path>.json (see the program's --help)
+//   <frame> end                        the scripted player has done: the run ends in this
+//                                      frame (Ended()), as its frame limit would end it
 //   [<frame>] when <path> <op> <value> [within <n>]
 //                                      holds the script from this frame until the
 //                                      condition on the report's field <path> (dotted,
@@ -44,7 +46,7 @@
 #include <vector>
 
 struct InputScriptEvent {
-  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait, kWhen, kShot };
+  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis, kWait, kWhen, kShot, kEnd };
   // A condition's operator and the kind of the value it compares with.
   enum Op : std::uint8_t { kEqual, kNotEqual, kLess, kLessEqual, kGreater, kGreaterEqual };
   enum ValueKind : std::uint8_t { kNumber, kBoolean, kNull, kTextValue };
@@ -90,6 +92,8 @@ class InputScriptPlayer {
   // The same with the SDL window's id.
   void PlayToWindowId(std::int32_t frame, std::uint32_t windowId);
   bool IsDone() const { return next_ >= events_.size(); }
+  // Whether an "end" line was played: the player puts nothing in any more.
+  bool Ended() const { return ended_; }
   // The frame the next "shot" line will be played in, once no wait or condition stands
   // before it (-1: none, or not known yet).
   std::int32_t NextShotFrame() const;
@@ -122,6 +126,7 @@ class InputScriptPlayer {
   std::size_t next_ = 0;
   bool started_ = false;
   bool waiting_ = false;
+  bool ended_ = false;
   InputScriptConditionReader reader_ = nullptr;
   void* readerContext_ = nullptr;
   InputScriptShotTaker shotTaker_ = nullptr;

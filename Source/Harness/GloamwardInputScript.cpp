@@ -128,6 +128,8 @@ bool GloamwardPlayInputScript(long frame, void* sdlWindow) {
   return true;
 }
 
+bool GloamwardInputScriptEnded() { return g_player && g_player->Ended(); }
+
 void GloamwardTellHeldInputScriptCondition() {
   // A check that waited in vain can tell what for.
   if (!g_player || g_player->Failed()) return;

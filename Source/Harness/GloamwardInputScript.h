@@ -27,6 +27,9 @@ bool GloamwardCheckInputScriptPaths();
 // lets go and once when the last event has gone in. False, said on stderr, when a
 // condition did not come true within its frames (the script puts nothing in after that).
 bool GloamwardPlayInputScript(long frame, void* sdlWindow);
+// Whether the script's "end" line has played: the run ends in that frame, as at its frame
+// limit (a check that waited for what it looks at ends there, not at a frame guessed ahead).
+bool GloamwardInputScriptEnded();
 // After the run: says which condition still held the script when the run ended, if one
 // did and none had failed.
 void GloamwardTellHeldInputScriptCondition();

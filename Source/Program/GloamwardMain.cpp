@@ -280,7 +280,9 @@ void OnFrameEnd(tl_int32 frame) {
 
 void OnLastFrameDone(tl_int32) { WriteReport(); }
 
-const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, &OnFrameEnd, &OnLastFrameDone};
+bool EndsHere(tl_int32) { return NS_ZARN::GloamwardInputScriptEnded(); }
+
+const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, &OnFrameEnd, &OnLastFrameDone, &EndsHere};
 
 constexpr int kDisplayLossDeadlineSeconds = 45;
 

@@ -107,6 +107,7 @@ const ProgramOption kOptions[] = {
      "on from the frame a wait or a condition let the script go on;\n"
      "\"<frame> shot <file>\" keeps the next frame's picture in <file> (PNG) and the report\n"
      "as it stands in <file>.json;\n"
+     "\"<frame> end\" ends the run in that frame, as the frame limit would;\n"
      "\"#\" starts a comment; the environment variable GW_INPUT_SCRIPT names one as well",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        if (!NonEmpty("--input-script", v[0], error)) return false;

@@ -1469,8 +1469,9 @@ tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit) {
                        window.RequestClose();
                        close = ZarnSystem::RunEnd::kQuitSignal;
                      }
-                     // The window closes in the pump of the last allowed frame.
-                     if (frame == frameLimit) {
+                     // The window closes in the pump of the last allowed frame: the frame limit's, or
+                     // the frame the run hooks end the run in (the input script's end).
+                     if (frame == frameLimit || (g_runHooks && g_runHooks->endsHere && g_runHooks->endsHere(frame))) {
                        window.RequestClose();
                        if (close == ZarnSystem::RunEnd::kNone) close = ZarnSystem::RunEnd::kFrameLimit;
                      }

@@ -175,6 +175,9 @@ class ZarnSystem {
     bool (*frameStart)(tl_int32 frame);
     void (*frameEnd)(tl_int32 frame);
     void (*lastFrameDone)(tl_int32 frames);
+    // Whether the run ends in this frame as at its frame limit (the input script's end;
+    // null: only the frame limit ends it so).
+    bool (*endsHere)(tl_int32 frame);
   };
   static void SetRunHooks(const RunHooks* hooks);
   // Why the last ZarnRunGame ended its frames (kDisplayLost: the window closed because

@@ -60,7 +60,8 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char, wait, shot or when)"},
+      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis, char, wait, shot, when or end)"},
+      {"5 end now", "input script line 1: needs \"<frame> end\" alone on its line"},
       {"5 shot", "input script line 1: needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\""},
       {"5 shot a.png b.png", "input script line 1: needs \"<frame> shot <path>\" with a path without spaces"},
       {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names, \"_\" for a space)"},
@@ -362,6 +363,37 @@ InputScriptConditionAnswer ReadFake(const InputScriptEvent& condition, void* con
   answer.holds = report->membersFrom > 0 && report->now >= report->membersFrom;
   answer.shown = answer.holds ? "2" : "1";
   return answer;
+}
+
+// An end line ends the scripted player in its frame, counted on from a condition like any
+// later line: nothing after it goes in, and no shot after it is waited for.
+TEST(InputScriptTest, AnEndLineEndsThePlayerInItsFrame) {
+  XInputLocalSetHeadless(true);
+  auto buttons = [] {
+    XINPUT_STATE state = {};
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
+    return state.Gamepad.wButtons;
+  };
+  const std::vector<InputScriptEvent> events = Read("2 when x = 1\n4 end\n4 down pad.a\n6 shot a.png\n");
+  ASSERT_EQ(4u, events.size());
+  EXPECT_EQ(InputScriptEvent::kEnd, events[1].kind);
+  EXPECT_EQ(4, events[1].frame);
+  FakeReport report;
+  report.membersFrom = 5;  // the condition comes true at frame 5: the end stands at 7
+  InputScriptPlayer player(events);
+  player.SetConditionReader(&ReadFake, &report);
+  for (report.now = 1; report.now <= 6; ++report.now) {
+    player.PlayToWindowId(report.now, 0);
+    EXPECT_FALSE(player.Ended()) << report.now;
+  }
+  player.PlayToWindowId(7, 0);
+  EXPECT_TRUE(player.Ended());
+  EXPECT_FALSE(player.Failed());
+  EXPECT_EQ(0, buttons()) << "the line after the end went in";
+  EXPECT_EQ(-1, player.NextShotFrame());
+  player.PlayToWindowId(8, 0);
+  EXPECT_EQ(0, buttons());
+  EXPECT_FALSE(player.IsDone());
 }
 
 TEST(InputScriptTest, AConditionHoldsTheLaterLinesAndWithinFailsTheScript) {

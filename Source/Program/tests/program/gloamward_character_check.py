@@ -31,6 +31,11 @@ from gloamward_check import check  # noqa: E402
 # hit and reaction come the same frames after the walk's start), and each drawn frame on
 # Mesa costs about as much as 40 in memory.
 EARLIER = 280
+# The walks' runs keep the fixed step: a walk (and the camera's turn before the figures'
+# picture) is frames of the stick at a step's game time each, begun at a frame of the fixed
+# step's visit, and the pictures of the enemy's attack and hit reaction are taken at the
+# frames the same walk brings them in.
+CLOCK = [gc.FIXED_STEP]
 STICK = "".join("%d axis pad.%s\n" % (f - EARLIER, what) for f, what in
                 ((600, "lx -0.4"), (600, "ly 1"), (790, "lx 0"), (790, "ly 0")))
 WALK_SHOTS = [f - EARLIER for f in (690, 694, 698, 702, 706, 710)]
@@ -127,7 +132,7 @@ def overlap(a, b):
 
 def run_pictures():
     shots = {}
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(LAST + 1)]
+    args = CLOCK + ["--headless", "--map", "m10_00_00_00", "--frames", str(LAST + 1)]
     for frame in WALK_SHOTS + STAND_SHOTS:
         shots[frame] = os.path.join(gc.SCRATCH, "characters-%d.png" % frame)
         args += ["--screenshot-at", str(frame), shots[frame]]
@@ -230,7 +235,7 @@ HIT_SHOTS = list(range(784 - EARLIER, 831 - EARLIER, 3))
 
 def hit_run(blow):
     shots = {}
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(HIT_SHOTS[-1] + 1)]
+    args = CLOCK + ["--headless", "--map", "m10_00_00_00", "--frames", str(HIT_SHOTS[-1] + 1)]
     if blow:
         args += ["--hit-at", str(HIT_AT), ENEMY]
     for frame in HIT_SHOTS:
@@ -362,8 +367,8 @@ def case_npcs_and_enemy_drawn_in_their_own_colours():
     # exclude each other: magenta is neither the enemy's red nor the player's blue, the
     # keeper's yellow none of them).
     shot = os.path.join(gc.SCRATCH, "npcs-%d.png" % NPC_LAST)
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(NPC_LAST + 1), "--screenshot-at", str(NPC_LAST),
-            shot]
+    args = CLOCK + ["--headless", "--map", "m10_00_00_00", "--frames", str(NPC_LAST + 1), "--screenshot-at",
+                    str(NPC_LAST), shot]
     p, r = gc.run_with_report(args, script=NPC_VIEW, renderer="gl")
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(os.path.exists(shot), "no picture of frame %d" % NPC_LAST, p)

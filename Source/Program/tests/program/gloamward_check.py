@@ -77,16 +77,16 @@ def renderer_env(env, args, renderer=None):
         renderer = "gl" if "--screenshot-at" in args else "memory"
     env["GW_D3D9_RENDERER"] = renderer
     # Under the fixed-step clock a frame ends once its loads have landed, however fast it
-    # ran. A run on the wall clock (--wall-clock) keeps its frames in memory for at least
+    # ran. A run on the wall clock (--wall-clock) keeps its frames for at least
     # HEADLESS_FRAME_MS each, so that what loads or saves on its own thread by the clock
-    # lands in about the frames of a drawn run; one that draws only before its pictures
-    # (--draw-before-shots) keeps each frame for a whole step (HELD_FRAME_MS), as a window's
-    # paced frames last, so that its frames hold a step of game time each as on the
-    # fixed-step clock.
-    if renderer == "memory" and "--wall-clock" in args:
-        env.setdefault("GW_HEADLESS_FRAME_MS", str(HEADLESS_FRAME_MS))
-    elif "--draw-before-shots" in args and "--wall-clock" in args:
-        env.setdefault("GW_HEADLESS_FRAME_MS", str(HELD_FRAME_MS))
+    # lands in about the same frames in memory and drawn: a drawn frame of the start-up's
+    # loading screens costs a few milliseconds, and unpaced they would run hundreds of
+    # frames past the loads. One that draws only before its pictures (--draw-before-shots)
+    # keeps each frame for a whole step (HELD_FRAME_MS), as a window's paced frames last, so
+    # that its frames hold a step of game time each as on the fixed-step clock.
+    if "--wall-clock" in args:
+        held = renderer != "memory" and "--draw-before-shots" in args
+        env.setdefault("GW_HEADLESS_FRAME_MS", str(HELD_FRAME_MS if held else HEADLESS_FRAME_MS))
     # Mesa's software renderer takes a thread a core unless told: two, so that the checks
     # CTest runs beside each other share the machine.
     env.setdefault("LP_NUM_THREADS", "2")
@@ -375,7 +375,7 @@ def case_help():
             check(words in p.stdout, "%s does not say %r" % (spelling, words), p)
         # Every kind of input-script line the checks write is named.
         for line in ("down|up|tap <key>", "axis pad.<axis> <value>", "char <code>", "wait <path>",
-                     "when <field> <op> <value> [within <n>]", "shot <file>"):
+                     "when <field> <op> <value> [within <n>]", "shot <file>", "<frame> end"):
             check(line in p.stdout, "%s does not name the script line %r" % (spelling, line), p)
         # The tests' options and variables stand under a heading of their own, each with
         # what it stands in for.
@@ -598,6 +598,15 @@ def case_malformed_scripts():
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     check("input script line 1: when session.members >= 2: still not true when the run ended (session.members is 0)"
           in p.stdout, "the condition still holding is not named", p)
+    # An end line ends the run in its frame, counted on from the condition before it, as
+    # the frame limit ends it; a press after it never goes in. Refused with a word after it.
+    p, r = run_with_report(["--headless", "--frames", "200"], script="when frames >= 20\n6 end\n6 tap pad.a\n")
+    check(p.returncode == 0 and r["exit_reason"] == "frame limit", "the end: exit code %d, %s" % (
+        p.returncode, r.get("exit_reason")), p)
+    check(r["frames"] == 26, "the run did not end at its end line: %s frames" % r["frames"], p)
+    p = run(["--headless", "--frames", "30"], script="5 end now\n")
+    check(p.returncode == 2 and "input script line 1: needs \"<frame> end\" alone on its line" in p.stderr,
+          "an end line with a word after it: exit code %d" % p.returncode, p)
 
 
 def case_report_after_sigterm():
@@ -2965,10 +2974,13 @@ def case_start_and_arena_blocks_show_a_floor():
     # The new game's start block m18_01_00_00 and the arena m12_01_00_00: their floors with
     # their edge walls are map pieces in draw group 1, read while the background reading finds
     # the player on the blocks' navigation meshes, so the frame shows the floor below the
-    # horizon (the bottom eighth the ground's colour) and the clear grey above it.
+    # horizon (the bottom eighth the ground's colour) and the clear grey above it. The
+    # picture is taken 190 frames after the player has landed on the block (the world came
+    # in at about frame 260 of the fixed step's visit, pictured at 450), and the run ends there.
     for name in ("m18_01_00_00", "m12_01_00_00"):
         path = os.path.join(SCRATCH, name + ".png")
-        p, r = run_with_report(["--headless", "--map", name, "--frames", "455", "--screenshot-at", "450", path])
+        script = "1 when player.landed = true within 6000\n191 shot %s\n194 end\n" % path
+        p, r = run_with_report(["--headless", "--map", name, "--frames", "6000"], script=script, renderer="gl")
         check(p.returncode == 0 and os.path.exists(path), "no screenshot of %s" % name, p)
         pieces = {m["name"]: m for m in r["world"]["map_pieces"]}
         check(set(pieces) == {"m0000B1"} and
@@ -4342,9 +4354,12 @@ def case_object_break_effect_spawns():
     # materials and group mask 8. Without the blow it is never asked for and no model
     # appearance is made. Both runs are drawn on Mesa (a picture is taken): the blow comes
     # 110 frames after the visit shows its world (frame 260 under the fixed-step clock).
+    # Fixed step, both runs: the blow and the picture come at frames of the fixed step's
+    # visit, the piece is pictured 12 steps into its flight, and the burst's second is
+    # counted in its frames of a step each (20 posed and drawn).
     shot = os.path.join(SCRATCH, "break-burst.png")
     # The characters are hidden in both runs: the player's clothes are near the burst's colour.
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "440", "--hit-at", "370", "o1000_0000",
+    p = run([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", "440", "--hit-at", "370", "o1000_0000",
              "--hide-characters", "--screenshot-at", "382", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
@@ -4383,7 +4398,8 @@ def case_object_break_effect_spawns():
     # The effects take the renderer's main camera view every frame of the visit.
     views = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effects camera: views taken ")]
     check(views and int(views[0].split()[-1]) > 100, "the effects took no camera view: %s" % views, p)
-    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "440", "--hide-characters", "--screenshot-at", "382", shot])
+    p = run([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", "440", "--hide-characters", "--screenshot-at",
+             "382", shot])
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(211001 not in attach_effect_ids(p, "asked"), "a break effect without a blow: %s" % p.stdout[-3000:], p)
     check(model_draws(p)[:3] == (0, 0, 0), "a model drawn without a blow: %s" % p.stdout[-3000:], p)
@@ -4553,11 +4569,16 @@ FADE_FROM = 150
 FADE_FRAMES = 15  # 0.5 s at 30 frames a second
 
 
-def menu_screenshot(program, frame, args=()):
-    path = os.path.join(SCRATCH, "menu-%d.png" % frame)
-    p = run(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), path] + list(args),
-            program=program)
-    check(p.returncode == 0 and os.path.exists(path), "no screenshot of frame %d" % frame, p)
+def menu_screenshot_when(program, condition, after=10):
+    """The rows of the picture `after` frames past the frame the report's `condition` (an
+    input script's "when" test) first held, within the title road's start-up; the run ends
+    just after the picture."""
+    path = os.path.join(SCRATCH, "menu-when.png")
+    if os.path.exists(path):
+        os.remove(path)
+    script = "1 when %s within 3000\n%d shot %s\n%d end\n" % (condition, 1 + after, path, 4 + after)
+    p = run(["--headless", "--frames", "4000"], script=script, program=program, renderer="gl")
+    check(p.returncode == 0 and os.path.exists(path), "no picture once %s" % condition, p)
     return read_png(path)[2]
 
 
@@ -4575,16 +4596,20 @@ def menu_screenshots(program, frames, args=()):
 def case_menus_draw():
     # The menu-rectangle variant's common menus open a layout dialog of one filled
     # rectangle (100, 100, 300, 200) in 0xFF20C040 under the fade plate of the fade layout.
+    # Its picture is taken once the variant's script stands in its ready state (it writes
+    # 41000 into menu states 78 and 79 every frame from then on).
     program = program_with_variant("menu-rectangle")
-    rows = menu_screenshot(program, 100)
+    rows = menu_screenshot_when(program, "menu.states.78 = 41000")
     check(rows[150][200] == (0x20, 0xC0, 0x40), "the rectangle's colour at (200, 150): %s" % (rows[150][200],))
     check(rows[101][101] == (0x20, 0xC0, 0x40) and rows[199][299] == (0x20, 0xC0, 0x40),
           "the rectangle's corners: %s %s" % (rows[101][101], rows[199][299]))
     for x, y in ((50, 50), (99, 150), (301, 150), (200, 99), (200, 201)):
         check(rows[y][x] == (0, 0, 0), "the background at (%d, %d): %s" % (x, y, rows[y][x]))
     # Fade layer 0 to opaque black over 0.5 s: half-dark half-way, black at the end.
-    # (The three frames of one run.)
-    fade = ["--fade-at", str(FADE_FROM), "0", "FF000000", "0.5"]
+    # (The three frames of one run.) Fixed step: the fade's course is read at frames of a
+    # step's game time each (half-way is 8 of its 15 steps), and it starts at a frame of
+    # the fixed step's start-up, where the variant's dialogs stand.
+    fade = [FIXED_STEP, "--fade-at", str(FADE_FROM), "0", "FF000000", "0.5"]
     before, half, end = menu_screenshots(program, (FADE_FROM, FADE_FROM + FADE_FRAMES // 2 + 1, FADE_FROM + FADE_FRAMES + 2),
                                          fade)
     before, half = before[150][200], half[150][200]
@@ -4592,8 +4617,9 @@ def case_menus_draw():
     check(0.35 * 0xC0 <= half[1] <= 0.65 * 0xC0 and half[0] < 0x20 and half[2] < 0x40,
           "half-way through the fade (200, 150) is %s, not about half of (32, 192, 64)" % (half,))
     check(end[150][200] == (0, 0, 0) and end[360][640] == (0, 0, 0), "not black after the fade: %s" % (end[150][200],))
-    # Without the variant's dialog the screen stays the background under the fade plate.
-    plain = menu_screenshot(None, 100)
+    # Without the variant's dialog the screen stays the background under the fade plate,
+    # pictured once the common menus' general dialog has taken the first notice's answer.
+    plain = menu_screenshot_when(None, "menu.states.102 = 1")
     check(plain[150][200] == (0, 0, 0), "a rectangle without the variant: %s" % (plain[150][200],))
 
 
@@ -7334,8 +7360,12 @@ def title_events(report, what):
 
 def case_title_new_game():
     frames = 900
+    # Fixed step, every run: the second run finds the frame the title opens and the later
+    # ones press and take their pictures at frames counted from it (the fourth replays the
+    # third frame for frame), and the logos' 7 s and the fade's 0.5 s are counted in frames
+    # of a step's game time each.
     # A first start: the logos, then the title (the save file is made on the way).
-    p, r = run_with_report(["--headless", "--frames", "600"], logos=True)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "600"], logos=True)
     check(p.returncode == 0, "the first run: %s" % r.get("exit_reason"), p)
     logo_open, logo_closed = title_events(r, "logo_open"), title_events(r, "logo_closed")
     check(len(logo_open) == 1 and len(logo_closed) == 1, "the logo screen: %s" % r["title"]["events"], p)
@@ -7351,7 +7381,7 @@ def case_title_new_game():
     # The start press still waits for the title to read its keys (they are held while the
     # flow's network check runs, for a time of the clock); every later frame counts on
     # from where that wait let it go.
-    p, r = run_with_report(["--headless", "--frames", "500"], logos=True, renderer="gl")
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", "500"], logos=True, renderer="gl")
     opened = title_events(r, "title_open")
     check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
     at = opened[0]["frame"] + TITLE_KEYS
@@ -7369,8 +7399,8 @@ def case_title_new_game():
     after = os.path.join(SCRATCH, "title-after.png")
     if os.path.exists(keys_open):
         os.remove(keys_open)
-    p, r = run_with_report(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide - 2), before],
-                           script=script, logos=True, marks=marks)
+    p, r = run_with_report([FIXED_STEP, "--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide - 2),
+                            before], script=script, logos=True, marks=marks)
     check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
     # Where the presses landed: the wait held them for `held` frames (none when the title's
     # keys were read by then). The run's end and its screenshot keep room for a few.
@@ -7408,8 +7438,8 @@ def case_title_new_game():
             shutil.copytree(os.path.join(kept, name), os.path.join(SCRATCH, name))
     if os.path.exists(keys_open):
         os.remove(keys_open)
-    p = run(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide + 25), after], script=script,
-            logos=True, marks=marks)
+    p = run([FIXED_STEP, "--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide + 25), after],
+            script=script, logos=True, marks=marks)
     check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
     rows_before, rows_after = read_png(before)[2], read_png(after)[2]
     # The cursor's bar behind item 2, and item 4's text in its row (380 to 410).
@@ -7641,10 +7671,14 @@ def case_readme_keys_are_the_settings_defaults():
 def case_flow_dialog_answers():
     # The title road's first question, the notice 45000 (a one-button dialog), shows as a
     # general dialog: its plate in the middle of the screen and the cursor on its button.
-    frames = 200
+    # Each run waits for the notice to show (the report's shown general dialog of type 1),
+    # which comes when the start-up's loads let it, and counts its frames on from there.
+    shown_line = "1 when title.general_dialog.type = 1 within 3000\n"
     shot = os.path.join(SCRATCH, "dialog.png")
-    p, r = run_with_report(["--headless", "--frames", "100", "--screenshot-at", "90", shot], dialogs=True)
-    check(p.returncode == 0, "the run: %s" % r.get("exit_reason"), p)
+    p, r = run_with_report(["--headless", "--frames", "4000"], script=shown_line + "6 shot %s\n10 end\n" % shot,
+                           dialogs=True, renderer="gl")
+    check(p.returncode == 0 and os.path.exists(shot), "the run: %s" % r.get("exit_reason"), p)
+    taken = script_shift(p.stdout, 6)
     general = r["title"]["general_dialog"]
     check(general is not None and general["type"] == 1 and general["cursor"] == 0 and
           general["body"].startswith("This game saves your progress"), "the notice: %s" % general, p)
@@ -7654,14 +7688,18 @@ def case_flow_dialog_answers():
     check(rows[300][640] == (0x20, 0x28, 0x40) and rows[425][500] == (0x80, 0x60, 0x20),
           "the plate and the cursor are not drawn: %s %s" % (rows[300][640], rows[425][500]))
     shown = [e["frame"] for e in title_events(r, "dialog_shown")]
-    check(len(shown) == 1 and shown[0] < 90, "the notice did not show by frame 90: %s" % r["title"]["events"], p)
-    # Unanswered it stays up (the flow gives it 10 s).
-    p, r = run_with_report(["--headless", "--frames", str(frames)], dialogs=True)
-    check(title_events(r, "dialog_answer") == [] and r["menu"]["states"].get("17") == 1,
+    check(len(shown) == 1 and shown[0] < taken, "the notice did not show before frame %d: %s" % (
+        taken, r["title"]["events"]), p)
+    # Unanswered it stays up for the 100 frames after it showed (the flow gives it 10 s).
+    p, r = run_with_report(["--headless", "--frames", "4000"], script=shown_line + "101 end\n", dialogs=True)
+    check(p.returncode == 0 and title_events(r, "dialog_answer") == [] and r["menu"]["states"].get("17") == 1,
           "the notice went without an answer: %s" % r["title"]["events"], p)
     # The decide button answers it 1; the owner closes it and the flow goes on to its next
     # step (the save-data check's notice 47101) at once.
-    p, r = run_with_report(["--headless", "--frames", str(frames)], script="95 tap pad.a\n", dialogs=True)
+    p, r = run_with_report(["--headless", "--frames", "4000"], script=shown_line + "6 tap pad.a\n106 end\n",
+                           dialogs=True)
+    check(p.returncode == 0, "the run with the press: %s" % r.get("exit_reason"), p)
+    press = script_shift(p.stdout, 6)
     events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
     # On the machine's clock the start-up's loads may still run when the road begins: the
     # "Now loading." notice (70001) comes and goes before the question; the notice's own
@@ -7670,7 +7708,8 @@ def case_flow_dialog_answers():
     check(asked, "the notice was not asked for: %s" % events, p)
     events = events[asked[0] - 1:]
     answers = [(f, v) for f, w, v in events if w == "dialog_answer" and v != -1]
-    check(len(answers) == 1 and answers[0][1] == 1 and 95 <= answers[0][0] <= 98, "the answer: %s" % events, p)
+    check(len(answers) == 1 and answers[0][1] == 1 and press <= answers[0][0] <= press + 3,
+          "the answer to the press at %d: %s" % (press, events), p)
     types = [v for f, w, v in events if w == "dialog_type"]
     check(types[:3] == [1, 21, 0], "the notice's lifecycle: %s" % events, p)
     gone = [f for f, w, v in events if w == "dialog_gone"]
@@ -10387,10 +10426,12 @@ def case_looping_glow_drawn_until_its_end():
     # floor's colour plus the glow's. Picked up at frame 430, the glow has played its end
     # part (0.5 s) and gone by frame 500: no patch of that colour is left (the blurred edges
     # where a character meets the floor may give a sliver of a few pixels). (Both frames of
-    # one run.)
+    # one run.) Fixed step: the walk to the item is 40 frames of the stick at a step's game
+    # time each, taken at frames of the fixed step's visit, and the end part is pictured 70
+    # steps after the press.
     walk = "340 axis pad.lx 0.6\n340 axis pad.ly 0.8\n380 axis pad.lx 0\n380 axis pad.ly 0\n"
     shots = [os.path.join(SCRATCH, "looping-glow-%s.png" % when) for when in ("looping", "ended")]
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", "505",
+    args = [FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", "505",
             "--screenshot-at", "420", shots[0], "--screenshot-at", "500", shots[1]]
 
     def glow_pixels(p, r, shot):

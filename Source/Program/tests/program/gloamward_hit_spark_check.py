@@ -65,7 +65,9 @@ def drawn_run(press, blow):
     if blow:
         script += "%d down pad.rb\n%d up pad.rb\n" % (press, press + 6)
     frames = [press + s for s in SHOTS]
-    args = ["--headless", "--map", "m10_00_00_00", "--frames", str(frames[-1] + 2), "--hide-characters"]
+    # Fixed step: the run without the press must keep the view of the run with it to the
+    # thousandth, and the spark's life is counted in frames of a step's game time each.
+    args = [gc.FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(frames[-1] + 2), "--hide-characters"]
     paths = {}
     for f in frames:
         paths[f] = os.path.join(gc.SCRATCH, "%s-%d.png" % ("blow" if blow else "still", f))

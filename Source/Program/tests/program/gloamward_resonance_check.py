@@ -50,8 +50,10 @@ def use_magic_walk():
     entries, player_path = gloamward_check.debug_menu_root(OPEN_AT)
     chr_dbg = entries.index("CHR DBG")
     walk, last = gloamward_check.debug_menu_script(chr_dbg, player_path, open_at=OPEN_AT)
-    _, r = gloamward_check.run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)],
-                                           script=TURN + walk)
+    # Fixed step: the page this run ends on is read for the line the presses of the peers'
+    # run step to, three frames a press from OPEN_AT, the same moments on the fixed step only.
+    _, r = gloamward_check.run_with_report([gloamward_check.FIXED_STEP, "--headless", "--map", "m10_00_00_00",
+                                            "--frames", str(last + 10)], script=TURN + walk)
     lines = r["debug_menu"]["entries"]
     use = [i for i, e in enumerate(lines) if e.startswith("UseMagic [ ID %d ]" % FIRST_SPELL)]
     if not use:

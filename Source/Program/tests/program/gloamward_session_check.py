@@ -52,6 +52,11 @@ class Program:
         if (os.path.basename(args[0]).startswith("gloamward") and "--wall-clock" not in args and
                 "--fixed-step" not in args and "--help" not in args):
             args.insert(1, game_clock())
+        # On the wall clock a headless frame lasts at least 12 ms, as gloamward_check's runs'
+        # do (its HEADLESS_FRAME_MS): unpaced, the frames kept in memory would run hundreds
+        # past the loads, and a blow or a press at a frame would come before the world.
+        if os.path.basename(args[0]).startswith("gloamward") and "--wall-clock" in args:
+            env.setdefault("GW_HEADLESS_FRAME_MS", "12")
         self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         errors="replace")
         self.lines = queue.Queue()
@@ -129,12 +134,13 @@ def read_report(p, settle=3):
 
 
 def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, script=None, map_name="m10_00_00_00",
-                window=None):
+                window=None, clock=None):
     """Starts one headless instance visiting the sample area (the block `map_name`), signed
     in through the broker on 127.0.0.1:port as `user` on loopback address 127.0.0.`address`,
     with the stand-in wishes (environment names to values) and an optional input script
     text. Its saves, settings and end-of-run report live in `home`. With `window` (an X
-    display, ":N") it plays in a window there instead, drawn with OpenGL."""
+    display, ":N") it plays in a window there instead, drawn with OpenGL. `clock` pins the
+    game's clock option (the fixed step of a check that says why)."""
     os.makedirs(home)
     env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_LIVE_USER=f"{xuid},{user}",
                GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home, **wishes)
@@ -145,7 +151,7 @@ def launch_game(game_exe, home, base, port, name, xuid, user, address, wishes, s
     # GW_CHECK_WALL_CLOCK=1 asks for it); the network's time-outs towards the other
     # instance stay on the wall clock.
     args = [game_exe] + ([] if window else ["--headless"]) + [
-            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", game_clock(),
+            "--skip-logos", "--answer-dialogs", "--verbose", "--probe", "all", clock or game_clock(),
             "--map", map_name,
             "--frames", "100000000", "--report", report]
     if script is not None:

@@ -78,6 +78,11 @@ def alpha_script(gate, kept):
 # host's world beside the host's character, it walks off to the front and right until
 # the two stand WALK_APART metres apart.
 WALK_APART = 3
+# Both instances keep the fixed step: the walks off the start and B's step onto A's sign are
+# frames of the stick at a step's game time each, and B presses at the sign every CYCLE
+# frames; on a loaded machine a window's frames outlast a step on the wall clock, and the
+# walks go past the places the presses are for.
+FRAME_STEPS = g.FIXED_STEP
 
 
 def walk_away(at):
@@ -285,14 +290,16 @@ def main():
         port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
         # Loopback addresses of their own (no other peer check takes .186/.187).
         a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A86", "Alpha", 186,
-                        {"GLOAMWARD_PEER": ""}, script=alpha_script(gate, kept), window=displays[0])
+                        {"GLOAMWARD_PEER": ""}, script=alpha_script(gate, kept), window=displays[0],
+                        clock=FRAME_STEPS)
         programs.append(a)
         line = a.expect("drawing ", 300)
         if "drawing in memory only" in line:
             raise g.Skipped("no OpenGL context on the X server's window")
         a.expect("network system step connected on channel 7 as Alpha", 900)
         b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B86", "Bravo", 187,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(kept), window=displays[1])
+                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script(kept), window=displays[1],
+                        clock=FRAME_STEPS)
         programs.append(b)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
