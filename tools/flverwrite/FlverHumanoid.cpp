@@ -214,6 +214,18 @@ FlverDescription HumanoidFlver(const HumanoidLook& look) {
   piece = HumanoidLook::kHelm;
   box(kCloth, 0.0f, 1.76f * s, 0.0f, 0.13f, 0.06f, 0.14f, "Head", "Head", 0.0f);
   box(kLegs, 0.0f, 1.86f * s, 0.01f * s, 0.025f, 0.06f, 0.15f, "Head", "Head", 0.0f);
+  // The armour: a breastplate standing out of the chest and back, wider than the torso.
+  piece = HumanoidLook::kArmour;
+  box(kCloth, 0.0f, 1.27f * s, 0.0f, 0.27f, 0.19f, 0.16f, "Spine", "Spine", 0.0f);
+  for (const char* side : {"L_", "R_"}) {
+    const std::string p = side;
+    const std::vector<float> shoulder = at((p + "UpperArm").c_str());
+    const float out = shoulder[0] < 0 ? -1.0f : 1.0f;
+    // A pauldron of leather over the shoulder, standing out beyond the arm.
+    piece = HumanoidLook::kArmour;
+    box(kLegs, shoulder[0] + out * 0.1f * s, shoulder[1] + 0.03f * s, 0.0f, 0.11f, 0.07f, 0.11f,
+        (p + "UpperArm").c_str(), (p + "UpperArm").c_str(), 0.0f);
+  }
   for (const char* side : {"L_", "R_"}) {
     const std::string p = side;
     const std::vector<float> shoulder = at((p + "UpperArm").c_str());

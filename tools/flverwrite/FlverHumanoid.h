@@ -44,7 +44,9 @@ struct HumanoidLook {
   float scale = 1.0f;           // the whole figure's size
   // Which pieces of the figure the model holds (all of them for a whole body; one for an
   // equipment part of an assembled character, whose bones follow the body's by name).
-  enum : std::uint32_t { kHead = 1, kTorso = 2, kArms = 4, kLegs = 8, kHelm = 16, kWhole = 15 };
+  // kHelm: a cap and crest over the head; kArmour: a breastplate over the torso and a
+  // pauldron on each shoulder.
+  enum : std::uint32_t { kHead = 1, kTorso = 2, kArms = 4, kLegs = 8, kHelm = 16, kArmour = 32, kWhole = 15 };
   std::uint32_t pieces = kWhole;
 };
 

@@ -69,8 +69,11 @@ bool EnemyTimeAct(std::string& out, std::string* error) {
 
 // The player's time-act: its goods-use animation uses the selected goods item (event 65,
 // value 0) once, kSamplePlayerUseEventAt into the animation; each walk cycle (1 s) puts a
-// foot down at its start and its middle (the player's own footstep cue).
-bool PlayerTimeAct(std::string& out) {
+// foot down at its start and its middle (the player's own footstep cue). Every id of
+// `shared` gets a record with the reference flag (one without events where it has none):
+// its motion comes from one of the player's part animation binders, which hand their
+// animations to the package of "c0000".
+bool PlayerTimeAct(std::string& out, const std::vector<int>& shared) {
   TaeFileDesc tae;
   for (int walk = 200; walk <= 203; ++walk) {
     TaeAnimDesc cycle;
@@ -115,6 +118,17 @@ bool PlayerTimeAct(std::string& out) {
   // It lies dead near the end (sub-type 46).
   death.events.push_back(gwtools::ChrTaeEvent(kSamplePlayerLieDeadAt, kSamplePlayerLieDeadAt + 0.1f, 0, {46}));
   tae.anims.push_back(death);
+  for (int id : shared) {
+    const auto listed = std::find_if(tae.anims.begin(), tae.anims.end(), [id](const TaeAnimDesc& a) { return a.id == id; });
+    if (listed != tae.anims.end()) {
+      listed->reference = true;
+      continue;
+    }
+    TaeAnimDesc plain;
+    plain.id = id;
+    plain.reference = true;
+    tae.anims.push_back(plain);
+  }
   std::sort(tae.anims.begin(), tae.anims.end(), [](const TaeAnimDesc& a, const TaeAnimDesc& b) { return a.id < b.id; });
   out = WriteTae(tae);
   return true;
@@ -205,14 +219,18 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
-bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes,
-                   bool enemy, bool player) {
-  HkxSkeleton skeleton = ChainSkeleton(2);
+namespace {
+
+// The binder of a two-bone chain (TwoBoneAnibnd) before it is written; the player's time-act
+// is left to the caller.
+bool TwoBoneAnibndDesc(AnibndDesc& anim, HkxSkeleton& skeletonOut, std::string* error, bool walks, bool closes,
+                       bool enemy, bool player) {
+  HkxSkeleton& skeleton = skeletonOut;
+  skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
   // The walking characters move the limbs of their humanoid models.
   if (walks) skeleton = SampleCharacterSkeleton();
-  AnibndDesc anim;
   if (closes) {
     // A door: its leaf bone stands at the hinge; the opening turns it a quarter about the
     // vertical (the leaf swings from +x to -z, away from the side the player comes from,
@@ -282,12 +300,69 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes
         {kSamplePlayerCastAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerCastLength)))});
     anim.animations.push_back({kSamplePlayerBackStepAnimId,
                                WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, kSamplePlayerBackStepLength)))});
-    std::string tae;
-    if (!PlayerTimeAct(tae)) return false;
-    anim.timeActs.push_back({0, tae});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
+  return true;
+}
+
+}  // namespace
+
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks, bool closes,
+                   bool enemy, bool player) {
+  AnibndDesc anim;
+  HkxSkeleton skeleton;
+  if (!TwoBoneAnibndDesc(anim, skeleton, error, walks, closes, enemy, player)) return false;
+  if (player) {
+    std::string tae;
+    if (!PlayerTimeAct(tae, {})) return false;
+    anim.timeActs.push_back({0, tae});
+  }
   return WriteAnibnd(anim, out, error);
+}
+
+const char16_t* const kPlayerPartAnibndNames[kPlayerPartAnibndCount] = {
+    u"c0000_dlc", u"c0000_a00_lo", u"c0000_a00_md", u"c0000_a00_hi", u"c0000_a0x", u"c0000_a1x", u"c0000_a2x",
+    u"c0000_a3x", u"c0000_a4x",    u"c0000_a5x",    u"c0000_a6x",    u"c0000_a7x", u"c0000_a8x", u"c0000_a9x"};
+
+int PlayerPartAnibndOf(int id) {
+  // An animation id is its category x 10000 plus a number below 10000. Category 0 (the
+  // common moves) is split in three by that number: below 3000 the stances, steps and
+  // guards ("lo"), 3000 to 6999 the attacks and deaths ("md"), 7000 and up the uses,
+  // casts and poses ("hi"). Categories 1 to 99 go ten to a binder ("a0x" holds 1 to 9,
+  // "a1x" 10 to 19, ... "a9x" 90 to 99); the rest (categories from 100 on, negative ids)
+  // go to the downloadable content's binder.
+  if (id < 0 || id >= 1000000) return 0;
+  const int category = id / 10000;
+  if (category == 0) return id % 10000 < 3000 ? 1 : id % 10000 < 7000 ? 2 : 3;
+  return 4 + category / 10;
+}
+
+bool PlayerAnibnds(std::string& main, std::vector<std::string>& parts, std::string* error) {
+  AnibndDesc all;
+  HkxSkeleton skeleton;
+  if (!TwoBoneAnibndDesc(all, skeleton, error, true, false, false, true)) return false;
+  // The package "c0000": the skeleton, the time-act and the part binders it lists (each
+  // entry's name carries a ten-unit prefix before the listed binder's name).
+  AnibndDesc package;
+  package.skeleton = all.skeleton;
+  std::vector<int> ids;
+  for (const auto& [id, bytes] : all.animations) ids.push_back(static_cast<int>(id));
+  std::string tae;
+  if (!PlayerTimeAct(tae, ids)) return false;
+  package.timeActs.push_back({0, tae});
+  for (const char16_t* name : kPlayerPartAnibndNames) package.links.push_back(u"part_anim_" + std::u16string(name) + u".anibnd");
+  if (!WriteAnibnd(package, main, error)) return false;
+  // Each part binder: only animations, handed to "c0000" (its parent entry) whichever of
+  // the two is loaded first.
+  parts.assign(kPlayerPartAnibndCount, std::string());
+  for (int k = 0; k < kPlayerPartAnibndCount; ++k) {
+    AnibndDesc part;
+    part.parent = u"delay_c0000.anibnd";
+    for (const auto& [id, bytes] : all.animations)
+      if (PlayerPartAnibndOf(static_cast<int>(id)) == k) part.animations.push_back({id, bytes});
+    if (!WriteAnibnd(part, parts[static_cast<std::size_t>(k)], error)) return false;
+  }
+  return true;
 }
 
 bool PlatformAnibnd(std::string& out, std::string* error) {

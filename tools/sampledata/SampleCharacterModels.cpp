@@ -232,7 +232,8 @@ bool SampleBodyPartModels(std::vector<SamplePartModel>& out, std::string* error)
                         {u"BD_A_9000", GWTools::HumanoidLook::kTorso},
                         {u"AM_A_9000", GWTools::HumanoidLook::kArms},
                         {u"LG_A_9000", GWTools::HumanoidLook::kLegs},
-                        {u"HD_A_1100", GWTools::HumanoidLook::kHelm}};
+                        {u"HD_A_1100", GWTools::HumanoidLook::kHelm},
+                        {u"BD_A_1200", GWTools::HumanoidLook::kTorso | GWTools::HumanoidLook::kArmour}};
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\parts\\";
   for (const Part& part : parts) {
     GWTools::HumanoidLook look;

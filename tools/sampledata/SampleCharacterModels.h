@@ -55,10 +55,12 @@ bool AddSampleCharacterMaterial(std::vector<Bnd3Entry>& materials, std::string* 
 
 // The player's bare body as the parts of its assembly (the protector rows 900000, 901000,
 // 902000 and 903000 name "HD_A_9000", "BD_A_9000", "AM_A_9000" and "LG_A_9000") and the
-// start helm "HD_A_1100" (the head under a cap), each a part binder of the player's
-// humanoid pieces over the player's textures, in the binder's folder, named as the file.
+// start helm "HD_A_1100" (the head under a cap) and armour "BD_A_1200" (the torso under a
+// breastplate and pauldrons), each a part binder of the player's humanoid pieces over the
+// player's textures, in the binder's folder, named as the file.
 constexpr int kSampleBarePartModel = 9000;
 constexpr int kSampleHelmPartModel = 1100;
+constexpr int kSampleArmourPartModel = 1200;
 // The part categories of protector rows: the head, body, arms and legs prefixes.
 constexpr int kSampleHeadPartCategory = 5, kSampleBodyPartCategory = 2, kSampleArmsPartCategory = 1,
               kSampleLegsPartCategory = 6;

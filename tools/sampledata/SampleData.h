@@ -215,6 +215,9 @@ constexpr int kSampleTalkArmourMessage = 10124;
 constexpr int kSampleTalkCustomiseValue = 48;
 constexpr int kSampleTalkCustomiseMessage = 10148;
 constexpr int kSampleHelmId = 310000;
+// The debug start's armour (on its body; "Iron Armour", shown with the helm's icon).
+constexpr int kSampleArmourId = 250000;
+constexpr int kSampleArmourSortId = 15;
 constexpr int kSampleHelmSortId = 14;
 constexpr int kSampleHelmUpgradePrice = 60;
 constexpr int kSampleCustomWeaponId = 105000;

@@ -577,9 +577,14 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   for (const char16_t* model : {u"c2230", u"c0000"}) {
     const std::u16string name = model;
     std::string chrbnd, anibnd;
-    if (!CharacterBinders(name, name == u"c2230", chrbnd, anibnd, error)) return false;
+    std::vector<std::string> parts;
+    if (!CharacterBinders(name, name == u"c2230", chrbnd, anibnd, error, &parts)) return false;
     files.push_back({0, u"/chr/" + name + u".chrbnd.dcx", chrbnd});
     files.push_back({0, u"/chr/" + name + u".anibnd.dcx", anibnd});
+    // The player's part animation binders (the downloadable content's alias reads the same
+    // folder).
+    for (std::size_t k = 0; k < parts.size(); ++k)
+      files.push_back({0, u"/chr/" + std::u16string(kPlayerPartAnibndNames[k]) + u".anibnd.dcx", parts[k]});
   }
   if (!SamplePartBinders(files, error)) return false;
   if (!gwtools::AddSampleNpcModelBinders(files, error)) return false;

@@ -284,8 +284,9 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                  goodsCaptions, magicNames, magicCaptions});
   AddSampleSignItemTexts(goodsNames, goodsCaptions);
   AddScreenTexts({dialogs, inGameMenu, menuOther, goodsCaptions, placeNames, talkTexts, actionTexts});
-  paramgen::MsgBankFile protectorNames;
+  paramgen::MsgBankFile protectorNames, protectorInfo;
   AddProtectorNames(protectorNames);
+  AddProtectorInfo(protectorInfo);
   // The written messages (bank 2): three templates, the nine word categories, the words
   // of the "things" category and the placeholder shown while templates are listed. The
   // "low" mark gives a template its word offset 0; the third template takes no word.
@@ -349,6 +350,7 @@ bool BuildSampleMessages(std::vector<SampleFile>& files, std::set<tl_uint32>& te
                             {u"npcname.fmg", Bytes(paramgen::WriteMsgBank(npcNames)), 18},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
                             {u"weaponinfo.fmg", Bytes(paramgen::WriteMsgBank(weaponInfo)), 21},
+                            {u"protectorinfo.fmg", Bytes(paramgen::WriteMsgBank(protectorInfo)), 22},
                             {u"goodscaptions.fmg", Bytes(paramgen::WriteMsgBank(goodsCaptions)), 24},
                             {u"weaponcaptions.fmg", Bytes(paramgen::WriteMsgBank(weaponCaptions)), 25},
                             {u"protectorcaptions.fmg", Bytes(paramgen::WriteMsgBank(protectorCaptions)), 26},

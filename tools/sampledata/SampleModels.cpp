@@ -222,7 +222,7 @@ std::string HitBodyPhysicsFile(const HkxSystem& modelSystem) {
 // binder ("chranibnd:/<name>.anibnd": the skeleton over the model's bones and animation
 // 0), both in their containers.
 bool CharacterBinders(const std::u16string& name, bool physics, std::string& chrbnd, std::string& anibnd,
-                      std::string* error) {
+                      std::string* error, std::vector<std::string>* playerParts) {
   GWTools::FlverDescription flver = SampleCharacterFlver(name);
   GWTools::FlverDummy marker;
   marker.id = 990;
@@ -253,6 +253,17 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
     return false;
   }
   std::string bytes;
+  if (name == u"c0000") {
+    // The player's package lists its part binders, which hold its animations.
+    std::vector<std::string> parts;
+    if (!PlayerAnibnds(bytes, parts, error) || !InContainer(bytes, anibnd, error)) return false;
+    for (std::string& part : parts) {
+      std::string dcx;
+      if (!InContainer(part, dcx, error)) return false;
+      if (playerParts) playerParts->push_back(dcx);
+    }
+    return true;
+  }
   // The player and the patrolling enemy walk on their walk cycles.
   // The enemy's event animation shows an effect at its marker and sounds a cue.
   // The player's goods use plays its use animation, whose time-act uses the item.

@@ -108,9 +108,12 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   // The debug start's helm (on its head): the armour upgrade shop's sample, each level for
   // its price and the shards of the weapon's material set; its first link -1 (no
   // conversion). Not sold (byte 216 bit 0 clear), never worn (no durability).
-  const auto BareBodyRow = [](int id, int category) {
+  // Each protector row names the body part it is worn on (its slot kind: 0 head, 1 body,
+  // 2 arms, 3 legs), by which the equipment screen lists it for that slot only.
+  const auto BareBodyRow = [](int id, int category, int slotKind) {
     paramgen::RuleRow row(paramgen::EquipParamProtectorType());
     row.Set("partModelId", kSampleBarePartModel).Set("partModelCategory", category).Set("materialSetId", -1);
+    row.Set("slotKind", slotKind);
     for (int k = 0; k <= 15; ++k) row.Set("upgrade" + std::to_string(k), -1);
     return std::pair<const std::uint32_t, paramgen::RuleRow>(static_cast<std::uint32_t>(id), row);
   };
@@ -125,10 +128,24 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
                            .Set("upgrade0", -1)
                            .Set("iconIdM", 2301)
                            .Set("iconIdF", 2301)},
+       // The debug start's armour: its part model over the torso; no smith reinforces it (no
+       // material set, no level links).
+       {kSampleArmourId, [] {
+          paramgen::RuleRow row(paramgen::EquipParamProtectorType());
+          row.Set("partModelId", kSampleArmourPartModel)
+              .Set("partModelCategory", kSampleBodyPartCategory)
+              .Set("slotKind", 1)
+              .Set("inventorySortId", kSampleArmourSortId)
+              .Set("materialSetId", -1)
+              .Set("iconIdM", 2301)
+              .Set("iconIdF", 2301);
+          for (int k = 0; k <= 15; ++k) row.Set("upgrade" + std::to_string(k), -1);
+          return row;
+        }()},
        // The bare body's rows (head, body, arms, legs): the player's own parts, which no
        // smith reinforces (no material set, no level links).
-       BareBodyRow(900000, kSampleHeadPartCategory), BareBodyRow(901000, kSampleBodyPartCategory),
-       BareBodyRow(902000, kSampleArmsPartCategory), BareBodyRow(903000, kSampleLegsPartCategory)});
+       BareBodyRow(900000, kSampleHeadPartCategory, 0), BareBodyRow(901000, kSampleBodyPartCategory, 1),
+       BareBodyRow(902000, kSampleArmsPartCategory, 2), BareBodyRow(903000, kSampleLegsPartCategory, 3)});
   paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -586,6 +603,7 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
   debugStart.Set("item3", kSampleSubMenuGoodsId).Set("itemCount3", 1);
   debugStart.Set("ring0", kSampleRingId);
   debugStart.Set("protectorHead", kSampleHelmId);
+  debugStart.Set("protectorBody", kSampleArmourId);
   debugStart.Set("soul", kSampleStartSoul);
   debugStart.Set("baseHumanity", kSampleStartHumanity);
   AddSampleSignItem(goods, spEffects, debugStart);

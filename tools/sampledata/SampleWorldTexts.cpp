@@ -132,9 +132,19 @@ void AddWorldTexts(const WorldTextBanks& b) {
   Add(b.placeNames, {{11810, "Threshold of Dusk"}});
 }
 
+void AddProtectorInfo(paramgen::MsgBankFile& protectorInfo) {
+  Add(protectorInfo, {{static_cast<std::uint32_t>(kSampleHelmId), "A plain iron helm with a crest."},
+                      {static_cast<std::uint32_t>(kSampleArmourId), "A breastplate with leather pauldrons."},
+                      {900000, "Nothing on the head."},
+                      {901000, "Nothing on the body."},
+                      {902000, "Nothing on the arms."},
+                      {903000, "Nothing on the legs."}});
+}
+
 void AddProtectorNames(paramgen::MsgBankFile& protectorNames) {
-  // The helm, the bare body's parts, and the character sheet's hair styles (1000 to 2900).
+  // The helm, the armour, the bare body's parts, and the character sheet's hair styles (1000 to 2900).
   Add(protectorNames, {{static_cast<std::uint32_t>(kSampleHelmId), "Iron Helm"},
+                       {static_cast<std::uint32_t>(kSampleArmourId), "Iron Armour"},
                        {900000, "Bare Head"},
                        {901000, "Bare Body"},
                        {902000, "Bare Arms"},

@@ -30,5 +30,7 @@ struct WorldTextBanks {
 void AddWorldTexts(const WorldTextBanks& banks);
 // The protector names: the sample's armour and the character sheet's hair styles.
 void AddProtectorNames(paramgen::MsgBankFile& protectorNames);
+// The protectors' short descriptions (bank 22), which the equipment lists show beside them.
+void AddProtectorInfo(paramgen::MsgBankFile& protectorInfo);
 
 }  // namespace gwtools

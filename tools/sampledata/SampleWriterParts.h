@@ -131,16 +131,25 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool doo
                   std::string* error);
 bool SamplePartBinders(std::vector<SampleFile>& files, std::string* error);
 std::string HitBodyPhysicsFile(const HkxSystem& modelSystem);
+// For "c0000" the animation binder is the player's package and `playerParts` (when given)
+// takes its fourteen part binders, each in its container (PlayerAnibnds).
 bool CharacterBinders(const std::u16string& name, bool physics, std::string& chrbnd, std::string& anibnd,
-                      std::string* error);
+                      std::string* error, std::vector<std::string>* playerParts = nullptr);
 bool BuildSampleFaceData(std::vector<SampleFile>& files, std::string* error);
 
 // SampleAnimations.cpp
 bool EnemyTimeAct(std::string& out, std::string* error);
-bool PlayerTimeAct(std::string& out);
+bool PlayerTimeAct(std::string& out, const std::vector<int>& shared);
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error);
 bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false,
                    bool enemy = false, bool player = false);
+// The player's animations: the package "c0000" (skeleton, time-act, the list of its part
+// binders) and its fourteen part binders, in the order of kPlayerPartAnibndNames, each with
+// the animations of its id range (PlayerPartAnibndOf).
+constexpr int kPlayerPartAnibndCount = 14;
+extern const char16_t* const kPlayerPartAnibndNames[kPlayerPartAnibndCount];
+int PlayerPartAnibndOf(int id);
+bool PlayerAnibnds(std::string& main, std::vector<std::string>& parts, std::string* error);
 // The moving platform's animation binder: its one trip out and back.
 bool PlatformAnibnd(std::string& out, std::string* error);
 bool BuildSampleMovieList(std::vector<SampleFile>& files, std::string* error);

@@ -474,6 +474,85 @@ def case_replay_file_ghost_drawn_where_it_walks():
               len(own_plain), len(own_ghost)), p)
 
 
+# The worn armour seen: the debug start wears the sample's helm (a cap and crest over the
+# head) and armour (a breastplate and pauldrons over the torso). On the equipment screen
+# (the start menu's second tab) the grid's third row holds the helm (column 0, slot 8) and
+# the armour (column 1, slot 9): the remove key takes each off, and choosing the slot
+# opens its list, whose one candidate is the piece taken off (the bare rows are not
+# listed), which the decide key puts on again. Pictures are taken while the player stands
+# still at its start, before the menu opens, between the two visits and after the last.
+ARMOUR_OPEN = 600
+ARMOUR_OFF = [(ARMOUR_OPEN, "start"), (640, "right"), (660, "a"), (700, "down"), (706, "down"),
+              (720, "x"), (730, "right"), (740, "x"), (780, "b"), (820, "b")]
+ARMOUR_ON = [(900, "start"), (940, "right"), (960, "a"), (1000, "down"), (1006, "down"), (1020, "a"),
+             (1060, "a"), (1100, "right"), (1110, "a"), (1150, "a"), (1190, "b"), (1230, "b")]
+ARMOUR_SHOTS = {"worn": ARMOUR_OPEN - 10, "bare": 880, "worn_again": 1290}
+HELM, ARMOUR = 310000, 250000
+
+
+def case_armour_shows_on_the_figure():
+    # Worn, the helm and the armour give the standing figure its outline: taller by the
+    # helm's crest, wider at the shoulders by the pauldrons. Taken off through the
+    # equipment screen, the bare body's outline is lower and narrower; put on again, the
+    # outline is the first one again. The player never moves, so the three pictures frame
+    # it alike (the report's camera and place at the run's end).
+    # Fixed step: the presses and the pictures are at frames of the fixed step's visit (the
+    # world shown by frame 260, each screen open some frames after its press); on the wall
+    # clock the world and the menus' openings come at other frames.
+    args = [gc.FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(ARMOUR_SHOTS["worn_again"] + 1)]
+    shots = {}
+    for name, frame in ARMOUR_SHOTS.items():
+        shots[name] = os.path.join(gc.SCRATCH, "armour-%s.png" % name)
+        args += ["--screenshot-at", str(frame), shots[name]]
+    script = "".join("%d tap pad.%s\n" % (at, key) for at, key in ARMOUR_OFF + ARMOUR_ON)
+    p, r = gc.run_with_report(args, script=script, renderer="gl")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    for name, path in shots.items():
+        check(os.path.exists(path), "no picture %s" % name, p)
+    e = r.get("equipment_screen")
+    check(e is not None, "no equipment screen report", p)
+    worn = {i["slot"]: i["item"] & 0x0FFFFFFF for i in e["last_icons"]}
+    check(worn.get(8) == HELM and worn.get(9) == ARMOUR, "the helm and armour slots at the end: %s" % worn, p)
+    kept = gc.artefact_folder("armour_shows_on_the_figure")
+    for name, path in shots.items():
+        shutil.copy(path, os.path.join(kept, os.path.basename(path)))
+    images = {name: gc.read_png(path) for name, path in shots.items()}
+    width, height, _ = images["worn"]
+    box = figure_box(r["camera"], r["player"]["position"], width, height)
+    masks = {name: mask_in(image, box, player_figure) for name, image in images.items()}
+    sizes = {name: len(m) for name, m in masks.items()}
+    check(min(sizes.values()) >= PLAYER_PIXELS, "the figure's pixels: %s in %s" % (sizes, box), p)
+    # The picture's scale from the worn figure: its feet to the helm's crest are 1.92 m.
+    tops = {name: min(y for _, y in m) for name, m in masks.items()}
+    metre = (max(y for _, y in masks["worn"]) - tops["worn"]) / 1.92
+    square = metre * metre
+
+    def beside(a, b):
+        """The pixels of outline a that outline b lacks, in m2 above and below the row 0.1 m
+        under the bare head's top (the helm's cap and crest lie above it, the breastplate
+        and the pauldrons below)."""
+        split = tops["bare"] + 0.1 * metre
+        extra = masks[a] - masks[b]
+        return (sum(1 for _, y in extra if y < split) / square, sum(1 for _, y in extra if y >= split) / square)
+
+    taken_off, put_on = beside("worn", "bare"), beside("bare", "worn")
+    again, lost = beside("worn", "worn_again"), beside("worn_again", "worn")
+    print("the figure: pixels %s, tops %s, %.0f pixels a metre; worn beside bare %.3f/%.3f m2, bare beside worn "
+          "%.3f/%.3f, worn beside worn again %.3f/%.3f and back %.3f/%.3f" % ((sizes, tops, metre) + taken_off +
+                                                                               put_on + again + lost))
+    check(tops["bare"] - tops["worn"] >= 0.08 * metre,
+          "the bare head stands as high as the helm's crest: tops %s (%.0f pixels a metre)" % (tops, metre), p)
+    check(taken_off[0] >= 0.012 and taken_off[1] >= 0.025,
+          "taken off, the helm (%.3f m2 above the head) or the armour (%.3f m2 at the shoulders and chest) left "
+          "the outline as it was" % taken_off, p)
+    # The standing figure's idle sway moves its arms a little between pictures (more on the
+    # wall clock, whose frames fall at other moments): below the head the outlines may differ
+    # by up to 0.015 m2 beside the pieces' 0.025 m2 or more; above it they do not.
+    check(put_on[0] <= 0.005 and put_on[1] <= 0.015, "the bare figure shows beyond the worn one: %.3f/%.3f m2" % put_on, p)
+    check(max(again[0], lost[0]) <= 0.005 and max(again[1], lost[1]) <= 0.015,
+          "put on again, the outline is not the first one: %.3f/%.3f m2 more, %.3f/%.3f m2 less" % (again + lost), p)
+
+
 CASES = {name[5:]: f for name, f in dict(globals()).items() if name.startswith("case_")}
 
 

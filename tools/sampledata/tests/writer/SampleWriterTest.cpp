@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/sampledata/SampleData.h"
+#include "tools/sampledata/SampleWriterParts.h"
 
 namespace {
 
@@ -61,3 +63,29 @@ TEST(SampleWriter, AnArchivePairIsReplacedAsOne) {
 }
 
 }  // namespace
+
+// The player's animations go to the part binder their id names: category 0 in three by its
+// number, categories 1 to 99 ten to a binder, the rest to the downloadable content's.
+TEST(SampleWriter, PlayerAnimationsGoToThePartBinderOfTheirId) {
+  const struct {
+    int id;
+    const char16_t* binder;
+  } cases[] = {{0, u"c0000_a00_lo"},        {2999, u"c0000_a00_lo"},     {3000, u"c0000_a00_md"},
+               {6999, u"c0000_a00_md"},     {7000, u"c0000_a00_hi"},     {9999, u"c0000_a00_hi"},
+               {10000, u"c0000_a0x"},       {99999, u"c0000_a0x"},       {100000, u"c0000_a1x"},
+               {233244, u"c0000_a2x"},      {480706, u"c0000_a4x"},      {999999, u"c0000_a9x"},
+               {1000000, u"c0000_dlc"},     {1173244, u"c0000_dlc"},     {-1, u"c0000_dlc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int k = gwtools::sampledata::PlayerPartAnibndOf(c.id);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, gwtools::sampledata::kPlayerPartAnibndCount);
+    EXPECT_EQ(std::u16string(c.binder), gwtools::sampledata::kPlayerPartAnibndNames[k]);
+  }
+  // The package and its fourteen binders are written.
+  std::string main, error;
+  std::vector<std::string> parts;
+  ASSERT_TRUE(gwtools::sampledata::PlayerAnibnds(main, parts, &error)) << error;
+  EXPECT_FALSE(main.empty());
+  EXPECT_EQ(static_cast<std::size_t>(gwtools::sampledata::kPlayerPartAnibndCount), parts.size());
+}
