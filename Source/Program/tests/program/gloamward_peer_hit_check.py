@@ -9,16 +9,21 @@ red sign). Instance A ("Alpha") uses the chalk from the inventory once its summo
 database has a peer: its red sign goes down where it stands and reaches B ("Bravo",
 GLOAMWARD_PEER=connect:Alpha), whose player steps back and presses at the sign and says
 "yes" (the two-player check's presses). B hosts, A joins B's session as a red phantom
-(character type 2), hostile to its host, and arrives beside B's character. Each player then
+(character type 2), hostile to its host, and arrives beside B's character. (A white
+phantom would not do: its team type 2 and its host's team type 1 do not hit each other by
+the hit acceptance's team table, whichever strikes, so neither blow reaches a packet.) Each player then
 presses the right shoulder (the light attack of the right-hand weapon) four times: a blow
 that meets the other player's character on the attacker's machine goes to the other
 machine as a hit packet, which rebuilds it with the sender as attacker and applies it to
-the local player there. A strikes first, B once A's blow has landed on it; each input
+the local player there. A strikes first, B once A's blows have landed on it; each input
 script ends once its player's blows are out and, for A, the host's blow has landed. Both
 reports then show the blow from both sides: the sender's packets, the receiver's applied
-hits with the HP they took, no refused packet and the player's HP lowered by as much. (No
-hit reaction animation follows: no hit in this program carries a damage level yet, so the
-action control records no damage kind for a blow that does not kill, an enemy's alike.) Nothing leaves 127.0.0.0/8.
+hits with the HP they took, no refused packet and the player's HP lowered by as much. The
+light attack's row carries a damage level (the sample's kSamplePlayerAttackDamageLevel),
+which the hit packet brings along: the host's action control takes it and its action
+script plays its hit reaction (animation kSamplePlayerDamageAnimId) once the phantom's
+first blow has landed. Each player's summary carries its shown special effects (its
+display list), which the other's copy of it takes over. Nothing leaves 127.0.0.0/8.
 """
 import json
 import os
@@ -37,6 +42,8 @@ from gloamward_session_check import Program, launch_game, print_last_lines, sign
 # about a point above the player). Four blows of the sample's weapon (90 HP each) leave
 # the other player (421 HP) standing.
 SWINGS, SWING_EVERY, REACH = 4, 60, 1.8
+# tools/sampledata/SampleData.h: the light attack's damage level and the hit reaction's animation.
+DAMAGE_LEVEL, REACTION_ANIM = 1, 8100
 
 
 def swings(at):
@@ -64,12 +71,13 @@ def alpha_script():
 
 def bravo_script():
     """B: the two-player check's presses at the sign (five of them); once the red phantom's
-    blow has landed on it, its own blows, and it waits until it has sent them."""
+    blows have all landed on it (each one's hit reaction would take the swing of a press
+    that met it), its own blows, and it waits until it has sent them."""
     from gloamward_two_players_check import CYCLE, FIRST_PRESS
     from gloamward_two_players_check import bravo_script as presses
     last = FIRST_PRESS + 5 * CYCLE
     blows, after = swings(last + 103)
-    lines = in_session(last + 100) + ["%d when session.peer_hits.applied >= 1" % (last + 102)] + blows + \
+    lines = in_session(last + 100) + ["%d when session.peer_hits.applied >= %d" % (last + 102, SWINGS)] + blows + \
         ["%d when session.peer_hits.sent >= 1" % after]
     return presses(last) + "\n".join(lines) + "\n"
 
@@ -145,6 +153,25 @@ def main():
             hits, drops = blow_taken(r, who)
             print("%s took %d HP in %d blows from the other player (HP lost, at frames: %s); it sent %d hit "
                   "packets" % (who, hits["hp_taken"], hits["applied"], drops, hits["sent"]))
+        # Each player's summary took its shown special effects along (the display list, kind
+        # 58), and the other's copy of it took the list over.
+        for r, who in ((ra, "A"), (rb, "B")):
+            gc.check(r["session"]["effect_list_packets"] >= 1,
+                     "%s's copy of the other player took no special-effect list: %s" % (who, r["session"]))
+        # The host's hit reaction: the blow's damage level reached its action control, and
+        # its action script played the reaction once the first blow had taken its HP.
+        hits, drops = rb["session"]["peer_hits"], [f for (h, f), (before, _) in
+                                                   zip(rb["player_actions"]["hp_changes"][1:],
+                                                       rb["player_actions"]["hp_changes"]) if h < before]
+        gc.check(hits["last_damage_level"] == DAMAGE_LEVEL,
+                 "B's action control took damage level %d from A's blow, not %d: %s" % (
+                     hits["last_damage_level"], DAMAGE_LEVEL, hits))
+        reactions = [f for a, f in rb["player_actions"]["action_anims"] if a == REACTION_ANIM]
+        gc.check(reactions and drops[0] <= reactions[0] <= drops[0] + 30,
+                 "B's hit reaction (animation %d) did not play within a second of A's first blow (frame %d): "
+                 "its action animations %s" % (REACTION_ANIM, drops[0], rb["player_actions"]["action_anims"]))
+        print("B's hit reaction: damage level %d, animation %d at frame %d (the first blow at %d)" % (
+            hits["last_damage_level"], REACTION_ANIM, reactions[0], drops[0]))
         print("the red phantom's blows hurt its host and the host's hurt the phantom (%.0f s)" % (time.time() - started))
     except (SystemExit, gc.Failure):
         print_last_lines(programs[1:], 30)
