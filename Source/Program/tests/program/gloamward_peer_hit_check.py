@@ -35,7 +35,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gloamward_check as gc  # noqa: E402
-from gloamward_session_check import Program, launch_game, print_last_lines, sign_item_lines  # noqa: E402
+from gloamward_session_check import launch_peer_pair, peer_base, print_last_lines, sign_item_lines  # noqa: E402
+from gloamward_session_check import start_broker  # noqa: E402
 
 # The light attack: the right shoulder held for six frames, SWINGS times SWING_EVERY frames
 # apart, once the other player stands within REACH m (the sample weapon's sphere is 2 m
@@ -112,28 +113,17 @@ def main():
     scratch = tempfile.mkdtemp(prefix="gw-peer-hit-")
     gc.PROGRAM = os.path.abspath(game_exe)
     gc.SCRATCH = scratch
-    base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_BLOODSTAIN",
-                "GW_INPUT_SCRIPT"):
-        base.pop(key, None)
+    base = peer_base()
     programs = []
     started = time.time()
     try:
         red_a = gc.program_with_variant("red-sign")
         red_b = gc.program_with_variant("red-sign")
-        broker = Program("broker", [broker_exe, "0"], base)
-        programs.append(broker)
-        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+        port = start_broker(broker_exe, base, programs)
         # Loopback addresses of their own (no other peer check takes .231/.232).
-        a = launch_game(red_a, os.path.join(scratch, "A"), base, port, "A", "0009000000000A31", "Alpha", 231,
-                        {"GLOAMWARD_PEER": ""}, script=alpha_script())
-        programs.append(a)
-        a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = launch_game(red_b, os.path.join(scratch, "B"), base, port, "B", "0009000000000B32", "Bravo", 232,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script())
-        programs.append(b)
-        b.expect("network system step connected on channel 7 as Bravo", 900)
-        b.expect("peer link up with Alpha", 600)
+        a, b = launch_peer_pair((red_a, red_b), scratch, base, port, programs,
+                                {"xuid": "0009000000000A31", "address": 231, "script": alpha_script()},
+                                {"xuid": "0009000000000B32", "address": 232, "script": bravo_script()})
         a.expect("summon sign put down in block", 600)
         b.expect("summon signs shown: 1 from Alpha", 300)
         b.expect("summon data sent: 1", 1200)
