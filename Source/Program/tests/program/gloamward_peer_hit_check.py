@@ -45,6 +45,11 @@ from gloamward_session_check import start_broker  # noqa: E402
 SWINGS, SWING_EVERY, REACH = 4, 60, 1.8
 # tools/sampledata/SampleData.h: the light attack's damage level and the hit reaction's animation.
 DAMAGE_LEVEL, REACTION_ANIM = 1, 8100
+# The presses are frames apart. On the wall clock an unpaced headless frame lasts a few
+# milliseconds, so a swing's second press would meet the first swing still running (1 s)
+# and each blow's hit reaction (0.8 s) would take a press that met it: there both instances
+# are paced at 50 ms frames, which keeps the presses seconds apart as on the fixed step.
+PACED = {"GW_HEADLESS_FRAME_MS": "50"} if os.environ.get("GW_CHECK_WALL_CLOCK") == "1" else {}
 
 
 def swings(at):
@@ -122,8 +127,10 @@ def main():
         port = start_broker(broker_exe, base, programs)
         # Loopback addresses of their own (no other peer check takes .231/.232).
         a, b = launch_peer_pair((red_a, red_b), scratch, base, port, programs,
-                                {"xuid": "0009000000000A31", "address": 231, "script": alpha_script()},
-                                {"xuid": "0009000000000B32", "address": 232, "script": bravo_script()})
+                                {"xuid": "0009000000000A31", "address": 231, "wishes": PACED,
+                                 "script": alpha_script()},
+                                {"xuid": "0009000000000B32", "address": 232, "wishes": PACED,
+                                 "script": bravo_script()})
         a.expect("summon sign put down in block", 600)
         b.expect("summon signs shown: 1 from Alpha", 300)
         b.expect("summon data sent: 1", 1200)
