@@ -168,6 +168,8 @@ void FillHitRecordAttack(const AttackInfo& info, ChrHitRecord& out) {
   out.attackId = info.attackId;
   out.attackTableKind = info.attackKind;
   out.behaviorSubId = info.behaviorId;
+  // The attack row's damage level (its byte 0x72): the hit reaction the blow asks for.
+  out.damageLevel = info.byte72;
   out.hitEffectKind = info.byte78;
   out.hitEffectVariant = info.byte79;
   out.strengthIndex = info.byte77;

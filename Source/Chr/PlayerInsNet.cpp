@@ -423,6 +423,9 @@ PeerHitCheck RebuildPeerHit(PlayerIns& victim, PlayerIns& sender, const PlayerHi
   }
   ChrHitRecord hit;
   FillHitRecordAttack(info, hit);
+  // The damage level is the attack row's: a packet asking for another reaction names
+  // another attack.
+  if (packet.word100 != hit.damageLevel) return PeerHitCheck::kOtherAttack;
 
   // The rates, the stamina damage and the factors against what the rows give here.
   for (int i = 0; i < 4; ++i) {
@@ -516,6 +519,7 @@ void PlayerIns::ApplyPeerHit(PlayerIns& sender, const PlayerHitPacket& packet) {
   counts.hpTaken += before > hp ? before - hp : 0;
   const ChrCtrl* c = GetCtrl();
   counts.lastReactionKind = c && c->actionCtrl ? c->actionCtrl->flags.damageKind : 0;
+  counts.lastDamageLevel = c && c->actionCtrl ? c->actionCtrl->flags.damageLevel : 0;
 }
 
 void PlayerIns::PollEffect() {

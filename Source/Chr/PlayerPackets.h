@@ -126,6 +126,7 @@ struct PeerHitCounts {
   tl_int32 lastHpDamage = 0;
   tl_int32 hpTaken = 0;  // the HP the applied hits took off the local player
   tl_int32 lastReactionKind = 0;  // the damage kind the last applied hit asked of the action control
+  tl_int32 lastDamageLevel = 0;   // the damage level the action control took from it (0: no hit reaction)
 };
 PeerHitCounts& GetPeerHitCounts();
 // The share of the victim's capsule height at which a received hit lands (a tuning value, 0.5).

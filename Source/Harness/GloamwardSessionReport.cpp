@@ -373,11 +373,13 @@ void ReportSession(ReportWriter& out) {
   out.Integer("slot0_chr_type", f.slot0ChrType);
   // The chr-type packets (kind 9) taken from the members.
   out.Integer("chr_type_packets", s ? s->GetReceivedKindCount(9) : 0);
+  // The special-effect lists the others' copies here took over (kind 58: one a list).
+  out.Integer("effect_list_packets", s ? s->GetReceivedKindCount(58) : 0);
   ReportRemotePlayers(out, s);
   {
     // The hits between players: the packets this process's local player sent for its hits
-    // on the others, and those it received, applied (with the HP they took and the damage
-    // kind the last asked of its action control) or refused.
+    // on the others, and those it received, applied (with the HP they took, the damage
+    // kind the last asked of its action control and the damage level it took) or refused.
     const PeerHitCounts& hits = GetPeerHitCounts();
     out.BeginObject("peer_hits");
     out.Integer("sent", hits.sent);
@@ -389,6 +391,7 @@ void ReportSession(ReportWriter& out) {
     out.Integer("last_hp_damage", hits.lastHpDamage);
     out.Integer("hp_taken", hits.hpTaken);
     out.Integer("last_reaction", hits.lastReactionKind);
+    out.Integer("last_damage_level", hits.lastDamageLevel);
     out.EndObject();
   }
   const BloodStainMan* stains = f.stains;

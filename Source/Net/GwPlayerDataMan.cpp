@@ -268,7 +268,23 @@ bool GwPlayerDataMan::SendPlayerSummary(const TLWL::WLRefHandle* member) {
   if (!local) return false;
   tl_uint8 payload[kSummarySize];
   WriteSummary(*local, payload);
-  return PdSend(session_, member, 6, payload, kSummarySize);
+  if (!PdSend(session_, member, 6, payload, kSummarySize)) return false;
+  // The local player's special effects go with it (kinds 58 and 59), for the others'
+  // copies of the player to take over.
+  tl_int32 ids[kSummaryEffects];
+  tl_float32 fractions[kSummaryEffects], whole[kSummaryEffects];
+  const tl_int32 n = GetSessionWorldLinks().CollectLocalEffects(ids, fractions, kSummaryEffects);
+  if (n < 0) return true;
+  // An entry keeps an id in its top 17 bits: a larger id would arrive as another effect,
+  // so it stays behind.
+  tl_int32 count = 0;
+  for (tl_int32 i = 0; i < n && i < kSummaryEffects; ++i) {
+    if (ids[i] < 0 || ids[i] > kMaxSummaryEffectId) continue;
+    ids[count] = ids[i];
+    fractions[count] = fractions[i];
+    whole[count++] = 1.0f;
+  }
+  return SendSpEffects(member, ids, fractions, whole, count);
 }
 
 bool GwPlayerDataMan::SendPlayerLook(const TLWL::WLRefHandle* member) {

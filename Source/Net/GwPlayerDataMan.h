@@ -22,6 +22,10 @@ class GwPlayerDataMan {
  public:
   static constexpr tl_int32 kSummarySize = 272;
   static constexpr tl_int32 kLookSize = 112;
+  // The most special effects the summary carries (a character's display list holds no more).
+  static constexpr tl_int32 kSummaryEffects = 64;
+  // The largest effect id an entry of the list carries (17 bits).
+  static constexpr tl_int32 kMaxSummaryEffectId = 0x1FFFF;
   // The look record (the player look record every sender of it writes): player number,
   // gender and vow type bytes, twenty equipment ids from byte 8, the body scale's identity
   // word at 88 (read by no one) and the five body-scale factors from byte 92.

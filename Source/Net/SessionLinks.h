@@ -141,6 +141,15 @@ class SessionWorldLinks {
     (void)playerNumber;
     (void)variant;
   }
+  // The local player character's special effects as others are to see them (its display
+  // list: each effect id and the share of its time left, 1 without a duration), at most
+  // `capacity`; -1 when there is no local player character with a special-effect list.
+  virtual tl_int32 CollectLocalEffects(tl_int32* ids, tl_float32* fractions, tl_int32 capacity) {
+    (void)ids;
+    (void)fractions;
+    (void)capacity;
+    return -1;
+  }
   // The invitation database's tendency value sent as kind 51 (0 without it).
   virtual tl_int32 GetInvitationTendency() { return 0; }
   // The tendency received from the host (0..50).

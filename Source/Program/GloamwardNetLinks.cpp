@@ -35,6 +35,7 @@
 #include "Source/Chr/NetManipulators.h"
 #include "Source/Chr/WorldChrManImp.h"
 #include "Source/Field/WorldObjMan.h"
+#include "Source/GameRule/SpecialEffect.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/BloodStainMan.h"
@@ -94,6 +95,20 @@ class ProgramSessionWorld : public SessionWorldLinks {
   bool HasPendingSummons() override { return ProgramSigns() && ProgramSigns()->GetPendingCount() > 0; }
   tl_int32 GetInvitationTendency() override { return ProgramInvitationTendency(); }
   void SetHostTendency(tl_int32 value) override { SetProgramHostTendency(value); }
+  // The local player's display list: the effects the others' copies of it take over.
+  tl_int32 CollectLocalEffects(tl_int32* ids, tl_float32* fractions, tl_int32 capacity) override {
+    const PlayerIns* player = WorldChrManImp::FindLocalPlayer();
+    const SpecialEffect* list = player ? player->GetSpecialEffect() : nullptr;
+    if (!list) return -1;
+    SpecialEffectDisplayList shown;
+    list->CollectDisplayList(shown);
+    tl_int32 n = 0;
+    for (; n < shown.count && n < capacity; ++n) {
+      ids[n] = shown.records[n].effectId;
+      fractions[n] = shown.records[n].fraction;
+    }
+    return n;
+  }
   tl_int32 GetLocalChrType() override {
     GameDataMan* gd = GameDataMan::GetInstance();
     PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;

@@ -331,9 +331,10 @@ inline const RuleParamType& BulletType() {
 }
 
 // AtkParam_Pc and AtkParam_Npc share the row. The hit volumes: radius at 4i, first and
-// second dummy polygon at 44 + 2i and 52 + 2i (-1 none), hit type at 106 + i; byte 115
-// chooses the volumes' collision layer and byte 124 (magicAttack) is also the body
-// dummy-polygon flag; bit 5 of byte 126 marks an attack that finds weak points.
+// second dummy polygon at 44 + 2i and 52 + 2i (-1 none), hit type at 106 + i; byte 114
+// is the blow's damage level (0: no hit reaction), byte 115 chooses the volumes'
+// collision layer and byte 124 (magicAttack) is also the body dummy-polygon flag; bit 5
+// of byte 126 marks an attack that finds weak points.
 inline const RuleParamType& AtkParamType(bool player = true) {
   static const std::vector<RuleField> fields = {
       {0, "f32", "radius0", 0},         {4, "f32", "radius1", 0},       {8, "f32", "radius2", 0},
@@ -349,7 +350,7 @@ inline const RuleParamType& AtkParamType(bool player = true) {
       {88, "u16", "value88", 0},        {90, "s16", "value90", 0},        {92, "u16", "value92", 0},      {94, "u16", "value94", 0},
       {96, "u16", "value96", 0},        {100, "s16", "costPercent", 0}, {102, "s16", "guardBreakPercent", 0},
       {106, "u8", "hitType0", 0},       {107, "u8", "hitType1", 0},     {108, "u8", "hitType2", 0},
-      {109, "u8", "hitType3", 0},       {115, "u8", "collisionLayer", 0}, {116, "s8", "rate116", 0}, {124, "u8", "magicAttack", 0},
+      {109, "u8", "hitType3", 0},       {114, "u8", "damageLevel", 0},  {115, "u8", "collisionLayer", 0}, {116, "s8", "rate116", 0}, {124, "u8", "magicAttack", 0},
       {126, "u8", "flags126", 0}};
   static const RuleParamType pc = {"AtkParam_Pc", "ATK_PARAM_ST", 1, 128, fields};
   static const RuleParamType npc = {"AtkParam_Npc", "ATK_PARAM_ST", 1, 128, fields};

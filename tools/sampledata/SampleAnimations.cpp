@@ -166,7 +166,10 @@ bool PlayerTimeAct(std::string& out, const std::vector<int>& shared) {
 // spell may be cast (query 227: its use class, not -1 without a spell, nor 254 when it may
 // not be cast, as when no use is left) takes neutral to the casting state, which plays the
 // cast as an upper play (its time-act casts the spell) and, once it has ended, goes back
-// to neutral. The walk cycles are the walk animator's own.
+// to neutral. A blow with a damage level (query 236 above 0: another player's light
+// attack) takes neutral to the hit-reaction state, which plays the hit reaction as an
+// upper play and, once it has ended, goes back to neutral. The walk cycles are the walk
+// animator's own.
 bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
   try {
     const std::string use = std::to_string(kSamplePlayerUseAnimId);
@@ -176,12 +179,13 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
     const std::string backStep = std::to_string(kSamplePlayerBackStepAnimId);
     const std::string guard = std::to_string(kSamplePlayerGuardAnimId);
     const std::string cast = std::to_string(kSamplePlayerCastAnimId);
+    const std::string damage = std::to_string(kSamplePlayerDamageAnimId);
     const VaRerezAssembly esd = AssembleVaRerez(
         "project \"c0000\"\n"
         "map 0\nstate passive 0\n"
         "map 1\ninitial neutral\n"
         "state neutral 0\nentry External 1 : -1 , 5 , 0 , 0 , 0\ngo die\ngo menu_accepted\ngo menu_use\ngo use_goods\n"
-        "go attack\ngo back_step\ngo guard\ngo cast\n"
+        "go damaged\ngo attack\ngo back_step\ngo guard\ngo cast\n"
         "state using_goods 1\nentry External 123\nentry External 117 : 1\n"
         "entry External 1 : " + use + " , 5 , 0 , 0 , 0\n"
         "exit External 127\nexit External 117 : 0\ngo die\ngo use_done\n"
@@ -193,6 +197,7 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "state back_stepping 6\nentry External 1 : " + backStep + " , 5 , 0 , 0 , 0\ngo die\ngo back_step_done\n"
         "state guarding 7\nentry External 1 : " + guard + " , 5 , 0 , 0 , 0\ngo die\ngo guard_released\ngo guard_done\n"
         "state casting 8\nentry External 1 : " + cast + " , 5 , 0 , 0 , 0\ngo die\ngo cast_done\n"
+        "state reacting 9\nentry External 1 : " + damage + " , 5 , 0 , 0 , 0\ngo die\ngo damage_done\n"
         "transition die dead\nwhen 1001 env0 <=0\n"
         "transition menu_use menu_goods\nwhen 100 14 env1 231 env0 " + menuClass + " == &&\n"
         "transition menu_use_done neutral\n"
@@ -208,7 +213,9 @@ bool AddPlayerActionScript(std::vector<SampleFile>& files, std::string* error) {
         "transition guard_released neutral\nwhen 101 51 env1\n"
         "transition guard_done neutral\nwhen 1 0 env1\n"
         "transition cast casting\nwhen 100 2 env1 227 env0 0 >= && 227 env0 254 != &&\n"
-        "transition cast_done neutral\nwhen 1 0 env1\n");
+        "transition cast_done neutral\nwhen 1 0 env1\n"
+        "transition damaged reacting\nwhen 236 env0 0 >\n"
+        "transition damage_done neutral\nwhen 1 0 env1\n");
     // The character data asks for the patch in its container.
     std::string dcx;
     if (!InContainer(std::string(esd.image.begin(), esd.image.end()), dcx, error)) return false;
@@ -300,6 +307,8 @@ bool TwoBoneAnibndDesc(AnibndDesc& anim, HkxSkeleton& skeletonOut, std::string* 
         {kSamplePlayerCastAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterUse(skeleton, kSamplePlayerCastLength)))});
     anim.animations.push_back({kSamplePlayerBackStepAnimId,
                                WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, kSamplePlayerBackStepLength)))});
+    anim.animations.push_back(
+        {kSamplePlayerDamageAnimId, WriteHkx(AnimationFile(skeleton, SampleCharacterDamage(skeleton, 0.8f)))});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return true;

@@ -414,6 +414,13 @@ constexpr int kSamplePlayerAttackJudgeId = 244;
 constexpr int kSamplePlayerAttackBehaviorId = 100000000 + kSamplePlayerAttackJudgeId;
 constexpr int kSamplePlayerAttackAtkId = 2440;
 constexpr float kSamplePlayerAttackReach = 2.0f;
+// The light attack's damage level (its attack row's byte 0x72): a player it hits reacts.
+constexpr int kSamplePlayerAttackDamageLevel = 1;
+// The player's hit reaction: in its neutral state a blow with a damage level (query 236
+// above 0: another player's light attack) takes the action script to its hit-reaction
+// state, which plays animation kSamplePlayerDamageAnimId (0.8 s) as an upper play and goes
+// back to neutral once it has ended.
+constexpr int kSamplePlayerDamageAnimId = 8100;
 constexpr float kSamplePlayerAttackFrom = 0.3f;
 constexpr float kSamplePlayerAttackTo = 0.5f;
 // The bonfires' reach: BehaviorParam row 50 names Bullet row kSampleBonfireBulletId, whose

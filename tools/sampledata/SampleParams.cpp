@@ -512,14 +512,15 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
        // The enemy's blow names its attack row (reference kind 0).
        {kSampleEnemyBlowBehaviorId, RuleRow(paramgen::BehaviorParamType(false)).Set("refId", kSampleEnemyBlowAtkId)}});
   // The player's light attack: its behaviour (the player table) names the attack row
-  // (reference kind 0), one sphere around the body's dummy polygon 990.
+  // (reference kind 0), one sphere around the body's dummy polygon 990, and its damage level.
   const paramgen::ParamTable playerBehaviors = paramgen::RuleParamTable(
       paramgen::BehaviorParamType(true),
       {{kSamplePlayerAttackBehaviorId, RuleRow(paramgen::BehaviorParamType(true)).Set("refId", kSamplePlayerAttackAtkId)}});
   const paramgen::ParamTable playerAttacks = paramgen::RuleParamTable(
       paramgen::AtkParamType(true), {{kSamplePlayerAttackAtkId, RuleRow(paramgen::AtkParamType(true))
                                                                     .Set("radius0", kSamplePlayerAttackReach)
-                                                                    .Set("dmyPolyA0", 990)}});
+                                                                    .Set("dmyPolyA0", 990)
+                                                                    .Set("damageLevel", kSamplePlayerAttackDamageLevel)}});
   // The enemy shot's attack row (AtkParam_Npc): its physical attack number.
   const paramgen::ParamTable enemyAttacks = paramgen::RuleParamTable(
       paramgen::AtkParamType(false),

@@ -121,6 +121,17 @@ TEST_F(ChrDamageRules, FallTeamsWeakPointAndBehaviourKind) {
   EXPECT_TRUE(rules.IsTeamHostile(*chrs[1], *chrs[0]));
   EXPECT_FALSE(rules.IsTeamHostile(*chrs[2], *chrs[0]));
   EXPECT_FALSE(rules.IsTeamHostile(*chrs[0], *chrs[2]));
+  // Between players: a host (team 1) and its white phantom (team 2) never hit each other,
+  // whichever strikes; a red phantom (team 3) and the host do, both ways.
+  const struct {
+    tl_int32 attacker, victim;
+    bool hits;
+  } players[] = {{1, 2, false}, {2, 1, false}, {1, 3, true}, {3, 1, true}, {2, 3, true}};
+  for (const auto& p : players) {
+    chrs[0]->teamType = p.attacker;
+    chrs[1]->teamType = p.victim;
+    EXPECT_EQ(rules.IsTeamHostile(*chrs[1], *chrs[0]), p.hits) << p.attacker << " on " << p.victim;
+  }
 
   LoadTable(paramgen::AtkParamType(false), {{7, paramgen::RuleRow(paramgen::AtkParamType(false)).Set("flags126", 0x20)},
                                             {8, paramgen::RuleRow(paramgen::AtkParamType(false)).Set("flags126", 0x1F)}});

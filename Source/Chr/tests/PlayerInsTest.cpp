@@ -2747,7 +2747,8 @@ class PeerHitDamageLinks : public ChrDamageLinks {
 
 class PeerHitTest : public PlayerTest {
  protected:
-  static constexpr tl_int32 kSwing = 3000, kSpell = 3001, kAttack = 500, kOtherAttackRow = 501, kCarried = 7000;
+  static constexpr tl_int32 kSwing = 3000, kSpell = 3001, kAttack = 500, kOtherAttackRow = 501, kCarried = 7000,
+                            kLevel = 2;
   void SetUp() override {
     PlayerTest::SetUp();
     SetChrDamageLinks(&damage);
@@ -2760,6 +2761,7 @@ class PeerHitTest : public PlayerTest {
     ParamTables::Load(u"BehaviorParam_PC", {{kSwing, swing}, {kSpell, spell}}, 64);
     attack.Size(0x80);
     attack.At(24).S32(kCarried).S32(-1).S32(-1).S32(-1).S32(-1);
+    attack.At(0x72).U8(kLevel);  // the swing's damage level
     other.Size(0x80);
     other.At(24).S32(-1).S32(-1).S32(-1).S32(-1).S32(-1);
     ParamTables::Load(u"AtkParam_Pc", {{kAttack, attack}, {kOtherAttackRow, other}}, 0x80);
@@ -2788,6 +2790,7 @@ class PeerHitTest : public PlayerTest {
     hit.hitEffectKind = 3;
     hit.hitEffectVariant = 1;
     hit.strengthIndex = 2;
+    hit.damageLevel = kLevel;
     hit.direction[0] = 1.0f;
     hit.flagByte = ChrHitRecord::kFlagEffect;
     return hit;
@@ -2829,6 +2832,7 @@ TEST_F(PeerHitTest, SwingCrossesTheWireAndHurts) {
   EXPECT_EQ(hit.hitEffectKind, 3);
   EXPECT_EQ(hit.hitEffectVariant, 1);
   EXPECT_EQ(hit.strengthIndex, 2);
+  EXPECT_EQ(hit.damageLevel, kLevel);  // the reaction the attack row asks for
   EXPECT_EQ(hit.flagByte & ChrHitRecord::kFlagEffect, ChrHitRecord::kFlagEffect);
   EXPECT_EQ(hit.network, 1);
   // A swing hits along the attacker's facing; it lands halfway up the victim's capsule.
@@ -2906,6 +2910,10 @@ TEST_F(PeerHitTest, HostilePacketsChangeNothing) {
        PeerHitCheck::kSelectorOutOfRange},
       {"a damage level past its range", [](PlayerHitPacket& p, PlayerIns&) { p.word100 = 1000; },
        PeerHitCheck::kSelectorOutOfRange},
+      {"a damage level other than the attack row's", [](PlayerHitPacket& p, PlayerIns&) { p.word100 = kLevel + 5; },
+       PeerHitCheck::kOtherAttack},
+      {"no damage level for an attack that has one", [](PlayerHitPacket& p, PlayerIns&) { p.word100 = 0; },
+       PeerHitCheck::kOtherAttack},
       {"a swing from beyond reach",
        [](PlayerHitPacket&, PlayerIns& s) { s.initialPosition[0] = kPeerMeleeReach + 0.5f; },
        PeerHitCheck::kOutOfReach},

@@ -202,6 +202,18 @@ class NetFakeWorld : public NS_ZARN::SessionWorldLinks {
   void NotifyPlayerRemoval(tl_int32 number, tl_int32 variant) override { removals.push_back({number, variant}); }
   tl_int32 GetInvitationTendency() override { return 7; }
   void SetHostTendency(tl_int32 value) override { tendency = value; }
+  // The local player's shown effects {id, fraction}; none without `effectList`.
+  tl_int32 CollectLocalEffects(tl_int32* ids, tl_float32* fractions, tl_int32 capacity) override {
+    if (!effectList) return -1;
+    tl_int32 n = 0;
+    for (; n < static_cast<tl_int32>(effects.size()) && n < capacity; ++n) {
+      ids[n] = effects[static_cast<size_t>(n)].first;
+      fractions[n] = effects[static_cast<size_t>(n)].second;
+    }
+    return n;
+  }
+  bool effectList = false;
+  std::vector<std::pair<tl_int32, tl_float32>> effects;
   bool pendingSummons = false;
   std::vector<std::string> hooks;
   std::vector<tl_int32> imported;

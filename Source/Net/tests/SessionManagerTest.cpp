@@ -775,6 +775,47 @@ TEST_F(SessionManagerTest, SpecialEffectListSplitsInto510Entries) {
   EXPECT_EQ(static_cast<tl_uint32>(Word(b, 16 + 8)), 0x0002C000u);
 }
 
+// The player summary takes the local player's shown special effects along (kinds 58 and
+// 59, each entry the id over the share of its time left); an id past the entry's 17 bits
+// stays behind (it would arrive as another effect); an empty list sends the count alone,
+// a missing one nothing.
+TEST_F(SessionManagerTest, TheSummaryCarriesTheLocalPlayersShownEffects) {
+  HostWithGuest();
+  struct Case {
+    const char* what;
+    bool list;
+    std::vector<std::pair<tl_int32, tl_float32>> effects;
+    std::vector<tl_int32> kinds;
+  };
+  const Case cases[] = {
+      {"two effects and one past the entry's bits", true, {{1351, 1.0f}, {0x20000, 1.0f}, {131071, 0.25f}},
+       {6, 58, 59, 10}},
+      {"an empty list", true, {}, {6, 58, 10}},
+      {"no local player character", false, {}, {6, 10}},
+  };
+  for (const Case& c : cases) {
+    world.effectList = c.list;
+    world.effects = c.effects;
+    session.out[{2, 1}].bytes.clear();
+    manager->GetPlayerDataMan()->SendAllPlayerData(guest);
+    const std::vector<tl_uint8>& b = GuestStream();
+    std::vector<tl_int32> kinds;
+    for (tl_int32 k : KindsIn(b))
+      if (k == 6 || k == 58 || k == 59 || k == 10) kinds.push_back(k);
+    EXPECT_EQ(kinds, c.kinds) << c.what;
+    if (!c.list) continue;
+    const std::vector<std::vector<tl_uint8>> head = PayloadsOf(b, 58);
+    ASSERT_EQ(head.size(), 1u) << c.what;
+    EXPECT_EQ(Word(head[0], 0), c.effects.empty() ? 0 : 2) << c.what;
+    const std::vector<std::vector<tl_uint8>> list = PayloadsOf(b, 59);
+    if (c.effects.empty()) continue;
+    ASSERT_EQ(list.size(), 1u) << c.what;
+    ASSERT_EQ(list[0].size(), 8u) << c.what;
+    EXPECT_EQ(static_cast<tl_uint32>(Word(list[0], 0)), (1351u << 15) | 0x7FFFu) << c.what;
+    EXPECT_EQ(static_cast<tl_uint32>(Word(list[0], 4)), (131071u << 15) | 8192u) << c.what;
+  }
+}
+
 TEST_F(SessionManagerTest, CharacterValuesReachTheirTargets) {
   HostWithGuest();
   manager->SetPhase(kPhaseInWorld);

@@ -192,6 +192,46 @@ def sign_item_lines(at):
     return ["%d tap pad.%s" % (at + d, key) for d, key in SIGN_ITEM_TAPS]
 
 
+# The online wishes a peer check gives each of its instances itself.
+PEER_WISHES = ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_BLOODSTAIN",
+               "GW_INPUT_SCRIPT")
+
+
+def peer_base():
+    """This process's environment without the online wishes (PEER_WISHES)."""
+    base = dict(os.environ)
+    for key in PEER_WISHES:
+        base.pop(key, None)
+    return base
+
+
+def start_broker(broker_exe, base, programs):
+    """Starts the broker on a free port of 127.0.0.1, keeps it in `programs` and answers
+    the port."""
+    broker = Program("broker", [broker_exe, "0"], base)
+    programs.append(broker)
+    return broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+
+
+def launch_peer_pair(games, scratch, base, port, programs, alpha, bravo):
+    """Starts instance A ("Alpha", which waits for a peer) and, once it is connected,
+    instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), and waits until B's peer link with
+    A is up. `games` holds the two programs (the same one twice, or variants); `alpha` and
+    `bravo` each one's launch_game values xuid, address (127.0.0.N), wishes and script.
+    Both go into `programs`, A first; answers (a, b)."""
+    started = []
+    sides = [("A", "Alpha", games[0], alpha, ""), ("B", "Bravo", games[1], bravo, "connect:Alpha")]
+    for name, user, game, own, peer in sides:
+        wishes = dict(own.get("wishes", {}), GLOAMWARD_PEER=peer)
+        p = launch_game(game, os.path.join(scratch, name), base, port, name, own["xuid"], user, own["address"], wishes,
+                        script=own.get("script"))
+        programs.append(p)
+        p.expect("network system step connected on channel 7 as %s" % user, 900)
+        started.append(p)
+    started[1].expect("peer link up with Alpha", 600)
+    return started[0], started[1]
+
+
 def print_last_lines(programs, count=25):
     """What each program said last, to tell where a multi-instance run stopped."""
     for p in programs:

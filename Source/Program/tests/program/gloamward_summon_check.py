@@ -37,7 +37,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import Program, launch_game, print_last_lines, sign_item_lines  # noqa: E402
+from gloamward_session_check import launch_peer_pair, peer_base, print_last_lines, sign_item_lines  # noqa: E402
+from gloamward_session_check import start_broker  # noqa: E402
 
 
 # The least frame length of both instances (see above).
@@ -78,15 +79,10 @@ def wait_for_line(program, pattern, seconds):
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-summon-")
-    base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
-                "GLOAMWARD_BLOODSTAIN"):
-        base.pop(key, None)
+    base = peer_base()
     programs = []
     try:
-        broker = Program("broker", [broker_exe, "0"], base)
-        programs.append(broker)
-        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+        port = start_broker(broker_exe, base, programs)
 
         # B's presses at A's sign are the two-player check's (which takes its session helpers
         # from this file: imported here, once this file is loaded), five of them: A's sign
@@ -94,16 +90,12 @@ def main():
         # after the first touch would touch it again.
         from gloamward_two_players_check import CYCLE, FIRST_PRESS, bravo_script  # noqa: E402
         # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
-        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A01", "Alpha", 221,
-                        dict(PACED, GLOAMWARD_PEER=""),
-                        script="\n".join(["1 when summon_signs.peers > 0"] + sign_item_lines(10)) + "\n")
-        programs.append(a)
-        a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B02", "Bravo", 222,
-                        dict(PACED, GLOAMWARD_PEER="connect:Alpha"), script=bravo_script(FIRST_PRESS + 5 * CYCLE))
-        programs.append(b)
-        b.expect("network system step connected on channel 7 as Bravo", 900)
-        b.expect("peer link up with Alpha", 600)
+        a, b = launch_peer_pair(
+            (game_exe, game_exe), scratch, base, port, programs,
+            {"xuid": "0009000000000A01", "address": 221, "wishes": PACED,
+             "script": "\n".join(["1 when summon_signs.peers > 0"] + sign_item_lines(10)) + "\n"},
+            {"xuid": "0009000000000B02", "address": 222, "wishes": PACED,
+             "script": bravo_script(FIRST_PRESS + 5 * CYCLE)})
         # A uses its sign item, which asks for the sign menu; the event side's menu condition
         # puts the sign down, the event manager's own-sign marker stands and the own-sign
         # condition offers its prompt where A stands.

@@ -34,8 +34,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gloamward_session_check import (Program, compose_message_lines, launch_game, print_last_lines,  # noqa: E402
-                                     sign_item_lines)
+from gloamward_session_check import (compose_message_lines, launch_peer_pair, peer_base, print_last_lines,  # noqa: E402
+                                     sign_item_lines, start_broker)
 from gloamward_summon_check import session_states, wait_for_line, wait_for_state  # noqa: E402
 
 # B's input waits at its first frame until its own report shows A's sign (a `when` on
@@ -78,26 +78,15 @@ def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="gw-two-players-")
     write_gate = os.path.join(scratch, "write")
-    base = dict(os.environ)
-    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER",
-                "GLOAMWARD_BLOODSTAIN", "GW_INPUT_SCRIPT"):
-        base.pop(key, None)
+    base = peer_base()
     programs = []
     started = time.time()
     try:
-        broker = Program("broker", [broker_exe, "0"], base)
-        programs.append(broker)
-        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+        port = start_broker(broker_exe, base, programs)
         # Loopback addresses of their own (the other peer checks take .2/.3 and .221/.222).
-        a = launch_game(game_exe, os.path.join(scratch, "A"), base, port, "A", "0009000000000A72", "Alpha", 172,
-                        {"GLOAMWARD_PEER": ""}, script=alpha_script(write_gate))
-        programs.append(a)
-        a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = launch_game(game_exe, os.path.join(scratch, "B"), base, port, "B", "0009000000000B72", "Bravo", 173,
-                        {"GLOAMWARD_PEER": "connect:Alpha"}, script=bravo_script())
-        programs.append(b)
-        b.expect("network system step connected on channel 7 as Bravo", 900)
-        b.expect("peer link up with Alpha", 600)
+        a, b = launch_peer_pair((game_exe, game_exe), scratch, base, port, programs,
+                                {"xuid": "0009000000000A72", "address": 172, "script": alpha_script(write_gate)},
+                                {"xuid": "0009000000000B72", "address": 173, "script": bravo_script()})
         a.expect("peer link up with Bravo", 120)
         a.expect("world shown at frame", 120)
         open(write_gate, "w").close()
