@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|bell|red-sign|boss]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|red-sign|boss]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
                                        variant != "second-floor" && variant != "second-fog" &&
                                        variant != "effects-black" && variant != "ladder" &&
                                        variant != "crowd" && variant != "unlit-bonfire" &&
-                                       variant != "territory" && variant != "bell" && variant != "red-sign" &&
+                                       variant != "territory" && variant != "red-sign" &&
                                        variant != "boss")) {
     std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|bell|red-sign|boss]\n");
     return 2;
@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
   if (variant == "territory") gwtools::SetSampleVariant(gwtools::SampleVariant::kTerritory);
   if (variant == "boss") gwtools::SetSampleVariant(gwtools::SampleVariant::kBoss);
   if (variant == "red-sign") gwtools::SetSampleVariant(gwtools::SampleVariant::kRedSign);
-  if (variant == "bell") gwtools::SetSampleVariant(gwtools::SampleVariant::kBell);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

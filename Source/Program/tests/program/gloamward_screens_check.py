@@ -29,6 +29,10 @@ inventory_names_the_flask_and_counts_it: the rester's start, End, Return: the in
 row reads "Healing Flask" (no stand-in) with its count 3; used once, 2; after the rest at
 the bonfire, the bonfire's count; the standard error names no missing goods text.
 
+bell_stands_until_the_yes_rings_it: W and D from the start to the question's region, Q:
+"Ring the old bell?" (Yes / No) stands with the old bell hanging in its frame right of it;
+Return answers yes: the bell and its frame are gone from the picture.
+
 status_tab_reads_values_and_humanity: End, the start menu's status tab (Right, Right,
 Return): the tab reads the character's level, souls, humanity, HP and its nine
 statistics by name and value, as the report's player record holds them.
@@ -373,6 +377,47 @@ def case_restore_defaults_in_play_restores_them():
                      "options_changed": [("the HUD's value", (466, 388, 700, 420), ["Off"], 150)],
                      "options_restored": [("the HUD's value", (466, 388, 700, 420), ["On"], 150)]})
     read_numbers(shots["options_restored"][0], (480, 426, 540, 454), [default_music], "the music's value")
+
+
+# ---- the old bell
+
+QUESTION_PROMPT = 10010420
+QUESTION_FLAG = 11000541
+# Where the bell and its frame stand in the picture at the question's region: right of the
+# player on the far wall, beside the question's box (which ends at x 940).
+BELL_BOX = (950, 260, 1220, 620)
+
+
+def is_bell(pixel):
+    # The bell's bronze and its frame's wood, lit: warm browns, red above green above blue.
+    # Nothing else in the box is warm: the floor is green, the wall blue-grey, the sky grey.
+    r, gr, b = pixel[:3]
+    return r >= 40 and r >= gr + 12 and gr >= b + 6
+
+
+def case_bell_stands_until_the_yes_rings_it():
+    # W and D ahead and to the right, D let go on the walk along the wall, W held until the
+    # question's prompt stands, then Q: the question stands beside the bell. Return (its
+    # cursor on "Yes") answers yes: the question's flag comes on and the bell's piece is
+    # hidden: its pixels are gone.
+    moves = [("when", "player.landed = true within 1500"), (30, "down W"), (0, "down D"),
+             ("when", "player.position.0 <= -5.0 within 400"), (0, "up D"),
+             ("when", "hud_notices.map_action.current_message = %d within 300" % QUESTION_PROMPT), (0, "up W"),
+             (30, "tap Q"), ("when", "title.general_dialog.type = 8 within 200"), ("shot", "bell_question"),
+             (10, "tap Return"), ("when", "world_items.flags_on.0.1 >= 1 within 200"), (60, "wait"),
+             ("shot", "bell_rung")]
+    run, report, shots = in_a_window("bell_stands_until_the_yes_rings_it", moves, 2400, SAMPLE_ARGS)
+    flags = dict((f, frame) for f, frame in report["world_items"]["flags_on"])
+    g.check(flags.get(QUESTION_FLAG, -1) > 0, "the yes did not set the question's flag: %s" % flags, run)
+    standing = g.region_share(g.read_png(shots["bell_question"][0]), BELL_BOX, is_bell)
+    rung = g.region_share(g.read_png(shots["bell_rung"][0]), BELL_BOX, is_bell)
+    g.check(standing >= 0.08, "no bell beside the question: %.3f of %s is bronze or wood (%s)" %
+            (standing, BELL_BOX, shots["bell_question"][0]))
+    g.check(rung <= 0.002, "the bell still stands after the yes: %.3f of %s is bronze or wood (%s)" %
+            (rung, BELL_BOX, shots["bell_rung"][0]))
+    read_all(shots, {"bell_question": [("the body", w.DIALOG_BODY, ["Ring the old bell?"], None),
+                                       ("the first answer", (410, 405, 630, 445), ["Yes"], None),
+                                       ("the second answer", (650, 405, 870, 445), ["No"], None)]})
 
 
 # ---- the damage ring
