@@ -305,12 +305,13 @@ std::string SampleBlockLayout(int block) {
                   d.parts.end());
   }
   if (bell) {
-    // The bell's collision part: the floor's collision far below the floor (nothing stands
-    // on it), under the bell's group id, so that the yes disables a collision of the group
-    // as it hides its piece.
-    const float belowAt[3] = {0.0f, -60.0f, 0.0f};
-    d.parts.push_back(
-        reswrite::MsbCollisionPart("h0000B0_bell", 4, kSampleBellGroupId, belowAt, floorTurn, 1, 1, floorData));
+    // The bell's collision part: the floor's collision far below the floor and beyond the
+    // block's edge (nothing stands on it, and no floor's part under a character meets it),
+    // under the bell's group id, so that the yes disables a collision of the group as it
+    // hides its piece.
+    const float belowAt[3] = {0.0f, -60.0f, 40.0f};
+    d.parts.push_back(reswrite::MsbCollisionPart("h0000B0_bell", 4, kSampleBellGroupId, belowAt, floorTurn, 1, 1,
+                                                 reswrite::MsbCollisionData()));
   }
   if (g_variant == SampleVariant::kCrowd && block == 0) AddSampleCrowd(d, "c2230_0000", base);
   if (g_variant == SampleVariant::kBoss && block == 0) {
