@@ -35,7 +35,10 @@ BELL_BOX = (1000, 260, 1280, 620)
 def bell_run(answer_taps, frames, shot=None, program=None):
     args = SAMPLE + ["--frames", str(frames)] + world.ANSWER_UNTIL
     if shot:
-        args += ["--hide-characters", "--screenshot-at", str(SHOT), shot]
+        # Fixed step: the answer's presses and the picture go by frames of the fixed step's
+        # timeline (the window check bell_stands_until_the_yes_rings_it plays the same on
+        # the wall clock, waiting on the report).
+        args = [g.FIXED_STEP] + args + ["--hide-characters", "--screenshot-at", str(SHOT), shot]
     return g.run_with_report(args, script=world.TO_THE_QUESTION + "640 tap pad.a\n" + answer_taps,
                              program=program, dialogs=True)
 
