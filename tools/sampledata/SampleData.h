@@ -76,10 +76,9 @@ constexpr int kSampleQuestionPromptId = 10010420;
 constexpr int kSampleSignPromptId = 10010410;
 constexpr int kSampleQuestionText = 18060;
 constexpr int kSampleQuestionFlag = 11000541;
-// The bell variant's old bell: the group id of its map piece and collision part, and
-// where the piece stands (beyond the question's region along the walk there).
+// The first block's old bell (SampleBell.h): the group id of its map piece and collision
+// part.
 constexpr int kSampleBellGroupId = 1000550;
-constexpr float kSampleBellAt[3] = {-7.5f, 0.6f, 4.9f};
 constexpr int kSampleSignQuestionText = 140004;
 // The sign display's labels (in-game menu texts): the owner, the online plays, the grades'
 // line and the five grades' letters S, A, B, C and D.
@@ -577,9 +576,6 @@ enum class SampleVariant {
   // camera point (dummy polygon 228) and its NpcParam row the territory's radius
   // (kSampleTerritoryRadius).
   kTerritory,
-  // The old bell of the question beside its region: a small map piece and a collision
-  // part under the bell's group id, which the question's yes hides and disables.
-  kBell,
   // The sample's chalk draws a red sign (its special effect raises the second sign
   // trigger): a host's touch summons its owner as a red phantom, hostile to the host.
   kRedSign,

@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|bell|red-sign|boss|enemy-blow]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|red-sign|boss|enemy-blow]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
                                        variant != "second-floor" && variant != "second-fog" &&
                                        variant != "effects-black" && variant != "ladder" &&
                                        variant != "crowd" && variant != "unlit-bonfire" &&
-                                       variant != "territory" && variant != "bell" && variant != "red-sign" &&
+                                       variant != "territory" && variant != "red-sign" &&
                                        variant != "boss" && variant != "enemy-blow")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|bell|red-sign|boss|enemy-blow]\n");
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog|effects-black|ladder|crowd|unlit-bonfire|territory|red-sign|boss|enemy-blow]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
   if (variant == "territory") gwtools::SetSampleVariant(gwtools::SampleVariant::kTerritory);
   if (variant == "boss") gwtools::SetSampleVariant(gwtools::SampleVariant::kBoss);
   if (variant == "red-sign") gwtools::SetSampleVariant(gwtools::SampleVariant::kRedSign);
-  if (variant == "bell") gwtools::SetSampleVariant(gwtools::SampleVariant::kBell);
   if (variant == "enemy-blow") gwtools::SetSampleVariant(gwtools::SampleVariant::kEnemyBlow);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {

@@ -21,6 +21,7 @@
 #include "tools/sampledata/SampleLights.h"
 #include "tools/sampledata/SampleMapTextures.h"
 #include "tools/sampledata/SampleBlockNavigation.h"
+#include "tools/sampledata/SampleBell.h"
 #include "tools/sampledata/SampleBonfire.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/reswrite/ResWriter.h"
@@ -265,21 +266,18 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
-  if (g_variant == SampleVariant::kBell && block == 0) {
-    // The old bell: a small upright square facing the walk along -x, and a collision
-    // part of the floor's collision far below the floor (nothing stands on it), both
-    // under the bell's group id.
+  // The first block's old bell (SampleBell.h): its map piece with the other map pieces,
+  // under the bell's group id (the group its question's yes hides). Where the variant
+  // writes no map pieces it has no bell either.
+  const bool bell = block == 0 && g_variant != SampleVariant::kNoMapPieces;
+  if (bell) {
     d.models.push_back(reswrite::MsbModel("m0003B0", 0));
-    MsbEntryDesc bell = piece;
-    bell.name = "m0003B0";
-    bell.id = kSampleBellGroupId;
-    bell.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
-    for (int k = 0; k < 3; ++k) bell.position[k] = kSampleBellAt[k];
-    bell.rotation[1] = 1.5707964f;
-    d.parts.insert(d.parts.begin() + 1, bell);  // with the other map piece
-    const float belowAt[3] = {0.0f, -60.0f, 0.0f};
-    d.parts.push_back(
-        reswrite::MsbCollisionPart("h0000B0_bell", 4, kSampleBellGroupId, belowAt, floorTurn, 1, 1, floorData));
+    MsbEntryDesc piece3 = piece;
+    piece3.name = "m0003B0";
+    piece3.id = kSampleBellGroupId;
+    piece3.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    for (int k = 0; k < 3; ++k) piece3.position[k] = gwtools::kSampleBellPieceAt[k];
+    d.parts.insert(d.parts.begin() + 1, piece3);  // with the other map piece
   }
   if (HasEffectsWall() && block == 0) {
     d.models.push_back(reswrite::MsbModel("m0002B0", 0));
@@ -300,7 +298,21 @@ std::string SampleBlockLayout(int block) {
     if (g_variant == SampleVariant::kSecondFog) second.entityBytes[1] = 1;
     d.parts.push_back(second);
   }
-  if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
+  if (g_variant == SampleVariant::kNoFloorParts) {
+    const std::string floorName = floor.name;
+    d.parts.erase(std::remove_if(d.parts.begin(), d.parts.end(),
+                                 [&floorName](const MsbEntryDesc& part) { return part.name == floorName; }),
+                  d.parts.end());
+  }
+  if (bell) {
+    // The bell's collision part: the floor's collision far below the floor and beyond the
+    // block's edge (nothing stands on it, and no floor's part under a character meets it),
+    // under the bell's group id, so that the yes disables a collision of the group as it
+    // hides its piece.
+    const float belowAt[3] = {0.0f, -60.0f, 40.0f};
+    d.parts.push_back(reswrite::MsbCollisionPart("h0000B0_bell", 4, kSampleBellGroupId, belowAt, floorTurn, 1, 1,
+                                                 reswrite::MsbCollisionData()));
+  }
   if (g_variant == SampleVariant::kCrowd && block == 0) AddSampleCrowd(d, "c2230_0000", base);
   if (g_variant == SampleVariant::kBoss && block == 0) {
     // The boss: the sample characters' body and model, no think; it stands where it is.
@@ -343,17 +355,28 @@ std::string SampleBlockLayout(int block) {
     d.parts.push_back(reswrite::MsbNavmeshPart("n000" + std::to_string(k) + "B" + std::to_string(block), 5 + k, at,
                                                {1u, 0u, 0u, 0u}));
   }
-  d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
-                                       ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
+  // The placed events name their parts by place in the part list, which the map pieces
+  // put in before the objects (the bell's among them) move on: each finds its part by name.
+  auto partIndexOf = [&d](const std::string& name) {
+    for (std::size_t i = 0; i < d.parts.size(); ++i) {
+      if (d.parts[i].name == name) return static_cast<std::int32_t>(i);
+    }
+    return static_cast<std::int32_t>(-1);
+  };
+  const std::int32_t doorIndex = partIndexOf(door.name);
+  d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, doorIndex, -1, base + 110,
+                                       ObjActData(base + 101, doorIndex, 0, 1, kSampleDoorFlagId + 10000 * block))};
   // The first block's locked door: its object action (parameter 1) asks for the sample key.
   if (block == 0 && !HasSecondFloor()) {
+    const std::int32_t lockedIndex = partIndexOf(lockedDoor.name);
     d.events.push_back(reswrite::MsbPlacedEvent(
-        "locked_door_0000", 5, kLockedDoorPartIndex, -1, base + 111,
-        ObjActData(kSampleLockedDoorId, kLockedDoorPartIndex, kSampleLockedDoorParamId, 1, kSampleLockedDoorFlag)));
+        "locked_door_0000", 5, lockedIndex, -1, base + 111,
+        ObjActData(kSampleLockedDoorId, lockedIndex, kSampleLockedDoorParamId, 1, kSampleLockedDoorFlag)));
   }
   // The breakable object holds a treasure: the sample item lot, not in a chest.
-  d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
-                                              reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
+  const std::int32_t boxIndex = partIndexOf(breakable.name);
+  d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, boxIndex, -1, base + 120,
+                                              reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, boxIndex)));
   // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
   // the lamp's row of the point-light bank.
   const float lightAt[3] = {0.0f, 2.0f, 0.0f};
@@ -613,8 +636,8 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
       files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
     }
-    if (g_variant == SampleVariant::kBell && block == 0) {
-      const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.5f));
+    if (g_variant != SampleVariant::kNoMapPieces && block == 0) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(gwtools::SampleBellFlver());
       files.push_back({0, u"/map/" + name + u"/m0003B0A10.flver", std::string(model.begin(), model.end())});
     }
     if (HasEffectsWall() && block == 0) {

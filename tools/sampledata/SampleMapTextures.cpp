@@ -6,6 +6,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/dcxwrite/DcxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
+#include "tools/sampledata/SampleBell.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/tpfwrite/TpfWriter.h"
 
@@ -104,11 +105,14 @@ bool MapTextureEntry(const char* name, const std::vector<std::uint32_t>& pixels,
 }
 
 bool AddSampleMapTexturePacks(std::vector<SampleFile>& files, std::string* error) {
-  // The floor's tile and the walls' stone (the walls and the bonfire's stones name it).
-  std::vector<Bnd3Entry> entries(2);
+  // The floor's tile, the walls' stone (the walls and the bonfire's stones name it) and the
+  // old bell's bands.
+  std::vector<Bnd3Entry> entries(3);
   if (!MapTextureEntry(kSampleFloorTexture, SampleFloorTilePixels(kFloorTileSide), kFloorTileSide, 0, &entries[0],
                        error) ||
       !MapTextureEntry(kSampleWallTexture, SampleWallTilePixels(kFloorTileSide), kFloorTileSide, 1, &entries[1],
+                       error) ||
+      !MapTextureEntry(kSampleBellTexture, SampleBellTilePixels(kFloorTileSide), kFloorTileSide, 2, &entries[2],
                        error)) {
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
+#include "tools/sampledata/SampleBell.h"
 #include "tools/sampledata/SampleWalls.h"
 #include "tools/sampledata/SampleCharacterModels.h"
 #include "tools/sampledata/SampleGhostLooks.h"
@@ -50,6 +51,7 @@ bool BuildSampleMaterials(std::vector<SampleFile>& files, std::string* error) {
   if (!AddSampleCharacterMaterial(materials, error)) return false;
   if (!gwtools::AddSampleGroundMaterial(materials, error)) return false;
   if (!gwtools::AddSampleObjectMaterial(materials, error)) return false;
+  if (!gwtools::AddSampleBellMaterials(materials, error)) return false;
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
   return true;

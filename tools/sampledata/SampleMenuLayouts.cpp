@@ -419,8 +419,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
                   rect("hsp2", 60, 50, 460, 54, "FF103010") + "shape hsplate Null i16:56 i16:48 i16:464 i16:56\n" +
                   "shape hcap Null i16:460 i16:38 i16:466 i16:48\n"
                   "shape hscap Null i16:460 i16:48 i16:466 i16:56\n"
-                  "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text16 +
-                  "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text16 +
+                  // The item's and the spell's names under their boxes (the first two of the
+                  // six shortcut boxes below), where the weapons' boxes have their lines.
+                  "shape hitem Text i16:190 i16:538 i16:330 i16:558" + text16 +
+                  "shape hmagic Text i16:40 i16:538 i16:180 i16:558" + text16 +
                   "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
                   nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6) +
                   nest("hsight", 620, 350, 660, 370, 16) + nest("hcond", 400, 100, 880, 130, 17) +
@@ -537,8 +539,10 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
   // what lies under them does not show through) and the choice list "f04_list" of four rows at
   // the right (a row's text, its grey cover and its cursor cell; the cursor a bronze bar);
   // the caption "f24_caption"; the text effect "f23_te" with the seventeen kinds' objects,
-  // the map name's holding the announcement "f23_mapname" (the sample area's graphic
-  // "mapname_10_00_0", a dark plate across the middle of the screen, and the place text
+  // the map name's holding the announcement "f23_mapname" (the graphics of the places the
+  // sample announces, "mapname_10_00_0" for the first block, "mapname_10_01_0" for Lantern
+  // Bridge's and "mapname_15_01_0" for the Bell Tower's: a dark plate across the middle of
+  // the screen, and the place text
   // in the middle of it in the 20-point row; the announcement is as large as the object it is nested in, so that its
   // boxes are the screen's less the object's corner); the recall panel "f22_recall" with its two
   // notice panels; the briefing "f16_briefing". Nested dialogs name their records by
@@ -614,7 +618,8 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     const std::string notice = " n st 0 0 400 30 65535 65535 65535 65535 65535\n";
     menuLayout += std::string("object F23_MapName f23nest st\n") +
                   "dialog f23_mapname n st 0 0 600 100 65535 65535 65535 65535 65535\n"
-                  "object mapname_10_00_0 f23name st\nobject subtext f23sub st\n" +
+                  "object mapname_10_00_0 f23name st\nobject mapname_10_01_0 f23name st\nobject mapname_15_01_0 f23name st\n"
+                  "object subtext f23sub st\n" +
                   "dialog f22_recall" + whole + "object F22_SOSrecall f22sosnest st\nobject F22_intrusion f22intnest st\n" +
                   "dialog f22_sos" + notice + "object text_SOSrecall f22txt st\n" + "dialog f22_intrusion" + notice +
                   "object text_intrusion f22txt st\n" + "dialog f16_briefing" + whole + "object text f16txt st\n";
@@ -1522,6 +1527,11 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // plate, under the row's words.
     auto rows = [&](const std::string& dialog, int count, bool values) {
       std::string out = "shape " + dialog + "cur MonoRect i16:60 i16:100 i16:64 i16:130 u8:1 pad:2 u8:1 i32:0 col:70E0B040\n";
+      // The game options stand on a dark panel: opened in play from the system menu, they
+      // cover the start menu's tab row and help lines and the HUD under them.
+      const bool panel = dialog == "r01";
+      if (panel) out += "shape " + dialog + "panel MonoRect i16:30 i16:30 i16:1250 i16:700 u8:1 pad:2 u8:1 i32:0 col:" +
+                        std::string(kPanelFrame) + "\n";
       for (int r = 0; r < count; ++r) {
         const std::string n = std::to_string(r), top = std::to_string(100 + 36 * r), bottom = std::to_string(130 + 36 * r);
         out += "shape " + dialog + "row" + n + " MonoRect i16:60 i16:" + top + " i16:460 i16:" + bottom +
@@ -1529,6 +1539,7 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
         if (values) out += "shape " + dialog + "val" + n + " Text i16:488 i16:" + top + " i16:700 i16:" + bottom + text;
       }
       out += "dialog " + dialog + whole;
+      if (panel) out += "object frame " + dialog + "panel st\n";
       for (int r = 0; r < count; ++r) out += "object cursor" + std::to_string(r) + "_0 " + dialog + "row" + std::to_string(r) + " st\n";
       out += "object cursor " + dialog + "cur st\n";
       for (int r = 0; values && r < count; ++r) {

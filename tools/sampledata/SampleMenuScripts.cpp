@@ -71,7 +71,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "state open 2\n"
       "entry External 1 : \"general\" , \"general\" , -1 , \"ZarnMenuDlgGeneralOwner\"\n"
       "go opened\n"
-      "state shown 3\n";
+      "state shown 3\n"
+      // A message or question stands over the screen that asks it.
+      "entry External 28 : \"general\"\n";
   for (int type = 1; type <= 10; ++type) {
     const std::string t = std::to_string(type);
     general += "entry External 29 : \"general\" , \"type" + t + "\" , \"genbox\" , \"gen" + t +
@@ -230,23 +232,27 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
     };
     struct Helper {
       std::string name, data, className;
+      // A helper that only lends its layout (the row arrows' record) opens hidden.
+      bool shown = true;
     };
     auto optionScript = [&](const std::string& project, const std::string& name, const std::string& data,
                             const std::string& className, int state, int opened, int active, int leaving,
                             std::vector<Question> questions, std::vector<Helper> helpers = {}) {
       // The helper dialogs open before the dialog (its set-up looks for them), are shown
-      // with it and go with it.
+      // with it (those that only lend their layout stay hidden) and go with it. Shown, the
+      // screen comes to the front of the dialogs: above the start menu it was opened from
+      // and the HUD, which were made after its first opening at the title.
       std::string opens, shows, closes;
       for (const Helper& h : helpers) {
         opens += "entry External 1 : \"" + h.name + "\" , \"" + h.data + "\" , -1 , \"" + h.className + "\"\n";
-        shows += "entry External 3 : \"" + h.name + "\" , 1\n";
+        if (h.shown) shows += "entry External 3 : \"" + h.name + "\" , 1\nentry External 28 : \"" + h.name + "\"\n";
         closes += "entry External 4 : \"" + h.name + "\" , 0 , 1\n";
       }
       const std::string st = std::to_string(state);
       std::string out = "project \"" + project + "\"\nmap 0\ninitial load\nstate load 0\n" + load + "go loaded\n" +
                         "state idle 1\ngo asked\nstate open 2\n" + opens + "entry External 1 : \"" + name + "\" , \"" + data +
                         "\" , -1 , \"" + className + "\"\ngo opened\n" + "state shown 3\n" + shows + "entry External 3 : \"" + name +
-                        "\" , 1\nentry External 20 : \"" + name + "\" , 1\nentry External 7 : \"" + name +
+                        "\" , 1\nentry External 28 : \"" + name + "\"\nentry External 20 : \"" + name + "\" , 1\nentry External 7 : \"" + name +
                         "\" , 1004 , 0\nentry External 7 : \"" + name + "\" , 1016 , 0\ngo ready\n" +
                         "state waiting 4\ngo leaving\ngo dropped\n";
       for (std::size_t q = 0; q < questions.size(); ++q) out += "go ask" + std::to_string(q) + "\n";
@@ -288,7 +294,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
     if (g_variant != SampleVariant::kMenuRectangle) {
       common.push_back({u"r01-00", optionScript("r01-00", "EnvOption", "r01", "ZarnMenuDlgEnvOption", 19, 15, 11, 14,
                                                  {{12, 0}, {17, 2}},
-                                                 {{"DIALOG_Option\\u9078\\u629E\\u30E1\\u30CB\\u30E5\\u30FC", "r01gauges", ""}})});
+                                                 {{"DIALOG_Option\\u9078\\u629E\\u30E1\\u30CB\\u30E5\\u30FC", "r01gauges", "", false}})});
       // The sound options open inside their frame, whose note the dialog shows on its
       // defaults row; closing the frame takes the dialog with it.
       common.push_back({u"r12-00",

@@ -7733,19 +7733,24 @@ def case_online_step_drives_the_session():
 def case_map_and_object_textures_held_through_the_residency():
     # The map parts' and objects' texture packs go through the program's model texture
     # residency: in a visit the shown map piece holds the pack of the texture its model
-    # names (the sample piece's "m10_floor", one reference for each shown piece), and the
+    # names (the floor's pieces "m10_floor", the old bell's piece "m10_bell", one reference
+    # for each shown piece), and the
     # objects of the block hold the pack their binder's model names beyond its own packs
     # (the walls' stone "m10_wall", one reference for each model), for as long as they are
     # there; what was opened and not released is what is held. Without map pieces no floor
-    # pack is asked for.
+    # or bell pack is asked for.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     t = r["world"]["part_textures"]
     check(t["installed"], "the residency's links are not the program's: %s" % t, p)
     held = {h["path"]: h["references"] for h in t["held"]}
     shown = [m for m in r["world"]["map_pieces"] if m["loader_state"] == 6]
-    check(len(shown) >= 1 and held.get("tpfbnd:/m10_floor.tpf") == len(shown),
-          "the shown map pieces %s do not hold the floor's pack: %s" % (shown, t), p)
+    floors = [m for m in shown if m["name"].startswith("m0000B")]
+    bells = [m for m in shown if m["name"] == "m0003B0"]
+    check(len(floors) >= 1 and held.get("tpfbnd:/m10_floor.tpf") == len(floors),
+          "the shown floor pieces %s do not hold the floor's pack: %s" % (floors, t), p)
+    check(len(bells) == 1 and held.get("tpfbnd:/m10_bell.tpf") == 1,
+          "the shown bell piece %s does not hold the bell's pack: %s" % (bells, t), p)
     # The box's, the door's and the moving platform's models are drawn in the walls' stone
     # texture, as the bonfire's model and the map piece's walls are: one reference for each
     # model.
@@ -7755,7 +7760,7 @@ def case_map_and_object_textures_held_through_the_residency():
                            program=program_with_variant("no-map-pieces"))
     check(p.returncode == 0, "exit code %d, not 0 (no map pieces)" % p.returncode, p)
     t = r["world"]["part_textures"]
-    check(all(h["path"] != "tpfbnd:/m10_floor.tpf" for h in t["held"]) and
+    check(all(h["path"] not in ("tpfbnd:/m10_floor.tpf", "tpfbnd:/m10_bell.tpf") for h in t["held"]) and
           any(h["path"] == "tpfbnd:/m10_wall.tpf" for h in t["held"]),
           "without map pieces: %s" % t, p)
 
@@ -7884,7 +7889,15 @@ def case_effects_drawn_over_a_black_target():
                 return k
         return 0
 
-    dots = [(x, y, particles(rows[y][x])) for y in range(height) for x in range(width)]
+    # Only over the black target is an additive particle's pixel a whole multiple of its
+    # colour: the cluster's pixels are sought within the target's bounds (the box of the
+    # picture's black pixels), not over the lit world around it (where the box's treasure
+    # glows in a cream near eight of the particles).
+    black = [(x, y) for y in range(height) for x in range(width) if max(rows[y][x][:3]) <= 2]
+    check(black, "no black target in the picture", p)
+    tx0, tx1 = min(x for x, _ in black), max(x for x, _ in black)
+    ty0, ty1 = min(y for _, y in black), max(y for _, y in black)
+    dots = [(x, y, particles(rows[y][x])) for y in range(ty0, ty1 + 1) for x in range(tx0, tx1 + 1)]
     dots = [d for d in dots if d[2]]
     check(len(dots) > 300, "the cluster covers %d pixels of its colour %s" % (len(dots), unit), p)
     check(any(k >= 2 for _, _, k in dots), "no two of the cluster's particles add up", p)

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """What the event scripts change in the world as a player meets it: the real gloamward on
-the bell variant of the sample block (m10_00_00_00), driven by scripted input and checked
-through its end-of-run report ("world_items") and its pictures.
+the sample block (m10_00_00_00), driven by scripted input and checked through its
+end-of-run report ("world_items") and its pictures.
 
     gloamward_events_check.py <gloamward> <case>
 
-In the bell variant the old bell stands beside the question's region: a small bright
-square (map piece m0003B0 at (-7.5, 0.6, 4.9), facing the walk along -x) and a collision
-part far below the floor, both under the bell's group id 1000550. The question's yes
+The old bell stands beside the question's region: a bronze bell in a wooden frame (map
+piece m0003B0 at (-8.6, 0, 6.6), north of the walk to the sign) and a collision part far
+below the floor, both under the bell's group id 1000550. The question's yes
 ("Ring the old bell?") hides the group's map pieces and disables its collisions
 (the scripts' group calls); its no leaves them.
 """
@@ -25,18 +25,22 @@ HIDDEN = [1, 0, 1, 0]
 
 
 # The picture after either answer (both come before it; the checks say so when not), and
-# the part of it where the bell stands below the dialog: the bell's bright square fills
-# thousands of its pixels, nothing else in it comes near white.
+# the part of it where the bell stands, right of the dialog: the bell's bronze and its
+# frame's wood fill thousands of its pixels; nothing else in it is warm (the floor is
+# green, the wall blue-grey, the sky grey).
 SHOT = 860
-BELL_BOX = (680, 460, 920, 640)
+BELL_BOX = (1000, 260, 1280, 620)
 
 
-def bell_run(answer_taps, frames, shot=None):
+def bell_run(answer_taps, frames, shot=None, program=None):
     args = SAMPLE + ["--frames", str(frames)] + world.ANSWER_UNTIL
     if shot:
-        args += ["--hide-characters", "--screenshot-at", str(SHOT), shot]
+        # Fixed step: the answer's presses and the picture go by frames of the fixed step's
+        # timeline (the window check bell_stands_until_the_yes_rings_it plays the same on
+        # the wall clock, waiting on the report).
+        args = [g.FIXED_STEP] + args + ["--hide-characters", "--screenshot-at", str(SHOT), shot]
     return g.run_with_report(args, script=world.TO_THE_QUESTION + "640 tap pad.a\n" + answer_taps,
-                             program=g.program_with_variant("bell"), dialogs=True)
+                             program=program, dialogs=True)
 
 
 def bell_states(w, p):
@@ -52,10 +56,14 @@ def answered_at(w, answer, p):
     return frames[0]
 
 
-def white_in_bell_box(path):
+def bell_in_bell_box(path):
     _, _, rows = g.read_png(path)
     x0, y0, x1, y1 = BELL_BOX
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(rows[y][x]) > 230)
+
+    def warm(pixel):
+        r, gr, b = pixel[:3]
+        return r >= 40 and r >= gr + 12 and gr >= b + 6
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if warm(rows[y][x]))
 
 
 YES = "700 tap pad.a\n"
@@ -80,16 +88,17 @@ def case_question_yes_hides_the_bell_group():
         else:
             answered_at(w, 2, p)
             g.check(flag == -1 and len(rows) == 1, "no: the bell group changed: %s (flag %d)" % (rows, flag), p)
-    # Without the bell (the plain sample) the same yes finds no group and changes nothing.
-    p, r = world.question_run(YES, 860)
+    # Where no bell stands (the variant without map pieces writes none) the same yes finds
+    # no group and changes nothing.
+    p, r = bell_run(YES, 860, program=g.program_with_variant("no-map-pieces"))
     w = world.world_items(r, p)
     g.check(world.flag_frame(w, world.QUESTION_FLAG) > 0 and all(row[1:] == [0, 0, 0, 0] for row in w["bell_group"]),
-            "the plain sample's group: %s" % w["bell_group"], p)
+            "the group without the bell: %s" % w["bell_group"], p)
 
 
 def case_question_yes_takes_the_bell_out_of_the_picture():
-    # As the player sees it (characters not drawn): after the no the bell's bright square
-    # still stands below where the dialog was; after the yes that place holds no white.
+    # As the player sees it (characters not drawn): after the no the bell still hangs in its
+    # frame right of where the dialog was; after the yes that place holds no bronze or wood.
     counts = {}
     for answer, taps, code in [("yes", YES, 1), ("no", NO, 2)]:
         shot = os.path.join(g.SCRATCH, "bell-%s.png" % answer)
@@ -97,7 +106,7 @@ def case_question_yes_takes_the_bell_out_of_the_picture():
         g.check(p.returncode == 0 and os.path.exists(shot), "%s: no picture (exit code %d)" % (answer, p.returncode), p)
         w = world.world_items(r, p)
         g.check(answered_at(w, code, p) < SHOT, "%s: answered after the picture: %s" % (answer, w["dialogs"]), p)
-        counts[answer] = white_in_bell_box(shot)
+        counts[answer] = bell_in_bell_box(shot)
     g.check(counts["no"] > 2000, "the bell is not in the picture after the no: %s" % counts, None)
     g.check(counts["yes"] == 0, "the bell is still in the picture after the yes: %s" % counts, None)
 

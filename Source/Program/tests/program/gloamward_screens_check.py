@@ -44,6 +44,21 @@ end_opens_the_menu_at_its_first_press: after a walk (W), End a few frames after 
 last picture opens the start menu at that first press, its tabs read; after the sign
 display's answer, End again opens it at the first press.
 
+bell_stands_until_the_yes_rings_it: W and D from the start to the question's region, Q:
+"Ring the old bell?" (Yes / No) stands with the old bell hanging in its frame right of it;
+Return answers yes: the bell and its frame are gone from the picture.
+
+game_options_in_play_stand_on_their_panel: End, the system tab, "Game options": the option
+rows stand on their dark panel over the start menu's tab row and the HUD (neither shows
+through), their names read, and only the cursor's row shows the value's arrows.
+
+spell_name_stands_under_its_box: the caster's start in play: the attuned spell's name
+"Ember Ward" reads under the HUD's spell box (the first of its shortcut boxes), where the
+weapons' boxes have their lines, and nowhere else on the HUD's right.
+
+place_name_stands_on_its_plate: arriving at Lantern Bridge's block, its name is announced on
+the dark plate the first block's name has, across the middle of the screen.
+
 status_tab_reads_values_and_humanity: End, the start menu's status tab (Right, Right,
 Return): the tab reads the character's level, souls, humanity, HP and its nine
 statistics by name and value, as the report's player record holds them.
@@ -369,6 +384,133 @@ def case_restore_defaults_in_play_restores_them():
                      "options_changed": [("the HUD's value", (466, 388, 700, 420), ["Off"], 150)],
                      "options_restored": [("the HUD's value", (466, 388, 700, 420), ["On"], 150)]})
     read_numbers(shots["options_restored"][0], (480, 426, 540, 454), [default_music], "the music's value")
+
+
+# ---- the old bell
+
+QUESTION_PROMPT = 10010420
+QUESTION_FLAG = 11000541
+# Where the bell and its frame stand in the picture at the question's region: right of the
+# player on the far wall, beside the question's box (which ends at x 940).
+BELL_BOX = (950, 260, 1220, 620)
+
+
+def is_bell(pixel):
+    # The bell's bronze and its frame's wood, lit: warm browns, red above green above blue.
+    # Nothing else in the box is warm: the floor is green, the wall blue-grey, the sky grey.
+    r, gr, b = pixel[:3]
+    return r >= 40 and r >= gr + 12 and gr >= b + 6
+
+
+def case_bell_stands_until_the_yes_rings_it():
+    # W and D ahead and to the right, D let go on the walk along the wall, W held until the
+    # question's prompt stands, then Q: the question stands beside the bell. Return (its
+    # cursor on "Yes") answers yes: the question's flag comes on and the bell's piece is
+    # hidden: its pixels are gone.
+    moves = [("when", "player.landed = true within 1500"), (30, "down W"), (0, "down D"),
+             ("when", "player.position.0 <= -5.0 within 400"), (0, "up D"),
+             ("when", "hud_notices.map_action.current_message = %d within 300" % QUESTION_PROMPT), (0, "up W"),
+             (30, "tap Q"), ("when", "title.general_dialog.type = 8 within 200"), ("shot", "bell_question"),
+             (10, "tap Return"), ("when", "world_items.flags_on.0.1 >= 1 within 200"), (60, "wait"),
+             ("shot", "bell_rung")]
+    run, report, shots = in_a_window("bell_stands_until_the_yes_rings_it", moves, 2400, SAMPLE_ARGS)
+    flags = dict((f, frame) for f, frame in report["world_items"]["flags_on"])
+    g.check(flags.get(QUESTION_FLAG, -1) > 0, "the yes did not set the question's flag: %s" % flags, run)
+    standing = g.region_share(g.read_png(shots["bell_question"][0]), BELL_BOX, is_bell)
+    rung = g.region_share(g.read_png(shots["bell_rung"][0]), BELL_BOX, is_bell)
+    g.check(standing >= 0.08, "no bell beside the question: %.3f of %s is bronze or wood (%s)" %
+            (standing, BELL_BOX, shots["bell_question"][0]))
+    g.check(rung <= 0.002, "the bell still stands after the yes: %.3f of %s is bronze or wood (%s)" %
+            (rung, BELL_BOX, shots["bell_rung"][0]))
+    read_all(shots, {"bell_question": [("the body", w.DIALOG_BODY, ["Ring the old bell?"], None),
+                                       ("the first answer", (410, 405, 630, 445), ["Yes"], None),
+                                       ("the second answer", (650, 405, 870, 445), ["No"], None)]})
+
+
+# ---- the place names' plate
+
+# The map name's plate (48, 64, 96) across the middle of the screen, and the place's name on
+# it.
+PLACE_PLATE = (440, 326, 840, 388)
+
+
+def is_place_plate(pixel):
+    return all(abs(c - k) <= 14 for c, k in zip(pixel[:3], (48, 64, 96)))
+
+
+def case_place_name_stands_on_its_plate():
+    moves = [("when", "player.landed = true within 1500"), ("when", "messages.text_effects.0.1 = 8 within 900"),
+             ("shot", ("announced", 20))]
+    run, report, shots = in_a_window("place_name_stands_on_its_plate", moves, 1500, ["--map", "m10_01_00_00"])
+    picture, shown = shots["announced"]
+    g.check(shown["messages"]["place_name"] == "Lantern Bridge", "the announced place: %s" % shown["messages"], run)
+    covered = g.region_share(g.read_png(picture), PLACE_PLATE, is_place_plate)
+    g.check(covered > 0.6, "no plate under the place's name: %.2f of %s is the plate (%s)" % (covered, PLACE_PLATE,
+                                                                                               picture))
+    read_all(shots, {"announced": [("the place's name", PLACE_PLATE, ["Lantern Bridge"], 150)]})
+
+
+# ---- the spell's name on the HUD
+
+SPELL_NAME = "Ember Ward"
+# Under the HUD's first shortcut box (the spell's, x 40 to 96, y 480 to 536); the HUD's
+# right half above the souls.
+UNDER_THE_SPELL_BOX = (36, 534, 186, 562)
+HUD_RIGHT = (700, 560, 1280, 670)
+
+
+def case_spell_name_stands_under_its_box():
+    moves = [("when", "player.landed = true within 1500"), (60, "wait"), ("shot", "spell")]
+    run, report, shots = in_a_window("spell_name_stands_under_its_box", moves, 1200, caster_args())
+    picture = shots["spell"][0]
+    read_all(shots, {"spell": [("the spell's name", UNDER_THE_SPELL_BOX, [SPELL_NAME], 150)]})
+    seen = t.read(picture, HUD_RIGHT, bright=150)
+    g.check("Ember" not in seen and "Ward" not in seen, "the spell's name also stands at the right: %r (%s)" %
+            (seen, picture))
+
+
+# ---- the game options in play
+
+# The start menu's chosen tab ("System") and the HUD's HP bar and its right-hand box, which
+# the options' panel covers; the option rows' arrow columns (each row 36 pixels down from
+# y 100; the left arrow at x 470, the right one at x 702).
+SYSTEM_TAB = (910, 82, 1030, 118)
+HUD_HP_BAR = (60, 38, 150, 56)
+HUD_RIGHT_BOX = (510, 482, 545, 533)
+ARROW_COLUMNS = ((470, 478), (702, 710))
+VALUE_ROWS = 13
+CAMERA_SPEED_ROW = 2
+
+
+def is_arrow(pixel):
+    # The option arrows' cream (232, 216, 160).
+    return all(abs(c - k) <= 24 for c, k in zip(pixel[:3], (232, 216, 160)))
+
+
+def case_game_options_in_play_stand_on_their_panel():
+    # In play: End, the system tab (Left), Return, "Game options" (Return), Down twice to
+    # the camera speed's row.
+    moves = [("when", "player.landed = true within 1500"), (60, "tap End"), ("when", "menu.states.8 = 5 within 120"),
+             (40, "tap Left"), (30, "tap Return"), ("when", "menu.states.42 = 2 within 200"), (30, "tap Return"),
+             ("when", "%s = 11 within 300" % ENV_OPTIONS), (15, "tap Down"), (15, "tap Down"), ("shot", "options")]
+    run, report, shots = in_a_window("game_options_in_play_stand_on_their_panel", moves, 2400, SAMPLE_ARGS)
+    picture = shots["options"][0]
+    image = g.read_png(picture)
+    for what, box in (("the start menu's system tab", SYSTEM_TAB), ("the HUD's HP bar", HUD_HP_BAR),
+                      ("the HUD's right-hand box", HUD_RIGHT_BOX)):
+        covered = g.region_share(image, box, is_panel)
+        g.check(covered > 0.97, "%s shows through the game options: %.2f of %s is their panel (%s)" %
+                (what, covered, box, picture))
+    arrows = []
+    for r in range(VALUE_ROWS):
+        top = 100 + 36 * r
+        arrows.append([g.region_share(image, (x0, top + 4, x1, top + 26), is_arrow) > 0.3 for x0, x1 in ARROW_COLUMNS])
+    g.check(arrows[CAMERA_SPEED_ROW] == [True, True], "the cursor's row shows no arrows: %s (%s)" % (arrows, picture))
+    others = [r for r in range(VALUE_ROWS) if r != CAMERA_SPEED_ROW and any(arrows[r])]
+    g.check(not others, "rows off the cursor show the value's arrows: %s (%s)" % (others, picture))
+    read_all(shots, {"options": [("the rows' names", w.OPTION_NAMES, ["Camera speed", "Heads-up display",
+                                                                     "Music volume", "Restore defaults"],
+                                  w.OPTION_LETTERS)]})
 
 
 # ---- the damage ring
