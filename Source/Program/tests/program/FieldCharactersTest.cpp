@@ -146,13 +146,15 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   EXPECT_NE(nullptr, enemy->proxyListener);
   EXPECT_EQ(1u, chrs->blocks[0].viewGroupMask.words[0] & 1u);
   EXPECT_EQ(1u, chrs->blocks[0].activeGroupMask.words[0] & 1u);
-  // The block's collision part came with its activation (the collision manager's slot of
-  // the world hooks): the part the player stands on, built into the physics world.
-  // Releasing the start block's collision through its slot removes it.
+  // The block's collision parts came with its activation (the collision manager's slot of
+  // the world hooks): the part the player stands on, built into the physics world, and the
+  // old bell's (under its group, far beyond the block's edge). Releasing the start block's
+  // collision through its slot removes them.
   WorldHitManImp* hits = WorldHitManImp::GetInstance();
   ASSERT_NE(nullptr, hits);
-  ASSERT_EQ(1, hits->GetBlockPart(0)->GetInsCount());
+  ASSERT_EQ(2, hits->GetBlockPart(0)->GetInsCount());
   HitIns* floor = hits->GetBlockPart(0)->GetIns(0);
+  EXPECT_STREQ("h0000B0_bell", hits->GetBlockPart(0)->GetIns(1)->GetInfo().GetName());
   EXPECT_STREQ("h0000B0", floor->GetInfo().GetName());
   EXPECT_TRUE(floor->GetLow().IsBuilt());
   ASSERT_NE(nullptr, floor->GetLow().GetSystem());
