@@ -950,12 +950,13 @@ void TitleFlow::PressStartWait(float dt, TaskItem*) {
     links.SetMenuState(41, 0);
     links.SetMenuState(217, 0);
   }
-  if (links.GetMenuState(20) != 0 && backToItems_) {
+  const bool passed = links.GetMenuState(20) != 0;
+  if (passed && backToItems_) {
     // Back one screen from the profile list: the network check ran on the way here and
     // its notices are not asked again.
     backToItems_ = 0;
     Go(62);
-  } else if (links.GetMenuState(20) != 0) {
+  } else if (passed) {
     links.SetMenuState(172, 1);
     Go(45);
   }
