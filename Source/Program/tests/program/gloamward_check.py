@@ -3577,9 +3577,11 @@ def case_floor_change_cross_fades_the_fog():
     # fog id: walking onto the second part its fog turns from row 0 to row 1 over the bank
     # time (0.5 s: 15 blend steps), the factor rising by the same step each time and the
     # fog colour moving linearly from red to blue, then it settles on row 1.
+    # The walk is 500 frames of W on the fixed step: on the wall clock its length follows the
+    # frames' times, and a longer walk crosses the second part back onto row 0's floor.
     walk = 500
     script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + walk)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
                            script=script, program=program_with_variant("second-fog"))
     check(p.returncode == 0 and r["player"] is not None, "the walk did not run", p)
     fog = r["graphics"]["post"]["player_fog"]
