@@ -18,6 +18,7 @@
 #include "Source/Chr/ChrWorldLinks.h"
 #include "Source/Chr/WorldChrManDbgImp.h"
 #include "Source/Chr/WorldChrManUpdate.h"
+#include "Source/Chr/tests/ChrCtrlTestSupport.h"
 #include "Source/Chr/tests/ChrTestSupport.h"
 
 namespace chrtest {
@@ -379,22 +380,8 @@ TEST_F(ChrFrame, TheNpcRowsSpeedGoesToTheActiveManipulator) {
 
 // A skipped update gives the physics character's phantom the wanted collision filter when
 // it differs from the applied one.
-class FilterPhysics : public ChrPhysicsChara {
+class FilterPhysics : public chrtest::StandingBody {
  public:
-  Vec4 GetPosition() const override { return Vec4{0.0f, 0.0f, 0.0f, 1.0f}; }
-  Vec4 GetPreviousPosition() const override { return GetPosition(); }
-  Vec4 GetAngles() const override { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
-  tl_uint8 GetGroundContact() const override { return 1; }
-  bool StandsOnGround() const override { return true; }
-  bool IsFallDisplacementZero() const override { return true; }
-  void GetCapsule(tl_float32* r, tl_float32* h) const override { *r = 0.4f, *h = 1.6f; }
-  void AddDisplacement(const Vec4&) override {}
-  void SetPosition(const Vec4&) override {}
-  void ResetPlacement() override {}
-  void PostStep() override {}
-  void AddPhantoms() override {}
-  void RemovePhantoms() override {}
-  void RefreshGroundFlag() override {}
   bool IsFilterPending() const override { return wanted != applied; }
   void ApplyPendingFilter() override {
     applied = wanted;
