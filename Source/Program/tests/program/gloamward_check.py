@@ -5956,16 +5956,12 @@ def case_profile_list_loads_a_saved_character():
 # and "done" (left, then decide: 9) fades it out (0). The new game plays on with the
 # character as confirmed, its face block that of the base face's face row (103) and the
 # face model attached while it was made.
-def case_character_creation_new_game():
-    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
-    check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
-          % r["game_data"].get("profile_slots_used"), p)
-    p, r = run_with_report(["--headless", "--frames", "300"])
-    opened = title_events(r, "title_open")
-    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
-    check(r["character_creation"]["confirmed"] is None and r["character_creation"]["phases"] == [],
-          "the sheet showed without a new game: %s" % r["character_creation"], p)
-    at = opened[0]["frame"] + TITLE_KEYS
+
+def sheet_presses(at):
+    """The pad's presses from the title's keys (frame `at`) through the character sheet up to
+    its face editor's row: the new game, the name typed ("Wren") and rows 1 to 7 with their
+    lists. Returns the script's lines, `tap(button, gap=15)` that adds a press, the next
+    press's frame (a one-item list `tap` moves on) and (lines, frame) after the gender row."""
     lines = ["%d tap pad.a" % at, "%d tap pad.up" % (at + 12), "%d tap pad.a" % (at + 24)]
     frame = [at + 98]
 
@@ -5986,6 +5982,19 @@ def case_character_creation_new_game():
             tap(m)
         tap("a")
         after_gender = after_gender or (len(lines), frame[0])
+    return lines, tap, frame, after_gender
+
+def case_character_creation_new_game():
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
+    check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
+          % r["game_data"].get("profile_slots_used"), p)
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    check(r["character_creation"]["confirmed"] is None and r["character_creation"]["phases"] == [],
+          "the sheet showed without a new game: %s" % r["character_creation"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    lines, tap, frame, after_gender = sheet_presses(at)
     before_editor = len(lines)
     tap("right")
     tap("a", 60)  # the face editor

@@ -23,24 +23,7 @@ def sheet_script(at):
     """The pad's presses from the title's keys (frame `at`) to the face editor: the new
     game, the sheet's rows and their lists as the creation check takes them, then the face
     editor's row. Returns the script's lines and the frame after the last press."""
-    lines = ["%d tap pad.a" % at, "%d tap pad.up" % (at + 12), "%d tap pad.a" % (at + 24)]
-    frame = [at + 98]
-
-    def tap(button, gap=15):
-        lines.append("%d tap pad.%s" % (frame[0], button))
-        frame[0] += gap
-
-    tap("a")  # the name
-    for c in "Wren":
-        lines.append("%d char %d" % (frame[0], ord(c)))
-        frame[0] += 4
-    lines.append("%d tap Return" % frame[0])
-    frame[0] += 15
-    for moves in ([], ["down"], [], [], ["down", "down"], [], []):  # rows 1..7 and their lists
-        tap("a")
-        for m in moves:
-            tap(m)
-        tap("a")
+    lines, tap, frame, _ = gc.sheet_presses(at)
     tap("right")
     tap("a", 60)  # the face editor
     return lines, frame[0], tap, frame
