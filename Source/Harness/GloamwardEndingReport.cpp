@@ -6,13 +6,13 @@
 // ending flags 20 and 21, the kept record 6000 and the flag of the second block's entry event
 // 11010100) as [frame, flag, on].
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Harness/ReportChanges.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/Task.h"
@@ -26,19 +26,7 @@ constexpr std::size_t kKept = 64;
 constexpr tl_int32 kWatchedFlags[] = {20, 21, 6000, 11010100};
 constexpr int kWatched = sizeof kWatchedFlags / sizeof kWatchedFlags[0];
 
-struct Track {
-  long value = 0;
-  bool seen = false;
-  std::vector<std::pair<long, long>> changes;
-  void Note(long frame, long now) {
-    if (seen && now == value) return;
-    seen = true;
-    value = now;
-    if (changes.size() < kKept) changes.push_back({frame, now});
-  }
-};
-
-Track g_requested, g_clearState, g_nextChrType, g_chrType;
+ReportChanges<long, 1> g_requested(kKept), g_clearState(kKept), g_nextChrType(kKept), g_chrType(kKept);
 long g_stepFirst = -1, g_stepLast = -1;
 struct FlagChange {
   long frame;
@@ -63,11 +51,15 @@ bool EndingStepRuns() {
 }
 
 void Observe(long frame) {
-  if (const GameMan* game = GameMan::GetInstance()) g_requested.Note(frame, game->endingRequested);
+  if (const GameMan* game = GameMan::GetInstance()) {
+    g_requested.Note(frame, {static_cast<long>(game->endingRequested)});
+  }
   if (GameDataMan* data = GameDataMan::GetInstance()) {
-    g_clearState.Note(frame, data->m_clearState);
-    g_nextChrType.Note(frame, data->m_nextChrType);
-    if (const PlayerGameData* player = data->GetLocalPlayerGameData()) g_chrType.Note(frame, player->param.ChrType);
+    g_clearState.Note(frame, {static_cast<long>(data->m_clearState)});
+    g_nextChrType.Note(frame, {static_cast<long>(data->m_nextChrType)});
+    if (const PlayerGameData* player = data->GetLocalPlayerGameData()) {
+      g_chrType.Note(frame, {static_cast<long>(player->param.ChrType)});
+    }
   }
   if (EndingStepRuns()) {
     if (g_stepFirst < 0) g_stepFirst = frame;
@@ -83,23 +75,12 @@ void Observe(long frame) {
   }
 }
 
-void WritePairs(ReportWriter& out, const char* name, const Track& track) {
-  out.BeginArray(name);
-  for (const auto& [frame, value] : track.changes) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, frame);
-    out.Integer(nullptr, value);
-    out.EndArray();
-  }
-  out.EndArray();
-}
-
 void Write(ReportWriter& out) {
   out.BeginObject("ending");
-  WritePairs(out, "requested", g_requested);
-  WritePairs(out, "clear_state", g_clearState);
-  WritePairs(out, "next_chr_type", g_nextChrType);
-  WritePairs(out, "chr_type", g_chrType);
+  g_requested.Write(out, "requested");
+  g_clearState.Write(out, "clear_state");
+  g_nextChrType.Write(out, "next_chr_type");
+  g_chrType.Write(out, "chr_type");
   out.BeginArray("ending_step_frames");
   if (g_stepFirst >= 0) {
     out.Integer(nullptr, g_stepFirst);
