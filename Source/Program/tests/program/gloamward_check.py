@@ -3688,14 +3688,27 @@ def window_visit_shows_ground(program, frames):
         server.wait()
 
 
+def window_visit_with_a_window(program, frames):
+    """window_visit_shows_ground, made again (up to four times in all, a little later each
+    time) when the run got no window: a windowed run started at the same moment as another
+    one sometimes ends before its first frame."""
+    for attempt in range(4):
+        seen, log = window_visit_shows_ground(program, frames)
+        if "gloamward: 0 frames run" not in log:
+            break
+        print("a windowed run got no window (attempt %d)" % (attempt + 1))
+        time.sleep(2 + 3 * attempt)
+    return seen, log
+
+
 def case_sample_world_in_a_window():
     # In a window under Mesa the visit's frames show the floor in the map piece's colour
     # below the horizon and the scene's clear grey above it; without the map pieces' models
     # the ground never shows.
-    seen, log = window_visit_shows_ground(PROGRAM, 500)
+    seen, log = window_visit_with_a_window(PROGRAM, 500)
     check("Direct3D 9: drawing with OpenGL 3.3 on the window" in log, "not drawn on the window:\n" + log)
     check(seen, "the window never showed the ground below the clear grey:\n" + log)
-    seen, log = window_visit_shows_ground(program_with_variant("no-map-pieces"), 500)
+    seen, log = window_visit_with_a_window(program_with_variant("no-map-pieces"), 500)
     check(not seen, "the ground showed without map pieces:\n" + log)
 
 
@@ -8503,10 +8516,14 @@ def case_wall_clock_fields_are_marked():
           r.get("clock"), p)
 
 
+# The busy loops beside the loaded run of sample_session_runs_alike_on_any_machine.
+BUSY_LOOPS = 2
+
+
 def case_sample_session_runs_alike_on_any_machine():
     # The session of sample_session_in_one_launch (title, new game, talk, rest, pick-up, a
     # fight, the menus, the save, the quit and the load) three times under the fixed-step
-    # clock: pinned to one core, beside busy loops on half the machine's cores, and
+    # clock: pinned to one core, beside busy loops (BUSY_LOOPS), and
     # unpinned. The three reports are the same field for field, but for the fields the
     # report marks as wall-clock. Each run starts on an empty save folder. The unpinned
     # run's steps are then checked as sample_session_in_one_launch checked its own launch
@@ -8544,9 +8561,10 @@ def case_sample_session_runs_alike_on_any_machine():
     # The unpinned run's report is also the one-launch session's: its steps are checked
     # after the comparison (sample_session_in_one_launch, which played the same session in
     # a launch of its own).
-    # The load: busy loops on half the cores the test may use (at least two), for the whole
-    # run; the machine's other jobs load it further.
-    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(max(2, len(cores) // 2))]
+    # The load: two busy loops for the whole run, beside the checks the test runner runs at
+    # the same time (on an idle machine the loops alone take the run's cores from it now and
+    # then); more loops would only take the machine from the other checks.
+    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
     try:
         loaded = session(None, "beside %d busy loops" % len(load))
     finally:

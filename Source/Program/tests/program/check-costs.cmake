@@ -1,0 +1,78 @@
+# The seconds the long program checks take (the larger of a sanitized and an optimised run,
+# rounded), so that a tree with no timings of its own yet (a fresh checkout: CTest keeps the
+# seconds of its earlier runs in Testing/Temporary/CTestCostData.txt) starts them first
+# instead of leaving one of them to run on alone at the end. Measured by hand; a check left
+# out starts after these. scripts/check-costs.py prints the list again from a tree's timings.
+set(GW_PROGRAM_CHECK_COSTS
+  gloamward_program_sample_session_in_a_window 730
+  gloamward_program_sample_session_runs_alike_on_any_machine 580
+  gloamward_program_sample_session_soak 390
+  gloamward_screens_inventory_names_the_flask_and_counts_it 310
+  gloamward_screens_status_tab_reads_values_and_humanity 310
+  gloamward_road_keyboard_player_in_the_game 280
+  gloamward_program_two_players_in_windows 270
+  gloamward_screens_level_up_rows_read_with_names_and_values 250
+  gloamward_screens_restore_defaults_in_play_restores_them 250
+  gloamward_screens_restored_save_lists_its_one_character_with_time_and_options 200
+  gloamward_menus_brightness_option_brightens_the_picture 190
+  gloamward_menus_hud_option_hides_the_hud 190
+  gloamward_screens_end_opens_the_menu_at_its_first_press 190
+  gloamward_text_every_screen_of_the_sample_says_its_texts 190
+  gloamward_program_door_swings_open 180
+  gloamward_text_sample_world_read_in_a_window 180
+  gloamward_events_question_yes_takes_the_bell_out_of_the_picture 170
+  gloamward_program_player_blow_on_the_wall_shows_its_spark 160
+  gloamward_screens_game_options_in_play_stand_on_their_panel 150
+  gloamward_screens_offers_switch_by_left_alt_and_the_guide_goes_with_the_second 150
+  gloamward_screens_bell_stands_until_the_yes_rings_it 140
+  gloamward_text_buy_shop_rows_read 140
+  gloamward_program_enemy_staggers_when_hit 110
+  gloamward_screens_profile_list_back_key_returns_to_the_title_items 110
+  gloamward_program_armour_shows_on_the_figure 100
+  gloamward_screens_profile_list_shows_the_time_played_before_the_window_closed 100
+  gloamward_screens_tutorial_sign_reads_in_its_layout 100
+  gloamward_text_item_get_plate_reads 100
+  gloamward_text_sample_menus_and_load_read_in_a_window 100
+  gloamward_road_talk_starts_again_after_each_of_its_menus 90
+  gloamward_text_hud_shortcut_boxes_show_their_icons 90
+  gloamward_text_talk_page_and_choices_read 90
+  gloamward_program_online_database_pages 80
+  gloamward_program_poisoned_player_sees_the_poison_icon_until_it_ends 80
+  gloamward_program_sample_play_session 80
+  gloamward_program_save_file_round_trip 80
+  gloamward_program_summon_sign_between_peers 80
+  gloamward_screens_damage_ring_dots_are_filled_marks 80
+  gloamward_screens_place_name_stands_on_its_plate 80
+  gloamward_text_message_confirmation_answers_read 80
+  gloamward_text_shop_quantity_question_reads 80
+  gloamward_text_title_with_a_save_and_menus_read_in_a_window 80
+  gloamward_program_bright_quad_visit_blooms_flares_and_blurs 70
+  gloamward_program_broken_box_falls_apart_on_screen 70
+  gloamward_program_replay_file_ghost_drawn_where_it_walks 70
+  gloamward_program_resonance_cast_between_peers 70
+  gloamward_screens_spell_name_stands_under_its_box 70
+  gloamward_text_message_composition_lists_read_apart 70
+  gloamward_flow_loading_screen_tip_read_in_a_window 60
+  gloamward_program_autosave_coalesces_and_keeps_the_latest_state 60
+  gloamward_program_object_break_effect_spawns 60
+  gloamward_program_red_phantom_blows_between_players 60
+  gloamward_program_sample_display_lost_in_a_window 60
+  gloamward_program_start_and_arena_blocks_show_a_floor 60
+  gloamward_program_two_players_on_loopback 60
+  gloamward_road_damaged_save_restored_and_played_on 60
+  gloamward_text_first_start_read_in_a_window 60
+  gloamward_text_lists_boxes_and_palettes_read_in_a_window 60
+  gloamward_text_quit_question_reads 60
+  gloamward_text_region_talk_line_reads 60
+  gloamward_flow_loading_picture_shown_while_warping 50
+  gloamward_program_characters_drawn_and_animated 50
+  gloamward_program_treasure_picked_up_in_play 50
+  gloamward_program_write_held_past_the_stop 50
+  gloamward_text_equipment_icons_differ 50
+  gloamward_text_equipment_slot_name_reads 50
+  gloamward_world_window_runs_side_by_side_end_cleanly 50
+  gloamward_program_keyboard_only_talks_opens_the_menu_and_quits 40
+  gloamward_program_sample_world_in_a_window 40
+  gloamward_program_vagrant_enemy_carries_what_wandered_often 40
+  gloamward_text_hud_shortcut_category_reads 40
+)
