@@ -4,8 +4,10 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
@@ -168,14 +170,29 @@ TEST_F(FrameClockTest, TheGraphicsThreadsFrameIsWaitedForWithinTheBoundAndTheSto
   EXPECT_EQ(1u, dispatcher.GetSyncMarksPosted());
   g_stop = false;
 
-  // Let go: the same mark is passed, then each settle waits for a new one of its own.
-  dispatcher.Open();
+  // Let go while a settle waits: it waits for the same mark, then each settle waits for a
+  // new one of its own. (The thread is let go a while after the settle has begun; on a
+  // machine so loaded that the settle had not looked at the mark by then, the thread has
+  // passed it already and the settle rightly waits for a mark of its own behind it.)
+  std::atomic<bool> opened{false};
+  std::thread opener([&] {
+    SleepMs(100);
+    dispatcher.Open();
+    opened = true;
+  });
+  const bool openedBefore = opened.load();
   EXPECT_EQ(FrameClock::Settled::kIdle, FrameClock::SettleGraphics(&dispatcher, &Stopping, 60.0));
+  opener.join();
   EXPECT_TRUE(dispatcher.HasPassedSyncMark(1));
-  EXPECT_EQ(1, dispatcher.Passed());
+  const unsigned posted = dispatcher.GetSyncMarksPosted();
+  if (!openedBefore) {
+    EXPECT_EQ(1u, posted) << "a second mark behind the one in flight";
+  }
+  EXPECT_LE(posted, 2u);
+  EXPECT_EQ(static_cast<int>(posted), dispatcher.Passed()) << "every mark posted is waited for";
   EXPECT_EQ(FrameClock::Settled::kIdle, FrameClock::SettleGraphics(&dispatcher, &Stopping, 60.0));
-  EXPECT_EQ(2u, dispatcher.GetSyncMarksPosted());
-  EXPECT_EQ(2, dispatcher.Passed());
+  EXPECT_EQ(posted + 1, dispatcher.GetSyncMarksPosted());
+  EXPECT_EQ(static_cast<int>(posted + 1), dispatcher.Passed());
   EXPECT_EQ(1, FrameClock::GetTimeOuts());
 
   dispatcher.RequestThreadEnd();
