@@ -794,6 +794,76 @@ def case_profile_list_back_key_returns_to_the_title_items():
     t.check_read(shots["list_again"][0], PROFILE_NAME, [w.NAME], "the list opened again, the row's name", bright=160)
 
 
+# ---- the item-get line of an event's gift
+
+# The gift's line over the item-get plates: its name, weight and message.
+GIFT_LINE = (870, 94, 1250, 154)
+# Only the frames up to the pictures are drawn: 20 each, the picture of a shot taken after
+# the frames drawn up to it, so that the gift's picture lands within its 2 s.
+DRAWN_AT_SHOTS = ["--draw-before-shots", "20"]
+
+
+def case_gift_line_goes_with_its_notice():
+    # From the start to the box by the wall, whose region gives the sample moss: the gift's
+    # line reads its name and weight while its notice stands (2 s), and is gone from the
+    # picture once the notice has run out, the player standing where it was given.
+    # (The walk of w.TO_THE_BOX, the gift's picture taken on the way: the region gives it
+    # before the walk's end. The last picture stands 150 frames after the walk: at least
+    # 5 s of play on either clock, a frame never holding less than its step.)
+    moves = [("when", "player.landed = true within 1500"), (80, "down W"),
+             ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
+             ("when", "hud_notices.gift.shown_frames.first >= 1 within 300"), ("shot", ("given", 10)),
+             ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A"),
+             (150, "wait"), ("shot", ("gone", 1))]
+    run, report, shots = in_a_window("gift_line_goes_with_its_notice", moves, 1500, SAMPLE_ARGS + DRAWN_AT_SHOTS)
+    gift = report["hud_notices"]["gift"]
+    g.check(gift["name"] == "Sample moss", "the gift: %s" % gift)
+    read_all(shots, {"given": [("the gift's line", GIFT_LINE, ["Sample moss", "0.5kg"], 150)]})
+    picture = shots["gone"][0]
+    letters = g.region_share(g.read_png(picture), GIFT_LINE, is_letter)
+    seen = t.read(picture, GIFT_LINE, bright=150)
+    g.check(letters < 0.002 and "moss" not in seen and "kg" not in seen,
+            "the gift's line stays after its notice: %.4f of it lettered, read %r (%s)" % (letters, seen, picture))
+
+
+# ---- the equipment screen's weapon panel
+
+EQUIP_PANEL_NAME = (612, 444, 1178, 480)
+EQUIP_PANEL_VALUES = (612, 510, 1178, 544)
+# The plate's band under the values, where only the plate stands.
+EQUIP_PANEL_BAND = (614, 544, 1176, 550)
+EQUIP_HEADINGS = ["Physical", "Magic", "Bonus", "Weight", "Durability", "Str. req."]
+
+
+def equip_heading_cell(k):
+    return (616 + 90 * k, 480, 706 + 90 * k, 510)
+
+
+def case_equipment_panel_stands_on_its_plate_with_headings():
+    # End, Right to the equipment tab, Return: the grid opens on the right hand's slot;
+    # Return opens the slot's candidate list, and the weapon panel beside it shows the
+    # candidate under the cursor: its name, headings and values read on its dark plate,
+    # the world hidden under the plate. Backspace leaves the list: back at the grid, the
+    # panel goes with the list (no candidate line stays over the world).
+    moves = [("when", "player.landed = true within 1500"), (60, "tap End"), ("when", "menu.states.8 = 5 within 120"),
+             (40, "tap Right"), (30, "tap Return"), ("when", "menu.states.3 = 11 within 300"), (30, "tap Return"),
+             ("when", "menu.states.3 = 14 within 300"), ("shot", "list"), (10, "tap Backspace"),
+             ("when", "menu.states.3 = 11 within 300"), ("shot", "back_at_the_grid")]
+    run, report, shots = in_a_window("equipment_panel_stands_on_its_plate_with_headings", moves, 2000,
+                                     SAMPLE_ARGS + DRAWN_AT_SHOTS)
+    # (each heading in its column's cell; the headings' grey letters read above 120)
+    read_all(shots, {"list": [("the name", EQUIP_PANEL_NAME, ["Vale Blade"], 150)] +
+                             [("the heading %r" % word, equip_heading_cell(k), [word], 120)
+                              for k, word in enumerate(EQUIP_HEADINGS)]})
+    picture = shots["list"][0]
+    read_numbers(picture, EQUIP_PANEL_VALUES, [100, 3], "the list's values")
+    plate = g.region_share(g.read_png(picture), EQUIP_PANEL_BAND, is_panel)
+    g.check(plate > 0.95, "the panel's plate covers %.2f of the band under its values (%s)" % (plate, picture))
+    picture = shots["back_at_the_grid"][0]
+    seen = t.read(picture, (612, 444, 1178, 544), bright=150)
+    g.check(not any(word in seen for word in ["Vale", "Blade", "Weight", "94/100"]),
+            "the weapon panel stays at the grid: read %r (%s)" % (seen, picture))
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
