@@ -864,6 +864,47 @@ def case_equipment_panel_stands_on_its_plate_with_headings():
     g.check(not any(word in seen for word in ["Vale", "Blade", "Weight", "94/100"]),
             "the weapon panel stays at the grid: read %r (%s)" % (seen, picture))
 
+# ---- the gesture palette's pictograms
+
+# The palette's buttons (their cells' top left corners, in button order) and the icon in
+# each cell: a 32 x 32 sprite 24 right of and 9 below the corner.
+GESTURE_CELLS = [(600, 200), (500, 260), (700, 260), (600, 320), (500, 380), (700, 380), (600, 440)]
+
+
+def is_gesture_orange(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 190 and 80 <= gr <= 170 and b <= 120
+
+
+def gesture_mask(image, cell):
+    """The orange pixels of the cell's icon, as offsets within the icon."""
+    _, _, rows = image
+    x, y = cell[0] + 24, cell[1] + 9
+    return frozenset((dx, dy) for dy in range(32) for dx in range(32) if is_gesture_orange(rows[y + dy][x + dx]))
+
+
+def case_gesture_palette_shows_a_pictogram_per_gesture():
+    # G opens the gesture palette: each of the five gestures on its first five buttons
+    # shows a pictogram of its own (the figure of its pose), no two alike; the two empty
+    # buttons show none; the selected gesture's name reads under the palette.
+    moves = [("when", "player.landed = true within 1500"), (60, "tap G"), ("when", "menu.states.52 = 1 within 120"),
+             ("shot", ("palette", 40)), (10, "tap Backspace"), ("when", "menu.request = 0 within 200")]
+    run, report, shots = in_a_window("gesture_palette_shows_a_pictogram_per_gesture", moves, 1500,
+                                     SAMPLE_ARGS + DRAWN_AT_SHOTS)
+    picture, shown = shots["palette"]
+    slots = shown["gesture_menu"]["slots"]
+    g.check(all(1 <= v <= 15 for v in slots[:5]) and len(set(slots[:5])) == 5,
+            "the palette's first five slots: %s" % slots)
+    image = g.read_png(picture)
+    masks = [gesture_mask(image, cell) for cell in GESTURE_CELLS]
+    drawn = [len(m) for m in masks]
+    g.check(all(n >= 40 for n in drawn[:5]) and all(n == 0 for n in drawn[5:]),
+            "the buttons' pictograms (orange pixels per button): %s (%s)" % (drawn, picture))
+    alike = [(a, b, len(masks[a] ^ masks[b])) for a in range(5) for b in range(a + 1, 5)
+             if len(masks[a] ^ masks[b]) < 30]
+    g.check(not alike, "buttons whose pictograms are alike (buttons, pixels apart): %s (%s)" % (alike, picture))
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
