@@ -410,6 +410,7 @@ void ZarnEventActManImp::AgeHeld(tl_float32 dt) {
       link = &c->next;
     } else {
       *link = c->next;
+      if (c == pressedFor_) pressedFor_ = nullptr;
       TLDeleteToHeap(c, heap_);
     }
   }
@@ -418,12 +419,18 @@ void ZarnEventActManImp::AgeHeld(tl_float32 dt) {
 void ZarnEventActManImp::ReadButtons() {
   ActManLinks& links = ActManLinks::Get();
   if (executed_) executed_ = pressA_ = pressB_ = 0;
+  // A press still standing belongs to the offer whose prompt showed when it came: once
+  // another offer is current (that one went, or others came), it is dropped, so that the
+  // button never takes an action its prompt did not show.
+  if ((pressA_ || pressB_) && current_ != pressedFor_) pressA_ = pressB_ = 0;
+  const bool standing = pressA_ || pressB_;
   if (!pressA_) {
     pressA_ = (links.IsActionButtonPressed() && !links.IsCutsceneBusy() && !links.IsMapWalkBit26()) ? 1 : 0;
     pressA_ |= extraPress_;
   }
   if (!pressB_) pressB_ = links.IsMapWalkBit21() ? 1 : 0;
   if (!active_ || !action_) pressA_ = pressB_ = 0;
+  if (!standing && (pressA_ || pressB_)) pressedFor_ = current_;
 }
 
 tl_int32 ZarnEventActManImp::CountShownCandidates() const {

@@ -210,6 +210,9 @@ class ZarnEventActManImp {
   tl_uint8 pressB_ = 0;
   tl_uint8 changeRequest_ = 0;
   tl_uint8 extraPress_ = 0;
+  // The offer whose prompt showed when the standing press came: a press is taken only by
+  // that offer, never by another that a change of the offers makes current.
+  const ActionCandidate* pressedFor_ = nullptr;
   tl_uint8 hasObserver_ = 0;
   tl_int32 output_[kOutputStateCount] = {-1, -1, 0, -1};
   TLKR::TLAllocator* heap_;

@@ -310,11 +310,26 @@ void SosSignMan::RemoveInvitationSign(tl_int32 handle) { RemoveSign(handle); }
 const SosSignMan::LocalSign* SosSignMan::FindNearestSign(tl_float32 distance) const {
   SosPlayerFacts player;
   if (!GetSosSignLinks().GetPlayer(player)) return nullptr;
+  // A sign whose summon is under way (asked, or answered by its owner on the way here), or
+  // another player's whose owner already plays in this world, offers nothing more: its
+  // record stays until the owner's withdrawal reaches this player's database, but its owner
+  // cannot be called a second time.
+  SosPartyView party;
+  GetSosSignLinks().GetParty(party);
+  const ZarnNetSosDb* db = Db();
+  auto summoned = [this, &party, db](const LocalSign& s) {
+    if (HasPending(s.info.handle) || (db && db->IsSignAnswered(s.info.handle))) return true;
+    if (s.info.ownerEntityId != -1) return false;
+    for (tl_int32 i = 0; i < party.count && i < 4; ++i) {
+      if (party.members[i].name[0] && SameNameNoCase(party.members[i].name, s.info.ownerName)) return true;
+    }
+    return false;
+  };
   const LocalSign* best = nullptr;
   tl_float32 bestD = 0.0f;
   for (const LocalSign& s : signs_) {
     const SosSignType* rules = GetSosSignType(kSignType(s.info.signType));
-    if (!s.visible || !rules || !(rules->flags & 1)) continue;
+    if (!s.visible || !rules || !(rules->flags & 1) || summoned(s)) continue;
     if (std::fabs(s.info.position[1] - player.position[1]) >= distance) continue;
     const tl_float32 dx = s.info.position[0] - player.position[0];
     const tl_float32 dz = s.info.position[2] - player.position[2];

@@ -83,6 +83,9 @@ constexpr int kSampleSignQuestionText = 140004;
 // The sign display's labels (in-game menu texts): the owner, the online plays, the grades'
 // line and the five grades' letters S, A, B, C and D.
 constexpr int kSignLabelTexts = 7550;
+// The equipment screen's weapon panel: the headings of its bonus, weight, durability and
+// strength requirement columns (in-game menu texts).
+constexpr int kEquipPanelHeadings = 7570;
 // The now-loading pictures' size in texels, and where the loading screen draws them.
 constexpr int kLoadingPictureSize[2] = {256, 128};
 constexpr int kLoadingPictureAt[4] = {240, 80, 1040, 480};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/dcxwrite/DcxWriter.h"
@@ -13,7 +14,7 @@ namespace gwtools {
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 96, kCell = 32;
+constexpr int kWidth = 128, kHeight = 224, kCell = 32;
 
 // Paints a pictogram into its cell: the shape's test takes the cell's coordinates (0..31,
 // the centre at 15.5) and says whether the pixel is inside.
@@ -89,6 +90,74 @@ bool Sun(float x, float y) {
   return r >= 9.0f && (straight || diagonal);
 }
 
+// The gestures' pictograms: a small figure (a head and strokes for the body, arms and
+// legs) in the pose of each gesture, icon 7000 + k in the order of the gesture names.
+struct Stroke {
+  float ax, ay, bx, by;
+};
+struct Pose {
+  float headX, headY;
+  Stroke strokes[6];
+  int count;
+};
+constexpr Stroke kBody = {0.0f, -6.0f, 0.0f, 4.0f};
+constexpr Stroke kLegL = {0.0f, 4.0f, -4.0f, 13.0f};
+constexpr Stroke kLegR = {0.0f, 4.0f, 4.0f, 13.0f};
+constexpr Stroke kArmDownL = {0.0f, -4.0f, -5.0f, 3.0f};
+constexpr Stroke kArmDownR = {0.0f, -4.0f, 5.0f, 3.0f};
+constexpr Pose kGesturePoses[kSampleGestureIconCount] = {
+    // point forward: the right arm straight out
+    {0.0f, -10.0f, {kBody, kLegL, kLegR, kArmDownL, {0.0f, -4.0f, 13.0f, -4.0f}}, 5},
+    // bow: the body bent forward, the arms hanging
+    {8.0f, -4.0f, {{0.0f, 4.0f, 5.0f, -2.0f}, kLegL, kLegR, {4.0f, -1.0f, 6.0f, 6.0f}}, 4},
+    // wave: the right arm raised high
+    {0.0f, -10.0f, {kBody, kLegL, kLegR, kArmDownL, {0.0f, -4.0f, 9.0f, -13.0f}}, 5},
+    // beckon: the right forearm raised from an arm held out
+    {0.0f, -10.0f, {kBody, kLegL, kLegR, kArmDownL, {0.0f, -4.0f, 9.0f, -3.0f}, {9.0f, -3.0f, 8.0f, -10.0f}}, 6},
+    // joy: both arms up
+    {0.0f, -10.0f, {kBody, kLegL, kLegR, {0.0f, -4.0f, -9.0f, -13.0f}, {0.0f, -4.0f, 9.0f, -13.0f}}, 5},
+    // applause: both hands meeting in front
+    {-3.0f, -10.0f, {{-3.0f, -6.0f, -3.0f, 4.0f}, {-3.0f, 4.0f, -7.0f, 13.0f}, {-3.0f, 4.0f, 1.0f, 13.0f},
+                     {-3.0f, -4.0f, 8.0f, -7.0f}, {-3.0f, -4.0f, 8.0f, -1.0f}, {11.0f, -7.0f, 13.0f, -10.0f}}, 6},
+    // warm welcome: both arms spread wide
+    {0.0f, -10.0f, {kBody, kLegL, kLegR, {0.0f, -4.0f, -13.0f, -7.0f}, {0.0f, -4.0f, 13.0f, -7.0f}}, 5},
+    // prostrate: lying flat, the arms reaching ahead
+    {-10.0f, 8.0f, {{-6.0f, 10.0f, 8.0f, 10.0f}, {8.0f, 10.0f, 14.0f, 12.0f}, {-6.0f, 10.0f, -14.0f, 13.0f}}, 3},
+    // look skyward: the head thrown back, a star above
+    {3.0f, -11.0f, {kBody, kLegL, kLegR, kArmDownL, kArmDownR, {-9.0f, -14.0f, -9.0f, -10.0f}}, 6},
+    // well! what is it?: the hands on the hips
+    {0.0f, -10.0f, {kBody, kLegL, kLegR, {0.0f, -4.0f, -7.0f, -1.0f}, {-7.0f, -1.0f, -2.0f, 3.0f},
+                    {0.0f, -4.0f, 7.0f, -1.0f}}, 6},
+    // shake head: the head between two marks of its motion
+    {0.0f, -9.0f, {kBody, kLegL, kLegR, kArmDownL, {-8.0f, -13.0f, -8.0f, -5.0f}, {8.0f, -13.0f, 8.0f, -5.0f}}, 6},
+    // kneel: one knee on the ground
+    {0.0f, -10.0f, {{0.0f, -6.0f, 0.0f, 5.0f}, {0.0f, 5.0f, 7.0f, 5.0f}, {7.0f, 5.0f, 7.0f, 13.0f},
+                    {0.0f, 5.0f, -6.0f, 13.0f}, kArmDownR}, 5},
+    // pray: kneeling, the hands joined before the face
+    {0.0f, -10.0f, {{0.0f, -6.0f, 0.0f, 5.0f}, {0.0f, 5.0f, 7.0f, 5.0f}, {7.0f, 5.0f, 7.0f, 13.0f},
+                    {0.0f, 5.0f, -6.0f, 13.0f}, {0.0f, -4.0f, 5.0f, -9.0f}}, 5},
+    // hurrah: one fist thrust up, the legs apart
+    {0.0f, -9.0f, {kBody, {0.0f, 4.0f, -8.0f, 13.0f}, {0.0f, 4.0f, 8.0f, 13.0f}, kArmDownL,
+                   {0.0f, -4.0f, 4.0f, -15.0f}}, 5},
+    // rest: sitting, the legs stretched out
+    {-4.0f, -5.0f, {{-4.0f, -1.0f, -4.0f, 8.0f}, {-4.0f, 8.0f, 12.0f, 8.0f}, {-4.0f, 1.0f, 3.0f, 7.0f}}, 3},
+};
+
+bool GestureFigure(const Pose& pose, float x, float y) {
+  const float hx = x - pose.headX, hy = y - pose.headY;
+  if (hx * hx + hy * hy <= 12.5f) return true;
+  for (int i = 0; i < pose.count; ++i) {
+    const Stroke& s = pose.strokes[i];
+    const float dx = s.bx - s.ax, dy = s.by - s.ay;
+    const float length = dx * dx + dy * dy;
+    float t = length > 0.0f ? ((x - s.ax) * dx + (y - s.ay) * dy) / length : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float ex = x - (s.ax + t * dx), ey = y - (s.ay + t * dy);
+    if (ex * ex + ey * ey <= 2.6f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> SampleIconPixels() {
@@ -105,6 +174,12 @@ std::vector<std::uint32_t> SampleIconPixels() {
   Paint(pixels, 96, 32, 0xFFF08040u, Hand);     // gesture: an orange hand
   Paint(pixels, 0, 64, 0xFF30E040u, Drop);      // poison: a green drop
   Paint(pixels, 32, 64, 0xFFF8D030u, Sun);      // buff: a golden sun
+  // The gestures: an orange figure in each gesture's pose, on the rows below.
+  for (int k = 0; k < kSampleGestureIconCount; ++k) {
+    const Pose& pose = kGesturePoses[k];
+    Paint(pixels, SampleGestureIconLeft(k), SampleGestureIconTop(k), 0xFFF08040u,
+          [&pose](float x, float y) { return GestureFigure(pose, x, y); });
+  }
   return pixels;
 }
 
@@ -164,19 +239,23 @@ struct AtlasIcon {
   int id, left, top;
 };
 // The atlas's own sprites draw nothing (no size): the icon objects copy their cells.
-// (and the gestures' icons 7000 to 7014, the gesture cell's hand)
+// (the gestures' icons 7000 to 7014 follow, each its own pictogram's cell)
 constexpr AtlasIcon kAtlasIcons[] = {{2201, 32, 32},   {2301, 32, 0},    {kSampleRingIcon, 96, 0}, {kSampleSpellIcon, 64, 32},
-                                     {kSamplePoisonIcon, 0, 64}, {kSampleBuffIcon, 32, 64},
-                                     {7000, 96, 32},   {7001, 96, 32},   {7002, 96, 32},   {7003, 96, 32},
-                                     {7004, 96, 32},   {7005, 96, 32},   {7006, 96, 32},   {7007, 96, 32},
-                                     {7008, 96, 32},   {7009, 96, 32},   {7010, 96, 32},   {7011, 96, 32},
-                                     {7012, 96, 32},   {7013, 96, 32},   {7014, 96, 32}};
+                                     {kSamplePoisonIcon, 0, 64}, {kSampleBuffIcon, 32, 64}};
+
+std::vector<AtlasIcon> AtlasIcons() {
+  std::vector<AtlasIcon> icons(std::begin(kAtlasIcons), std::end(kAtlasIcons));
+  for (int k = 0; k < kSampleGestureIconCount; ++k) {
+    icons.push_back({kSampleGestureIcon + k, SampleGestureIconLeft(k), SampleGestureIconTop(k)});
+  }
+  return icons;
+}
 
 }  // namespace
 
 std::string SampleIconAtlasShapes() {
   std::string out;
-  for (const AtlasIcon& icon : kAtlasIcons) {
+  for (const AtlasIcon& icon : AtlasIcons()) {
     out += "shape icon" + std::to_string(icon.id) + " Sprite i16:0 i16:0 i16:0 i16:0 i16:" + std::to_string(icon.left) +
            " i16:" + std::to_string(icon.top) + " i16:" + std::to_string(icon.left + kCell) +
            " i16:" + std::to_string(icon.top + kCell) + " u16:0 u8:0 u8:0 i32:0 col:00FFFFFF\n";
@@ -186,7 +265,7 @@ std::string SampleIconAtlasShapes() {
 
 std::string SampleIconAtlasObjects() {
   std::string out;
-  for (const AtlasIcon& icon : kAtlasIcons) {
+  for (const AtlasIcon& icon : AtlasIcons()) {
     out += "object EquIcon_" + std::to_string(icon.id) + " icon" + std::to_string(icon.id) + " st\n";
   }
   return out;

@@ -1,8 +1,8 @@
 // The sample's menu icons: the texture pack "menu_icon" (menutexture:/menu_icon.tpf), the
 // first texture of the in-game menu layout, which its icon atlas's sprites cut their
 // icons from. One 32 x 32 pictogram per kind of item the sample has, each of its own shape
-// and colour, and the status icons of the special effects, in a 128 x 96 texture; the
-// texel at (0, 0) is the dark slate an empty grid cell shows.
+// and colour, the status icons of the special effects and a figure per gesture, in a
+// 128 x 224 texture; the texel at (0, 0) is the dark slate an empty grid cell shows.
 #pragma once
 
 #include <string>
@@ -44,7 +44,14 @@ inline constexpr SampleIconCell kSampleIconCells[] = {
     {"weapon", 0, 32}, {"goods", 32, 32}, {"spell", 64, 32}, {"gesture", 96, 32},
     {"poison", 0, 64}, {"buff", 32, 64}};
 
-// The pixels of the icon texture (ARGB, 128 x 96, rows top down).
+// The gestures' pictograms (icons 7000 + k for the fifteen gestures, the gesture table's
+// icon ids): four a row from the texture's fourth row of cells down.
+inline constexpr int kSampleGestureIcon = 7000;
+inline constexpr int kSampleGestureIconCount = 15;
+inline constexpr int SampleGestureIconLeft(int k) { return 32 * (k % 4); }
+inline constexpr int SampleGestureIconTop(int k) { return 96 + 32 * (k / 4); }
+
+// The pixels of the icon texture (ARGB, 128 x 224, rows top down).
 std::vector<std::uint32_t> SampleIconPixels();
 
 bool BuildSampleIcons(std::vector<SampleFile>& files, std::string* error);

@@ -1183,15 +1183,25 @@ bool BuildSampleMenuLayouts(std::vector<SampleFile>& files, std::string* error) 
     // (the attack, weight and durability texts).
     menuLayout += "dialog i02list" + whole + "object cursor i02cur st\nobject list_cursor i02cur st\n";
     // (the candidate's name and each value in a place of its own to the right of the slot's
-    // caption and item name, so that none is drawn over another)
+    // caption and item name, so that none is drawn over another). The panel stands on a
+    // dark plate of its own over the world: the name, a row of headings (the two attack
+    // labels, which the panel sets itself, then the in-game menu's kEquipPanelHeadings)
+    // and each value under its heading.
     const char* const panelValues[6] = {"text_param_attack_p", "text_param_attack_m", "text_param_attack_p_add",
                                         "text_param_weight", "text_param_durable", "text_param_proper_strength"};
     for (int k = 0; k < 6; ++k) {
-      menuLayout += "shape r02val" + std::to_string(k) + " Text i16:" + std::to_string(620 + 90 * k) + " i16:500 i16:" +
-                    std::to_string(700 + 90 * k) + " i16:530" + text;
+      const std::string l = std::to_string(620 + 90 * k), r = std::to_string(704 + 90 * k);
+      menuLayout += "shape r02val" + std::to_string(k) + " Text i16:" + l + " i16:512 i16:" + r + " i16:542" + text;
+      menuLayout += "shape r02head" + std::to_string(k) + " Text i16:" + l + " i16:482 i16:" + r + " i16:508" +
+                    (k < 2 ? text
+                           : " u8:24 u8:0 u16:0 i32:0 col:FFC8CCD4 u16:3 u8:0 u8:1 i32:0 u32:70 u32:" +
+                                 std::to_string(kEquipPanelHeadings + k - 2) + "\n");
     }
-    menuLayout += "shape r02name Text i16:620 i16:466 i16:1180 i16:496" + text + "dialog r02wep" + whole +
-                  "object text_param_name r02name st\n";
+    menuLayout += rect("r02plate", 610, 440, 1180, 552, "F0141A26") +
+                  "shape r02name Text i16:620 i16:448 i16:1170 i16:478" + text + "dialog r02wep" + whole +
+                  "object plate r02plate st\nobject text_param_name r02name st\n"
+                  "object text_attack_p r02head0 st\nobject text_attack_m r02head1 st\n";
+    for (int k = 2; k < 6; ++k) menuLayout += "object heading" + std::to_string(k) + " r02head" + std::to_string(k) + " st\n";
     for (int k = 0; k < 6; ++k) menuLayout += std::string("object ") + panelValues[k] + " r02val" + std::to_string(k) + " st\n";
     // The inventory "i01": four rows down the left with their cursor cells, the list
     // cursors and the tab strips' places; its command menu "i01cmd": one row of four

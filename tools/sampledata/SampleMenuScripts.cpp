@@ -1096,8 +1096,9 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
   // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
   // grid (three rows of seven columns, decisions into state 70) are opened and the menu's
   // open animation asked for; the grid reads the input while a slot is being chosen
-  // (11). The candidate list is not part of the sample yet: a chosen slot (13) goes back
-  // to the grid. Cancel (12) asks for the close animation; back at 0 everything goes.
+  // (11). A chosen slot opens its candidate list, and the weapon panel beside it shows
+  // only while the list is up (the candidate under its cursor). Cancel (12) asks for the
+  // close animation; back at 0 everything goes.
   const std::string atlasName =
       "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
   const std::string equipMenuScript =
@@ -1114,6 +1115,7 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "entry External 1 : \"Ins_data_simple_item\" , \"r02item\" , -1 , \"ZarnMenuDlgEquipListSimItem\"\n"
       "go opened\n"
       "state shown 3\n"
+      "entry External 3 : \"Ins_R02-03\" , 0\n"
       "entry External 7 : \"Ins_I02-00\" , 3004 , 3\n"
       "entry External 7 : \"Ins_I02-00\" , 3005 , 7\n"
       "entry External 7 : \"Ins_I02-00\" , 3006 , 70\n"
@@ -1130,9 +1132,11 @@ bool BuildSampleMenuScripts(std::vector<SampleFile>& files, std::string* error) 
       "entry External 7 : \"I02-Equipment\" , 1016 , 2\n"
       "go listed\ngo lostlist\n"
       "state listing 8\n"
+      "entry External 3 : \"Ins_R02-03\" , 1\n"
       "entry External 20 : \"Ins_I02-02\" , 1\n"
       "go left\ngo lostlist2\n"
       "state leaving 9\n"
+      "entry External 3 : \"Ins_R02-03\" , 0\n"
       "entry External 20 : \"Ins_I02-02\" , 0\n"
       "entry External 7 : \"I02-Equipment\" , 1016 , 3\n"
       "go resumed\ngo lostlist3\n"

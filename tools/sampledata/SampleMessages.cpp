@@ -21,7 +21,7 @@
 
 namespace gwtools::sampledata {
 
-// The texts of the sign display and the assessment: the sign questions (action-event
+// The texts of the sign display, the assessment and the equipment panel: the sign questions (action-event
 // bank 30) and the assessment's title, values and notice (in-game menu bank 70).
 void AddOnlineSignAssessTexts(paramgen::MsgBankFile& actionTexts, paramgen::MsgBankFile& inGameMenu) {
   actionTexts.entries.push_back({140001, true, "Summon this phantom?"});
@@ -31,6 +31,10 @@ void AddOnlineSignAssessTexts(paramgen::MsgBankFile& actionTexts, paramgen::MsgB
   const char* const signLabels[8] = {"Sign of", "Online plays", "Grades of its owner's play", "S", "A", "B", "C", "D"};
   for (int k = 0; k < 8; ++k) {
     inGameMenu.entries.push_back({static_cast<std::uint32_t>(kSignLabelTexts + k), true, signLabels[k]});
+  }
+  const char* const equipHeadings[4] = {"Bonus", "Weight", "Durability", "Str. req."};
+  for (int k = 0; k < 4; ++k) {
+    inGameMenu.entries.push_back({static_cast<std::uint32_t>(kEquipPanelHeadings + k), true, equipHeadings[k]});
   }
   inGameMenu.entries.push_back({142003, true, "-"});
   const char* const values[6] = {"Poor", "Fair", "Fine", "Good", "Great", "Best"};

@@ -262,5 +262,49 @@ TEST_F(ActionPromptTest, ThePressIsThePromptsForAShownTextOrAnOfferWithoutText) 
   EXPECT_FALSE(man.ShowsActionPrompt());  // no offer at all
 }
 
+
+TEST_F(ActionPromptTest, APressTakesOnlyTheOfferItsPromptShowedWhenItCame) {
+  // Two offers, the second switched to ("Pick up" over "Listen"); the press comes while
+  // its prompt shows. When that offer is gone by the next frame (the player walked out of
+  // its reach), the press goes with it: the other offer, now shown, is not taken by it.
+  for (int frame = 0; frame < 2; ++frame) {
+    Offer(7, 700);
+    Offer(15, 1500);
+    man.Update(1.0f / 30);
+  }
+  man.RequestChange();
+  Offer(7, 700);
+  Offer(15, 1500);
+  man.Update(1.0f / 30);
+  ASSERT_EQ(1500, CurrentMessage());
+  links.pressA = true;
+  Offer(7, 700);
+  Offer(15, 1500);
+  man.Update(1.0f / 30);
+  links.pressA = false;
+  ASSERT_EQ(1500, man.GetOutputState(510));
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(Offer(7, 700)) << frame;
+    man.Update(1.0f / 30);
+    EXPECT_EQ(700, CurrentMessage());
+  }
+  // The same press while the offer stays takes it in the next frame.
+  for (int frame = 0; frame < 2; ++frame) {
+    Offer(7, 700);
+    Offer(15, 1500);
+    man.Update(1.0f / 30);
+  }
+  man.RequestChange();
+  Offer(7, 700);
+  Offer(15, 1500);
+  man.Update(1.0f / 30);
+  links.pressA = true;
+  Offer(7, 700);
+  Offer(15, 1500);
+  man.Update(1.0f / 30);
+  links.pressA = false;
+  EXPECT_FALSE(Offer(7, 700));
+  EXPECT_TRUE(Offer(15, 1500));
+}
 }  // namespace
 }  // namespace eventtest

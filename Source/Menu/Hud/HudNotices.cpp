@@ -405,6 +405,9 @@ void ZarnMenuDlgGetItem::Update(float dt) {
   const HudLinks::GiftRecord gift = GetHudLinks().GetGiftRecord();
   if (gift.itemId == -1 || State(9) == 4) {
     SetNoticeState(14, -1);
+    // The line keeps no item once its notice has run out (or a talk line takes the
+    // screen): its texts and icon go with it, and the next gift writes them afresh.
+    if (m_lastIconId != -1 || m_lastName[0] || m_lastWeight != -1.0f) ClearItem();
     m_lastIconId = -1;
     m_lastItemId = gift.itemId;
     return;
@@ -418,6 +421,18 @@ void ZarnMenuDlgGetItem::Update(float dt) {
     if (State(14) == -1) SetNoticeState(14, 0);
   }
   m_lastItemId = gift.itemId;
+}
+
+void ZarnMenuDlgGetItem::ClearItem() {
+  for (const tl_wchar* name : {u"text_name", u"text_weight", u"text_message"}) {
+    if (EzMenuDlgObj* o = FindDlgObj(name)) o->SetText(u"");
+  }
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  EzMenuDialog* owner = system ? system->FindDialog(kItemGetDialogName) : nullptr;
+  if (!owner) owner = this;
+  if (EzMenuDlgObj* icon = owner->FindDlgObj(u"icon")) icon->SetProperty(7000, VaRerezValue(-1));
+  m_lastName[0] = 0;
+  m_lastWeight = -1.0f;
 }
 
 void ZarnMenuDlgGetItem::HandleDismiss() {

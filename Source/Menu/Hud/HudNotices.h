@@ -120,6 +120,8 @@ class ZarnMenuDlgGetItem : public ZarnMenuDialog {
   void ShowItemOfCategory(tl_int32 itemId, tl_int32 category);
   void ShowItem(tl_int32 iconId, const tl_wchar* name, float weight);
   void HandleDismiss();
+  // Empties the line (texts and icon) once no gift stands.
+  void ClearItem();
 
   tl_int32 m_lastItemId = -1;
   tl_int32 m_lastIconId = -1;

@@ -930,6 +930,31 @@ TEST_F(SosManTest, AWhiteSignIsPlacedUsedAndItsSummonDataSent) {
   EXPECT_EQ(world.noticeName, u"Ax");
 }
 
+TEST_F(SosManTest, ASignOffersNothingOnceItsOwnerIsSummonedOrPlaysHere) {
+  SosSignMan man(db);
+  SosPeer owner(db, 'A', 0);
+  Arrive(owner, SosSignBytes{}, man);
+  ASSERT_EQ(man.GetSignCount(), 1);
+  const tl_int32 handle = man.GetSignAt(0)->info.handle;
+  ASSERT_NE(man.FindNearestSign(5.0f), nullptr);
+  // The summon under way: the sign stays, but the player standing at it is offered none.
+  ASSERT_TRUE(man.BeginSummon(handle));
+  EXPECT_EQ(man.GetSignCount(), 1);
+  EXPECT_EQ(man.FindNearestSign(5.0f), nullptr);
+  EXPECT_TRUE(man.IsNearSign(handle, world.player.position, 5.0f));
+  // Its owner in the party (the summon over, the record not yet withdrawn): none either,
+  // whatever the case of the name; another member's name leaves the sign offered.
+  man.RemovePending(handle);
+  ASSERT_EQ(man.GetPendingCount(), 0);
+  world.party.count = 1;
+  CopyName16(world.party.members[0].name, u"Zed");
+  EXPECT_NE(man.FindNearestSign(5.0f), nullptr);
+  CopyName16(world.party.members[0].name, u"AX");
+  EXPECT_EQ(man.FindNearestSign(5.0f), nullptr);
+  world.party.count = 0;
+  EXPECT_NE(man.FindNearestSign(5.0f), nullptr);
+}
+
 TEST_F(SosManTest, TheShownSignAndTheSignsOfAnOwnerByName) {
   SosSignMan man(db);
   SosPeer first(db, 'A', 0);

@@ -309,6 +309,43 @@ TEST_F(HudNoticesTest, AGiftShowsAFrameLaterWithTheIconForThePlayersGender) {
   EXPECT_FALSE(icon->IsVisible());
 }
 
+TEST_F(HudNoticesTest, AGiftsLineEmptiesWhenItsNoticeEndsAndTheNextWritesItAfresh) {
+  LoadTable(paramgen::EquipParamProtectorType(), {{21000, paramgen::RuleRow(paramgen::EquipParamProtectorType())
+                                                               .Set("iconIdM", 501)
+                                                               .Set("iconIdF", 502)}});
+  auto* gift = Open<ZarnMenuDlgGetItem>(u"GetItem", u"getitem", u"ZarnMenuDlgGetItem");
+  ASSERT_NE(gift, nullptr);
+  gift->SetProperty(1004, VaRerezValue(0));
+  auto* icon = dynamic_cast<ZarnMenuDlgObjGetItemData*>(gift->FindDlgObj(u"icon"));
+  ASSERT_NE(icon, nullptr);
+  player.param.Gender = 0;
+  gifts.gift.itemId = 21000;
+  gifts.gift.category = 0x10000000;
+  Step(gift);
+  Step(gift);
+  ASSERT_EQ(Text(gift->FindDlgObj(u"text_weight")), u"0.0kg");
+  ASSERT_EQ(icon->m_iconId, 502);
+  // The notice runs out: nothing of the item stays on the line.
+  gifts.gift.itemId = -1;
+  Step(gift);
+  EXPECT_EQ(menu->GetState(14), -1);
+  EXPECT_EQ(Text(gift->FindDlgObj(u"text_name")), u"");
+  EXPECT_EQ(Text(gift->FindDlgObj(u"text_weight")), u"");
+  EXPECT_EQ(icon->m_iconId, -1);
+  EXPECT_FALSE(icon->IsVisible());
+  // The same item given again shows its weight and icon again.
+  gifts.gift.itemId = 21000;
+  Step(gift);
+  Step(gift);
+  EXPECT_EQ(Text(gift->FindDlgObj(u"text_weight")), u"0.0kg");
+  EXPECT_EQ(icon->m_iconId, 502);
+  // A talk line takes the screen (state 9 at 4): the line empties as well.
+  menu->SetState(9, 4);
+  Step(gift);
+  EXPECT_EQ(Text(gift->FindDlgObj(u"text_weight")), u"");
+  menu->SetState(9, 0);
+}
+
 TEST_F(HudNoticesTest, TheMenuRequestOperationsWorkOnTheirStates) {
   EXPECT_TRUE(menu->IsNoMainMenuRequested());
   for (tl_int32 state : {2, 3, 21, 42}) {

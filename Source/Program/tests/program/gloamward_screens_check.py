@@ -794,6 +794,117 @@ def case_profile_list_back_key_returns_to_the_title_items():
     t.check_read(shots["list_again"][0], PROFILE_NAME, [w.NAME], "the list opened again, the row's name", bright=160)
 
 
+# ---- the item-get line of an event's gift
+
+# The gift's line over the item-get plates: its name, weight and message.
+GIFT_LINE = (870, 94, 1250, 154)
+# Only the frames up to the pictures are drawn: 20 each, the picture of a shot taken after
+# the frames drawn up to it, so that the gift's picture lands within its 2 s.
+DRAWN_AT_SHOTS = ["--draw-before-shots", "20"]
+
+
+def case_gift_line_goes_with_its_notice():
+    # From the start to the box by the wall, whose region gives the sample moss: the gift's
+    # line reads its name and weight while its notice stands (2 s), and is gone from the
+    # picture once the notice has run out, the player standing where it was given.
+    # (The walk of w.TO_THE_BOX, the gift's picture taken on the way: the region gives it
+    # before the walk's end. The last picture stands 150 frames after the walk: at least
+    # 5 s of play on either clock, a frame never holding less than its step.)
+    moves = [("when", "player.landed = true within 1500"), (80, "down W"),
+             ("when", "player.position.2 <= 3.6 within 300"), (1, "down A"),
+             ("when", "hud_notices.gift.shown_frames.first >= 1 within 300"), ("shot", ("given", 10)),
+             ("when", "player.position.0 >= -0.4 within 400"), (1, "up W"), (0, "up A"),
+             (150, "wait"), ("shot", ("gone", 1))]
+    run, report, shots = in_a_window("gift_line_goes_with_its_notice", moves, 1500, SAMPLE_ARGS + DRAWN_AT_SHOTS)
+    gift = report["hud_notices"]["gift"]
+    g.check(gift["name"] == "Sample moss", "the gift: %s" % gift)
+    read_all(shots, {"given": [("the gift's line", GIFT_LINE, ["Sample moss", "0.5kg"], 150)]})
+    picture = shots["gone"][0]
+    letters = g.region_share(g.read_png(picture), GIFT_LINE, is_letter)
+    seen = t.read(picture, GIFT_LINE, bright=150)
+    g.check(letters < 0.002 and "moss" not in seen and "kg" not in seen,
+            "the gift's line stays after its notice: %.4f of it lettered, read %r (%s)" % (letters, seen, picture))
+
+
+# ---- the equipment screen's weapon panel
+
+EQUIP_PANEL_NAME = (612, 444, 1178, 480)
+EQUIP_PANEL_VALUES = (612, 510, 1178, 544)
+# The plate's band under the values, where only the plate stands.
+EQUIP_PANEL_BAND = (614, 544, 1176, 550)
+EQUIP_HEADINGS = ["Physical", "Magic", "Bonus", "Weight", "Durability", "Str. req."]
+
+
+def equip_heading_cell(k):
+    return (616 + 90 * k, 480, 706 + 90 * k, 510)
+
+
+def case_equipment_panel_stands_on_its_plate_with_headings():
+    # End, Right to the equipment tab, Return: the grid opens on the right hand's slot;
+    # Return opens the slot's candidate list, and the weapon panel beside it shows the
+    # candidate under the cursor: its name, headings and values read on its dark plate,
+    # the world hidden under the plate. Backspace leaves the list: back at the grid, the
+    # panel goes with the list (no candidate line stays over the world).
+    moves = [("when", "player.landed = true within 1500"), (60, "tap End"), ("when", "menu.states.8 = 5 within 120"),
+             (40, "tap Right"), (30, "tap Return"), ("when", "menu.states.3 = 11 within 300"), (30, "tap Return"),
+             ("when", "menu.states.3 = 14 within 300"), ("shot", "list"), (10, "tap Backspace"),
+             ("when", "menu.states.3 = 11 within 300"), ("shot", "back_at_the_grid")]
+    run, report, shots = in_a_window("equipment_panel_stands_on_its_plate_with_headings", moves, 2000,
+                                     SAMPLE_ARGS + DRAWN_AT_SHOTS)
+    # (each heading in its column's cell; the headings' grey letters read above 120)
+    read_all(shots, {"list": [("the name", EQUIP_PANEL_NAME, ["Vale Blade"], 150)] +
+                             [("the heading %r" % word, equip_heading_cell(k), [word], 120)
+                              for k, word in enumerate(EQUIP_HEADINGS)]})
+    picture = shots["list"][0]
+    read_numbers(picture, EQUIP_PANEL_VALUES, [100, 3], "the list's values")
+    plate = g.region_share(g.read_png(picture), EQUIP_PANEL_BAND, is_panel)
+    g.check(plate > 0.95, "the panel's plate covers %.2f of the band under its values (%s)" % (plate, picture))
+    picture = shots["back_at_the_grid"][0]
+    seen = t.read(picture, (612, 444, 1178, 544), bright=150)
+    g.check(not any(word in seen for word in ["Vale", "Blade", "Weight", "94/100"]),
+            "the weapon panel stays at the grid: read %r (%s)" % (seen, picture))
+
+# ---- the gesture palette's pictograms
+
+# The palette's buttons (their cells' top left corners, in button order) and the icon in
+# each cell: a 32 x 32 sprite 24 right of and 9 below the corner.
+GESTURE_CELLS = [(600, 200), (500, 260), (700, 260), (600, 320), (500, 380), (700, 380), (600, 440)]
+
+
+def is_gesture_orange(pixel):
+    r, gr, b = pixel[:3]
+    return r >= 190 and 80 <= gr <= 170 and b <= 120
+
+
+def gesture_mask(image, cell):
+    """The orange pixels of the cell's icon, as offsets within the icon."""
+    _, _, rows = image
+    x, y = cell[0] + 24, cell[1] + 9
+    return frozenset((dx, dy) for dy in range(32) for dx in range(32) if is_gesture_orange(rows[y + dy][x + dx]))
+
+
+def case_gesture_palette_shows_a_pictogram_per_gesture():
+    # G opens the gesture palette: each of the five gestures on its first five buttons
+    # shows a pictogram of its own (the figure of its pose), no two alike; the two empty
+    # buttons show none; the selected gesture's name reads under the palette.
+    moves = [("when", "player.landed = true within 1500"), (60, "tap G"), ("when", "menu.states.52 = 1 within 120"),
+             ("shot", ("palette", 40)), (10, "tap Backspace"), ("when", "menu.request = 0 within 200")]
+    run, report, shots = in_a_window("gesture_palette_shows_a_pictogram_per_gesture", moves, 1500,
+                                     SAMPLE_ARGS + DRAWN_AT_SHOTS)
+    picture, shown = shots["palette"]
+    slots = shown["gesture_menu"]["slots"]
+    g.check(all(1 <= v <= 15 for v in slots[:5]) and len(set(slots[:5])) == 5,
+            "the palette's first five slots: %s" % slots)
+    image = g.read_png(picture)
+    masks = [gesture_mask(image, cell) for cell in GESTURE_CELLS]
+    drawn = [len(m) for m in masks]
+    g.check(all(n >= 40 for n in drawn[:5]) and all(n == 0 for n in drawn[5:]),
+            "the buttons' pictograms (orange pixels per button): %s (%s)" % (drawn, picture))
+    alike = [(a, b, len(masks[a] ^ masks[b])) for a in range(5) for b in range(a + 1, 5)
+             if len(masks[a] ^ masks[b]) < 30]
+    g.check(not alike, "buttons whose pictograms are alike (buttons, pixels apart): %s (%s)" % (alike, picture))
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

@@ -18,7 +18,8 @@ then presses at A's sign until the sign display opens, and says "yes": its pictu
 display with the cursor on "yes" (one is taken after each press's cursor move; the check reads
 the one whose report has the display shown with its cursor on "yes") must read the question and
 both answers where the report places them, the cursor's light on "yes" alone and the display's
-frame behind it. A joins B's session as a white phantom. Once both report the session with two members and the other player's
+frame behind it. B's picture of its next press there, the summon under way, shows no
+prompt of the sign (its offer and plate gone with the summon). A joins B's session as a white phantom. Once both report the session with two members and the other player's
 character in their world (session.remote_players), A walks off until the two stand
 WALK_APART m apart, and each turns its camera (the right stick) until its report counts the
 other player in view, clear of its own figure and with no other character (the block's
@@ -140,6 +141,24 @@ QUESTION_BOX = (420, 440, 780, 470)
 FRAME_COLOUR = (0x14, 0x1A, 0x26)
 
 
+# The map-action prompt's lines (the dark plate's), and the summon sign's prompt (kind 0).
+PROMPT_LINES = (340, 558, 700, 620)
+SUMMON_SIGN_PROMPT = 50000000
+
+
+def after_the_summon_read(picture):
+    """B's picture of the next press at A's sign, the summon under way: the sign's offer and
+    its plate are gone (no "Touch the summon sign" in the prompt's lines, no sign's offer in
+    the report of that frame), so the press there does nothing."""
+    g.check(picture is not None, "no picture of B at A's sign after the summon's yes")
+    r = report_of(picture)
+    offers = r["hud_notices"]["map_action"]["offer_messages"]
+    g.check(SUMMON_SIGN_PROMPT not in offers, "B is still offered A's sign after the summon: %s (%s)" % (offers, picture))
+    seen = t.read(picture, PROMPT_LINES, bright=170)
+    g.check("summon" not in seen.lower(), "B's prompt after the summon reads %r (%s)" % (seen, picture))
+    print("B's prompt after the summon: %r, offers %s" % (seen, offers))
+
+
 def sign_display_read(kept):
     """B's picture of the sign display with its cursor moved to "yes": of the pictures
     taken after each press's cursor move, the first whose report has the display shown
@@ -147,7 +166,7 @@ def sign_display_read(kept):
     The question and both answers must read in it where the report places them, the
     cursor's bar stand on "yes" and light it alone, and the frame stand behind the whole
     display in its colour."""
-    picked = None
+    picked = after = None
     for k in range(PRESSES):
         path = sign_shot(kept, k)
         if not os.path.exists(path + ".json"):
@@ -158,10 +177,17 @@ def sign_display_read(kept):
             os.replace(path, picked)
             os.replace(path + ".json", picked + ".json")
             continue
+        if picked is not None and after is None and os.path.exists(path):
+            # (the next press's picture, the summon under way: kept to read)
+            after = os.path.join(kept, "B-after-summon.png")
+            os.replace(path, after)
+            os.replace(path + ".json", after + ".json")
+            continue
         for leftover in (path, path + ".json", path + ".read.png"):
             if os.path.exists(leftover):
                 os.remove(leftover)
     g.check(picked is not None, "no picture of B's sign display shows it with the cursor on yes")
+    after_the_summon_read(after)
     r = report_of(picked)
     sign = r["online_menus"]["sign_display"]
     question = r["online_menus"]["shown"].get("SosDisp.text_question", [])[-1:]
