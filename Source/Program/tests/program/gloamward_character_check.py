@@ -505,7 +505,7 @@ def case_armour_shows_on_the_figure():
         shots[name] = os.path.join(gc.SCRATCH, "armour-%s.png" % name)
         args += ["--screenshot-at", str(frame), shots[name]]
     script = "".join("%d tap pad.%s\n" % (at, key) for at, key in ARMOUR_OFF + ARMOUR_ON)
-    p, r = gc.run_with_report(args, script=script, renderer="gl")
+    p, r = gc.run_with_report(args, script=script, renderer="gl", draw_before_shots=gc.DRAW_BEFORE_SHOTS)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     for name, path in shots.items():
         check(os.path.exists(path), "no picture %s" % name, p)

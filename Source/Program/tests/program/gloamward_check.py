@@ -300,7 +300,8 @@ def picture_when_ready(frame, picture, ready, late, args=(), after=(), script=No
     again. `after` and `script` may be functions of no arguments giving them for each run (a
     retry that moves more than the frame). A run that fails fails the check, and so do
     `tries` runs that came too late (late(r) on the last one's report says what did not come
-    in time). Returns the run, its report, the picture's path and its frame."""
+    in time). Only the frames up to the picture are drawn (DRAW_BEFORE_SHOTS). Returns the
+    run, its report, the picture's path and its frame."""
     shot = os.path.join(SCRATCH, picture)
     for _ in range(tries):
         if fresh:
@@ -308,7 +309,8 @@ def picture_when_ready(frame, picture, ready, late, args=(), after=(), script=No
                 shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
         p, r = run_with_report(["--headless"] + list(args) + ["--frames", str(frame + 5), "--screenshot-at", str(frame),
                                                             shot] + list(after() if callable(after) else after),
-                               script=script() if callable(script) else script, dialogs=dialogs, timeout=timeout)
+                               script=script() if callable(script) else script, dialogs=dialogs, timeout=timeout,
+                               draw_before_shots=DRAW_BEFORE_SHOTS)
         check(p.returncode == 0 and os.path.exists(shot), "%s: %s" % (what, r.get("exit_reason")), p)
         later = ready(r, frame)
         if later is None:
@@ -3956,11 +3958,12 @@ def door_leaf_points(at, opened):
 
 # After the walk up to the sample door (DOOR_STICK), the camera turned round (from facing
 # -z to facing +z, however long that takes) so that it looks at the door's -z face past
-# the wall before the start, and a shot of the report and the picture some frames later.
+# the wall before the start, and a shot of the report and the picture some frames later;
+# the run ends once the picture is written.
 def door_view_script(shot, opening=None):
     press = "%d tap pad.a\n" % opening if opening else ""
     return (DOOR_STICK + press + "700 axis pad.rx 1\n701 when camera.world_rows.10 >= 0.9 within 600\n"
-            "702 axis pad.rx 0\n740 shot %s\n" % shot)
+            "702 axis pad.rx 0\n740 shot %s\n745 end\n" % shot)
 
 
 def case_door_swings_open():
@@ -3976,7 +3979,8 @@ def case_door_swings_open():
     for name, press in (("closed", None), ("opened", opening)):
         path = os.path.join(SCRATCH, "door-%s.png" % name)
         p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900", "--hide-characters"],
-                               script=door_view_script(path, press), renderer="gl")
+                               script=door_view_script(path, press), renderer="gl",
+                               draw_before_shots=DRAW_BEFORE_SHOTS)
         check(p.returncode == 0 and os.path.exists(path) and os.path.exists(path + ".json"),
               "no shot of the %s door" % name, p)
         with open(path + ".json") as f:

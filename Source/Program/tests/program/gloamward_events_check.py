@@ -39,8 +39,9 @@ def bell_run(answer_taps, frames, shot=None, program=None):
         # timeline (the window check bell_stands_until_the_yes_rings_it plays the same on
         # the wall clock, waiting on the report).
         args = [g.FIXED_STEP] + args + ["--hide-characters", "--screenshot-at", str(SHOT), shot]
+    # Only the frames before the picture are drawn: it is the only one read.
     return g.run_with_report(args, script=world.TO_THE_QUESTION + "640 tap pad.a\n" + answer_taps,
-                             program=program, dialogs=True)
+                             program=program, dialogs=True, draw_before_shots=g.DRAW_BEFORE_SHOTS if shot else None)
 
 
 def bell_states(w, p):

@@ -72,7 +72,9 @@ def drawn_run(press, blow):
     for f in frames:
         paths[f] = os.path.join(gc.SCRATCH, "%s-%d.png" % ("blow" if blow else "still", f))
         args += ["--screenshot-at", str(f), paths[f]]
-    p, r = gc.run_with_report(args, script=script, marks=[(gc.WORLD_SHOWN_LINE, 1, shown)])
+    # Drawn from DRAW_BEFORE_SHOTS frames before the first picture on (the spark's whole life).
+    p, r = gc.run_with_report(args, script=script, marks=[(gc.WORLD_SHOWN_LINE, 1, shown)],
+                              draw_before_shots=gc.DRAW_BEFORE_SHOTS)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check(all(os.path.exists(path) for path in paths.values()), "pictures missing", p)
     return p, r, {f: gc.read_png(path) for f, path in paths.items()}

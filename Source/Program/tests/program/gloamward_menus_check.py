@@ -81,7 +81,8 @@ def first_start(name, change=None):
         shutil.rmtree(os.path.join(g.SCRATCH, folder), ignore_errors=True)
     path = os.path.join(g.SCRATCH, "%s.png" % name)
     last = int(route.splitlines()[-1].split()[0])
-    route += "%d shot %s\n" % (last + SHOT_AFTER_LANDING, path)
+    # The run ends once the picture is written: nothing reads the frames after it.
+    route += "%d shot %s\n%d end\n" % (last + SHOT_AFTER_LANDING, path, last + SHOT_AFTER_LANDING + 5)
     p, r = g.run_with_report(["--headless", "--frames", "4000"], script=route, renderer="gl", logos=True,
                              dialogs=True, timeout=1500, draw_before_shots=g.DRAW_BEFORE_SHOTS)
     g.check(p.returncode == 0 and os.path.exists(path) and os.path.exists(path + ".json"),

@@ -88,10 +88,17 @@ def headless(frames, script, args=()):
     return p, g.read_report(p)
 
 
+# The frames a window run goes on after its last move before it ends.
+PLAYED_OUT_FRAMES = 30
+
+
 def in_a_window(case, moves, frames, args=(), saves=None):
-    """The moves played in a window up to `frames` (from a copy of the saves and settings in
-    the folder `saves`, else from none); ("shot", name) moves keep, 30 frames after the move
-    before, a picture named after the step with the report as it stood then. (run, report,
+    """The moves played in a window (from a copy of the saves and settings in the folder
+    `saves`, else from none) until PLAYED_OUT_FRAMES after the last move, within `frames`;
+    ("shot", name) moves keep, 30 frames after the move before, a picture named after the
+    step with the report as it stood then. Only the frames up to each picture are drawn
+    (DRAW_BEFORE_SHOTS; from the condition before it where one stands nearer): the cases
+    read their pictures and the reports, nothing else of the frames between. (run, report,
     {step: (picture, report)})."""
     kept = g.artefact_folder(case)
     names, script_moves = [], []
@@ -107,12 +114,14 @@ def in_a_window(case, moves, frames, args=(), saves=None):
         else:
             script_moves.append((gap if gap == "when" else gap + pending, what))
         pending = 0
-    script = w.route_script(script_moves)
+    # The run ends a second after the last move: the frames past it are read by nothing.
+    script = w.route_script(script_moves + [(pending + PLAYED_OUT_FRAMES, "end")])
 
     def run_once():
         road.use_saves(saves)
         return g.run(PLAIN + list(args) + ["--frames", str(frames), "--report", g.report_path()], script=script,
-                     timeout=2400, renderer="gl", plain=True, dialogs=True, logos=saves is not None)
+                     timeout=2400, renderer="gl", plain=True, dialogs=True, logos=saves is not None,
+                     draw_before_shots=g.DRAW_BEFORE_SHOTS)
 
     run = g.run_in_a_window(run_once)
     report = g.read_report(run)
