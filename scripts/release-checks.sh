@@ -19,11 +19,7 @@ if ! grep -q "gloamward_program_" "$dir/Source/Program/CTestTestfile.cmake" 2>/d
 fi
 t0=$SECONDS
 status=0
-# Half as many checks again as there are cores run at once (GW_CHECK_JOBS sets the number):
-# on the wall clock a check in a window waits for its paced frames and draws only the frames
-# its pictures need, so that a core per check would leave the machine partly idle.
-jobs=${GW_CHECK_JOBS:-$(( ${GW_JOBS:-$(nproc)} * 3 / 2 ))}
-(cd "$dir" && ctest -L program --output-on-failure -j "$jobs" "$@") || status=$?
+(cd "$dir" && ctest -L program --output-on-failure -j "${GW_JOBS:-$(nproc)}" "$@") || status=$?
 if [[ -n "${GW_TIMES:-}" ]]; then echo "release-checks $((SECONDS - t0))" >>"$GW_TIMES"; fi
 echo "time: release program checks $((SECONDS - t0))s"
 exit $status
