@@ -267,21 +267,29 @@ TEST_F(ActionPromptTest, APressTakesOnlyTheOfferItsPromptShowedWhenItCame) {
   // Two offers, the second switched to ("Pick up" over "Listen"); the press comes while
   // its prompt shows. When that offer is gone by the next frame (the player walked out of
   // its reach), the press goes with it: the other offer, now shown, is not taken by it.
-  for (int frame = 0; frame < 2; ++frame) {
+  // Both offered for two frames, then switched to the second.
+  const auto offerBothAndSwitch = [&] {
+    for (int frame = 0; frame < 2; ++frame) {
+      Offer(7, 700);
+      Offer(15, 1500);
+      man.Update(1.0f / 30);
+    }
+    man.RequestChange();
     Offer(7, 700);
     Offer(15, 1500);
     man.Update(1.0f / 30);
-  }
-  man.RequestChange();
-  Offer(7, 700);
-  Offer(15, 1500);
-  man.Update(1.0f / 30);
+  };
+  // The action button pressed in a frame that offers both.
+  const auto pressWithBoth = [&] {
+    links.pressA = true;
+    Offer(7, 700);
+    Offer(15, 1500);
+    man.Update(1.0f / 30);
+    links.pressA = false;
+  };
+  offerBothAndSwitch();
   ASSERT_EQ(1500, CurrentMessage());
-  links.pressA = true;
-  Offer(7, 700);
-  Offer(15, 1500);
-  man.Update(1.0f / 30);
-  links.pressA = false;
+  pressWithBoth();
   ASSERT_EQ(1500, man.GetOutputState(510));
   for (int frame = 0; frame < 3; ++frame) {
     EXPECT_FALSE(Offer(7, 700)) << frame;
@@ -289,20 +297,8 @@ TEST_F(ActionPromptTest, APressTakesOnlyTheOfferItsPromptShowedWhenItCame) {
     EXPECT_EQ(700, CurrentMessage());
   }
   // The same press while the offer stays takes it in the next frame.
-  for (int frame = 0; frame < 2; ++frame) {
-    Offer(7, 700);
-    Offer(15, 1500);
-    man.Update(1.0f / 30);
-  }
-  man.RequestChange();
-  Offer(7, 700);
-  Offer(15, 1500);
-  man.Update(1.0f / 30);
-  links.pressA = true;
-  Offer(7, 700);
-  Offer(15, 1500);
-  man.Update(1.0f / 30);
-  links.pressA = false;
+  offerBothAndSwitch();
+  pressWithBoth();
   EXPECT_FALSE(Offer(7, 700));
   EXPECT_TRUE(Offer(15, 1500));
 }
