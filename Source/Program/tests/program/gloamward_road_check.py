@@ -63,6 +63,7 @@ Return goes on to the title, which offers "Load Game".
 import json
 import os
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -812,6 +813,22 @@ def case_keyboard_player_in_the_game():
     os.makedirs(saved)
     for name in SAVE_FOLDERS:
         shutil.copytree(os.path.join(g.SCRATCH, name), os.path.join(saved, name))
+    # The second part (the damaged save restored) needs only this save: it plays in a process
+    # of its own (its own scratch folder and X servers) while the road plays in the window.
+    second = subprocess.Popen([sys.executable, os.path.abspath(__file__), g.PROGRAM, "restored_save_of_the_road"],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                              env=dict(os.environ, GW_ROAD_SAVED=saved))
+    try:
+        road_pictures(p, r, road, end, back)
+    finally:
+        out = second.communicate(timeout=2400)[0]
+    print(out.rstrip())
+    g.check(second.returncode == 0, "the damaged save's part (restored_save_of_the_road) failed:\n%s" % out[-6000:])
+
+
+def road_pictures(p, r, road, end, back):
+    """The road's window run: its pictures against the headless run `p` (report `r`) of the
+    same road (`back`: the frames the sheet came back in)."""
     started = title_events(r, "started", 1)
     lists = [f for f, v in r["profile_list"]["scene_states"] if v == 4]
     g.check(len(started) >= 3 and lists, "the title's starts %s, the list %s" % (started, r["profile_list"]), p)
@@ -850,9 +867,13 @@ def case_keyboard_player_in_the_game():
     print("the road read: the first start, the sheet, the talk with its menus, the box, the treasure, the fight, "
           "the key, the door, the quit and the load")
 
-    # 2. The character's save file damaged (cut short): the restore question, "Yes" (Left,
-    # Return), the notice naming the copy, the title, "Load Game" and the list's row: the
-    # character stands and walks on.
+
+def restored_save_of_the_road():
+    # 2. The character's save file (the road's, in the folder GW_ROAD_SAVED) damaged (cut
+    # short): the restore question, "Yes" (Left, Return), the notice naming the copy, the
+    # title, "Load Game" and the list's row: the character stands and walks on.
+    saved = os.environ.get("GW_ROAD_SAVED", "")
+    g.check(os.path.isdir(saved), "GW_ROAD_SAVED names no folder of the road's saves: %r" % saved)
     damaged = os.path.join(g.SCRATCH, "road-damaged")
     shutil.rmtree(damaged, ignore_errors=True)
     shutil.copytree(saved, damaged)
@@ -887,6 +908,8 @@ def case_keyboard_player_in_the_game():
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+# The road's second part, which keyboard_player_in_the_game runs in a process of its own.
+CASES["restored_save_of_the_road"] = restored_save_of_the_road
 
 
 def main():
