@@ -8939,8 +8939,10 @@ def case_sample_session_in_a_window():
             shots[name] = os.path.join(kept, "%02d-%s.png" % (len(shots) + 1, name))
             args += ["--screenshot-at", str(marks[mark] + frame), shots[name]]
         started = time.time()
+        # 45 frames before each of its thirteen pictures: the sample world's picture is the
+        # same to the byte from 45 drawn frames on (DRAW_BEFORE_SHOTS).
         p, r = window_run_with_report(args, script=script, timeout=2400, xserver=xserver,
-                                      draw_before_shots=DRAW_BEFORE_SHOTS)
+                                      draw_before_shots=min(DRAW_BEFORE_SHOTS, 45))
         print("the session ran %d frames in a window in %.0f s; its pictures are in %s" % (end, time.time() - started,
                                                                                           kept))
     finally:
