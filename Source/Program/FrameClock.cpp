@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
@@ -29,6 +30,11 @@ long g_framesWaited = 0;
 double g_waited = 0.0;
 double g_longest = 0.0;
 long g_timeOuts = 0;
+// The fixed-step clock's seconds, for the sound mixer's thread: without an output device
+// the mixer counts this clock, so that a sound lasts its length in the game's frames.
+std::atomic<double> g_mixSeconds{kBaseSeconds};
+
+double MixSeconds(void*) { return g_mixSeconds.load(std::memory_order_relaxed); }
 
 double WallSeconds() {
   timespec now;
@@ -106,6 +112,7 @@ bool FrameClock::Start(double stepSeconds) {
   g_framesWaited = 0;
   g_waited = g_longest = 0.0;
   g_timeOuts = 0;
+  g_mixSeconds.store(kBaseSeconds, std::memory_order_relaxed);
   TLSY::TLSetFixedStepTimer(g_timer);
   return true;
 }
@@ -113,6 +120,8 @@ bool FrameClock::Start(double stepSeconds) {
 void FrameClock::Stop() {
   if (!g_timer) return;
   TLSY::TLSetFixedStepTimer(nullptr);
+  // The mixer counts the wall clock again.
+  SetSoundMixClock(nullptr, nullptr);
   // The storage stays: a reader that took the pointer before may still read it.
   g_timer = nullptr;
   g_step = 0.0;
@@ -123,7 +132,11 @@ bool FrameClock::IsOn() { return g_timer != nullptr; }
 double FrameClock::GetStep() { return g_step; }
 
 void FrameClock::BeginFrame() {
-  if (g_timer) g_timer->Advance();
+  if (!g_timer) return;
+  g_timer->Advance();
+  g_mixSeconds.store(g_mixSeconds.load(std::memory_order_relaxed) + g_step, std::memory_order_relaxed);
+  // Once the sound library runs, its mixer counts the fixed step (when it has no device).
+  SetSoundMixClock(&MixSeconds, nullptr);
 }
 
 FrameClock::Settled FrameClock::Settle(const Probe* probes, int count, bool (*stopping)(), double limitSeconds) {

@@ -12,6 +12,9 @@
 // a load that never answers, or a graphics frame that never ends, cannot hold the
 // program.
 //
+// The sound mixer, when it has no output device (a headless run), counts the same clock,
+// so that a sound (a voice a talk page waits for) lasts its length in the game's frames.
+//
 // Outside the mode nothing here runs and the timer is the wall clock.
 #pragma once
 
