@@ -85,6 +85,11 @@ bool SetSoundMixClock(double (*now)(void* user), void* user) {
   return true;
 }
 
+tl_uint64 GetSoundThreadSteps() {
+  VCFmodSoundManager* manager = Manager();
+  return manager ? manager->GetStepsDone() : 0;
+}
+
 tl_int32 RequestBankPackUnloadResult(const char* name) {
   VCFmodSoundManager* manager = Manager();
   return manager && name && manager->RequestBankPackUnload(name) ? 0 : 6;

@@ -31,6 +31,8 @@ bool HasPendingSoundProjectLoads();
 // clock). Set once on each started library: true when the running library's mixer counts
 // by `now` (set now or before), false without a running library.
 bool SetSoundMixClock(double (*now)(void* user), void* user);
+// The sound thread's finished update steps (0 without a running library).
+tl_uint64 GetSoundThreadSteps();
 // 0 when the unload request was posted, 6 when not.
 tl_int32 RequestBankPackUnloadResult(const char* name);
 bool HasWaveBankFile(const char* name);

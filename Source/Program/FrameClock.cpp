@@ -12,6 +12,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodFrontEnd.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Program/ZarnSystem.h"
@@ -35,6 +36,8 @@ long g_timeOuts = 0;
 std::atomic<double> g_mixSeconds{kBaseSeconds};
 
 double MixSeconds(void*) { return g_mixSeconds.load(std::memory_order_relaxed); }
+// The sound thread's finished steps the settle waits for.
+tl_uint64 g_soundStepsWanted = 0;
 
 double WallSeconds() {
   timespec now;
@@ -68,6 +71,19 @@ bool SaveThreadBusy() { return SaveLoad2::IsSessionWorking(); }
 // thread; its file capsule waits for it.
 bool SoundProjectsBusy() { return HasPendingSoundProjectLoads(); }
 
+// While the game waits on a cue's end (a talk page's voice), the settle lets the sound
+// thread catch up, so that the cue starts and ends in the same frames of every run: first
+// what the frame asked of it (the cue's start) is taken at the clock it began with (two
+// steps: one may have been under way), then the mixer counts up to the frame's clock and
+// hands the end back (three steps: one under way, one mixes and ends the cue, one takes
+// the ended cue out of the table).
+bool SoundThreadBehind() {
+  if (!ZarnSoundSystem::IsAwaitedCueLive()) return false;
+  return GetSoundThreadSteps() < g_soundStepsWanted;
+}
+
+const FrameClock::Probe kSoundProbe = {"the sound thread's steps", &SoundThreadBehind};
+
 // A face the face generation's worker makes (character creation's previews).
 bool FacePassesBusy() {
   const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks();
@@ -97,6 +113,7 @@ const FrameClock::Probe kGameProbes[] = {
     {"the resource manager's file transfers", &ResourceTransfersBusy},
     {"the save thread", &SaveThreadBusy},
     {"the sound thread's event-project loads", &SoundProjectsBusy},
+    {"the sound thread's steps on the frame's clock", &SoundThreadBehind},
     {"the face generation's passes", &FacePassesBusy},
 };
 
@@ -134,7 +151,6 @@ double FrameClock::GetStep() { return g_step; }
 void FrameClock::BeginFrame() {
   if (!g_timer) return;
   g_timer->Advance();
-  g_mixSeconds.store(g_mixSeconds.load(std::memory_order_relaxed) + g_step, std::memory_order_relaxed);
   // Once the sound library runs, its mixer counts the fixed step (when it has no device).
   SetSoundMixClock(&MixSeconds, nullptr);
 }
@@ -194,6 +210,16 @@ FrameClock::Settled FrameClock::SettleFrame() {
   Settled result = SettleGraphics(system ? system->GetDispatcher() : nullptr, &ProgramStopping, kSettleLimitSeconds);
   if (result == Settled::kTimedOut && g_timeOuts == 1) TellTimeOut(kGraphicsProbe);
   if (result == Settled::kStopping) return result;
+  // The mixer may count up to the frame's clock from now on (not while the frame's game
+  // step reads its cues).
+  if (g_timer) {
+    g_soundStepsWanted = GetSoundThreadSteps() + 2;
+    result = Settle(&kSoundProbe, 1, &ProgramStopping, kSettleLimitSeconds);
+    if (result == Settled::kTimedOut && g_timeOuts == 1) TellTimeOut(kSoundProbe);
+    if (result == Settled::kStopping) return result;
+    g_mixSeconds.store(g_mixSeconds.load(std::memory_order_relaxed) + g_step, std::memory_order_relaxed);
+    g_soundStepsWanted = GetSoundThreadSteps() + 3;
+  }
   const long timeOutsBefore = g_timeOuts;
   const int count = static_cast<int>(sizeof kGameProbes / sizeof kGameProbes[0]);
   result = Settle(kGameProbes, count, &ProgramStopping, kSettleLimitSeconds);

@@ -206,6 +206,8 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
     const VCSoundHandle played =
         ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::FormatSoundIdName(voiceId, kVoiceCategory), position);
     if (played.GetCue().IsInvalid()) return 0;
+    // The page waits on its voice's end.
+    ZarnSoundSystem::SetAwaitedCue(played);
     return (static_cast<tl_uint64>(played.GetCue().GetId()) << 32) | played.GetEmitter().GetId();
   }
   void StopVoice(tl_uint64 handle) override {
