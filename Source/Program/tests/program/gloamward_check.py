@@ -6474,10 +6474,13 @@ def case_voiced_talk_page_waits_for_its_voice():
     # The talker's first page carries a voice of the sample's own (cue "v000100000", 1.25 s,
     # in the main sound bank); the second has none. Pressed on the prompt, the first page
     # stands while its voice plays and ends with it, before its 3 s; the second shows for
-    # its 3 s. A headless run has no sound device: the mixer counts the game's clock (the
-    # fixed step) or the wall clock, and the voice's end is reached either way.
+    # its 3 s. A headless run has no sound device: its mixer counts the fixed step's clock.
+    # FIXED_STEP: the voice is measured against the pages' time, and a headless run on the
+    # wall clock counts a thirtieth of a second a frame while its frames last 12 ms or more,
+    # so its game time and the mixer's wall seconds part (a window's paced frames keep them
+    # together).
     press = TALK_PRESS
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(press + 350)],
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(press + 350)],
                            script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     talk = r["talk"]
@@ -6489,15 +6492,11 @@ def case_voiced_talk_page_waits_for_its_voice():
     check(voiced["begin"] >= press, "the talk began before the press: %s" % voiced, p)
     check(voiced["voiced"] and voiced["voice_heard"] >= voiced["begin"] and voiced["voice_ended"] > voiced["voice_heard"],
           "the first page's voice was not heard to its end: %s" % voiced, p)
-    # The page ends in the frame its voice is found stopped (the report may see it stopped
-    # one frame before the talk does).
+    # The page ends with its voice (the report's look may find it stopped a frame before
+    # the talk does).
     check(voiced["voice_ended"] <= voiced["end"] <= voiced["voice_ended"] + 1,
           "the first page did not end with its voice: %s" % voiced, p)
-    # On the fixed step the mixer counts the game's clock: the page stands its voice's 1.25 s.
-    # On the wall clock the mixer counts the wall's seconds and a loaded machine's frames
-    # may count fewer (a frame's time is bounded): the page still ends before its 3 s.
-    shortest = 1.0 if r["clock"]["fixed_step"] else 0.0
-    check(shortest <= voiced["shown_seconds"] < 2.8, "the first page stood %.2f s, not its voice's 1.25 s: %s"
+    check(1.2 <= voiced["shown_seconds"] < 1.4, "the first page stood %.2f s, not its voice's 1.25 s: %s"
           % (voiced["shown_seconds"], voiced), p)
     check(not plain["voiced"] and plain["voice_heard"] == -1 and plain["begin"] == voiced["end"],
           "the second page: %s" % plain, p)
