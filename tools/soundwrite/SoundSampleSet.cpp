@@ -28,9 +28,9 @@ struct Bank {
 
 const Bank kBanks[] = {
     // The common effect, and the talker's first line (TalkParam row 1000, voice 100000): a
-    // short voice of the sample's own (1.25 s, shorter than the page's 3 s) in the main
+    // short voice of the sample's own (2.5 s, shorter than the page's 3 s) in the main
     // bank, which is loaded for the whole run.
-    {"zarn_main", "se/s000000001", "SE", false, false, {nullptr, nullptr}, "se/v000100000", 1.25},
+    {"zarn_main", "se/s000000001", "SE", false, false, {nullptr, nullptr}, "se/v000100000", 2.5},
     {"zarn_smain", "music/m000000001", "Music", true, true},
     {"zdlc_main", "se/s900000001", "SE", false, false},
     {"zdlc_smain", "music/m900000001", "Music", true, true},

@@ -84,7 +84,7 @@ TEST_F(SampleSetTest, TheMainBankLoadsThroughItsCapsuleAndPlaysTheTalkersVoiceTo
   Manager()->UpdateStep(0.033333335f);
   man_->Update();
   ASSERT_TRUE(bank->IsSettled());
-  // The talker's voice (1.25 s) plays at a point, counted by a clock of the test's own (the
+  // The talker's voice (2.5 s) plays at a point, counted by a clock of the test's own (the
   // mixer's clock without a device), and stops by itself after its length.
   double now = 10.0;
   ASSERT_TRUE(SetSoundMixClock([](void* user) { return *static_cast<double*>(user); }, &now));
@@ -92,19 +92,19 @@ TEST_F(SampleSetTest, TheMainBankLoadsThroughItsCapsuleAndPlaysTheTalkersVoiceTo
       ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::FormatSoundIdName(100000, 7), Point3{2.0f, 0.0f, 3.0f});
   ASSERT_FALSE(voice.GetCue().IsInvalid());
   int step = 0;
-  for (; step < 30; ++step) {
+  for (; step < 60; ++step) {
     now += 1.0 / 30.0;
     Manager()->UpdateStep(0.033333335f);
     ASSERT_FALSE(voice.GetCue().IsStopped()) << "step " << step;
   }
-  EXPECT_TRUE(voice.GetCue().IsPlaying()) << "one second in";
-  for (; step < 60 && !voice.GetCue().IsStopped(); ++step) {
+  EXPECT_TRUE(voice.GetCue().IsPlaying()) << "two seconds in";
+  for (; step < 120 && !voice.GetCue().IsStopped(); ++step) {
     now += 1.0 / 30.0;
     Manager()->UpdateStep(0.033333335f);
   }
   EXPECT_TRUE(voice.GetCue().IsStopped());
-  EXPECT_LE(37, step) << "the voice lasts 1.25 s";
-  EXPECT_GE(42, step);
+  EXPECT_LE(75, step) << "the voice lasts 2.5 s";
+  EXPECT_GE(80, step);
   SetSoundMixClock(nullptr, nullptr);
 }
 

@@ -6471,7 +6471,7 @@ def case_sample_npc_talks():
 
 
 def case_voiced_talk_page_waits_for_its_voice():
-    # The talker's first page carries a voice of the sample's own (cue "v000100000", 1.25 s,
+    # The talker's first page carries a voice of the sample's own (cue "v000100000", 2.5 s,
     # in the main sound bank); the second has none. Pressed on the prompt, the first page
     # stands while its voice plays and ends with it, before its 3 s; the second shows for
     # its 3 s. A headless run has no sound device: its mixer counts the fixed step's clock.
@@ -6496,7 +6496,7 @@ def case_voiced_talk_page_waits_for_its_voice():
     # the talk does).
     check(voiced["voice_ended"] <= voiced["end"] <= voiced["voice_ended"] + 1,
           "the first page did not end with its voice: %s" % voiced, p)
-    check(1.2 <= voiced["shown_seconds"] < 1.4, "the first page stood %.2f s, not its voice's 1.25 s: %s"
+    check(2.45 <= voiced["shown_seconds"] < 2.65, "the first page stood %.2f s, not its voice's 2.5 s: %s"
           % (voiced["shown_seconds"], voiced), p)
     check(not plain["voiced"] and plain["voice_heard"] == -1 and plain["begin"] == voiced["end"],
           "the second page: %s" % plain, p)
