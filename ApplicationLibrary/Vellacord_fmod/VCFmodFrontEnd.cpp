@@ -70,6 +70,26 @@ bool HasPendingSoundProjectLoads() {
   return manager && manager->HasPendingProjectLoads();
 }
 
+bool SetSoundMixClock(double (*now)(void* user), void* user) {
+  // The kit system the clock was last given to: setting it again would restart the mix
+  // count, so it is given once to each.
+  static FMOD::System* s_clocked = nullptr;
+  static double (*s_now)(void*) = nullptr;
+  VCFmodSoundManager* manager = Manager();
+  FMOD::System* system = manager ? manager->GetKitSystem() : nullptr;
+  if (!system) return false;
+  if (system == s_clocked && s_now == now) return true;
+  if (system->setMixClock(now, user) != FMOD_OK) return false;
+  s_clocked = system;
+  s_now = now;
+  return true;
+}
+
+tl_uint64 GetSoundThreadSteps() {
+  VCFmodSoundManager* manager = Manager();
+  return manager ? manager->GetStepsDone() : 0;
+}
+
 tl_int32 RequestBankPackUnloadResult(const char* name) {
   VCFmodSoundManager* manager = Manager();
   return manager && name && manager->RequestBankPackUnload(name) ? 0 : 6;

@@ -27,6 +27,12 @@ tl_int32 LoadSoundProject(void* image, tl_uint32 size, const char* name, const v
 tl_int32 GetBankPackStatus(const char* name);
 // Whether any project's load is pending (posted to the sound thread, not yet taken).
 bool HasPendingSoundProjectLoads();
+// The clock the mixer counts its time by when there is no output device (null: the wall
+// clock). Set once on each started library: true when the running library's mixer counts
+// by `now` (set now or before), false without a running library.
+bool SetSoundMixClock(double (*now)(void* user), void* user);
+// The sound thread's finished update steps (0 without a running library).
+tl_uint64 GetSoundThreadSteps();
 // 0 when the unload request was posted, 6 when not.
 tl_int32 RequestBankPackUnloadResult(const char* name);
 bool HasWaveBankFile(const char* name);

@@ -154,6 +154,7 @@ void IVCSoundManager::Run(TLKR::TLThreadMessageQueue*) {
       }
     }
     UpdateStep(static_cast<tl_float32>(static_cast<tl_float64>(start - previous) / 1000000.0));
+    stepsDone_.fetch_add(1, std::memory_order_acq_rel);
     const tl_int64 busy = clock.NowMicroseconds() - start;
     const tl_int64 period = GetUpdatePeriod();
     if (busy < period) clock.SleepMicroseconds(static_cast<tl_int32>(period - busy));

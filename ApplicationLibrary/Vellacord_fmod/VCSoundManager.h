@@ -115,6 +115,8 @@ class IVCSoundManager : public TLKR::TLRunnable, public TLKR::TLThread {
   void SetClock(VCClock* clock) { clock_ = clock ? clock : &VCDefaultClock(); }
   // What the last loop released at the shutdown deadline (cues, bank packs).
   tl_uint32 GetReleasedAtDeadline() const { return releasedAtDeadline_; }
+  // The update steps the loop has finished (read from any thread).
+  tl_uint64 GetStepsDone() const { return stepsDone_.load(std::memory_order_acquire); }
   // The settings lock (categories, dynamic range, name lists) and the pending-load lock.
   TLKR::TLSyncObject& GetSettingsLock() { return settingsLock_; }
   TLKR::TLSyncObject& GetPendingLoadLock() { return pendingLoadLock_; }
@@ -144,6 +146,7 @@ class IVCSoundManager : public TLKR::TLRunnable, public TLKR::TLThread {
   tl_int32 processorCore_;
   VCClock* clock_;
   tl_uint32 releasedAtDeadline_ = 0;
+  std::atomic<tl_uint64> stepsDone_{0};
 };
 
 // How the library reaches the concrete manager: get (made when there is none), made

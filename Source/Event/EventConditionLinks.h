@@ -140,9 +140,9 @@ class EventConditionLinks {
     return (void)rowId, (void)messageId, (void)voiceId, false;
   }
   // Voice playback: whether the lines' voices time them (no time limit) or they show for
-  // the no-voice time. Both talk roads (this and the talk instance's sound test) answer
-  // unavailable: the sample's lines carry no voice data, and a voice ends by the sound
-  // thread's wall clock, not by the frames the lines' other timers count.
+  // the no-voice time. The sequences answer unavailable: the sample's region lines carry
+  // no voice data, and with voices available a line whose voice cannot start ends at once.
+  // (A conversation's pages follow the sound library instead, TalkInsLink.)
   // Default: voice playback counts as unavailable: lines show for the no-voice time, and a voiced line's voice still plays.
   virtual bool IsVoiceAvailable() { return false; }
   // Starts a voice (sound type 7) at the speaker's position (speaker > 0 and found) or

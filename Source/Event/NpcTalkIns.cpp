@@ -92,6 +92,7 @@ bool TalkAction::NextPage() {
     return false;
   }
   ++curPage;
+  voiceHeard = false;
   PlayVoice(row.voiceId);
   curMsgId = row.messageId;
   return true;
@@ -106,13 +107,23 @@ void TalkAction::SetPassFlag() {
 void TalkAction::Update(tl_float32 dt) {
   if (!talking) return;
   timedPage = !noTimePage && visibleTime != -1.0f;
-  bool advance = false;
-  if (visibleTime != -1.0f) {
-    elapsed += dt;
-    advance = elapsed >= visibleTime;
-  }
   TalkInsLink* link = InsLink();
-  const bool voiceEnded = link && link->IsSoundAvailable() && link->IsVoiceStopped(voice);
+  const bool soundAvailable = link && link->IsSoundAvailable();
+  // A voice ends once it was heard playing and has stopped: a voice that never sounds (no
+  // voice data for the page: no voice id, or a cue the loaded banks lack, which stops
+  // before it starts) leaves the page to its time.
+  const bool voiceStopped = soundAvailable && (!voice || link->IsVoiceStopped(voice));
+  const bool voiceEnded = voiceHeard && voiceStopped;
+  if (soundAvailable && voice && !voiceStopped && link->IsVoicePlaying(voice)) voiceHeard = true;
+  // Without a time limit, a page whose voice has not been heard shows for the no-voice time.
+  const tl_float32 pageTime = visibleTime != -1.0f ? visibleTime
+                              : (soundAvailable && !voiceHeard && !autoVoiceDisable) ? kNoTimeVisibleTime
+                                                                                   : -1.0f;
+  bool advance = false;
+  if (pageTime != -1.0f) {
+    elapsed += dt;
+    advance = elapsed >= pageTime;
+  }
   if (voiceEnded && !autoVoiceDisable) advance = true;
   TalkManagerLink* man = TalkLinks::GetTalkManager();
   if (!firstTalk && (noTimePage || visibleTime == -1.0f) && man && man->IsTalkButtonPressed()) advance = true;

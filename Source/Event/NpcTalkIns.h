@@ -5,7 +5,10 @@
 // no row. A page shows its message through the menu's talk message, plays its voice at
 // the character's dummy polygon 255 and may start the conversation's one talk motion. A
 // page advances when its voice ends, when its visible time runs out, or on the talk
-// button, depending on how the conversation was started.
+// button, depending on how the conversation was started. A page without voice data (no
+// voice id, or a cue the loaded banks do not hold, so that it never sounds) goes by its
+// time: its voice's end counts only once the voice was heard, and a conversation without
+// a time limit gives such a page the no-voice time.
 //
 // The talk script drives it through its talk events (VaRerezTalkEvent) and reads it back
 // through the talk queries; the talk manager owns one per talk unit and updates it while
@@ -82,6 +85,8 @@ class TalkAction {
   bool timedPage = false;
   bool noTimePage = false;
   tl_uint64 voice = 0;
+  // The page's voice was seen playing since it was played.
+  bool voiceHeard = false;
   tl_float32 visibleTime = -1.0f;
   tl_float32 elapsed = 0.0f;
   bool talkMotionPlaying = false;

@@ -228,6 +228,9 @@ class TalkInsLink {
   virtual tl_uint64 PlayVoice(tl_int32 voiceId, const tl_float32 (&at)[3]) = 0;
   virtual void StopVoice(tl_uint64 handle) = 0;
   virtual bool IsVoiceStopped(tl_uint64 handle) = 0;
+  // The voice is sounding: started and neither paused nor put aside (a cue the loaded
+  // banks lack never is).
+  virtual bool IsVoicePlaying(tl_uint64 handle) = 0;
   virtual void MoveVoice(tl_uint64 handle, const tl_float32 (&at)[3]) = 0;
   // The character's dummy polygon 255 when its model has one, else its position; false
   // without the character (the point is left alone).

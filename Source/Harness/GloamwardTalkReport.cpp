@@ -1,7 +1,8 @@
 // The talk's part of the end-of-run report: the talk manager's blocks and units, and
 // what the conversations of the run showed (their talk message ids in order, the
 // characters that talked) with the event flags the talks set, through their flag range
-// and as a conversation's pass flag. Registered before the
+// and as a conversation's pass flag, and each page shown with its voice (whether it was
+// heard, when it ended) and how long it stood. Registered before the
 // program entry; only the program links it.
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Res/MsgTag/MsgTagMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Harness/ProgramReport.h"
 #include "Source/Talk/WorldTalkManImpl.h"
@@ -18,6 +20,18 @@
 namespace NS_ZARN {
 
 namespace {
+
+// One page of a conversation as it stood: its row and message, its voice handle (0: none
+// played), the frames it began and ended, the frames its voice was first heard and then
+// found stopped (-1: never), and the longest page time seen on it (game seconds).
+struct TalkPage {
+  const NpcTalkIns* talk = nullptr;
+  tl_int32 row = -1;
+  tl_int32 message = -1;
+  tl_uint64 voice = 0;
+  long begin = -1, end = -1, heard = -1, voiceEnd = -1;
+  double shown = 0.0;
+};
 
 struct TalkRun {
   std::vector<tl_int32> messages;
@@ -28,6 +42,8 @@ struct TalkRun {
   std::vector<tl_int32> passFlagsSet;
   long firstTalkFrame = -1;
   long maxUnits = 0;
+  std::vector<TalkPage> pages;
+  bool voiceAvailable = false;
 };
 TalkRun g_talkRun;
 
@@ -54,6 +70,43 @@ void TrackPassFlag(const NpcTalkIns& talk) {
   if (waiting != -1) pending.push_back({&talk, waiting});
 }
 
+// The voice of a page: heard while its cue plays, ended once it has stopped after that.
+void TrackVoice(TalkPage& page, long frame) {
+  if (!page.voice || page.voiceEnd >= 0) return;
+  const VCSoundHandle handle(static_cast<tl_uint32>(page.voice >> 32), static_cast<tl_uint32>(page.voice & 0xFFFFFFFFu));
+  const bool stopped = ZarnSoundSystem::IsHandleStopped(handle);
+  if (!stopped && page.heard < 0 && handle.GetCue().IsPlaying()) page.heard = frame;
+  if (stopped && page.heard >= 0) page.voiceEnd = frame;
+}
+
+// The page each talking instance shows now: a new record when its row or voice changed.
+void TrackPages(const NpcTalkIns& talk, long frame) {
+  const TalkAction& action = talk.GetTalkAction();
+  TalkPage* open = nullptr;
+  for (TalkPage& page : g_talkRun.pages) {
+    if (page.talk == &talk && page.end < 0) open = &page;
+  }
+  const tl_int32 row = action.IsTalking() ? action.curBlockTalkId + action.curPage : -1;
+  if (open) {
+    TrackVoice(*open, frame);
+    if (open->row == row && open->voice == action.voice) {
+      if (action.elapsed > open->shown) open->shown = action.elapsed;
+      return;
+    }
+    open->end = frame;
+  }
+  if (row < 0) return;
+  TalkPage page;
+  page.talk = &talk;
+  page.row = row;
+  page.message = action.curMsgId;
+  page.voice = action.voice;
+  page.begin = frame;
+  page.shown = action.elapsed;
+  TrackVoice(page, frame);
+  g_talkRun.pages.push_back(page);
+}
+
 void TrackTalk(long frame) {
   WorldTalkManImpl* man = WorldTalkManImpl::GetInstance();
   if (!man) return;
@@ -74,9 +127,11 @@ void TrackTalk(long frame) {
       }
       for (tl_int32 flag : talk->flagsSet) AppendOnce(g_talkRun.flagsSet, flag);
       TrackPassFlag(*talk);
+      TrackPages(*talk, frame);
     }
   }
   if (units > g_talkRun.maxUnits) g_talkRun.maxUnits = units;
+  if (ZarnSoundSystem::GetInstance() && !ZarnSoundSystem::IsSoundOff()) g_talkRun.voiceAvailable = true;
 }
 
 void WriteIntegers(ReportWriter& out, const char* name, const std::vector<tl_int32>& values) {
@@ -129,6 +184,24 @@ void WriteTalk(ReportWriter& out) {
   WriteIntegers(out, "talkers", g_talkRun.talkers);
   WriteIntegers(out, "flags_set", g_talkRun.flagsSet);
   WriteIntegers(out, "pass_flags_set", g_talkRun.passFlagsSet);
+  // Whether voices were available (the sound library ran) in the run, and every page shown:
+  // {row, message, voiced (a voice played), begin, end (-1 while it stands), voice_heard,
+  // voice_ended (frames, -1 never), shown_seconds (its page time at its end)}.
+  out.Boolean("voice_available", g_talkRun.voiceAvailable);
+  out.BeginArray("pages");
+  for (const TalkPage& page : g_talkRun.pages) {
+    out.BeginObject(nullptr);
+    out.Integer("row", page.row);
+    out.Integer("message", page.message);
+    out.Boolean("voiced", page.voice != 0);
+    out.Integer("begin", page.begin);
+    out.Integer("end", page.end);
+    out.Integer("voice_heard", page.heard);
+    out.Integer("voice_ended", page.voiceEnd);
+    out.Number("shown_seconds", page.shown);
+    out.EndObject();
+  }
+  out.EndArray();
   // What the talks' events left in the game's words.
   const MsgTagManImp* tags = MsgTagManImp::GetInstance();
   out.Integer("soul_cost_tag", tags ? tags->GetSoulCost() : 0);

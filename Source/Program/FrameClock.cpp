@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
@@ -11,6 +12,7 @@
 #include "ApplicationLibrary/Vellacord_fmod/VCFmodFrontEnd.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Program/ZarnSystem.h"
@@ -29,6 +31,13 @@ long g_framesWaited = 0;
 double g_waited = 0.0;
 double g_longest = 0.0;
 long g_timeOuts = 0;
+// The fixed-step clock's seconds, for the sound mixer's thread: without an output device
+// the mixer counts this clock, so that a sound lasts its length in the game's frames.
+std::atomic<double> g_mixSeconds{kBaseSeconds};
+
+double MixSeconds(void*) { return g_mixSeconds.load(std::memory_order_relaxed); }
+// The sound thread's finished steps the settle waits for.
+tl_uint64 g_soundStepsWanted = 0;
 
 double WallSeconds() {
   timespec now;
@@ -62,6 +71,19 @@ bool SaveThreadBusy() { return SaveLoad2::IsSessionWorking(); }
 // thread; its file capsule waits for it.
 bool SoundProjectsBusy() { return HasPendingSoundProjectLoads(); }
 
+// While the game waits on a cue's end (a talk page's voice), the settle lets the sound
+// thread catch up, so that the cue starts and ends in the same frames of every run: first
+// what the frame asked of it (the cue's start) is taken at the clock it began with (two
+// steps: one may have been under way), then the mixer counts up to the frame's clock and
+// hands the end back (three steps: one under way, one mixes and ends the cue, one takes
+// the ended cue out of the table).
+bool SoundThreadBehind() {
+  if (!ZarnSoundSystem::IsAwaitedCueLive()) return false;
+  return GetSoundThreadSteps() < g_soundStepsWanted;
+}
+
+const FrameClock::Probe kSoundProbe = {"the sound thread's steps", &SoundThreadBehind};
+
 // A face the face generation's worker makes (character creation's previews).
 bool FacePassesBusy() {
   const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks();
@@ -91,6 +113,7 @@ const FrameClock::Probe kGameProbes[] = {
     {"the resource manager's file transfers", &ResourceTransfersBusy},
     {"the save thread", &SaveThreadBusy},
     {"the sound thread's event-project loads", &SoundProjectsBusy},
+    {"the sound thread's steps on the frame's clock", &SoundThreadBehind},
     {"the face generation's passes", &FacePassesBusy},
 };
 
@@ -106,6 +129,7 @@ bool FrameClock::Start(double stepSeconds) {
   g_framesWaited = 0;
   g_waited = g_longest = 0.0;
   g_timeOuts = 0;
+  g_mixSeconds.store(kBaseSeconds, std::memory_order_relaxed);
   TLSY::TLSetFixedStepTimer(g_timer);
   return true;
 }
@@ -113,6 +137,8 @@ bool FrameClock::Start(double stepSeconds) {
 void FrameClock::Stop() {
   if (!g_timer) return;
   TLSY::TLSetFixedStepTimer(nullptr);
+  // The mixer counts the wall clock again.
+  SetSoundMixClock(nullptr, nullptr);
   // The storage stays: a reader that took the pointer before may still read it.
   g_timer = nullptr;
   g_step = 0.0;
@@ -123,7 +149,10 @@ bool FrameClock::IsOn() { return g_timer != nullptr; }
 double FrameClock::GetStep() { return g_step; }
 
 void FrameClock::BeginFrame() {
-  if (g_timer) g_timer->Advance();
+  if (!g_timer) return;
+  g_timer->Advance();
+  // Once the sound library runs, its mixer counts the fixed step (when it has no device).
+  SetSoundMixClock(&MixSeconds, nullptr);
 }
 
 FrameClock::Settled FrameClock::Settle(const Probe* probes, int count, bool (*stopping)(), double limitSeconds) {
@@ -181,6 +210,16 @@ FrameClock::Settled FrameClock::SettleFrame() {
   Settled result = SettleGraphics(system ? system->GetDispatcher() : nullptr, &ProgramStopping, kSettleLimitSeconds);
   if (result == Settled::kTimedOut && g_timeOuts == 1) TellTimeOut(kGraphicsProbe);
   if (result == Settled::kStopping) return result;
+  // The mixer may count up to the frame's clock from now on (not while the frame's game
+  // step reads its cues).
+  if (g_timer) {
+    g_soundStepsWanted = GetSoundThreadSteps() + 2;
+    result = Settle(&kSoundProbe, 1, &ProgramStopping, kSettleLimitSeconds);
+    if (result == Settled::kTimedOut && g_timeOuts == 1) TellTimeOut(kSoundProbe);
+    if (result == Settled::kStopping) return result;
+    g_mixSeconds.store(g_mixSeconds.load(std::memory_order_relaxed) + g_step, std::memory_order_relaxed);
+    g_soundStepsWanted = GetSoundThreadSteps() + 3;
+  }
   const long timeOutsBefore = g_timeOuts;
   const int count = static_cast<int>(sizeof kGameProbes / sizeof kGameProbes[0]);
   result = Settle(kGameProbes, count, &ProgramStopping, kSettleLimitSeconds);

@@ -12,6 +12,10 @@
 // a load that never answers, or a graphics frame that never ends, cannot hold the
 // program.
 //
+// The sound mixer, when it has no output device (a headless run), counts the same clock,
+// so that a sound (a voice a talk page waits for) lasts its length in the game's frames;
+// while cues are listed a frame also waits for the sound thread's steps on that clock.
+//
 // Outside the mode nothing here runs and the timer is the wall clock.
 #pragma once
 
@@ -50,8 +54,9 @@ class FrameClock {
   static Settled SettleGraphics(TLHG::HGCommandDispatcher* dispatcher, bool (*stopping)(), double limitSeconds);
   // The game's settle at the end of a frame: the graphics thread finishes the frame, then
   // the waits for the file manager (the answers that came are taken), the resource
-  // manager's file transfers, the save thread and the sound thread's event-project loads
-  // (what a sound bank's file waits for); it ends when a quit
+  // manager's file transfers, the save thread, the sound thread's event-project loads
+  // (what a sound bank's file waits for) and, while cues are listed, its steps on the
+  // frame's clock; it ends when a quit
   // signal or the runtime's exit request comes, or after kSettleLimitSeconds (the graphics
   // thread's frame and the loads each; told once on stderr with the name of what was
   // still busy).

@@ -23,6 +23,7 @@ namespace {
 ZarnSoundSystem* g_instance = nullptr;
 bool g_soundOff = false;
 ZarnSoundSystem::PlayObserver g_playObserver = nullptr;
+VCSoundHandle g_awaitedCue;
 ZarnSoundLinks g_defaultLinks;
 
 constexpr tl_float32 kFadeTime = 0.5f;
@@ -617,6 +618,12 @@ bool ZarnSoundSystem::StopHandle(const VCSoundHandle& handle) { return handle.Ge
 bool ZarnSoundSystem::SendCommand9(const VCSoundHandle& handle) { return handle.GetCue().SendCommand9(); }
 bool ZarnSoundSystem::SendCommand10(const VCSoundHandle& handle) { return handle.GetCue().SendCommand10(); }
 bool ZarnSoundSystem::IsHandleStopped(const VCSoundHandle& handle) { return handle.GetCue().IsStopped(); }
+
+void ZarnSoundSystem::SetAwaitedCue(const VCSoundHandle& handle) { g_awaitedCue = handle; }
+
+bool ZarnSoundSystem::IsAwaitedCueLive() {
+  return !g_soundOff && !g_awaitedCue.GetCue().IsInvalid() && !IsHandleStopped(g_awaitedCue);
+}
 
 void ZarnSoundSystem::StopAllSoundCues() {
   if (!g_soundOff) StopAllCues();

@@ -152,6 +152,10 @@ class ZarnSoundSystem {
   static bool SendCommand10(const VCSoundHandle& handle);
   static bool IsHandleStopped(const VCSoundHandle& handle);
   static bool IsHandleNotStopped(const VCSoundHandle& handle) { return !IsHandleStopped(handle); }
+  // The cue whose end the game waits on (a talk page's voice; the last one given counts):
+  // the fixed-step clock's frames wait for the sound thread while it is live.
+  static void SetAwaitedCue(const VCSoundHandle& handle);
+  static bool IsAwaitedCueLive();
   static void StopAllSoundCues();
   static void DisableOctrees();
   static bool TryStartSoundLibrary(ZarnSoundLinks* links, TLIO::TLInputStream* configuration);

@@ -26,6 +26,7 @@
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Talk/TalkServices.h"
 #include "Source/Talk/VaRerezTalkEnv.h"
@@ -190,13 +191,40 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
     row->loopMotion = ref.row.U8(kRowLoop, 0);
     return true;
   }
-  // Voices are not played: the talk has no sound output of its own yet, and pages that
-  // would wait for their voice show for their visible time (5 s without one).
-  bool IsSoundAvailable() override { return false; }
-  tl_uint64 PlayVoice(tl_int32, const tl_float32 (&)[3]) override { return 0; }
-  void StopVoice(tl_uint64) override {}
-  bool IsVoiceStopped(tl_uint64) override { return false; }
-  void MoveVoice(tl_uint64, const tl_float32 (&)[3]) override {}
+  // Voices are the game sound system's sound type 'v' (category 7). Sound is available
+  // once the sound library has started (it stays off for the run when it failed). A handle
+  // carries the cue's id in its high word and the emitter's in its low word; 0 when
+  // nothing plays (no voice id, sound off, or the library gave no cue).
+  static constexpr tl_uint32 kVoiceCategory = 7;
+  static VCSoundHandle VoiceOf(tl_uint64 handle) {
+    return VCSoundHandle(static_cast<tl_uint32>(handle >> 32), static_cast<tl_uint32>(handle & 0xFFFFFFFFu));
+  }
+  bool IsSoundAvailable() override { return ZarnSoundSystem::GetInstance() && !ZarnSoundSystem::IsSoundOff(); }
+  tl_uint64 PlayVoice(tl_int32 voiceId, const tl_float32 (&at)[3]) override {
+    if (voiceId < 0 || !IsSoundAvailable()) return 0;
+    const Point3 position = {at[0], at[1], at[2]};
+    const VCSoundHandle played =
+        ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::FormatSoundIdName(voiceId, kVoiceCategory), position);
+    if (played.GetCue().IsInvalid()) return 0;
+    // The page waits on its voice's end.
+    ZarnSoundSystem::SetAwaitedCue(played);
+    return (static_cast<tl_uint64>(played.GetCue().GetId()) << 32) | played.GetEmitter().GetId();
+  }
+  void StopVoice(tl_uint64 handle) override {
+    if (handle && IsSoundAvailable()) ZarnSoundSystem::StopHandle(VoiceOf(handle));
+  }
+  bool IsVoiceStopped(tl_uint64 handle) override {
+    return !handle || !IsSoundAvailable() || ZarnSoundSystem::IsHandleStopped(VoiceOf(handle));
+  }
+  bool IsVoicePlaying(tl_uint64 handle) override {
+    return handle && IsSoundAvailable() && VoiceOf(handle).GetCue().IsPlaying();
+  }
+  // The position goes even when the sound queue is nearly full.
+  void MoveVoice(tl_uint64 handle, const tl_float32 (&at)[3]) override {
+    if (!handle || !IsSoundAvailable()) return;
+    const Point3 position = {at[0], at[1], at[2]};
+    VoiceOf(handle).GetEmitter().SetPosition(position, true);
+  }
   bool GetVoicePoint(tl_int32 talkId, tl_float32 (&at)[3]) override {
     ChrIns* npc = NpcOf(talkId);
     if (!npc) return false;

@@ -32,6 +32,9 @@ constexpr int kSampleTalkId = 100000;
 constexpr int kSampleTalkRow = 1000;
 constexpr int kSampleTalkMessage = 10100;
 constexpr int kSampleTalkFlag = 11000120;
+// The first page's voice (cue "v000100000" in the main sound bank, 2.5 s): that page ends
+// with its voice; the second has no voice and shows for the page's 3 s.
+constexpr int kSampleTalkVoice = 100000;
 // After the pages it offers three choices (action-event texts 10110 to 10112, values 1 to
 // 3); the second (2) is answered with the page of TalkParam row 1010 (talk message 10102).
 constexpr int kSampleTalkChoiceMessage = 10110;

@@ -409,12 +409,13 @@ bool BuildSampleGameParams(std::vector<SampleFile>& files, std::string* error) {
     objectRowsById.emplace(kSampleLadderModel, paramgen::RuleRow(objectType).Set("hp", -1).Set("flags", 0x80));
   }
   const paramgen::ParamTable objectRows = paramgen::RuleParamTable(objectType, objectRowsById);
-  // The talking character's two pages: the first names the flag that is set once the
-  // second (its return row) is read, so a later talk starts at the second.
+  // The talking character's two pages: the first (voiced) names the flag that is set once
+  // the second (its return row) is read, so a later talk starts at the second.
   const paramgen::RuleParamType& talkType = paramgen::TalkParamType();
   const paramgen::ParamTable talkRows = paramgen::RuleParamTable(
       talkType, {{kSampleTalkRow, paramgen::RuleRow(talkType)
                                       .Set("msgId", kSampleTalkMessage)
+                                      .Set("voiceId", kSampleTalkVoice)
                                       .Set("passFlag", kSampleTalkFlag)
                                       .Set("returnPos", kSampleTalkRow + 1)},
                  {kSampleTalkRow + 1, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 1)},

@@ -20,10 +20,17 @@ struct Bank {
   bool loop;
   // Further events of the group (same category, same sample), at most two.
   const char* more[2] = {nullptr, nullptr};
+  // One further event of the group with a sample of its own (a tone of these seconds), a
+  // voice: of the "Voice" category, played once.
+  const char* own = nullptr;
+  double ownSeconds = 0.0;
 };
 
 const Bank kBanks[] = {
-    {"zarn_main", "se/s000000001", "SE", false, false},
+    // The common effect, and the talker's first line (TalkParam row 1000, voice 100000): a
+    // short voice of the sample's own (2.5 s, shorter than the page's 3 s) in the main
+    // bank, which is loaded for the whole run.
+    {"zarn_main", "se/s000000001", "SE", false, false, {nullptr, nullptr}, "se/v000100000", 2.5},
     {"zarn_smain", "music/m000000001", "Music", true, true},
     {"zdlc_main", "se/s900000001", "SE", false, false},
     {"zdlc_smain", "music/m900000001", "Music", true, true},
@@ -81,6 +88,10 @@ bool WriteSoundSampleSet(std::vector<SampleSetFile>* out, std::string* error) {
       text += "event " + std::string(more) + " bank=" + name + " sample=0 category=" + bank.category +
               (bank.loop ? " loop" : "") + (bank.streamed ? " stream" : "") + "\n";
     }
+    if (bank.own) {
+      text += "event " + std::string(bank.own) + " bank=" + name + " sample=1 category=Voice" +
+              (bank.streamed ? " stream" : "") + "\n";
+    }
     ok = WriteEventProjectFromText(text, &bytes, &why);
     if (!Add(out, name + ".fev", ok, std::move(bytes), why, error)) return false;
     const std::string id = event.substr(event.find('/') + 1);
@@ -91,9 +102,16 @@ bool WriteSoundSampleSet(std::vector<SampleSetFile>* out, std::string* error) {
       const std::string cue = more;
       itl += "entry " + cue.substr(cue.find('/') + 1) + " 1 " + std::to_string(index++) + "\n";
     }
+    std::string samples = "tone " + id + " 440 0.25 amplitude=0.25\n";
+    if (bank.own) {
+      const std::string cue = bank.own;
+      const std::string ownId = cue.substr(cue.find('/') + 1);
+      itl += "entry " + ownId + " 1 " + std::to_string(index++) + "\n";
+      samples += "tone " + ownId + " 330 " + std::to_string(bank.ownSeconds) + " amplitude=0.25\n";
+    }
     ok = WriteItlTableFromText(itl, &bytes, &why);
     if (!Add(out, name + ".itl", ok, std::move(bytes), why, error)) return false;
-    ok = WriteSampleBankFromText("tone " + id + " 440 0.25 amplitude=0.25\n", &bytes, &why);
+    ok = WriteSampleBankFromText(samples, &bytes, &why);
     if (!Add(out, name + ".fsb", ok, std::move(bytes), why, error)) return false;
   }
   return true;

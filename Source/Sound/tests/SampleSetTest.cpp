@@ -70,4 +70,42 @@ TEST_F(SampleSetTest, TheMapAreaBankLoadsThroughItsCapsuleAndPlaysItsAreaSound) 
   EXPECT_TRUE(area.GetCue().IsPlaying());
 }
 
+TEST_F(SampleSetTest, TheMainBankLoadsThroughItsCapsuleAndPlaysTheTalkersVoiceToItsEnd) {
+  links.projects.clear();
+  ZarnSoundSystem* system = Create();
+  system->LoadMainSoundBanks();
+  VcBankResCap* bank = VcBankMan::GetInstance()->Find(u"zarn_main");
+  ASSERT_NE(nullptr, bank);
+  man_->Update();
+  port_.Deliver(bank->GetFsbFile(), Bytes(File("zarn_main.fsb")));
+  port_.Deliver(bank->GetItlFile(), Bytes(File("zarn_main.itl")));
+  port_.Deliver(bank->GetFevFile(), Bytes(File("zarn_main.fev")));
+  man_->Update();
+  Manager()->UpdateStep(0.033333335f);
+  man_->Update();
+  ASSERT_TRUE(bank->IsSettled());
+  // The talker's voice (2.5 s) plays at a point, counted by a clock of the test's own (the
+  // mixer's clock without a device), and stops by itself after its length.
+  double now = 10.0;
+  ASSERT_TRUE(SetSoundMixClock([](void* user) { return *static_cast<double*>(user); }, &now));
+  const VCSoundHandle voice =
+      ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::FormatSoundIdName(100000, 7), Point3{2.0f, 0.0f, 3.0f});
+  ASSERT_FALSE(voice.GetCue().IsInvalid());
+  int step = 0;
+  for (; step < 60; ++step) {
+    now += 1.0 / 30.0;
+    Manager()->UpdateStep(0.033333335f);
+    ASSERT_FALSE(voice.GetCue().IsStopped()) << "step " << step;
+  }
+  EXPECT_TRUE(voice.GetCue().IsPlaying()) << "two seconds in";
+  for (; step < 120 && !voice.GetCue().IsStopped(); ++step) {
+    now += 1.0 / 30.0;
+    Manager()->UpdateStep(0.033333335f);
+  }
+  EXPECT_TRUE(voice.GetCue().IsStopped());
+  EXPECT_LE(75, step) << "the voice lasts 2.5 s";
+  EXPECT_GE(80, step);
+  SetSoundMixClock(nullptr, nullptr);
+}
+
 }  // namespace soundtest

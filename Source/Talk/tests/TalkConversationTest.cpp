@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct FakeTalkWorld : TalkInsLink, TalkFlagLink, TalkEnvWorld, TalkMenuLink {
   bool voiceStopped = false;
   tl_uint64 nextVoice = 1;
   std::vector<tl_int32> voices;
+  // Voice ids the sound refuses (no handle), and those whose cue the banks lack (a handle
+  // that never plays and soon stops).
+  std::set<tl_int32> unplayable, silent;
+  int silentAsks = -1;  // -1: the voice playing is not such a cue
   bool npcPresent = true, playerPresent = true;
   Vec npcPos, npcFront{{0, 0, 1}}, playerPos{{0, 0, 2}}, playerFront{{0, 0, -1}};
   bool facing = false;
@@ -92,10 +97,18 @@ struct FakeTalkWorld : TalkInsLink, TalkFlagLink, TalkEnvWorld, TalkMenuLink {
   tl_uint64 PlayVoice(tl_int32 id, const tl_float32 (&)[3]) override {
     voices.push_back(id);
     voiceStopped = false;
+    if (unplayable.count(id)) return 0;
+    silentAsks = silent.count(id) ? 0 : -1;
     return nextVoice++;
   }
   void StopVoice(tl_uint64) override {}
-  bool IsVoiceStopped(tl_uint64) override { return voiceStopped; }
+  // A cue the banks lack is not stopped while its creation is pending (two asks), then it
+  // is; it never plays.
+  bool IsVoiceStopped(tl_uint64) override {
+    if (silentAsks >= 0) return ++silentAsks > 2;
+    return voiceStopped;
+  }
+  bool IsVoicePlaying(tl_uint64) override { return silentAsks < 0 && !voiceStopped; }
   void MoveVoice(tl_uint64, const tl_float32 (&)[3]) override {}
   bool GetVoicePoint(tl_int32, tl_float32 (&at)[3]) override {
     if (!npcPresent) return false;
@@ -242,6 +255,45 @@ TEST(TalkConversation, UntimedPagesAdvanceByVoiceOrButton) {
   EXPECT_EQ(1, a.curPage) << "auto voice disabled: only the button";
   t.Frames(ins, 1, true);
   EXPECT_EQ(2, a.curPage);
+}
+
+// With the sound on, a page whose voice sounds ends at the voice's end (before its time
+// when the voice is shorter), and a page without voice data goes by its time: its time
+// when the conversation has one, else the no-voice time.
+TEST(TalkConversation, PagesWithoutVoiceDataGoByTheirTime) {
+  enum Voice { kSounds, kSilentCue, kNoHandle };
+  const struct {
+    const char* name;
+    Voice voice;
+    tl_float32 visibleTime;
+    int framesBeforeEnd;  // the voice ends after these frames (kSounds)
+    int framesOnPage;     // the page's first frames on which it still shows
+  } cases[] = {
+      {"voice shorter than the time", kSounds, 3.0f, 40, 40},
+      {"cue the banks lack, timed", kSilentCue, 3.0f, 0, 89},
+      {"no voice handle, timed", kNoHandle, 3.0f, 0, 89},
+      {"cue the banks lack, untimed", kSilentCue, -1.0f, 0, 149},
+      {"no voice handle, untimed", kNoHandle, -1.0f, 0, 149},
+      {"voice longer than the no-voice time, untimed", kSounds, -1.0f, 200, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Talk t;
+    t.w.sound = true;
+    t.w.Row(1000, 50), t.w.Row(1001, 51);
+    if (c.voice == kSilentCue) t.w.silent.insert(1000);
+    if (c.voice == kNoHandle) t.w.unplayable.insert(1000);
+    NpcTalkIns ins(0, kNpc);
+    TalkAction& a = ins.GetTalkAction();
+    a.BeginTalk(1000, c.visibleTime);
+    ASSERT_TRUE(a.IsTalking());
+    t.Frames(ins, c.framesOnPage);
+    EXPECT_EQ(0, a.curPage) << "the page still shows";
+    if (c.voice == kSounds) t.w.voiceStopped = true;
+    t.Frames(ins, 2);
+    EXPECT_EQ(1, a.curPage) << "the page ended";
+    EXPECT_EQ(51, t.w.talkMessage);
+  }
 }
 
 TEST(TalkConversation, WithoutSoundNonPositiveTimeShowsFiveSeconds) {

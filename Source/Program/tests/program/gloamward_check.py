@@ -6487,6 +6487,41 @@ def case_sample_npc_talks():
           "the talk did not end: %s" % talk, p)
 
 
+def case_voiced_talk_page_waits_for_its_voice():
+    # The talker's first page carries a voice of the sample's own (cue "v000100000", 2.5 s,
+    # in the main sound bank); the second has none. Pressed on the prompt, the first page
+    # stands while its voice plays and ends with it, before its 3 s; the second shows for
+    # its 3 s. A headless run has no sound device: its mixer counts the fixed step's clock.
+    # FIXED_STEP: the voice is measured against the pages' time, and a headless run on the
+    # wall clock counts a thirtieth of a second a frame while its frames last 12 ms or more,
+    # so its game time and the mixer's wall seconds part (a window's paced frames keep them
+    # together).
+    press = TALK_PRESS
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(press + 350)],
+                           script="%d tap pad.a\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    talk = r["talk"]
+    check(talk["voice_available"], "voices were not available (the sound library ran): %s" % talk, p)
+    pages = talk["pages"]
+    check([(g["row"], g["message"]) for g in pages[:2]] == [(1000, 10100), (1001, 10101)],
+          "the pages shown: %s" % pages, p)
+    voiced, plain = pages[0], pages[1]
+    check(voiced["begin"] >= press, "the talk began before the press: %s" % voiced, p)
+    check(voiced["voiced"] and voiced["voice_heard"] >= voiced["begin"] and voiced["voice_ended"] > voiced["voice_heard"],
+          "the first page's voice was not heard to its end: %s" % voiced, p)
+    # The page ends with its voice (the report's look may find it stopped a frame before
+    # the talk does).
+    check(voiced["voice_ended"] <= voiced["end"] <= voiced["voice_ended"] + 1,
+          "the first page did not end with its voice: %s" % voiced, p)
+    check(2.45 <= voiced["shown_seconds"] < 2.65, "the first page stood %.2f s, not its voice's 2.5 s: %s"
+          % (voiced["shown_seconds"], voiced), p)
+    check(not plain["voiced"] and plain["voice_heard"] == -1 and plain["begin"] == voiced["end"],
+          "the second page: %s" % plain, p)
+    check(plain["end"] > plain["begin"] and plain["shown_seconds"] >= 2.9,
+          "the second page did not stand for its 3 s: %s" % plain, p)
+    check(talk["messages"] == [10100, 10101] and not talk["talking"], "the talk did not end: %s" % talk, p)
+
+
 def case_sample_talk_choice():
     # The talk of the sample block's character on screen. The press on its prompt starts
     # the conversation: the talk window shows the first page's text while menu state 9 is
