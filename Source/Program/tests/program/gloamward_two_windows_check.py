@@ -26,7 +26,7 @@ enemy) standing before it (session.remote_in_view); then each takes
 a picture: in A's, B's character must stand where A's report places it, and in B's, A's
 phantom where B's report places it (pixels of a figure around the place projected by each
 report's camera, figure_found), B's in its plain colours and A's in the white phantom's ghost
-look. Then A walks off aside out of B's view and B, standing still, pictures the same view
+look. Then A walks off aside, clear of where it stood, and B, standing still, pictures the same view
 again: through A's phantom the world behind shows, its pixels a blend of the phantom's look
 and that world (seen_through), while B's own figure keeps its plain colours
 (own_figure_opaque). The pictures and their reports are kept in the test's artefacts
@@ -95,14 +95,15 @@ def walk_away(at):
             "%d axis pad.lx 0" % (at + 12), "%d axis pad.ly 0" % (at + 12)]
 
 
-# Once B has its picture of the phantom, A walks off to its left (its camera faces B, so it
-# goes out of B's view to the side) until the two stand ASIDE_APART m apart; then B takes
-# a picture of the same view without the phantom: the world that stood behind it.
+# Once B has its picture of the phantom, A walks off to its right (its camera faces B, so it
+# goes to the side in B's view, away from the block's enemy, whose blow would send the
+# phantom home) until the two stand ASIDE_APART m apart; then B takes a picture of the same
+# view without the phantom: the world that stood behind it.
 ASIDE_APART = 6.5
 
 
 def walk_aside(at, go):
-    return ["%d wait %s" % (at, go), "%d axis pad.lx -1" % (at + 1),
+    return ["%d wait %s" % (at, go), "%d axis pad.lx 1" % (at + 1),
             "%d when session.nearest_remote >= %g" % (at + 2, ASIDE_APART), "%d axis pad.lx 0" % (at + 3)]
 
 
