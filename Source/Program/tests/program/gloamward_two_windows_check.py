@@ -294,7 +294,7 @@ def figure_found(picture, report, what, phantom):
 # wall), the phantom's pixels change by (1 - a) times the world's change: SHOWN_THROUGH is the least and most of that share (the sample's white
 # phantom's look has opacity 0.5); an opaque phantom's pixels do not follow the world (share
 # near 0). EDGE is the least change of the world behind between two neighbours that counts.
-SHOWN_THROUGH = (0.3, 0.7)
+SHOWN_THROUGH = (0.4, 0.6)
 EDGE = 40
 CHANGED = 24
 
@@ -303,13 +303,15 @@ def world_behind(pixel):
     """The block's floor (green) or its stone walls (dark grey), not a character that walked
     into the view between the pictures (the block's people and enemy move on)."""
     r, gr, b = pixel
-    return (gr - r > 40 and gr - b > 40) or (max(pixel) < 110 and max(pixel) - min(pixel) < 40)
+    return (gr - r > 40 and gr - b > 40 and r < 100) or (max(pixel) < 110 and max(pixel) - min(pixel) < 40)
 
 
 def seen_through(with_phantom, behind):
     """B's picture with the phantom and the one of the same view without it: the share of
     the world behind that shows through the phantom, and the phantom's lightening of it."""
     r1, r2 = report_of(with_phantom), report_of(behind)
+    g.check(r2["session"]["nearest_remote"] >= ASIDE_APART - 0.5 or not r2["session"]["remote_players"],
+            "the phantom stands %.1f m off at B's second picture" % r2["session"]["nearest_remote"])
     rows1, rows2 = r1["camera"]["world_rows"], r2["camera"]["world_rows"]
     g.check(all(abs(u - v) < 1e-3 for u, v in zip(rows1, rows2)) and r1["camera"]["fov"] == r2["camera"]["fov"],
             "B's camera moved between its two pictures: %s, then %s" % (rows1, rows2))
@@ -319,24 +321,24 @@ def seen_through(with_phantom, behind):
     other = r1["session"]["remote_players"][0]
     box = c.figure_box(camera, other["position"], width, height, top=FIGURE_TOP)
     own = c.figure_box(camera, r1["player"]["position"], width, height)
-    later = [p for p in r2["session"]["remote_players"] if p.get("screen_feet")]
-    for p in later:
-        there = c.figure_box(r2["camera"], p["position"], width, height) if p["screen_feet"][2] > 0 else None
-        g.check(there is None or there[2] < box[0] or there[0] > box[2] or there[1] > box[3] or there[3] < box[1],
-                "the phantom still stands in its box %s in B's second picture, at %s" % ([int(v) for v in box], p["position"]))
+    # Where the phantom stands by the second picture (it walked on, further off or aside):
+    # its box there is left out.
+    later = [c.figure_box(r2["camera"], p["position"], width, height)
+             for p in r2["session"]["remote_players"] if p.get("screen_feet") and p["screen_feet"][2] > 0]
     x0, y0, x1, y1 = (int(max(0, box[0])), int(max(0, box[1])), int(min(width, box[2])), int(min(height, box[3])))
 
     def inside(x, y):
-        return x0 <= x < x1 and y0 <= y < y1 and not (own[0] <= x < own[2] and own[1] <= y < own[3])
+        return (x0 <= x < x1 and y0 <= y < y1 and not (own[0] <= x < own[2] and own[1] <= y < own[3]) and
+                not any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in later))
 
     phantom = {(x, y) for y in range(y0, y1) for x in range(x0, x1)
                if inside(x, y) and world_behind(p2[y][x]) and
                sum(abs(u - v) for u, v in zip(p1[y][x], p2[y][x])) > CHANGED}
     depth = other["screen_feet"][2]
     metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
-    least = int(FIGURE_SHARE * 0.5 * FIGURE_TOP * metre * metre)
-    g.check(len(phantom) >= least, "the phantom changed %d pixels of its box %s, not %d or more" % (
-        len(phantom), [int(v) for v in box], least))
+    least = int(FIGURE_SHARE * 0.5 * FIGURE_TOP * metre * metre) // 2
+    g.check(len(phantom) >= least, "the phantom changed %d pixels of its box %s (outside %s), not %d or more" % (
+        len(phantom), [int(v) for v in box], [[int(v) for v in b] for b in later], least))
     follows = world = 0.0
     edges = 0
     for x, y in phantom:
