@@ -176,7 +176,7 @@ bool ZarnAsmModelDrawEntity::ExecuteGameCommand(tl_uint32 code, HGCommandReader*
       position_ = ReadAlignedVec4(reader);
       return true;
     case kCmdModelSetEffectParam:
-      effectId_ = static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu);
+      SetEffectId(static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu));
       return true;
     case kCmdModelSetAlpha:
       SetAlpha(reader->ReadF32());
@@ -309,7 +309,15 @@ void ZarnAsmModelDrawEntity::ReceivePartMatrices(tl_int32 part, tl_int32 mode, c
   target.mode = mode;
 }
 
-void ZarnAsmModelDrawEntity::SetAlpha(tl_float32 alpha) {
+void ZarnAsmModelDrawEntity::SetEffectId(tl_int16 id) {
+  effectId_ = id;
+  ghostOpacity_ = ShaderConstant_GhostParamEntity::LookOpacity(GetOwner(), id);
+  SetAlpha(alpha_);
+}
+
+void ZarnAsmModelDrawEntity::SetAlpha(tl_float32 value) {
+  alpha_ = value;
+  const tl_float32 alpha = value * ghostOpacity_;
   const bool was = core_.IsTranslucent();
   const bool translucent = alpha < 1.0f;
   SetStageMask(translucent ? core_.translucentMask : core_.opaqueMask);

@@ -85,7 +85,14 @@ class ZarnAsmModelDrawEntity : public ZarnDrawEntity {
   void ReceiveParts(const AsmModelPart* parts);
   // 0x8048: the matrices into the slot's write buffer and its mode.
   void ReceivePartMatrices(tl_int32 part, tl_int32 mode, const Mtx34* matrices, tl_int32 count);
+  // The model's alpha (0x803F). The colour multiplier's alpha, which decides the stages and
+  // the blending, is it times the opacity of the entity's ghost look: a model drawn in a
+  // see-through look (a phantom's) is drawn translucent, blended over the world behind it.
   void SetAlpha(tl_float32 alpha);
+  // 0x803C: the ghost look; its opacity is looked up in the ghost block's slot.
+  void SetEffectId(tl_int16 id);
+  tl_float32 GetAlpha() const { return alpha_; }
+  tl_float32 GetGhostOpacity() const { return ghostOpacity_; }
   void SwapMatrixBuffers();
   void ComputeBounds();
   void UpdateLod();
@@ -124,6 +131,8 @@ class ZarnAsmModelDrawEntity : public ZarnDrawEntity {
   AsmModelPart* parts_ = nullptr;
   AsmModelPartState* states_ = nullptr;
   tl_int16 effectId_ = 0;
+  tl_float32 alpha_ = 1.0f;
+  tl_float32 ghostOpacity_ = 1.0f;
   Vec4 skinColour_ = {0, 0, 0, 0};
   Vec4 hairColour_ = {1.0f, 1.0f, 1.0f, 1.0f};
   Vec4 envVector_ = {0, 0, 0, 0};

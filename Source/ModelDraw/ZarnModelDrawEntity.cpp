@@ -20,6 +20,7 @@
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/ModelFlver/FlverModel.h"
 #include "Source/Shader/MtdMan.h"
+#include "Source/Shader/ShaderConstantGhost.h"
 #include "Source/Shader/ShaderConstantLight.h"
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
@@ -390,10 +391,11 @@ DrawEnvManEntity* ZarnModelDrawEntity::Env() const { return dynamic_cast<DrawEnv
 
 bool ZarnModelDrawEntity::ExecuteGameCommand(tl_uint32 code, HGCommandReader* reader) {
   switch (code) {
-    case kCmdModelSetEffectParam:
-      effectId_ = static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu);
-      effectWeight_ = reader->ReadF32();
+    case kCmdModelSetEffectParam: {
+      const tl_int16 id = static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu);
+      SetEffectParam(id, reader->ReadF32());
       return true;
+    }
     case kCmdModelSetAlpha: {
       const tl_float32 a = reader->ReadF32();
       SetColor(core_.colour.x, core_.colour.y, core_.colour.z, a);
@@ -443,7 +445,17 @@ void ZarnModelDrawEntity::GetBaseMatrix44(Mtx44* out) const {
   if (!GetMatrix44(0, out)) Mtx44SetIdentity(out);
 }
 
-void ZarnModelDrawEntity::SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_float32 a) {
+void ZarnModelDrawEntity::SetEffectParam(tl_int16 id, tl_float32 weight) {
+  effectId_ = id;
+  effectWeight_ = weight;
+  const tl_float32 w = weight > 0.0f ? (weight < 1.0f ? weight : 1.0f) : 0.0f;
+  ghostOpacity_ = 1.0f - w * (1.0f - ShaderConstant_GhostParamEntity::LookOpacity(GetOwner(), id));
+  SetColor(core_.colour.x, core_.colour.y, core_.colour.z, alpha_);
+}
+
+void ZarnModelDrawEntity::SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_float32 value) {
+  alpha_ = value;
+  const tl_float32 a = value * ghostOpacity_;
   const bool was = core_.IsTranslucent();
   const bool translucent = a < 1.0f;
   SetStageMask(translucent ? core_.translucentMask : core_.opaqueMask);

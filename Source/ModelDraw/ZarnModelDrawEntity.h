@@ -182,7 +182,13 @@ class ZarnModelDrawEntity : public ZarnDrawEntity {
   // 1 multiplied by the world matrix, 2 copied; any other leaves the buffer) into the
   // write buffer, then as 0x8037.
   void UpdateBoneMatrices(const MdlMtx& source, const Mtx34& world);
+  // The colour; the multiplier's alpha, which decides the stages and the blending, is a
+  // times the opacity of the entity's ghost look faded in by its weight (1 - weight x
+  // (1 - opacity)), so that a model in a see-through look is drawn blended.
   void SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_float32 a);
+  // 0x803C: the ghost look and its weight; the opacity is looked up in the ghost block.
+  void SetEffectParam(tl_int16 id, tl_float32 weight);
+  tl_float32 GetAlpha() const { return alpha_; }
   // The light, fog and light-scattering bank ids, each settled at once (both ends the id,
   // weight -1.0, no transition): what an effect's model entity takes from its effect.
   void SetDrawParamIds(tl_int16 light, tl_int16 fog, tl_int16 scattering);
@@ -221,6 +227,8 @@ class ZarnModelDrawEntity : public ZarnDrawEntity {
   ModelDrawCore core_;
   tl_int16 effectId_ = 0;
   tl_float32 effectWeight_ = 0.0f;
+  tl_float32 alpha_ = 1.0f;
+  tl_float32 ghostOpacity_ = 1.0f;
 };
 
 // Shared steps of the model passes (both model entities).

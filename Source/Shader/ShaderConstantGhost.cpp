@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Scalar.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantTable.h"
+#include "Source/Shader/ShaderMan.h"
 
 namespace NS_ZARN {
 
@@ -67,6 +70,22 @@ bool ShaderConstant_GhostParamEntity::ExecuteGameCommand(tl_uint32 code, TLHG::H
   if (!IndexInRange("ShaderConstant_GhostParamEntity: command 0x8024 slot", index, kSlots)) return true;
   slots_[index] = record;
   return true;
+}
+
+tl_float32 ShaderConstant_GhostParamEntity::GetOpacity(tl_int32 index) const {
+  if (index <= 0 || index >= static_cast<tl_int32>(kSlots) || !slots_[index]) return 1.0f;
+  const tl_float32 a = slots_[index]->GetGhostLook().texColor.w;
+  if (!(a > 0.0f)) return 0.0f;  // (a NaN counts as fully see-through, never as solid)
+  return a < 1.0f ? a : 1.0f;
+}
+
+tl_float32 ShaderConstant_GhostParamEntity::LookOpacity(TLHG::HGSystem* system, tl_int32 index) {
+  if (index == 0 || !system) return 1.0f;
+  const ShaderMan* man = ShaderMan::GetInstance();
+  if (!man || !man->GetGhostParamConstant()) return 1.0f;
+  auto* ghost = TLHG::HGRememberedCast<ShaderConstant_GhostParamEntity>(
+      system->GetEntityManager()->FindLiveEntity(man->GetGhostParamConstant()));
+  return ghost ? ghost->GetOpacity(index) : 1.0f;
 }
 
 void ShaderConstant_GhostParamEntity::SetEdgeColor(const Vec4& v) { Change(kEdge, 0, F(v), 4); }

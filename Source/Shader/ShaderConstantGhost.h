@@ -59,6 +59,13 @@ class ShaderConstant_GhostParamEntity : public ZarnShaderConstantEntity {
   void ApplyGhostParam(const GhostLookSource& record);
 
   const GhostLookSource* GetSlot(tl_uint32 index) const { return index < kSlots ? slots_[index] : nullptr; }
+  // How opaque a model drawn in the look of slot index is: the alpha of the look's texture
+  // colour, clamped to 0..1. 1.0 (solid) for index 0 (no look), an index past the table or an
+  // empty slot.
+  tl_float32 GetOpacity(tl_int32 index) const;
+  // The same, read from the ghost block the shader manager of this process holds in its
+  // slot 16, looked up in system's entities; 1.0 without one.
+  static tl_float32 LookOpacity(TLHG::HGSystem* system, tl_int32 index);
   tl_int32 GetCurrentIndex() const { return currentIndex_; }
 
   // The flicker period, a global setting (2.5 at start).

@@ -20,8 +20,8 @@ bool AddSampleGhostMaterials(std::vector<Bnd3Entry>& materials, std::string* err
 bool GhostModelFragmentSlot(const std::string& slotName);
 
 // The ghost fragment program: colour = material colour x ghost texture colour + ghost edge
-// colour x its strength (w) x the pulse, alpha = material alpha x texture colour alpha,
-// times the colour multiplier.
+// colour x its strength (w) x the pulse, alpha = material alpha, times the colour multiplier
+// (whose alpha carries the look's opacity, the texture colour's alpha).
 bool AssembleGhostModelProgram(std::string* bytes, std::string* error);
 
 }  // namespace gwtools

@@ -3,6 +3,7 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/ModelDraw/ZarnAsmModelDrawEntity.h"
 #include "Source/ModelDraw/tests/ModelDrawTestSupport.h"
+#include "Source/Shader/ShaderConstantGhost.h"
 
 namespace zarn_asm_model_draw_entity_test {
 
@@ -210,6 +211,53 @@ TEST_F(ZarnAsmModelDrawEntityTest, ColoursEnvironmentValuesAndPositionArrive) {
   EXPECT_EQ(4, E(h)->GetEffectId());
   EXPECT_EQ(0.25f, E(h)->Core().colour.w);
   EXPECT_EQ(1.0f, E(h)->Core().colour.x);
+}
+
+// A ghost look of the ghost block's slots, with the opacity its texture colour's alpha gives.
+class Look : public GhostLookSource {
+ public:
+  explicit Look(float opacity) { look_.texColor = {0.25f, 0.3f, 0.35f, opacity}; }
+  const GhostLook& GetGhostLook() const override { return look_; }
+
+ private:
+  GhostLook look_ = {};
+};
+
+TEST_F(ZarnAsmModelDrawEntityTest, ASeeThroughGhostLookDrawsTheModelTranslucent) {
+  // Slot 2 a see-through look (a phantom's), slot 6 a solid one; slot 9 stays empty.
+  Look seeThrough(0.5f), solid(1.0f);
+  WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 2, &seeThrough);
+  WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 6, &solid);
+  TestModel part(1, 1);
+  part.AddPrimitive(0);
+  const tl_uint32 h = Create(1);
+  SetParts(h, {Part(part.Get(), 1)});
+  const struct {
+    tl_int32 look;
+    float alpha;
+    float drawn;  // the colour multiplier's alpha
+  } rows[] = {
+      {0, 1.0f, 1.0f}, {2, 1.0f, 0.5f}, {2, 0.5f, 0.25f}, {6, 1.0f, 1.0f},
+      {9, 1.0f, 1.0f}, {0, 0.5f, 0.5f}, {0, 1.0f, 1.0f},
+  };
+  for (const auto& r : rows) {
+    Cmd::AsmModelSetEffectId(W(), h, r.look);
+    Cmd::AsmModelSetAlpha(W(), h, r.alpha);
+    Replay();
+    const bool translucent = r.drawn < 1.0f;
+    EXPECT_EQ(r.drawn, E(h)->Core().colour.w) << "look " << r.look << " alpha " << r.alpha;
+    EXPECT_EQ(r.alpha, E(h)->GetAlpha());
+    EXPECT_EQ(translucent, (E(h)->GetStageMask() & kStageTranslucent) != 0) << "look " << r.look;
+    // The scene pass draws an opaque model, the depth-sorted translucent pass (its depth
+    // pre-pass, then the blended draw) a see-through one.
+    EXPECT_EQ(translucent ? 0u : 1u, DrawIn(h, 0, kScene)) << "look " << r.look;
+    EXPECT_EQ(translucent, DrawIn(h, 24, kStageTranslucent) > 0) << "look " << r.look;
+  }
+  // The alpha set before the look: the look's opacity still multiplies it.
+  Cmd::AsmModelSetAlpha(W(), h, 0.5f);
+  Cmd::AsmModelSetEffectId(W(), h, 2);
+  Replay();
+  EXPECT_EQ(0.25f, E(h)->Core().colour.w);
 }
 
 }  // namespace zarn_asm_model_draw_entity_test

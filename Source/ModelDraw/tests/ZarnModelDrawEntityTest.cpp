@@ -6,6 +6,7 @@
 #include "Source/ModelDraw/ZarnAsmModelDrawEntity.h"
 #include "Source/ModelDraw/ZarnModelDrawEntity.h"
 #include "Source/ModelDraw/tests/ModelDrawTestSupport.h"
+#include "Source/Shader/ShaderConstantGhost.h"
 
 namespace zarn_model_draw_entity_test {
 
@@ -70,6 +71,38 @@ TEST_F(ZarnModelDrawEntityTest, TheSeedOperationsRecordTheirEntitiesInCallOrder)
   EXPECT_EQ(0u, CreateModelDraw(nullptr, m.Get(), flags, &recorded));
   EXPECT_FALSE(recorded);
   EXPECT_EQ(0u, CreateAsmModelDraw(nullptr, m.Get(), flags, 1));
+}
+
+class Look : public GhostLookSource {
+ public:
+  explicit Look(float opacity) { look_.texColor = {0.25f, 0.3f, 0.35f, opacity}; }
+  const GhostLook& GetGhostLook() const override { return look_; }
+
+ private:
+  GhostLook look_ = {};
+};
+
+TEST_F(ZarnModelDrawEntityTest, AGhostLookFadesTheModelToItsOpacityByItsWeight) {
+  Look seeThrough(0.5f), beyond(-3.0f);
+  WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 2, &seeThrough);
+  WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 3, &beyond);
+  TestModel m(1, 1);
+  const tl_uint32 h = Create(m.Get());
+  const struct {
+    tl_int32 look;
+    float weight, alpha, drawn;
+  } rows[] = {
+      {2, 1.0f, 1.0f, 0.5f}, {2, 0.5f, 1.0f, 0.75f}, {2, 0.0f, 1.0f, 1.0f}, {2, 1.0f, 0.5f, 0.25f},
+      {3, 1.0f, 1.0f, 0.0f},  // (an opacity below 0 counts as 0)
+      {0, 1.0f, 1.0f, 1.0f},
+  };
+  for (const auto& r : rows) {
+    Cmd::ModelSetEffectParam(W(), h, r.look, r.weight);
+    Cmd::ModelSetAlpha(W(), h, r.alpha);
+    Replay();
+    EXPECT_EQ(r.drawn, E(h)->Core().colour.w) << "look " << r.look << " weight " << r.weight;
+    EXPECT_EQ(r.drawn < 1.0f, (E(h)->GetStageMask() & kStageTranslucent) != 0) << "look " << r.look;
+  }
 }
 
 TEST_F(ZarnModelDrawEntityTest, StageMasksFollowTheMaterialsAndTheShadowFlags) {

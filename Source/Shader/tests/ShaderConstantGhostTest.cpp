@@ -2,6 +2,10 @@
 // placed, flickering light.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 #include "Source/Shader/ShaderConstantGhost.h"
 #include "Source/Shader/tests/ShaderTestSupport.h"
 
@@ -61,6 +65,26 @@ TEST_F(GhostTest, TheSlotCommandStoresItsRecordAndIgnoresSlotsPastTheTable) {
   EXPECT_EQ(16u, d.consumed);
   EXPECT_TRUE(Dispatch(ghost_, kCmdShaderConstantFrameReset, nullptr).handled);
   EXPECT_FALSE(Dispatch(ghost_, 0x8025, nullptr).handled);
+}
+
+TEST_F(GhostTest, ALooksOpacityIsItsTextureColoursAlphaWithinZeroAndOne) {
+  const struct {
+    float alpha, opacity;
+  } rows[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {4.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}};
+  std::vector<TestLook> records;
+  records.reserve(std::size(rows));
+  for (const auto& r : rows) {
+    GhostLook look = kGrey;
+    look.texColor.w = r.alpha;
+    records.emplace_back(look);
+    Fill(7, &records.back());
+    EXPECT_EQ(r.opacity, ghost_->GetOpacity(7)) << r.alpha;
+  }
+  // No look, an empty slot and an index past the table: solid.
+  EXPECT_EQ(1.0f, ghost_->GetOpacity(0));
+  EXPECT_EQ(1.0f, ghost_->GetOpacity(8));
+  EXPECT_EQ(1.0f, ghost_->GetOpacity(22));
+  EXPECT_EQ(1.0f, ghost_->GetOpacity(-1));
 }
 
 TEST_F(GhostTest, IndexZeroChangesNothingAndAFullWeightLookIsCached) {

@@ -27,7 +27,10 @@ enemy) standing before it (session.remote_in_view); then each takes
 a picture: in A's, B's character must stand where A's report places it, and in B's, A's
 phantom where B's report places it (pixels of a figure around the place projected by each
 report's camera, figure_found), B's in its plain colours and A's in the white phantom's ghost
-look. The pictures and their reports are kept in the test's artefacts
+look. Then A walks off aside, clear of where it stood, and B, standing still, pictures the same view
+again: through A's phantom the world behind shows, its pixels a blend of the phantom's look
+and that world (seen_through), while B's own figure keeps its plain colours
+(own_figure_opaque). The pictures and their reports are kept in the test's artefacts
 (artefacts/two_players_in_windows). Skipped (exit code 77) where there is no Xvfb or no
 OpenGL context on the window. Nothing leaves 127.0.0.0/8.
 """
@@ -72,7 +75,8 @@ def alpha_script(gate, kept):
                       ["%d when session.members >= 2" % (done + 300 + STEP_ON),
                        "%d when session.multiplay = true" % (done + 300 + STEP_ON)] +
                       walk_away(done + 300 + STEP_ON) +
-                      look_at_other(done + 340 + STEP_ON, os.path.join(kept, "A-sees-B.png"))) + "\n"
+                      look_at_other(done + 340 + STEP_ON, os.path.join(kept, "A-sees-B.png")) +
+                      walk_aside(done + 410 + STEP_ON, gate + "-aside")) + "\n"
 
 
 # The summoned phantom arrives by its sign, where its host stands: once it stands in the
@@ -90,6 +94,18 @@ def walk_away(at):
     return ["%d when session.remote_players > 0" % at, "%d axis pad.lx 0.7" % (at + 10),
             "%d axis pad.ly -0.7" % (at + 10), "%d when session.nearest_remote >= %g" % (at + 11, WALK_APART),
             "%d axis pad.lx 0" % (at + 12), "%d axis pad.ly 0" % (at + 12)]
+
+
+# Once B has its picture of the phantom, A walks off to its right (its camera faces B, so it
+# goes to the side in B's view, away from the block's enemy, whose blow would send the
+# phantom home) until the two stand ASIDE_APART m apart; then B takes a picture of the same
+# view without the phantom: the world that stood behind it.
+ASIDE_APART = 6.5
+
+
+def walk_aside(at, go):
+    return ["%d wait %s" % (at, go), "%d axis pad.lx 1" % (at + 1),
+            "%d when session.nearest_remote >= %g" % (at + 2, ASIDE_APART), "%d axis pad.lx 0" % (at + 3)]
 
 
 def look_at_other(at, picture):
@@ -128,6 +144,9 @@ def bravo_script(kept):
     at = FIRST + CYCLE * PRESSES
     lines += ["%d when session.members >= 2" % at, "%d when session.multiplay = true" % at,
               "%d when session.remote_players > 0" % at] + look_at_other(at + 1, os.path.join(kept, "B-sees-A.png"))
+    # B stands still, its camera where it was: once A has walked off, the same view again.
+    lines += ["%d when session.nearest_remote >= %g" % (at + 70, ASIDE_APART),
+              "%d shot %s" % (at + 130, os.path.join(kept, "B-behind-A.png"))]
     return "\n".join(lines) + "\n"
 
 
@@ -292,6 +311,101 @@ def figure_found(picture, report, what, phantom):
     return len(pixels), least
 
 
+# The phantom seen through: of B's two pictures of one view, with A's phantom in it and after
+# A walked off, the pixels of the phantom's box (outside B's own figure) that the phantom
+# changed. A phantom drawn see-through in its look's colour G over the world W behind it
+# shows a G + (1 - a) W: its pixels follow the world behind them. Across neighbouring pixels
+# of the phantom (one material, one flat colour of its look) where the world behind changes
+# (the wall's foot, the floor's seams; counted only where the world behind is the floor or a
+# wall), the phantom's pixels change by (1 - a) times the world's change: SHOWN_THROUGH is the least and most of that share (the sample's white
+# phantom's look has opacity 0.5); an opaque phantom's pixels do not follow the world (share
+# near 0). EDGE is the least change of the world behind between two neighbours that counts.
+SHOWN_THROUGH = (0.4, 0.6)
+EDGE = 40
+CHANGED = 24
+
+
+def world_behind(pixel):
+    """The block's floor (green) or its stone walls (dark grey), not a character that walked
+    into the view between the pictures (the block's people and enemy move on)."""
+    r, gr, b = pixel
+    return (gr - r > 40 and gr - b > 40 and r < 100) or (max(pixel) < 110 and max(pixel) - min(pixel) < 40)
+
+
+def seen_through(with_phantom, behind):
+    """B's picture with the phantom and the one of the same view without it: the share of
+    the world behind that shows through the phantom, and the phantom's lightening of it."""
+    r1, r2 = report_of(with_phantom), report_of(behind)
+    g.check(r2["session"]["nearest_remote"] >= ASIDE_APART - 0.5 or not r2["session"]["remote_players"],
+            "the phantom stands %.1f m off at B's second picture" % r2["session"]["nearest_remote"])
+    rows1, rows2 = r1["camera"]["world_rows"], r2["camera"]["world_rows"]
+    g.check(all(abs(u - v) < 1e-3 for u, v in zip(rows1, rows2)) and r1["camera"]["fov"] == r2["camera"]["fov"],
+            "B's camera moved between its two pictures: %s, then %s" % (rows1, rows2))
+    width, height, p1 = g.read_png(with_phantom)
+    _, _, p2 = g.read_png(behind)
+    camera = r1["camera"]
+    other = r1["session"]["remote_players"][0]
+    box = c.figure_box(camera, other["position"], width, height, top=FIGURE_TOP)
+    own = c.figure_box(camera, r1["player"]["position"], width, height)
+    # Where the phantom stands by the second picture (it walked on, further off or aside):
+    # its box there is left out.
+    later = [c.figure_box(r2["camera"], p["position"], width, height)
+             for p in r2["session"]["remote_players"] if p.get("screen_feet") and p["screen_feet"][2] > 0]
+    x0, y0, x1, y1 = (int(max(0, box[0])), int(max(0, box[1])), int(min(width, box[2])), int(min(height, box[3])))
+
+    def inside(x, y):
+        return (x0 <= x < x1 and y0 <= y < y1 and not (own[0] <= x < own[2] and own[1] <= y < own[3]) and
+                not any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in later))
+
+    phantom = {(x, y) for y in range(y0, y1) for x in range(x0, x1)
+               if inside(x, y) and world_behind(p2[y][x]) and
+               sum(abs(u - v) for u, v in zip(p1[y][x], p2[y][x])) > CHANGED}
+    depth = other["screen_feet"][2]
+    metre = height / 2 / (depth * math.tan(camera["fov"] / 2))
+    least = int(FIGURE_SHARE * 0.5 * FIGURE_TOP * metre * metre) // 2
+    g.check(len(phantom) >= least, "the phantom changed %d pixels of its box %s (outside %s), not %d or more" % (
+        len(phantom), [int(v) for v in box], [[int(v) for v in b] for b in later], least))
+    follows = world = 0.0
+    edges = 0
+    for x, y in phantom:
+        for nx, ny in ((x + 1, y), (x, y + 1)):
+            if (nx, ny) not in phantom:
+                continue
+            dw = [u - v for u, v in zip(p2[ny][nx], p2[y][x])]
+            if sum(abs(v) for v in dw) < EDGE:
+                continue
+            dp = [u - v for u, v in zip(p1[ny][nx], p1[y][x])]
+            follows += sum(a * b for a, b in zip(dp, dw))
+            world += sum(v * v for v in dw)
+            edges += 1
+    g.check(edges >= 20, "behind the phantom the world changes between only %d neighbouring pixels" % edges)
+    share = follows / world
+    lighter = sum(sum(p1[y][x]) - sum(p2[y][x]) for x, y in phantom) / (3.0 * len(phantom))
+    g.check(SHOWN_THROUGH[0] <= share <= SHOWN_THROUGH[1],
+            "the world behind shows through the phantom by %.2f (over %d edges behind it), not %.1f to %.1f" % (
+                share, edges, SHOWN_THROUGH[0], SHOWN_THROUGH[1]))
+    g.check(lighter > 15, "the phantom's pale look lightens the world behind it by only %.0f" % lighter)
+    return share, edges, lighter, len(phantom)
+
+
+def own_figure_opaque(picture):
+    """The host's own figure in its own window: drawn in no ghost look (its assembled model's
+    effect parameter 0), its plain colours in its box."""
+    r = report_of(picture)
+    look = r["session"].get("local_look") or {}
+    g.check((look.get("effect_param"), look.get("shader_variant")) == (0, 0),
+            "B's own figure's look %s" % {k: v for k, v in look.items() if k != "parts"})
+    image = g.read_png(picture)
+    own = c.figure_box(r["camera"], r["player"]["position"], image[0], image[1])
+    plain = c.mask_in(image, own, c.plain_figure)
+    ghostly = c.mask_in(image, own, c.ghost_look)
+    area = (own[2] - own[0]) * (own[3] - own[1])
+    g.check(len(plain) >= 0.1 * area and len(ghostly) <= len(plain) // 20,
+            "B's own figure: %d pixels of its plain colours, %d of a ghost look in %s" % (
+                len(plain), len(ghostly), [int(v) for v in own]))
+    return len(plain)
+
+
 def main():
     game_exe, broker_exe = sys.argv[1], sys.argv[2]
     kept = g.artefact_folder(CASE)
@@ -351,6 +465,10 @@ def main():
         b_sees = os.path.join(kept, "B-sees-A.png")
         wait_for_file(a_sees, a, 1200)
         wait_for_file(b_sees, b, 1800)
+        # Both pictures are taken: A walks off aside, and B pictures the world behind.
+        open(gate + "-aside", "w").close()
+        b_behind = os.path.join(kept, "B-behind-A.png")
+        wait_for_file(b_behind, b, 900)
         # (B's presses are over by its picture: every picture of the sign display is there.)
         sign_display_read(kept)
         for picture, owner, other in ((a_sees, "A", "B"), (b_sees, "B", "A")):
@@ -360,6 +478,11 @@ def main():
             # B sees A as the white phantom it summoned; A sees its host B in plain colours.
             count, least = figure_found(picture, r, "%s's picture of %s" % (owner, other), phantom=owner == "B")
             print("%s sees %s: %d pixels of its figure (%d or more wanted)" % (owner, other, count, least))
+        # In the host's window the phantom is see-through, the host's own figure is not.
+        share, edges, lighter, count = seen_through(b_sees, b_behind)
+        print("B sees the world through A's phantom: %d pixels, share %.2f over %d edges, %.0f lighter" % (
+            count, share, edges, lighter))
+        print("B's own figure: %d pixels of its plain colours" % own_figure_opaque(b_sees))
         print("two windows: the message read and the summon seen (%.0f s)" % (time.time() - started))
     except g.Skipped as e:
         print("skipped: %s" % e)
