@@ -192,7 +192,7 @@ def case_every_screen_of_the_sample_says_its_texts(program, broker, scratch):
 HAIR_ROWS = (566, 88, 894, 626)
 # The first three hair styles of either gender (the sheet lists those of the character's).
 HAIR_NAMES = (["Long and Straight", "Ponytail", "Braided Crown"], ["Short Crop", "Swept Back", "Shaven"])
-CANDIDATE_NAME = (612, 462, 712, 488)
+CANDIDATE_NAME = (612, 444, 760, 472)
 BOX_TITLE = (96, 150, 600, 192)
 BOX_ROWS = (100, 200, 600, 372)
 BOX_HELP = (96, 380, 1180, 412)
