@@ -3552,9 +3552,12 @@ def case_floor_change_cross_fades_the_rows():
     # onto it, the renderer's depth-of-field blend turns to the new row and fades over the
     # bank time (0.5 s: 15 frames) with a rate rising by the same step every frame, then
     # settles on it.
+    # The walk is 500 frames of W on the fixed step, and the rate's step is a frame's: on the
+    # wall clock the walk's length follows the frames' times, and a longer walk crosses the
+    # second part back onto row 0's floor (the fade then runs twice).
     walk = 500
     script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + walk)
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
+    p, r = run_with_report([FIXED_STEP, "--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
                            script=script, program=program_with_variant("second-floor"))
     check(p.returncode == 0 and r["player"] is not None, "the walk did not run", p)
     fade = r["graphics"]["post"]["dof_fade"]
