@@ -147,11 +147,24 @@ def played(p, r, what):
              p.stderr[-1500:]), p)
 
 
-def same_road(headless_run, window_run):
+# How many frames the steps after the quit may stand apart in the window's run and the
+# headless one (same_road's `loose_tail`): the title's notices after the quit were seen to
+# go on a frame later in a window run under load, every later step by the same frame. The
+# title and the list they lead to stand still far longer than that.
+TITLE_NOTICE_SLACK = 3
+
+
+def same_road(headless_run, window_run, loose_tail=0):
     """The window's run went the headless run's way: its script's waits went on at the
-    same frames, so the pictures show the screens the headless report places there."""
+    same frames, so the pictures show the screens the headless report places there. The
+    last `loose_tail` steps may all go on by the same few frames later or sooner
+    (TITLE_NOTICE_SLACK)."""
     a, b = w.went_on(headless_run), w.went_on(window_run)
-    g.check(a == b, "the window's steps went on at %s, the headless run's at %s" % (b, a), window_run)
+    exact = len(a) - loose_tail
+    shifts = {y - x for x, y in zip(a[exact:], b[exact:])}
+    g.check(len(a) == len(b) and a[:exact] == b[:exact] and len(shifts) <= 1 and
+            all(abs(d) <= TITLE_NOTICE_SLACK for d in shifts),
+            "the window's steps went on at %s, the headless run's at %s" % (b, a), window_run)
 
 
 def read_all(pictures, reads):
@@ -845,7 +858,8 @@ def road_pictures(p, r, road, end, back):
               ("title_with_the_save", started[-1] + 15), ("load_list", lists[0] + 25)]
     v, s, pictures = in_a_window("keyboard_player_in_the_game-1-the-road", road, None, shots, end)
     played(v, s, "the road in the window")
-    same_road(p, v)
+    after_the_quit = w.quit_from_the_system_menu() + w.title_road_again() + LOAD_AND_WALK
+    same_road(p, v, loose_tail=sum(1 for gap, _ in after_the_quit if gap == "when"))
     row = r["profile_list"]["rows"][0]
     g.check(row["name"] == w.NAME, "the list's row: %s" % row, p)
     reads = {
