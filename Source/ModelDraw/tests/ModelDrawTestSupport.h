@@ -18,6 +18,7 @@
 #include "Source/ModelDraw/FlverDraw.h"
 #include "Source/ModelFlver/FlverModel.h"
 #include "Source/Shader/MtdParam.h"
+#include "Source/Shader/ShaderConstantGhost.h"
 
 namespace modeldrawtest {
 
@@ -219,6 +220,16 @@ class ModelDrawFixture : public RenderFixture {
   tl_uint32 State(tl_uint32 s) { return device_->GetRenderStateCached(s); }
 
   ZarnDrawContext* context_ = nullptr;
+};
+
+// A ghost look of the ghost block's slots, with the opacity its texture colour's alpha gives.
+class OpacityLook : public NS_ZARN::GhostLookSource {
+ public:
+  explicit OpacityLook(float opacity) { look_.texColor = {0.25f, 0.3f, 0.35f, opacity}; }
+  const NS_ZARN::GhostLook& GetGhostLook() const override { return look_; }
+
+ private:
+  NS_ZARN::GhostLook look_ = {};
 };
 
 }  // namespace modeldrawtest

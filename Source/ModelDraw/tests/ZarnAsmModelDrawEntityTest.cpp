@@ -213,19 +213,9 @@ TEST_F(ZarnAsmModelDrawEntityTest, ColoursEnvironmentValuesAndPositionArrive) {
   EXPECT_EQ(1.0f, E(h)->Core().colour.x);
 }
 
-// A ghost look of the ghost block's slots, with the opacity its texture colour's alpha gives.
-class Look : public GhostLookSource {
- public:
-  explicit Look(float opacity) { look_.texColor = {0.25f, 0.3f, 0.35f, opacity}; }
-  const GhostLook& GetGhostLook() const override { return look_; }
-
- private:
-  GhostLook look_ = {};
-};
-
 TEST_F(ZarnAsmModelDrawEntityTest, ASeeThroughGhostLookDrawsTheModelTranslucent) {
   // Slot 2 a see-through look (a phantom's), slot 6 a solid one; slot 9 stays empty.
-  Look seeThrough(0.5f), solid(1.0f);
+  OpacityLook seeThrough(0.5f), solid(1.0f);
   WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 2, &seeThrough);
   WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 6, &solid);
   TestModel part(1, 1);

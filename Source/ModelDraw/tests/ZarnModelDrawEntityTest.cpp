@@ -73,17 +73,8 @@ TEST_F(ZarnModelDrawEntityTest, TheSeedOperationsRecordTheirEntitiesInCallOrder)
   EXPECT_EQ(0u, CreateAsmModelDraw(nullptr, m.Get(), flags, 1));
 }
 
-class Look : public GhostLookSource {
- public:
-  explicit Look(float opacity) { look_.texColor = {0.25f, 0.3f, 0.35f, opacity}; }
-  const GhostLook& GetGhostLook() const override { return look_; }
-
- private:
-  GhostLook look_ = {};
-};
-
 TEST_F(ZarnModelDrawEntityTest, AGhostLookFadesTheModelToItsOpacityByItsWeight) {
-  Look seeThrough(0.5f), beyond(-3.0f);
+  OpacityLook seeThrough(0.5f), beyond(-3.0f);
   WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 2, &seeThrough);
   WriteGhostParamSlot(W(), man_->GetGhostParamConstant(), 3, &beyond);
   TestModel m(1, 1);
