@@ -276,7 +276,7 @@ bool VCFmodSoundManager::Initialize() {
     drMinTop_ = VCLinearToDecibels(settings.GetFloat(u"HDRMinTop", 0.0f));
     drCullingMark_ = VCLinearToDecibels(settings.GetFloat(u"HDRCullingMark", 0.0f));
   }
-  limiterEnabled_ = settings.GetBool(u"UseITLimiter", false) ? 1 : 0;
+  limiterEnabled_.store(settings.GetBool(u"UseITLimiter", false) ? 1 : 0);
   kitSystem_->setStreamBufferSize(static_cast<unsigned int>(settings.GetInt(u"FmodStreamBuffSize", 51200)),
                                   FMOD_TIMEUNIT_RAWBYTES);
   int projects = 0;
@@ -1939,7 +1939,7 @@ void VCFmodSoundManager::UpdateLimiterLevels() {
 }
 
 void VCFmodSoundManager::GetLimiterLevel(tl_int32 mode, tl_float32* out) {
-  if (!limiterEnabled_) {
+  if (!limiterEnabled_.load(std::memory_order_relaxed)) {
     *out = 0.0f;
     return;
   }

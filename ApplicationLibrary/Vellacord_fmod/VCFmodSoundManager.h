@@ -10,6 +10,7 @@
 // (start-up, then the sound thread).
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "ApplicationLibrary/Vellacord_fmod/VCDataManager.h"
@@ -245,8 +246,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   void SetDynamicRangeAttack(tl_float32 rate);
   void SetDynamicRangeRelease(tl_float32 rate);
   void SetMeterCalculationType(tl_int32 type);
-  void SetLimiterEnabled(bool flag) { limiterEnabled_ = flag ? 1 : 0; }
-  bool IsLimiterEnabled() override { return limiterEnabled_ != 0; }
+  void SetLimiterEnabled(bool flag) { limiterEnabled_.store(flag ? 1 : 0, std::memory_order_relaxed); }
+  bool IsLimiterEnabled() override { return limiterEnabled_.load(std::memory_order_relaxed) != 0; }
   void UpdateDynamicRangeTop() override;
   void UpdateLimiterLevels() override;
   void UpdatePanner(tl_float32 dt) override { panner_.Update(dt); }
@@ -357,7 +358,8 @@ class VCFmodSoundManager : public IVCSoundManager, public VCFmodCallbackHost {
   tl_float32 drRelease_ = 0.0f;
   tl_float32 limiterLevel1_ = 0.0f;
   tl_float32 limiterLevel2_ = 0.0f;
-  tl_uint8 limiterEnabled_ = 0;
+  // Set from the game's thread, read by the sound thread's update.
+  std::atomic<tl_uint8> limiterEnabled_{0};
   tl_uint8 quillmarch_ = 0;
   // The listeners and the emitter table; "EmitterMaxNum"; the static octree's depth.
   VCFmodPanner panner_;

@@ -476,17 +476,21 @@ bool PostCue(tl_uint32 id, tl_uint8 command) {
   return PostFront(VCBuildValueMessage(kVCCategoryCue, command, id));
 }
 
-// Reads the cue of the id under the cue table's lock: read(cue) or fallback.
+// Reads the cue of the id under the manager's lock and the cue table's lock: read(cue) or
+// fallback. The sound thread updates its cues under the manager's lock alone (their state,
+// their kit event), so the table's lock only keeps the cue from going while it is read.
 template <class F>
 bool WithCue(tl_uint32 id, bool fallback, F read) {
   if (id == 0) return fallback;
   IVCSoundManager* manager = VCFindSoundManager();
   if (!manager) return fallback;
   VCCueManager& table = manager->GetCueManager();
+  manager->LockManager();
   table.LockTable();
   IVCCue* cue = table.Resolve(VCCueHandle(id));
   const bool answer = cue ? read(cue) : fallback;
   table.UnlockTable();
+  manager->UnlockManager();
   return answer;
 }
 

@@ -45,9 +45,15 @@ hkMemoryRouter* hkMemoryRouter::getInstancePtr() { return t_router; }
 
 hkMemorySystem* hkMemorySystem::getInstancePtr() { return g_memoryRunning ? &g_memorySystem : nullptr; }
 
+hkMemorySystem::Counters hkMemorySystem::getCounters() const {
+  std::lock_guard<std::mutex> hold(countersLock_);
+  return counters_;
+}
+
 void hkMemorySystem::threadInit(hkMemoryRouter& router, const char* name, int flags) {
   router.initialised_ = true;
   CopyName(router.name_, name);
+  std::lock_guard<std::mutex> hold(countersLock_);
   ++counters_.threadInits;
   counters_.lastInitFlags = flags;
   counters_.lastInitRouter = &router;
@@ -56,6 +62,7 @@ void hkMemorySystem::threadInit(hkMemoryRouter& router, const char* name, int fl
 
 void hkMemorySystem::threadQuit(hkMemoryRouter& router, int flags) {
   router.initialised_ = false;
+  std::lock_guard<std::mutex> hold(countersLock_);
   ++counters_.threadQuits;
   counters_.lastQuitFlags = flags;
   counters_.lastQuitRouter = &router;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 typedef float hkReal;
 typedef std::int32_t hkInt32;
@@ -120,7 +121,9 @@ class hkMemorySystem {
   void threadQuit(hkMemoryRouter& router, int flags);
   hkMemoryAllocator* getAllocator() const { return allocator_; }
   int getSolverBufferSize() const { return solverBufferSize_; }
-  const Counters& getCounters() const { return counters_; }
+  // The counts as they stand (the worker threads attach and detach their routers
+  // beside each other, so the counts are kept under a lock).
+  Counters getCounters() const;
   // Blocks handed out and not yet returned (the solver buffer included).
   long getBlocksInUse() const;
 
@@ -133,6 +136,7 @@ class hkMemorySystem {
   hkMemoryAllocator* allocator_ = nullptr;
   void* solverBuffer_ = nullptr;
   int solverBufferSize_ = 0;
+  mutable std::mutex countersLock_;
   Counters counters_;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "ApplicationLibrary/Vellacord_fmod/tests/SoundTestSupport.h"
 
@@ -127,6 +129,46 @@ TEST_F(HandleOperations, QueriesReadTheCueUnderTheTableLock) {
   EXPECT_FALSE(handle.IsPlaying());
   EXPECT_FALSE(handle.HasStarted());
   EXPECT_TRUE(reused.IsPlaying());
+}
+
+namespace {
+
+// A cue whose update is seen half done by a query that reads it beside the update: the
+// update marks itself, lets time pass and unmarks; the state query notes the mark.
+class SlowUpdateCue : public TestCue {
+ public:
+  bool Update(tl_float32) override {
+    updating.store(true);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    updating.store(false);
+    return true;
+  }
+  tl_uint32 GetState() const override {
+    if (updating.load()) seenMidUpdate.store(true);
+    return TestCue::GetState();
+  }
+  std::atomic<bool> updating{false};
+  mutable std::atomic<bool> seenMidUpdate{false};
+};
+
+}  // namespace
+
+TEST_F(HandleOperations, QueriesNeverReadACueTheSoundThreadIsUpdating) {
+  TestManager& m = Manager();
+  auto* cue = new (TLGetDefaultHeap()) SlowUpdateCue();
+  const VCCueHandle handle = m.GetCueManager().Allocate(cue);
+  std::atomic<bool> stop{false};
+  std::thread sound([&] {
+    while (!stop.load()) m.UpdateStep(0.001f);
+  });
+  // Queries all the while the thread makes its first 200 updates.
+  while (m.updates.load() < 200) {
+    handle.IsStopped();
+    handle.IsPlaying();
+  }
+  stop.store(true);
+  sound.join();
+  EXPECT_FALSE(cue->seenMidUpdate.load());
 }
 
 TEST_F(HandleOperations, PlaySoundCreatesThenPlaysAndIsNotPlayingUntilTheThreadRan) {

@@ -246,7 +246,7 @@ TEST_F(ZarnHavokManImpStepTest, AttachingAThreadsMemoryTwiceReleasesTheFirstRout
     manager_->AttachChrInsManThreadMemory();
   });
   chrIns.join();
-  const hkMemorySystem::Counters& after = hkMemorySystem::getInstancePtr()->getCounters();
+  hkMemorySystem::Counters after = hkMemorySystem::getInstancePtr()->getCounters();
   EXPECT_EQ(before.threadInits + 2, after.threadInits);
   EXPECT_EQ(before.threadQuits + 1, after.threadQuits);
   EXPECT_EQ(manager_->GetChrInsManThreadMemory(), after.lastQuitRouter);
@@ -260,13 +260,14 @@ TEST_F(ZarnHavokManImpStepTest, AttachingAThreadsMemoryTwiceReleasesTheFirstRout
     EXPECT_EQ(nullptr, hkMemoryRouter::getInstancePtr());
   });
   chrProxy.join();
+  after = hkMemorySystem::getInstancePtr()->getCounters();
   EXPECT_STREQ("ChrProxyThreadMan", after.lastInitName);
   EXPECT_EQ(nullptr, manager_->GetChrProxyThreadMemory());
   EXPECT_NE(manager_->GetChrInsManThreadMemory(), nullptr);
   std::thread end([this] { manager_->DetachChrInsManThreadMemory(); });
   end.join();
   EXPECT_EQ(nullptr, manager_->GetChrInsManThreadMemory());
-  EXPECT_EQ(before.threadQuits + 3, after.threadQuits);
+  EXPECT_EQ(before.threadQuits + 3, hkMemorySystem::getInstancePtr()->getCounters().threadQuits);
 }
 
 // A heap that fails every allocation and counts the maintenance queries.
