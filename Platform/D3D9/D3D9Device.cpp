@@ -3,8 +3,6 @@
 // pixels and records every call.
 #include "Platform/D3D9/D3D9Device.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
@@ -861,37 +859,11 @@ void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* des
   if (gl_ && gl_->Window() == window && gl_->Present(backBuffer_, sourceRect, destRect)) return;
   // Headless, a window's surface is shown to no one.
   if (WindowLocalIsHeadless()) return;
-  SDL_Window* sdl = static_cast<SDL_Window*>(WindowLocalGetSdlWindow(window));
-  if (!sdl) return;
   const D3DSURFACE_DESC& d = backBuffer_->Desc();
-  Uint32 format;
-  if (d.Format == D3DFMT_A8R8G8B8) format = SDL_PIXELFORMAT_ARGB8888;
-  else if (d.Format == D3DFMT_X8R8G8B8) format = SDL_PIXELFORMAT_RGB888;
-  else return;
-  // The window's pixels are written by SDL itself (no GL renderer of its own behind the
-  // window surface, which shows nothing on some X servers, Xvfb among them); the
-  // environment's SDL_FRAMEBUFFER_ACCELERATION still decides where it is set.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_Surface* target = SDL_GetWindowSurface(sdl);
-  if (!target) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer_->Bytes(), static_cast<int>(d.Width),
-                                                           static_cast<int>(d.Height), 32,
-                                                           static_cast<int>(backBuffer_->Pitch()), format);
-  if (!source) return;
+  if (d.Format != D3DFMT_A8R8G8B8 && d.Format != D3DFMT_X8R8G8B8) return;
   SyncToMemory(backBuffer_);
-  SDL_Rect from, to;
-  if (sourceRect) {
-    from = {static_cast<int>(sourceRect->left), static_cast<int>(sourceRect->top),
-            static_cast<int>(sourceRect->right - sourceRect->left),
-            static_cast<int>(sourceRect->bottom - sourceRect->top)};
-  }
-  if (destRect) {
-    to = {static_cast<int>(destRect->left), static_cast<int>(destRect->top),
-          static_cast<int>(destRect->right - destRect->left), static_cast<int>(destRect->bottom - destRect->top)};
-  }
-  SDL_BlitScaled(source, sourceRect ? &from : nullptr, target, destRect ? &to : nullptr);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(sdl);
+  WindowLocalShowPixels(window, backBuffer_->Bytes(), static_cast<int>(d.Width), static_cast<int>(d.Height),
+                        static_cast<int>(backBuffer_->Pitch()), d.Format == D3DFMT_A8R8G8B8, sourceRect, destRect);
 }
 
 HRESULT Device::BeginScene() {

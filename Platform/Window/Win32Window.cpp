@@ -321,6 +321,11 @@ bool WindowLocalStartVideo() {
   State& s = S();
   if (s.videoStarted) return true;
   if (s.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  // A window's surface is written by SDL itself (no GL renderer of its own behind it, which
+  // shows nothing on some X servers, Xvfb among them); the environment's
+  // SDL_FRAMEBUFFER_ACCELERATION still decides where it is set. Set here, once, before any
+  // other thread speaks to SDL.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -766,6 +771,29 @@ WindowLocalGlContext* WindowLocalCreateGlContext(HWND window, std::string* failu
   std::lock_guard<std::mutex> lock(g.mutex);
   ++g.contexts[w->sdl];
   return new WindowLocalGlContext{w->sdl, gl};
+}
+
+void WindowLocalShowPixels(HWND window, const void* bytes, int width, int height, int pitch, bool alpha,
+                           const RECT* source, const RECT* dest) {
+  if (!bytes || WindowLocalIsHeadless()) return;
+  std::lock_guard<std::recursive_mutex> x(XLock());
+  HWND__* w = Live(window);
+  if (!w || !w->sdl || WindowLocalIsDisplayLost()) return;
+  SDL_Surface* target = SDL_GetWindowSurface(w->sdl);
+  if (!target) return;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(bytes), width, height, 32, pitch,
+                                                         alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+  if (!from) return;
+  const auto rect = [](const RECT* r) {
+    return SDL_Rect{static_cast<int>(r->left), static_cast<int>(r->top), static_cast<int>(r->right - r->left),
+                    static_cast<int>(r->bottom - r->top)};
+  };
+  SDL_Rect sourceRect{}, destRect{};
+  if (source) sourceRect = rect(source);
+  if (dest) destRect = rect(dest);
+  SDL_BlitScaled(from, source ? &sourceRect : nullptr, target, dest ? &destRect : nullptr);
+  SDL_FreeSurface(from);
+  SDL_UpdateWindowSurface(w->sdl);
 }
 
 bool WindowLocalMakeGlCurrent(WindowLocalGlContext* context, bool current) {

@@ -213,6 +213,12 @@ int WindowLocalCountInjectedInputs();
 // The SDL window behind a window (null for none, and for every window once the display
 // is lost).
 void* WindowLocalGetSdlWindow(HWND window);
+// Shows 32-bit pixels (ARGB, or XRGB when !alpha) on the window's own surface, the source
+// rectangle of them scaled to the destination rectangle of the window (either null: the
+// whole). SDL writes the window's pixels itself, one thread at a time with the window's
+// other X calls; nothing is shown headless or once the display is lost.
+void WindowLocalShowPixels(HWND window, const void* bytes, int width, int height, int pitch, bool alpha,
+                           const RECT* source, const RECT* dest);
 // Whether the connection to the display the windows live on was lost (the X server ended
 // or closed it): the loss is told once on stderr ("the X connection to :1 was lost"), the
 // next peek of the queue posts WM_CLOSE to every window, no window can be made any more,
