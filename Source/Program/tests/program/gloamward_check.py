@@ -12,6 +12,7 @@ import math
 import os
 import pwd
 import re
+import resource
 import struct
 import shutil
 import signal
@@ -146,8 +147,46 @@ def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False
     env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
     renderer_env(env, command, renderer)
     if marks:
-        return run_letting_waits_go(command, env, marks, timeout)
-    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH, env=env)
+        return with_crash_told(run_letting_waits_go(command, env, marks, timeout), SCRATCH)
+    return with_crash_told(subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH,
+                                          env=env), SCRATCH)
+
+
+# A run that a signal ends leaves its core in the scratch folder (where the machine's
+# core_pattern is the plain "core"): the checks' processes may write cores as large as the
+# hard limit allows, so that a crash in CI, which no one can run again, tells its threads.
+try:
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.getrlimit(resource.RLIMIT_CORE)[1],) * 2)
+except (ValueError, OSError):
+    pass
+CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGABRT, signal.SIGFPE, signal.SIGILL}
+
+
+def with_crash_told(process, folder):
+    """The completed run; when a crash ended it, its stderr gains the crashing thread's
+    stack and the list of threads, read by gdb from the core the run left in the folder
+    (the core is removed once read), or a line saying no core was left."""
+    if process.returncode >= 0 or -process.returncode not in CRASH_SIGNALS:
+        return process
+    cores = sorted((os.path.join(folder, n) for n in os.listdir(folder) if n == "core" or n.startswith("core.")),
+                   key=os.path.getmtime)
+    told = "\n--- the run ended by signal %d" % -process.returncode
+    gdb = shutil.which("gdb")
+    if not cores:
+        told += "; no core was left in %s" % folder
+    elif not gdb:
+        told += "; a core was left, but there is no gdb to read it"
+    else:
+        try:
+            read = subprocess.run([gdb, "-batch", "-nx", "-ex", "bt 40", "-ex", "info threads", process.args[0],
+                                   cores[-1]], capture_output=True, text=True, errors="replace", timeout=300)
+            told += "; its core, read by gdb:\n" + read.stdout[-20000:]
+        except subprocess.TimeoutExpired:
+            told += "; gdb did not read its core in time"
+    for core in cores:
+        os.remove(core)
+    process.stderr = (process.stderr or "") + told + "\n"
+    return process
 
 
 def run_letting_waits_go(command, env, marks, timeout):
