@@ -395,10 +395,23 @@ void TLWLD::Xbox360LiveSessionLight::AwaitApi(tl_uint32 id, void (Xbox360LiveSes
   SetStep(wait);
 }
 
+namespace {
+
+// Whether nothing was issued on the overlapped (it is all zero). A call in flight is
+// completed on the service's own thread, which writes the overlapped's other words and then
+// publishes its status word: that word is read first, and the rest only once it holds no
+// pending status, when nothing writes them any more.
+bool OverlappedIdle(const XOVERLAPPED& overlapped) {
+  if (__atomic_load_n(&overlapped.InternalLow, __ATOMIC_ACQUIRE) != 0) return false;
+  static const XOVERLAPPED kIdle{};
+  return std::memcmp(&overlapped, &kIdle, sizeof kIdle) == 0;
+}
+
+}  // namespace
+
 bool TLWLD::Xbox360LiveSessionLight::IsTaskTimedOut() {
   if (!IsFrontTaskTimedOut()) return false;
-  static const XOVERLAPPED kIdle{};
-  if (std::memcmp(&overlapped_, &kIdle, sizeof kIdle) == 0) return true;
+  if (OverlappedIdle(overlapped_)) return true;
   if (calls_.cancel(&overlapped_) != 0) return false;
   overlapped_ = XOVERLAPPED{};
   return true;
@@ -690,8 +703,7 @@ void TLWLD::Xbox360LiveSessionLight::JoinSocketsStep() {
 }
 
 void TLWLD::Xbox360LiveSessionLight::JoinContextWaitStep() {
-  static const XOVERLAPPED kIdle{};
-  if (std::memcmp(&overlapped_, &kIdle, sizeof kIdle) != 0) {
+  if (!OverlappedIdle(overlapped_)) {
     DWORD result = 0;
     const DWORD status = calls_.overlappedResult(&overlapped_, &result, FALSE);
     if (status == kIncomplete) {
