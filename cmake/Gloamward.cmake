@@ -32,6 +32,11 @@ endif()
 # Their debug sections are compressed; debuggers and the sanitizers' symbolizer read them as
 # they are. Together this keeps the test tree's three hundred programs within a small disk.
 add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
+# The Direct3D layer's pthread_mutex_destroy (Platform/D3D9/D3D9Gl.cpp) stands in the
+# programs' dynamic symbols, so that Mesa's driver, loaded at run time, binds to it.
+if(NOT GW_TSAN)
+  add_link_options(-Wl,--export-dynamic-symbol=pthread_mutex_destroy)
+endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
 # SDL2's flags define _REENTRANT; every unit is compiled with it, so the SDL2 users share

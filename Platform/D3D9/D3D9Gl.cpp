@@ -3,9 +3,15 @@
 // coordinates as they stand and the vertex shaders mirror y (see D3D9Shader.cpp).
 #include "Platform/D3D9/D3D9Gl.h"
 
+#include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <errno.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -310,6 +316,65 @@ bool AttributeOf(BYTE type, AttributeLayout* out) {
 }
 
 }  // namespace
+
+// ---- the process's mutex destruction
+//
+// Mesa's software rasterizer (llvmpipe) ends a scene by counting each rasterizer thread's
+// signal on the scene's fence under the fence's mutex. The drawing thread, recycling a
+// scene for its next commands, reads that count without the mutex, and once it is complete
+// destroys and frees the fence, while the last rasterizer thread may still be inside its
+// unlock of the fence's mutex: that unlock's last store (the lock word cleared, four bytes
+// at the fence's eighth byte) then lands in freed memory. In a freed block there lies the
+// C library's link to the next free block: the heap is damaged, and an allocation much
+// later, on any thread, faults in the allocator. A rasterizer thread preempted between the
+// unlock's stores (a loaded machine) opens the window.
+//
+// A mutex is not destroyed while it is held (the C library leaves that undefined), so the
+// process's pthread_mutex_destroy, which the driver loaded later binds to (the program
+// exports it), first waits until no thread holds the mutex, for at most about a second:
+// an unlock in flight has then stored its last word. A mutex held by the thread that
+// destroys it, or one held for longer, goes as the C library has it.
+#if defined(__GLIBC__)
+namespace {
+
+using MutexDestroy = int (*)(pthread_mutex_t*);
+
+MutexDestroy NextMutexDestroy() {
+  static const MutexDestroy next = reinterpret_cast<MutexDestroy>(dlsym(RTLD_NEXT, "pthread_mutex_destroy"));
+  return next;
+}
+
+}  // namespace
+
+bool D3D9LocalAwaitMutexFree(pthread_mutex_t* mutex, int milliseconds) {
+  if (!mutex) return true;
+  if (__atomic_load_n(&mutex->__data.__lock, __ATOMIC_ACQUIRE) == 0) return true;
+  if (__atomic_load_n(&mutex->__data.__owner, __ATOMIC_RELAXED) == static_cast<int>(gettid())) return false;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int looks = 0;; ++looks) {
+    if (__atomic_load_n(&mutex->__data.__lock, __ATOMIC_ACQUIRE) == 0) return true;
+    if (looks < 64) {
+      sched_yield();
+      continue;
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= milliseconds) return false;
+    const timespec pause = {0, 100000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+#if !defined(__SANITIZE_THREAD__)  // (ThreadSanitizer's own stands there; its builds draw in memory)
+extern "C" int pthread_mutex_destroy(pthread_mutex_t* mutex) noexcept {
+  D3D9LocalAwaitMutexFree(mutex, 1000);
+  const MutexDestroy next = NextMutexDestroy();
+  return next ? next(mutex) : EINVAL;
+}
+#endif
+#endif
 
 void D3D9LocalSetRenderer(D3D9LocalRenderer renderer) { g_renderer = static_cast<int>(renderer); }
 void D3D9LocalClearRendererSetting() { g_renderer = -1; }

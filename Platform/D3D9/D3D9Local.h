@@ -2,6 +2,8 @@
 // forced device loss, the call log, the recorded draws and the pixels of a surface.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +99,12 @@ bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool
 // unless D3D9LocalSetDefaultRenderer says otherwise).
 enum class D3D9LocalRenderer { kMemoryOnly = 0, kOpenGl = 1 };
 void D3D9LocalSetRenderer(D3D9LocalRenderer renderer);
+// Waits until no thread holds the mutex, for at most `milliseconds`: true once it is free,
+// false at once when the calling thread holds it or when the time runs out. The process's
+// pthread_mutex_destroy waits so, up to a second, before it destroys the mutex, so that a
+// driver's unlock still in flight on another thread (Mesa's software rasterizer signalling
+// a fence that the drawing thread frees, D3D9Gl.cpp) has stored its last word first.
+bool D3D9LocalAwaitMutexFree(pthread_mutex_t* mutex, int milliseconds);
 void D3D9LocalClearRendererSetting();
 void D3D9LocalSetDefaultRenderer(D3D9LocalRenderer renderer);
 // Whether the device draws with OpenGL; why no context can be made ("" when one can).

@@ -1737,3 +1737,69 @@ TEST(D3D9Shader, TheProgramWithoutTheAlphaTestDiscardsOnlyWhereTheProgramKills) 
 }
 
 }  // namespace d3d9_gl_test
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace d3d9_gl_test {
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_THREAD__)
+// What a driver loaded later (Mesa's) binds to when it destroys a mutex: the program's own
+// pthread_mutex_destroy, which waits for an unlock still under way on another thread
+// before the mutex (and, in the driver, the memory around it) goes. The C library's own
+// answers EBUSY at once for a held mutex, and its caller frees the memory regardless.
+TEST(MutexDestroy, TheDriversDestroyWaitsForAnotherThreadsUnlock) {
+  using Destroy = int (*)(pthread_mutex_t*);
+  const auto destroy = reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "pthread_mutex_destroy"));
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(destroy), reinterpret_cast<void*>(&pthread_mutex_destroy))
+      << "a library loaded at run time would bind to the C library's pthread_mutex_destroy";
+  auto* mutex = new pthread_mutex_t;
+  ASSERT_EQ(pthread_mutex_init(mutex, nullptr), 0);
+  std::atomic<bool> held{false}, released{false};
+  std::thread holder([&] {
+    pthread_mutex_lock(mutex);
+    held = true;
+    usleep(150 * 1000);
+    released = true;
+    pthread_mutex_unlock(mutex);
+  });
+  while (!held) usleep(1000);
+  const int answer = destroy(mutex);
+  const bool releasedFirst = released;
+  holder.join();
+  EXPECT_TRUE(releasedFirst) << "the mutex was destroyed while another thread still held it";
+  EXPECT_EQ(answer, 0);
+  delete mutex;
+}
+#endif
+
+#if defined(__GLIBC__)
+TEST(MutexDestroy, TheWaitEndsForAFreeMutexAnOwnHoldAndItsTime) {
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  EXPECT_TRUE(D3D9LocalAwaitMutexFree(&mutex, 0));
+  EXPECT_TRUE(D3D9LocalAwaitMutexFree(nullptr, 0));
+  // Held by the caller: nothing to wait for, answered at once (no second's wait).
+  pthread_mutex_lock(&mutex);
+  EXPECT_FALSE(D3D9LocalAwaitMutexFree(&mutex, 60 * 1000));
+  pthread_mutex_unlock(&mutex);
+  // Held by another thread past the time given: the wait gives up.
+  std::atomic<bool> held{false}, done{false};
+  std::thread holder([&] {
+    pthread_mutex_lock(&mutex);
+    held = true;
+    while (!done) usleep(1000);
+    pthread_mutex_unlock(&mutex);
+  });
+  while (!held) usleep(1000);
+  EXPECT_FALSE(D3D9LocalAwaitMutexFree(&mutex, 30));
+  done = true;
+  holder.join();
+  EXPECT_TRUE(D3D9LocalAwaitMutexFree(&mutex, 1000));
+}
+#endif
+
+}  // namespace d3d9_gl_test

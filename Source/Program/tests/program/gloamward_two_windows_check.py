@@ -101,11 +101,16 @@ def walk_away(at):
 # phantom home) until the two stand ASIDE_APART m apart; then B takes a picture of the same
 # view without the phantom: the world that stood behind it.
 ASIDE_APART = 6.5
+# The walk aside takes about 120 frames; a walk stopped on the way (a wall, the block's
+# fence) fails the run (exit code 3) once ASIDE_FRAMES pass rather than holding it to the
+# check's limit.
+ASIDE_FRAMES = 900
 
 
 def walk_aside(at, go):
     return ["%d wait %s" % (at, go), "%d axis pad.lx 1" % (at + 1),
-            "%d when session.nearest_remote >= %g" % (at + 2, ASIDE_APART), "%d axis pad.lx 0" % (at + 3)]
+            "%d when session.nearest_remote >= %g within %d" % (at + 2, ASIDE_APART, ASIDE_FRAMES),
+            "%d axis pad.lx 0" % (at + 3)]
 
 
 def look_at_other(at, picture):
@@ -145,7 +150,7 @@ def bravo_script(kept):
     lines += ["%d when session.members >= 2" % at, "%d when session.multiplay = true" % at,
               "%d when session.remote_players > 0" % at] + look_at_other(at + 1, os.path.join(kept, "B-sees-A.png"))
     # B stands still, its camera where it was: once A has walked off, the same view again.
-    lines += ["%d when session.nearest_remote >= %g" % (at + 70, ASIDE_APART),
+    lines += ["%d when session.nearest_remote >= %g within %d" % (at + 70, ASIDE_APART, ASIDE_FRAMES),
               "%d shot %s" % (at + 130, os.path.join(kept, "B-behind-A.png"))]
     return "\n".join(lines) + "\n"
 
