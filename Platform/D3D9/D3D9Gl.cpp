@@ -335,17 +335,6 @@ bool AttributeOf(BYTE type, AttributeLayout* out) {
 // an unlock in flight has then stored its last word. A mutex held by the thread that
 // destroys it, or one held for longer, goes as the C library has it.
 #if defined(__GLIBC__)
-namespace {
-
-using MutexDestroy = int (*)(pthread_mutex_t*);
-
-MutexDestroy NextMutexDestroy() {
-  static const MutexDestroy next = reinterpret_cast<MutexDestroy>(dlsym(RTLD_NEXT, "pthread_mutex_destroy"));
-  return next;
-}
-
-}  // namespace
-
 bool D3D9LocalAwaitMutexFree(pthread_mutex_t* mutex, int milliseconds) {
   if (!mutex) return true;
   if (__atomic_load_n(&mutex->__data.__lock, __ATOMIC_ACQUIRE) == 0) return true;
@@ -368,6 +357,17 @@ bool D3D9LocalAwaitMutexFree(pthread_mutex_t* mutex, int milliseconds) {
 }
 
 #if !defined(__SANITIZE_THREAD__)  // (ThreadSanitizer's own stands there; its builds draw in memory)
+namespace {
+
+using MutexDestroy = int (*)(pthread_mutex_t*);
+
+MutexDestroy NextMutexDestroy() {
+  static const MutexDestroy next = reinterpret_cast<MutexDestroy>(dlsym(RTLD_NEXT, "pthread_mutex_destroy"));
+  return next;
+}
+
+}  // namespace
+
 extern "C" int pthread_mutex_destroy(pthread_mutex_t* mutex) noexcept {
   D3D9LocalAwaitMutexFree(mutex, 1000);
   const MutexDestroy next = NextMutexDestroy();
