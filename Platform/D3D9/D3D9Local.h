@@ -99,12 +99,6 @@ bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool
 // unless D3D9LocalSetDefaultRenderer says otherwise).
 enum class D3D9LocalRenderer { kMemoryOnly = 0, kOpenGl = 1 };
 void D3D9LocalSetRenderer(D3D9LocalRenderer renderer);
-// Waits until no thread holds the mutex, for at most `milliseconds`: true once it is free,
-// false at once when the calling thread holds it or when the time runs out. The process's
-// pthread_mutex_destroy waits so, up to a second, before it destroys the mutex, so that a
-// driver's unlock still in flight on another thread (Mesa's software rasterizer signalling
-// a fence that the drawing thread frees, D3D9Gl.cpp) has stored its last word first.
-bool D3D9LocalAwaitMutexFree(pthread_mutex_t* mutex, int milliseconds);
 void D3D9LocalClearRendererSetting();
 void D3D9LocalSetDefaultRenderer(D3D9LocalRenderer renderer);
 // Whether the device draws with OpenGL; why no context can be made ("" when one can).
@@ -125,6 +119,13 @@ std::uint64_t D3D9LocalGlClearsLeftOut(IDirect3DDevice9* device);
 bool D3D9LocalGlHoldsWholeClear(IDirect3DBaseTexture9* texture, DWORD* colour);
 // The GL errors the device's calls have met (each is also traced).
 std::uint64_t D3D9LocalGlErrors(IDirect3DDevice9* device);
+
+// Waits until no thread holds the mutex, for at most `milliseconds`: true once it is free,
+// false at once when the calling thread holds it or when the time runs out. The process's
+// pthread_mutex_destroy waits so, up to a second, before it destroys the mutex, so that a
+// driver's unlock still in flight on another thread (Mesa's software rasterizer signalling
+// a fence that the drawing thread frees, D3D9Gl.cpp) has stored its last word first.
+bool D3D9LocalAwaitMutexFree(pthread_mutex_t* mutex, int milliseconds);
 
 // The frame's passes as GL ran them, for a frame report: a pass is the run of clears,
 // copies and draws into one set of render targets, in the frame's order, timed by GL's
