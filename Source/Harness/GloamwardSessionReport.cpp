@@ -178,8 +178,11 @@ void WriteAsmLook(ReportWriter& out, const char* name, const PlayerIns* player) 
 }
 
 // The ghosts in the world's ghost list as they stand: type, fade, what they play, where
-// they are and how they are drawn.
+// they are and how they are drawn; then "drawn", how many of them show a figure now (bound
+// to the scene with a draw entity, their replay not over, their assembled model's alpha
+// above 0), what a picture that must show no ghost waits for.
 void ReportGhostList(ReportWriter& out) {
+  tl_int32 drawn = 0;
   out.BeginArray("list");
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   for (tl_int32 i = 0; chrs && i < chrs->replayGhosts.count; ++i) {
@@ -219,8 +222,14 @@ void ReportGhostList(ReportWriter& out) {
     WriteScreenPoint(out, "screen_feet", Project(CameraMan::GetViewCamera(), at));
     WriteAsmLook(out, "look", ghost);
     out.EndObject();
+    const PlayerModelLinks::Models* pm = GetPlayerModelLinks().Find(*ghost);
+    if (GetChrModelLinks().GetAsmDrawEntity(*ghost) != nullptr && (ghost->stateFlags4 & 0x40) != 0 &&
+        ghost->drawPartPayload != nullptr && !ghost->IsReplayFinished() && pm && pm->assembled &&
+        pm->assembled->GetAlpha() > 0.0f)
+      ++drawn;
   }
   out.EndArray();
+  out.Integer("drawn", drawn);
 }
 
 void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {

@@ -113,14 +113,24 @@ def walk_aside(at, go):
             "%d axis pad.lx 0" % (at + 3)]
 
 
+# The world's wandering ghosts (replays of the players' own steps, A's among them where
+# its phantom now stands) come and go on their own; a picture that measures a figure waits
+# until none is drawn, for at most GHOSTS_GONE frames (a ghost plays some 250).
+GHOSTS_GONE = 1800
+
+
+def no_ghost_drawn(at):
+    return "%d when session.ghosts.drawn = 0 within %d" % (at, GHOSTS_GONE)
+
+
 def look_at_other(at, picture):
     """Once the other player stands WALK_APART metres off, the camera turns (the right
     stick) until the report places the other player's figure in the frame and clear of the
-    own player's, then a picture of it."""
+    own player's, then, with no wandering ghost drawn, a picture of it."""
     return ["%d when session.nearest_remote >= %g" % (at, WALK_APART),
             "%d axis pad.rx 0.5" % (at + 30), "%d when session.remote_in_view >= 1" % (at + 31),
             "%d axis pad.rx 0" % (at + 32), "%d when session.remote_in_view >= 1" % (at + 60),
-            "%d shot %s" % (at + 61, picture)]
+            no_ghost_drawn(at + 60), "%d shot %s" % (at + 61, picture)]
 
 
 # B: once the message's prompt is offered, the action button opens the message display, a
@@ -151,7 +161,7 @@ def bravo_script(kept):
               "%d when session.remote_players > 0" % at] + look_at_other(at + 1, os.path.join(kept, "B-sees-A.png"))
     # B stands still, its camera where it was: once A has walked off, the same view again.
     lines += ["%d when session.nearest_remote >= %g within %d" % (at + 70, ASIDE_APART, ASIDE_FRAMES),
-              "%d shot %s" % (at + 130, os.path.join(kept, "B-behind-A.png"))]
+              no_ghost_drawn(at + 129), "%d shot %s" % (at + 130, os.path.join(kept, "B-behind-A.png"))]
     return "\n".join(lines) + "\n"
 
 
@@ -177,7 +187,8 @@ def after_the_summon_read(picture):
     g.check(picture is not None, "no picture of B at A's sign after the summon's yes")
     r = report_of(picture)
     offers = r["hud_notices"]["map_action"]["offer_messages"]
-    g.check(SUMMON_SIGN_PROMPT not in offers, "B is still offered A's sign after the summon: %s (%s)" % (offers, picture))
+    g.check(SUMMON_SIGN_PROMPT not in offers, "B is still offered A's sign after the summon: %s at frame %d, signs %s (%s)" % (
+        offers, r["frames"], r["summon_signs"], picture))
     seen = t.read(picture, PROMPT_LINES, bright=170)
     g.check("summon" not in seen.lower(), "B's prompt after the summon reads %r (%s)" % (seen, picture))
     print("B's prompt after the summon: %r, offers %s" % (seen, offers))
@@ -337,6 +348,13 @@ def world_behind(pixel):
     return (gr - r > 40 and gr - b > 40 and r < 100) or (max(pixel) < 110 and max(pixel) - min(pixel) < 40)
 
 
+def ghost_drawn(ghost):
+    """A ghost of the report's list that shows a figure (as the report's "drawn" counts)."""
+    look = ghost.get("look") or {}
+    return (ghost["model_drawn"] and ghost["in_scene"] and not ghost["finished"] and look.get("alpha", 0) > 0 and
+            bool(ghost.get("screen_feet")) and ghost["screen_feet"][2] > 0)
+
+
 def seen_through(with_phantom, behind):
     """B's picture with the phantom and the one of the same view without it: the share of
     the world behind that shows through the phantom, and the phantom's lightening of it."""
@@ -356,6 +374,10 @@ def seen_through(with_phantom, behind):
     # its box there is left out.
     later = [c.figure_box(r2["camera"], p["position"], width, height)
              for p in r2["session"]["remote_players"] if p.get("screen_feet") and p["screen_feet"][2] > 0]
+    # (A wandering ghost drawn in either picture, come in the frame after the script saw
+    # none, is left out where it stands.)
+    later += [c.figure_box(r["camera"], ghost["position"], width, height)
+              for r in (r1, r2) for ghost in r["session"]["ghosts"]["list"] if ghost_drawn(ghost)]
     x0, y0, x1, y1 = (int(max(0, box[0])), int(max(0, box[1])), int(min(width, box[2])), int(min(height, box[3])))
 
     def inside(x, y):
