@@ -105,6 +105,18 @@ ScreenPoint Project(const DbgCamera* view, const tl_float32 at[3]) {
   s.depth = v[2];
   return s;
 }
+// How far a point stands sideways off the view camera's forward: the angle in degrees (0 to
+// 180, behind the camera as well) between the forward and the point in the camera's own
+// horizontal plane (its height left out); -1 without a view camera.
+double DegreesOffView(const DbgCamera* view, const tl_float32 at[3]) {
+  if (!view) return -1.0;
+  const auto& m = view->GetWorldMatrix().m;
+  double d[3], v[3];
+  for (int k = 0; k < 3; ++k) d[k] = static_cast<double>(at[k]) - m[3][k];
+  for (int r = 0; r < 3; ++r) v[r] = d[0] * m[r][0] + d[1] * m[r][1] + d[2] * m[r][2];
+  if (v[0] == 0.0 && v[2] == 0.0) return 0.0;
+  return std::atan2(std::fabs(v[0]), v[2]) * 180.0 / 3.14159265358979323846;
+}
 void WriteScreenPoint(ReportWriter& out, const char* name, const ScreenPoint& s) {
   if (!s.seen) {
     out.Null(name);
@@ -347,6 +359,7 @@ void ReportRemotePlayers(ReportWriter& out, const ZarnSessionManagerImp* s) {
     WriteAsmLook(out, "look", player);
     WriteScreenPoint(out, "screen_feet", feet);
     WriteScreenPoint(out, "screen_head", top);
+    out.Number("degrees_off_view", DegreesOffView(view, at));
     out.EndObject();
   }
   out.EndArray();

@@ -552,6 +552,9 @@ void ZarnNetSosDb::SendRefusal(ZarnNetDbIf* face, tl_uint32 high, tl_uint32 low,
   NetPutU32(b + 4, low);
   NetPutU32(b + 8, static_cast<tl_uint32>(reason));
   if (ZarnNetDbPacket* packet = MakeDbPacket(kRefusalPacket, b, kRefusalSize)) face->Send(packet);
+  static const char* const kRefused[] = {"summon request refused: not stored", "summon request refused: already requested",
+                                         "summon request refused: blocked", "summon request refused: no such sign"};
+  if (reason >= kNotStored && reason <= kNoSuchSign) SosTrace(kRefused[reason]);
 }
 
 void ZarnNetSosDb::HandleSummonRequest(ZarnNetDbIf* from, const ZarnNetDbPacket& packet) {
@@ -597,6 +600,7 @@ void ZarnNetSosDb::HandleRefusal(ZarnNetDbIf* from, const ZarnNetDbPacket& packe
     ZarnNetSosDbItem* item = static_cast<ZarnNetSosDbItem*>(n->value);
     if (SameOnlineName(item->ownerName, from->remoteNode->onlineId) && item->serialHigh == high && item->serialLow == low) {
       item->flags |= 1u;
+      SosTrace("a summon refused by the sign's owner");
     }
   }
 }

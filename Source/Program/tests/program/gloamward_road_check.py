@@ -149,21 +149,21 @@ def played(p, r, what):
 
 # How many frames the steps after the quit may stand apart in the window's run and the
 # headless one (same_road's `loose_tail`): the title's notices after the quit were seen to
-# go on a frame later in a window run under load, every later step by the same frame. The
-# title and the list they lead to stand still far longer than that.
+# go on a frame later in a window run under load, from one of them on (the steps before it
+# on time, every later one by the same frame). The title and the list they lead to stand
+# still far longer than that.
 TITLE_NOTICE_SLACK = 3
 
 
 def same_road(headless_run, window_run, loose_tail=0):
     """The window's run went the headless run's way: its script's waits went on at the
-    same frames, so the pictures show the screens the headless report places there. The
-    last `loose_tail` steps may all go on by the same few frames later or sooner
+    same frames, so the pictures show the screens the headless report places there. Each
+    of the last `loose_tail` steps may go on up to a few frames later or sooner
     (TITLE_NOTICE_SLACK)."""
     a, b = w.went_on(headless_run), w.went_on(window_run)
     exact = len(a) - loose_tail
-    shifts = {y - x for x, y in zip(a[exact:], b[exact:])}
-    g.check(len(a) == len(b) and a[:exact] == b[:exact] and len(shifts) <= 1 and
-            all(abs(d) <= TITLE_NOTICE_SLACK for d in shifts),
+    shifts = [y - x for x, y in zip(a[exact:], b[exact:])]
+    g.check(len(a) == len(b) and a[:exact] == b[:exact] and all(abs(d) <= TITLE_NOTICE_SLACK for d in shifts),
             "the window's steps went on at %s, the headless run's at %s" % (b, a), window_run)
 
 

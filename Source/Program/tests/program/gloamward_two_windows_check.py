@@ -96,21 +96,27 @@ def walk_away(at):
             "%d axis pad.lx 0" % (at + 12), "%d axis pad.ly 0" % (at + 12)]
 
 
-# Once B has its picture of the phantom, A walks off to its right (its camera faces B, so it
-# goes to the side in B's view, away from the block's enemy, whose blow would send the
-# phantom home) until the two stand ASIDE_APART m apart; then B takes a picture of the same
-# view without the phantom: the world that stood behind it.
+# Once B has its picture of the phantom, A turns its camera until B stands straight ahead
+# (within FACING degrees), then walks back, straight away from B (clear of the block's
+# enemy, whose blow would send the phantom home), until the two stand ASIDE_APART m apart;
+# then B takes a picture of the same view without the phantom: the world that stood behind
+# it. (Where A's camera stands after its picture varies: B anywhere in the frame, on the
+# other side after a longer wait before the picture; a walk to the camera's right went
+# into a wall from there.)
 ASIDE_APART = 6.5
-# The walk aside takes about 120 frames; a walk stopped on the way (a wall, the block's
-# fence) fails the run (exit code 3) once ASIDE_FRAMES pass rather than holding it to the
-# check's limit.
+FACING = 4
+# The turn and the walk take a few hundred frames at most; a turn that never faces B or a
+# walk stopped on the way (a wall, the block's fence) fails the run (exit code 3) once
+# ASIDE_FRAMES pass rather than holding it to the check's limit.
 ASIDE_FRAMES = 900
 
 
 def walk_aside(at, go):
-    return ["%d wait %s" % (at, go), "%d axis pad.lx 1" % (at + 1),
-            "%d when session.nearest_remote >= %g within %d" % (at + 2, ASIDE_APART, ASIDE_FRAMES),
-            "%d axis pad.lx 0" % (at + 3)]
+    return ["%d wait %s" % (at, go), "%d axis pad.rx 0.5" % (at + 1),
+            "%d when session.remote_players.0.degrees_off_view <= %g within %d" % (at + 2, FACING, ASIDE_FRAMES),
+            "%d axis pad.rx 0" % (at + 3), "%d axis pad.ly 1" % (at + 4),
+            "%d when session.nearest_remote >= %g within %d" % (at + 5, ASIDE_APART, ASIDE_FRAMES),
+            "%d axis pad.ly 0" % (at + 6)]
 
 
 # The world's wandering ghosts (replays of the players' own steps, A's among them where
