@@ -259,11 +259,13 @@ def case_talk_page_and_choices_read():
         return g.picture_when_ready(frame, picture, ready, late, args=["--map", "m10_00_00_00"],
                                     script="%d tap pad.a\n" % g.TALK_PRESS, what="the talk run")
 
+    # The picture 12 frames into the first page, while it stands: the page turns with its
+    # voice (2.5 s on the wall clock, some 20 frames of a loaded machine's headless run).
     def page_ready(r, frame):
         lines = r["messages"]["talk_lines"]
-        if lines and lines[0]["frame"] + 10 <= frame and len(lines) == 1:
+        if lines and lines[0]["frame"] + 10 <= frame and (len(lines) == 1 or lines[1]["frame"] > frame + 1):
             return None
-        return lines[0]["frame"] + 20 if lines else 2 * frame
+        return lines[0]["frame"] + 12 if lines else 2 * frame
 
     p, r, shot, frame = take(g.TALK_PRESS + 40, "talk-page.png", page_ready,
                              lambda r: "the first page did not show in time: %s" % r["messages"])
