@@ -522,6 +522,11 @@ def main():
         return g.SKIPPED
     except (SystemExit, g.Failure):
         print_last_lines(programs[1:], 30)
+        # (The summon-sign database's refusals, wherever they fell in the runs.)
+        for p in programs[1:]:
+            told = [line for line in p.seen if line.startswith("summon signs: ")]
+            if told:
+                print("--- %s's summon-sign traces:\n%s" % (p.name, "\n".join(told)))
         raise
     finally:
         for p in reversed(programs):
