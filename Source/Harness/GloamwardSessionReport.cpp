@@ -90,13 +90,18 @@ struct ScreenPoint {
   bool seen = false;
   double x = 0, y = 0, depth = 0;
 };
+// A world point in the view camera's own axes: v[0] to its right, v[1] up, v[2] ahead.
+void ToViewAxes(const DbgCamera& view, const tl_float32 at[3], double v[3]) {
+  const auto& m = view.GetWorldMatrix().m;
+  double d[3];
+  for (int k = 0; k < 3; ++k) d[k] = static_cast<double>(at[k]) - m[3][k];
+  for (int r = 0; r < 3; ++r) v[r] = d[0] * m[r][0] + d[1] * m[r][1] + d[2] * m[r][2];
+}
 ScreenPoint Project(const DbgCamera* view, const tl_float32 at[3]) {
   ScreenPoint s;
   if (!view) return s;
-  const auto& m = view->GetWorldMatrix().m;
-  double d[3], v[3];
-  for (int k = 0; k < 3; ++k) d[k] = static_cast<double>(at[k]) - m[3][k];
-  for (int r = 0; r < 3; ++r) v[r] = d[0] * m[r][0] + d[1] * m[r][1] + d[2] * m[r][2];
+  double v[3];
+  ToViewAxes(*view, at, v);
   const double t = std::tan(view->GetFov() / 2.0);
   if (v[2] <= 0.1 || t <= 0.0 || view->GetAspect() <= 0.0f) return s;
   s.seen = true;
@@ -110,10 +115,8 @@ ScreenPoint Project(const DbgCamera* view, const tl_float32 at[3]) {
 // horizontal plane (its height left out); -1 without a view camera.
 double DegreesOffView(const DbgCamera* view, const tl_float32 at[3]) {
   if (!view) return -1.0;
-  const auto& m = view->GetWorldMatrix().m;
-  double d[3], v[3];
-  for (int k = 0; k < 3; ++k) d[k] = static_cast<double>(at[k]) - m[3][k];
-  for (int r = 0; r < 3; ++r) v[r] = d[0] * m[r][0] + d[1] * m[r][1] + d[2] * m[r][2];
+  double v[3];
+  ToViewAxes(*view, at, v);
   if (v[0] == 0.0 && v[2] == 0.0) return 0.0;
   return std::atan2(std::fabs(v[0]), v[2]) * 180.0 / 3.14159265358979323846;
 }
@@ -229,15 +232,15 @@ void ReportGhostList(ReportWriter& out) {
     out.EndArray();
     // How it is drawn: whether its assembled model has a draw entity, whether it is bound
     // to a scene, where the view camera shows its feet, and its assembled model's look.
-    out.Boolean("model_drawn", GetChrModelLinks().GetAsmDrawEntity(*ghost) != nullptr);
-    out.Boolean("in_scene", (ghost->stateFlags4 & 0x40) != 0 && ghost->drawPartPayload != nullptr);
+    const bool modelDrawn = GetChrModelLinks().GetAsmDrawEntity(*ghost) != nullptr;
+    const bool inScene = (ghost->stateFlags4 & 0x40) != 0 && ghost->drawPartPayload != nullptr;
+    out.Boolean("model_drawn", modelDrawn);
+    out.Boolean("in_scene", inScene);
     WriteScreenPoint(out, "screen_feet", Project(CameraMan::GetViewCamera(), at));
     WriteAsmLook(out, "look", ghost);
     out.EndObject();
     const PlayerModelLinks::Models* pm = GetPlayerModelLinks().Find(*ghost);
-    if (GetChrModelLinks().GetAsmDrawEntity(*ghost) != nullptr && (ghost->stateFlags4 & 0x40) != 0 &&
-        ghost->drawPartPayload != nullptr && !ghost->IsReplayFinished() && pm && pm->assembled &&
-        pm->assembled->GetAlpha() > 0.0f)
+    if (modelDrawn && inScene && !ghost->IsReplayFinished() && pm && pm->assembled && pm->assembled->GetAlpha() > 0.0f)
       ++drawn;
   }
   out.EndArray();
